@@ -1,0 +1,287 @@
+#include "core/base_datos.h"
+#include "core/errores.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <cmath>
+#include <stdexcept>
+
+qint64 aCentavos(double pesos)
+{
+    return qint64(std::llround(pesos * 100.0));
+}
+
+double aPesos(qint64 centavos)
+{
+    return double(centavos) / 100.0;
+}
+
+namespace {
+ParametrosLista aLista(Parametros p)
+{
+    ParametrosLista l;
+    for (const auto &par : p)
+        l.append({QString::fromLatin1(par.first), par.second});
+    return l;
+}
+}
+
+BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion) : nombre_(nombreConexion)
+{
+    if (url.startsWith(QStringLiteral("sqlite:"))) {
+        motor_ = Motor::SQLite;
+        const QString ruta = url.mid(7);
+        if (ruta != QStringLiteral(":memory:"))
+            QDir().mkpath(QFileInfo(ruta).absolutePath());
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+        db_.setDatabaseName(ruta);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else if (url.startsWith(QStringLiteral("postgresql://")) || url.startsWith(QStringLiteral("postgres://"))) {
+        motor_ = Motor::PostgreSQL;
+        const QUrl u(url);
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre_);
+        db_.setHostName(u.host().isEmpty() ? QStringLiteral("127.0.0.1") : u.host());
+        db_.setPort(u.port(5432));
+        db_.setUserName(u.userName());
+        db_.setPassword(u.password());
+        db_.setDatabaseName(u.path().mid(1));
+    } else {
+        throw std::runtime_error("database URL must start with sqlite: or postgresql://");
+    }
+    if (!db_.open())
+        throw std::runtime_error(("cannot open database: " + db_.lastError().text()).toStdString());
+    if (motor_ == Motor::SQLite) {
+        QSqlQuery q(db_);
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                   "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000"})
+            q.exec(QString::fromLatin1(pragma));
+    } else {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+BaseDatos::~BaseDatos()
+{
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nombre_);
+}
+
+QString BaseDatos::adaptar(const QString &sql) const
+{
+    QString s = sql;
+    const bool pg = motor_ == Motor::PostgreSQL;
+    s.replace(QStringLiteral("{{PK}}"), pg ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                           : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    s.replace(QStringLiteral("{{BLOB}}"), pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"));
+    // Case-insensitive LIKE: SQLite's LIKE already ignores ASCII case.
+    s.replace(QStringLiteral("{{ILIKE}}"), pg ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"));
+    return s;
+}
+
+void BaseDatos::migrar()
+{
+    ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS esquema_version (version INTEGER PRIMARY KEY, aplicada_en TEXT NOT NULL)"));
+    QDir dir(QStringLiteral(":/migraciones"));
+    QStringList archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (archivos.isEmpty())
+        throw std::runtime_error("no schema migrations are embedded in this build");
+    for (const QString &nombre : archivos) {
+        const int version = nombre.section(QLatin1Char('_'), 0, 0).toInt();
+        if (version <= 0)
+            continue;
+        if (valor(QStringLiteral("SELECT COUNT(*) FROM esquema_version WHERE version = :v"), {{":v", version}}).toInt() > 0)
+            continue;
+        QFile f(dir.filePath(nombre));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read migration " + nombre).toStdString());
+        const QString texto = QString::fromUtf8(f.readAll());
+        comenzar();
+        try {
+            // Statements end with ";" at the end of a line; "--" starts a comment line.
+            QString actual;
+            for (const QString &linea : texto.split(QLatin1Char('\n'))) {
+                const QString t = linea.trimmed();
+                if (t.startsWith(QStringLiteral("--")) || t.isEmpty())
+                    continue;
+                actual += linea + QLatin1Char('\n');
+                if (t.endsWith(QLatin1Char(';'))) {
+                    actual.chop(1);
+                    while (actual.endsWith(QLatin1Char('\n')) || actual.endsWith(QLatin1Char(';')))
+                        actual.chop(1);
+                    ejecutar(actual);
+                    actual.clear();
+                }
+            }
+            if (!actual.trimmed().isEmpty())
+                ejecutar(actual);
+            ejecutar(QStringLiteral("INSERT INTO esquema_version (version, aplicada_en) VALUES (:v, :t)"),
+                     {{":v", version}, {":t", QDateTime::currentDateTime().toString(Qt::ISODate)}});
+            confirmar();
+        } catch (...) {
+            revertir();
+            throw std::runtime_error(("migration failed: " + nombre).toStdString());
+        }
+    }
+}
+
+QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    const QString texto = adaptar(sql);
+    if (!q.prepare(texto)) {
+        qWarning().noquote() << "SQL prepare failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    }
+    for (const auto &[nombre, v] : p) {
+        // A null QString means "no text": store it as empty text. SQL NULL is an invalid QVariant.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.bindValue(nombre, QString(QLatin1String("")));
+        else
+            q.bindValue(nombre, v);
+    }
+    if (!q.exec()) {
+        const QString e = q.lastError().text();
+        if (esDuplicado(e) || esDuplicado(q.lastError().nativeErrorCode()))
+            throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
+        qWarning().noquote() << "SQL failed:" << e << "|" << texto.simplified().left(300);
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    }
+    return q;
+}
+
+bool BaseDatos::esDuplicado(const QString &e)
+{
+    return e.contains(QStringLiteral("UNIQUE constraint failed")) || e == QStringLiteral("23505")
+           || e.contains(QStringLiteral("duplicate key"));
+}
+
+QSqlQuery BaseDatos::ejecutar(const QString &sql, Parametros p) { return preparar(sql, aLista(p)); }
+QSqlQuery BaseDatos::ejecutar(const QString &sql, const ParametrosLista &p) { return preparar(sql, p); }
+
+QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
+{
+    QJsonObject o;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) {
+        const QString nombre = r.fieldName(i);
+        const QVariant v = q.value(i);
+        if (v.isNull()) {
+            o.insert(nombre, QJsonValue::Null);
+        } else if (f.dinero.contains(nombre)) {
+            o.insert(nombre, aPesos(v.toLongLong()));
+        } else if (f.booleanos.contains(nombre)) {
+            o.insert(nombre, v.toLongLong() != 0 || v.toString() == QStringLiteral("true"));
+        } else if (f.json.contains(nombre)) {
+            const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
+            o.insert(nombre, d.isArray() ? QJsonValue(d.array()) : d.isObject() ? QJsonValue(d.object()) : QJsonValue());
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                o.insert(nombre, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                o.insert(nombre, v.toDouble());
+                break;
+            case QMetaType::Bool:
+                o.insert(nombre, v.toBool());
+                break;
+            default:
+                o.insert(nombre, v.toString());
+            }
+        }
+    }
+    return o;
+}
+
+std::optional<QJsonObject> BaseDatos::fila(const QString &sql, Parametros p, const FormatoFila &f)
+{
+    return fila(sql, aLista(p), f);
+}
+
+std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
+{
+    QSqlQuery q = preparar(sql, p);
+    if (!q.next())
+        return std::nullopt;
+    return aJson(q, f);
+}
+
+QJsonArray BaseDatos::filas(const QString &sql, Parametros p, const FormatoFila &f)
+{
+    return filas(sql, aLista(p), f);
+}
+
+QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
+{
+    QSqlQuery q = preparar(sql, p);
+    QJsonArray a;
+    while (q.next())
+        a.append(aJson(q, f));
+    return a;
+}
+
+QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, aLista(p)); }
+
+QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
+{
+    QSqlQuery q = preparar(sql, p);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 BaseDatos::insertar(const QString &sql, Parametros p) { return insertar(sql, aLista(p)); }
+
+qint64 BaseDatos::insertar(const QString &sql, const ParametrosLista &p)
+{
+    QSqlQuery q = preparar(sql, p);
+    if (!q.next())
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    return q.value(0).toLongLong();
+}
+
+void BaseDatos::comenzar()
+{
+    if (enTransaccion_)
+        return;
+    // SQLite: take the write lock at the start, so two writers never interleave
+    // (numbering read-then-increment stays consistent across processes).
+    bool ok;
+    if (motor_ == Motor::SQLite) {
+        QSqlQuery q(db_);
+        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        ok = db_.transaction();
+    }
+    if (!ok)
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    enTransaccion_ = true;
+}
+
+void BaseDatos::confirmar()
+{
+    if (!enTransaccion_)
+        return;
+    enTransaccion_ = false;
+    if (!db_.commit()) {
+        db_.rollback();
+        throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
+    }
+}
+
+void BaseDatos::revertir()
+{
+    if (!enTransaccion_)
+        return;
+    enTransaccion_ = false;
+    db_.rollback();
+}

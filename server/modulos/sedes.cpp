@@ -1,0 +1,103 @@
+// Branches of a business: list, create, update. Stock by branch and transfers live with inventory.
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+
+namespace {
+const FormatoFila kFormatoSede{{}, {QStringLiteral("es_principal"), QStringLiteral("activo")}, {}};
+const QString kColumnas = QStringLiteral("id_sede, id_negocio, nombre, direccion, telefono, es_principal, activo");
+
+QJsonObject sedePorId(BaseDatos &db, qint64 id)
+{
+    const auto s = db.fila(QStringLiteral("SELECT %1 FROM sedes WHERE id_sede = :i").arg(kColumnas), {{":i", id}}, kFormatoSede);
+    if (!s)
+        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    return *s;
+}
+
+Respuesta listar(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    const QJsonArray sedes = c.db.filas(QStringLiteral("SELECT %1 FROM sedes WHERE id_negocio = :n ORDER BY es_principal DESC, id_sede").arg(kColumnas),
+                                        {{":n", n}}, kFormatoSede);
+    int activas = 0;
+    for (const QJsonValue &s : sedes)
+        activas += s.toObject().value(QStringLiteral("activo")).toBool() ? 1 : 0;
+    return Respuesta::ok({{QStringLiteral("sedes"), sedes}, {QStringLiteral("multisede"), activas > 1},
+                          {QStringLiteral("total"), sedes.size()}});
+}
+
+Respuesta crear(Contexto &c)
+{
+    c.exigirPermiso(QStringLiteral("CONFIGURACION"), QStringLiteral("editar"));
+    const QJsonObject b = c.req.cuerpo();
+    const qint64 n = c.exigirNegocio(campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio")).value_or(c.negocio()));
+    const QString nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre"), 120);
+    if (c.db.valor(QStringLiteral("SELECT 1 FROM sedes WHERE id_negocio = :n AND LOWER(nombre) = LOWER(:nom)"),
+                   {{":n", n}, {":nom", nombre}}).isValid())
+        err::conflicto(QStringLiteral("Ya existe una sede con ese nombre"));
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO sedes (id_negocio, nombre, direccion, telefono, es_principal, creado_en) "
+        "VALUES (:n, :nom, :dir, :tel, 0, :c) RETURNING id_sede"),
+        {{":n", n}, {":nom", nombre},
+         {":dir", campos::textoOpcional(b, QStringLiteral("direccion"), QStringLiteral("dirección"), 200)},
+         {":tel", campos::textoOpcional(b, QStringLiteral("telefono"), QStringLiteral("teléfono"), 40)},
+         {":c", ahoraIso()}});
+    c.auditar(QStringLiteral("CREAR"), QStringLiteral("sede"), id, nombre);
+    const QJsonObject sede = sedePorId(c.db, id);
+    return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Sede creada")},
+                              {QStringLiteral("id_sede"), id}, {QStringLiteral("sede"), sede}});
+}
+
+Respuesta actualizar(Contexto &c)
+{
+    c.exigirPermiso(QStringLiteral("CONFIGURACION"), QStringLiteral("editar"));
+    const qint64 id = c.req.id(QStringLiteral("id_sede"));
+    QJsonObject sede = sedePorId(c.db, id);
+    c.exigirPropio(sede.value(QStringLiteral("id_negocio")).toInteger());
+    const QJsonObject b = c.req.cuerpo();
+    ParametrosLista sets;
+    QStringList partes;
+    if (b.contains(QStringLiteral("nombre"))) {
+        const QString nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre"), 120);
+        if (c.db.valor(QStringLiteral("SELECT 1 FROM sedes WHERE id_negocio = :n AND LOWER(nombre) = LOWER(:nom) AND id_sede <> :i"),
+                       {{":n", sede.value(QStringLiteral("id_negocio")).toInteger()}, {":nom", nombre}, {":i", id}}).isValid())
+            err::conflicto(QStringLiteral("Ya existe una sede con ese nombre"));
+        partes << QStringLiteral("nombre = :nom");
+        sets.append({QStringLiteral(":nom"), nombre});
+    }
+    if (b.contains(QStringLiteral("direccion"))) {
+        partes << QStringLiteral("direccion = :dir");
+        sets.append({QStringLiteral(":dir"), campos::textoOpcional(b, QStringLiteral("direccion"), QStringLiteral("dirección"), 200)});
+    }
+    if (b.contains(QStringLiteral("telefono"))) {
+        partes << QStringLiteral("telefono = :tel");
+        sets.append({QStringLiteral(":tel"), campos::textoOpcional(b, QStringLiteral("telefono"), QStringLiteral("teléfono"), 40)});
+    }
+    if (const auto activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"))) {
+        if (!*activo) {
+            const qint64 otras = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM sedes WHERE id_negocio = :n AND activo = 1 AND id_sede <> :i"),
+                                            {{":n", sede.value(QStringLiteral("id_negocio")).toInteger()}, {":i", id}}).toLongLong();
+            if (otras == 0)
+                err::noProcesable(QStringLiteral("Debe quedar al menos una sede activa"));
+        }
+        partes << QStringLiteral("activo = :act");
+        sets.append({QStringLiteral(":act"), *activo ? 1 : 0});
+    }
+    if (partes.isEmpty())
+        err::solicitudInvalida(QStringLiteral("No hay cambios para guardar"));
+    sets.append({QStringLiteral(":i"), id});
+    c.db.ejecutar(QStringLiteral("UPDATE sedes SET %1 WHERE id_sede = :i").arg(partes.join(QStringLiteral(", "))), sets);
+    c.auditar(QStringLiteral("EDITAR"), QStringLiteral("sede"), id);
+    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Sede actualizada")},
+                          {QStringLiteral("sede"), sedePorId(c.db, id)}});
+}
+}
+
+void registrarSedes(Enrutador &r)
+{
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/sedes/<id_negocio>"), Acceso::Usuario, listar);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/sedes"), Acceso::Usuario, crear);
+    r.agregar(QStringLiteral("PUT"), QStringLiteral("/api/sedes/<id_sede>"), Acceso::Usuario, actualizar);
+}

@@ -1,0 +1,124 @@
+#include "modulos/sesion.h"
+#include "core/base_datos.h"
+#include "core/errores.h"
+#include "core/secciones.h"
+#include "core/seguridad.h"
+#include "core/servicios.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+QJsonObject defaultsConfig()
+{
+    return {{QStringLiteral("caja_base_sugerida"), 0},
+            {QStringLiteral("inventario_permitir_negativo"), false},
+            {QStringLiteral("doc_formato_default"), QStringLiteral("a4")},
+            {QStringLiteral("doc_pie_legal"), QString()},
+            {QStringLiteral("doc_usar_datos_negocio"), false},
+            {QStringLiteral("reteiva_tarifa"), QStringLiteral("15")},
+            {QStringLiteral("reteica_actividad_defecto"), QString()},
+            {QStringLiteral("reteica_transmitir_dian"), QStringLiteral("0")},
+            {QStringLiteral("venta_iva_rate_default"), 0.19},
+            {QStringLiteral("venta_metodo_pago_default"), QStringLiteral("Efectivo")},
+            {QStringLiteral("venta_dias_credito_default"), 30},
+            {QStringLiteral("venta_es_declarante"), false},
+            {QStringLiteral("restaurante_id_servicio_domicilio"), QJsonValue::Null},
+            {QStringLiteral("cotizacion_validez_dias"), 15},
+            {QStringLiteral("cotizacion_notas_default"), QString()}};
+}
+}
+
+QJsonObject configNegocio(BaseDatos &db, qint64 idNegocio)
+{
+    const auto n = db.fila(QStringLiteral("SELECT negocio_modo, config FROM negocios WHERE id_negocio = :n"), {{":n", idNegocio}});
+    if (!n)
+        err::noEncontrado(QStringLiteral("Negocio no encontrado"));
+    QJsonObject c = defaultsConfig();
+    const QJsonObject guardada = QJsonDocument::fromJson(n->value(QStringLiteral("config")).toString().toUtf8()).object();
+    for (auto it = guardada.begin(); it != guardada.end(); ++it)
+        if (!it.value().isNull() || it.key() == QStringLiteral("restaurante_id_servicio_domicilio"))
+            c.insert(it.key(), it.value());
+    c.insert(QStringLiteral("negocio_modo"), n->value(QStringLiteral("negocio_modo")).toString());
+    return c;
+}
+
+QJsonObject sesionDeUsuario(BaseDatos &db, qint64 idUsuario)
+{
+    const auto u = db.fila(QStringLiteral(
+        "SELECT u.id_usuario, u.id_negocio, u.id_sede, u.username, u.nombre_completo, u.genero, u.es_supernumerario, "
+        "u.debe_cambiar_password, r.nombre AS rol, r.es_admin, r.permisos, n.nombre_negocio, n.nit, n.tipo_persona, "
+        "n.direccion AS direccion_negocio, n.telefono_negocio, n.ciudad AS ciudad_negocio, n.negocio_modo "
+        "FROM usuarios u JOIN negocios n ON n.id_negocio = u.id_negocio LEFT JOIN roles r ON r.id_rol = u.id_rol "
+        "WHERE u.id_usuario = :i"),
+        {{":i", idUsuario}}, {{}, {QStringLiteral("es_supernumerario"), QStringLiteral("debe_cambiar_password"), QStringLiteral("es_admin")}, {QStringLiteral("permisos")}});
+    if (!u)
+        err::noEncontrado(QStringLiteral("Usuario no encontrado"));
+    QJsonObject s = *u;
+    const bool esAdmin = s.take(QStringLiteral("es_admin")).toBool();
+    const QJsonObject matriz = s.take(QStringLiteral("permisos")).toObject();
+    const QString modo = s.take(QStringLiteral("negocio_modo")).toString();
+    const QStringList delModo = secciones::delModo(modo);
+
+    QJsonArray secc;
+    QJsonObject permisos;
+    if (esAdmin) {
+        for (const QString &c : delModo) {
+            secc.append(c);
+            permisos.insert(c, QJsonArray::fromStringList(secciones::acciones()));
+        }
+    } else {
+        for (const QString &c : delModo) {
+            const QJsonArray acciones = matriz.value(c).toArray();
+            if (acciones.isEmpty())
+                continue;
+            secc.append(c);
+            permisos.insert(c, acciones);
+        }
+    }
+    const QJsonObject config = configNegocio(db, s.value(QStringLiteral("id_negocio")).toInteger());
+    s.insert(QStringLiteral("es_impersonado"), false);
+    s.insert(QStringLiteral("ajustes_operativos"),
+             QJsonObject{{QStringLiteral("negocio_modo"), modo},
+                         {QStringLiteral("inventario_permitir_negativo"), config.value(QStringLiteral("inventario_permitir_negativo")).toBool()},
+                         {QStringLiteral("doc_pie_legal"), config.value(QStringLiteral("doc_pie_legal")).toString()}});
+    s.insert(QStringLiteral("permisos"), QJsonObject{{QStringLiteral("es_superusuario"), false},
+                                                     {QStringLiteral("es_admin"), esAdmin},
+                                                     {QStringLiteral("secciones"), secc},
+                                                     {QStringLiteral("permisos"), permisos}});
+    if (s.value(QStringLiteral("rol")).isNull())
+        s.insert(QStringLiteral("rol"), QString());
+    return s;
+}
+
+QJsonObject emitirTokens(BaseDatos &db, const Servicios &srv, qint64 idUsuario, qint64 idSuper)
+{
+    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const QString acceso = seguridad::nuevoToken();
+    const QString refresco = seguridad::nuevoToken();
+    const QString sql = QStringLiteral("INSERT INTO tokens (hash_token, tipo, id_usuario, id_super, expira_en, creado_en) "
+                                       "VALUES (:h, :t, :u, :s, :e, :c)");
+    const QVariant u = idUsuario > 0 ? QVariant(idUsuario) : QVariant();
+    const QVariant s = idSuper > 0 ? QVariant(idSuper) : QVariant();
+    db.ejecutar(sql, {{":h", seguridad::hashToken(acceso)}, {":t", QStringLiteral("acceso")}, {":u", u}, {":s", s},
+                      {":e", ahora + srv.config.ttlAccesoSeg}, {":c", ahora}});
+    db.ejecutar(sql, {{":h", seguridad::hashToken(refresco)}, {":t", QStringLiteral("refresco")}, {":u", u}, {":s", s},
+                      {":e", ahora + srv.config.ttlRefrescoSeg}, {":c", ahora}});
+    // Expired tokens are of no use to anyone: drop them now and then.
+    db.ejecutar(QStringLiteral("DELETE FROM tokens WHERE expira_en < :l"), {{":l", ahora - 86400}});
+    return {{QStringLiteral("access_token"), acceso},
+            {QStringLiteral("refresh_token"), refresco},
+            {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+            {QStringLiteral("expires_in"), srv.config.ttlAccesoSeg}};
+}
+
+void validarPasswordNueva(const QString &password)
+{
+    // Sign-in trims what is typed, so a password with blanks around it could never be used.
+    if (password != password.trimmed())
+        err::solicitudInvalida(QStringLiteral("La contraseña no puede empezar ni terminar con espacios"));
+    if (password.size() < 6)
+        err::solicitudInvalida(QStringLiteral("La contraseña debe tener al menos 6 caracteres"));
+    if (password.size() > 128)
+        err::solicitudInvalida(QStringLiteral("La contraseña admite máximo 128 caracteres"));
+}
