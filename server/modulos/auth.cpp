@@ -63,7 +63,7 @@ Respuesta refresh(Contexto &c)
         err::noAutenticado(QStringLiteral("La sesión venció. Vuelve a iniciar sesión"));
     // Rotation: each refresh token is good once; a short grace covers an answer lost on the way.
     const QJsonValue reemplazado = t->value(QStringLiteral("reemplazado_en"));
-    if (!reemplazado.isNull() && ahora - reemplazado.toInteger() > c.srv.config.graciaRefrescoSeg)
+    if (!reemplazado.isNull() && ahora - reemplazado.toInteger() >= c.srv.config.graciaRefrescoSeg)
         err::noAutenticado(QStringLiteral("La sesión venció. Vuelve a iniciar sesión"));
     const qint64 idUsuario = t->value(QStringLiteral("id_usuario")).toInteger();
     const qint64 idSuper = t->value(QStringLiteral("id_super")).toInteger();
