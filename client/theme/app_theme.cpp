@@ -47,7 +47,9 @@ QMenu::item { padding: 8px 16px; border-radius: 6px; background: transparent; }
 QMenu::item:selected { background-color: %surfaceAlt; }
 QMenu::item:disabled { color: %text3; }
 QMenu::separator { height: 1px; background: %borderSubtle; margin: 4px 0; }
-QScrollArea, QScrollArea > QWidget > QWidget#qt_scrollarea_viewport { background: transparent; }
+QScrollArea { background: transparent; }
+QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
+QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }
 )");
     const struct {
         const char *n;

@@ -207,8 +207,8 @@ QSize AppButton::sizeHint() const
     const int alto = small_ ? 30 : 38;
     if (ancho_ > 0)
         return {ancho_, alto};
-    const QFontMetricsF fm(AppType::fuente(QStringLiteral("Inter"), small_ ? 12 : 13, 600));
-    qreal w = 2 * (small_ ? 14 : 20) + fm.horizontalAdvance(text());
+    const QFontMetricsF fm(AppType::fuente(QStringLiteral("Inter"), small_ ? 12 : 13, 600), this);
+    qreal w = 2 * (small_ ? 14 : 20) + fm.horizontalAdvance(text()) + 2;
     if (!icono_.isEmpty())
         w += (small_ ? 14 : 16) + 8;
     return {qCeil(w), alto};
@@ -276,8 +276,8 @@ void AppButton::paintEvent(QPaintEvent *)
     }
     const qreal pad = small_ ? 14 : 20, tamIcono = small_ ? 14 : 16;
     const QFont f = AppType::fuente(QStringLiteral("Inter"), small_ ? 12 : 13, 600);
-    const QFontMetricsF fm(f);
-    qreal disponible = caja.width() - 2 * pad;
+    const QFontMetricsF fm(f, this);
+    qreal disponible = caja.width() - 2 * pad + 2;
     const bool conIcono = !icono_.isEmpty();
     if (conIcono)
         disponible -= tamIcono + 8;

@@ -528,10 +528,13 @@ AppSearchResultsPanel::AppSearchResultsPanel(QWidget *parent) : QWidget(parent)
     filas_->setSpacing(0);
     scroll_->setWidget(lista_);
     superficie_->contenido()->addWidget(scroll_);
-    vacio_ = AppType::etiqueta(QString(), AppTextStyle::bodyMuted, nullptr, superficie_);
-    vacio_->setContentsMargins(20, 20, 20, 20);
+    vacioCaja_ = new QWidget(superficie_);
+    auto *cv = new QVBoxLayout(vacioCaja_);
+    cv->setContentsMargins(20, 20, 20, 20);
+    vacio_ = AppType::etiqueta(QString(), AppTextStyle::bodyMuted, nullptr, vacioCaja_);
     vacio_->setWordWrap(true);
-    superficie_->contenido()->addWidget(vacio_);
+    cv->addWidget(vacio_);
+    superficie_->contenido()->addWidget(vacioCaja_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (v >= scroll_->verticalScrollBar()->maximum() - 48)
             emit cercaDelFinal();
@@ -547,6 +550,8 @@ void AppSearchResultsPanel::setItems(int count, std::function<QWidget *(int)> cr
 }
 
 void AppSearchResultsPanel::setEmptyText(const QString &t) { vacio_->setText(t); }
+QString AppSearchResultsPanel::emptyText() const { return vacio_->text(); }
+bool AppSearchResultsPanel::muestraVacio() const { return count_ == 0; }
 
 void AppSearchResultsPanel::setFooter(QWidget *pie)
 {
@@ -582,7 +587,7 @@ void AppSearchResultsPanel::reconstruir()
     }
     const bool hay = count_ > 0;
     scroll_->setVisible(hay);
-    vacio_->setVisible(!hay);
+    vacioCaja_->setVisible(!hay);
     if (!hay)
         return;
     for (int i = 0; i < count_; ++i) {

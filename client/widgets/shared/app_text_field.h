@@ -176,6 +176,8 @@ class AppSearchResultsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit AppSearchResultsPanel(QWidget *parent = nullptr);
+    QString emptyText() const;
+    bool muestraVacio() const;
     // Builds rows 0..count-1 with `crear` (normally AppSearchResultTile).
     void setItems(int count, std::function<QWidget *(int indice)> crear);
     void setEmptyText(const QString &texto);
@@ -198,6 +200,7 @@ private:
     QWidget *lista_;
     QVBoxLayout *filas_;
     QLabel *vacio_;
+    QWidget *vacioCaja_;
     QPointer<QWidget> pie_;
     int count_ = 0;
     int maxAlto_ = 240;
