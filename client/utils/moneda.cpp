@@ -38,13 +38,26 @@ QString formatearNumero(double valor, int minDecimales, int maxDecimales)
         return QStringLiteral("0");
     const bool negativo = valor < 0;
     const double abs = std::fabs(valor);
-    // Round half away from zero at the last shown decimal; the text form avoids binary surprises
-    // such as 1.005 being stored as 1.00499...
-    QString fijo = QString::number(abs, 'f', maxDecimales + 2);
+    // Round half away from zero at the last shown decimal, on the decimal text (shortest form plus a few
+    // digits), so 1.005 is 1,01 although its binary value is 1.00499...
+    QString fijo = QString::number(abs, 'f', maxDecimales + 3);
     {
-        const double escala = std::pow(10.0, maxDecimales);
-        const double redondeado = std::round(fijo.toDouble() * escala) / escala;
-        fijo = QString::number(redondeado, 'f', maxDecimales);
+        const int punto = int(fijo.indexOf(QLatin1Char('.')));
+        QString digitos = fijo.left(punto) + fijo.mid(punto + 1, maxDecimales);
+        const bool subir = fijo.at(punto + 1 + maxDecimales).digitValue() >= 5;
+        if (subir) {
+            int i = int(digitos.size()) - 1;
+            while (i >= 0 && digitos.at(i) == QLatin1Char('9')) {
+                digitos[i] = QLatin1Char('0');
+                --i;
+            }
+            if (i >= 0)
+                digitos[i] = QChar(digitos.at(i).unicode() + 1);
+            else
+                digitos.prepend(QLatin1Char('1'));
+        }
+        const int largoEntero = int(digitos.size()) - maxDecimales;
+        fijo = maxDecimales > 0 ? digitos.left(largoEntero) + QLatin1Char('.') + digitos.mid(largoEntero) : digitos;
     }
     QString entero = fijo, decimales;
     if (const int punto = int(fijo.indexOf(QLatin1Char('.'))); punto >= 0) {

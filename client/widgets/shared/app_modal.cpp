@@ -362,9 +362,10 @@ QCoro::Task<> AppModal::alCerrarBoton()
         co_return;
     }
     QPointer<AppModal> self(this);
+    auto confirmar = op_.confirmarCierre;  // kept in this frame: the dialog may go away meanwhile
     bool cerrarLo = false;
     try {
-        cerrarLo = co_await op_.confirmarCierre();
+        cerrarLo = co_await confirmar();
     } catch (...) {
         cerrarLo = false;
     }
