@@ -202,6 +202,16 @@ void AppButton::focusOutEvent(QFocusEvent *e)
     QAbstractButton::focusOutEvent(e);
 }
 
+void AppButton::keyPressEvent(QKeyEvent *e)
+{
+    // Enter activates like Space does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
 QSize AppButton::sizeHint() const
 {
     const int alto = small_ ? 30 : 38;

@@ -66,6 +66,7 @@ protected:
     void changeEvent(QEvent *) override;
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     void alPulsar();
