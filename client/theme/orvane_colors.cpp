@@ -204,7 +204,7 @@ QMargins margenSombra(OrvaneElevation nivel)
         return {8, 6, 8, 14};
     case OrvaneElevation::e2:
     case OrvaneElevation::e3:
-        return {24, 16, 24, 32};
+        return {56, 40, 56, 80};
     }
     return {};
 }

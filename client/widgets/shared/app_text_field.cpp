@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -557,8 +558,10 @@ void AppSearchResultsPanel::setFooter(QWidget *pie)
 {
     delete pie_;
     pie_ = pie;
-    if (pie)
+    if (pie) {
+        pie->setProperty("_radioInferior", 19.0);
         superficie_->contenido()->addWidget(pie);
+    }
 }
 
 void AppSearchResultsPanel::setMaxHeight(int alto)
@@ -675,7 +678,19 @@ AppSearchFooterButton::AppSearchFooterButton(const QString &label, std::function
 
 void AppSearchFooterButton::paintEvent(QPaintEvent *)
 {
+    // Inside a results panel the footer follows the panel's rounded bottom corners.
+    const qreal r = property("_radioInferior").toReal();
     QPainter p(this);
-    p.fillRect(rect(), OrvaneColors::c().surfaceAlt);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath forma;
+    const QRectF b = rect();
+    forma.moveTo(b.topLeft());
+    forma.lineTo(b.topRight());
+    forma.lineTo(b.right(), b.bottom() - r);
+    forma.quadTo(b.bottomRight(), QPointF(b.right() - r, b.bottom()));
+    forma.lineTo(b.left() + r, b.bottom());
+    forma.quadTo(b.bottomLeft(), QPointF(b.left(), b.bottom() - r));
+    forma.closeSubpath();
+    p.fillPath(forma, OrvaneColors::c().surfaceAlt);
     p.fillRect(QRect(0, 0, width(), 1), OrvaneColors::c().borderSubtle);
 }
