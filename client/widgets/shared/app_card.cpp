@@ -208,10 +208,8 @@ bool SparklinePainter::shouldRepaint(const SparklinePainter &anterior) const
 AppKpiCard::AppKpiCard(const QString &label, const QString &value, const QString &icono, int width, QWidget *parent)
     : QWidget(parent), label_(label), valor_(value), icono_(icono), ancho_(width)
 {
-    const QMargins m = margenSombra(OrvaneElevation::e0);
     setFixedSize(sizeHint());
     setAccessibleName(label + QStringLiteral(": ") + value);
-    Q_UNUSED(m);
 }
 
 QSize AppKpiCard::sizeHint() const
