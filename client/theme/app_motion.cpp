@@ -7,6 +7,9 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
