@@ -1,0 +1,122 @@
+#include "utils/cantidad.h"
+
+#include <QJsonObject>
+#include <cmath>
+
+#include "utils/moneda.h"
+
+namespace cantidad {
+QString formatearCantidad(std::optional<double> valor)
+{
+    return moneda::formatearNumero(valor.value_or(0.0), 0, 5);
+}
+
+QString formatearCantidadConUnidad(std::optional<double> valor, const QString &unidad)
+{
+    const QString u = unidad.trimmed();
+    const QString q = formatearCantidad(valor);
+    return u.isEmpty() ? q : q + QLatin1Char(' ') + u;
+}
+
+std::optional<double> parseCantidad(const QString &texto)
+{
+    QString limpio;
+    bool hayDigito = false;
+    for (QChar ch : texto) {
+        const bool digito = ch.unicode() >= '0' && ch.unicode() <= '9';
+        hayDigito = hayDigito || digito;
+        if (digito || ch == QLatin1Char(',') || ch == QLatin1Char('.') || ch == QLatin1Char('-'))
+            limpio += ch;
+    }
+    if (!hayDigito)
+        return std::nullopt;
+    const bool negativo = limpio.startsWith(QLatin1Char('-'));
+    limpio.remove(QLatin1Char('-'));
+    limpio.remove(QLatin1Char('.'));
+    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = limpio.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return negativo ? -v : v;
+}
+
+double parseCantidadOCero(const QString &texto)
+{
+    return parseCantidad(texto).value_or(0.0);
+}
+
+QMap<QString, double> mapaPorUnidad(const QJsonValue &mapa)
+{
+    QMap<QString, double> r;
+    if (!mapa.isObject())
+        return r;
+    const QJsonObject o = mapa.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        r.insert(it.key(), it.value().isDouble() ? it.value().toDouble() : 0.0);
+    return r;
+}
+
+QString pluralUnidad(const QString &unidad)
+{
+    QString u = unidad.trimmed();
+    if (u.isEmpty())
+        return u;
+    const QChar ultima = u.back().toLower();
+    if (QStringLiteral("aeiouáéó").contains(ultima))
+        return u + QLatin1Char('s');
+    if (ultima == QLatin1Char('s') || ultima == QLatin1Char('x'))
+        return u;
+    if (u.size() >= 2) {
+        static const QString acentuadas = QStringLiteral("áéíóú"), llanas = QStringLiteral("aeiou");
+        const int i = int(acentuadas.indexOf(u.at(u.size() - 2)));
+        if (i >= 0)
+            u[u.size() - 2] = llanas.at(i);
+    }
+    return u + QStringLiteral("es");
+}
+
+QString cantidadesPorUnidad(const QMap<QString, double> &porUnidad, bool conSigno)
+{
+    QStringList piezas;
+    // QMap keeps its keys in ascending code-unit order.
+    for (auto it = porUnidad.begin(); it != porUnidad.end(); ++it) {
+        const double q = it.value();
+        if (std::fabs(q) < 1e-9)
+            continue;
+        QString p;
+        if (conSigno && q > 0)
+            p += QLatin1Char('+');
+        p += formatearCantidad(q) + QLatin1Char(' ') + (std::fabs(q) == 1.0 ? it.key() : pluralUnidad(it.key()));
+        piezas << p;
+    }
+    return piezas.isEmpty() ? QStringLiteral("-") : piezas.join(QStringLiteral(" · "));
+}
+
+QString conteo(qint64 n, const QString &palabra, const QString &plural)
+{
+    QString w = palabra;
+    if (n != 1)
+        w = plural.isEmpty() ? palabra + QLatin1Char('s') : plural;
+    return QString::number(n) + QLatin1Char(' ') + w;
+}
+
+EdicionTexto CantidadInputFormatter::operator()(const EdicionTexto &, const EdicionTexto &nuevo) const
+{
+    if (nuevo.texto.isEmpty())
+        return nuevo;
+    QString kept;
+    for (QChar ch : nuevo.texto) {
+        if (ch == QLatin1Char('.'))
+            ch = QLatin1Char(',');
+        if ((ch.unicode() >= '0' && ch.unicode() <= '9') || ch == QLatin1Char(','))
+            kept += ch;
+    }
+    const QStringList piezas = kept.split(QLatin1Char(','));
+    QString texto = piezas.at(0);
+    if (piezas.size() > 1)
+        texto += QLatin1Char(',') + piezas.at(1).left(5);
+    const int cursor = qBound(0, nuevo.cursor + int(texto.size() - nuevo.texto.size()), int(texto.size()));
+    return {texto, cursor};
+}
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Quantities, es-CO style: "." groups thousands, "," marks decimals, up to 5 decimals.
+//
+//   cantidad::formatearCantidad(1234.5)          -> "1.234,5"
+//   cantidad::parseCantidad("1.234,56")          -> 1234.56   ("2.5" -> 25: the dot groups thousands)
+//   cantidad::cantidadesPorUnidad({{"unidad", 3}, {"caja", 1}}) -> "1 caja · 3 unidades"
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+#include "utils/formato_entrada.h"
+
+namespace cantidad {
+// The number with 0 to 5 decimals; nothing counts 0.
+QString formatearCantidad(std::optional<double> valor);
+// The quantity, a space and the trimmed unit; the quantity alone when the unit is blank.
+QString formatearCantidadConUnidad(std::optional<double> valor, const QString &unidad);
+// Reads a typed number: keeps digits, ",", "." and "-"; dots group thousands, the comma is the decimal mark,
+// a leading "-" makes it negative. Nothing when there is no digit or the rest is not a number.
+std::optional<double> parseCantidad(const QString &texto);
+double parseCantidadOCero(const QString &texto);
+// A JSON object unit -> number (missing or non-number values count 0); anything else gives an empty map.
+QMap<QString, double> mapaPorUnidad(const QJsonValue &mapa);
+// "1 caja · 3 unidades": units in ascending order, zero quantities skipped, plural unless |q| == 1,
+// "+" before positive quantities when conSigno; "-" when nothing is listed.
+QString cantidadesPorUnidad(const QMap<QString, double> &porUnidad, bool conSigno = false);
+// Spanish plural of a unit name: unidad -> unidades, caja -> cajas, botón -> botones, mes -> mes.
+QString pluralUnidad(const QString &unidad);
+// "1 producto", "3 productos", "2 unidades de medida" (with the given plural).
+QString conteo(qint64 n, const QString &palabra, const QString &plural = {});
+
+// Input formatter for quantities: "." becomes ",", digits and one "," with at most 5 decimals, no minus.
+struct CantidadInputFormatter {
+    EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
+};
+}

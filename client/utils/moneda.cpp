@@ -1,0 +1,142 @@
+#include "utils/moneda.h"
+
+#include <cmath>
+#include <limits>
+
+#include "utils/cantidad.h"
+
+namespace {
+// The digits of a whole number with "." every three digits.
+QString agrupar(const QString &digitos)
+{
+    QString r;
+    const int n = int(digitos.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            r += QLatin1Char('.');
+        r += digitos.at(i);
+    }
+    return r;
+}
+
+std::optional<qint64> enteroDe(const QString &digitos)
+{
+    if (digitos.isEmpty())
+        return qint64(0);
+    bool ok = false;
+    const qint64 v = digitos.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+}
+
+namespace moneda {
+QString formatearNumero(double valor, int minDecimales, int maxDecimales)
+{
+    if (!std::isfinite(valor))
+        return QStringLiteral("0");
+    const bool negativo = valor < 0;
+    const double abs = std::fabs(valor);
+    // Round half away from zero at the last shown decimal, on the decimal text (shortest form plus a few
+    // digits), so 1.005 is 1,01 although its binary value is 1.00499...
+    QString fijo = QString::number(abs, 'f', maxDecimales + 3);
+    {
+        const int punto = int(fijo.indexOf(QLatin1Char('.')));
+        QString digitos = fijo.left(punto) + fijo.mid(punto + 1, maxDecimales);
+        const bool subir = fijo.at(punto + 1 + maxDecimales).digitValue() >= 5;
+        if (subir) {
+            int i = int(digitos.size()) - 1;
+            while (i >= 0 && digitos.at(i) == QLatin1Char('9')) {
+                digitos[i] = QLatin1Char('0');
+                --i;
+            }
+            if (i >= 0)
+                digitos[i] = QChar(digitos.at(i).unicode() + 1);
+            else
+                digitos.prepend(QLatin1Char('1'));
+        }
+        const int largoEntero = int(digitos.size()) - maxDecimales;
+        fijo = maxDecimales > 0 ? digitos.left(largoEntero) + QLatin1Char('.') + digitos.mid(largoEntero) : digitos;
+    }
+    QString entero = fijo, decimales;
+    if (const int punto = int(fijo.indexOf(QLatin1Char('.'))); punto >= 0) {
+        entero = fijo.left(punto);
+        decimales = fijo.mid(punto + 1);
+    }
+    while (decimales.size() > minDecimales && decimales.endsWith(QLatin1Char('0')))
+        decimales.chop(1);
+    QString texto = agrupar(entero);
+    if (!decimales.isEmpty())
+        texto += QLatin1Char(',') + decimales;
+    const bool esCero = entero.count(QLatin1Char('0')) == entero.size()
+        && decimales.count(QLatin1Char('0')) == decimales.size();
+    if (negativo && !esCero)
+        texto.prepend(QLatin1Char('-'));
+    return texto;
+}
+
+static QString conSimbolo(const QString &numero)
+{
+    if (numero.startsWith(QLatin1Char('-')))
+        return QStringLiteral("-$ ") + numero.mid(1);
+    return QStringLiteral("$ ") + numero;
+}
+
+QString formatoMoneda(double valor) { return conSimbolo(formatearNumero(valor, 0, 0)); }
+QString formatoMonedaDecimal(double valor) { return conSimbolo(formatearNumero(valor, 2, 2)); }
+QString formatoMiles(double valor) { return formatearNumero(valor, 0, 3); }
+QString formatoMilesDecimal(double valor) { return formatearNumero(valor, 2, 2); }
+
+double parseMonedaOCero(const QString &texto)
+{
+    return cantidad::parseCantidad(texto).value_or(0.0);
+}
+
+EdicionTexto MonedaInputFormatter::operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
+{
+    QString digitos;
+    for (QChar ch : nuevo.texto)
+        if (ch.isDigit() && ch.unicode() < 128)
+            digitos += ch;
+    if (digitos.isEmpty())
+        return {QString(), 0};
+    const auto valor = enteroDe(digitos);
+    if (!valor)
+        return anterior;
+    const QString texto = agrupar(QString::number(*valor));  // same text as formatoMiles, exact for int64
+    // The caret goes right after the same count of digits it had before it.
+    const int hasta = qBound(0, nuevo.cursor, int(nuevo.texto.size()));
+    int n = 0;
+    for (int i = 0; i < hasta; ++i)
+        if (nuevo.texto.at(i).isDigit())
+            ++n;
+    if (n == 0)
+        return {texto, 0};
+    int vistos = 0;
+    for (int i = 0; i < texto.size(); ++i) {
+        if (texto.at(i).isDigit() && ++vistos == n)
+            return {texto, i + 1};
+    }
+    return {texto, int(texto.size())};
+}
+
+EdicionTexto MonedaDecimalInputFormatter::operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
+{
+    if (nuevo.texto.isEmpty())
+        return nuevo;
+    QString kept;
+    for (QChar ch : nuevo.texto)
+        if ((ch.isDigit() && ch.unicode() < 128) || ch == QLatin1Char(','))
+            kept += ch;
+    const QStringList piezas = kept.split(QLatin1Char(','));
+    const QString entero = piezas.at(0).isEmpty() ? QStringLiteral("0") : piezas.at(0);
+    const auto valor = enteroDe(entero);
+    if (!valor)
+        return anterior;
+    QString texto = agrupar(QString::number(*valor));
+    if (kept.contains(QLatin1Char(',')))
+        texto += QLatin1Char(',') + piezas.value(1).left(2);
+    return {texto, int(texto.size())};
+}
+}

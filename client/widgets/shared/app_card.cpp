@@ -1,0 +1,411 @@
+#include "widgets/shared/app_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "widgets/shared/app_button.h"
+
+// ---------------------------------------------------------------- AppPageHeader
+
+AppPageHeader::AppPageHeader(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(28, 20, 28, 0);
+    col->setSpacing(0);
+    filaTitulo_ = new QWidget(this);
+    fila_ = new QHBoxLayout(filaTitulo_);
+    fila_->setContentsMargins(0, 0, 0, 0);
+    fila_->setSpacing(0);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(3);
+    titulo_ = AppType::etiqueta(title, AppTextStyle::pageTitle, nullptr, filaTitulo_);
+    titulo_->setMinimumWidth(40);
+    titulo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitulo_ = AppType::etiqueta(subtitle, AppTextStyle::bodyMuted, nullptr, filaTitulo_);
+    subtitulo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitulo_->setVisible(!subtitle.isEmpty());
+    textos->addWidget(titulo_);
+    textos->addWidget(subtitulo_);
+    fila_->addLayout(textos, 1);
+    col->addWidget(filaTitulo_);
+
+    franja_ = new QScrollArea(this);
+    franja_->setFrameShape(QFrame::NoFrame);
+    franja_->setWidgetResizable(true);
+    franja_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    franja_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *cont = new QWidget;
+    filaKpis_ = new QHBoxLayout(cont);
+    filaKpis_->setContentsMargins(0, 0, 0, 0);
+    filaKpis_->setSpacing(12);
+    filaKpis_->addStretch(1);
+    franja_->setWidget(cont);
+    franja_->hide();
+    col->addSpacing(16);
+    col->addWidget(franja_);
+    auto *linea = new QWidget(this);
+    linea->setFixedHeight(1);
+    linea->setObjectName(QStringLiteral("divisor"));
+    col->addSpacing(16);
+    col->addWidget(linea);
+    alCambiarTema(linea, [linea] {
+        QPalette p = linea->palette();
+        p.setColor(QPalette::Window, OrvaneColors::c().borderSubtle);
+        linea->setPalette(p);
+        linea->setAutoFillBackground(true);
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    AppFadeSlide::animar(filaTitulo_, 0, -0.30);
+}
+
+int AppPageHeader::retardoKpi(int indice)
+{
+    return AppMotion::stagger(indice, 60);
+}
+
+void AppPageHeader::setTitle(const QString &t)
+{
+    titulo_->setText(t);
+}
+
+void AppPageHeader::setSubtitle(const QString &s)
+{
+    subtitulo_->setText(s);
+    subtitulo_->setVisible(!s.isEmpty());
+}
+
+void AppPageHeader::setOnBack(std::function<void()> f)
+{
+    delete atras_;
+    atras_ = nullptr;
+    if (!f)
+        return;
+    auto *cont = new QWidget(filaTitulo_);
+    auto *h = new QHBoxLayout(cont);
+    h->setContentsMargins(0, 0, 4, 0);
+    auto *b = OrvanePressable::botonIcono({.icono = QStringLiteral("arrow-left"), .tam = 20, .color = &OrvaneColors::text2,
+                                           .tinte = &OrvaneColors::text2, .radio = 9, .padding = 8,
+                                           .tooltip = QStringLiteral("Volver"), .onTap = std::move(f)},
+                                          cont);
+    b->setObjectName(QStringLiteral("volver"));
+    h->addWidget(b);
+    fila_->insertWidget(0, cont, 0, Qt::AlignVCenter);
+    atras_ = cont;
+}
+
+void AppPageHeader::addAction(QWidget *accion)
+{
+    fila_->addSpacing(8);
+    fila_->addWidget(accion, 0, Qt::AlignVCenter);
+}
+
+void AppPageHeader::addKpi(QWidget *kpi)
+{
+    const int i = int(kpis_.size());
+    kpis_.append(kpi);
+    filaKpis_->insertWidget(i, kpi);
+    franja_->show();
+    int alto = 0;
+    for (QWidget *k : kpis_)
+        alto = qMax(alto, k->sizeHint().height());
+    franja_->setFixedHeight(alto);
+    AppFadeSlide::animar(kpi, retardoKpi(i), 0.08);
+}
+
+void AppPageHeader::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), OrvaneColors::c().surface);
+}
+
+// ---------------------------------------------------------------- AppCard
+
+AppCard::AppCard(QMargins padding, QWidget *parent) : QWidget(parent)
+{
+    contenido_ = new QVBoxLayout(this);
+    contenido_->setContentsMargins(padding + QMargins(1, 1, 1, 3));
+    contenido_->setSpacing(0);
+}
+
+void AppCard::paintEvent(QPaintEvent *)
+{
+    const OrvaneColors &c = OrvaneColors::c();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF caja = QRectF(rect()).adjusted(1, 1, -1, -3);
+    pintarSombras(p, caja, 14, {Sombra{c.oscuro ? QColor(0, 0, 0, 0x14) : QColor(0x14, 0x12, 0x0F, 0x0A), QPointF(0, 1), 2, 0}});
+    QPainterPath forma;
+    forma.addRoundedRect(caja, 14, 14);
+    p.fillPath(forma, c.surface);
+    p.save();
+    p.setClipPath(forma);
+    p.fillRect(QRectF(caja.left(), caja.top(), caja.width(), 1),
+               c.oscuro ? QColor(255, 255, 255, 0x0F) : QColor(255, 255, 255, 0xE6));
+    p.restore();
+    p.setPen(QPen(c.borderSubtle, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(caja.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ---------------------------------------------------------------- SparklinePainter
+
+QList<QPointF> SparklinePainter::puntos(const QRectF &r) const
+{
+    QList<QPointF> pts;
+    const int n = int(series.size());
+    if (n < 2)
+        return pts;
+    const auto [mn, mx] = std::minmax_element(series.begin(), series.end());
+    const double lo = *mn;
+    double rango = *mx - lo;
+    if (std::abs(rango) < 0.0001)
+        rango = 1;
+    const double paso = r.width() / (n - 1);
+    for (int i = 0; i < n; ++i)
+        pts << QPointF(r.left() + paso * i, r.top() + r.height() - (series[i] - lo) / rango * r.height());
+    return pts;
+}
+
+void SparklinePainter::paint(QPainter &p, const QRectF &r) const
+{
+    const QList<QPointF> pts = puntos(r);
+    if (pts.isEmpty())
+        return;
+    QPainterPath linea(pts.first());
+    for (int i = 1; i < pts.size(); ++i)
+        linea.lineTo(pts[i]);
+    QPainterPath relleno = linea;
+    relleno.lineTo(r.bottomRight());
+    relleno.lineTo(r.bottomLeft());
+    relleno.closeSubpath();
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, conOpacidad(color, 0.16));
+    g.setColorAt(1, conOpacidad(color, 0.0));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(relleno, g);
+    p.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(linea);
+    p.restore();
+}
+
+bool SparklinePainter::shouldRepaint(const SparklinePainter &anterior) const
+{
+    if (series.constData() != anterior.series.constData() || series.size() != anterior.series.size())
+        return true;
+    return color != anterior.color;
+}
+
+// ---------------------------------------------------------------- AppKpiCard
+
+AppKpiCard::AppKpiCard(const QString &label, const QString &value, const QString &icono, int width, QWidget *parent)
+    : QWidget(parent), label_(label), valor_(value), icono_(icono), ancho_(width)
+{
+    setFixedSize(sizeHint());
+    setAccessibleName(label + QStringLiteral(": ") + value);
+}
+
+QSize AppKpiCard::sizeHint() const
+{
+    const QMargins m = margenSombra(OrvaneElevation::e0);
+    const int valorAlto = QFontMetrics(AppType::fuente(AppTextStyle::kpiValue)).height();
+    const int labelAlto = QFontMetrics(AppType::fuente(AppTextStyle::label)).height();
+    return {ancho_ + m.left() + m.right(), 14 + qMax(labelAlto, 15) + 6 + valorAlto + 8 + 22 + 14 + m.top() + m.bottom()};
+}
+
+void AppKpiCard::setLabel(const QString &l)
+{
+    label_ = l;
+    update();
+}
+
+void AppKpiCard::setValue(const QString &v)
+{
+    valor_ = v;
+    setAccessibleName(label_ + QStringLiteral(": ") + v);
+    update();
+}
+
+void AppKpiCard::setChangePercent(std::optional<double> c)
+{
+    cambio_ = c;
+    update();
+}
+
+void AppKpiCard::setCaption(const QString &c)
+{
+    caption_ = c;
+    update();
+}
+
+void AppKpiCard::setSeries(QList<double> s)
+{
+    series_ = std::move(s);
+    update();
+}
+
+QString AppKpiCard::textoCambio(double cambio)
+{
+    return QString::number(std::abs(cambio), 'f', 1) + QLatin1Char('%');
+}
+
+RolColor AppKpiCard::rolSparkline(std::optional<double> cambio)
+{
+    return (cambio && *cambio >= 0) ? &OrvaneColors::success : &OrvaneColors::accent;
+}
+
+void AppKpiCard::paintEvent(QPaintEvent *)
+{
+    const OrvaneColors &c = OrvaneColors::c();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF caja = QRectF(rect()).marginsRemoved(QMarginsF(margenSombra(OrvaneElevation::e0)));
+    pintarSombras(p, caja, 14, sombrasDe(OrvaneElevation::e0, c.oscuro));
+    QPainterPath forma;
+    forma.addRoundedRect(caja, 14, 14);
+    p.fillPath(forma, c.surface);
+    p.save();
+    p.setClipPath(forma);
+    p.fillRect(QRectF(caja.left(), caja.top(), caja.width(), 1),
+               c.oscuro ? QColor(255, 255, 255, 0x0F) : QColor(255, 255, 255, 0xE6));
+    const QRectF in = caja.adjusted(16, 14, -16, -14);
+    // Top row: label and icon.
+    const QFont fl = AppType::fuente(AppTextStyle::label);
+    const qreal altoFila = qMax<qreal>(QFontMetricsF(fl).height(), 15);
+    p.setFont(fl);
+    p.setPen(c.text2);
+    p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8)));
+    pintarIcono(p, QRectF(in.right() - 15, in.top(), 15, altoFila), icono_, EstiloIcono::regular, 15, c.text4);
+    // Value, scaled down to fit.
+    QFont fv = AppType::fuente(AppTextStyle::kpiValue);
+    const qreal altoValor = QFontMetricsF(fv).height();
+    const qreal anchoValor = QFontMetricsF(fv).horizontalAdvance(valor_);
+    if (anchoValor > in.width())
+        fv.setPointSizeF(fv.pointSizeF() * in.width() / anchoValor * 0.98);
+    p.setFont(fv);
+    p.setPen(c.text1);
+    const qreal yValor = in.top() + altoFila + 6;
+    p.drawText(QRectF(in.left(), yValor, in.width(), altoValor), Qt::AlignVCenter | Qt::AlignLeft, valor_);
+    // Bottom row.
+    const QRectF fila(in.left(), yValor + altoValor + 8, in.width(), 22);
+    qreal x = fila.left();
+    if (cambio_) {
+        const bool sube = *cambio_ >= 0;
+        const QColor col = sube ? c.success : c.danger;
+        QFont fc = AppType::fuente(QStringLiteral("JetBrains Mono"), 10.5, 600);
+        const QString t = textoCambio(*cambio_);
+        const qreal w = 6 + 10 + 2 + QFontMetricsF(fc).horizontalAdvance(t) + 6;
+        const QRectF chip(x, fila.center().y() - 9, w, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(conOpacidad(col, 0.12));
+        p.drawRoundedRect(chip, 9, 9);
+        pintarIcono(p, QRectF(chip.left() + 6, chip.top(), 10, chip.height()),
+                    sube ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down"), EstiloIcono::bold, 10, col);
+        p.setFont(fc);
+        p.setPen(col);
+        p.drawText(QRectF(chip.left() + 18, chip.top(), w - 18, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, t);
+        x = chip.right();
+    }
+    const bool conLinea = dibujaSparkline();
+    const qreal finTexto = conLinea ? fila.right() - 48 - 6 : fila.right();
+    if (!caption_.isEmpty()) {
+        if (cambio_)
+            x += 6;
+        const QFont fcap = AppType::fuente(AppTextStyle::caption);
+        p.setFont(fcap);
+        p.setPen(c.text4);
+        p.drawText(QRectF(x, fila.top(), finTexto - x, fila.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(fcap).elidedText(caption_, Qt::ElideRight, int(qMax<qreal>(0, finTexto - x))));
+    }
+    if (conLinea)
+        SparklinePainter{series_, c.*rolSparkline(cambio_)}.paint(p, QRectF(fila.right() - 48, fila.top(), 48, 22));
+    p.restore();
+    p.setPen(QPen(c.borderSubtle, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(caja.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ---------------------------------------------------------------- AppStatusBadge
+
+AppStatusBadge::AppStatusBadge(const QString &label, Kind kind, QWidget *parent)
+    : QWidget(parent), label_(label), kind_(kind)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+AppStatusBadge::AppStatusBadge(const QString &label, const QColor &color, const QColor &background, QWidget *parent)
+    : QWidget(parent), label_(label), color_(color), fondo_(background)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void AppStatusBadge::setLabel(const QString &l)
+{
+    label_ = l;
+    setAccessibleName(l);
+    updateGeometry();
+    update();
+}
+
+QColor AppStatusBadge::colorEfectivo() const
+{
+    if (!kind_)
+        return color_;
+    const OrvaneColors &c = OrvaneColors::c();
+    switch (*kind_) {
+    case Kind::success: return c.success;
+    case Kind::error: return c.danger;
+    case Kind::warning: return c.warning;
+    case Kind::info: return c.info;
+    }
+    return c.info;
+}
+
+QColor AppStatusBadge::fondoEfectivo() const
+{
+    if (kind_)
+        return conOpacidad(colorEfectivo(), 0.12);
+    if (fondo_.isValid())
+        return fondo_;
+    QColor f = color_;
+    f.setAlpha(20);
+    return f;
+}
+
+QFont AppStatusBadge::fuente() const
+{
+    return AppType::fuente(QStringLiteral("Inter"), 10.5, 600, 0.3);
+}
+
+QSize AppStatusBadge::sizeHint() const
+{
+    const QFontMetrics fm(fuente());
+    return {8 + 6 + 5 + fm.horizontalAdvance(label_) + 8 + 1, fm.height() + 6};
+}
+
+void AppStatusBadge::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondoEfectivo());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QColor col = colorEfectivo();
+    p.setBrush(col);
+    p.drawEllipse(QRectF(8, r.center().y() - 3, 6, 6));
+    p.setFont(fuente());
+    p.setPen(col);
+    p.drawText(QRectF(8 + 6 + 5, 0, r.width() - 19, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+}

@@ -1,0 +1,696 @@
+#include "widgets/shared/app_text_field.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "theme/app_loader.h"
+#include "theme/app_theme.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_icon_view.h"
+
+namespace {
+// Runs the formatters on every change of the line edit's text; remembers the last accepted value as
+// "before" for the next edit.
+class ValidadorFormato : public QValidator {
+public:
+    ValidadorFormato(QList<InputFormatter> f, QLineEdit *campo)
+        : QValidator(campo), formateadores_(std::move(f)), anterior_{campo->text(), campo->cursorPosition()}
+    {
+    }
+    State validate(QString &input, int &pos) const override
+    {
+        EdicionTexto r{input, pos};
+        for (const auto &f : formateadores_)
+            r = f(anterior_, r);
+        input = r.texto;
+        pos = qBound(0, r.cursor, int(r.texto.size()));
+        anterior_ = {input, pos};
+        return Acceptable;
+    }
+
+private:
+    QList<InputFormatter> formateadores_;
+    mutable EdicionTexto anterior_;
+};
+
+QString css(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// Transparent, frameless editor text in the palette in effect (calling it again changes font and role).
+void estilarEditor(QWidget *editor, const QFont &fuente, RolColor rolTexto = &OrvaneColors::text1)
+{
+    editor->setProperty("_rolEditor", int(OrvaneColors::roles().indexOf(rolTexto)));
+    editor->setFont(fuente);
+    auto aplicar = [editor] {
+        const OrvaneColors &c = OrvaneColors::c();
+        const QColor texto = c.*(OrvaneColors::roles().value(editor->property("_rolEditor").toInt(), &OrvaneColors::text1));
+        editor->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0; margin: 0; color: %1;"
+                                             " selection-background-color: %2; selection-color: %3;")
+                                  .arg(css(texto), css(c.accentSoft), css(c.text1)));
+        QPalette p = editor->palette();
+        p.setColor(QPalette::PlaceholderText, c.text4);
+        p.setColor(QPalette::Text, texto);
+        editor->setPalette(p);
+    };
+    if (editor->property("_estiloConectado").toBool()) {
+        aplicar();
+        return;
+    }
+    editor->setProperty("_estiloConectado", true);
+    alCambiarTema(editor, aplicar);
+}
+}
+
+void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores)
+{
+    if (formateadores.isEmpty()) {
+        campo->setValidator(nullptr);
+        return;
+    }
+    campo->setValidator(new ValidadorFormato(std::move(formateadores), campo));
+}
+
+// ---------------------------------------------------------------- CajaCampo
+
+CajaCampo::CajaCampo(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void CajaCampo::setError(bool error)
+{
+    error_ = error;
+    update();
+}
+
+void CajaCampo::setEnfocado(bool enfocado)
+{
+    foco_ = enfocado;
+    update();
+}
+
+void CajaCampo::enterEvent(QEnterEvent *)
+{
+    hover_ = true;
+    update();
+}
+
+void CajaCampo::leaveEvent(QEvent *)
+{
+    hover_ = false;
+    update();
+}
+
+void CajaCampo::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+QPair<QColor, qreal> CajaCampo::contorno() const
+{
+    const OrvaneColors &c = OrvaneColors::c();
+    if (!isEnabled())
+        return {c.borderSubtle, 1};
+    if (error_)
+        return {c.danger, foco_ ? 1.5 : 1};
+    if (foco_)
+        return {c.accent, 1.5};
+    if (hover_)
+        return {c.borderStrong, 1};
+    return {c.border, 1};
+}
+
+void CajaCampo::paintEvent(QPaintEvent *)
+{
+    const OrvaneColors &c = OrvaneColors::c();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isEnabled() ? c.surface : c.surfaceAlt);
+    p.drawRoundedRect(r, radio_, radio_);
+    if (foco_ && isEnabled() && !error_) {
+        // Focus ring: accent at 15 %, 3 px, hugging the outline.
+        p.setPen(QPen(conOpacidad(c.accent, 0.15), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(2.25, 2.25, -2.25, -2.25), radio_ - 2, radio_ - 2);
+    }
+    const auto [color, grosor] = contorno();
+    p.setPen(QPen(color, grosor));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radio_, radio_);
+}
+
+// ---------------------------------------------------------------- AppTextField
+
+AppTextField::AppTextField(const QString &label, const QString &hint, QWidget *parent) : QWidget(parent), hint_(hint)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    label_ = AppType::etiqueta(label, AppTextStyle::label, nullptr, this);
+    label_->setVisible(!label.isEmpty());
+    col->addWidget(label_);
+    caja_ = new CajaCampo(this);
+    filaCaja_ = new QHBoxLayout(caja_);
+    filaCaja_->setSpacing(10);
+    col->addWidget(caja_);
+    errorLabel_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::danger, this);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->hide();
+    col->addWidget(errorLabel_);
+    alCambiarTema(this, [this] {
+        const int pv = AppTheme::paddingVerticalCampo();
+        filaCaja_->setContentsMargins(14, pv, 14, pv);
+    });
+    construirEditor();
+}
+
+void AppTextField::construirEditor()
+{
+    const QString texto = text();
+    delete linea_;
+    delete area_;
+    linea_ = nullptr;
+    area_ = nullptr;
+    const bool multilinea = lineas_ > 1 && !oculto_;
+    QWidget *editor;
+    if (multilinea) {
+        area_ = new QPlainTextEdit(caja_);
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setPlaceholderText(hint_);
+        area_->setPlainText(texto);
+        area_->setTabChangesFocus(true);
+        area_->document()->setDocumentMargin(0);
+        const int alto = QFontMetrics(AppType::fuente(AppTextStyle::body)).lineSpacing() * lineas_ + 4;
+        area_->setFixedHeight(alto);
+        connect(area_, &QPlainTextEdit::textChanged, this, [this] {
+            if (!error_.isEmpty())
+                validar();
+            emit changed(area_->toPlainText());
+        });
+        editor = area_;
+    } else {
+        linea_ = new QLineEdit(caja_);
+        linea_->setFrame(false);
+        linea_->setPlaceholderText(hint_);
+        linea_->setEchoMode(oculto_ ? QLineEdit::Password : QLineEdit::Normal);
+        linea_->setText(texto);
+        instalarFormateadores(linea_, formateadores_);
+        connect(linea_, &QLineEdit::textEdited, this, [this](const QString &t) {
+            if (!error_.isEmpty())
+                validar();
+            emit changed(t);
+        });
+        connect(linea_, &QLineEdit::returnPressed, this, [this] { emit submitted(linea_->text()); });
+        editor = linea_;
+    }
+    editor->setInputMethodHints(teclado_);
+    editor->installEventFilter(this);
+    setFocusProxy(editor);
+    estilarEditor(editor, AppType::fuente(AppTextStyle::body));
+    filaCaja_->insertWidget(icono_ ? 1 : 0, editor, 1);
+}
+
+QWidget *AppTextField::editor() const
+{
+    return linea_ ? static_cast<QWidget *>(linea_) : static_cast<QWidget *>(area_);
+}
+
+QString AppTextField::text() const
+{
+    if (linea_)
+        return linea_->text();
+    if (area_)
+        return area_->toPlainText();
+    return {};
+}
+
+void AppTextField::setText(const QString &texto)
+{
+    if (linea_)
+        linea_->setText(texto);
+    else if (area_)
+        area_->setPlainText(texto);
+}
+
+void AppTextField::setHint(const QString &hint)
+{
+    hint_ = hint;
+    if (linea_)
+        linea_->setPlaceholderText(hint);
+    if (area_)
+        area_->setPlaceholderText(hint);
+}
+
+void AppTextField::setIcono(const QString &icono)
+{
+    if (!icono_) {
+        icono_ = new AppIconView(icono, 17, &OrvaneColors::text3, caja_);
+        filaCaja_->insertWidget(0, icono_, 0, Qt::AlignVCenter);
+    }
+    icono_->setIcono(icono);
+    icono_->setVisible(!icono.isEmpty());
+}
+
+void AppTextField::setObscureText(bool oculto)
+{
+    oculto_ = oculto;
+    construirEditor();
+}
+
+void AppTextField::setMaxLines(int lineas)
+{
+    lineas_ = qMax(1, lineas);
+    construirEditor();
+}
+
+void AppTextField::setKeyboardType(Qt::InputMethodHints tipo)
+{
+    teclado_ = tipo;
+    if (QWidget *e = editor())
+        e->setInputMethodHints(tipo);
+}
+
+void AppTextField::setValidator(std::function<QString(const QString &)> validador)
+{
+    validador_ = std::move(validador);
+}
+
+void AppTextField::setInputFormatters(QList<InputFormatter> formateadores)
+{
+    formateadores_ = std::move(formateadores);
+    if (linea_)
+        instalarFormateadores(linea_, formateadores_);
+}
+
+void AppTextField::setSuffix(QWidget *sufijo)
+{
+    delete sufijo_;
+    sufijo_ = sufijo;
+    if (sufijo_)
+        filaCaja_->addWidget(sufijo_, 0, Qt::AlignVCenter);
+}
+
+void AppTextField::setAutofocus(bool autofocus)
+{
+    autofocus_ = autofocus;
+}
+
+void AppTextField::showEvent(QShowEvent *)
+{
+    if (autofocus_) {
+        autofocus_ = false;
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget *e = editor())
+                e->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void AppTextField::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        caja_->setEnfocado(isEnabled() && editor() && editor()->hasFocus());
+        caja_->update();
+    }
+    QWidget::changeEvent(e);
+}
+
+bool AppTextField::validar()
+{
+    error_ = validador_ ? validador_(text()) : QString();
+    errorLabel_->setText(error_);
+    errorLabel_->setVisible(!error_.isEmpty());
+    caja_->setError(!error_.isEmpty());
+    return error_.isEmpty();
+}
+
+bool AppTextField::validarFormulario(QWidget *raiz)
+{
+    bool ok = true;
+    const auto campos = raiz->findChildren<AppTextField *>();
+    for (AppTextField *c : campos)
+        ok = c->validar() && ok;
+    return ok;
+}
+
+bool AppTextField::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == editor()) {
+        if (e->type() == QEvent::FocusIn)
+            caja_->setEnfocado(true);
+        else if (e->type() == QEvent::FocusOut)
+            caja_->setEnfocado(false);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- AppSearchBar
+
+AppSearchBar::AppSearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
+{
+    fila_ = new QHBoxLayout(this);
+    fila_->setContentsMargins(28, 12, 28, 12);
+    fila_->setSpacing(8);
+    caja_ = new CajaCampo(this);
+    auto *fc = new QHBoxLayout(caja_);
+    fc->setContentsMargins(14, 10, 10, 10);
+    fc->setSpacing(10);
+    fc->addWidget(new AppIconView(QStringLiteral("magnifying-glass"), 18, &OrvaneColors::text3, caja_));
+    linea_ = new QLineEdit(caja_);
+    linea_->setFrame(false);
+    linea_->setPlaceholderText(hint);
+    linea_->installEventFilter(this);
+    estilarEditor(linea_, AppType::fuente(AppTextStyle::body));
+    fc->addWidget(linea_, 1);
+    limpiar_ = OrvanePressable::botonIcono({.icono = QStringLiteral("x"), .tam = 16, .color = &OrvaneColors::text3,
+                                            .tinte = &OrvaneColors::text2, .radio = 6, .padding = 2,
+                                            .tooltip = QStringLiteral("Limpiar búsqueda"),
+                                            .onTap = [this] { limpiar(); }},
+                                           caja_);
+    limpiar_->setObjectName(QStringLiteral("limpiarBusqueda"));
+    limpiar_->hide();
+    fc->addWidget(limpiar_);
+    fila_->addWidget(caja_, 1);
+    connect(linea_, &QLineEdit::textChanged, this, [this](const QString &t) { limpiar_->setVisible(!t.isEmpty()); });
+    connect(linea_, &QLineEdit::textEdited, this, &AppSearchBar::changed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString AppSearchBar::text() const { return linea_->text(); }
+void AppSearchBar::setText(const QString &t) { linea_->setText(t); }
+void AppSearchBar::addTrailing(QWidget *w) { fila_->addWidget(w); }
+
+void AppSearchBar::setAncho(int ancho)
+{
+    if (ancho > 0)
+        setFixedWidth(ancho);
+    else
+        setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void AppSearchBar::limpiar()
+{
+    linea_->clear();
+    emit changed(QString());
+}
+
+void AppSearchBar::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), OrvaneColors::c().surface);
+}
+
+bool AppSearchBar::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == linea_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        caja_->setEnfocado(e->type() == QEvent::FocusIn);
+    return false;
+}
+
+// ---------------------------------------------------------------- AppSearchField
+
+AppSearchField::AppSearchField(const QString &label, const QString &hint, const QString &icono, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    if (!label.isEmpty()) {
+        label_ = AppType::etiqueta(label, AppTextStyle::label, &OrvaneColors::text2, this);
+        col->addWidget(label_);
+    }
+    caja_ = new CajaCampo(this);
+    auto *fc = new QHBoxLayout(caja_);
+    fc->setContentsMargins(12, 13, 8, 13);
+    fc->setSpacing(8);
+    icono_ = new AppIconView(icono, 18, &OrvaneColors::text3, caja_);
+    fc->addWidget(icono_);
+    linea_ = new QLineEdit(caja_);
+    linea_->setFrame(false);
+    linea_->setPlaceholderText(hint);
+    linea_->installEventFilter(this);
+    fc->addWidget(linea_, 1);
+    limpiar_ = OrvanePressable::botonIcono({.icono = QStringLiteral("x"), .tam = 16, .color = &OrvaneColors::text3,
+                                            .tinte = &OrvaneColors::text2, .radio = 6, .padding = 2,
+                                            .tooltip = QStringLiteral("Limpiar"), .onTap = [this] {
+                                                if (onClear_)
+                                                    onClear_();
+                                            }},
+                                           caja_);
+    limpiar_->setObjectName(QStringLiteral("limpiar"));
+    fc->addWidget(limpiar_);
+    col->addWidget(caja_);
+    connect(linea_, &QLineEdit::textChanged, this, [this] { actualizar(); });
+    connect(linea_, &QLineEdit::textEdited, this, &AppSearchField::changed);
+    actualizar();
+}
+
+QString AppSearchField::text() const { return linea_->text(); }
+void AppSearchField::setText(const QString &t) { linea_->setText(t); }
+void AppSearchField::setReadOnly(bool s) { linea_->setReadOnly(s); }
+
+void AppSearchField::setIsSet(bool elegido)
+{
+    isSet_ = elegido;
+    actualizar();
+}
+
+void AppSearchField::setOnClear(std::function<void()> f)
+{
+    onClear_ = std::move(f);
+    actualizar();
+}
+
+bool AppSearchField::botonLimpiarVisible() const
+{
+    return onClear_ && (isSet_ || !linea_->text().isEmpty());
+}
+
+void AppSearchField::actualizar()
+{
+    if (label_)
+        AppType::aplicar(label_, AppTextStyle::label, isSet_ ? &OrvaneColors::warning : &OrvaneColors::text2);
+    icono_->setRol(isSet_ ? &OrvaneColors::warning : &OrvaneColors::text3);
+    QFont f = AppType::fuente(AppTextStyle::body);
+    f.setWeight(QFont::Bold);
+    estilarEditor(linea_, f, isSet_ ? &OrvaneColors::accent : &OrvaneColors::text1);
+    limpiar_->setVisible(botonLimpiarVisible());
+}
+
+bool AppSearchField::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == linea_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        caja_->setEnfocado(e->type() == QEvent::FocusIn);
+    return false;
+}
+
+// ---------------------------------------------------------------- AppSearchResultsPanel
+
+namespace {
+class SeparadorIndentado : public QWidget {
+public:
+    explicit SeparadorIndentado(QWidget *p) : QWidget(p) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(60, 0, width() - 60, 1), OrvaneColors::c().borderSubtle);
+    }
+};
+}
+
+AppSearchResultsPanel::AppSearchResultsPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    superficie_ = new OrvaneSurface(OrvaneElevation::e2, 20, this);
+    raiz->addWidget(superficie_);
+    scroll_ = new QScrollArea(superficie_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista_ = new QWidget;
+    filas_ = new QVBoxLayout(lista_);
+    filas_->setContentsMargins(0, 10, 0, 10);
+    filas_->setSpacing(0);
+    scroll_->setWidget(lista_);
+    superficie_->contenido()->addWidget(scroll_);
+    vacioCaja_ = new QWidget(superficie_);
+    auto *cv = new QVBoxLayout(vacioCaja_);
+    cv->setContentsMargins(20, 20, 20, 20);
+    vacio_ = AppType::etiqueta(QString(), AppTextStyle::bodyMuted, nullptr, vacioCaja_);
+    vacio_->setWordWrap(true);
+    cv->addWidget(vacio_);
+    superficie_->contenido()->addWidget(vacioCaja_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v >= scroll_->verticalScrollBar()->maximum() - 48)
+            emit cercaDelFinal();
+    });
+    reconstruir();
+}
+
+void AppSearchResultsPanel::setItems(int count, std::function<QWidget *(int)> crear)
+{
+    count_ = qMax(0, count);
+    crear_ = std::move(crear);
+    reconstruir();
+}
+
+void AppSearchResultsPanel::setEmptyText(const QString &t) { vacio_->setText(t); }
+QString AppSearchResultsPanel::emptyText() const { return vacio_->text(); }
+bool AppSearchResultsPanel::muestraVacio() const { return count_ == 0; }
+
+void AppSearchResultsPanel::setFooter(QWidget *pie)
+{
+    delete pie_;
+    pie_ = pie;
+    if (pie) {
+        pie->setProperty("_radioInferior", 19.0);
+        superficie_->contenido()->addWidget(pie);
+    }
+}
+
+void AppSearchResultsPanel::setMaxHeight(int alto)
+{
+    maxAlto_ = alto;
+    reconstruir();
+}
+
+void AppSearchResultsPanel::setLoadingMore(bool cargando)
+{
+    cargandoMas_ = cargando;
+    reconstruir();
+}
+
+void AppSearchResultsPanel::setAncho(int ancho)
+{
+    if (ancho > 0)
+        setFixedWidth(ancho + margenSombra(OrvaneElevation::e2).left() + margenSombra(OrvaneElevation::e2).right());
+}
+
+void AppSearchResultsPanel::reconstruir()
+{
+    while (QLayoutItem *i = filas_->takeAt(0)) {
+        delete i->widget();
+        delete i;
+    }
+    const bool hay = count_ > 0;
+    scroll_->setVisible(hay);
+    vacioCaja_->setVisible(!hay);
+    if (!hay)
+        return;
+    for (int i = 0; i < count_; ++i) {
+        if (i > 0)
+            filas_->addWidget(new SeparadorIndentado(lista_));
+        if (crear_)
+            if (QWidget *w = crear_(i))
+                filas_->addWidget(w);
+    }
+    if (cargandoMas_) {
+        filas_->addWidget(new SeparadorIndentado(lista_));
+        auto *fila = new QWidget(lista_);
+        auto *h = new QHBoxLayout(fila);
+        h->setContentsMargins(0, 14, 0, 14);
+        auto *l = new AppLoader(18, {}, fila);
+        l->setStroke(2);
+        l->setInmediato(true);
+        h->addWidget(l, 0, Qt::AlignCenter);
+        filas_->addWidget(fila);
+    }
+    lista_->adjustSize();
+    scroll_->setFixedHeight(qMin(maxAlto_, lista_->sizeHint().height()));
+}
+
+// ---------------------------------------------------------------- tiles and footer
+
+namespace {
+class CajaIconoSuave : public QWidget {
+public:
+    CajaIconoSuave(const QString &icono, QWidget *p) : QWidget(p), icono_(icono) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(OrvaneColors::c().accentSoft);
+        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        pintarIcono(p, rect(), icono_, EstiloIcono::regular, 20, OrvaneColors::c().accent);
+    }
+
+private:
+    QString icono_;
+};
+}
+
+AppSearchResultTile::AppSearchResultTile(const QString &icono, const QString &titulo, const QString &subtitulo,
+                                         std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *raiz = new QHBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    auto *p = new OrvanePressable(this);
+    p->setRadio(0);
+    p->setTinte(&OrvaneColors::accent);
+    p->setPadding(QMargins(16, 10, 16, 10));
+    p->setEtiquetaAccesible(titulo + QStringLiteral(", ") + subtitulo);
+    p->contenido()->setSpacing(12);
+    p->contenido()->addWidget(new CajaIconoSuave(icono, p));
+    auto *col = new QVBoxLayout;
+    col->setSpacing(1);
+    auto *t = AppType::etiqueta(titulo, AppTextStyle::body, nullptr, p);
+    QFont ft = t->font();
+    ft.setWeight(QFont::Bold);
+    t->setFont(ft);
+    auto *s = AppType::etiqueta(subtitulo, AppTextStyle::caption, &OrvaneColors::text3, p);
+    QFont fs = s->font();
+    fs.setWeight(QFont::DemiBold);
+    s->setFont(fs);
+    col->addWidget(t);
+    col->addWidget(s);
+    p->contenido()->addLayout(col, 1);
+    p->setOnTap(std::move(onTap));
+    raiz->addWidget(p);
+}
+
+AppSearchFooterButton::AppSearchFooterButton(const QString &label, std::function<void()> onPressed, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 7, 0, 6);
+    l->addWidget(AppButton::ghost(label, {.icono = QStringLiteral("plus"), .onPressed = std::move(onPressed)}, this));
+}
+
+void AppSearchFooterButton::paintEvent(QPaintEvent *)
+{
+    // Inside a results panel the footer follows the panel's rounded bottom corners.
+    const qreal r = property("_radioInferior").toReal();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath forma;
+    const QRectF b = rect();
+    forma.moveTo(b.topLeft());
+    forma.lineTo(b.topRight());
+    forma.lineTo(b.right(), b.bottom() - r);
+    forma.quadTo(b.bottomRight(), QPointF(b.right() - r, b.bottom()));
+    forma.lineTo(b.left() + r, b.bottom());
+    forma.quadTo(b.bottomLeft(), QPointF(b.left(), b.bottom() - r));
+    forma.closeSubpath();
+    p.fillPath(forma, OrvaneColors::c().surfaceAlt);
+    p.fillRect(QRect(0, 0, width(), 1), OrvaneColors::c().borderSubtle);
+}

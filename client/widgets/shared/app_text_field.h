@@ -1,0 +1,225 @@
+#pragma once
+// Text inputs of forms and lists.
+//
+// AppTextField: label above a box (outline by state: rest, hover, focus, error, disabled).
+//   auto *f = new AppTextField("NOMBRE", "Nombre del cliente");
+//   f->setValidator([](const QString &t) { return t.trimmed().isEmpty() ? "Campo obligatorio" : QString(); });
+//   f->setInputFormatters({moneda::MonedaInputFormatter{}});
+//   connect(f, &AppTextField::changed, ...);  connect(f, &AppTextField::submitted, ...);
+//   if (AppTextField::validarFormulario(dialogo)) ...   // runs every field's validator
+//
+// AppSearchBar: the list screens' search strip (magnifier, clear button, trailing views).
+// AppSearchField / AppSearchResultsPanel / AppSearchResultTile / AppSearchFooterButton: the pieces of
+// type-ahead pickers. None of them searches: they report each edit and the caller decides.
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "theme/app_fonts.h"
+#include "theme/orvane_colors.h"
+#include "utils/formato_entrada.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
+class AppIconView;
+class OrvanePressable;
+
+// Applies the formatters, in order, to every user edit of `campo` (programmatic setText is left alone).
+void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores);
+
+// The rounded box of the kit's fields (fill, outline by state, focus ring); used by the fields here.
+class CajaCampo : public QWidget {
+    Q_OBJECT
+public:
+    explicit CajaCampo(QWidget *parent = nullptr);
+    void setError(bool error);
+    void setEnfocado(bool enfocado);
+    void setRadio(qreal radio) { radio_ = radio; update(); }
+    bool enfocado() const { return foco_; }
+    bool hovered() const { return hover_; }
+    // The outline colour and width for the current state.
+    QPair<QColor, qreal> contorno() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    bool foco_ = false, hover_ = false, error_ = false;
+    qreal radio_ = 9;
+};
+
+class AppTextField : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppTextField(const QString &label, const QString &hint = {}, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &texto);
+    void setHint(const QString &hint);
+    void setIcono(const QString &icono);
+    void setObscureText(bool oculto);
+    // 1 (default) is a line; more is a multi-line box (ignored while obscured).
+    void setMaxLines(int lineas);
+    void setKeyboardType(Qt::InputMethodHints tipo);
+    // Returns the error text for a value, or an empty text when it is valid.
+    void setValidator(std::function<QString(const QString &)> validador);
+    void setInputFormatters(QList<InputFormatter> formateadores);
+    // A trailing view inside the box (e.g. a show-password button).
+    void setSuffix(QWidget *sufijo);
+    void setAutofocus(bool autofocus);
+    // Runs the validator and shows its message under the box; true when valid.
+    bool validar();
+    QString error() const { return error_; }
+    // The editing widget (a QLineEdit, or a QPlainTextEdit for several lines).
+    QWidget *editor() const;
+    QLineEdit *lineEdit() const { return linea_; }
+    CajaCampo *caja() const { return caja_; }
+
+    // Validates every AppTextField inside `raiz`; true when all are valid.
+    static bool validarFormulario(QWidget *raiz);
+
+signals:
+    void changed(const QString &texto);
+    void submitted(const QString &texto);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    void construirEditor();
+    void estiloEditor();
+    QLabel *label_;
+    CajaCampo *caja_;
+    QHBoxLayout *filaCaja_;
+    AppIconView *icono_ = nullptr;
+    QLineEdit *linea_ = nullptr;
+    QPlainTextEdit *area_ = nullptr;
+    QWidget *sufijo_ = nullptr;
+    QLabel *errorLabel_;
+    QString hint_, error_;
+    bool oculto_ = false, autofocus_ = false;
+    int lineas_ = 1;
+    Qt::InputMethodHints teclado_ = Qt::ImhNone;
+    std::function<QString(const QString &)> validador_;
+    QList<InputFormatter> formateadores_;
+};
+
+class AppSearchBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppSearchBar(const QString &hint, QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &texto);
+    // Views after the field (filter drop-down, buttons), each 8 px apart.
+    void addTrailing(QWidget *w);
+    // Fixed width; 0 fills the row.
+    void setAncho(int ancho);
+    QLineEdit *lineEdit() const { return linea_; }
+    // Empties the text and reports the empty text (the clear button).
+    void limpiar();
+
+signals:
+    void changed(const QString &texto);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QLineEdit *linea_;
+    CajaCampo *caja_;
+    OrvanePressable *limpiar_;
+    QHBoxLayout *fila_;
+};
+
+class AppSearchField : public QWidget {
+    Q_OBJECT
+public:
+    AppSearchField(const QString &label, const QString &hint, const QString &icono, QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &texto);
+    void setReadOnly(bool soloLectura);
+    // The field shows a value already chosen (warning label and icon, accent bold text).
+    void setIsSet(bool elegido);
+    // The clear button's action; without it there is no clear button.
+    void setOnClear(std::function<void()> f);
+    QLineEdit *lineEdit() const { return linea_; }
+    bool botonLimpiarVisible() const;
+
+signals:
+    void changed(const QString &texto);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void actualizar();
+    QLabel *label_ = nullptr;
+    AppIconView *icono_;
+    QLineEdit *linea_;
+    CajaCampo *caja_;
+    OrvanePressable *limpiar_;
+    std::function<void()> onClear_;
+    bool isSet_ = false;
+};
+
+class AppSearchResultsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppSearchResultsPanel(QWidget *parent = nullptr);
+    QString emptyText() const;
+    bool muestraVacio() const;
+    // Builds rows 0..count-1 with `crear` (normally AppSearchResultTile).
+    void setItems(int count, std::function<QWidget *(int indice)> crear);
+    void setEmptyText(const QString &texto);
+    void setFooter(QWidget *pie);
+    void setMaxHeight(int alto);
+    void setLoadingMore(bool cargando);
+    // Width of the panel; 0 fills.
+    void setAncho(int ancho);
+    int itemCount() const { return count_; }
+    QScrollArea *scrollArea() const { return scroll_; }
+
+signals:
+    // The list was scrolled to within 48 px of its end (load more).
+    void cercaDelFinal();
+
+private:
+    void reconstruir();
+    class OrvaneSurface *superficie_;
+    QScrollArea *scroll_;
+    QWidget *lista_;
+    QVBoxLayout *filas_;
+    QLabel *vacio_;
+    QWidget *vacioCaja_;
+    QPointer<QWidget> pie_;
+    int count_ = 0;
+    int maxAlto_ = 240;
+    bool cargandoMas_ = false;
+    std::function<QWidget *(int)> crear_;
+};
+
+class AppSearchResultTile : public QWidget {
+    Q_OBJECT
+public:
+    AppSearchResultTile(const QString &icono, const QString &titulo, const QString &subtitulo,
+                        std::function<void()> onTap, QWidget *parent = nullptr);
+};
+
+class AppSearchFooterButton : public QWidget {
+    Q_OBJECT
+public:
+    AppSearchFooterButton(const QString &label, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};

@@ -1,0 +1,421 @@
+// Rules of the kit that can fail: toast limit and durations, busy buttons (also with a failing action),
+// reduced motion, palette mapping and theme density.
+#include <QtTest>
+
+#include <QGraphicsEffect>
+#include <stdexcept>
+
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/orvane_toast.h"
+
+namespace {
+// A door an asynchronous action waits at until the test opens it.
+struct Compuerta {
+    std::coroutine_handle<> espera;
+    bool abierta = false;
+    struct Espera {
+        Compuerta *c;
+        bool await_ready() const noexcept { return c->abierta; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { c->espera = h; }
+        void await_resume() const noexcept {}
+    };
+    Espera operator co_await() { return {this}; }
+    void abrir()
+    {
+        abierta = true;
+        if (auto h = espera) {
+            espera = {};
+            h.resume();
+        }
+    }
+};
+
+QCoro::Task<> esperarYContar(Compuerta *c, int *veces)
+{
+    ++*veces;
+    co_await *c;
+}
+
+QCoro::Task<> esperarYFallar(Compuerta *c)
+{
+    co_await *c;
+    throw std::runtime_error("fallo de la acción");
+}
+}
+
+class TstKitReglas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        aplicarTema(*qApp, false, false);
+    }
+    void cleanup()
+    {
+        AppMotion::fijarReduccion(std::nullopt);
+    }
+
+    void fuentesEIconos()
+    {
+        QVERIFY(cargarFuentes());
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Inter")));
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Lexend")));
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("JetBrains Mono")));
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Phosphor-Fill")));
+        QCOMPARE(codigoIcono(QStringLiteral("x")), char32_t(0xE4F6));
+        QCOMPARE(codigoIcono(QStringLiteral("check-circle")), char32_t(0xE184));
+        QCOMPARE(codigoIcono(QStringLiteral("no-existe")), char32_t(0));
+        QVERIFY(QFontMetrics(fuenteIcono(EstiloIcono::fill, 16)).inFontUcs4(0xE184));
+    }
+
+    // ---- toasts
+
+    void toastsComoMaximoTres()
+    {
+        QWidget ventana;
+        ventana.resize(900, 600);
+        ventana.show();
+        OrvaneToast::success(&ventana, QStringLiteral("uno"));
+        OrvaneToast::info(&ventana, QStringLiteral("dos"));
+        OrvaneToast::warning(&ventana, QStringLiteral("tres"));
+        OrvaneToast::error(&ventana, QStringLiteral("cuatro"), QStringLiteral("detalle"));
+        const auto v = OrvaneToast::visibles();
+        QCOMPARE(v.size(), 3);
+        QCOMPARE(v[0].mensaje, QStringLiteral("cuatro"));  // newest on top
+        QCOMPARE(v[0].detalle, QStringLiteral("detalle"));
+        QCOMPARE(v[1].mensaje, QStringLiteral("tres"));
+        QCOMPARE(v[2].mensaje, QStringLiteral("dos"));
+        // The first card vanished at once, without its exit.
+        QTRY_COMPARE(ventana.findChildren<OrvaneToastCard *>().size(), 3);
+        for (auto *t : ventana.findChildren<OrvaneToastCard *>())
+            QVERIFY(t->mensaje() != QStringLiteral("uno"));
+    }
+
+    void toastDuraciones()
+    {
+        QCOMPARE(OrvaneToast::duracionMs(OrvaneToast::Variante::success), 2200);
+        QCOMPARE(OrvaneToast::duracionMs(OrvaneToast::Variante::warning), 2200);
+        QCOMPARE(OrvaneToast::duracionMs(OrvaneToast::Variante::info), 2200);
+        QCOMPARE(OrvaneToast::duracionMs(OrvaneToast::Variante::error), 4000);
+        QWidget ventana;
+        ventana.resize(900, 600);
+        ventana.show();
+        OrvaneToast::error(&ventana, QStringLiteral("falló"));
+        OrvaneToastCard *t = nullptr;
+        for (auto *c : ventana.findChildren<OrvaneToastCard *>())
+            if (c->mensaje() == QStringLiteral("falló"))
+                t = c;
+        QVERIFY(t);
+        QVERIFY(t->temporizadorActivo());
+        QCOMPARE(t->intervaloMs(), 4000);
+        // Hover holds it; leaving schedules the full time again.
+        QEnterEvent entrar(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(t, &entrar);
+        QVERIFY(!t->temporizadorActivo());
+        QEvent salir(QEvent::Leave);
+        QApplication::sendEvent(t, &salir);
+        QVERIFY(t->temporizadorActivo());
+        QCOMPARE(t->intervaloMs(), 4000);
+    }
+
+    void toastSeVaAlTocarlo()
+    {
+        QWidget ventana;
+        ventana.resize(900, 600);
+        ventana.show();
+        OrvaneToast::info(&ventana, QStringLiteral("tócame"));
+        OrvaneToastCard *t = nullptr;
+        for (auto *c : ventana.findChildren<OrvaneToastCard *>())
+            if (c->mensaje() == QStringLiteral("tócame"))
+                t = c;
+        QVERIFY(t);
+        QPointer<OrvaneToastCard> pt(t);
+        const QPoint centro = t->rect().center();
+        QTest::mouseClick(t, Qt::LeftButton, {}, centro);
+        QTRY_VERIFY(!pt);
+        bool sigue = false;
+        for (const auto &v : OrvaneToast::visibles())
+            sigue = sigue || v.mensaje == QStringLiteral("tócame");
+        QVERIFY(!sigue);
+    }
+
+    // ---- buttons
+
+    void botonSinAccionDeshabilitado()
+    {
+        auto *b = AppButton::primary(QStringLiteral("Guardar"));
+        QVERIFY(!b->isEnabled());
+        QCOMPARE(b->cursor().shape(), Qt::ArrowCursor);
+        b->setOnPressed([] {});
+        QVERIFY(b->isEnabled());
+        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+        b->setLoading(true);
+        QVERIFY(!b->isEnabled());
+        b->setLoading(false);
+        QVERIFY(b->isEnabled());
+        // Disabled from outside (e.g. no permission): stays so across its own state changes.
+        b->setEnabled(false);
+        b->setLoading(true);
+        b->setLoading(false);
+        QVERIFY(!b->isEnabled());
+        delete b;
+    }
+
+    void botonOcupadoIgnoraPulsaciones()
+    {
+        Compuerta c;
+        int veces = 0;
+        auto *b = AppButton::primary(QStringLiteral("Guardar"), {.onPressedAsync = [&] { return esperarYContar(&c, &veces); }});
+        b->show();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(b->ocupado());
+        QVERIFY(!b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::keyClick(b, Qt::Key_Space);
+        QCOMPARE(veces, 1);
+        c.abrir();
+        QVERIFY(!b->ocupado());
+        QVERIFY(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(veces, 2);
+        delete b;
+    }
+
+    void botonAccionQueFalla()
+    {
+        Compuerta c;
+        auto *b = AppButton::primary(QStringLiteral("Guardar"), {.onPressedAsync = [&] { return esperarYFallar(&c); }});
+        b->show();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(b->ocupado());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("fallo de la acción")));
+        c.abrir();  // throws inside the action: the program goes on and the button is usable again
+        QVERIFY(!b->ocupado());
+        QVERIFY(b->isEnabled());
+        // A callable that throws before it even returns its task.
+        b->setOnPressedAsync([]() -> QCoro::Task<> { throw std::runtime_error("sin tarea"); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sin tarea")));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!b->ocupado());
+        QVERIFY(b->isEnabled());
+        delete b;
+    }
+
+    void botonBorradoMientrasTrabaja()
+    {
+        Compuerta c;
+        int veces = 0;
+        auto *b = AppButton::primary(QStringLiteral("Guardar"), {.onPressedAsync = [&] { return esperarYContar(&c, &veces); }});
+        b->show();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(b->ocupado());
+        delete b;  // the screen closed meanwhile
+        c.abrir(); // the action ends later: nothing touches the deleted button
+        QCOMPARE(veces, 1);
+    }
+
+    void botonAsincronoTienePrioridad()
+    {
+        Compuerta c;
+        c.abierta = true;
+        int sincronas = 0, asincronas = 0;
+        auto *b = AppButton::secondary(QStringLiteral("X"), {.onPressed = [&] { ++sincronas; },
+                                                             .onPressedAsync = [&] { return esperarYContar(&c, &asincronas); }});
+        b->show();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(sincronas, 0);
+        QCOMPARE(asincronas, 1);
+        delete b;
+    }
+
+    void pressableSinAccion()
+    {
+        auto *p = new OrvanePressable;
+        p->resize(40, 40);
+        p->show();
+        QVERIFY(!p->habilitado());
+        QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
+        int toques = 0;
+        p->setOnTap([&] { ++toques; });
+        QTest::mouseClick(p, Qt::LeftButton);
+        QCOMPARE(toques, 1);
+        // Dragging off before release cancels the tap.
+        QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent mover(QEvent::MouseMove, QPointF(100, 100), p->mapToGlobal(QPointF(100, 100)), Qt::NoButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(p, &mover);
+        QVERIFY(!p->presionado());
+        QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(toques, 1);
+        delete p;
+    }
+
+    // ---- motion
+
+    void movimientoReducido_data()
+    {
+        QTest::addColumn<bool>("reducido");
+        QTest::addColumn<int>("duracion");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("normal") << false << 240 << 240;
+        QTest::newRow("reducido") << true << 240 << 0;
+        QTest::newRow("reducido 120") << true << 120 << 0;
+    }
+    void movimientoReducido()
+    {
+        QFETCH(bool, reducido);
+        QFETCH(int, duracion);
+        QFETCH(int, esperado);
+        AppMotion::fijarReduccion(reducido);
+        QCOMPARE(AppMotion::reduce(), reducido);
+        QCOMPARE(AppMotion::of(duracion), esperado);
+    }
+
+    void movimientoDelEntorno()
+    {
+        qputenv("ORVANE_REDUCED_MOTION", "1");
+        QVERIFY(AppMotion::reduce());
+        qputenv("ORVANE_REDUCED_MOTION", "0");
+        QVERIFY(!AppMotion::reduce());
+        qunsetenv("ORVANE_REDUCED_MOTION");
+    }
+
+    void escalonado()
+    {
+        QCOMPARE(AppMotion::stagger(0), 0);
+        QCOMPARE(AppMotion::stagger(3), 180);
+        QCOMPARE(AppMotion::stagger(25), 600);
+        QCOMPARE(AppStaggeredItem::retardo(10), 250);
+        QCOMPARE(AppStaggeredItem::retardo(11), 0);
+        QCOMPARE(AppPageHeader::retardoKpi(10), AppPageHeader::retardoKpi(11));
+        QCOMPARE(AppPageHeader::retardoKpi(11), 600);
+    }
+
+    void entradaConMovimientoReducido()
+    {
+        AppMotion::fijarReduccion(true);
+        QWidget w;
+        auto *panel = new QWidget(&w);
+        AppFadeSlide::animar(panel, 500);
+        w.show();
+        QVERIFY(!panel->graphicsEffect());  // shown in place at the first frame
+        AppPageHeader h(QStringLiteral("Clientes"));
+        h.addKpi(new AppKpiCard(QStringLiteral("Total"), QStringLiteral("3"), QStringLiteral("users")));
+        h.show();
+        QVERIFY(!h.filaTitulo()->graphicsEffect());
+        QVERIFY(!h.kpis().first()->graphicsEffect());
+    }
+
+    void entradaSinReducirEmpiezaOculta()
+    {
+        AppMotion::fijarReduccion(false);
+        QWidget w;
+        auto *panel = new QWidget(&w);
+        AppFadeSlide::animar(panel, 0);
+        auto *efecto = qobject_cast<QGraphicsOpacityEffect *>(panel->graphicsEffect());
+        QVERIFY(efecto);
+        QCOMPARE(efecto->opacity(), 0.0);
+        w.show();
+        QTRY_VERIFY(!panel->graphicsEffect());  // finished: in place and fully shown
+    }
+
+    // ---- palette and theme
+
+    void paleta_data()
+    {
+        QTest::addColumn<bool>("oscuro");
+        QTest::addColumn<QString>("claro");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("oscuro text3") << true << "#6b655b" << "#918b81";
+        QTest::newRow("oscuro danger") << true << "#c62b2b" << "#f0716e";
+        QTest::newRow("oscuro text1") << true << "#14120f" << "#f5f3f0";
+        QTest::newRow("claro igual") << false << "#0f6fa8" << "#0f6fa8";
+        QTest::newRow("blanco sin cambio") << true << "#ffffff" << "#ffffff";
+        QTest::newRow("otro sin cambio") << true << "#123456" << "#123456";
+    }
+    void paleta()
+    {
+        QFETCH(bool, oscuro);
+        QFETCH(QString, claro);
+        QFETCH(QString, esperado);
+        const OrvaneColors &c = oscuro ? OrvaneColors::dark() : OrvaneColors::light();
+        QCOMPARE(c.ts(QColor(claro)).name(), esperado);
+        QVERIFY(!c.ts(QColor()).isValid());
+    }
+
+    void paletaInterpolada()
+    {
+        const OrvaneColors medio = OrvaneColors::light().lerp(OrvaneColors::dark(), 0.5);
+        QCOMPARE(OrvaneColors::roles().size(), 27);
+        QCOMPARE(OrvaneColors::light().lerp(OrvaneColors::dark(), 1.0).bg.name(), OrvaneColors::dark().bg.name());
+        QVERIFY(medio.bg != OrvaneColors::light().bg && medio.bg != OrvaneColors::dark().bg);
+        QCOMPARE(OrvaneColors::light().sidebarActiveBg.alpha(), 0x29);
+    }
+
+    void temaYDensidad()
+    {
+        aplicarTema(*qApp, true, true);
+        QVERIFY(OrvaneColors::c().oscuro);
+        QCOMPARE(AppTheme::paddingVerticalCampo(), 7);
+        aplicarTema(*qApp, false, false);
+        QVERIFY(!OrvaneColors::c().oscuro);
+        QCOMPARE(AppTheme::paddingVerticalCampo(), 11);
+        QCOMPARE(qApp->font().family(), QStringLiteral("Inter"));
+    }
+
+    void etiquetasSiguenElTema()
+    {
+        QLabel *l = AppType::etiqueta(QStringLiteral("x"), AppTextStyle::caption);
+        QCOMPARE(l->palette().color(QPalette::WindowText), OrvaneColors::light().text3);
+        aplicarTema(*qApp, true, false);
+        QCOMPARE(l->palette().color(QPalette::WindowText), OrvaneColors::dark().text3);
+        aplicarTema(*qApp, false, false);
+        delete l;
+    }
+
+    // ---- cards
+
+    void kpiYSparkline()
+    {
+        QCOMPARE(AppKpiCard::textoCambio(12.34), QStringLiteral("12.3%"));
+        QCOMPARE(AppKpiCard::textoCambio(-4), QStringLiteral("4.0%"));
+        QCOMPARE(AppKpiCard::textoCambio(-0.04), QStringLiteral("0.0%"));
+        QCOMPARE(AppKpiCard::rolSparkline(0.0), &OrvaneColors::success);
+        QCOMPARE(AppKpiCard::rolSparkline(-3.0), &OrvaneColors::accent);
+        QCOMPARE(AppKpiCard::rolSparkline(std::nullopt), &OrvaneColors::accent);
+        SparklinePainter plano{{5, 5, 5}, Qt::blue};
+        for (const QPointF &p : plano.puntos(QRectF(0, 0, 48, 22)))
+            QCOMPARE(p.y(), 22.0);  // a flat series lies on the bottom edge
+        SparklinePainter uno{{5}, Qt::blue};
+        QVERIFY(uno.puntos(QRectF(0, 0, 48, 22)).isEmpty());
+        SparklinePainter sube{{1, 3}, Qt::blue};
+        const auto pts = sube.puntos(QRectF(0, 0, 48, 22));
+        QCOMPARE(pts[0], QPointF(0, 22));
+        QCOMPARE(pts[1], QPointF(48, 0));
+        // The same list data is not repainted; a new list is.
+        SparklinePainter copia = sube;
+        QVERIFY(!copia.shouldRepaint(sube));
+        SparklinePainter nueva{{1, 3}, Qt::blue};
+        QVERIFY(nueva.shouldRepaint(sube));
+        copia.color = Qt::red;
+        QVERIFY(copia.shouldRepaint(sube));
+    }
+
+    void insignia()
+    {
+        AppStatusBadge explicita(QStringLiteral("Ocupada"), QColor(QStringLiteral("#7C3AED")));
+        QCOMPARE(explicita.fondoEfectivo().alpha(), 20);
+        QCOMPARE(explicita.fondoEfectivo().rgb(), QColor(QStringLiteral("#7C3AED")).rgb());
+        AppStatusBadge activo(QStringLiteral("Activo"), AppStatusBadge::Kind::success);
+        QCOMPARE(activo.colorEfectivo(), OrvaneColors::c().success);
+        AppStatusBadge error(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error);
+        QCOMPARE(error.colorEfectivo(), OrvaneColors::c().danger);
+    }
+};
+
+QTEST_MAIN(TstKitReglas)
+#include "tst_kit_reglas.moc"

@@ -1,0 +1,208 @@
+// Money and quantity formats: display, parsing and the input formatters.
+#include <QtTest>
+
+#include <QLineEdit>
+
+#include "utils/cantidad.h"
+#include "utils/moneda.h"
+#include "widgets/shared/app_text_field.h"
+
+using Vista = std::function<QString(double)>;
+Q_DECLARE_METATYPE(Vista)
+
+class TstMoneda : public QObject {
+    Q_OBJECT
+private slots:
+    void mostrar_data()
+    {
+        QTest::addColumn<Vista>("formato");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("texto");
+        const Vista m = moneda::formatoMoneda, md = moneda::formatoMonedaDecimal, mi = moneda::formatoMiles,
+                    mid = moneda::formatoMilesDecimal;
+        const Vista q = [](double v) { return cantidad::formatearCantidad(v); };
+        QTest::newRow("moneda grande") << m << 1234567.0 << "$ 1.234.567";
+        QTest::newRow("moneda cero") << m << 0.0 << "$ 0";
+        QTest::newRow("moneda negativa") << m << -2500.0 << "-$ 2.500";
+        QTest::newRow("moneda redondea") << m << 1500.6 << "$ 1.501";
+        QTest::newRow("moneda redondea mitad") << m << 2.5 << "$ 3";
+        QTest::newRow("moneda negativa redondea") << m << -1234567.5 << "-$ 1.234.568";
+        QTest::newRow("moneda casi cero negativa") << m << -0.2 << "$ 0";
+        QTest::newRow("moneda decimal") << md << 1234.5 << "$ 1.234,50";
+        QTest::newRow("moneda decimal negativa") << md << -0.5 << "-$ 0,50";
+        QTest::newRow("moneda decimal binaria") << md << 1.005 << "$ 1,01";
+        QTest::newRow("moneda acarreo") << m << 999999.5 << "$ 1.000.000";
+        QTest::newRow("miles acarreo decimal") << mi << 0.9995 << "1";
+        QTest::newRow("miles decimal") << mid << 1234.5 << "1.234,50";
+        QTest::newRow("miles") << mi << 1234.5 << "1.234,5";
+        QTest::newRow("miles tres decimales") << mi << 0.12345 << "0,123";
+        QTest::newRow("miles millones") << mi << 1000000.0 << "1.000.000";
+        QTest::newRow("cantidad") << q << 2.5 << "2,5";
+        QTest::newRow("cantidad cinco decimales") << q << 1234.123456 << "1.234,12346";
+        QTest::newRow("cantidad negativa") << q << -0.75 << "-0,75";
+        QTest::newRow("cantidad entera") << q << 3.0 << "3";
+    }
+    void mostrar()
+    {
+        QFETCH(Vista, formato);
+        QFETCH(double, valor);
+        QFETCH(QString, texto);
+        QCOMPARE(formato(valor), texto);
+    }
+
+    void cantidadNada()
+    {
+        QCOMPARE(cantidad::formatearCantidad(std::nullopt), QStringLiteral("0"));
+        QCOMPARE(cantidad::formatearCantidadConUnidad(2.5, QStringLiteral("  kg ")), QStringLiteral("2,5 kg"));
+        QCOMPARE(cantidad::formatearCantidadConUnidad(2.5, QStringLiteral("   ")), QStringLiteral("2,5"));
+    }
+
+    void leer_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<bool>("hayValor");
+        QTest::addColumn<double>("valor");
+        QTest::newRow("miles y decimales") << "1.234,56" << true << 1234.56;
+        QTest::newRow("con simbolo") << "$ 12.500" << true << 12500.0;
+        QTest::newRow("coma decimal") << "2,5" << true << 2.5;
+        QTest::newRow("punto agrupa") << "2.5" << true << 25.0;
+        QTest::newRow("negativo con coma") << "-3," << true << -3.0;
+        QTest::newRow("negativo con espacio") << "- 3" << true << -3.0;
+        QTest::newRow("menos al final") << "3-" << true << 3.0;
+        QTest::newRow("negativo moneda") << "-$ 2.500" << true << -2500.0;
+        QTest::newRow("exponente ignorado") << "1e5" << true << 15.0;
+        QTest::newRow("decimal sin entero") << ",5" << true << 0.5;
+        QTest::newRow("dos comas") << "1,2,3" << false << 0.0;
+        QTest::newRow("vacio") << "" << false << 0.0;
+        QTest::newRow("letras") << "abc" << false << 0.0;
+        QTest::newRow("solo coma") << "," << false << 0.0;
+        QTest::newRow("solo menos") << "-" << false << 0.0;
+    }
+    void leer()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(bool, hayValor);
+        QFETCH(double, valor);
+        const auto v = cantidad::parseCantidad(escrito);
+        QCOMPARE(v.has_value(), hayValor);
+        if (hayValor)
+            QCOMPARE(*v, valor);
+        QCOMPARE(cantidad::parseCantidadOCero(escrito), hayValor ? valor : 0.0);
+        QCOMPARE(moneda::parseMonedaOCero(escrito), hayValor ? valor : 0.0);
+    }
+
+    void formateadores_data()
+    {
+        QTest::addColumn<QString>("cual");
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("nuevo");
+        QTest::addColumn<int>("cursorNuevo");
+        QTest::addColumn<QString>("queda");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("moneda 1234") << "moneda" << "123" << "1234" << 4 << "1.234" << 5;
+        QTest::newRow("moneda insertar 9") << "moneda" << "1.234" << "19.234" << 2 << "19.234" << 2;
+        QTest::newRow("moneda ceros") << "moneda" << "" << "0012" << 4 << "12" << 2;
+        QTest::newRow("moneda vacia") << "moneda" << "1" << "" << 0 << "" << 0;
+        QTest::newRow("moneda letras") << "moneda" << "5" << "abc" << 3 << "" << 0;
+        QTest::newRow("moneda desborda") << "moneda" << "1.234" << "99999999999999999999" << 20 << "1.234" << 5;
+        QTest::newRow("decimal 1234,5") << "decimal" << "" << "1234,5" << 6 << "1.234,5" << 7;
+        QTest::newRow("decimal tres decimales") << "decimal" << "" << "1234,567" << 8 << "1.234,56" << 8;
+        QTest::newRow("decimal sin entero") << "decimal" << "" << ",5" << 2 << "0,5" << 3;
+        QTest::newRow("decimal dos comas") << "decimal" << "" << "1,2,3" << 5 << "1,2" << 3;
+        QTest::newRow("decimal coma final") << "decimal" << "1.234" << "1.234," << 6 << "1.234," << 6;
+        QTest::newRow("decimal letra") << "decimal" << "" << "a" << 1 << "0" << 1;
+        QTest::newRow("decimal vacia") << "decimal" << "1" << "" << 0 << "" << 0;
+        QTest::newRow("cantidad punto") << "cantidad" << "" << "2.5" << 3 << "2,5" << 3;
+        QTest::newRow("cantidad seis decimales") << "cantidad" << "" << "1,123456" << 8 << "1,12345" << 7;
+        QTest::newRow("cantidad dos comas") << "cantidad" << "" << "1,2,3" << 5 << "1,2" << 3;
+        QTest::newRow("cantidad sin menos") << "cantidad" << "" << "-3" << 2 << "3" << 1;
+        QTest::newRow("cantidad ceros") << "cantidad" << "" << "007" << 3 << "007" << 3;
+    }
+    void formateadores()
+    {
+        QFETCH(QString, cual);
+        QFETCH(QString, antes);
+        QFETCH(QString, nuevo);
+        QFETCH(int, cursorNuevo);
+        QFETCH(QString, queda);
+        QFETCH(int, cursor);
+        const EdicionTexto a{antes, int(antes.size())}, n{nuevo, cursorNuevo};
+        EdicionTexto r;
+        if (cual == QLatin1String("moneda"))
+            r = moneda::MonedaInputFormatter{}(a, n);
+        else if (cual == QLatin1String("decimal"))
+            r = moneda::MonedaDecimalInputFormatter{}(a, n);
+        else
+            r = cantidad::CantidadInputFormatter{}(a, n);
+        QCOMPARE(r.texto, queda);
+        QCOMPARE(r.cursor, cursor);
+    }
+
+    // The formatter on a real line edit, typed key by key.
+    void monedaEnCampo()
+    {
+        QLineEdit campo;
+        instalarFormateadores(&campo, {moneda::MonedaInputFormatter{}});
+        const QStringList esperados = {"1", "12", "123", "1.234"};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&campo, char('1' + i));
+            QCOMPARE(campo.text(), esperados[i]);
+            QCOMPARE(campo.cursorPosition(), int(campo.text().size()));
+        }
+        campo.setCursorPosition(1);
+        QTest::keyClick(&campo, '9');
+        QCOMPARE(campo.text(), QStringLiteral("19.234"));
+        QCOMPARE(campo.cursorPosition(), 2);
+        campo.selectAll();
+        QTest::keyClick(&campo, Qt::Key_Backspace);
+        QCOMPARE(campo.text(), QString());
+    }
+
+    void porUnidad()
+    {
+        QCOMPARE(cantidad::cantidadesPorUnidad({{"unidad", 3}, {"caja", 1}}), QStringLiteral("1 caja · 3 unidades"));
+        QCOMPARE(cantidad::cantidadesPorUnidad({{"unidad", 2}, {"caja", -1}}, true), QStringLiteral("-1 caja · +2 unidades"));
+        QCOMPARE(cantidad::cantidadesPorUnidad({}), QStringLiteral("-"));
+        QCOMPARE(cantidad::cantidadesPorUnidad({{"unidad", 0}, {"caja", 1e-10}}), QStringLiteral("-"));
+        QCOMPARE(cantidad::cantidadesPorUnidad({{"b", 1}, {"B", 2}}), QStringLiteral("2 Bes · 1 b"));
+        const QJsonObject o{{"kg", 2.5}, {"caja", QJsonValue()}};
+        const auto m = cantidad::mapaPorUnidad(o);
+        QCOMPARE(m.value("kg"), 2.5);
+        QCOMPARE(m.value("caja"), 0.0);
+        QVERIFY(cantidad::mapaPorUnidad(QJsonValue()).isEmpty());
+    }
+
+    void plural_data()
+    {
+        QTest::addColumn<QString>("unidad");
+        QTest::addColumn<QString>("plural");
+        QTest::newRow("unidad") << "unidad" << "unidades";
+        QTest::newRow("caja") << "caja" << "cajas";
+        QTest::newRow("café") << "café" << "cafés";
+        QTest::newRow("botón") << "botón" << "botones";
+        QTest::newRow("rubí") << "rubí" << "rubíes";
+        QTest::newRow("mes") << "mes" << "mes";
+        QTest::newRow("tórax") << "tórax" << "tórax";
+        QTest::newRow("mayúsculas") << "UNIDAD" << "UNIDADes";
+        QTest::newRow("mayúsculas vocal") << "CAJA" << "CAJAs";
+        QTest::newRow("blancos") << "  kg " << "kges";
+        QTest::newRow("vacía") << "  " << "";
+    }
+    void plural()
+    {
+        QFETCH(QString, unidad);
+        QFETCH(QString, plural);
+        QCOMPARE(cantidad::pluralUnidad(unidad), plural);
+    }
+
+    void conteo()
+    {
+        QCOMPARE(cantidad::conteo(1, "producto"), QStringLiteral("1 producto"));
+        QCOMPARE(cantidad::conteo(0, "producto"), QStringLiteral("0 productos"));
+        QCOMPARE(cantidad::conteo(2, "unidad", "unidades"), QStringLiteral("2 unidades"));
+        QCOMPARE(cantidad::conteo(1500, "venta"), QStringLiteral("1500 ventas"));
+    }
+};
+
+QTEST_MAIN(TstMoneda)
+#include "tst_moneda.moc"
