@@ -136,6 +136,16 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     const QString texto = adaptar(sql);
+    // Statements without values run as they are: PostgreSQL cannot PREPARE DDL or SAVEPOINT.
+    if (p.isEmpty() ? !q.exec(texto) : false) {
+        const QString e = q.lastError().text();
+        if (esDuplicado(e) || esDuplicado(q.lastError().nativeErrorCode()))
+            throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
+        qWarning().noquote() << "SQL failed:" << e << "|" << texto.simplified().left(300);
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    }
+    if (p.isEmpty())
+        return q;
     if (!q.prepare(texto)) {
         qWarning().noquote() << "SQL prepare failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
         throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
