@@ -37,9 +37,10 @@ CREATE TABLE productos (
 CREATE UNIQUE INDEX productos_codigo ON productos (id_negocio, LOWER(codigo_comercial));
 CREATE UNIQUE INDEX productos_referencia ON productos (id_negocio, LOWER(referencia)) WHERE referencia <> '';
 CREATE UNIQUE INDEX productos_barras ON productos (id_negocio, codigo_barras) WHERE codigo_barras <> '';
-CREATE INDEX productos_nombre ON productos (id_negocio, nombre_orden, id_producto);
-CREATE INDEX productos_codigo_orden ON productos (id_negocio, codigo_comercial, id_producto);
-CREATE INDEX productos_precio ON productos (id_negocio, precio_venta, id_producto);
+-- List orders; activo and permite_menudeo ride along so the usual filters need no table read.
+CREATE INDEX productos_nombre ON productos (id_negocio, nombre_orden, id_producto, activo, permite_menudeo);
+CREATE INDEX productos_codigo_orden ON productos (id_negocio, codigo_comercial, id_producto, activo, permite_menudeo);
+CREATE INDEX productos_precio ON productos (id_negocio, precio_venta, id_producto, activo, permite_menudeo);
 CREATE INDEX productos_stock ON productos (id_negocio, activo, stock_actual, costo_unitario);
 
 -- Last code number given per business ("PRD-00001", ...).
@@ -108,4 +109,4 @@ CREATE TABLE busqueda_terminos (
   id_registro BIGINT NOT NULL
 );
 CREATE INDEX busqueda_terminos_prefijo ON busqueda_terminos (id_negocio, entidad, termino, id_registro);
-CREATE INDEX busqueda_terminos_registro ON busqueda_terminos (entidad, id_registro);
+CREATE INDEX busqueda_terminos_registro ON busqueda_terminos (entidad, id_registro, termino);

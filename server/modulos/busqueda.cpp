@@ -104,16 +104,15 @@ QString limiteSuperior(const QString &prefijo)
     return {};
 }
 
-QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
-                       const QString &prefijo)
+QStringList palabras(const QString &texto)
 {
-    QStringList palabras = normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    // A shorter word that starts another adds nothing ("arr arroz" is "arroz").
+    const QStringList todas = normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList utiles;
-    for (QString w : palabras) {
+    for (QString w : todas) {
         w.truncate(kLargoTermino);
+        // A shorter word that starts another adds nothing ("arr arroz" is "arroz").
         bool cubierta = false;
-        for (const QString &o : palabras)
+        for (const QString &o : todas)
             if (o != w && o.startsWith(w))
                 cubierta = true;
         if (!cubierta && !utiles.contains(w))
@@ -121,28 +120,56 @@ QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &
     }
     if (utiles.size() > kMaxPalabrasBusqueda)
         utiles = utiles.mid(0, kMaxPalabrasBusqueda);
+    return utiles;
+}
+
+namespace {
+// "termino >= :d AND termino < :h" for one word, with its parameters.
+QString rango(const QString &columna, const QString &palabra, const QString &desde, const QString &hasta, ParametrosLista &p)
+{
+    QString sql = QStringLiteral("%1 >= %2").arg(columna, desde);
+    p.append({desde, palabra});
+    const QString lim = limiteSuperior(palabra);
+    if (!lim.isEmpty()) {
+        sql += QStringLiteral(" AND %1 < %2").arg(columna, hasta);
+        p.append({hasta, lim});
+    }
+    return sql;
+}
+}
+
+QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo)
+{
+    const QStringList utiles = palabras(texto);
     if (utiles.isEmpty())
         return {};
     p.append({prefijo + QStringLiteral("n"), idNegocio});
     p.append({prefijo + QStringLiteral("e"), entidad});
     QStringList partes;
-    for (int k = 0; k < utiles.size(); ++k) {
-        const QString desde = QStringLiteral("%1d%2").arg(prefijo).arg(k);
-        const QString hasta = QStringLiteral("%1h%2").arg(prefijo).arg(k);
-        QString sql = QStringLiteral("SELECT id_registro FROM busqueda_terminos WHERE id_negocio = %1n AND entidad = %1e "
-                                     "AND termino >= %2")
-                          .arg(prefijo, desde);
-        p.append({desde, utiles.at(k)});
-        const QString lim = limiteSuperior(utiles.at(k));
-        if (!lim.isEmpty()) {
-            sql += QStringLiteral(" AND termino < %1").arg(hasta);
-            p.append({hasta, lim});
-        }
-        partes << sql;
-    }
+    for (int k = 0; k < utiles.size(); ++k)
+        partes << QStringLiteral("SELECT id_registro FROM busqueda_terminos WHERE id_negocio = %1n AND entidad = %1e AND %2")
+                      .arg(prefijo, rango(QStringLiteral("termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
+                                          QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
     if (partes.size() == 1)
         return QStringLiteral("SELECT DISTINCT id_registro FROM (%1) bq").arg(partes.first());
     // INTERSECT keeps each id once.
     return partes.join(QStringLiteral(" INTERSECT "));
+}
+
+QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
+                          const QString &prefijo)
+{
+    const QStringList utiles = palabras(texto);
+    if (utiles.isEmpty())
+        return {};
+    p.append({prefijo + QStringLiteral("e"), entidad});
+    QStringList partes;
+    for (int k = 0; k < utiles.size(); ++k)
+        partes << QStringLiteral("EXISTS (SELECT 1 FROM busqueda_terminos bt WHERE bt.entidad = %1e AND bt.id_registro = %2 AND %3)")
+                      .arg(prefijo, columnaId,
+                           rango(QStringLiteral("bt.termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
+                                 QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
+    return partes.join(QStringLiteral(" AND "));
 }
 }

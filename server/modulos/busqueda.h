@@ -22,11 +22,21 @@ constexpr int kMaxPalabrasBusqueda = 6;
 void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
 void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro);
 
+// The words of a search as they are matched: normalised, without words that another word of the
+// search already starts with, at most kMaxPalabrasBusqueda.
+QStringList palabras(const QString &texto);
+
 // A SELECT of the ids (column `id_registro`, each once) of the business's records of `entidad`
 // matching every word of `texto`; its parameters (prefixed by `prefijo`) are appended to `p`.
 // Empty text when the search has no words (then nothing is filtered).
 QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
                        const QString &prefijo = QStringLiteral(":bq"));
+
+// The same filter as a condition on the record whose id is in `columnaId` of the outer query
+// (one correlated EXISTS per word), for plans that walk the records in an index's order and stop
+// after a page: the better choice when a search matches a large share of the records.
+QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
+                          const QString &prefijo = QStringLiteral(":bx"));
 
 // The smallest text above every word that starts with `prefijo` (words hold only a-z and 0-9);
 // empty when there is none.

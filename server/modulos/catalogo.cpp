@@ -4,7 +4,6 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/modulos.h"
-#include "modulos/busqueda.h"
 #include "modulos/productos.h"
 
 #include <QUrl>
@@ -13,11 +12,6 @@ namespace {
 const QStringList kSecciones = {QStringLiteral("VENTAS"), QStringLiteral("COTIZACIONES"), QStringLiteral("CUENTAS_MESA"),
                                 QStringLiteral("SALON"), QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("CONTRATOS"),
                                 QStringLiteral("PRODUCTOS"), QStringLiteral("SERVICIOS"), QStringLiteral("INVENTARIO")};
-
-const FormatoFila kFormato{{QStringLiteral("precio_venta"), QStringLiteral("costo_unitario"), QStringLiteral("ultimo_costo_neto"),
-                            QStringLiteral("ultimo_costo_iva"), QStringLiteral("costo_neto_base")},
-                           {QStringLiteral("activo"), QStringLiteral("permite_menudeo")},
-                           {}};
 
 // A query value sent with form encoding ("+" is a space).
 QString valorFormulario(const Solicitud &s, const QString &clave)
@@ -58,7 +52,7 @@ Respuesta catalogo(Contexto &c)
             const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND p.activo = 1 "
                                                                "ORDER BY p.nombre_orden, p.id_producto")
                                                     .arg(productos::kColumnas),
-                                                {{":n", n}}, kFormato);
+                                                {{":n", n}}, productos::kFormato);
             for (const QJsonValue &f : filas)
                 todo.append(entrada(f.toObject()));
         }
@@ -76,23 +70,13 @@ Respuesta catalogo(Contexto &c)
     QJsonArray items;
     QJsonValue coincidencia = QJsonValue::Null;
     if (conProductos) {
-        ParametrosLista p{{QStringLiteral(":n"), n}};
-        QString desde = QStringLiteral("productos p");
-        const QString ids = busqueda::subconsultaIds(n, QStringLiteral("producto"), search, p);
-        if (!ids.isEmpty())
-            desde = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
-        QString where = QStringLiteral("p.id_negocio = :n AND p.activo = 1");
+        QStringList condiciones{QStringLiteral("p.activo = 1")};
         if (soloFraccionables)
-            where += QStringLiteral(" AND p.permite_menudeo = 1");
-        total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(desde, where), p).toLongLong();
-        ParametrosLista pf = p;
-        pf.append({QStringLiteral(":lim"), perPage});
-        pf.append({QStringLiteral(":off"), qint64(page - 1) * perPage});
-        const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY p.nombre_orden, p.id_producto "
-                                                           "LIMIT :lim OFFSET :off")
-                                                .arg(productos::kColumnas, desde, where),
-                                            pf, kFormato);
-        for (const QJsonValue &f : filas)
+            condiciones << QStringLiteral("p.permite_menudeo = 1");
+        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, condiciones, QStringLiteral("p.nombre_orden"),
+                                                                        true, true, perPage, qint64(page - 1) * perPage);
+        total = r.total;
+        for (const QJsonValue &f : r.filas)
             items.append(entrada(f.toObject()));
         // A scanned barcode: the active product whose barcode is exactly the text, whatever the
         // retail filter hides.
@@ -100,7 +84,7 @@ Respuesta catalogo(Contexto &c)
             const auto f = c.db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND p.codigo_barras = :b "
                                                     "AND p.codigo_barras <> '' AND p.activo = 1")
                                          .arg(productos::kColumnas),
-                                     {{":n", n}, {":b", search}}, kFormato);
+                                     {{":n", n}, {":b", search}}, productos::kFormato);
             if (f)
                 coincidencia = entrada(*f);
         }

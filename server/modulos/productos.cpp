@@ -8,7 +8,9 @@
 #include "modulos/busqueda.h"
 #include "modulos/stock.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace productos {
@@ -19,15 +21,15 @@ const QString kColumnas = QStringLiteral(
     "p.iva_compra_rate, p.activo, p.stock_actual, p.stock_empaquetado, p.stock_menudeo, p.costo_unitario, "
     "p.ultimo_costo_neto, p.ultimo_costo_iva, p.costo_neto_base, p.creado_en, p.actualizado_en");
 
-namespace {
-const QString kSeccion = QStringLiteral("PRODUCTOS");
-const QString kEntidad = QStringLiteral("PRODUCTO");     // audit entity
-const QString kIndice = QStringLiteral("producto");      // word index entity
-
 const FormatoFila kFormato{{QStringLiteral("precio_venta"), QStringLiteral("costo_unitario"), QStringLiteral("ultimo_costo_neto"),
                             QStringLiteral("ultimo_costo_iva"), QStringLiteral("costo_neto_base")},
                            {QStringLiteral("activo"), QStringLiteral("permite_menudeo")},
                            {}};
+
+namespace {
+const QString kSeccion = QStringLiteral("PRODUCTOS");
+const QString kEntidad = QStringLiteral("PRODUCTO");     // audit entity
+const QString kIndice = QStringLiteral("producto");      // word index entity
 
 // Margin in percent over the price without its tax, as SQL (sort key) and as C++ (the figure sent).
 const QString kMargenSql = QStringLiteral(
@@ -212,14 +214,14 @@ void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, co
     busqueda::indexar(db, negocio, kIndice, id, {nombre, referencia, codigo, barras});
 }
 
-struct Pagina {
+struct PedidoPagina {
     int page = 1;
     int perPage = 50;
 };
 
-Pagina leerPagina(const Solicitud &s, int porDefecto, int maximo)
+PedidoPagina leerPagina(const Solicitud &s, int porDefecto, int maximo)
 {
-    Pagina p;
+    PedidoPagina p;
     p.page = std::clamp(s.q(QStringLiteral("page")).toInt(), 1, 1000000);
     const QString pp = s.tieneQ(QStringLiteral("per_page")) ? s.q(QStringLiteral("per_page")) : s.q(QStringLiteral("limit"));
     p.perPage = pp.isEmpty() ? porDefecto : std::clamp(pp.toInt(), 1, maximo);
@@ -260,27 +262,8 @@ const QHash<QString, QString> &ordenes()
     return o;
 }
 
-QJsonObject resumen(BaseDatos &db, qint64 negocio)
-{
-    // Whole business, whatever the page shows: active products only (the cards speak of stock).
-    const auto a = db.fila(QStringLiteral(
-        "SELECT COUNT(*) AS activos, "
-        "SUM(CASE WHEN stock_actual <= 5 THEN 1 ELSE 0 END) AS bajo_stock, "
-        "SUM(CASE WHEN stock_actual > 0 THEN 1 ELSE 0 END) AS con_stock, "
-        "SUM(CASE WHEN stock_actual > 0 THEN stock_actual * costo_unitario ELSE 0 END) AS inversion "
-        "FROM productos WHERE id_negocio = :n AND activo = 1"),
-        {{":n", negocio}});
-    const qint64 todos = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", negocio}}).toLongLong();
-    const auto num = [&](const QString &k) { return a ? a->value(k).toVariant().toDouble() : 0.0; };
-    const qint64 activos = qint64(num(QStringLiteral("activos")));
-    return {{QStringLiteral("bajo_stock"), qint64(num(QStringLiteral("bajo_stock")))},
-            {QStringLiteral("productos_con_stock"), qint64(num(QStringLiteral("con_stock")))},
-            {QStringLiteral("inversion_costo"), aPesos(std::llround(num(QStringLiteral("inversion"))))},
-            {QStringLiteral("total_productos"), todos},
-            {QStringLiteral("activos"), activos},
-            {QStringLiteral("inactivos"), todos - activos},
-            {QStringLiteral("umbral_bajo_stock"), 5}};
-}
+// Orders an index of productos serves (id_negocio, column, id_producto).
+const QSet<QString> kOrdenesIndexados = {QStringLiteral("nombre"), QStringLiteral("codigo_comercial"), QStringLiteral("precio_venta")};
 
 QJsonArray fichas(const QJsonArray &filas)
 {
@@ -321,42 +304,29 @@ Respuesta inventario(Contexto &c)
 {
     const qint64 n = c.negocioDeRuta();
     exigirVerAlguna(c, kSeccionesListado);
-    const Pagina pg = leerPagina(c.req, 50, 200);
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString desde = QStringLiteral("productos p");
-    const QString ids = busqueda::subconsultaIds(n, kIndice, c.req.q(QStringLiteral("search")), p);
-    if (!ids.isEmpty())
-        desde = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
-    QStringList donde{QStringLiteral("p.id_negocio = :n")};
+    const PedidoPagina pg = leerPagina(c.req, 50, 200);
+    QStringList condiciones;
     const QString estado = c.req.q(QStringLiteral("estado")).trimmed().toUpper();
     if (estado == QStringLiteral("ACTIVOS"))
-        donde << QStringLiteral("p.activo = 1");
+        condiciones << QStringLiteral("p.activo = 1");
     else if (estado == QStringLiteral("INACTIVOS"))
-        donde << QStringLiteral("p.activo = 0");
+        condiciones << QStringLiteral("p.activo = 0");
     else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El estado debe ser TODOS, ACTIVOS o INACTIVOS"));
     const QString fr = c.req.q(QStringLiteral("solo_fraccionables"));
     if (fr == QStringLiteral("1") || fr == QStringLiteral("true"))
-        donde << QStringLiteral("p.permite_menudeo = 1");
-    const QString where = donde.join(QStringLiteral(" AND "));
-
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(desde, where), p).toLongLong();
-    const QString clave = c.req.q(QStringLiteral("sort_by"));
-    const QString expr = ordenes().value(clave, ordenes().value(QStringLiteral("nombre")));
-    const QString dir = ascendente(c.req) ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    ParametrosLista pf = p;
-    pf.append({QStringLiteral(":lim"), pg.perPage});
-    pf.append({QStringLiteral(":off"), qint64(pg.page - 1) * pg.perPage});
-    const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, p.id_producto %5 LIMIT :lim OFFSET :off")
-                                            .arg(kColumnas, desde, where, expr, dir),
-                                        pf, kFormato);
-    return Respuesta::ok({{QStringLiteral("items"), fichas(filas)},
-                          {QStringLiteral("total"), total},
+        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    const QString clave = ordenes().contains(c.req.q(QStringLiteral("sort_by"))) ? c.req.q(QStringLiteral("sort_by")) : QStringLiteral("nombre");
+    const bool asc = ascendente(c.req);
+    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), condiciones, ordenes().value(clave),
+                                              kOrdenesIndexados.contains(clave), asc, pg.perPage, qint64(pg.page - 1) * pg.perPage);
+    return Respuesta::ok({{QStringLiteral("items"), fichas(r.filas)},
+                          {QStringLiteral("total"), r.total},
                           {QStringLiteral("page"), pg.page},
                           {QStringLiteral("per_page"), pg.perPage},
-                          {QStringLiteral("total_pages"), qint64((total + pg.perPage - 1) / pg.perPage)},
-                          {QStringLiteral("sort_by"), ordenes().contains(clave) ? clave : QStringLiteral("nombre")},
-                          {QStringLiteral("ascending"), dir == QStringLiteral("ASC")},
+                          {QStringLiteral("total_pages"), qint64((r.total + pg.perPage - 1) / pg.perPage)},
+                          {QStringLiteral("sort_by"), clave},
+                          {QStringLiteral("ascending"), asc},
                           {QStringLiteral("resumen"), resumen(c.db, n)}});
 }
 
@@ -534,6 +504,7 @@ Respuesta actualizar(Contexto &c)
         mensaje = QStringLiteral("Producto desactivado");
         detalle = QStringLiteral("Desactivado: %1").arg(nombre);
     }
+    invalidarResumen(c.db, negocio);
     c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
     return Respuesta::ok({{QStringLiteral("success"), true},
                           {QStringLiteral("mensaje"), mensaje},
@@ -578,6 +549,7 @@ Respuesta eliminar(Contexto &c)
     const QJsonObject fila = filaPropia(c, id);
     c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
+    invalidarResumen(c.db, fila.value(QStringLiteral("id_negocio")).toInteger());
     const auto responder = [&](bool eliminado, const QString &mensaje) {
         return Respuesta::ok({{QStringLiteral("success"), true},
                               {QStringLiteral("message"), mensaje},
@@ -612,6 +584,112 @@ Respuesta eliminar(Contexto &c)
     return responder(true, QStringLiteral("Producto eliminado"));
 }
 } // namespace
+
+namespace {
+// Figures of the cards per (database connection, business), with the time they stop being used.
+struct ResumenGuardado {
+    QJsonObject figuras;
+    qint64 vence = 0;
+};
+QHash<QString, ResumenGuardado> &resumenes()
+{
+    static QHash<QString, ResumenGuardado> h;
+    return h;
+}
+QString claveResumen(BaseDatos &db, qint64 negocio) { return db.conexion().connectionName() + QLatin1Char('/') + QString::number(negocio); }
+constexpr qint64 kVigenciaResumenMs = 10000;
+}
+
+void invalidarResumen(BaseDatos &db, qint64 negocio) { resumenes().remove(claveResumen(db, negocio)); }
+
+QJsonObject resumen(BaseDatos &db, qint64 negocio)
+{
+    const QString clave = claveResumen(db, negocio);
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    const auto it = resumenes().constFind(clave);
+    if (it != resumenes().constEnd() && it->vence > ahora)
+        return it->figuras;
+    // Whole business, whatever the page shows: active products only (the cards speak of stock).
+    const auto a = db.fila(QStringLiteral(
+        "SELECT COUNT(*) AS activos, "
+        "SUM(CASE WHEN stock_actual <= 5 THEN 1 ELSE 0 END) AS bajo_stock, "
+        "SUM(CASE WHEN stock_actual > 0 THEN 1 ELSE 0 END) AS con_stock, "
+        "SUM(CASE WHEN stock_actual > 0 THEN stock_actual * costo_unitario ELSE 0 END) AS inversion "
+        "FROM productos WHERE id_negocio = :n AND activo = 1"),
+        {{":n", negocio}});
+    const qint64 todos = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", negocio}}).toLongLong();
+    const auto num = [&](const QString &k) { return a ? a->value(k).toVariant().toDouble() : 0.0; };
+    const qint64 activos = qint64(num(QStringLiteral("activos")));
+    const QJsonObject r{{QStringLiteral("bajo_stock"), qint64(num(QStringLiteral("bajo_stock")))},
+                        {QStringLiteral("productos_con_stock"), qint64(num(QStringLiteral("con_stock")))},
+                        {QStringLiteral("inversion_costo"), aPesos(std::llround(num(QStringLiteral("inversion"))))},
+                        {QStringLiteral("total_productos"), todos},
+                        {QStringLiteral("activos"), activos},
+                        {QStringLiteral("inactivos"), todos - activos},
+                        {QStringLiteral("umbral_bajo_stock"), 5}};
+    if (resumenes().size() > 10000)
+        resumenes().clear();
+    resumenes().insert(clave, {r, ahora + kVigenciaResumenMs});
+    return r;
+}
+
+PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const QStringList &condiciones,
+                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento)
+{
+    PaginaProductos r;
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString where = (QStringList{QStringLiteral("p.id_negocio = :n")} + condiciones).join(QStringLiteral(" AND "));
+    const QString seleccion = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, p.id_producto %5 LIMIT :lim OFFSET :off");
+    ParametrosLista p{{QStringLiteral(":n"), negocio}};
+    const auto conPagina = [&](ParametrosLista l) {
+        l.append({QStringLiteral(":lim"), limite});
+        l.append({QStringLiteral(":off"), desplazamiento});
+        return l;
+    };
+    if (busqueda::palabras(texto).isEmpty()) {
+        r.total = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
+        if (r.total > desplazamiento)
+            r.filas = db.filas(seleccion.arg(kColumnas, QStringLiteral("productos p"), where, orden, dir), conPagina(p), kFormato);
+        return r;
+    }
+    // The matching ids come from the word index; the products table is read only for the page
+    // (and for the count when a condition on the product applies).
+    ParametrosLista pc = p;
+    const QString ids = busqueda::subconsultaIds(negocio, QStringLiteral("producto"), texto, pc);
+    const QString unidos = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
+    r.total = condiciones.isEmpty() ? db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(ids), pc).toLongLong()
+                                    : db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(unidos, where), pc).toLongLong();
+    if (r.total <= desplazamiento)
+        return r;
+    if (ordenIndexado && r.total > 5000 && desplazamiento + limite <= 500) {
+        // Many matches: the first products in the order asked hold a page of them. Look for it
+        // among the first kVentana (an index read) and fall back to the full match list when the
+        // window does not hold enough, so the cost stays bounded whatever the data.
+        constexpr int kVentana = 1000;
+        ParametrosLista pe = p;
+        const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
+        pe.append({QStringLiteral(":ven"), kVentana});
+        const QJsonArray ids = db.filas(QStringLiteral(
+            "SELECT w.id_producto FROM (SELECT p.id_producto, %1 AS o FROM productos p WHERE %2 ORDER BY %1 %3, p.id_producto %3 "
+            "LIMIT :ven) w WHERE %4 ORDER BY w.o %3, w.id_producto %3 LIMIT :lim OFFSET :off")
+                                            .arg(orden, where, dir, cond),
+                                        conPagina(pe));
+        if (ids.size() == std::min<qint64>(limite, r.total - desplazamiento)) {
+            QStringList marcas;
+            ParametrosLista pi;
+            for (int i = 0; i < ids.size(); ++i) {
+                marcas << QStringLiteral(":id%1").arg(i);
+                pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
+            }
+            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                                   .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+                               pi, kFormato);
+            return r;
+        }
+    }
+    r.filas = db.filas(seleccion.arg(kColumnas, unidos, where, orden, dir), conPagina(pc), kFormato);
+    return r;
+}
 
 void exigirVerAlguna(const Contexto &c, const QStringList &secciones)
 {
@@ -686,6 +764,7 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
          {":cu", d.costoUnitario.value_or(d.ultimoNeto.value_or(0))}, {":ucn", nulo(d.ultimoNeto)}, {":uci", nulo(d.ultimoIva)},
          {":cnb", nulo(d.costoBase)}, {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
     indexar(c.db, n, id, *d.nombre, referencia, codigo, barras);
+    invalidarResumen(c.db, n);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, codigo));
 
     // An opening stock is the product's first history entry.

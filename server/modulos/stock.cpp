@@ -2,6 +2,7 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/servicios.h"
+#include "modulos/productos.h"
 #include "modulos/sesion.h"
 
 #include <cmath>
@@ -122,6 +123,7 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     }
     s.total = total(s.empaquetado, s.menudeo, unidades);
     recalcularTotales(c.db, m.idProducto);
+    productos::invalidarResumen(c.db, negocio);
     s.totalProducto = c.db.valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"),
                                  {{":p", m.idProducto}}).toDouble();
 

@@ -250,6 +250,54 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("total")).toInteger(), esperados.size());
     }
 
+    void busquedaAmplia()
+    {
+        // A search matching thousands of products: its first pages walk the order's index.
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        BaseDatos &db = en.srv.db();
+        db.comenzar();
+        // 5200 "Alfa" and, last in name order, 1100 "Zeta".
+        for (int i = 0; i < 6300; ++i) {
+            const QString nombre = i < 5200 ? QStringLiteral("Alfa %1").arg(i, 5, 10, QLatin1Char('0')) : QStringLiteral("Zeta %1").arg(i);
+            const qint64 id = db.insertar(QStringLiteral(
+                "INSERT INTO productos (id_negocio, codigo_comercial, nombre, nombre_orden, precio_venta, activo, creado_en, actualizado_en) "
+                "VALUES (:n, :c, :nom, LOWER(:nom), :pv, :a, '2026-01-01T00:00:00', '2026-01-01T00:00:00') RETURNING id_producto"),
+                {{":n", n.idNegocio}, {":c", QStringLiteral("A-%1").arg(i)}, {":nom", nombre}, {":pv", qint64(100000 + (i * 7919) % 500000)},
+                 {":a", i % 10 == 3 ? 0 : 1}});
+            db.ejecutar(QStringLiteral("INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) VALUES "
+                                       "(:n, 'producto', :t, :i), (:n, 'producto', :u, :i)"),
+                        {{":n", n.idNegocio}, {":t", nombre.section(QLatin1Char(' '), 0, 0).toLower()},
+                         {":u", nombre.section(QLatin1Char(' '), 1, 1)}, {":i", id}});
+        }
+        db.confirmar();
+        QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=5&search=alf&sort_by=nombre&ascending=true&estado=ACTIVOS"));
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200 - 520);
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00000"), QStringLiteral("Alfa 00001"), QStringLiteral("Alfa 00002"),
+                              QStringLiteral("Alfa 00004"), QStringLiteral("Alfa 00005")}));
+        r = pagina(en, n, QStringLiteral("page=2&per_page=3&search=alf&sort_by=nombre&ascending=true&estado=TODOS"));
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200);
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00003"), QStringLiteral("Alfa 00004"), QStringLiteral("Alfa 00005")}));
+        // Descending, the first thousand names are all Zeta: the matches come from the index instead.
+        r = pagina(en, n, QStringLiteral("page=1&per_page=3&search=alf&sort_by=nombre&ascending=false&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 05199"), QStringLiteral("Alfa 05198"), QStringLiteral("Alfa 05197")}));
+        // Far pages read the matches from the index instead; both agree on the order.
+        r = pagina(en, n, QStringLiteral("page=1733&per_page=3&search=alf&sort_by=nombre&ascending=false&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00003"), QStringLiteral("Alfa 00002"), QStringLiteral("Alfa 00001")}));
+        r = pagina(en, n, QStringLiteral("page=1&per_page=1&search=alf&sort_by=precio_venta&ascending=false&estado=TODOS"));
+        QCOMPARE(r.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("precio_venta")).toDouble(),
+                 en.srv.db().valor(QStringLiteral("SELECT MAX(precio_venta) FROM productos WHERE id_negocio = :n AND nombre LIKE 'Alfa%'"),
+                                   {{":n", n.idNegocio}}).toDouble() / 100.0);
+        r = en.http.get(QStringLiteral("/api/catalogo/%1?page=2&per_page=30&search=alfa").arg(n.idNegocio), n.access).json;
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200 - 520);
+        QCOMPARE(r.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Alfa 00034"));
+    }
+
     void ordenarYPaginar()
     {
         Entorno &en = e();
