@@ -139,9 +139,9 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
     if (p.isEmpty()) {
         // No values to bind (schema statements among them, which PostgreSQL cannot prepare).
         if (!q.exec(texto)) {
-            qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
             if (esDuplicado(q.lastError().text()) || esDuplicado(q.lastError().nativeErrorCode()))
                 throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
+            qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
             throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
         }
         return q;

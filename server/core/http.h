@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -38,8 +39,12 @@ struct Solicitud {
 struct Respuesta {
     int status = 200;
     QJsonObject cuerpo;
-    static Respuesta ok(QJsonObject c = {}) { return {200, std::move(c)}; }
-    static Respuesta creado(QJsonObject c = {}) { return {201, std::move(c)}; }
+    // A few reading endpoints answer a bare JSON array (whole lists the client reads as such);
+    // when set it is the body instead of `cuerpo`.
+    std::optional<QJsonArray> lista = std::nullopt;
+    static Respuesta ok(QJsonObject c = {}) { return {200, std::move(c), std::nullopt}; }
+    static Respuesta creado(QJsonObject c = {}) { return {201, std::move(c), std::nullopt}; }
+    static Respuesta arreglo(QJsonArray a) { return {200, {}, std::move(a)}; }
 };
 
 // Who is asking, resolved from the bearer token.

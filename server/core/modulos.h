@@ -6,3 +6,7 @@ void registrarAuth(Enrutador &r);
 void registrarSedes(Enrutador &r);
 void registrarNegocio(Enrutador &r);
 void registrarDocumentos(Enrutador &r);
+void registrarProductos(Enrutador &r);
+void registrarCatalogo(Enrutador &r);
+void registrarRetenciones(Enrutador &r);
+void registrarStockSedes(Enrutador &r);

@@ -57,6 +57,10 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarSedes(rutas_);
     registrarNegocio(rutas_);
     registrarDocumentos(rutas_);
+    registrarProductos(rutas_);
+    registrarCatalogo(rutas_);
+    registrarRetenciones(rutas_);
+    registrarStockSedes(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;
@@ -292,7 +296,8 @@ bool ServidorOrvane::handleRequest(const QHttpServerRequest &request, QTcpSocket
     s.ipRemota = request.remoteAddress().toString();
     const Respuesta r = atender(s);
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(QJsonDocument(r.cuerpo).toJson(QJsonDocument::Compact),
+    responder.write(r.lista ? QJsonDocument(*r.lista).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(r.cuerpo).toJson(QJsonDocument::Compact),
                     {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}},
                     QHttpServerResponder::StatusCode(r.status));
     return true;

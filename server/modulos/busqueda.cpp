@@ -1,0 +1,175 @@
+#include "modulos/busqueda.h"
+
+#include <QSet>
+
+namespace busqueda {
+
+QString normalizar(const QString &texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(d.size());
+    bool espacio = true;
+    for (const QChar ch : d) {
+        if (ch.category() == QChar::Mark_NonSpacing)
+            continue; // the accent of a decomposed letter
+        const QChar c = ch.toLower();
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            out.append(c);
+            espacio = false;
+        } else if (!espacio) {
+            out.append(QLatin1Char(' '));
+            espacio = true;
+        }
+    }
+    if (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+QStringList terminos(const QStringList &textos)
+{
+    QStringList out;
+    QSet<QString> vistos;
+    for (const QString &t : textos) {
+        for (QString w : normalizar(t).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            w.truncate(kLargoTermino);
+            QStringList formas{w};
+            // "00012" is also found as "12".
+            if (w.size() > 1 && w.startsWith(QLatin1Char('0'))) {
+                bool digitos = true;
+                for (const QChar ch : std::as_const(w))
+                    digitos = digitos && ch.isDigit();
+                QString sinCeros = w;
+                while (sinCeros.size() > 1 && sinCeros.startsWith(QLatin1Char('0')))
+                    sinCeros.remove(0, 1);
+                if (digitos)
+                    formas << sinCeros;
+            }
+            for (const QString &f : std::as_const(formas)) {
+                if (!vistos.contains(f)) {
+                    vistos.insert(f);
+                    out.append(f);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro)
+{
+    db.ejecutar(QStringLiteral("DELETE FROM busqueda_terminos WHERE entidad = :e AND id_registro = :i"),
+                {{":e", entidad}, {":i", idRegistro}});
+}
+
+void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos)
+{
+    borrar(db, entidad, idRegistro);
+    QStringList palabras = terminos(textos);
+    if (palabras.size() > 64)
+        palabras = palabras.mid(0, 64);
+    if (palabras.isEmpty())
+        return;
+    // One statement per record.
+    QStringList valores;
+    ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}, {QStringLiteral(":i"), idRegistro}};
+    for (int k = 0; k < palabras.size(); ++k) {
+        const QString nombre = QStringLiteral(":t%1").arg(k);
+        valores << QStringLiteral("(:n, :e, %1, :i)").arg(nombre);
+        p.append({nombre, palabras.at(k)});
+    }
+    db.ejecutar(QStringLiteral("INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) VALUES ")
+                    + valores.join(QStringLiteral(", ")),
+                p);
+}
+
+QString limiteSuperior(const QString &prefijo)
+{
+    QString t = prefijo;
+    while (!t.isEmpty()) {
+        const char16_t u = t.back().unicode();
+        if (u == u'9') {
+            t.back() = QLatin1Char('a');
+            return t;
+        }
+        if (u == u'z') {
+            t.chop(1);
+            continue;
+        }
+        t.back() = QChar(char16_t(u + 1));
+        return t;
+    }
+    return {};
+}
+
+QStringList palabras(const QString &texto)
+{
+    const QStringList todas = normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList utiles;
+    for (QString w : todas) {
+        w.truncate(kLargoTermino);
+        // A shorter word that starts another adds nothing ("arr arroz" is "arroz").
+        bool cubierta = false;
+        for (const QString &o : todas)
+            if (o != w && o.startsWith(w))
+                cubierta = true;
+        if (!cubierta && !utiles.contains(w))
+            utiles.append(w);
+    }
+    if (utiles.size() > kMaxPalabrasBusqueda)
+        utiles = utiles.mid(0, kMaxPalabrasBusqueda);
+    return utiles;
+}
+
+namespace {
+// "termino >= :d AND termino < :h" for one word, with its parameters.
+QString rango(const QString &columna, const QString &palabra, const QString &desde, const QString &hasta, ParametrosLista &p)
+{
+    QString sql = QStringLiteral("%1 >= %2").arg(columna, desde);
+    p.append({desde, palabra});
+    const QString lim = limiteSuperior(palabra);
+    if (!lim.isEmpty()) {
+        sql += QStringLiteral(" AND %1 < %2").arg(columna, hasta);
+        p.append({hasta, lim});
+    }
+    return sql;
+}
+}
+
+QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo)
+{
+    const QStringList utiles = palabras(texto);
+    if (utiles.isEmpty())
+        return {};
+    p.append({prefijo + QStringLiteral("n"), idNegocio});
+    p.append({prefijo + QStringLiteral("e"), entidad});
+    QStringList partes;
+    for (int k = 0; k < utiles.size(); ++k)
+        partes << QStringLiteral("SELECT id_registro FROM busqueda_terminos WHERE id_negocio = %1n AND entidad = %1e AND %2")
+                      .arg(prefijo, rango(QStringLiteral("termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
+                                          QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
+    if (partes.size() == 1)
+        return QStringLiteral("SELECT DISTINCT id_registro FROM (%1) bq").arg(partes.first());
+    // INTERSECT keeps each id once.
+    return partes.join(QStringLiteral(" INTERSECT "));
+}
+
+QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
+                          const QString &prefijo)
+{
+    const QStringList utiles = palabras(texto);
+    if (utiles.isEmpty())
+        return {};
+    p.append({prefijo + QStringLiteral("e"), entidad});
+    QStringList partes;
+    for (int k = 0; k < utiles.size(); ++k)
+        partes << QStringLiteral("EXISTS (SELECT 1 FROM busqueda_terminos bt WHERE bt.entidad = %1e AND bt.id_registro = %2 AND %3)")
+                      .arg(prefijo, columnaId,
+                           rango(QStringLiteral("bt.termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
+                                 QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
+    return partes.join(QStringLiteral(" AND "));
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Word index for searches that must stay fast on large tables (products first; customers,
+// suppliers or services can use it the same way). Every searchable text of a record is reduced to
+// lower-case, accent-free words of a-z and 0-9, stored in busqueda_terminos; a search keeps the
+// records that have, for every word typed, a word starting with it. Each word typed is a range on
+// an index, so no search scans the records themselves.
+#include "core/base_datos.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace busqueda {
+// "Café  con LECHE-500g" -> "cafe con leche 500g".
+QString normalizar(const QString &texto);
+// The distinct words of the texts (each at most kLargoTermino characters), in order.
+QStringList terminos(const QStringList &textos);
+constexpr int kLargoTermino = 32;
+// At most this many words of a search are used.
+constexpr int kMaxPalabrasBusqueda = 6;
+
+// Replaces the words of a record (call on creation and whenever a searchable text changes).
+void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
+void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro);
+
+// The words of a search as they are matched: normalised, without words that another word of the
+// search already starts with, at most kMaxPalabrasBusqueda.
+QStringList palabras(const QString &texto);
+
+// A SELECT of the ids (column `id_registro`, each once) of the business's records of `entidad`
+// matching every word of `texto`; its parameters (prefixed by `prefijo`) are appended to `p`.
+// Empty text when the search has no words (then nothing is filtered).
+QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo = QStringLiteral(":bq"));
+
+// The same filter as a condition on the record whose id is in `columnaId` of the outer query
+// (one correlated EXISTS per word), for plans that walk the records in an index's order and stop
+// after a page: the better choice when a search matches a large share of the records.
+QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
+                          const QString &prefijo = QStringLiteral(":bx"));
+
+// The smallest text above every word that starts with `prefijo` (words hold only a-z and 0-9);
+// empty when there is none.
+QString limiteSuperior(const QString &prefijo);
+}

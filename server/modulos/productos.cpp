@@ -1,0 +1,802 @@
+// Products: the inventory page with its summary, the bare list, barcode lookup, stock history,
+// create, update (also reactivation), delete-or-deactivate and the deletable check.
+#include "modulos/productos.h"
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+#include "modulos/busqueda.h"
+#include "modulos/stock.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace productos {
+
+const QString kColumnas = QStringLiteral(
+    "p.id_producto, p.id_negocio, p.codigo_comercial, p.referencia, p.codigo_barras, p.nombre, p.unidad_medida, "
+    "p.unidad_medida_base, p.precio_venta, p.permite_menudeo, p.unidades_por_empaque, p.iva_rate, p.tribute_id, "
+    "p.iva_compra_rate, p.activo, p.stock_actual, p.stock_empaquetado, p.stock_menudeo, p.costo_unitario, "
+    "p.ultimo_costo_neto, p.ultimo_costo_iva, p.costo_neto_base, p.creado_en, p.actualizado_en");
+
+const FormatoFila kFormato{{QStringLiteral("precio_venta"), QStringLiteral("costo_unitario"), QStringLiteral("ultimo_costo_neto"),
+                            QStringLiteral("ultimo_costo_iva"), QStringLiteral("costo_neto_base")},
+                           {QStringLiteral("activo"), QStringLiteral("permite_menudeo")},
+                           {}};
+
+namespace {
+const QString kSeccion = QStringLiteral("PRODUCTOS");
+const QString kEntidad = QStringLiteral("PRODUCTO");     // audit entity
+const QString kIndice = QStringLiteral("producto");      // word index entity
+
+// Margin in percent over the price without its tax, as SQL (sort key) and as C++ (the figure sent).
+const QString kMargenSql = QStringLiteral(
+    "(CASE WHEN p.precio_venta > 0 AND p.costo_unitario > 0 THEN "
+    "(p.precio_venta / (1.0 + p.iva_rate) - p.costo_unitario) * 100.0 / (p.precio_venta / (1.0 + p.iva_rate)) ELSE 0 END)");
+
+double redondear2(double v) { return std::round(v * 100.0) / 100.0; }
+
+double margen(double precio, double ivaRate, double costo)
+{
+    if (precio <= 0 || costo <= 0)
+        return 0;
+    const double neto = precio / (1.0 + ivaRate);
+    return redondear2((neto - costo) * 100.0 / neto);
+}
+
+// Tax rates a product may carry: IVA (tribute 1) and the consumption tax INC (tribute 4).
+const QList<double> kTarifasIva = {0.19, 0.05, 0.0};
+const QList<double> kTarifasInc = {0.08, 0.04, 0.16};
+
+std::optional<double> tarifaCanonica(double v, const QList<double> &validas)
+{
+    for (double t : validas)
+        if (std::abs(v - t) < 0.0005)
+            return t;
+    return std::nullopt;
+}
+
+// The fields a body carries, each checked on its own; absent keys stay empty.
+struct Datos {
+    std::optional<QString> nombre, referencia, codigoBarras, unidad, unidadBase, codigo;
+    std::optional<qint64> precio;              // cents
+    std::optional<bool> menudeo, activo;
+    std::optional<qint64> unidades;
+    std::optional<double> ivaRate;
+    std::optional<qint64> tribute;
+    bool traeIvaCompra = false;
+    std::optional<double> ivaCompra;           // null allowed
+    std::optional<qint64> costoUnitario, ultimoNeto, ultimoIva, costoBase;
+};
+
+std::optional<qint64> dineroOpcional(const QJsonObject &b, const QString &clave, const QString &etiqueta)
+{
+    const auto v = campos::numeroOpcional(b, clave, etiqueta);
+    if (!v)
+        return std::nullopt;
+    if (*v < 0)
+        err::solicitudInvalida(QStringLiteral("El campo %1 no puede ser negativo").arg(etiqueta));
+    return aCentavos(*v);
+}
+
+Datos leer(const QJsonObject &b)
+{
+    Datos d;
+    if (b.contains(QStringLiteral("nombre")))
+        d.nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre del producto"), 200);
+    if (b.contains(QStringLiteral("referencia")))
+        d.referencia = campos::textoOpcional(b, QStringLiteral("referencia"), QStringLiteral("referencia"), 60);
+    if (b.contains(QStringLiteral("codigo_barras")))
+        d.codigoBarras = campos::textoOpcional(b, QStringLiteral("codigo_barras"), QStringLiteral("código de barras"), 64);
+    if (b.contains(QStringLiteral("codigo_comercial"))) {
+        const QString cod = campos::textoOpcional(b, QStringLiteral("codigo_comercial"), QStringLiteral("código"), 30);
+        if (!cod.isEmpty())
+            d.codigo = cod;
+    }
+    if (b.contains(QStringLiteral("unidad_medida"))) {
+        const QString u = campos::textoOpcional(b, QStringLiteral("unidad_medida"), QStringLiteral("unidad de medida"), 40);
+        d.unidad = u.isEmpty() ? QStringLiteral("Unidad") : u;
+    }
+    if (b.contains(QStringLiteral("unidad_medida_base")))
+        d.unidadBase = campos::textoOpcional(b, QStringLiteral("unidad_medida_base"), QStringLiteral("unidad base"), 40);
+    d.precio = dineroOpcional(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
+    d.menudeo = campos::booleano(b, QStringLiteral("permite_menudeo"), QStringLiteral("venta por menudeo"));
+    d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
+    if (const auto u = campos::enteroOpcional(b, QStringLiteral("unidades_por_empaque"), QStringLiteral("divisiones por unidad"))) {
+        if (*u > 100000)
+            err::solicitudInvalida(QStringLiteral("El campo divisiones por unidad admite máximo 100000"));
+        d.unidades = std::max<qint64>(1, *u); // 0 or less means one piece
+    }
+    d.ivaRate = campos::numeroOpcional(b, QStringLiteral("iva_rate"), QStringLiteral("tarifa de IVA"));
+    d.tribute = campos::enteroOpcional(b, QStringLiteral("tribute_id"), QStringLiteral("tributo"));
+    if (b.contains(QStringLiteral("iva_compra_rate"))) {
+        d.traeIvaCompra = true;
+        d.ivaCompra = campos::numeroOpcional(b, QStringLiteral("iva_compra_rate"), QStringLiteral("IVA de compra"));
+    }
+    d.costoUnitario = dineroOpcional(b, QStringLiteral("costo_unitario"), QStringLiteral("costo unitario"));
+    d.ultimoNeto = dineroOpcional(b, QStringLiteral("ultimo_costo_neto"), QStringLiteral("último costo neto"));
+    d.ultimoIva = dineroOpcional(b, QStringLiteral("ultimo_costo_iva"), QStringLiteral("último costo con IVA"));
+    d.costoBase = dineroOpcional(b, QStringLiteral("costo_neto_base"), QStringLiteral("costo neto base"));
+    return d;
+}
+
+struct Impuestos {
+    double ivaRate;
+    qint64 tribute;
+    std::optional<double> ivaCompra;
+};
+
+// The tax fields as a whole: the rate must be one of its tax's legal rates; the purchase IVA is
+// kept only for products sold with INC.
+Impuestos validarImpuestos(double ivaRate, qint64 tribute, std::optional<double> ivaCompra)
+{
+    Impuestos t{ivaRate, tribute, std::nullopt};
+    if (tribute != 1 && tribute != 4)
+        err::solicitudInvalida(QStringLiteral("El tributo debe ser 1 (IVA) o 4 (impuesto al consumo)"));
+    if (tribute == 1) {
+        const auto r = tarifaCanonica(ivaRate, kTarifasIva);
+        if (!r)
+            err::solicitudInvalida(QStringLiteral("La tarifa de IVA debe ser 0 %, 5 % o 19 %"));
+        t.ivaRate = *r;
+        return t;
+    }
+    const auto r = tarifaCanonica(ivaRate, kTarifasInc);
+    if (!r)
+        err::solicitudInvalida(QStringLiteral("La tarifa del impuesto al consumo debe ser 4 %, 8 % o 16 %"));
+    t.ivaRate = *r;
+    if (ivaCompra) {
+        const auto c = tarifaCanonica(*ivaCompra, kTarifasIva);
+        if (!c)
+            err::solicitudInvalida(QStringLiteral("El IVA de compra debe ser 0 %, 5 % o 19 %"));
+        t.ivaCompra = *c;
+    }
+    return t;
+}
+
+// A barcode, reference or code already held by another product of the business is refused, with
+// the product that holds it, before anything is written.
+void exigirUnicos(BaseDatos &db, qint64 negocio, qint64 excluir, const std::optional<QString> &referencia,
+                  const std::optional<QString> &barras, const std::optional<QString> &codigo)
+{
+    if (barras && !barras->isEmpty()) {
+        const auto o = db.fila(QStringLiteral("SELECT nombre FROM productos WHERE id_negocio = :n AND codigo_barras = :b "
+                                              "AND codigo_barras <> '' AND id_producto <> :x"),
+                               {{":n", negocio}, {":b", *barras}, {":x", excluir}});
+        if (o)
+            throw ErrorApi(409, QStringLiteral("El código de barras %1 ya está asignado al producto \"%2\"")
+                                    .arg(*barras, o->value(QStringLiteral("nombre")).toString()),
+                           {{QStringLiteral("campo"), QStringLiteral("codigo_barras")}});
+    }
+    if (referencia && !referencia->isEmpty()) {
+        const auto o = db.fila(QStringLiteral("SELECT nombre FROM productos WHERE id_negocio = :n AND LOWER(referencia) = LOWER(:r) "
+                                              "AND referencia <> '' AND id_producto <> :x"),
+                               {{":n", negocio}, {":r", *referencia}, {":x", excluir}});
+        if (o)
+            throw ErrorApi(409, QStringLiteral("La referencia %1 ya está asignada al producto \"%2\"")
+                                    .arg(*referencia, o->value(QStringLiteral("nombre")).toString()),
+                           {{QStringLiteral("campo"), QStringLiteral("referencia")}});
+    }
+    if (codigo && !codigo->isEmpty()) {
+        const auto o = db.fila(QStringLiteral("SELECT nombre FROM productos WHERE id_negocio = :n "
+                                              "AND LOWER(codigo_comercial) = LOWER(:c) AND id_producto <> :x"),
+                               {{":n", negocio}, {":c", *codigo}, {":x", excluir}});
+        if (o)
+            throw ErrorApi(409, QStringLiteral("El código %1 ya está asignado al producto \"%2\"")
+                                    .arg(*codigo, o->value(QStringLiteral("nombre")).toString()),
+                           {{QStringLiteral("campo"), QStringLiteral("codigo_comercial")}});
+    }
+}
+
+// Next free code of the business, allocated inside the writing transaction.
+QString siguienteCodigo(BaseDatos &db, qint64 negocio)
+{
+    db.ejecutar(QStringLiteral("INSERT INTO consecutivos_producto (id_negocio, ultimo) VALUES (:n, 0) "
+                               "ON CONFLICT (id_negocio) DO NOTHING"),
+                {{":n", negocio}});
+    for (int intento = 0; intento < 1000; ++intento) {
+        const qint64 n = db.valor(QStringLiteral("UPDATE consecutivos_producto SET ultimo = ultimo + 1 WHERE id_negocio = :n "
+                                                 "RETURNING ultimo"),
+                                  {{":n", negocio}}).toLongLong();
+        const QString codigo = QStringLiteral("PRD-%1").arg(n, 5, 10, QLatin1Char('0'));
+        // An imported product may already carry it.
+        if (!db.valor(QStringLiteral("SELECT 1 FROM productos WHERE id_negocio = :n AND LOWER(codigo_comercial) = LOWER(:c)"),
+                      {{":n", negocio}, {":c", codigo}}).isValid())
+            return codigo;
+    }
+    throw ErrorApi(500, QStringLiteral("No se pudo asignar un código al producto"));
+}
+
+void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &referencia,
+             const QString &codigo, const QString &barras)
+{
+    busqueda::indexar(db, negocio, kIndice, id, {nombre, referencia, codigo, barras});
+}
+
+struct PedidoPagina {
+    int page = 1;
+    int perPage = 50;
+};
+
+PedidoPagina leerPagina(const Solicitud &s, int porDefecto, int maximo)
+{
+    PedidoPagina p;
+    p.page = std::clamp(s.q(QStringLiteral("page")).toInt(), 1, 1000000);
+    const QString pp = s.tieneQ(QStringLiteral("per_page")) ? s.q(QStringLiteral("per_page")) : s.q(QStringLiteral("limit"));
+    p.perPage = pp.isEmpty() ? porDefecto : std::clamp(pp.toInt(), 1, maximo);
+    return p;
+}
+
+bool ascendente(const Solicitud &s)
+{
+    if (s.tieneQ(QStringLiteral("ascending"))) {
+        const QString a = s.q(QStringLiteral("ascending")).toLower();
+        return !(a == QStringLiteral("false") || a == QStringLiteral("0"));
+    }
+    return s.q(QStringLiteral("order")).toLower() != QStringLiteral("desc");
+}
+
+// Sort keys the lists accept, each mapped to its SQL expression; anything else sorts by name.
+const QHash<QString, QString> &ordenes()
+{
+    static const QHash<QString, QString> o = {
+        {QStringLiteral("nombre"), QStringLiteral("p.nombre_orden")},
+        {QStringLiteral("codigo_comercial"), QStringLiteral("p.codigo_comercial")},
+        {QStringLiteral("referencia"), QStringLiteral("LOWER(p.referencia)")},
+        {QStringLiteral("codigo_barras"), QStringLiteral("p.codigo_barras")},
+        {QStringLiteral("precio_venta"), QStringLiteral("p.precio_venta")},
+        {QStringLiteral("margen_real"), kMargenSql},
+        {QStringLiteral("margen"), kMargenSql},
+        {QStringLiteral("activo"), QStringLiteral("p.activo")},
+        {QStringLiteral("ultimo_costo_neto"), QStringLiteral("COALESCE(p.ultimo_costo_neto, p.costo_unitario)")},
+        {QStringLiteral("costo_unitario"), QStringLiteral("p.costo_unitario")},
+        {QStringLiteral("stock_empaquetado"), QStringLiteral("p.stock_empaquetado")},
+        {QStringLiteral("stock_menudeo"), QStringLiteral("p.stock_menudeo")},
+        {QStringLiteral("stock_actual"), QStringLiteral("p.stock_actual")},
+        {QStringLiteral("valor_total"), QStringLiteral("(CASE WHEN p.stock_actual > 0 THEN p.stock_actual * p.costo_unitario ELSE 0 END)")},
+        {QStringLiteral("unidad_medida"), QStringLiteral("p.unidad_medida")},
+        {QStringLiteral("id_producto"), QStringLiteral("p.id_producto")},
+        {QStringLiteral("creado_en"), QStringLiteral("p.creado_en")},
+    };
+    return o;
+}
+
+// Orders an index of productos serves (id_negocio, column, id_producto).
+const QSet<QString> kOrdenesIndexados = {QStringLiteral("nombre"), QStringLiteral("codigo_comercial"), QStringLiteral("precio_venta")};
+
+QJsonArray fichas(const QJsonArray &filas)
+{
+    QJsonArray out;
+    for (const QJsonValue &f : filas)
+        out.append(aFicha(f.toObject()));
+    return out;
+}
+
+// The raw row (cents, 0/1) of a product that must be the caller's business's.
+QJsonObject filaPropia(Contexto &c, qint64 id)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT * FROM productos WHERE id_producto = :p"), {{":p", id}});
+    if (!f)
+        err::noEncontrado(QStringLiteral("Producto no encontrado"));
+    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
+    return *f;
+}
+
+bool tieneMovimientos(BaseDatos &db, qint64 id)
+{
+    return db.valor(QStringLiteral("SELECT 1 FROM kardex WHERE id_producto = :p LIMIT 1"), {{":p", id}}).isValid();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+const QStringList kSeccionesListado = {QStringLiteral("PRODUCTOS"), QStringLiteral("INVENTARIO"), QStringLiteral("AJUSTE_INVENTARIO"),
+                                       QStringLiteral("COMPRAS"), QStringLiteral("DEVOLUCIONES_COMPRA")};
+const QStringList kSeccionesLista = {QStringLiteral("PRODUCTOS"), QStringLiteral("INVENTARIO"), QStringLiteral("SERVICIOS")};
+const QStringList kSeccionesBarras = {QStringLiteral("PRODUCTOS"), QStringLiteral("INVENTARIO"), QStringLiteral("AJUSTE_INVENTARIO"),
+                                      QStringLiteral("COMPRAS"), QStringLiteral("VENTAS"), QStringLiteral("COTIZACIONES"),
+                                      QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("CONTRATOS"),
+                                      QStringLiteral("CUENTAS_MESA"), QStringLiteral("SALON")};
+const QStringList kSeccionesHistorial = {QStringLiteral("PRODUCTOS"), QStringLiteral("INVENTARIO")};
+
+Respuesta inventario(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirVerAlguna(c, kSeccionesListado);
+    const PedidoPagina pg = leerPagina(c.req, 50, 200);
+    QStringList condiciones;
+    const QString estado = c.req.q(QStringLiteral("estado")).trimmed().toUpper();
+    if (estado == QStringLiteral("ACTIVOS"))
+        condiciones << QStringLiteral("p.activo = 1");
+    else if (estado == QStringLiteral("INACTIVOS"))
+        condiciones << QStringLiteral("p.activo = 0");
+    else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
+        err::solicitudInvalida(QStringLiteral("El estado debe ser TODOS, ACTIVOS o INACTIVOS"));
+    const QString fr = c.req.q(QStringLiteral("solo_fraccionables"));
+    if (fr == QStringLiteral("1") || fr == QStringLiteral("true"))
+        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    const QString clave = ordenes().contains(c.req.q(QStringLiteral("sort_by"))) ? c.req.q(QStringLiteral("sort_by")) : QStringLiteral("nombre");
+    const bool asc = ascendente(c.req);
+    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), condiciones, ordenes().value(clave),
+                                              kOrdenesIndexados.contains(clave), asc, pg.perPage, qint64(pg.page - 1) * pg.perPage);
+    return Respuesta::ok({{QStringLiteral("items"), fichas(r.filas)},
+                          {QStringLiteral("total"), r.total},
+                          {QStringLiteral("page"), pg.page},
+                          {QStringLiteral("per_page"), pg.perPage},
+                          {QStringLiteral("total_pages"), qint64((r.total + pg.perPage - 1) / pg.perPage)},
+                          {QStringLiteral("sort_by"), clave},
+                          {QStringLiteral("ascending"), asc},
+                          {QStringLiteral("resumen"), resumen(c.db, n)}});
+}
+
+Respuesta lista(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirVerAlguna(c, kSeccionesLista);
+    const QString estado = c.req.q(QStringLiteral("estado")).trimmed().toUpper();
+    QString filtro = QStringLiteral(" AND p.activo = 1");
+    if (estado == QStringLiteral("TODOS"))
+        filtro.clear();
+    else if (estado == QStringLiteral("INACTIVOS"))
+        filtro = QStringLiteral(" AND p.activo = 0");
+    return Respuesta::arreglo(fichas(c.db.filas(
+        QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n%2 ORDER BY p.nombre_orden, p.id_producto").arg(kColumnas, filtro),
+        {{":n", n}}, kFormato)));
+}
+
+Respuesta porCodigoBarras(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirVerAlguna(c, kSeccionesBarras);
+    const QString codigo = c.req.q(QStringLiteral("codigo")).trimmed();
+    if (codigo.isEmpty())
+        err::solicitudInvalida(QStringLiteral("Escribe o escanea un código"));
+    if (codigo.size() > 64)
+        err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
+    // The barcode first; a scanner or a cashier may also type the product's code or reference.
+    const QStringList consultas = {
+        QStringLiteral("p.codigo_barras = :c AND p.codigo_barras <> ''"),
+        QStringLiteral("LOWER(p.codigo_comercial) = LOWER(:c)"),
+        QStringLiteral("LOWER(p.referencia) = LOWER(:c) AND p.referencia <> ''"),
+    };
+    for (const QString &cond : consultas) {
+        const auto f = c.db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, cond),
+                                 {{":n", n}, {":c", codigo}}, kFormato);
+        if (!f)
+            continue;
+        if (!f->value(QStringLiteral("activo")).toBool())
+            err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(f->value(QStringLiteral("nombre")).toString()));
+        return Respuesta::ok(aFicha(*f));
+    }
+    err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
+}
+
+Respuesta historial(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_producto"));
+    filaPropia(c, id);
+    exigirVerAlguna(c, kSeccionesHistorial);
+    qint64 limite = c.req.q(QStringLiteral("limit")).toLongLong();
+    if (limite <= 0)
+        limite = 200;
+    limite = std::min<qint64>(limite, 1000);
+    const QJsonArray filas = c.db.filas(QStringLiteral(
+        "SELECT k.id_movimiento, k.tipo, k.referencia, k.fecha, k.cantidad, k.costo, k.neutro, k.tipo_stock, k.documento, "
+        "k.id_documento, k.id_sede, s.nombre AS sede, k.id_sede_destino, d.nombre AS sede_destino, k.saldo, k.usuario "
+        "FROM kardex k LEFT JOIN sedes s ON s.id_sede = k.id_sede LEFT JOIN sedes d ON d.id_sede = k.id_sede_destino "
+        "WHERE k.id_producto = :p ORDER BY k.id_movimiento DESC LIMIT :l"),
+        {{":p", id}, {":l", limite}}, {{QStringLiteral("costo")}, {QStringLiteral("neutro")}, {}});
+    // Newest first; the quantity travels without its sign, which `es_positivo` gives.
+    QJsonArray out;
+    for (const QJsonValue &v : filas) {
+        QJsonObject m = v.toObject();
+        const double cantidad = m.value(QStringLiteral("cantidad")).toDouble();
+        m.insert(QStringLiteral("es_positivo"), cantidad >= 0);
+        m.insert(QStringLiteral("cantidad"), std::abs(cantidad));
+        out.append(m);
+    }
+    return Respuesta::arreglo(out);
+}
+
+Respuesta crearRuta(Contexto &c)
+{
+    c.exigirPermiso(kSeccion, QStringLiteral("crear"));
+    const QJsonObject b = c.req.cuerpo();
+    const auto pedido = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio"));
+    const qint64 n = c.exigirNegocio(pedido ? *pedido : c.negocio());
+    const qint64 id = crear(c, n, b);
+    return Respuesta::creado({{QStringLiteral("success"), true},
+                              {QStringLiteral("mensaje"), QStringLiteral("Producto creado")},
+                              {QStringLiteral("message"), QStringLiteral("Producto creado")},
+                              {QStringLiteral("id_producto"), id},
+                              {QStringLiteral("producto"), ficha(c.db, id)}});
+}
+
+Respuesta actualizar(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_producto"));
+    const QJsonObject actual = filaPropia(c, id);
+    const qint64 negocio = actual.value(QStringLiteral("id_negocio")).toInteger();
+    const QJsonObject b = c.req.cuerpo();
+    if (const auto pedido = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio"))) {
+        c.exigirNegocio(*pedido);
+        if (*pedido != negocio)
+            err::noEncontrado(QStringLiteral("Producto no encontrado"));
+    }
+    Datos d = leer(b);
+    const bool estabaActivo = actual.value(QStringLiteral("activo")).toInteger() != 0;
+    const bool soloEstado = d.activo && !d.nombre && !d.referencia && !d.codigoBarras && !d.unidad && !d.unidadBase && !d.codigo
+                            && !d.precio && !d.menudeo && !d.unidades && !d.ivaRate && !d.tribute && !d.traeIvaCompra
+                            && !d.costoUnitario && !d.ultimoNeto && !d.ultimoIva && !d.costoBase;
+    // Deactivating is the delete right's business; every other change needs the edit right.
+    if (d.activo && !*d.activo && estabaActivo)
+        c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
+    if (!soloEstado || (d.activo && *d.activo))
+        c.exigirPermiso(kSeccion, QStringLiteral("editar"));
+
+    // The editor shows the price rounded to whole pesos and sends that figure back when it is not
+    // touched: the rounded figure of a price with cents keeps the stored price.
+    if (d.precio) {
+        const qint64 previo = actual.value(QStringLiteral("precio_venta")).toInteger();
+        if (previo % 100 != 0 && *d.precio == std::llround(double(previo) / 100.0) * 100)
+            d.precio = previo;
+    }
+    const QString refActual = actual.value(QStringLiteral("referencia")).toString();
+    const QString barrasActual = actual.value(QStringLiteral("codigo_barras")).toString();
+    const QString codigoActual = actual.value(QStringLiteral("codigo_comercial")).toString();
+    exigirUnicos(c.db, negocio, id,
+                 d.referencia && d.referencia->compare(refActual, Qt::CaseInsensitive) != 0 ? d.referencia : std::nullopt,
+                 d.codigoBarras && *d.codigoBarras != barrasActual ? d.codigoBarras : std::nullopt,
+                 d.codigo && d.codigo->compare(codigoActual, Qt::CaseInsensitive) != 0 ? d.codigo : std::nullopt);
+
+    const qint64 tributeActual = actual.value(QStringLiteral("tribute_id")).toInteger();
+    const qint64 tribute = d.tribute.value_or(tributeActual);
+    std::optional<double> ivaCompraActual;
+    if (!actual.value(QStringLiteral("iva_compra_rate")).isNull())
+        ivaCompraActual = actual.value(QStringLiteral("iva_compra_rate")).toDouble();
+    const Impuestos imp = validarImpuestos(d.ivaRate.value_or(actual.value(QStringLiteral("iva_rate")).toDouble()), tribute,
+                                           d.traeIvaCompra ? d.ivaCompra : ivaCompraActual);
+
+    const QString nombre = d.nombre.value_or(actual.value(QStringLiteral("nombre")).toString());
+    const QString referencia = d.referencia.value_or(refActual);
+    const QString barras = d.codigoBarras.value_or(barrasActual);
+    const QString codigo = d.codigo.value_or(codigoActual);
+    const qint64 unidadesActual = actual.value(QStringLiteral("unidades_por_empaque")).toInteger();
+    const qint64 unidades = d.unidades.value_or(unidadesActual);
+    const auto dineroNulo = [&](const std::optional<qint64> &nuevo, const QString &col) -> QVariant {
+        if (nuevo)
+            return *nuevo;
+        const QJsonValue v = actual.value(col);
+        return v.isNull() ? QVariant() : QVariant(v.toInteger());
+    };
+    const bool activo = d.activo.value_or(estabaActivo);
+    c.db.ejecutar(QStringLiteral(
+        "UPDATE productos SET nombre = :nom, nombre_orden = :orden, referencia = :ref, codigo_barras = :bar, "
+        "codigo_comercial = :cod, unidad_medida = :um, unidad_medida_base = :umb, precio_venta = :pv, permite_menudeo = :men, "
+        "unidades_por_empaque = :upe, iva_rate = :iva, tribute_id = :tri, iva_compra_rate = :ivc, costo_unitario = :cu, "
+        "ultimo_costo_neto = :ucn, ultimo_costo_iva = :uci, costo_neto_base = :cnb, activo = :act, actualizado_en = :t "
+        "WHERE id_producto = :p"),
+        {{":nom", nombre}, {":orden", busqueda::normalizar(nombre)}, {":ref", referencia}, {":bar", barras}, {":cod", codigo},
+         {":um", d.unidad.value_or(actual.value(QStringLiteral("unidad_medida")).toString())},
+         {":umb", d.unidadBase.value_or(actual.value(QStringLiteral("unidad_medida_base")).toString())},
+         {":pv", d.precio.value_or(actual.value(QStringLiteral("precio_venta")).toInteger())},
+         {":men", d.menudeo ? (*d.menudeo ? 1 : 0) : actual.value(QStringLiteral("permite_menudeo")).toInteger()},
+         {":upe", unidades}, {":iva", imp.ivaRate}, {":tri", imp.tribute},
+         {":ivc", imp.ivaCompra ? QVariant(*imp.ivaCompra) : QVariant()},
+         {":cu", d.costoUnitario.value_or(actual.value(QStringLiteral("costo_unitario")).toInteger())},
+         {":ucn", dineroNulo(d.ultimoNeto, QStringLiteral("ultimo_costo_neto"))},
+         {":uci", dineroNulo(d.ultimoIva, QStringLiteral("ultimo_costo_iva"))},
+         {":cnb", dineroNulo(d.costoBase, QStringLiteral("costo_neto_base"))},
+         {":act", activo ? 1 : 0}, {":t", ahoraIso()}, {":p", id}});
+    if (unidades != unidadesActual)
+        stock::recalcularTotales(c.db, id);
+    if (nombre != actual.value(QStringLiteral("nombre")).toString() || referencia != refActual || barras != barrasActual
+        || codigo != codigoActual)
+        indexar(c.db, negocio, id, nombre, referencia, codigo, barras);
+
+    QString mensaje = QStringLiteral("Producto actualizado");
+    QString detalle = nombre;
+    if (activo && !estabaActivo) {
+        mensaje = QStringLiteral("Producto reactivado");
+        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
+    } else if (!activo && estabaActivo) {
+        mensaje = QStringLiteral("Producto desactivado");
+        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
+    }
+    invalidarResumen(c.db, negocio);
+    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    return Respuesta::ok({{QStringLiteral("success"), true},
+                          {QStringLiteral("mensaje"), mensaje},
+                          {QStringLiteral("message"), mensaje},
+                          {QStringLiteral("producto"), ficha(c.db, id)}});
+}
+
+QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
+{
+    const qint64 id = fila.value(QStringLiteral("id_producto")).toInteger();
+    const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
+    const bool movimientos = tieneMovimientos(db, id);
+    QJsonValue motivo = QJsonValue::Null;
+    bool bloqueado = false;
+    if (movimientos && !activo) {
+        bloqueado = true;
+        motivo = QStringLiteral("El producto ya está inactivo");
+    } else if (movimientos) {
+        motivo = QStringLiteral("Tiene movimientos de inventario");
+    }
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("id_producto"), id},
+            {QStringLiteral("nombre"), fila.value(QStringLiteral("nombre")).toString()},
+            {QStringLiteral("activo"), activo},
+            {QStringLiteral("tiene_movimientos"), movimientos},
+            {QStringLiteral("bloqueado"), bloqueado},
+            {QStringLiteral("puede_eliminar"), !movimientos},
+            {QStringLiteral("motivo"), motivo}};
+}
+
+Respuesta eliminable(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_producto"));
+    const QJsonObject fila = filaPropia(c, id);
+    c.exigirPermiso(kSeccion, QStringLiteral("ver"));
+    return Respuesta::ok(estadoEliminable(c.db, fila));
+}
+
+Respuesta eliminar(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_producto"));
+    const QJsonObject fila = filaPropia(c, id);
+    c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
+    const QString nombre = fila.value(QStringLiteral("nombre")).toString();
+    invalidarResumen(c.db, fila.value(QStringLiteral("id_negocio")).toInteger());
+    const auto responder = [&](bool eliminado, const QString &mensaje) {
+        return Respuesta::ok({{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), mensaje},
+                              {QStringLiteral("mensaje"), mensaje},
+                              {QStringLiteral("eliminado"), eliminado},
+                              {QStringLiteral("desactivado"), !eliminado}});
+    };
+    const auto desactivar = [&](const QString &mensaje) {
+        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
+            return responder(false, QStringLiteral("El producto ya estaba inactivo"));
+        c.db.ejecutar(QStringLiteral("UPDATE productos SET activo = 0, actualizado_en = :t WHERE id_producto = :p"),
+                      {{":t", ahoraIso()}, {":p", id}});
+        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
+        return responder(false, mensaje);
+    };
+    // A product with stock history keeps it: it is deactivated, never deleted.
+    if (tieneMovimientos(c.db, id))
+        return desactivar(QStringLiteral("Producto desactivado"));
+    // Records of other modules may still point at it: then the delete fails and it is deactivated.
+    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_producto"));
+    try {
+        busqueda::borrar(c.db, kIndice, id);
+        c.db.ejecutar(QStringLiteral("DELETE FROM stock_sedes WHERE id_producto = :p"), {{":p", id}});
+        c.db.ejecutar(QStringLiteral("DELETE FROM productos WHERE id_producto = :p"), {{":p", id}});
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_producto"));
+    } catch (const ErrorApi &) {
+        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_producto"));
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_producto"));
+        return desactivar(QStringLiteral("El producto tiene registros asociados: se desactivó"));
+    }
+    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
+    return responder(true, QStringLiteral("Producto eliminado"));
+}
+} // namespace
+
+namespace {
+// Figures of the cards per (database connection, business), with the time they stop being used.
+struct ResumenGuardado {
+    QJsonObject figuras;
+    qint64 vence = 0;
+};
+QHash<QString, ResumenGuardado> &resumenes()
+{
+    static QHash<QString, ResumenGuardado> h;
+    return h;
+}
+QString claveResumen(BaseDatos &db, qint64 negocio) { return db.conexion().connectionName() + QLatin1Char('/') + QString::number(negocio); }
+constexpr qint64 kVigenciaResumenMs = 10000;
+}
+
+void invalidarResumen(BaseDatos &db, qint64 negocio) { resumenes().remove(claveResumen(db, negocio)); }
+
+QJsonObject resumen(BaseDatos &db, qint64 negocio)
+{
+    const QString clave = claveResumen(db, negocio);
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    const auto it = resumenes().constFind(clave);
+    if (it != resumenes().constEnd() && it->vence > ahora)
+        return it->figuras;
+    // Whole business, whatever the page shows: active products only (the cards speak of stock).
+    const auto a = db.fila(QStringLiteral(
+        "SELECT COUNT(*) AS activos, "
+        "SUM(CASE WHEN stock_actual <= 5 THEN 1 ELSE 0 END) AS bajo_stock, "
+        "SUM(CASE WHEN stock_actual > 0 THEN 1 ELSE 0 END) AS con_stock, "
+        "SUM(CASE WHEN stock_actual > 0 THEN stock_actual * costo_unitario ELSE 0 END) AS inversion "
+        "FROM productos WHERE id_negocio = :n AND activo = 1"),
+        {{":n", negocio}});
+    const qint64 todos = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", negocio}}).toLongLong();
+    const auto num = [&](const QString &k) { return a ? a->value(k).toVariant().toDouble() : 0.0; };
+    const qint64 activos = qint64(num(QStringLiteral("activos")));
+    const QJsonObject r{{QStringLiteral("bajo_stock"), qint64(num(QStringLiteral("bajo_stock")))},
+                        {QStringLiteral("productos_con_stock"), qint64(num(QStringLiteral("con_stock")))},
+                        {QStringLiteral("inversion_costo"), aPesos(std::llround(num(QStringLiteral("inversion"))))},
+                        {QStringLiteral("total_productos"), todos},
+                        {QStringLiteral("activos"), activos},
+                        {QStringLiteral("inactivos"), todos - activos},
+                        {QStringLiteral("umbral_bajo_stock"), 5}};
+    if (resumenes().size() > 10000)
+        resumenes().clear();
+    resumenes().insert(clave, {r, ahora + kVigenciaResumenMs});
+    return r;
+}
+
+PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const QStringList &condiciones,
+                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento)
+{
+    PaginaProductos r;
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString where = (QStringList{QStringLiteral("p.id_negocio = :n")} + condiciones).join(QStringLiteral(" AND "));
+    const QString seleccion = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, p.id_producto %5 LIMIT :lim OFFSET :off");
+    ParametrosLista p{{QStringLiteral(":n"), negocio}};
+    const auto conPagina = [&](ParametrosLista l) {
+        l.append({QStringLiteral(":lim"), limite});
+        l.append({QStringLiteral(":off"), desplazamiento});
+        return l;
+    };
+    if (busqueda::palabras(texto).isEmpty()) {
+        r.total = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
+        if (r.total > desplazamiento)
+            r.filas = db.filas(seleccion.arg(kColumnas, QStringLiteral("productos p"), where, orden, dir), conPagina(p), kFormato);
+        return r;
+    }
+    // The matching ids come from the word index; the products table is read only for the page
+    // (and for the count when a condition on the product applies).
+    ParametrosLista pc = p;
+    const QString ids = busqueda::subconsultaIds(negocio, QStringLiteral("producto"), texto, pc);
+    const QString unidos = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
+    r.total = condiciones.isEmpty() ? db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(ids), pc).toLongLong()
+                                    : db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(unidos, where), pc).toLongLong();
+    if (r.total <= desplazamiento)
+        return r;
+    if (ordenIndexado && r.total > 5000 && desplazamiento + limite <= 500) {
+        // Many matches: the first products in the order asked hold a page of them. Look for it
+        // among the first kVentana (an index read) and fall back to the full match list when the
+        // window does not hold enough, so the cost stays bounded whatever the data.
+        constexpr int kVentana = 1000;
+        ParametrosLista pe = p;
+        const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
+        pe.append({QStringLiteral(":ven"), kVentana});
+        const QJsonArray ids = db.filas(QStringLiteral(
+            "SELECT w.id_producto FROM (SELECT p.id_producto, %1 AS o FROM productos p WHERE %2 ORDER BY %1 %3, p.id_producto %3 "
+            "LIMIT :ven) w WHERE %4 ORDER BY w.o %3, w.id_producto %3 LIMIT :lim OFFSET :off")
+                                            .arg(orden, where, dir, cond),
+                                        conPagina(pe));
+        if (ids.size() == std::min<qint64>(limite, r.total - desplazamiento)) {
+            QStringList marcas;
+            ParametrosLista pi;
+            for (int i = 0; i < ids.size(); ++i) {
+                marcas << QStringLiteral(":id%1").arg(i);
+                pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
+            }
+            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                                   .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+                               pi, kFormato);
+            return r;
+        }
+    }
+    r.filas = db.filas(seleccion.arg(kColumnas, unidos, where, orden, dir), conPagina(pc), kFormato);
+    return r;
+}
+
+void exigirVerAlguna(const Contexto &c, const QStringList &secciones)
+{
+    for (const QString &s : secciones)
+        if (c.puede(s, QStringLiteral("ver")))
+            return;
+    err::prohibido(QStringLiteral("Tu rol no tiene permiso para esta acción"));
+}
+
+QJsonObject aFicha(QJsonObject f)
+{
+    f.remove(QStringLiteral("nombre_orden"));
+    for (const char *k : {"ultimo_costo_neto", "ultimo_costo_iva", "costo_neto_base"})
+        if (f.value(QLatin1String(k)).isNull())
+            f.remove(QLatin1String(k));
+    if (f.value(QStringLiteral("unidad_medida_base")).toString().isEmpty())
+        f.insert(QStringLiteral("unidad_medida_base"), f.value(QStringLiteral("unidad_medida")));
+    const double precio = f.value(QStringLiteral("precio_venta")).toDouble();
+    const double costo = f.value(QStringLiteral("costo_unitario")).toDouble();
+    const double m = margen(precio, f.value(QStringLiteral("iva_rate")).toDouble(), costo);
+    f.insert(QStringLiteral("margen"), m);
+    f.insert(QStringLiteral("margen_real"), m);
+    const double stockActual = f.value(QStringLiteral("stock_actual")).toDouble();
+    f.insert(QStringLiteral("valor_total"), stockActual > 0 ? aPesos(std::llround(stockActual * double(aCentavos(costo)))) : 0.0);
+    return f;
+}
+
+QJsonObject ficha(BaseDatos &db, qint64 idProducto)
+{
+    const auto f = db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto = :p").arg(kColumnas),
+                           {{":p", idProducto}}, kFormato);
+    if (!f)
+        err::noEncontrado(QStringLiteral("Producto no encontrado"));
+    return aFicha(*f);
+}
+
+qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
+{
+    const Datos d = leer(b);
+    if (!d.nombre)
+        err::solicitudInvalida(QStringLiteral("El campo nombre del producto es obligatorio"));
+    if (!d.precio)
+        err::solicitudInvalida(QStringLiteral("El campo precio de venta es obligatorio"));
+    const Impuestos imp = validarImpuestos(d.ivaRate.value_or(0.19), d.tribute.value_or(1), d.ivaCompra);
+    const auto stockInicial = campos::numeroOpcional(b, QStringLiteral("stock_inicial"), QStringLiteral("stock inicial"));
+    const auto menudeoInicial = campos::numeroOpcional(b, QStringLiteral("stock_menudeo_inicial"), QStringLiteral("stock inicial de menudeo"));
+    if ((stockInicial && *stockInicial < 0) || (menudeoInicial && *menudeoInicial < 0))
+        err::solicitudInvalida(QStringLiteral("El stock inicial no puede ser negativo"));
+    if (menudeoInicial && *menudeoInicial > 0 && !d.menudeo.value_or(false))
+        err::solicitudInvalida(QStringLiteral("Solo un producto con venta por menudeo tiene stock de menudeo"));
+    const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    if (sedePedida)
+        stock::exigirSede(c.db, n, *sedePedida);
+
+    exigirUnicos(c.db, n, 0, d.referencia, d.codigoBarras, d.codigo);
+    const QString codigo = d.codigo ? *d.codigo : siguienteCodigo(c.db, n);
+    const QString ahora = ahoraIso();
+    const QString referencia = d.referencia.value_or(QString());
+    const QString barras = d.codigoBarras.value_or(QString());
+    const auto nulo = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO productos (id_negocio, codigo_comercial, referencia, codigo_barras, nombre, nombre_orden, unidad_medida, "
+        "unidad_medida_base, precio_venta, permite_menudeo, unidades_por_empaque, iva_rate, tribute_id, iva_compra_rate, "
+        "costo_unitario, ultimo_costo_neto, ultimo_costo_iva, costo_neto_base, activo, creado_en, actualizado_en) "
+        "VALUES (:n, :cod, :ref, :bar, :nom, :orden, :um, :umb, :pv, :men, :upe, :iva, :tri, :ivc, :cu, :ucn, :uci, :cnb, :act, :t, :t) "
+        "RETURNING id_producto"),
+        {{":n", n}, {":cod", codigo}, {":ref", referencia}, {":bar", barras}, {":nom", *d.nombre},
+         {":orden", busqueda::normalizar(*d.nombre)}, {":um", d.unidad.value_or(QStringLiteral("Unidad"))},
+         {":umb", d.unidadBase.value_or(QString())}, {":pv", *d.precio}, {":men", d.menudeo.value_or(false) ? 1 : 0},
+         {":upe", d.unidades.value_or(1)}, {":iva", imp.ivaRate}, {":tri", imp.tribute},
+         {":ivc", imp.ivaCompra ? QVariant(*imp.ivaCompra) : QVariant()},
+         {":cu", d.costoUnitario.value_or(d.ultimoNeto.value_or(0))}, {":ucn", nulo(d.ultimoNeto)}, {":uci", nulo(d.ultimoIva)},
+         {":cnb", nulo(d.costoBase)}, {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
+    indexar(c.db, n, id, *d.nombre, referencia, codigo, barras);
+    invalidarResumen(c.db, n);
+    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, codigo));
+
+    // An opening stock is the product's first history entry.
+    const auto inicial = [&](double cantidad, const QString &tipoStock) {
+        stock::Movimiento m;
+        m.idProducto = id;
+        m.idSede = sedePedida.value_or(0);
+        m.tipoStock = tipoStock;
+        m.cantidad = cantidad;
+        m.tipo = QStringLiteral("INVENTARIO INICIAL");
+        m.referencia = QStringLiteral("Stock inicial del producto %1").arg(codigo);
+        m.documento = QStringLiteral("producto");
+        m.idDocumento = id;
+        stock::aplicar(c, m);
+    };
+    if (stockInicial && *stockInicial > 0)
+        inicial(*stockInicial, stock::kEmpaquetado);
+    if (menudeoInicial && *menudeoInicial > 0)
+        inicial(*menudeoInicial, stock::kMenudeo);
+    return id;
+}
+} // namespace productos
+
+void registrarProductos(Enrutador &r)
+{
+    using namespace productos;
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/productos/inventario/<id_negocio>"), Acceso::Usuario, inventario);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/productos/barcode/<id_negocio>"), Acceso::Usuario, porCodigoBarras);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/productos/historial/<id_producto>"), Acceso::Usuario, historial);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/productos/<id_producto>/eliminable"), Acceso::Usuario, eliminable);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/productos/<id_negocio>"), Acceso::Usuario, lista);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/productos"), Acceso::Usuario, crearRuta);
+    r.agregar(QStringLiteral("PUT"), QStringLiteral("/api/productos/<id_producto>"), Acceso::Usuario, actualizar);
+    r.agregar(QStringLiteral("DELETE"), QStringLiteral("/api/productos/<id_producto>"), Acceso::Usuario, eliminar);
+}

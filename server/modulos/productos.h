@@ -1,0 +1,50 @@
+#pragma once
+// Products of a business: the record as the API sends it and the operations other modules reuse
+// (the spreadsheet import creates products through productos::crear, for example).
+#include "core/base_datos.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class Contexto;
+
+namespace productos {
+// Columns of a product row as selected for `ficha` (alias p).
+extern const QString kColumnas;
+
+// A selected row turned into the product record: money in pesos, flags as booleans, and the
+// derived figures `margen`, `margen_real`, `valor_total`; cost keys that hold nothing are left out.
+QJsonObject aFicha(QJsonObject fila);
+// The record of one product; 404 when it does not exist.
+QJsonObject ficha(BaseDatos &db, qint64 idProducto);
+
+// Creates a product of the business from a body of the product editor's shape (plus the optional
+// `codigo_comercial`, `costo_unitario`, `ultimo_costo_neto`, `ultimo_costo_iva`, `stock_inicial`,
+// `stock_menudeo_inicial` and `id_sede`), with its audit entry and, for an opening stock, its
+// history entry. Refuses with Spanish messages (400 data, 409 duplicated code or barcode).
+// Returns the new id.
+qint64 crear(Contexto &c, qint64 idNegocio, const QJsonObject &datos);
+
+// One page of the business's products with a search: the matching count and the rows (kFormato
+// applied, not yet turned into records). `condiciones` are fixed SQL conditions on p (never input);
+// `orden` a whitelisted expression; `ordenIndexado` when an index serves that order, which lets a
+// search that matches many products walk the index and stop after the page.
+struct PaginaProductos {
+    qint64 total = 0;
+    QJsonArray filas;
+};
+PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const QStringList &condiciones,
+                                const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento);
+extern const FormatoFila kFormato;
+
+// The figures of the inventory cards (`resumen`), kept a few seconds per business; every write of
+// this module and of stock::aplicar drops them. A module that changes costs or stock in some other
+// way calls invalidarResumen.
+QJsonObject resumen(BaseDatos &db, qint64 idNegocio);
+void invalidarResumen(BaseDatos &db, qint64 idNegocio);
+
+// Reads need "ver" on one of these sections (administrators pass).
+void exigirVerAlguna(const Contexto &c, const QStringList &secciones);
+}

@@ -1,0 +1,148 @@
+#include "modulos/stock.h"
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/servicios.h"
+#include "modulos/productos.h"
+#include "modulos/sesion.h"
+
+#include <cmath>
+
+namespace stock {
+
+double redondear(double cantidad)
+{
+    const double r = std::round(cantidad * 1e6) / 1e6;
+    return r == 0 ? 0.0 : r; // no "-0"
+}
+
+namespace {
+double total(double empaquetado, double menudeo, qint64 unidades)
+{
+    return redondear(empaquetado + menudeo / double(unidades > 0 ? unidades : 1));
+}
+}
+
+qint64 sedePrincipal(BaseDatos &db, qint64 idNegocio)
+{
+    const QVariant s = db.valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n AND activo = 1 "
+                                               "ORDER BY es_principal DESC, id_sede LIMIT 1"),
+                                {{":n", idNegocio}});
+    if (!s.isValid())
+        err::noProcesable(QStringLiteral("El negocio no tiene sedes activas"));
+    return s.toLongLong();
+}
+
+QString exigirSede(BaseDatos &db, qint64 idNegocio, qint64 idSede)
+{
+    const auto s = db.fila(QStringLiteral("SELECT nombre, activo FROM sedes WHERE id_sede = :s AND id_negocio = :n"),
+                           {{":s", idSede}, {":n", idNegocio}});
+    if (!s)
+        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    const QString nombre = s->value(QStringLiteral("nombre")).toString();
+    if (s->value(QStringLiteral("activo")).toInteger() == 0)
+        err::noProcesable(QStringLiteral("La sede %1 está inactiva").arg(nombre));
+    return nombre;
+}
+
+bool permiteNegativo(BaseDatos &db, qint64 idNegocio)
+{
+    return configNegocio(db, idNegocio).value(QStringLiteral("inventario_permitir_negativo")).toBool();
+}
+
+Saldo enSede(BaseDatos &db, qint64 idProducto, qint64 idSede)
+{
+    Saldo s;
+    s.idSede = idSede;
+    const auto f = db.fila(QStringLiteral(
+        "SELECT s.stock_empaquetado, s.stock_menudeo, p.unidades_por_empaque, p.stock_actual FROM productos p "
+        "LEFT JOIN stock_sedes s ON s.id_producto = p.id_producto AND s.id_sede = :s WHERE p.id_producto = :p"),
+        {{":p", idProducto}, {":s", idSede}});
+    if (!f)
+        return s;
+    s.empaquetado = f->value(QStringLiteral("stock_empaquetado")).toDouble();
+    s.menudeo = f->value(QStringLiteral("stock_menudeo")).toDouble();
+    s.total = total(s.empaquetado, s.menudeo, f->value(QStringLiteral("unidades_por_empaque")).toInteger());
+    s.totalProducto = f->value(QStringLiteral("stock_actual")).toDouble();
+    return s;
+}
+
+void recalcularTotales(BaseDatos &db, qint64 idProducto)
+{
+    const auto f = db.fila(QStringLiteral(
+        "SELECT COALESCE(SUM(s.stock_empaquetado), 0) AS e, COALESCE(SUM(s.stock_menudeo), 0) AS m, "
+        "MAX(p.unidades_por_empaque) AS u FROM productos p LEFT JOIN stock_sedes s ON s.id_producto = p.id_producto "
+        "WHERE p.id_producto = :p"),
+        {{":p", idProducto}});
+    if (!f)
+        return;
+    const double e = redondear(f->value(QStringLiteral("e")).toVariant().toDouble());
+    const double m = redondear(f->value(QStringLiteral("m")).toVariant().toDouble());
+    db.ejecutar(QStringLiteral("UPDATE productos SET stock_empaquetado = :e, stock_menudeo = :m, stock_actual = :t "
+                               "WHERE id_producto = :p"),
+                {{":e", e}, {":m", m}, {":t", total(e, m, f->value(QStringLiteral("u")).toInteger())}, {":p", idProducto}});
+}
+
+Saldo aplicar(Contexto &c, const Movimiento &m)
+{
+    if (m.tipoStock != kEmpaquetado && m.tipoStock != kMenudeo)
+        err::solicitudInvalida(QStringLiteral("El tipo de stock debe ser empaquetado o menudeo"));
+    const QString ahora = ahoraIso();
+    // Touching the product row first makes concurrent movements of the same product (another
+    // server process on PostgreSQL) wait for this transaction, so the totals below never lose one.
+    const auto p = c.db.fila(QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto = :p "
+                                            "RETURNING id_negocio, unidades_por_empaque, costo_unitario"),
+                             {{":t", ahora}, {":p", m.idProducto}});
+    if (!p)
+        err::noEncontrado(QStringLiteral("Producto no encontrado"));
+    const qint64 negocio = p->value(QStringLiteral("id_negocio")).toInteger();
+    c.exigirPropio(negocio);
+    const qint64 unidades = std::max<qint64>(1, p->value(QStringLiteral("unidades_por_empaque")).toInteger());
+    const qint64 sede = m.idSede > 0 ? m.idSede : sedePrincipal(c.db, negocio);
+    exigirSede(c.db, negocio, sede);
+
+    c.db.ejecutar(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, "
+                                 "actualizado_en) VALUES (:p, :s, :n, 0, 0, :t) ON CONFLICT (id_producto, id_sede) DO NOTHING"),
+                  {{":p", m.idProducto}, {":s", sede}, {":n", negocio}, {":t", ahora}});
+    // The column name comes from the two fixed values checked above, never from the request.
+    const QString col = m.tipoStock == kMenudeo ? QStringLiteral("stock_menudeo") : QStringLiteral("stock_empaquetado");
+    const auto fila = c.db.fila(QStringLiteral("UPDATE stock_sedes SET %1 = %1 + :d, actualizado_en = :t "
+                                               "WHERE id_producto = :p AND id_sede = :s RETURNING stock_empaquetado, stock_menudeo")
+                                    .arg(col),
+                                {{":d", m.cantidad}, {":t", ahora}, {":p", m.idProducto}, {":s", sede}});
+    Saldo s;
+    s.idSede = sede;
+    s.empaquetado = fila->value(QStringLiteral("stock_empaquetado")).toDouble();
+    s.menudeo = fila->value(QStringLiteral("stock_menudeo")).toDouble();
+    const double e = redondear(s.empaquetado), mn = redondear(s.menudeo);
+    if (e != s.empaquetado || mn != s.menudeo) {
+        c.db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m "
+                                     "WHERE id_producto = :p AND id_sede = :s"),
+                      {{":e", e}, {":m", mn}, {":p", m.idProducto}, {":s", sede}});
+        s.empaquetado = e;
+        s.menudeo = mn;
+    }
+    s.total = total(s.empaquetado, s.menudeo, unidades);
+    recalcularTotales(c.db, m.idProducto);
+    productos::invalidarResumen(c.db, negocio);
+    s.totalProducto = c.db.valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"),
+                                 {{":p", m.idProducto}}).toDouble();
+
+    if (m.registrarKardex) {
+        qint64 costo = m.costoCentavos;
+        if (costo < 0) {
+            const double enUnidades = m.tipoStock == kMenudeo ? m.cantidad / double(unidades) : m.cantidad;
+            costo = std::llround(std::abs(enUnidades) * double(p->value(QStringLiteral("costo_unitario")).toInteger()));
+        }
+        const Llamante &yo = c.yo();
+        c.db.ejecutar(QStringLiteral(
+            "INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
+            "cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES (:n, :p, :s, :tipo, :ref, :doc, :iddoc, :ts, "
+            ":c, :costo, 0, :saldo, :u, :un, :f)"),
+            {{":n", negocio}, {":p", m.idProducto}, {":s", sede}, {":tipo", m.tipo.isEmpty() ? QStringLiteral("MOVIMIENTO") : m.tipo},
+             {":ref", m.referencia}, {":doc", m.documento}, {":iddoc", m.idDocumento > 0 ? QVariant(m.idDocumento) : QVariant()},
+             {":ts", m.tipoStock}, {":c", redondear(m.cantidad)}, {":costo", costo}, {":saldo", s.totalProducto},
+             {":u", yo.idUsuario > 0 ? QVariant(yo.idUsuario) : QVariant()}, {":un", yo.username}, {":f", ahora}});
+    }
+    return s;
+}
+}

@@ -1,0 +1,744 @@
+// Products, catalogue, stock by branch and withholding concepts over real HTTP, on SQLite and,
+// when ORVANE_TEST_PG_URL is set, on PostgreSQL too.
+#include "servidor_prueba.h"
+#include "core/base_datos.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrlQuery>
+#include <map>
+#include <memory>
+
+namespace {
+struct Entorno {
+    explicit Entorno(ServidorPrueba::Motor m) : srv(m, ServidorPrueba::configuracionPrueba()), http(srv.url()) {}
+    ServidorPrueba srv;
+    ClienteHttp http;
+    NegocioPrueba admin;
+    NegocioPrueba otro; // a second business
+    int contador = 0;
+    QString sufijo() { return QStringLiteral("p%1").arg(++contador); }
+};
+
+QJsonObject producto(const QString &nombre, double precio, const QJsonObject &extra = {})
+{
+    QJsonObject o{{QStringLiteral("referencia"), QString()},
+                  {QStringLiteral("codigo_barras"), QString()},
+                  {QStringLiteral("nombre"), nombre},
+                  {QStringLiteral("unidad_medida"), QStringLiteral("Unidad")},
+                  {QStringLiteral("precio_venta"), precio},
+                  {QStringLiteral("permite_menudeo"), false},
+                  {QStringLiteral("unidades_por_empaque"), 1},
+                  {QStringLiteral("iva_rate"), 0.19},
+                  {QStringLiteral("tribute_id"), 1},
+                  {QStringLiteral("iva_compra_rate"), QJsonValue::Null}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+QJsonArray arreglo(const RespuestaHttp &r) { return QJsonDocument::fromJson(r.cuerpo).array(); }
+
+QStringList nombres(const QJsonArray &items)
+{
+    QStringList l;
+    for (const QJsonValue &v : items)
+        l << v.toObject().value(QStringLiteral("nombre")).toString();
+    return l;
+}
+}
+
+class TstProductos : public QObject {
+    Q_OBJECT
+
+    std::map<int, std::unique_ptr<Entorno>> entornos_;
+
+    Entorno &e()
+    {
+        QFETCH_GLOBAL(int, motor);
+        auto &p = entornos_[motor];
+        if (!p) {
+            p = std::make_unique<Entorno>(motor == 0 ? ServidorPrueba::Motor::SQLite : ServidorPrueba::Motor::PostgreSQL);
+            if (p->srv.iniciado()) {
+                p->admin = registrarNegocio(p->http, QStringLiteral("prod%1a").arg(motor));
+                p->otro = registrarNegocio(p->http, QStringLiteral("prod%1b").arg(motor));
+            }
+        }
+        return *p;
+    }
+
+    // A fresh business, for figures that must not see other tests' products.
+    NegocioPrueba negocioNuevo(Entorno &en) { return registrarNegocio(en.http, QStringLiteral("nuevo") + en.sufijo()); }
+
+    QString base(const NegocioPrueba &n) { return QStringLiteral("/api/productos/inventario/%1").arg(n.idNegocio); }
+
+    qint64 crear(Entorno &en, const NegocioPrueba &n, const QJsonObject &cuerpo)
+    {
+        const RespuestaHttp r = en.http.post(QStringLiteral("/api/productos/"), cuerpo, n.access, "k-" + QByteArray::number(++en.contador));
+        if (r.status != 201)
+            qWarning() << "create refused" << r.status << r.cuerpo;
+        return r.json.value(QStringLiteral("id_producto")).toInteger();
+    }
+
+    QJsonObject pagina(Entorno &en, const NegocioPrueba &n, const QString &query)
+    {
+        const RespuestaHttp r = en.http.get(base(n) + QLatin1Char('?') + query, n.access);
+        if (r.status != 200)
+            qWarning() << "page refused" << r.status << r.cuerpo;
+        return r.json;
+    }
+
+    QJsonObject fichaPorBarras(Entorno &en, const NegocioPrueba &n, const QString &codigo)
+    {
+        return en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=%2").arg(n.idNegocio).arg(QString::fromLatin1(QUrl::toPercentEncoding(codigo))),
+                           n.access).json;
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("motor");
+        QTest::newRow("sqlite") << 0;
+        if (ServidorPrueba::hayPostgres())
+            QTest::newRow("postgresql") << 1;
+    }
+
+    void init()
+    {
+        Entorno &en = e();
+        QVERIFY2(en.srv.iniciado(), qPrintable(en.srv.error()));
+        QVERIFY(en.admin.idNegocio > 0);
+        QVERIFY(en.otro.idNegocio > 0);
+    }
+
+    void crearConClaveIdempotente()
+    {
+        Entorno &en = e();
+        const QJsonObject cuerpo = producto(QStringLiteral("Queso campesino"), 12999.6,
+                                            {{QStringLiteral("id_negocio"), en.admin.idNegocio},
+                                             {QStringLiteral("referencia"), QStringLiteral("QC-1")}});
+        const RespuestaHttp r1 = en.http.post(QStringLiteral("/api/productos/"), cuerpo, en.admin.access, "clave-queso");
+        QCOMPARE(r1.status, 201);
+        QVERIFY(r1.contentType.startsWith("application/json"));
+        QCOMPARE(r1.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Producto creado"));
+        const qint64 id = r1.json.value(QStringLiteral("id_producto")).toInteger();
+        QVERIFY(id > 0);
+        const QJsonObject p = r1.json.value(QStringLiteral("producto")).toObject();
+        QVERIFY(p.value(QStringLiteral("precio_venta")).isDouble());
+        QCOMPARE(p.value(QStringLiteral("precio_venta")).toDouble(), 12999.6);
+        QVERIFY(p.value(QStringLiteral("codigo_comercial")).toString().startsWith(QStringLiteral("PRD-")));
+        QCOMPARE(p.value(QStringLiteral("activo")).toBool(), true);
+        QVERIFY(p.value(QStringLiteral("activo")).isBool());
+        QCOMPARE(p.value(QStringLiteral("iva_rate")).toDouble(), 0.19);
+        QCOMPARE(p.value(QStringLiteral("stock_actual")).toDouble(), 0.0);
+
+        // The same key and body replays the answer and creates nothing more.
+        const RespuestaHttp r2 = en.http.post(QStringLiteral("/api/productos/"), cuerpo, en.admin.access, "clave-queso");
+        QCOMPARE(r2.status, 201);
+        QCOMPARE(r2.json.value(QStringLiteral("id_producto")).toInteger(), id);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre = 'Queso campesino'")).toInt(), 1);
+        // The same key with another body is refused.
+        QJsonObject otro = cuerpo;
+        otro.insert(QStringLiteral("nombre"), QStringLiteral("Queso doble crema"));
+        QCOMPARE(en.http.post(QStringLiteral("/api/productos/"), otro, en.admin.access, "clave-queso").status, 422);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE entidad = 'PRODUCTO' AND accion = 'CREAR' "
+                                                  "AND id_registro = :i"), {{":i", QString::number(id)}}).toInt(), 1);
+    }
+
+    void crearRechazaDatosInvalidos_data()
+    {
+        QTest::addColumn<QJsonObject>("cuerpo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin nombre") << producto(QStringLiteral("  "), 1000) << 400 << QStringLiteral("El campo nombre del producto es obligatorio");
+        QTest::newRow("sin precio") << QJsonObject{{QStringLiteral("nombre"), QStringLiteral("Pan")}} << 400
+                                    << QStringLiteral("El campo precio de venta es obligatorio");
+        QTest::newRow("precio negativo") << producto(QStringLiteral("Pan"), -1) << 400 << QStringLiteral("El campo precio de venta no puede ser negativo");
+        QTest::newRow("tarifa ilegal") << producto(QStringLiteral("Pan"), 1000, {{QStringLiteral("iva_rate"), 0.1}}) << 400
+                                       << QStringLiteral("La tarifa de IVA debe ser 0 %, 5 % o 19 %");
+        QTest::newRow("tributo desconocido") << producto(QStringLiteral("Pan"), 1000, {{QStringLiteral("tribute_id"), 7}}) << 400
+                                             << QStringLiteral("El tributo debe ser 1 (IVA) o 4 (impuesto al consumo)");
+        QTest::newRow("precio como texto raro") << producto(QStringLiteral("Pan"), 0, {{QStringLiteral("precio_venta"), QStringLiteral("mil")}}) << 400
+                                                << QStringLiteral("El campo precio de venta debe ser un número");
+    }
+
+    void crearRechazaDatosInvalidos()
+    {
+        Entorno &en = e();
+        QFETCH(QJsonObject, cuerpo);
+        QFETCH(int, status);
+        QFETCH(QString, mensaje);
+        const qint64 antes = en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM productos")).toLongLong();
+        const RespuestaHttp r = en.http.post(QStringLiteral("/api/productos"), cuerpo, en.admin.access);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), mensaje);
+        QCOMPARE(r.json.value(QStringLiteral("error")).toString(), mensaje);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM productos")).toLongLong(), antes);
+    }
+
+    void editarConservaPrecio_data()
+    {
+        QTest::addColumn<QJsonValue>("precioEnviado"); // undefined: key left out
+        QTest::addColumn<double>("precioFinal");
+        QTest::newRow("sin la clave") << QJsonValue(QJsonValue::Undefined) << 12999.6;
+        QTest::newRow("redondeado como lo muestra el editor") << QJsonValue(13000.0) << 12999.6;
+        QTest::newRow("cambiado de verdad") << QJsonValue(14500.0) << 14500.0;
+        QTest::newRow("otro precio con centavos") << QJsonValue(12999.55) << 12999.55;
+        QTest::newRow("un peso menos") << QJsonValue(12999.0) << 12999.0;
+    }
+
+    void editarConservaPrecio()
+    {
+        Entorno &en = e();
+        QFETCH(QJsonValue, precioEnviado);
+        QFETCH(double, precioFinal);
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Jamón ") + en.sufijo(), 12999.6));
+        QVERIFY(id > 0);
+        QJsonObject cuerpo = producto(QStringLiteral("Jamón ahumado ") + en.sufijo(), 0,
+                                      {{QStringLiteral("id_negocio"), en.admin.idNegocio}, {QStringLiteral("id_producto"), id}});
+        cuerpo.remove(QStringLiteral("precio_venta"));
+        if (!precioEnviado.isUndefined())
+            cuerpo.insert(QStringLiteral("precio_venta"), precioEnviado);
+        const RespuestaHttp r = en.http.put(QStringLiteral("/api/productos/%1").arg(id), cuerpo, en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Producto actualizado"));
+        const QJsonObject p = r.json.value(QStringLiteral("producto")).toObject();
+        QCOMPARE(p.value(QStringLiteral("precio_venta")).toDouble(), precioFinal);
+        QVERIFY(p.value(QStringLiteral("nombre")).toString().startsWith(QStringLiteral("Jamón ahumado")));
+        // Exactly what the database keeps, in cents.
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT precio_venta FROM productos WHERE id_producto = :i"), {{":i", id}}).toLongLong(),
+                 qint64(std::llround(precioFinal * 100)));
+    }
+
+    void buscar_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("esperados");
+        QTest::newRow("sin tilde encuentra con tilde") << QStringLiteral("cafe") << QStringList{QStringLiteral("Café de Colombia")};
+        QTest::newRow("mayúsculas y tilde") << QStringLiteral("AZÚCAR") << QStringList{QStringLiteral("Azúcar Manuelita")};
+        QTest::newRow("palabras en campos distintos") << QStringLiteral("arroz 500") << QStringList{QStringLiteral("Arroz Diana")};
+        QTest::newRow("referencia con guion") << QStringLiteral("ar-500") << QStringList{QStringLiteral("Arroz Diana")};
+        QTest::newRow("prefijo de palabra") << QStringLiteral("manu") << QStringList{QStringLiteral("Azúcar Manuelita")};
+        QTest::newRow("código de barras") << QStringLiteral("7702001") << QStringList{QStringLiteral("Aceite Girasol")};
+        QTest::newRow("dos productos") << QStringLiteral("a") << QStringList{QStringLiteral("Aceite Girasol"), QStringLiteral("Arroz Diana"),
+                                                                             QStringLiteral("Azúcar Manuelita")};
+        QTest::newRow("nada") << QStringLiteral("xyz") << QStringList{};
+        QTest::newRow("solo signos es sin filtro") << QStringLiteral("--") << QStringList{QStringLiteral("Aceite Girasol"), QStringLiteral("Arroz Diana"),
+                                                                                         QStringLiteral("Azúcar Manuelita"), QStringLiteral("Café de Colombia")};
+    }
+
+    void buscar()
+    {
+        Entorno &en = e();
+        QFETCH(QString, texto);
+        QFETCH(QStringList, esperados);
+        static std::map<int, NegocioPrueba> negocios;
+        QFETCH_GLOBAL(int, motor);
+        if (!negocios.count(motor)) {
+            NegocioPrueba n = registrarNegocio(en.http, QStringLiteral("busca%1").arg(motor));
+            QVERIFY(crear(en, n, producto(QStringLiteral("Café de Colombia"), 18000)) > 0);
+            QVERIFY(crear(en, n, producto(QStringLiteral("Arroz Diana"), 4500, {{QStringLiteral("referencia"), QStringLiteral("AR-500")}})) > 0);
+            QVERIFY(crear(en, n, producto(QStringLiteral("Azúcar Manuelita"), 5200)) > 0);
+            QVERIFY(crear(en, n, producto(QStringLiteral("Aceite Girasol"), 9900, {{QStringLiteral("codigo_barras"), QStringLiteral("7702001000123")}})) > 0);
+            negocios[motor] = n;
+        }
+        const NegocioPrueba &n = negocios[motor];
+        const QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=%1&sort_by=nombre&ascending=true&estado=TODOS")
+                                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(texto))));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()), esperados);
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), esperados.size());
+    }
+
+    void busquedaAmplia()
+    {
+        // A search matching thousands of products: its first pages walk the order's index.
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        BaseDatos &db = en.srv.db();
+        db.comenzar();
+        // 5200 "Alfa" and, last in name order, 1100 "Zeta".
+        for (int i = 0; i < 6300; ++i) {
+            const QString nombre = i < 5200 ? QStringLiteral("Alfa %1").arg(i, 5, 10, QLatin1Char('0')) : QStringLiteral("Zeta %1").arg(i);
+            const qint64 id = db.insertar(QStringLiteral(
+                "INSERT INTO productos (id_negocio, codigo_comercial, nombre, nombre_orden, precio_venta, activo, creado_en, actualizado_en) "
+                "VALUES (:n, :c, :nom, LOWER(:nom), :pv, :a, '2026-01-01T00:00:00', '2026-01-01T00:00:00') RETURNING id_producto"),
+                {{":n", n.idNegocio}, {":c", QStringLiteral("A-%1").arg(i)}, {":nom", nombre}, {":pv", qint64(100000 + (i * 7919) % 500000)},
+                 {":a", i % 10 == 3 ? 0 : 1}});
+            db.ejecutar(QStringLiteral("INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) VALUES "
+                                       "(:n, 'producto', :t, :i), (:n, 'producto', :u, :i)"),
+                        {{":n", n.idNegocio}, {":t", nombre.section(QLatin1Char(' '), 0, 0).toLower()},
+                         {":u", nombre.section(QLatin1Char(' '), 1, 1)}, {":i", id}});
+        }
+        db.confirmar();
+        QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=5&search=alf&sort_by=nombre&ascending=true&estado=ACTIVOS"));
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200 - 520);
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00000"), QStringLiteral("Alfa 00001"), QStringLiteral("Alfa 00002"),
+                              QStringLiteral("Alfa 00004"), QStringLiteral("Alfa 00005")}));
+        r = pagina(en, n, QStringLiteral("page=2&per_page=3&search=alf&sort_by=nombre&ascending=true&estado=TODOS"));
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200);
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00003"), QStringLiteral("Alfa 00004"), QStringLiteral("Alfa 00005")}));
+        // Descending, the first thousand names are all Zeta: the matches come from the index instead.
+        r = pagina(en, n, QStringLiteral("page=1&per_page=3&search=alf&sort_by=nombre&ascending=false&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 05199"), QStringLiteral("Alfa 05198"), QStringLiteral("Alfa 05197")}));
+        // Far pages read the matches from the index instead; both agree on the order.
+        r = pagina(en, n, QStringLiteral("page=1733&per_page=3&search=alf&sort_by=nombre&ascending=false&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("Alfa 00003"), QStringLiteral("Alfa 00002"), QStringLiteral("Alfa 00001")}));
+        r = pagina(en, n, QStringLiteral("page=1&per_page=1&search=alf&sort_by=precio_venta&ascending=false&estado=TODOS"));
+        QCOMPARE(r.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("precio_venta")).toDouble(),
+                 en.srv.db().valor(QStringLiteral("SELECT MAX(precio_venta) FROM productos WHERE id_negocio = :n AND nombre LIKE 'Alfa%'"),
+                                   {{":n", n.idNegocio}}).toDouble() / 100.0);
+        r = en.http.get(QStringLiteral("/api/catalogo/%1?page=2&per_page=30&search=alfa").arg(n.idNegocio), n.access).json;
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200 - 520);
+        QCOMPARE(r.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Alfa 00034"));
+    }
+
+    void ordenarYPaginar()
+    {
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        const QList<QPair<QString, double>> datos = {{QStringLiteral("Panela"), 3000}, {QStringLiteral("Ñame"), 2500},
+                                                     {QStringLiteral("ácido cítrico"), 8000}, {QStringLiteral("Banano"), 1200},
+                                                     {QStringLiteral("Leche"), 4200}};
+        for (const auto &[nom, precio] : datos)
+            QVERIFY(crear(en, n, producto(nom, precio)) > 0);
+        QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=TODOS"));
+        // Accents and case do not move a name out of its letter.
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
+                 (QStringList{QStringLiteral("ácido cítrico"), QStringLiteral("Banano"), QStringLiteral("Leche"), QStringLiteral("Ñame"),
+                              QStringLiteral("Panela")}));
+        r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=precio_venta&ascending=false&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()).first(), QStringLiteral("ácido cítrico"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()).last(), QStringLiteral("Banano"));
+        // An unknown key sorts by name; it never reaches the SQL.
+        r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre%3BDROP%20TABLE%20productos&ascending=true&estado=TODOS"));
+        QCOMPARE(r.value(QStringLiteral("sort_by")).toString(), QStringLiteral("nombre"));
+        QCOMPARE(r.value(QStringLiteral("items")).toArray().size(), 5);
+        // Pages of two.
+        r = pagina(en, n, QStringLiteral("page=2&per_page=2&search=&sort_by=nombre&ascending=true&estado=TODOS"));
+        QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()), (QStringList{QStringLiteral("Leche"), QStringLiteral("Ñame")}));
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5);
+        QCOMPARE(r.value(QStringLiteral("total_pages")).toInteger(), 3);
+        QCOMPARE(r.value(QStringLiteral("page")).toInteger(), 2);
+        QCOMPARE(r.value(QStringLiteral("per_page")).toInteger(), 2);
+        r = pagina(en, n, QStringLiteral("page=4&per_page=2&search=&sort_by=nombre&ascending=true&estado=TODOS"));
+        QVERIFY(r.value(QStringLiteral("items")).toArray().isEmpty());
+        QCOMPARE(r.value(QStringLiteral("total_pages")).toInteger(), 3);
+        QCOMPARE(en.http.get(base(n) + QStringLiteral("?estado=ALGUNOS"), n.access).status, 400);
+    }
+
+    void resumenDelInventario()
+    {
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Poco"), 5000, {{QStringLiteral("stock_inicial"), 3}, {QStringLiteral("costo_unitario"), 1000}})) > 0);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Mucho"), 5000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2000.5}})) > 0);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Nada"), 5000)) > 0);
+        const qint64 inactivo = crear(en, n, producto(QStringLiteral("Retirado"), 5000, {{QStringLiteral("stock_inicial"), 2}, {QStringLiteral("costo_unitario"), 700}}));
+        QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(inactivo), n.access).status, 200);
+
+        const QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=ACTIVOS"));
+        const QJsonObject s = r.value(QStringLiteral("resumen")).toObject();
+        QCOMPARE(s.value(QStringLiteral("bajo_stock")).toInteger(), 2);          // Poco (3) and Nada (0)
+        QCOMPARE(s.value(QStringLiteral("productos_con_stock")).toInteger(), 2);
+        QCOMPARE(s.value(QStringLiteral("inversion_costo")).toDouble(), 23005.0); // 3 x 1000 + 10 x 2000,50
+        QCOMPARE(s.value(QStringLiteral("inactivos")).toInteger(), 1);
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 3);
+        const QJsonObject mucho = r.value(QStringLiteral("items")).toArray().at(0).toObject();
+        QCOMPARE(mucho.value(QStringLiteral("nombre")).toString(), QStringLiteral("Mucho"));
+        QCOMPARE(mucho.value(QStringLiteral("valor_total")).toDouble(), 20005.0);
+        QCOMPARE(mucho.value(QStringLiteral("stock_empaquetado")).toDouble(), 10.0);
+        // Margin over the price without IVA: 5000 / 1.19 = 4201.68; (4201.68 - 2000.5) / 4201.68 = 52.39 %.
+        QCOMPARE(mucho.value(QStringLiteral("margen")).toDouble(), 52.39);
+        const QJsonObject inact = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=INACTIVOS"));
+        QCOMPARE(nombres(inact.value(QStringLiteral("items")).toArray()), QStringList{QStringLiteral("Retirado")});
+    }
+
+    void desactivarConMovimientosYReactivar()
+    {
+        Entorno &en = e();
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Gaseosa ") + en.sufijo(), 3500, {{QStringLiteral("stock_inicial"), 24}}));
+        QVERIFY(id > 0);
+        RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("puede_eliminar")).toBool(), false);
+        QCOMPARE(r.json.value(QStringLiteral("bloqueado")).toBool(), false);
+        QCOMPARE(r.json.value(QStringLiteral("motivo")).toString(), QStringLiteral("Tiene movimientos de inventario"));
+        QVERIFY(r.json.value(QStringLiteral("nombre")).toString().startsWith(QStringLiteral("Gaseosa")));
+
+        r = en.http.del(QStringLiteral("/api/productos/%1").arg(id), en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("desactivado")).toBool(), true);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Producto desactivado"));
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT activo FROM productos WHERE id_producto = :i"), {{":i", id}}).toInt(), 0);
+        // Its history is kept.
+        QCOMPARE(arreglo(en.http.get(QStringLiteral("/api/productos/historial/%1").arg(id), en.admin.access)).size(), 1);
+        r = en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access);
+        QCOMPARE(r.json.value(QStringLiteral("bloqueado")).toBool(), true);
+
+        r = en.http.put(QStringLiteral("/api/productos/%1").arg(id), {{QStringLiteral("activo"), true}}, en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Producto reactivado"));
+        QCOMPARE(r.json.value(QStringLiteral("producto")).toObject().value(QStringLiteral("activo")).toBool(), true);
+        QCOMPARE(r.json.value(QStringLiteral("producto")).toObject().value(QStringLiteral("precio_venta")).toDouble(), 3500.0);
+        QCOMPARE(r.json.value(QStringLiteral("producto")).toObject().value(QStringLiteral("stock_actual")).toDouble(), 24.0);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE entidad = 'PRODUCTO' AND id_registro = :i"),
+                                   {{":i", QString::number(id)}}).toInt(), 3);
+    }
+
+    void eliminarSinMovimientos()
+    {
+        Entorno &en = e();
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Producto de prueba ") + en.sufijo(), 1000,
+                                                       {{QStringLiteral("codigo_barras"), QStringLiteral("999000111")}}));
+        QVERIFY(id > 0);
+        RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access);
+        QCOMPARE(r.json.value(QStringLiteral("puede_eliminar")).toBool(), true);
+        QVERIFY(r.json.value(QStringLiteral("motivo")).isNull());
+        r = en.http.del(QStringLiteral("/api/productos/%1").arg(id), en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("eliminado")).toBool(), true);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Producto eliminado"));
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access).status, 404);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM busqueda_terminos WHERE entidad = 'producto' AND id_registro = :i"),
+                                   {{":i", id}}).toInt(), 0);
+        // Its barcode is free again.
+        QVERIFY(crear(en, en.admin, producto(QStringLiteral("Otro ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("999000111")}})) > 0);
+    }
+
+    void eliminarReferenciadoDesactiva()
+    {
+        // A record of another module still points at the product: the delete becomes a deactivation.
+        Entorno &en = e();
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Referenciado ") + en.sufijo(), 1000));
+        QVERIFY(id > 0);
+        en.srv.db().ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS prueba_lineas (id_linea {{PK}}, "
+                                            "id_producto BIGINT NOT NULL REFERENCES productos (id_producto))"));
+        en.srv.db().ejecutar(QStringLiteral("INSERT INTO prueba_lineas (id_producto) VALUES (:p)"), {{":p", id}});
+        const RespuestaHttp r = en.http.del(QStringLiteral("/api/productos/%1").arg(id), en.admin.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("desactivado")).toBool(), true);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT activo FROM productos WHERE id_producto = :i"), {{":i", id}}).toInt(), 0);
+        // Its search words were kept with it.
+        QVERIFY(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM busqueda_terminos WHERE entidad = 'producto' AND id_registro = :i"),
+                                  {{":i", id}}).toInt() > 0);
+    }
+
+    void duplicadosRechazados_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("valorNuevo");
+        QTest::addColumn<bool>("editando");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("barras al crear") << QStringLiteral("codigo_barras") << QStringLiteral("7700000000017") << false
+                                         << QStringLiteral("El código de barras 7700000000017 ya está asignado al producto \"Original");
+        QTest::newRow("referencia sin importar mayúsculas") << QStringLiteral("referencia") << QStringLiteral("ref-dup") << false
+                                                            << QStringLiteral("La referencia ref-dup ya está asignada al producto \"Original");
+        QTest::newRow("código al crear") << QStringLiteral("codigo_comercial") << QStringLiteral("COD-DUP") << false
+                                         << QStringLiteral("El código COD-DUP ya está asignado al producto \"Original");
+        QTest::newRow("barras al editar") << QStringLiteral("codigo_barras") << QStringLiteral("7700000000017") << true
+                                          << QStringLiteral("El código de barras 7700000000017 ya está asignado al producto \"Original");
+        QTest::newRow("referencia al editar") << QStringLiteral("referencia") << QStringLiteral("REF-DUP") << true
+                                              << QStringLiteral("La referencia REF-DUP ya está asignada al producto \"Original");
+    }
+
+    void duplicadosRechazados()
+    {
+        Entorno &en = e();
+        QFETCH(QString, campo);
+        QFETCH(QString, valorNuevo);
+        QFETCH(bool, editando);
+        QFETCH(QString, mensaje);
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Original"), 1000,
+                                      {{QStringLiteral("codigo_barras"), QStringLiteral("7700000000017")},
+                                       {QStringLiteral("referencia"), QStringLiteral("REF-DUP")},
+                                       {QStringLiteral("codigo_comercial"), QStringLiteral("COD-DUP")}})) > 0);
+        const qint64 antes = en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong();
+        RespuestaHttp r;
+        qint64 segundo = 0;
+        if (editando) {
+            segundo = crear(en, n, producto(QStringLiteral("Segundo"), 2000, {{QStringLiteral("referencia"), QStringLiteral("OTRA")}}));
+            QVERIFY(segundo > 0);
+            r = en.http.put(QStringLiteral("/api/productos/%1").arg(segundo),
+                            producto(QStringLiteral("Segundo cambiado"), 2500, {{campo, valorNuevo}}), n.access);
+        } else {
+            r = en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Copia"), 1000, {{campo, valorNuevo}}), n.access, "dup-" + campo.toUtf8());
+        }
+        QCOMPARE(r.status, 409);
+        QVERIFY2(r.json.value(QStringLiteral("mensaje")).toString().startsWith(mensaje), qPrintable(r.json.value(QStringLiteral("mensaje")).toString()));
+        // Nothing was saved.
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong(),
+                 antes + (editando ? 1 : 0));
+        if (editando) {
+            QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT nombre FROM productos WHERE id_producto = :i"), {{":i", segundo}}).toString(),
+                     QStringLiteral("Segundo"));
+            QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT precio_venta FROM productos WHERE id_producto = :i"), {{":i", segundo}}).toLongLong(), 200000);
+        }
+    }
+
+    void otroNegocio()
+    {
+        Entorno &en = e();
+        const qint64 ajeno = crear(en, en.otro, producto(QStringLiteral("Ajeno ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("55501")}}));
+        QVERIFY(ajeno > 0);
+        // Another business's product, addressed by its id: as if it did not exist.
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(ajeno), en.admin.access).status, 404);
+        QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(ajeno), {{QStringLiteral("nombre"), QStringLiteral("Mío")}}, en.admin.access).status, 404);
+        QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(ajeno), en.admin.access).status, 404);
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/historial/%1").arg(ajeno), en.admin.access).status, 404);
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT activo FROM productos WHERE id_producto = :i"), {{":i", ajeno}}).toInt(), 1);
+        // Another business in the path: refused.
+        const qint64 otro = en.otro.idNegocio;
+        for (const QString &ruta : {QStringLiteral("/api/productos/inventario/%1?page=1").arg(otro),
+                                    QStringLiteral("/api/productos/%1").arg(otro),
+                                    QStringLiteral("/api/productos/barcode/%1?codigo=55501").arg(otro),
+                                    QStringLiteral("/api/catalogo/%1").arg(otro),
+                                    QStringLiteral("/api/sedes/stock/%1").arg(otro)})
+            QCOMPARE(en.http.get(ruta, en.admin.access).status, 403);
+        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Intruso"), 1, {{QStringLiteral("id_negocio"), otro}}),
+                              en.admin.access).status, 403);
+        // The barcode lookup of one's own business does not see the other's product.
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=55501").arg(en.admin.idNegocio), en.admin.access).status, 404);
+    }
+
+    void permisos_data()
+    {
+        QTest::addColumn<QJsonObject>("matriz");
+        QTest::addColumn<int>("listar");
+        QTest::addColumn<int>("crearProducto");
+        QTest::addColumn<int>("editar");
+        QTest::addColumn<int>("borrar");
+        QTest::addColumn<int>("barras");
+        QTest::addColumn<int>("catalogo");
+        const auto m = [](std::initializer_list<std::pair<const char *, QStringList>> l) {
+            QJsonObject o;
+            for (const auto &[k, v] : l)
+                o.insert(QLatin1String(k), QJsonArray::fromStringList(v));
+            return o;
+        };
+        QTest::newRow("sin derechos de productos") << m({{"CLIENTES", {"ver", "crear"}}}) << 403 << 403 << 403 << 403 << 403 << 403;
+        QTest::newRow("solo ver") << m({{"PRODUCTOS", {"ver"}}}) << 200 << 403 << 403 << 403 << 200 << 200;
+        QTest::newRow("ver y crear") << m({{"PRODUCTOS", {"ver", "crear"}}}) << 200 << 201 << 403 << 403 << 200 << 200;
+        QTest::newRow("ver y editar") << m({{"PRODUCTOS", {"ver", "editar"}}}) << 200 << 403 << 200 << 403 << 200 << 200;
+        QTest::newRow("ver y eliminar") << m({{"PRODUCTOS", {"ver", "eliminar"}}}) << 200 << 403 << 403 << 200 << 200 << 200;
+        QTest::newRow("cajero: vende y escanea") << m({{"VENTAS", {"ver", "crear"}}}) << 403 << 403 << 403 << 403 << 200 << 200;
+    }
+
+    void permisos()
+    {
+        Entorno &en = e();
+        QFETCH(QJsonObject, matriz);
+        QFETCH(int, listar);
+        QFETCH(int, crearProducto);
+        QFETCH(int, editar);
+        QFETCH(int, borrar);
+        QFETCH(int, barras);
+        QFETCH(int, catalogo);
+        const QString sufijo = en.sufijo();
+        const NegocioPrueba u = crearUsuarioConRol(en.srv, en.http, en.admin, QStringLiteral("rol_") + sufijo, QStringLiteral("Rol ") + sufijo, matriz);
+        QVERIFY(!u.access.isEmpty());
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Permisos ") + sufijo, 1000,
+                                                       {{QStringLiteral("codigo_barras"), QStringLiteral("88") + sufijo.mid(1)}}));
+        QVERIFY(id > 0);
+        QCOMPARE(en.http.get(base(en.admin) + QStringLiteral("?page=1"), u.access).status, listar);
+        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Nuevo ") + sufijo, 1000), u.access).status, crearProducto);
+        QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(id), {{QStringLiteral("nombre"), QStringLiteral("Cambiado ") + sufijo}},
+                             u.access).status, editar);
+        QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(id), u.access).status, borrar);
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=88%2").arg(en.admin.idNegocio).arg(sufijo.mid(1)), u.access).status,
+                 borrar == 200 ? 404 : barras); // once deleted there is nothing to find
+        QCOMPARE(en.http.get(QStringLiteral("/api/catalogo/%1").arg(en.admin.idNegocio), u.access).status, catalogo);
+        const RespuestaHttp r = en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("X"), 1), u.access);
+        if (r.status == 403)
+            QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Tu rol no tiene permiso para esta acción"));
+    }
+
+    void codigoDeBarras()
+    {
+        Entorno &en = e();
+        const QString s = en.sufijo();
+        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Galletas ") + s, 2300,
+                                                       {{QStringLiteral("codigo_barras"), QStringLiteral("7701234") + s.mid(1)},
+                                                        {QStringLiteral("referencia"), QStringLiteral("GAL-") + s}}));
+        QVERIFY(id > 0);
+        QJsonObject f = fichaPorBarras(en, en.admin, QStringLiteral("7701234") + s.mid(1));
+        QCOMPARE(f.value(QStringLiteral("id_producto")).toInteger(), id);
+        QCOMPARE(f.value(QStringLiteral("precio_venta")).toDouble(), 2300.0);
+        QVERIFY(f.contains(QStringLiteral("stock_empaquetado")));
+        // The reference (any case) and the code also find it.
+        QCOMPARE(fichaPorBarras(en, en.admin, QStringLiteral("gal-") + s).value(QStringLiteral("id_producto")).toInteger(), id);
+        const QString codigo = f.value(QStringLiteral("codigo_comercial")).toString();
+        QCOMPARE(fichaPorBarras(en, en.admin, codigo).value(QStringLiteral("id_producto")).toInteger(), id);
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=000").arg(en.admin.idNegocio), en.admin.access).status, 404);
+        QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=").arg(en.admin.idNegocio), en.admin.access).status, 400);
+        // An inactive product is not sold.
+        QVERIFY(crear(en, en.admin, producto(QStringLiteral("Vendida ") + s, 10, {{QStringLiteral("stock_inicial"), 1},
+                                                                                  {QStringLiteral("codigo_barras"), QStringLiteral("66") + s.mid(1)}})) > 0);
+        const qint64 vendido = fichaPorBarras(en, en.admin, QStringLiteral("66") + s.mid(1)).value(QStringLiteral("id_producto")).toInteger();
+        QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(vendido), en.admin.access).status, 200);
+        const RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=66%2").arg(en.admin.idNegocio).arg(s.mid(1)), en.admin.access);
+        QCOMPARE(r.status, 404);
+        QVERIFY(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("está inactivo")));
+    }
+
+    void catalogo()
+    {
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        for (int i = 1; i <= 33; ++i)
+            QVERIFY(crear(en, n, producto(QStringLiteral("Artículo %1").arg(i, 2, 10, QLatin1Char('0')), 1000 + i)) > 0);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Arroz suelto"), 3000, {{QStringLiteral("referencia"), QStringLiteral("AR-500")},
+                                                                            {QStringLiteral("permite_menudeo"), true},
+                                                                            {QStringLiteral("unidades_por_empaque"), 25}})) > 0);
+        QVERIFY(crear(en, n, producto(QStringLiteral("Café molido"), 12000, {{QStringLiteral("codigo_barras"), QStringLiteral("7701234567890")}})) > 0);
+        const QString ruta = QStringLiteral("/api/catalogo/%1").arg(n.idNegocio);
+
+        // Whole: a bare array of active entries.
+        RespuestaHttp r = en.http.get(ruta + QStringLiteral("?incluir=producto%2Cservicio"), n.access);
+        QCOMPARE(r.status, 200);
+        const QJsonArray todo = arreglo(r);
+        QCOMPARE(todo.size(), 35);
+        QCOMPARE(todo.at(0).toObject().value(QStringLiteral("tipo_item")).toString(), QStringLiteral("producto"));
+
+        // Pages of 30.
+        r = en.http.get(ruta + QStringLiteral("?incluir=producto%2Cservicio&page=2&per_page=30"), n.access);
+        QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), 35);
+        QCOMPARE(r.json.value(QStringLiteral("total_pages")).toInteger(), 2);
+        QCOMPARE(r.json.value(QStringLiteral("items")).toArray().size(), 5);
+        QVERIFY(r.json.value(QStringLiteral("coincidencia_barras")).isNull());
+
+        // A form-encoded search: words in any field.
+        r = en.http.get(ruta + QStringLiteral("?incluir=producto%2Cservicio&page=1&per_page=30&search=arroz+500"), n.access);
+        QCOMPARE(nombres(r.json.value(QStringLiteral("items")).toArray()), QStringList{QStringLiteral("Arroz suelto")});
+
+        // A scanned barcode is the match even when the retail filter hides it from the page.
+        r = en.http.get(ruta + QStringLiteral("?incluir=producto%2Cservicio&page=1&per_page=30&search=7701234567890&solo_fraccionables=1"), n.access);
+        QVERIFY(r.json.value(QStringLiteral("items")).toArray().isEmpty());
+        QCOMPARE(r.json.value(QStringLiteral("coincidencia_barras")).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Café molido"));
+        QCOMPARE(r.json.value(QStringLiteral("total_pages")).toInteger(), 0);
+
+        r = en.http.get(ruta + QStringLiteral("?incluir=producto%2Cservicio&page=1&per_page=30&solo_fraccionables=1"), n.access);
+        QCOMPARE(nombres(r.json.value(QStringLiteral("items")).toArray()), QStringList{QStringLiteral("Arroz suelto")});
+        QCOMPARE(r.json.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("unidades_por_empaque")).toInteger(), 25);
+    }
+
+    void historialYTraslados()
+    {
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        RespuestaHttp r = en.http.post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), QStringLiteral("Sede Norte")},
+                                                                     {QStringLiteral("id_negocio"), n.idNegocio}}, n.access);
+        QCOMPARE(r.status, 201);
+        const qint64 norte = r.json.value(QStringLiteral("id_sede")).toInteger();
+        const qint64 principal = en.srv.db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n AND es_principal = 1"),
+                                                   {{":n", n.idNegocio}}).toLongLong();
+        const qint64 id = crear(en, n, producto(QStringLiteral("Cuaderno"), 4000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2500}}));
+        QVERIFY(id > 0);
+        const auto traslado = [&](qint64 o, qint64 d, double q, const QString &tipo) {
+            return en.http.post(QStringLiteral("/api/sedes/traslado"),
+                                {{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("id_producto"), id},
+                                 {QStringLiteral("id_sede_origen"), o}, {QStringLiteral("id_sede_destino"), d},
+                                 {QStringLiteral("cantidad"), q}, {QStringLiteral("tipo_stock"), tipo},
+                                 {QStringLiteral("motivo"), QStringLiteral("Reposición")}},
+                                n.access);
+        };
+        r = traslado(principal, norte, 2.5, QStringLiteral("empaquetado"));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Traslado registrado"));
+        QCOMPARE(r.json.value(QStringLiteral("stock_origen")).toObject().value(QStringLiteral("stock_empaquetado")).toDouble(), 7.5);
+        QCOMPARE(r.json.value(QStringLiteral("stock_destino")).toObject().value(QStringLiteral("stock_empaquetado")).toDouble(), 2.5);
+
+        r = traslado(norte, principal, 3, QStringLiteral("empaquetado"));
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json.value(QStringLiteral("mensaje")).toString().startsWith(QStringLiteral("Stock insuficiente en Sede Norte")));
+        QCOMPARE(traslado(norte, norte, 1, QStringLiteral("empaquetado")).json.value(QStringLiteral("mensaje")).toString(),
+                 QStringLiteral("El origen y el destino deben ser sedes distintas."));
+        QCOMPARE(traslado(principal, norte, 0, QStringLiteral("empaquetado")).status, 400);
+        QCOMPARE(traslado(principal, norte, 1, QStringLiteral("menudeo")).status, 422); // not a retail product
+        QCOMPARE(traslado(principal, en.srv.db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n"),
+                                                      {{":n", en.otro.idNegocio}}).toLongLong(), 1, QStringLiteral("empaquetado")).status, 404);
+
+        // Stock by branch; the product's total does not change.
+        r = en.http.get(QStringLiteral("/api/sedes/stock/%1?id_sede=%2&ids=%3").arg(n.idNegocio).arg(norte).arg(id), n.access);
+        QCOMPARE(r.status, 200);
+        QJsonArray filas = r.json.value(QStringLiteral("stock")).toArray();
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas.at(0).toObject().value(QStringLiteral("stock_total")).toDouble(), 2.5);
+        r = en.http.get(QStringLiteral("/api/sedes/stock/%1").arg(n.idNegocio), n.access);
+        QCOMPARE(r.json.value(QStringLiteral("stock")).toArray().size(), 2);
+        QCOMPARE(en.http.get(QStringLiteral("/api/sedes/stock/%1?ids=1,x").arg(n.idNegocio), n.access).status, 400);
+        const QJsonObject p = pagina(en, n, QStringLiteral("page=1&search=cuaderno")).value(QStringLiteral("items")).toArray().at(0).toObject();
+        QCOMPARE(p.value(QStringLiteral("stock_actual")).toDouble(), 10.0);
+
+        // History: newest first; the transfer is neutral.
+        const QJsonArray h = arreglo(en.http.get(QStringLiteral("/api/productos/historial/%1").arg(id), n.access));
+        QCOMPARE(h.size(), 2);
+        const QJsonObject t = h.at(0).toObject();
+        QCOMPARE(t.value(QStringLiteral("tipo")).toString(), QStringLiteral("TRASLADO"));
+        QCOMPARE(t.value(QStringLiteral("neutro")).toBool(), true);
+        QCOMPARE(t.value(QStringLiteral("cantidad")).toDouble(), 2.5);
+        QCOMPARE(t.value(QStringLiteral("referencia")).toString(), QStringLiteral("Sede Principal → Sede Norte · Reposición"));
+        const QJsonObject ini = h.at(1).toObject();
+        QCOMPARE(ini.value(QStringLiteral("tipo")).toString(), QStringLiteral("INVENTARIO INICIAL"));
+        QCOMPARE(ini.value(QStringLiteral("es_positivo")).toBool(), true);
+        QCOMPARE(ini.value(QStringLiteral("neutro")).toBool(), false);
+        QCOMPARE(ini.value(QStringLiteral("costo")).toDouble(), 25000.0);
+        QVERIFY(ini.value(QStringLiteral("fecha")).toString().contains(QLatin1Char('T')));
+        QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE entidad = 'TRASLADO_SEDE' AND id_negocio = :n"),
+                                   {{":n", n.idNegocio}}).toInt(), 1);
+
+        // A transfer needs the inventory edit right.
+        const NegocioPrueba lector = crearUsuarioConRol(en.srv, en.http, n, QStringLiteral("lector_") + en.sufijo(), QStringLiteral("Lector"),
+                                                        {{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}});
+        QCOMPARE(en.http.post(QStringLiteral("/api/sedes/traslado"),
+                              {{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("id_producto"), id},
+                               {QStringLiteral("id_sede_origen"), principal}, {QStringLiteral("id_sede_destino"), norte},
+                               {QStringLiteral("cantidad"), 1}}, lector.access).status, 403);
+        QCOMPARE(en.http.get(QStringLiteral("/api/sedes/stock/%1").arg(n.idNegocio), lector.access).status, 200);
+    }
+
+    void retenciones()
+    {
+        Entorno &en = e();
+        const RespuestaHttp r = en.http.get(QStringLiteral("/api/config/retenciones"), en.admin.access);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.json.value(QStringLiteral("uvt")).isDouble());
+        const qint64 uvt = r.json.value(QStringLiteral("uvt")).toInteger();
+        QVERIFY(uvt >= 47065);
+        QCOMPARE(double(uvt), r.json.value(QStringLiteral("uvt")).toDouble()); // an integer
+        QCOMPARE(r.json.value(QStringLiteral("iva_rate")).toDouble(), 0.19);
+        const QJsonArray conceptos = r.json.value(QStringLiteral("conceptos")).toArray();
+        QVERIFY(conceptos.size() >= 10);
+        QSet<QString> codigos;
+        for (const QJsonValue &v : conceptos) {
+            const QJsonObject c = v.toObject();
+            QVERIFY(c.value(QStringLiteral("codigo")).isString());
+            QVERIFY(!c.value(QStringLiteral("codigo")).toString().isEmpty());
+            QVERIFY(c.value(QStringLiteral("nombre")).isString());
+            for (const char *k : {"base_uvt", "base_pesos", "rate_declarante", "rate_no_declarante"})
+                QVERIFY2(c.value(QLatin1String(k)).isDouble(), k);
+            QVERIFY(c.value(QStringLiteral("rate_declarante")).toDouble() < 0.2);
+            codigos.insert(c.value(QStringLiteral("codigo")).toString());
+            // Bases in pesos follow the UVT, to the thousand.
+            const double enPesos = c.value(QStringLiteral("base_uvt")).toDouble() * double(uvt);
+            QVERIFY(std::abs(c.value(QStringLiteral("base_pesos")).toDouble() - enPesos) <= 500);
+        }
+        QCOMPARE(codigos.size(), conceptos.size());
+        QVERIFY(codigos.contains(QStringLiteral("compras_generales")));
+        QVERIFY(codigos.contains(QStringLiteral("servicios_generales")));
+        QCOMPARE(en.http.get(QStringLiteral("/api/config/retenciones")).status, 401);
+    }
+};
+
+QTEST_MAIN(TstProductos)
+#include "tst_productos.moc"
