@@ -5,6 +5,10 @@
 //
 // Rules for services built on top of it:
 // - Coroutine parameters are taken BY VALUE (a reference may dangle after the first co_await).
+// - `co_return x;` with a non-const lvalue that outlives the coroutine (a member, a global)
+//   MOVES from it (QCoro picks its forwarding overload): return a copy, `co_return T(x);`.
+// - Never make a coroutine of a capturing lambda that is not awaited at once: the lambda (and
+//   its captures) dies before the coroutine resumes. Use a function with by-value parameters.
 // - ApiClient never throws: a connection failure, an elapsed wait or a token-store failure come
 //   back as a RespuestaApi whose `conectada()` is false and whose `error` describes it.
 // - Turn the answer into a ResultadoServicio, a decoded value or a PaginaLista with the helpers

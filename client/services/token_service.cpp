@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+// Note: QCoro moves from a non-const lvalue given to co_return, so the held tokens are returned
+// as copies.
 namespace {
 struct EstadoTokens {
     std::optional<QString> acceso;
@@ -84,31 +86,31 @@ QCoro::Task<std::optional<QString>> TokenService::getToken()
 {
     EstadoTokens &e = estado();
     if (e.superAcceso)
-        co_return e.superAcceso;
+        co_return std::optional<QString>(e.superAcceso);
     if (e.accesoCargado)
-        co_return e.acceso;
+        co_return std::optional<QString>(e.acceso);
     std::optional<QString> leido = co_await leerAlmacen(kClaveAcceso);
     // A save or delete that ran while the storage was being read wins over what was read.
     if (!e.accesoCargado) {
         e.acceso = leido;
         e.accesoCargado = true;
     }
-    co_return e.acceso;
+    co_return std::optional<QString>(e.acceso);
 }
 
 QCoro::Task<std::optional<QString>> TokenService::getRefreshToken()
 {
     EstadoTokens &e = estado();
     if (e.superRefresco)
-        co_return e.superRefresco;
+        co_return std::optional<QString>(e.superRefresco);
     if (e.refrescoCargado)
-        co_return e.refresco;
+        co_return std::optional<QString>(e.refresco);
     std::optional<QString> leido = co_await leerAlmacen(kClaveRefresco);
     if (!e.refrescoCargado) {
         e.refresco = leido;
         e.refrescoCargado = true;
     }
-    co_return e.refresco;
+    co_return std::optional<QString>(e.refresco);
 }
 
 QCoro::Task<void> TokenService::saveToken(QString token)
