@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -13,6 +15,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(constantes::kNombreApp);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+    // The toolkit's own texts in Spanish, when the system has them.
+    QTranslator textosQt;
+    if (textosQt.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&textosQt);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(constantes::kNombreApp);

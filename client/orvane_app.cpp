@@ -28,6 +28,12 @@ OrvaneApp::AplicadorTema &aplicadorTema()
     return f;
 }
 
+double &escalaVigente()
+{
+    static double e = 1.0;
+    return e;
+}
+
 bool &manejadorOcupado()
 {
     static bool ocupado = false;
@@ -104,7 +110,7 @@ void OrvaneApp::instalarCallbacks()
         if (ambito)
             ambito->auth().marcarDebeCambiarPassword();
     });
-    ApiClient::setOnSesionExpirada([] { sinExcepciones(manejarSesionExpirada()); });
+    ApiClient::setOnSesionExpirada([ambito] { sinExcepciones(manejarSesionExpirada(ambito)); });
 }
 
 void OrvaneApp::aplicarPreferencias()
@@ -112,6 +118,7 @@ void OrvaneApp::aplicarPreferencias()
     instalarCallbacks();
     const PreferenciasState &p = ambito_.preferencias().state();
     escalaTexto_ = resolverEscalaTexto(escalaTextoSistema(), p.escalaFuente);
+    escalaVigente() = escalaTexto_;
     QFont f = fuenteBase_;
     if (fuenteBase_.pointSizeF() > 0)
         f.setPointSizeF(fuenteBase_.pointSizeF() * escalaTexto_);
@@ -125,6 +132,11 @@ void OrvaneApp::aplicarPreferencias()
 void OrvaneApp::setAplicadorTema(AplicadorTema f)
 {
     aplicadorTema() = std::move(f);
+}
+
+double OrvaneApp::escalaTextoVigente()
+{
+    return escalaVigente();
 }
 
 double OrvaneApp::resolverEscalaTexto(double escalaSistema, double escalaFuente)
@@ -170,12 +182,11 @@ QCoro::Task<void> OrvaneApp::revalidarSesion()
     auth.setUsuario(UsuarioSesion::fromJson(*usuario));
 }
 
-QCoro::Task<void> OrvaneApp::manejarSesionExpirada()
+QCoro::Task<void> OrvaneApp::manejarSesionExpirada(QPointer<AmbitoRaiz> ambito)
 {
     bool &ocupado = manejadorOcupado();
     if (ocupado)
         co_return;
-    QPointer<AmbitoRaiz> ambito = AmbitoRaiz::actual();
     if (!ambito || !ambito->auth().haySesion())
         co_return;
     ocupado = true;

@@ -35,14 +35,16 @@ public:
 
     // The session-expired handler: once at a time and only while a session is held, it ends
     // the session, returns the whole stack to the sign-in screen and shows "Tu sesión terminó".
-    static QCoro::Task<void> manejarSesionExpirada();
+    static QCoro::Task<void> manejarSesionExpirada(QPointer<AmbitoRaiz> ambito);
 
     // Text scale = system scale × font-scale preference, held within [0.8, 1.3].
     static double resolverEscalaTexto(double escalaSistema, double escalaFuente);
     // The platform's own text scale (Windows' "make text bigger"; 1.0 elsewhere).
     static double escalaTextoSistema();
-    // The scale applied to the application font now.
+    // The scale applied to the application font now. Views that set their own font sizes
+    // multiply them by escalaTextoVigente() (and re-read it when the preferences change).
     double escalaTexto() const { return escalaTexto_; }
+    static double escalaTextoVigente();
 
     // Applies the light/dark theme for the preferences; installed by the theme.
     using AplicadorTema = std::function<void(const PreferenciasState &)>;

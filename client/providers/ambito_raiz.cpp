@@ -6,31 +6,12 @@
 #include "providers/sede_provider.h"
 #include "services/token_service.h"
 
-namespace {
-QList<QPointer<AmbitoRaiz>> &ambitos()
-{
-    static QList<QPointer<AmbitoRaiz>> a;
-    return a;
-}
-}
-
 AmbitoRaiz::AmbitoRaiz(QObject *parent)
     : QObject(parent)
 {
-    ambitos().append(this);
 }
 
-AmbitoRaiz::~AmbitoRaiz()
-{
-    ambitos().removeAll(this);
-}
-
-AmbitoRaiz *AmbitoRaiz::actual()
-{
-    auto &a = ambitos();
-    a.removeAll(nullptr);
-    return a.isEmpty() ? nullptr : a.last().data();
-}
+AmbitoRaiz::~AmbitoRaiz() = default;
 
 AuthNotifier &AmbitoRaiz::auth()
 {

@@ -51,10 +51,6 @@ public:
     // session's data (register, branches, ...). Never throws. Navigation is the caller's.
     QCoro::Task<void> cerrarSesion();
 
-    // The scope of the run: the most recently created one still alive (for code outside views,
-    // such as the session-expired handler).
-    static AmbitoRaiz *actual();
-
 private:
     std::unordered_map<std::type_index, NotificadorBase *> holders_;
     QList<QPointer<NotificadorBase>> orden_;

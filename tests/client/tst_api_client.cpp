@@ -383,6 +383,20 @@ private slots:
         QVERIFY(res.texto().startsWith(QStringLiteral("Error de conexión: ")));
     }
 
+    void esperaVencidaEsUnFallo()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.manejar([](const PeticionSimulada &, ServidorSimulado::Contestar) { /* never answers */ });
+        const RespuestaApi r = esperar(ApiClient::post(QStringLiteral("/api/lento"), {}, std::chrono::milliseconds(300)));
+        QVERIFY(!r.conectada());
+        QVERIFY(r.vencida);
+        const ResultadoServicio res = ResultadoServicio::desde(r, {.conexion = TextoConexion::ErrorConServidor});
+        QVERIFY(!res.exito());
+        QVERIFY(res.texto().startsWith(QStringLiteral("Error de conexión con el servidor: ")));
+        QCOMPARE(srv.contar("POST", "/api/lento"), 1);
+    }
+
     // --- idempotency keys -------------------------------------------------------------------
 
     void claveIdempotencia_data()

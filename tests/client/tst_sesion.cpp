@@ -387,6 +387,7 @@ private slots:
             QCOMPARE(e.app->escalaTexto(), 1.0);
             e.ambito->preferencias().setEscalaFuente(1.15);
             QCOMPARE(e.app->escalaTexto(), 1.15);
+            QCOMPARE(OrvaneApp::escalaTextoVigente(), 1.15);
             QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 1.15);
             e.ambito->preferencias().setEscalaFuente(0.5);
             QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 0.8);
