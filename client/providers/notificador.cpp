@@ -1,0 +1,7 @@
+#include "providers/notificador.h"
+
+NotificadorBase::NotificadorBase(AmbitoRaiz &ambito, Vida vida)
+    : ambito_(ambito)
+    , vida_(vida)
+{
+}

@@ -1,0 +1,380 @@
+#include "services/api_client.h"
+
+#include "services/token_service.h"
+#include "utils/constantes.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <QCoroNetworkReply>
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// RespuestaApi
+
+namespace {
+QByteArray charsetDe(const QByteArray &contentType)
+{
+    for (QByteArray parte : contentType.split(';')) {
+        parte = parte.trimmed();
+        if (parte.toLower().startsWith("charset=")) {
+            QByteArray c = parte.mid(8).trimmed();
+            if (c.size() >= 2 && c.startsWith('"') && c.endsWith('"'))
+                c = c.mid(1, c.size() - 2);
+            return c;
+        }
+    }
+    return {};
+}
+}
+
+QString RespuestaApi::texto() const
+{
+    const QByteArray charset = charsetDe(contentType);
+    if (charset.isEmpty()) {
+        const QByteArray tipo = contentType.split(';').value(0).trimmed().toLower();
+        if (tipo == "application/json")
+            return QString::fromUtf8(cuerpo);
+        return QString::fromLatin1(cuerpo);
+    }
+    QStringDecoder decodificador(charset.constData());
+    if (!decodificador.isValid())
+        return QString::fromLatin1(cuerpo);
+    return decodificador.decode(cuerpo);
+}
+
+std::optional<QJsonValue> RespuestaApi::json() const
+{
+    QJsonParseError e{};
+    // Wrapping the text lets scalar documents ("true", "3") decode as well.
+    const QByteArray envuelto = "[" + texto().toUtf8() + "]";
+    const QJsonDocument d = QJsonDocument::fromJson(envuelto, &e);
+    if (e.error != QJsonParseError::NoError || !d.isArray() || d.array().size() != 1)
+        return std::nullopt;
+    return d.array().at(0);
+}
+
+std::optional<QJsonObject> RespuestaApi::objeto() const
+{
+    const auto v = json();
+    if (!v || !v->isObject())
+        return std::nullopt;
+    return v->toObject();
+}
+
+QByteArray RespuestaApi::cabecera(const QByteArray &nombre) const
+{
+    const QByteArray buscado = nombre.toLower();
+    for (const auto &c : cabeceras) {
+        if (c.first.toLower() == buscado)
+            return c.second;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide state
+
+namespace {
+struct RefrescoCompartido {
+    bool listo = false;
+    bool valor = false;
+    std::vector<std::coroutine_handle<>> esperando;
+};
+
+// Awaits the end of one shared refresh; every caller gets the same answer.
+struct EsperaRefresco {
+    std::shared_ptr<RefrescoCompartido> r;
+    bool await_ready() const noexcept { return r->listo; }
+    void await_suspend(std::coroutine_handle<> h) { r->esperando.push_back(h); }
+    bool await_resume() const noexcept { return r->valor; }
+};
+
+struct EstadoCliente {
+    std::shared_ptr<RefrescoCompartido> pendiente;
+    std::function<void()> onPasswordPendiente;
+    std::function<void()> onSesionExpirada;
+};
+
+EstadoCliente &estado()
+{
+    static EstadoCliente e;
+    return e;
+}
+
+QByteArray cabeceraAutorizacion(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+RespuestaApi fallo(const QString &texto)
+{
+    RespuestaApi r;
+    r.error = texto;
+    return r;
+}
+
+// A detached step: runs one refresh and hands its answer to every waiting caller.
+QCoro::Task<void> correrRefresco(std::shared_ptr<RefrescoCompartido> r, QCoro::Task<bool> trabajo)
+{
+    bool ok = false;
+    try {
+        ok = co_await std::move(trabajo);
+    } catch (...) {
+        ok = false;
+    }
+    if (estado().pendiente == r)
+        estado().pendiente.reset();
+    r->listo = true;
+    r->valor = ok;
+    auto esperando = std::move(r->esperando);
+    r->esperando.clear();
+    for (auto h : esperando)
+        h.resume();
+}
+}
+
+QNetworkAccessManager &ApiClient::red()
+{
+    static QPointer<QNetworkAccessManager> red;
+    if (!red) {
+        // Child of the application so that it goes before the application does.
+        red = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return *red;
+}
+
+QString ApiClient::url(const QString &ruta)
+{
+    return constantes::direccionServidor() + ruta;
+}
+
+QCoro::Task<RespuestaApi> enviarPeticion(QNetworkRequest req, QByteArray metodo, QByteArray cuerpo,
+                                         std::chrono::milliseconds espera)
+{
+    QNetworkReply *reply = ApiClient::red().sendCustomRequest(req, metodo, cuerpo);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guardia(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    bool vencida = false;
+    QTimer reloj;
+    reloj.setSingleShot(true);
+    QObject::connect(&reloj, &QTimer::timeout, reply, [&vencida, reply] {
+        vencida = true;
+        reply->abort();
+    });
+    reloj.start(espera);
+    if (!reply->isFinished())
+        co_await reply;
+    reloj.stop();
+
+    RespuestaApi r;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (vencida) {
+        r.vencida = true;
+        r.error = QStringLiteral("el servidor no respondió en %1 s").arg(espera.count() / 1000);
+        co_return r;
+    }
+    if (!status.isValid()) {
+        r.error = reply->errorString();
+        if (r.error.isEmpty())
+            r.error = QStringLiteral("no se pudo contactar el servidor");
+        co_return r;
+    }
+    r.status = status.toInt();
+    r.cuerpo = reply->readAll();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (r.contentType.isEmpty())
+        r.contentType = reply->rawHeader("Content-Type");
+    r.cabeceras = reply->rawHeaderPairs();
+    co_return r;
+}
+
+QCoro::Task<RespuestaApi> ApiClient::enviarDirecto(QByteArray metodo, QString ruta, QByteArray cuerpo,
+                                                   QList<QPair<QByteArray, QByteArray>> cabeceras, Espera espera)
+{
+    try {
+        QNetworkRequest req{QUrl(url(ruta))};
+        for (const auto &c : cabeceras)
+            req.setRawHeader(c.first, c.second);
+        co_return co_await enviarPeticion(req, metodo, cuerpo, espera);
+    } catch (const std::exception &e) {
+        co_return fallo(QString::fromStdString(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests with the session
+
+namespace {
+QCoro::Task<RespuestaApi> enviarConToken(QByteArray metodo, QString ruta, QByteArray cuerpo,
+                                         std::chrono::milliseconds espera, QString clave)
+{
+    const std::optional<QString> token = co_await TokenService::getToken();
+    QNetworkRequest req{QUrl(ApiClient::url(ruta))};
+    req.setRawHeader("Content-Type", "application/json");
+    if (token)
+        req.setRawHeader("Authorization", cabeceraAutorizacion(*token));
+    if (!clave.isEmpty())
+        req.setRawHeader("Idempotency-Key", clave.toUtf8());
+    co_return co_await enviarPeticion(req, metodo, cuerpo, espera);
+}
+
+void detectarPasswordPendiente(const RespuestaApi &r)
+{
+    if (r.status != 403)
+        return;
+    const auto cuerpo = r.objeto();
+    if (!cuerpo)
+        return;
+    if (cuerpo->value(QStringLiteral("debe_cambiar_password")) == QJsonValue(true) && estado().onPasswordPendiente)
+        estado().onPasswordPendiente();
+}
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+}
+
+QCoro::Task<RespuestaApi> ApiClient::conRefresh(QByteArray metodo, QString ruta, QByteArray cuerpo, Espera espera,
+                                                QString idempotencyKey)
+{
+    try {
+        RespuestaApi r = co_await enviarConToken(metodo, ruta, cuerpo, espera, idempotencyKey);
+        if (r.status == 401) {
+            if (co_await tryRefresh())
+                r = co_await enviarConToken(metodo, ruta, cuerpo, espera, idempotencyKey);
+        }
+        detectarPasswordPendiente(r);
+        co_return r;
+    } catch (const ErrorAlmacenSeguro &e) {
+        co_return fallo(e.texto());
+    } catch (const std::exception &e) {
+        co_return fallo(QString::fromStdString(e.what()));
+    }
+}
+
+QCoro::Task<RespuestaApi> ApiClient::get(QString ruta)
+{
+    return conRefresh(QByteArrayLiteral("GET"), std::move(ruta), {}, kEsperaNormal, {});
+}
+
+QCoro::Task<RespuestaApi> ApiClient::post(QString ruta, QJsonObject cuerpo, std::optional<Espera> espera,
+                                          QString idempotencyKey)
+{
+    return conRefresh(QByteArrayLiteral("POST"), std::move(ruta), json(cuerpo), espera.value_or(kEsperaNormal),
+                      std::move(idempotencyKey));
+}
+
+QCoro::Task<RespuestaApi> ApiClient::put(QString ruta, QJsonObject cuerpo)
+{
+    return conRefresh(QByteArrayLiteral("PUT"), std::move(ruta), json(cuerpo), kEsperaNormal, {});
+}
+
+QCoro::Task<RespuestaApi> ApiClient::patch(QString ruta, QJsonObject cuerpo)
+{
+    return conRefresh(QByteArrayLiteral("PATCH"), std::move(ruta), json(cuerpo), kEsperaNormal, {});
+}
+
+QCoro::Task<RespuestaApi> ApiClient::del(QString ruta)
+{
+    return conRefresh(QByteArrayLiteral("DELETE"), std::move(ruta), {}, kEsperaNormal, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token refresh
+
+QCoro::Task<bool> ApiClient::tryRefresh()
+{
+    std::shared_ptr<RefrescoCompartido> r = estado().pendiente;
+    if (!r) {
+        r = std::make_shared<RefrescoCompartido>();
+        estado().pendiente = r;
+        correrRefresco(r, doRefresh());
+    }
+    co_return co_await EsperaRefresco{r};
+}
+
+QCoro::Task<bool> ApiClient::doRefresh()
+{
+    try {
+        const std::optional<QString> refresco = co_await TokenService::getRefreshToken();
+        if (!refresco) {
+            notificarSesionExpirada();
+            co_return false;
+        }
+        const bool eraSuper = TokenService::hasSuperToken();
+        QNetworkRequest req{QUrl(url(QStringLiteral("/auth/refresh")))};
+        req.setRawHeader("Authorization", cabeceraAutorizacion(*refresco));
+        const RespuestaApi r = co_await enviarPeticion(req, QByteArrayLiteral("POST"), {}, kEsperaNormal);
+        if (r.status == 200) {
+            const auto cuerpo = r.objeto();
+            if (!cuerpo)
+                co_return false;
+            const QJsonValue acceso = cuerpo->value(QStringLiteral("access_token"));
+            if (!acceso.isString())
+                co_return false;
+            const QJsonValue nuevoRefresco = cuerpo->value(QStringLiteral("refresh_token"));
+            if (nuevoRefresco.isString() && !eraSuper)
+                co_await TokenService::saveRefreshToken(nuevoRefresco.toString());
+            if (eraSuper)
+                TokenService::saveSuperToken(acceso.toString());
+            else
+                co_await TokenService::saveToken(acceso.toString());
+            co_return true;
+        }
+        if (r.status == 401 || r.status == 422) {
+            notificarSesionExpirada();
+            co_return false;
+        }
+        co_return false;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+void ApiClient::setOnPasswordPendiente(std::function<void()> f)
+{
+    estado().onPasswordPendiente = std::move(f);
+}
+
+void ApiClient::setOnSesionExpirada(std::function<void()> f)
+{
+    estado().onSesionExpirada = std::move(f);
+}
+
+void ApiClient::notificarSesionExpirada()
+{
+    if (estado().onSesionExpirada)
+        estado().onSesionExpirada();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Idempotency keys
+
+QString ApiClient::formatearClaveIdempotencia(qint64 microsegundos, quint32 a, quint32 b)
+{
+    return QStringLiteral("fe-") + QString::number(microsegundos) + QLatin1Char('-') + QString::number(a, 16)
+        + QString::number(b, 16);
+}
+
+QString ApiClient::nuevaClaveIdempotencia()
+{
+    using namespace std::chrono;
+    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    constexpr quint32 kLimite = 1u << 30;
+    QRandomGenerator *g = QRandomGenerator::global();
+    const quint32 a = g->bounded(kLimite);
+    const quint32 b = g->bounded(kLimite);
+    return formatearClaveIdempotencia(micros, a, b);
+}

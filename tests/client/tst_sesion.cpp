@@ -1,0 +1,401 @@
+// The root window and the session's life: where a run begins, resuming a session kept in the
+// keyring, the refresh tick, re-verification on resume, the session-expired handler with its
+// notice, sign-out, and the text scale.
+#include "apoyo_cliente.h"
+#include "core/base_datos.h"
+#include "servidor_prueba.h"
+#include "servidor_simulado.h"
+
+#include "orvane_app.h"
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "providers/caja_provider.h"
+#include "providers/preferencias_provider.h"
+#include "providers/sede_provider.h"
+#include "screens/dashboard_screen.h"
+#include "screens/home_screen.h"
+#include "services/api_client.h"
+#include "services/auth_service.h"
+#include "services/token_service.h"
+#include "utils/constantes.h"
+#include "widgets/navegador.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+// A run of the program: a fresh scope and its root window.
+struct Ejecucion {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<OrvaneApp> app = std::make_unique<OrvaneApp>(*ambito);
+
+    ~Ejecucion()
+    {
+        app.reset();
+        ambito.reset();
+    }
+    QWidget *tope() const { return app->navegador().actual(); }
+    HomeScreen *inicio() const { return qobject_cast<HomeScreen *>(tope()); }
+    DashboardScreen *tablero() const { return qobject_cast<DashboardScreen *>(tope()); }
+};
+
+QList<QMessageBox *> avisosVisibles()
+{
+    QList<QMessageBox *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *m = qobject_cast<QMessageBox *>(w);
+        if (m && m->objectName() == QLatin1String("avisoSesionTerminada") && m->isVisible())
+            out.append(m);
+    }
+    return out;
+}
+
+void cerrarAvisos()
+{
+    for (QMessageBox *m : avisosVisibles())
+        m->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void guardarCaptura(QWidget &w, const QString &nombre)
+{
+    const QString ruta = carpetaSalidaPruebas() + QLatin1Char('/') + nombre;
+    QVERIFY(w.grab().save(ruta));
+    qInfo() << "screenshot:" << ruta;
+}
+
+UsuarioSesion usuarioDePrueba(bool impersonado = false)
+{
+    return UsuarioSesion::fromJson({{"id_usuario", 9},
+                                    {"id_negocio", 4},
+                                    {"username", "caja1"},
+                                    {"nombre_completo", "Pedro Gil"},
+                                    {"genero", "masculino"},
+                                    {"es_impersonado", impersonado},
+                                    {"permisos", QJsonObject{{"secciones", QJsonArray{"VENTAS"}}, {"permisos", QJsonObject{}}}}});
+}
+
+void ensuciarDatosDeSesion(AmbitoRaiz &a)
+{
+    CajaState c;
+    c.caja = QJsonObject{{"id_caja", 3}};
+    a.caja().setState(c);
+    SedeState s;
+    s.sedes = {QJsonObject{{"id_sede", 1}, {"nombre", "Centro"}, {"activo", true}}};
+    s.multisede = true;
+    s.cargado = true;
+    a.sede().setState(s);
+}
+
+bool datosDeSesionIniciales(AmbitoRaiz &a)
+{
+    return !a.caja().state().caja && !a.caja().state().cargando && a.sede().state().sedes.isEmpty()
+        && !a.sede().state().cargado && !a.sede().state().multisede;
+}
+}
+
+class TstSesion : public QObject {
+    Q_OBJECT
+
+    std::optional<QString> guardado(const QString &clave) { return esperar(TokenService::leerAlmacen(clave)); }
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("sesion"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        esperar(TokenService::deleteToken());
+        TokenService::descartarCache();
+    }
+
+    void cleanup()
+    {
+        cerrarAvisos();
+    }
+
+    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+
+    void sinSesionVaALaBienvenida()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        Ejecucion e;
+        QCOMPARE(e.app->windowTitle(), QStringLiteral("Orvane VEL"));
+        QCOMPARE(QLocale().name(), QStringLiteral("es_CO"));
+        QVERIFY(qobject_cast<QWidget *>(e.tope()));
+        QCOMPARE(e.tope()->objectName(), QStringLiteral("splashRouter"));
+        guardarCaptura(*e.app, QStringLiteral("sesion_splash.png"));
+        e.app->show();
+        QTRY_VERIFY(e.inicio());
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+        QCOMPARE(e.app->navegador().profundidad(), 1);
+        QCOMPARE(e.inicio()->findChild<QLabel *>(QStringLiteral("titulo"))->text(), QStringLiteral("Bienvenido"));
+        // Without a stored token nothing is asked.
+        QCOMPARE(srv.peticiones().size(), 0);
+        guardarCaptura(*e.app, QStringLiteral("sesion_bienvenida.png"));
+    }
+
+    void reanudaLaSesionGuardadaAlReiniciar()
+    {
+        ServidorPrueba srv;
+        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
+        ClienteHttp http(srv.url());
+        const NegocioPrueba negocio = registrarNegocio(http, QStringLiteral("reinicio"));
+        QVERIFY(negocio.idNegocio > 0);
+        constantes::fijarDireccionServidor(srv.url());
+        {
+            // First run: sign in through the service.
+            Ejecucion primera;
+            QTRY_VERIFY(primera.inicio());
+            const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
+            QVERIFY2(r.exito(), qPrintable(r.texto()));
+            primera.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
+        }
+        // A new run knows nothing but what the keyring holds.
+        TokenService::descartarCache();
+        const int lecturas = TokenService::lecturasAlmacen();
+        Ejecucion segunda;
+        QVERIFY(!segunda.ambito->auth().haySesion());
+        segunda.app->show();
+        QTRY_VERIFY_WITH_TIMEOUT(segunda.tablero(), 15000);
+        QVERIFY(TokenService::lecturasAlmacen() > lecturas);
+        QVERIFY(segunda.ambito->auth().haySesion());
+        QCOMPARE(segunda.ambito->auth().usuario()->username(), negocio.username);
+        QCOMPARE(segunda.ambito->auth().idNegocio(), std::optional<qint64>(negocio.idNegocio));
+        QCOMPARE(segunda.tablero()->findChild<QLabel *>(QStringLiteral("saludo"))->text(), QStringLiteral("Bienvenida, Ana"));
+        QCOMPARE(segunda.app->navegador().profundidad(), 1);
+        guardarCaptura(*segunda.app, QStringLiteral("sesion_reanudada.png"));
+    }
+
+    void arranque_data()
+    {
+        QTest::addColumn<int>("verificacion");
+        QTest::addColumn<bool>("conservaTokens");
+        QTest::newRow("rejected token and refresh") << 401 << false;
+        QTest::newRow("server error") << 500 << true;
+    }
+
+    void arranque()
+    {
+        QFETCH(int, verificacion);
+        QFETCH(bool, conservaTokens);
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([&](const PeticionSimulada &p) {
+            return ServidorSimulado::json(p.ruta == "/auth/refresh" ? 401 : verificacion, "{}");
+        });
+        esperar(TokenService::saveToken(QStringLiteral("a")));
+        esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+        QVERIFY(!e.ambito->auth().haySesion());
+        QCOMPARE(guardado(TokenService::kClaveAcceso).has_value(), conservaTokens);
+        QCOMPARE(guardado(TokenService::kClaveRefresco).has_value(), conservaTokens);
+        // No session was held: no notice.
+        QTest::qWait(50);
+        QVERIFY(avisosVisibles().isEmpty());
+    }
+
+    void sesionRevocadaEnElServidor()
+    {
+        ServidorPrueba srv;
+        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
+        ClienteHttp http(srv.url());
+        const NegocioPrueba negocio = registrarNegocio(http, QStringLiteral("revocada"));
+        QVERIFY(negocio.idNegocio > 0);
+        constantes::fijarDireccionServidor(srv.url());
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
+        QVERIFY(r.exito());
+        e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
+        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        ensuciarDatosDeSesion(*e.ambito);
+        // The account is signed out everywhere on the server.
+        srv.db().ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1"));
+        const RespuestaApi respuesta = esperar(ApiClient::get(QStringLiteral("/api/sedes/%1").arg(negocio.idNegocio)));
+        QCOMPARE(respuesta.status, 401);
+        QTRY_COMPARE(avisosVisibles().size(), 1);
+        QVERIFY(!e.ambito->auth().haySesion());
+        QVERIFY(datosDeSesionIniciales(*e.ambito));
+        QCOMPARE(guardado(TokenService::kClaveAcceso), std::optional<QString>());
+        QCOMPARE(guardado(TokenService::kClaveRefresco), std::optional<QString>());
+        QCOMPARE(e.app->navegador().profundidad(), 1);
+        QVERIFY(e.inicio());
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QMessageBox *aviso = avisosVisibles().first();
+        QCOMPARE(aviso->windowTitle(), QStringLiteral("Tu sesión terminó"));
+        QCOMPARE(aviso->text(), QStringLiteral("El servidor ya no reconoce esta sesión (por ejemplo, la cuenta se desactivó o "
+                                               "pasaron más de 30 días sin abrir la aplicación). Vuelve a iniciar sesión para "
+                                               "seguir trabajando."));
+        QCOMPARE(aviso->buttons().size(), 1);
+        QCOMPARE(aviso->buttons().first()->text(), QStringLiteral("Entendido"));
+        e.app->show();
+        guardarCaptura(*e.app, QStringLiteral("sesion_terminada_fondo.png"));
+        guardarCaptura(*aviso, QStringLiteral("sesion_terminada_aviso.png"));
+        QTest::mouseClick(aviso->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(avisosVisibles().isEmpty());
+    }
+
+    void refrescoRechazadoTerminaLaSesionUnaVez_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("401") << 401;
+        QTest::newRow("422") << 422;
+    }
+
+    void refrescoRechazadoTerminaLaSesionUnaVez()
+    {
+        QFETCH(int, status);
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([&](const PeticionSimulada &p) { return ServidorSimulado::json(p.ruta == "/auth/refresh" ? status : 401, "{}"); });
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        esperar(TokenService::saveToken(QStringLiteral("a")));
+        esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
+        e.ambito->auth().setUsuario(usuarioDePrueba());
+        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        e.app->navegador().push(new QWidget);
+        ensuciarDatosDeSesion(*e.ambito);
+        // A burst of refused requests.
+        std::vector<QCoro::Task<RespuestaApi>> tareas;
+        for (int i = 0; i < 3; ++i)
+            tareas.push_back(ApiClient::get(QStringLiteral("/api/x%1").arg(i)));
+        for (auto &t : tareas)
+            QCOMPARE(esperar(std::move(t)).status, 401);
+        QTRY_COMPARE(avisosVisibles().size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(avisosVisibles().size(), 1);
+        QVERIFY(!e.ambito->auth().haySesion());
+        QVERIFY(datosDeSesionIniciales(*e.ambito));
+        QCOMPARE(guardado(TokenService::kClaveAcceso), std::optional<QString>());
+        QCOMPARE(guardado(TokenService::kClaveRefresco), std::optional<QString>());
+        QCOMPARE(e.app->navegador().profundidad(), 1);
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+    }
+
+    void tickDeRenovacion()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([](const PeticionSimulada &) { return ServidorSimulado::json(200, R"({"access_token":"a2"})"); });
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
+        // Signed out: nothing is sent.
+        esperar(e.app->renovarSesion());
+        QCOMPARE(srv.peticiones().size(), 0);
+        e.ambito->auth().setUsuario(usuarioDePrueba());
+        esperar(e.app->renovarSesion());
+        QCOMPARE(srv.contar("POST", "/auth/refresh"), 1);
+        QCOMPARE(esperar(TokenService::getToken()), std::optional<QString>(QStringLiteral("a2")));
+    }
+
+    void revalidacion_data()
+    {
+        QTest::addColumn<bool>("impersonado");
+        QTest::newRow("business user: replaced") << false;
+        QTest::newRow("super administrator's visit: kept") << true;
+    }
+
+    void revalidacion()
+    {
+        QFETCH(bool, impersonado);
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([](const PeticionSimulada &) {
+            return ServidorSimulado::json(200, R"({"usuario":{"id_usuario":9,"nombre_completo":"Pedro Gil Actualizado"}})");
+        });
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        esperar(TokenService::saveToken(QStringLiteral("a")));
+        e.ambito->auth().setUsuario(usuarioDePrueba(impersonado));
+        esperar(e.app->revalidarSesion());
+        esperar(e.app->revalidarSesion());
+        // At most one verification a minute.
+        QCOMPARE(srv.contar("GET", "/auth/verify"), 1);
+        const QString nombre = e.ambito->auth().usuario()->nombreCompleto();
+        QCOMPARE(nombre, impersonado ? QStringLiteral("Pedro Gil") : QStringLiteral("Pedro Gil Actualizado"));
+    }
+
+    void passwordPendienteMarcaLaSesion()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([](const PeticionSimulada &) { return ServidorSimulado::json(403, R"({"debe_cambiar_password":true})"); });
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        e.ambito->auth().setUsuario(usuarioDePrueba());
+        QCOMPARE(esperar(ApiClient::get(QStringLiteral("/api/x"))).status, 403);
+        QVERIFY(e.ambito->auth().usuario()->debeCambiarPassword());
+    }
+
+    void cerrarSesionReiniciaCajaYSede()
+    {
+        AmbitoRaiz ambito;
+        esperar(TokenService::saveToken(QStringLiteral("a")));
+        esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
+        TokenService::saveSuperToken(QStringLiteral("s"));
+        ambito.auth().setUsuario(usuarioDePrueba(true));
+        ensuciarDatosDeSesion(ambito);
+        esperar(ambito.cerrarSesion());
+        QVERIFY(!ambito.auth().haySesion());
+        QVERIFY(datosDeSesionIniciales(ambito));
+        QVERIFY(!TokenService::hasSuperToken());
+        QCOMPARE(guardado(TokenService::kClaveAcceso), std::optional<QString>());
+        QCOMPARE(guardado(TokenService::kClaveRefresco), std::optional<QString>());
+    }
+
+    void escalaDeTexto_data()
+    {
+        QTest::addColumn<double>("sistema");
+        QTest::addColumn<double>("preferencia");
+        QTest::addColumn<double>("aplicada");
+        QTest::newRow("system 1.5") << 1.5 << 1.0 << 1.3;
+        QTest::newRow("system 0.7") << 0.7 << 1.0 << 0.8;
+        QTest::newRow("preference 1.2") << 1.0 << 1.2 << 1.2;
+        QTest::newRow("small preference") << 1.0 << 0.9 << 0.9;
+        QTest::newRow("both large") << 1.2 << 1.15 << 1.3;
+    }
+
+    void escalaDeTexto()
+    {
+        QFETCH(double, sistema);
+        QFETCH(double, preferencia);
+        QFETCH(double, aplicada);
+        QCOMPARE(OrvaneApp::resolverEscalaTexto(sistema, preferencia), aplicada);
+    }
+
+    void escalaAplicadaALaFuente()
+    {
+        const QFont base = QApplication::font();
+        {
+            Ejecucion e;
+            QCOMPARE(e.app->escalaTexto(), 1.0);
+            e.ambito->preferencias().setEscalaFuente(1.15);
+            QCOMPARE(e.app->escalaTexto(), 1.15);
+            QCOMPARE(OrvaneApp::escalaTextoVigente(), 1.15);
+            QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 1.15);
+            e.ambito->preferencias().setEscalaFuente(0.5);
+            QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 0.8);
+            e.ambito->preferencias().setEscalaFuente(1.0);
+        }
+        QApplication::setFont(base);
+    }
+};
+
+QTEST_MAIN(TstSesion)
+#include "tst_sesion.moc"
