@@ -89,21 +89,27 @@ void Contexto::exigirPropio(qint64 idNegocioDelRegistro) const
         err::noEncontrado();
 }
 
-void Contexto::auditar(const QString &accion, const QString &entidad, const QVariant &idRegistro,
-                       const QString &detalle) const
+void registrarAuditoria(BaseDatos &db, qint64 idNegocio, qint64 idUsuario, const QString &usuario, const QString &accion,
+                        const QString &entidad, const QVariant &idRegistro, const QString &detalle)
 {
-    const qint64 idNegocio = yo_ ? yo_->idNegocio : 0;
     db.ejecutar(QStringLiteral(
                     "INSERT INTO auditoria (id_negocio, id_usuario, usuario, accion, entidad, id_registro, detalle, fecha) "
                     "VALUES (:n, :u, :un, :a, :e, :r, :d, :f)"),
                 {{":n", idNegocio > 0 ? QVariant(idNegocio) : QVariant()},
-                 {":u", yo_ && yo_->idUsuario > 0 ? QVariant(yo_->idUsuario) : QVariant()},
-                 {":un", yo_ ? yo_->username : QString()},
+                 {":u", idUsuario > 0 ? QVariant(idUsuario) : QVariant()},
+                 {":un", usuario},
                  {":a", accion},
                  {":e", entidad},
                  {":r", idRegistro.isValid() ? idRegistro.toString() : QString()},
                  {":d", detalle},
                  {":f", QDateTime::currentDateTime().toString(Qt::ISODate)}});
+}
+
+void Contexto::auditar(const QString &accion, const QString &entidad, const QVariant &idRegistro,
+                       const QString &detalle) const
+{
+    registrarAuditoria(db, yo_ ? yo_->idNegocio : 0, yo_ ? yo_->idUsuario : 0, yo_ ? yo_->username : QString(),
+                       accion, entidad, idRegistro, detalle);
 }
 
 void Enrutador::agregar(const QString &metodo, const QString &patron, Acceso acceso, Manejador m)

@@ -125,6 +125,10 @@ private:
     QList<Ruta> rutas_;
 };
 
+// Audit trail entry written by hand (for requests without a resolved caller, as sign-in).
+void registrarAuditoria(BaseDatos &db, qint64 idNegocio, qint64 idUsuario, const QString &usuario, const QString &accion,
+                        const QString &entidad, const QVariant &idRegistro, const QString &detalle = QString());
+
 // Helpers every module uses to read a body with clear Spanish refusals.
 namespace campos {
 // Text that must be present and non-blank after trimming (and at most maxLen characters).

@@ -43,7 +43,10 @@ Respuesta login(Contexto &c)
     c.srv.intentosLogin.limpiar(claveLimite);
     const qint64 id = u->value(QStringLiteral("id_usuario")).toInteger();
     QJsonObject r = emitirTokens(c.db, c.srv, id, 0);
-    r.insert(QStringLiteral("usuario"), sesionDeUsuario(c.db, id));
+    const QJsonObject sesion = sesionDeUsuario(c.db, id);
+    registrarAuditoria(c.db, sesion.value(QStringLiteral("id_negocio")).toInteger(), id, username,
+                       QStringLiteral("INICIAR_SESION"), QStringLiteral("USUARIO"), id);
+    r.insert(QStringLiteral("usuario"), sesion);
     r.insert(QStringLiteral("success"), true);
     return Respuesta::ok(r);
 }
@@ -117,7 +120,7 @@ Respuesta cambiarPassword(Contexto &c)
     else
         c.db.ejecutar(QStringLiteral("UPDATE usuarios SET password_hash = :h, debe_cambiar_password = 0 WHERE id_usuario = :i"),
                       {{":h", seguridad::hashPassword(nueva)}, {":i", id}});
-    c.auditar(QStringLiteral("CAMBIAR_PASSWORD"), QStringLiteral("usuario"), id);
+    c.auditar(QStringLiteral("CAMBIAR_PASSWORD"), QStringLiteral("USUARIO"), id);
     return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Contraseña actualizada")}});
 }
 
@@ -289,9 +292,7 @@ Respuesta registrar(Contexto &c)
         "VALUES (:n, :e, :r, :s, :u, :h, :nc, :g, :c) RETURNING id_usuario"),
         {{":n", idNegocio}, {":e", idEmpleado}, {":r", idRol}, {":s", idSedePrincipal}, {":u", username},
          {":h", seguridad::hashPassword(password)}, {":nc", nombres + QLatin1Char(' ') + apellidos}, {":g", genero}, {":c", ahora}});
-    c.db.ejecutar(QStringLiteral("INSERT INTO auditoria (id_negocio, id_usuario, usuario, accion, entidad, id_registro, detalle, fecha) "
-                                 "VALUES (:n, :u, :un, 'REGISTRAR', 'negocio', :r, '', :f)"),
-                  {{":n", idNegocio}, {":u", idUsuario}, {":un", username}, {":r", QString::number(idNegocio)}, {":f", ahora}});
+    registrarAuditoria(c.db, idNegocio, idUsuario, username, QStringLiteral("CREAR"), QStringLiteral("NEGOCIO"), idNegocio);
     return Respuesta::creado({{QStringLiteral("success"), true},
                               {QStringLiteral("mensaje"), QStringLiteral("Negocio registrado. Ya puedes iniciar sesión")},
                               {QStringLiteral("id_negocio"), idNegocio},

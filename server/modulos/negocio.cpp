@@ -65,7 +65,7 @@ Respuesta guardarConfig(Contexto &c)
         guardada.insert(it.key(), validar(it.key(), it.value()));
     c.db.ejecutar(QStringLiteral("UPDATE negocios SET config = :c WHERE id_negocio = :n"),
                   {{":c", QString::fromUtf8(QJsonDocument(guardada).toJson(QJsonDocument::Compact))}, {":n", n}});
-    c.auditar(QStringLiteral("EDITAR"), QStringLiteral("configuracion"), n, QStringList(cambios.keys()).join(QStringLiteral(", ")));
+    c.auditar(QStringLiteral("EDITAR"), QStringLiteral("CONFIGURACION"), n, QStringList(cambios.keys()).join(QStringLiteral(", ")));
     return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Configuración guardada")},
                           {QStringLiteral("config"), configNegocio(c.db, n)}});
 }

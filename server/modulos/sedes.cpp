@@ -44,10 +44,10 @@ Respuesta crear(Contexto &c)
          {":dir", campos::textoOpcional(b, QStringLiteral("direccion"), QStringLiteral("dirección"), 200)},
          {":tel", campos::textoOpcional(b, QStringLiteral("telefono"), QStringLiteral("teléfono"), 40)},
          {":c", ahoraIso()}});
-    c.auditar(QStringLiteral("CREAR"), QStringLiteral("sede"), id, nombre);
+    c.auditar(QStringLiteral("CREAR"), QStringLiteral("SEDE"), id, nombre);
     const QJsonObject sede = sedePorId(c.db, id);
     return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Sede creada")},
-                              {QStringLiteral("id_sede"), id}, {QStringLiteral("sede"), sede}});
+                              {QStringLiteral("id_sede"), id}, {QStringLiteral("SEDE"), sede}});
 }
 
 Respuesta actualizar(Contexto &c)
@@ -89,9 +89,9 @@ Respuesta actualizar(Contexto &c)
         err::solicitudInvalida(QStringLiteral("No hay cambios para guardar"));
     sets.append({QStringLiteral(":i"), id});
     c.db.ejecutar(QStringLiteral("UPDATE sedes SET %1 WHERE id_sede = :i").arg(partes.join(QStringLiteral(", "))), sets);
-    c.auditar(QStringLiteral("EDITAR"), QStringLiteral("sede"), id);
+    c.auditar(QStringLiteral("EDITAR"), QStringLiteral("SEDE"), id);
     return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Sede actualizada")},
-                          {QStringLiteral("sede"), sedePorId(c.db, id)}});
+                          {QStringLiteral("SEDE"), sedePorId(c.db, id)}});
 }
 }
 

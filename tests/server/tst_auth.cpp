@@ -393,9 +393,13 @@ private slots:
 
     void auditoria()
     {
-        const qint64 n = srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE id_negocio = :n AND entidad = 'sede'"),
+        const qint64 n = srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE id_negocio = :n AND entidad = 'SEDE'"),
                                           {{":n", a_.idNegocio}}).toLongLong();
         QVERIFY(n >= 1);
+        // Sign-ins are in the trail too, with the account and its business.
+        const qint64 entradas = srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE id_negocio = :n AND accion = 'INICIAR_SESION' "
+                                                                "AND id_usuario = :u"), {{":n", a_.idNegocio}, {":u", a_.idUsuario}}).toLongLong();
+        QVERIFY(entradas >= 1);
     }
 };
 
