@@ -7,16 +7,21 @@
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "utils/constantes.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
 #include "widgets/navegador.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_modal.h"
 #include "widgets/splash_router.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QLabel>
+#include <QPalette>
+#include <QPropertyAnimation>
 #include <QSettings>
 #include <QVBoxLayout>
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <algorithm>
@@ -48,21 +53,39 @@ QCoro::Task<void> sinExcepciones(QCoro::Task<void> t)
     } catch (...) {
     }
 }
+
+// The palette the platform gave the application, taken before the theme replaces it.
+const QPalette &paletaPlataforma()
+{
+    static const QPalette p = QGuiApplication::palette();
+    return p;
+}
+
+void aplicarTemaDelKit(const PreferenciasState &p)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    aplicarTema(*app, OrvaneApp::resolverTemaOscuro(p.temaModo, OrvaneApp::plataformaOscura()), p.tablasCompactas);
+}
 }
 
 QCoro::Task<void> mostrarAvisoSesionTerminada(QWidget *padre)
 {
-    QPointer<QMessageBox> aviso = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tu sesión terminó"),
-                                                  QStringLiteral("El servidor ya no reconoce esta sesión (por ejemplo, la cuenta se "
-                                                                 "desactivó o pasaron más de 30 días sin abrir la aplicación). "
-                                                                 "Vuelve a iniciar sesión para seguir trabajando."),
-                                                  QMessageBox::NoButton, padre);
-    aviso->setObjectName(QStringLiteral("avisoSesionTerminada"));
-    aviso->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *entendido = aviso->addButton(QStringLiteral("Entendido"), QMessageBox::AcceptRole);
-    aviso->setDefaultButton(entendido);
-    aviso->open();
-    co_await qCoro(aviso.data(), &QDialog::finished);
+    if (!padre)
+        co_return;
+    auto *texto = AppType::etiqueta(QStringLiteral("El servidor ya no reconoce esta sesión (por ejemplo, la cuenta se "
+                                                   "desactivó o pasaron más de 30 días sin abrir la aplicación). "
+                                                   "Vuelve a iniciar sesión para seguir trabajando."),
+                                    AppTextStyle::body);
+    texto->setObjectName(QStringLiteral("textoAviso"));
+    texto->setWordWrap(true);
+    QPointer<QLabel> dentro(texto);
+    auto *entendido = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [dentro] {
+                                             if (dentro)
+                                                 AppModal::cerrar(dentro, true);
+                                         }});
+    co_await AppModal::show(padre, QStringLiteral("Tu sesión terminó"), texto, {.actions = {entendido}});
 }
 
 OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
@@ -81,7 +104,9 @@ OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
     capa->addWidget(navegador_);
     Navegador::setGlobal(navegador_);
 
-    fuenteBase_ = QApplication::font();
+    // The platform's own palette is read before the first theme replaces it.
+    paletaPlataforma();
+    cargarFuentes();
     aplicarPreferencias();
     connect(&ambito_.preferencias(), &NotificadorBase::changed, this, &OrvaneApp::aplicarPreferencias);
 
@@ -119,19 +144,77 @@ void OrvaneApp::aplicarPreferencias()
     const PreferenciasState &p = ambito_.preferencias().state();
     escalaTexto_ = resolverEscalaTexto(escalaTextoSistema(), p.escalaFuente);
     escalaVigente() = escalaTexto_;
-    QFont f = fuenteBase_;
-    if (fuenteBase_.pointSizeF() > 0)
-        f.setPointSizeF(fuenteBase_.pointSizeF() * escalaTexto_);
-    else if (fuenteBase_.pixelSize() > 0)
-        f.setPixelSize(qRound(fuenteBase_.pixelSize() * escalaTexto_));
-    QApplication::setFont(f);
+    // The theme sets the application font at this scale.
+    AppTheme::fijarEscalaTexto(escalaTexto_);
+    // Only the look changes: the pages on the stack stay as they are.
+    const bool oscuro = resolverTemaOscuro(p.temaModo, plataformaOscura());
+    if (temaAplicado_ && oscuro != oscuroAplicado_ && isVisible())
+        fundirCambioDeTema();
+    temaAplicado_ = true;
+    oscuroAplicado_ = oscuro;
     if (aplicadorTema())
         aplicadorTema()(p);
+    else
+        aplicarTemaDelKit(p);
+}
+
+void OrvaneApp::fundirCambioDeTema()
+{
+    // The window as it looks now, laid over it and faded out once the new theme is painted below.
+    auto *antes = new QLabel(this);
+    antes->setObjectName(QStringLiteral("fundidoTema"));
+    antes->setPixmap(grab());
+    antes->setGeometry(rect());
+    antes->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *efecto = new QGraphicsOpacityEffect(antes);
+    efecto->setOpacity(1.0);
+    antes->setGraphicsEffect(efecto);
+    antes->show();
+    antes->raise();
+    auto *anim = new QPropertyAnimation(efecto, "opacity", antes);
+    anim->setStartValue(1.0);
+    anim->setEndValue(0.0);
+    anim->setDuration(kTransicionTemaMs);
+    anim->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(anim, &QPropertyAnimation::finished, antes, &QObject::deleteLater);
+    anim->start();
 }
 
 void OrvaneApp::setAplicadorTema(AplicadorTema f)
 {
     aplicadorTema() = std::move(f);
+}
+
+bool OrvaneApp::resolverTemaOscuro(TemaModo modo, bool plataformaOscura)
+{
+    switch (modo) {
+    case TemaModo::Claro:
+        return false;
+    case TemaModo::Oscuro:
+        return true;
+    case TemaModo::Sistema:
+        break;
+    }
+    return plataformaOscura;
+}
+
+bool OrvaneApp::paletaOscura(const QPalette &paleta)
+{
+    return paleta.color(QPalette::Active, QPalette::Window).lightness() < 128;
+}
+
+bool OrvaneApp::plataformaOscura()
+{
+#ifdef Q_OS_WIN
+    // Qt's Windows palette stays light whatever the system says: ask the system itself.
+    const QSettings personalizar(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    const QVariant claro = personalizar.value(QStringLiteral("AppsUseLightTheme"));
+    if (claro.isValid())
+        return claro.toInt() == 0;
+#endif
+    return paletaOscura(paletaPlataforma());
 }
 
 double OrvaneApp::escalaTextoVigente()

@@ -4,7 +4,6 @@
 // the callbacks through which the server client reaches the session, and the session-expired
 // handler.
 #include <QElapsedTimer>
-#include <QFont>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,13 +13,17 @@
 
 class AmbitoRaiz;
 class Navegador;
+class QPalette;
 struct PreferenciasState;
+enum class TemaModo;
 
 class OrvaneApp : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRenovacionMs = 1200 * 1000;
     static constexpr qint64 kRevalidacionMinimaMs = 60 * 1000;
+    // Cross-fade of the whole window when the theme switches between light and dark.
+    static constexpr int kTransicionTemaMs = 200;
 
     explicit OrvaneApp(AmbitoRaiz &ambito, QWidget *parent = nullptr);
     ~OrvaneApp() override;
@@ -46,21 +49,31 @@ public:
     double escalaTexto() const { return escalaTexto_; }
     static double escalaTextoVigente();
 
-    // Applies the light/dark theme for the preferences; installed by the theme.
+    // Dark or light for a theme-mode preference: "Sistema" follows the platform.
+    static bool resolverTemaOscuro(TemaModo modo, bool plataformaOscura);
+    // A palette reads as dark when its window colour is.
+    static bool paletaOscura(const QPalette &paleta);
+    // Whether the platform asks for a dark look (light when it says nothing).
+    static bool plataformaOscura();
+
+    // Applies the light/dark theme (and the application font at the text scale) for the
+    // preferences. By default the kit's theme; an empty function restores that default.
     using AplicadorTema = std::function<void(const PreferenciasState &)>;
     static void setAplicadorTema(AplicadorTema f);
 
 private:
     void instalarCallbacks();
     void aplicarPreferencias();
+    void fundirCambioDeTema();
 
     AmbitoRaiz &ambito_;
     Navegador *navegador_ = nullptr;
     QTimer renovacion_;
     QElapsedTimer ultimaRevalidacion_;
-    QFont fuenteBase_;
     double escalaTexto_ = 1.0;
+    bool temaAplicado_ = false;
+    bool oscuroAplicado_ = false;
 };
 
-// The "Tu sesión terminó" notice, modal over `padre`; completes when it is closed.
+// The "Tu sesión terminó" notice, a dialog over the window of `padre`; completes when it is closed.
 QCoro::Task<void> mostrarAvisoSesionTerminada(QWidget *padre);

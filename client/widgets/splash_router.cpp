@@ -6,6 +6,9 @@
 #include "screens/home_screen.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
+#include "theme/app_loader.h"
+#include "theme/app_theme.h"
+#include "theme/orvane_colors.h"
 #include "widgets/navegador.h"
 
 #include <QPainter>
@@ -20,10 +23,9 @@ SplashRouter::FabricaPagina &fabricaConsola()
     return f;
 }
 
-// Brand colours of the mark (the palette's sidebar background, accent and muted text).
-const QColor kFondo(0x16, 0x14, 0x0F);
-const QColor kAcento(0x25, 0x63, 0xEB);
-const QColor kTextoTenue(0x8C, 0x85, 0x7A);
+constexpr int kLadoMarca = 56;
+constexpr int kSeparacion = 24;
+constexpr int kLadoCargador = 24;
 }
 
 SplashRouter::SplashRouter(AmbitoRaiz &ambito, QWidget *parent)
@@ -32,17 +34,10 @@ SplashRouter::SplashRouter(AmbitoRaiz &ambito, QWidget *parent)
 {
     setObjectName(QStringLiteral("splashRouter"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The loader appears only when the check takes a moment.
-    QTimer::singleShot(150, this, [this] {
-        mostrarCargador_ = true;
-        auto *giro = new QTimer(this);
-        connect(giro, &QTimer::timeout, this, [this] {
-            angulo_ = (angulo_ + 30) % 360;
-            update();
-        });
-        giro->start(80);
-        update();
-    });
+    // The loader shows itself only when the check takes a moment (150 ms).
+    cargador_ = new AppLoader(kLadoCargador, OrvaneColors::c().sidebarTextMuted, this);
+    cargador_->setObjectName(QStringLiteral("cargadorSplash"));
+    alCambiarTema(this, [this] { update(); });
     // After the first frame.
     QTimer::singleShot(0, this, [this] { comprobarSesion(); });
 }
@@ -52,30 +47,35 @@ void SplashRouter::setFabricaConsolaSuper(FabricaPagina f)
     fabricaConsola() = std::move(f);
 }
 
+QRectF SplashRouter::marca() const
+{
+    // The mark and the loader below it, centred as one block.
+    const int alto = kLadoMarca + kSeparacion + kLadoCargador;
+    return QRectF((width() - kLadoMarca) / 2.0, (height() - alto) / 2.0, kLadoMarca, kLadoMarca);
+}
+
+void SplashRouter::resizeEvent(QResizeEvent *)
+{
+    const QRectF m = marca();
+    cargador_->move(qRound(m.center().x() - kLadoCargador / 2.0), qRound(m.bottom()) + kSeparacion);
+}
+
 void SplashRouter::paintEvent(QPaintEvent *)
 {
+    const OrvaneColors &c = OrvaneColors::c();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), kFondo);
-    const int lado = 56;
-    const int alto = lado + (mostrarCargador_ ? 24 + 24 : 0);
-    const QRectF marca((width() - lado) / 2.0, (height() - alto) / 2.0, lado, lado);
+    p.fillRect(rect(), c.sidebarBg);
+    const QRectF m = marca();
     QPainterPath cuadro;
-    cuadro.addRoundedRect(marca, 14, 14);
-    p.fillPath(cuadro, kAcento);
-    QFont f = font();
+    cuadro.addRoundedRect(m, 14, 14);
+    p.fillPath(cuadro, c.accent);
+    QFont f(QStringLiteral("Inter"));
     f.setPixelSize(28);
     f.setWeight(QFont::Black);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(marca, Qt::AlignCenter, QStringLiteral("O"));
-    if (mostrarCargador_) {
-        const QRectF cargador(width() / 2.0 - 12, marca.bottom() + 24, 24, 24);
-        QPen pluma(kTextoTenue, 2.5);
-        pluma.setCapStyle(Qt::RoundCap);
-        p.setPen(pluma);
-        p.drawArc(cargador.adjusted(2, 2, -2, -2), -angulo_ * 16, 270 * 16);
-    }
+    p.drawText(m, Qt::AlignCenter, QStringLiteral("O"));
 }
 
 void SplashRouter::ir(QWidget *pagina)

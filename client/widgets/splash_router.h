@@ -8,6 +8,7 @@
 #include <functional>
 
 class AmbitoRaiz;
+class AppLoader;
 
 class SplashRouter : public QWidget {
     Q_OBJECT
@@ -19,18 +20,22 @@ public:
     using FabricaPagina = std::function<QWidget *(AmbitoRaiz &)>;
     static void setFabricaConsolaSuper(FabricaPagina f);
 
+    // The delayed loader under the brand mark.
+    AppLoader *cargador() const { return cargador_; }
+
 signals:
     // The splash has chosen and shown the next page.
     void resuelto(QWidget *pagina);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QCoro::Task<void> comprobarSesion();
     void ir(QWidget *pagina);
+    QRectF marca() const;
 
     AmbitoRaiz &ambito_;
-    bool mostrarCargador_ = false;
-    int angulo_ = 0;
+    AppLoader *cargador_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // The root window and the session's life: where a run begins, resuming a session kept in the
 // keyring, the refresh tick, re-verification on resume, the session-expired handler with its
-// notice, sign-out, and the text scale.
+// notice, sign-out, the text scale and the theme.
 #include "apoyo_cliente.h"
 #include "core/base_datos.h"
 #include "servidor_prueba.h"
@@ -17,13 +17,16 @@
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
+#include "theme/app_loader.h"
+#include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "widgets/navegador.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_modal.h"
+#include "widgets/splash_router.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -43,21 +46,28 @@ struct Ejecucion {
     DashboardScreen *tablero() const { return qobject_cast<DashboardScreen *>(tope()); }
 };
 
-QList<QMessageBox *> avisosVisibles()
+// The "Tu sesión terminó" dialogs open (shown and not closing) in any window.
+QList<AppModal *> avisosVisibles()
 {
-    QList<QMessageBox *> out;
+    QList<AppModal *> out;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *m = qobject_cast<QMessageBox *>(w);
-        if (m && m->objectName() == QLatin1String("avisoSesionTerminada") && m->isVisible())
-            out.append(m);
+        for (AppModal *m : w->findChildren<AppModal *>()) {
+            if (m->titulo() == QStringLiteral("Tu sesión terminó") && !m->isHidden() && !m->cerrando())
+                out.append(m);
+        }
     }
     return out;
 }
 
+QList<AppButton *> botonesDe(AppModal *m)
+{
+    return m->findChildren<AppButton *>();
+}
+
 void cerrarAvisos()
 {
-    for (QMessageBox *m : avisosVisibles())
-        m->close();
+    for (AppModal *m : avisosVisibles())
+        m->cerrarCon({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -135,6 +145,11 @@ private slots:
         QCOMPARE(QLocale().name(), QStringLiteral("es_CO"));
         QVERIFY(qobject_cast<QWidget *>(e.tope()));
         QCOMPARE(e.tope()->objectName(), QStringLiteral("splashRouter"));
+        // The brand mark with the kit's delayed loader under it.
+        auto *splash = qobject_cast<SplashRouter *>(e.tope());
+        QVERIFY(splash && splash->cargador());
+        QCOMPARE(splash->cargador()->size(), QSize(24, 24));
+        QCOMPARE(splash->cargador()->parentWidget(), splash);
         guardarCaptura(*e.app, QStringLiteral("sesion_splash.png"));
         e.app->show();
         QTRY_VERIFY(e.inicio());
@@ -235,18 +250,25 @@ private slots:
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QVERIFY(e.inicio());
         QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
-        QMessageBox *aviso = avisosVisibles().first();
-        QCOMPARE(aviso->windowTitle(), QStringLiteral("Tu sesión terminó"));
-        QCOMPARE(aviso->text(), QStringLiteral("El servidor ya no reconoce esta sesión (por ejemplo, la cuenta se desactivó o "
+        AppModal *aviso = avisosVisibles().first();
+        QCOMPARE(aviso->titulo(), QStringLiteral("Tu sesión terminó"));
+        auto *texto = aviso->findChild<QLabel *>(QStringLiteral("textoAviso"));
+        QVERIFY(texto);
+        QCOMPARE(texto->text(), QStringLiteral("El servidor ya no reconoce esta sesión (por ejemplo, la cuenta se desactivó o "
                                                "pasaron más de 30 días sin abrir la aplicación). Vuelve a iniciar sesión para "
                                                "seguir trabajando."));
-        QCOMPARE(aviso->buttons().size(), 1);
-        QCOMPARE(aviso->buttons().first()->text(), QStringLiteral("Entendido"));
+        QCOMPARE(botonesDe(aviso).size(), 1);
+        AppButton *entendido = botonesDe(aviso).first();
+        QCOMPARE(entendido->text(), QStringLiteral("Entendido"));
+        QCOMPARE(int(entendido->variante()), int(AppButton::Variante::primary));
         e.app->show();
-        guardarCaptura(*e.app, QStringLiteral("sesion_terminada_fondo.png"));
-        guardarCaptura(*aviso, QStringLiteral("sesion_terminada_aviso.png"));
-        QTest::mouseClick(aviso->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!aviso->graphicsEffect());  // entry animation over
+        guardarCaptura(*e.app, QStringLiteral("sesion_terminada.png"));
+        QTest::mouseClick(entendido, Qt::LeftButton);
         QTRY_VERIFY(avisosVisibles().isEmpty());
+        // Closing the notice leaves the sign-in screen as it was.
+        QCOMPARE(e.app->navegador().profundidad(), 1);
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
     }
 
     void refrescoRechazadoTerminaLaSesionUnaVez_data()
@@ -381,19 +403,103 @@ private slots:
 
     void escalaAplicadaALaFuente()
     {
-        const QFont base = QApplication::font();
+        const QFont original = QApplication::font();
         {
             Ejecucion e;
             QCOMPARE(e.app->escalaTexto(), 1.0);
+            // The theme's text font, at scale 1.
+            const QFont base = QApplication::font();
+            QCOMPARE(base.family(), QStringLiteral("Inter"));
             e.ambito->preferencias().setEscalaFuente(1.15);
             QCOMPARE(e.app->escalaTexto(), 1.15);
             QCOMPARE(OrvaneApp::escalaTextoVigente(), 1.15);
+            QCOMPARE(AppTheme::escalaTexto(), 1.15);
             QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 1.15);
             e.ambito->preferencias().setEscalaFuente(0.5);
             QCOMPARE(QApplication::font().pointSizeF(), base.pointSizeF() * 0.8);
             e.ambito->preferencias().setEscalaFuente(1.0);
         }
-        QApplication::setFont(base);
+        QApplication::setFont(original);
+    }
+
+    void temaSegunPreferencia_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<bool>("plataformaOscura");
+        QTest::addColumn<bool>("oscuro");
+        QTest::newRow("light, dark platform") << int(TemaModo::Claro) << true << false;
+        QTest::newRow("dark, light platform") << int(TemaModo::Oscuro) << false << true;
+        QTest::newRow("system, light platform") << int(TemaModo::Sistema) << false << false;
+        QTest::newRow("system, dark platform") << int(TemaModo::Sistema) << true << true;
+    }
+
+    void temaSegunPreferencia()
+    {
+        QFETCH(int, modo);
+        QFETCH(bool, plataformaOscura);
+        QFETCH(bool, oscuro);
+        QCOMPARE(OrvaneApp::resolverTemaOscuro(TemaModo(modo), plataformaOscura), oscuro);
+    }
+
+    void brilloDeLaPaletaDeLaPlataforma_data()
+    {
+        QTest::addColumn<QColor>("ventana");
+        QTest::addColumn<bool>("oscura");
+        QTest::newRow("white") << QColor(Qt::white) << false;
+        QTest::newRow("light grey") << QColor(0xEF, 0xEF, 0xEF) << false;
+        QTest::newRow("dark grey") << QColor(0x2B, 0x2B, 0x2B) << true;
+        QTest::newRow("black") << QColor(Qt::black) << true;
+    }
+
+    void brilloDeLaPaletaDeLaPlataforma()
+    {
+        QFETCH(QColor, ventana);
+        QFETCH(bool, oscura);
+        QPalette p;
+        p.setColor(QPalette::Window, ventana);
+        QCOMPARE(OrvaneApp::paletaOscura(p), oscura);
+    }
+
+    void cambioDeTemaSinReconstruirLaPila()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        Ejecucion e;
+        e.app->show();
+        QTRY_VERIFY(e.inicio());
+        // The platform here is light: "Sistema" starts light.
+        QVERIFY(!OrvaneApp::plataformaOscura());
+        QVERIFY(!AppTheme::oscuro());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), OrvaneColors::light().bg);
+        QWidget *pagina = e.tope();
+        auto *titulo = e.inicio()->findChild<QLabel *>(QStringLiteral("titulo"));
+        QVERIFY(titulo);
+
+        e.ambito->preferencias().setTemaModo(TemaModo::Oscuro);
+        QVERIFY(AppTheme::oscuro());
+        QVERIFY(OrvaneColors::c().oscuro);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), OrvaneColors::dark().bg);
+        // The switch fades over the window; the pages underneath are the same ones.
+        QVERIFY(e.app->findChild<QLabel *>(QStringLiteral("fundidoTema")));
+        QCOMPARE(e.tope(), pagina);
+        QCOMPARE(e.app->navegador().profundidad(), 1);
+        QCOMPARE(e.inicio()->findChild<QLabel *>(QStringLiteral("titulo")), titulo);
+        QTRY_VERIFY(!e.app->findChild<QLabel *>(QStringLiteral("fundidoTema")));
+        guardarCaptura(*e.app, QStringLiteral("sesion_tema_oscuro.png"));
+
+        e.ambito->preferencias().setTablasCompactas(true);
+        QVERIFY(AppTheme::tablasCompactas());
+        QVERIFY(AppTheme::oscuro());
+        // Same brightness: nothing to fade.
+        QVERIFY(!e.app->findChild<QLabel *>(QStringLiteral("fundidoTema")));
+
+        e.ambito->preferencias().setTemaModo(TemaModo::Sistema);
+        QVERIFY(!AppTheme::oscuro());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), OrvaneColors::light().bg);
+        e.ambito->preferencias().setTablasCompactas(false);
+        QVERIFY(!AppTheme::tablasCompactas());
+        QCOMPARE(e.tope(), pagina);
+        QCOMPARE(e.app->navegador().profundidad(), 1);
     }
 };
 
