@@ -10,3 +10,7 @@ void registrarProductos(Enrutador &r);
 void registrarCatalogo(Enrutador &r);
 void registrarRetenciones(Enrutador &r);
 void registrarStockSedes(Enrutador &r);
+void registrarUsuarios(Enrutador &r);
+void registrarRoles(Enrutador &r);
+void registrarNegocioFicha(Enrutador &r);
+void registrarSuperadmin(Enrutador &r);

@@ -61,6 +61,10 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarCatalogo(rutas_);
     registrarRetenciones(rutas_);
     registrarStockSedes(rutas_);
+    registrarUsuarios(rutas_);
+    registrarRoles(rutas_);
+    registrarNegocioFicha(rutas_);
+    registrarSuperadmin(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;

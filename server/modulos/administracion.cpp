@@ -1,0 +1,174 @@
+#include "modulos/administracion.h"
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/seguridad.h"
+
+#include <QJsonDocument>
+
+namespace administracion {
+namespace {
+QStringList todas()
+{
+    return {QStringLiteral("ver"), QStringLiteral("crear"), QStringLiteral("editar"), QStringLiteral("eliminar")};
+}
+}
+
+const QList<SeccionCatalogo> &catalogo()
+{
+    // The agenda has no entry: it follows the rights of the service orders.
+    static const QList<SeccionCatalogo> c = [] {
+        const QString general = QStringLiteral("GENERAL");
+        const QString restaurante = QStringLiteral("RESTAURANTE");
+        const QString ventas = QStringLiteral("VENTAS");
+        const QString compras = QStringLiteral("COMPRAS");
+        const QString operaciones = QStringLiteral("OPERACIONES");
+        const QString catalogo = QStringLiteral("CATÁLOGO");
+        const QString inventario = QStringLiteral("INVENTARIO");
+        const QString personal = QStringLiteral("PERSONAL / RRHH");
+        const QString administracion = QStringLiteral("ADMINISTRACIÓN");
+        const QStringList ver = {QStringLiteral("ver")};
+        return QList<SeccionCatalogo>{
+            {QStringLiteral("INICIO"), QStringLiteral("Dashboard"), general, ver},
+            {QStringLiteral("SALON"), QStringLiteral("Salón"), restaurante, todas()},
+            {QStringLiteral("CUENTAS_MESA"), QStringLiteral("Cuentas de Mesa"), restaurante, todas()},
+            {QStringLiteral("COCINA"), QStringLiteral("Cocina"), restaurante, todas()},
+            {QStringLiteral("CLIENTES"), QStringLiteral("Clientes"), ventas, todas()},
+            {QStringLiteral("COTIZACIONES"), QStringLiteral("Cotizaciones"), ventas, todas()},
+            {QStringLiteral("VENTAS"), QStringLiteral("Ventas (POS)"), ventas, todas()},
+            {QStringLiteral("CUENTAS_POR_COBRAR"), QStringLiteral("Cuentas por Cobrar"), ventas, todas()},
+            {QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("Historial de Ventas"), ventas, todas()},
+            {QStringLiteral("HISTORIAL_COTIZACIONES"), QStringLiteral("Historial de Cotizaciones"), ventas, todas()},
+            {QStringLiteral("NOTAS_CREDITO"), QStringLiteral("Notas Crédito"), ventas, todas()},
+            {QStringLiteral("NOTAS_DEBITO"), QStringLiteral("Notas Débito"), ventas, todas()},
+            {QStringLiteral("MOVIMIENTOS_CAJA"), QStringLiteral("Movimientos de Caja"), ventas, todas()},
+            {QStringLiteral("PROVEEDORES"), QStringLiteral("Proveedores"), compras, todas()},
+            {QStringLiteral("COMPRAS"), QStringLiteral("Compras"), compras, todas()},
+            {QStringLiteral("CUENTAS_POR_PAGAR"), QStringLiteral("Cuentas por Pagar"), compras, todas()},
+            {QStringLiteral("HISTORIAL_COMPRAS"), QStringLiteral("Historial de Compras"), compras, todas()},
+            {QStringLiteral("DEVOLUCIONES_COMPRA"), QStringLiteral("Devoluciones de Compra"), compras, todas()},
+            {QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("Órdenes de Servicio"), operaciones, todas()},
+            {QStringLiteral("CONTRATOS"), QStringLiteral("Contratos"), operaciones, todas()},
+            {QStringLiteral("PRODUCTOS"), QStringLiteral("Productos"), catalogo, todas()},
+            {QStringLiteral("SERVICIOS"), QStringLiteral("Servicios"), catalogo, todas()},
+            {QStringLiteral("INVENTARIO"), QStringLiteral("Inventario"), inventario, todas()},
+            {QStringLiteral("AJUSTE_INVENTARIO"), QStringLiteral("Ajuste de Inventario"), inventario, todas()},
+            {QStringLiteral("EMPLEADOS"), QStringLiteral("Empleados"), personal, todas()},
+            {QStringLiteral("USUARIOS"), QStringLiteral("Usuarios y Accesos"), personal, todas()},
+            {QStringLiteral("ROLES"), QStringLiteral("Roles y Permisos"), personal, todas()},
+            {QStringLiteral("NOMINA"), QStringLiteral("Nómina"), personal, todas()},
+            {QStringLiteral("REPORTES"), QStringLiteral("Reportes"), administracion, ver},
+            {QStringLiteral("AUDITORIA"), QStringLiteral("Auditoría"), administracion, ver},
+            {QStringLiteral("CONFIGURACION"), QStringLiteral("Configuración"), administracion,
+             {QStringLiteral("ver"), QStringLiteral("editar")}},
+            {QStringLiteral("TARIFAS_ICA"), QStringLiteral("Tarifas de ICA"), administracion, todas()},
+        };
+    }();
+    return c;
+}
+
+const SeccionCatalogo *seccion(const QString &codigo)
+{
+    for (const SeccionCatalogo &s : catalogo())
+        if (s.codigo == codigo)
+            return &s;
+    return nullptr;
+}
+
+QJsonObject leerMatriz(const QJsonValue &v)
+{
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isObject())
+        err::solicitudInvalida(QStringLiteral("Los permisos deben ser un objeto de secciones y acciones"));
+    const QJsonObject o = v.toObject();
+    if (o.size() > 100)
+        err::solicitudInvalida(QStringLiteral("Demasiadas secciones en los permisos"));
+    QJsonObject matriz;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const SeccionCatalogo *s = seccion(it.key());
+        if (!s)
+            err::solicitudInvalida(QStringLiteral("Sección desconocida en los permisos: %1").arg(it.key().left(60)));
+        if (!it.value().isArray() && !it.value().isNull())
+            err::solicitudInvalida(QStringLiteral("Los permisos de %1 deben ser una lista de acciones").arg(s->label));
+        QStringList acciones;
+        for (const QJsonValue &a : it.value().toArray()) {
+            const QString accion = a.toString();
+            if (!a.isString() || !s->acciones.contains(accion))
+                err::solicitudInvalida(QStringLiteral("La sección %1 no admite la acción %2")
+                                           .arg(s->label, a.isString() ? accion.left(30) : QStringLiteral("indicada")));
+            if (!acciones.contains(accion))
+                acciones.append(accion);
+        }
+        if (!acciones.isEmpty())
+            matriz.insert(s->codigo, QJsonArray::fromStringList(acciones));
+    }
+    return matriz;
+}
+
+QString selectCuenta()
+{
+    return QStringLiteral(
+        "SELECT u.id_usuario, u.id_negocio, u.username, u.nombre_completo, u.id_rol, u.id_empleado, u.id_sede, "
+        "u.activo, u.es_supernumerario, u.debe_cambiar_password, u.creado_en, r.nombre AS rol_nombre, r.es_admin, "
+        "(SELECT MAX(a.fecha) FROM auditoria a WHERE a.id_usuario = u.id_usuario AND a.accion = 'INICIAR_SESION') AS ultimo_acceso "
+        "FROM usuarios u LEFT JOIN roles r ON r.id_rol = u.id_rol ");
+}
+
+const FormatoFila &formatoCuenta()
+{
+    static const FormatoFila f{{},
+                               {QStringLiteral("activo"), QStringLiteral("es_supernumerario"),
+                                QStringLiteral("debe_cambiar_password"), QStringLiteral("es_admin")},
+                               {}};
+    return f;
+}
+
+QJsonObject cuentaDeFila(const QJsonObject &fila)
+{
+    QJsonObject c = fila;
+    const qint64 id = c.value(QStringLiteral("id_usuario")).toInteger();
+    // The account's code: stable and unique, derived from its id.
+    c.insert(QStringLiteral("codigo_comercial"), QStringLiteral("USR-%1").arg(id, 5, 10, QLatin1Char('0')));
+    const QString nombreRol = c.value(QStringLiteral("rol_nombre")).toString();
+    const bool esAdmin = c.value(QStringLiteral("es_admin")).toBool();
+    c.insert(QStringLiteral("es_admin"), esAdmin);
+    c.insert(QStringLiteral("rol_nombre"), nombreRol);
+    c.insert(QStringLiteral("rol"), esAdmin ? QStringLiteral("administrador") : nombreRol.toLower());
+    return c;
+}
+
+std::optional<QJsonObject> cuentaPorId(BaseDatos &db, qint64 idUsuario)
+{
+    const auto f = db.fila(selectCuenta() + QStringLiteral("WHERE u.id_usuario = :i"), {{":i", idUsuario}}, formatoCuenta());
+    if (!f)
+        return std::nullopt;
+    return cuentaDeFila(*f);
+}
+
+void cerrarSesiones(BaseDatos &db, qint64 idUsuario)
+{
+    db.ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1 WHERE id_usuario = :u AND revocado = 0"), {{":u", idUsuario}});
+}
+
+QString resetearPassword(BaseDatos &db, qint64 idUsuario)
+{
+    const QString temporal = seguridad::passwordTemporal(12);
+    db.ejecutar(QStringLiteral("UPDATE usuarios SET password_hash = :h, debe_cambiar_password = 1 WHERE id_usuario = :u"),
+                {{":h", seguridad::hashPassword(temporal)}, {":u", idUsuario}});
+    cerrarSesiones(db, idUsuario);
+    return temporal;
+}
+
+void auditar(const Contexto &c, qint64 idNegocio, const QString &accion, const QString &entidad,
+             const QVariant &idRegistro, const QString &detalle)
+{
+    const Llamante &yo = c.yo();
+    registrarAuditoria(c.db, idNegocio, yo.idUsuario, yo.username, accion, entidad, idRegistro, detalle);
+}
+
+bool puedeTocarAdministradores(const Contexto &c)
+{
+    const Llamante &yo = c.yo();
+    return yo.esSuper || yo.esAdmin;
+}
+}

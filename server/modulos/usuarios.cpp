@@ -1,0 +1,403 @@
+// Login accounts of a business: list with assignable roles, create, update (name, role, state,
+// password), delete-or-deactivate with its eligibility check, and temporary-password resets.
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/seguridad.h"
+#include "core/servicios.h"
+#include "modulos/administracion.h"
+#include "modulos/sesion.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+const QString kSeccion = QStringLiteral("USUARIOS");
+const QString kEntidad = QStringLiteral("USUARIO");
+
+// The account addressed by the path; it must belong to the caller's business (404 otherwise).
+QJsonObject cuentaPropia(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_usuario"));
+    const auto cuenta = administracion::cuentaPorId(c.db, id);
+    if (!cuenta)
+        err::noEncontrado(QStringLiteral("Cuenta no encontrada"));
+    c.exigirPropio(cuenta->value(QStringLiteral("id_negocio")).toInteger());
+    return *cuenta;
+}
+
+bool esPropia(const Contexto &c, const QJsonObject &cuenta)
+{
+    return c.yo().idUsuario > 0 && c.yo().idUsuario == cuenta.value(QStringLiteral("id_usuario")).toInteger();
+}
+
+bool esAdministrador(const QJsonObject &cuenta) { return cuenta.value(QStringLiteral("es_admin")).toBool(); }
+bool estaActiva(const QJsonObject &cuenta) { return cuenta.value(QStringLiteral("activo")).toBool(); }
+
+void exigirPuedeTocar(const Contexto &c, const QJsonObject &cuenta)
+{
+    if (esAdministrador(cuenta) && !administracion::puedeTocarAdministradores(c))
+        err::prohibido(QStringLiteral("Solo un administrador puede modificar una cuenta de administrador"));
+}
+
+// The account is the business's only active administrator: losing it would lock the business out.
+bool esUltimoAdministrador(BaseDatos &db, const QJsonObject &cuenta)
+{
+    if (!esAdministrador(cuenta) || !estaActiva(cuenta))
+        return false;
+    const qint64 otros = db.valor(QStringLiteral(
+        "SELECT COUNT(*) FROM usuarios u JOIN roles r ON r.id_rol = u.id_rol "
+        "WHERE u.id_negocio = :n AND u.activo = 1 AND r.es_admin = 1 AND u.id_usuario <> :u"),
+        {{":n", cuenta.value(QStringLiteral("id_negocio")).toInteger()},
+         {":u", cuenta.value(QStringLiteral("id_usuario")).toInteger()}}).toLongLong();
+    return otros == 0;
+}
+const QString kUltimoAdmin = QStringLiteral("El negocio debe conservar al menos una cuenta de administrador activa");
+
+// A role of the business named in a body; 404 when it is not one.
+QJsonObject rolDelNegocio(BaseDatos &db, qint64 idRol, qint64 idNegocio)
+{
+    const auto r = db.fila(QStringLiteral("SELECT id_rol, id_negocio, nombre, es_admin FROM roles WHERE id_rol = :r"), {{":r", idRol}});
+    if (!r || r->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
+        err::noEncontrado(QStringLiteral("El rol seleccionado no existe"));
+    return *r;
+}
+
+QString leerUsername(const QJsonObject &b)
+{
+    const QString u = campos::texto(b, QStringLiteral("username"), QStringLiteral("nombre de usuario"), 60);
+    if (u.contains(QRegularExpression(QStringLiteral("\\s"))))
+        err::solicitudInvalida(QStringLiteral("El nombre de usuario no puede tener espacios"));
+    if (u.size() < 3)
+        err::solicitudInvalida(QStringLiteral("El nombre de usuario debe tener al menos 3 caracteres"));
+    return u;
+}
+
+QString leerPassword(const QJsonObject &b, bool obligatoria)
+{
+    const QJsonValue v = b.value(QStringLiteral("password"));
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty())) {
+        if (obligatoria)
+            err::solicitudInvalida(QStringLiteral("La contraseña es obligatoria"));
+        return {};
+    }
+    if (!v.isString())
+        err::solicitudInvalida(QStringLiteral("La contraseña debe ser un texto"));
+    validarPasswordNueva(v.toString());
+    return v.toString();
+}
+
+// LIKE pattern that matches the text literally anywhere (\ escapes the wildcards).
+QString patronContiene(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+bool ascendente(const Solicitud &s)
+{
+    if (s.tieneQ(QStringLiteral("ascending"))) {
+        const QString a = s.q(QStringLiteral("ascending")).toLower();
+        return !(a == QStringLiteral("false") || a == QStringLiteral("0"));
+    }
+    return s.q(QStringLiteral("order")).toLower() != QStringLiteral("desc");
+}
+
+Respuesta listar(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    // The employees screen reads the assignable roles and the reports offer a cashier filter.
+    if (!c.puede(kSeccion, QStringLiteral("ver")) && !c.puede(QStringLiteral("EMPLEADOS"), QStringLiteral("ver"))
+        && !c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver")))
+        err::prohibido(QStringLiteral("Tu rol no tiene permiso para ver las cuentas"));
+    const int page = std::clamp(c.req.q(QStringLiteral("page")).toInt(), 1, 1000000);
+    const QString pp = c.req.tieneQ(QStringLiteral("per_page")) ? c.req.q(QStringLiteral("per_page")) : c.req.q(QStringLiteral("limit"));
+    const int porPagina = pp.isEmpty() ? 20 : std::clamp(pp.toInt(), 1, 200);
+
+    QString donde = QStringLiteral("WHERE u.id_negocio = :n");
+    ParametrosLista p{{QStringLiteral(":n"), n}};
+    const QString estado = c.req.q(QStringLiteral("estado")).trimmed().toUpper();
+    if (estado == QStringLiteral("ACTIVOS"))
+        donde += QStringLiteral(" AND u.activo = 1");
+    else if (estado == QStringLiteral("INACTIVOS"))
+        donde += QStringLiteral(" AND u.activo = 0");
+    else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
+        err::solicitudInvalida(QStringLiteral("El estado debe ser TODOS, ACTIVOS o INACTIVOS"));
+    const QString busqueda = c.req.q(QStringLiteral("search")).trimmed();
+    if (!busqueda.isEmpty()) {
+        donde += QStringLiteral(" AND (u.username {{ILIKE}} :s1 ESCAPE '\\' OR u.nombre_completo {{ILIKE}} :s2 ESCAPE '\\')");
+        p.append({QStringLiteral(":s1"), patronContiene(busqueda.left(100))});
+        p.append({QStringLiteral(":s2"), patronContiene(busqueda.left(100))});
+    }
+    static const QHash<QString, QString> ordenes = {
+        {QStringLiteral("CODIGO"), QStringLiteral("u.id_usuario")},
+        {QStringLiteral("USUARIO"), QStringLiteral("LOWER(u.username)")},
+        {QStringLiteral("NOMBRE"), QStringLiteral("LOWER(u.nombre_completo)")},
+        {QStringLiteral("ESTADO"), QStringLiteral("u.activo")}};
+    const QString clave = c.req.q(QStringLiteral("sort_by")).trimmed().toUpper();
+    const QString orden = ordenes.value(clave, ordenes.value(QStringLiteral("NOMBRE")));
+    const QString dir = ascendente(c.req) ? QStringLiteral("ASC") : QStringLiteral("DESC");
+
+    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM usuarios u ") + donde, p).toLongLong();
+    ParametrosLista pl = p;
+    pl.append({QStringLiteral(":l"), porPagina});
+    pl.append({QStringLiteral(":o"), qint64(page - 1) * porPagina});
+    const QJsonArray filas = c.db.filas(administracion::selectCuenta() + donde
+                                            + QStringLiteral(" ORDER BY %1 %2, u.id_usuario %2 LIMIT :l OFFSET :o").arg(orden, dir),
+                                        pl, administracion::formatoCuenta());
+    QJsonArray usuarios;
+    for (const QJsonValue &f : filas)
+        usuarios.append(administracion::cuentaDeFila(f.toObject()));
+
+    // Roles the caller may give: custom roles first (the first one is the default of a new
+    // account); the administrator role only for administrators.
+    const bool conAdmin = administracion::puedeTocarAdministradores(c);
+    QJsonArray asignables;
+    for (const QJsonValue &r : c.db.filas(QStringLiteral("SELECT id_rol, nombre, es_admin FROM roles WHERE id_negocio = :n "
+                                                         "ORDER BY es_admin, LOWER(nombre), id_rol"), {{":n", n}})) {
+        const QJsonObject o = r.toObject();
+        if (o.value(QStringLiteral("es_admin")).toInteger() != 0 && !conAdmin)
+            continue;
+        asignables.append(QJsonObject{{QStringLiteral("id_rol"), o.value(QStringLiteral("id_rol"))},
+                                      {QStringLiteral("nombre"), o.value(QStringLiteral("nombre"))}});
+    }
+    return Respuesta::ok({{QStringLiteral("usuarios"), usuarios},
+                          {QStringLiteral("total"), total},
+                          {QStringLiteral("page"), page},
+                          {QStringLiteral("per_page"), porPagina},
+                          {QStringLiteral("total_pages"), qMax<qint64>(1, (total + porPagina - 1) / porPagina)},
+                          {QStringLiteral("roles_asignables"), asignables}});
+}
+
+Respuesta crear(Contexto &c)
+{
+    const QJsonObject b = c.req.cuerpo();
+    const auto idNegocio = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio"));
+    const qint64 n = c.exigirNegocio(idNegocio ? *idNegocio : c.negocio());
+    c.exigirPermiso(kSeccion, QStringLiteral("crear"));
+    const QString username = leerUsername(b);
+    const QString password = leerPassword(b, true);
+    const QString nombre = campos::texto(b, QStringLiteral("nombre_completo"), QStringLiteral("nombre completo"), 150);
+    const QJsonObject rol = rolDelNegocio(c.db, campos::entero(b, QStringLiteral("id_rol"), QStringLiteral("rol")), n);
+    if (rol.value(QStringLiteral("es_admin")).toInteger() != 0 && !administracion::puedeTocarAdministradores(c))
+        err::prohibido(QStringLiteral("Solo un administrador puede asignar el rol de administrador"));
+
+    QVariant idEmpleado;
+    qint64 idSede = 0;
+    if (const auto e = campos::enteroOpcional(b, QStringLiteral("id_empleado"), QStringLiteral("empleado"))) {
+        const auto emp = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede FROM empleados WHERE id_empleado = :e"), {{":e", *e}});
+        if (!emp || emp->value(QStringLiteral("id_negocio")).toInteger() != n)
+            err::noEncontrado(QStringLiteral("El empleado seleccionado no existe"));
+        if (c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE id_empleado = :e"), {{":e", *e}}).isValid())
+            err::conflicto(QStringLiteral("Ese empleado ya tiene una cuenta de acceso"));
+        idEmpleado = *e;
+        idSede = emp->value(QStringLiteral("id_sede")).toInteger();
+    }
+    if (idSede <= 0)
+        idSede = c.db.valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n ORDER BY es_principal DESC, id_sede LIMIT 1"),
+                            {{":n", n}}).toLongLong();
+
+    // User names are unique across the service (sign-in looks them up without a business).
+    if (c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE LOWER(username) = LOWER(:u)"), {{":u", username}}).isValid())
+        err::conflicto(QStringLiteral("El nombre de usuario ya está en uso"));
+    // The sign-in form tries what is typed as user name as the console's access keyword first:
+    // an account named like the keyword could never sign in.
+    const QString claveSuper = c.db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_acceso_super'")).toString();
+    if (!claveSuper.isEmpty() && seguridad::verificarPassword(claveSuper, username))
+        err::conflicto(QStringLiteral("El nombre de usuario ya está en uso"));
+
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO usuarios (id_negocio, id_empleado, id_rol, id_sede, username, password_hash, nombre_completo, creado_en) "
+        "VALUES (:n, :e, :r, :s, :u, :h, :nc, :c) RETURNING id_usuario"),
+        {{":n", n}, {":e", idEmpleado}, {":r", rol.value(QStringLiteral("id_rol")).toInteger()},
+         {":s", idSede > 0 ? QVariant(idSede) : QVariant()}, {":u", username},
+         {":h", seguridad::hashPassword(password)}, {":nc", nombre}, {":c", ahoraIso()}});
+    administracion::auditar(c, n, QStringLiteral("CREAR"), kEntidad, id,
+                            QStringLiteral("Cuenta @%1 con rol %2").arg(username, rol.value(QStringLiteral("nombre")).toString()));
+    const QString m = QStringLiteral("Cuenta creada");
+    return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
+                              {QStringLiteral("id_usuario"), id},
+                              {QStringLiteral("usuario"), *administracion::cuentaPorId(c.db, id)}});
+}
+
+Respuesta actualizar(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c);
+    const qint64 id = cuenta.value(QStringLiteral("id_usuario")).toInteger();
+    const qint64 n = cuenta.value(QStringLiteral("id_negocio")).toInteger();
+    c.exigirPermiso(kSeccion, QStringLiteral("editar"));
+    exigirPuedeTocar(c, cuenta);
+    const QJsonObject b = c.req.cuerpo();
+    if (const auto idNegocio = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio")))
+        c.exigirNegocio(*idNegocio);
+    const bool propia = esPropia(c, cuenta);
+
+    QStringList sets;
+    QStringList cambios;
+    ParametrosLista p;
+    if (b.contains(QStringLiteral("nombre_completo"))) {
+        sets << QStringLiteral("nombre_completo = :nc");
+        p.append({QStringLiteral(":nc"), campos::texto(b, QStringLiteral("nombre_completo"), QStringLiteral("nombre completo"), 150)});
+        cambios << QStringLiteral("nombre");
+    }
+    bool quedaAdmin = esAdministrador(cuenta);
+    if (const auto idRol = campos::enteroOpcional(b, QStringLiteral("id_rol"), QStringLiteral("rol"))) {
+        const QJsonObject rol = rolDelNegocio(c.db, *idRol, n);
+        if (*idRol != cuenta.value(QStringLiteral("id_rol")).toInteger()) {
+            if (propia)
+                err::noProcesable(QStringLiteral("No puedes cambiar el rol de tu propia cuenta"));
+            if (rol.value(QStringLiteral("es_admin")).toInteger() != 0 && !administracion::puedeTocarAdministradores(c))
+                err::prohibido(QStringLiteral("Solo un administrador puede asignar el rol de administrador"));
+            quedaAdmin = rol.value(QStringLiteral("es_admin")).toInteger() != 0;
+            sets << QStringLiteral("id_rol = :r");
+            p.append({QStringLiteral(":r"), *idRol});
+            cambios << QStringLiteral("rol %1").arg(rol.value(QStringLiteral("nombre")).toString());
+        }
+    }
+    bool quedaActiva = estaActiva(cuenta);
+    if (const auto activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"))) {
+        if (*activo != quedaActiva) {
+            if (!*activo && propia)
+                err::noProcesable(QStringLiteral("No puedes desactivar tu propia cuenta"));
+            quedaActiva = *activo;
+            sets << QStringLiteral("activo = :a");
+            p.append({QStringLiteral(":a"), *activo ? 1 : 0});
+            cambios << (*activo ? QStringLiteral("reactivada") : QStringLiteral("desactivada"));
+        }
+    }
+    const QString password = leerPassword(b, false);
+    if (!password.isEmpty()) {
+        sets << QStringLiteral("password_hash = :h");
+        p.append({QStringLiteral(":h"), seguridad::hashPassword(password)});
+        cambios << QStringLiteral("contraseña");
+    }
+    if ((!quedaAdmin || !quedaActiva) && esUltimoAdministrador(c.db, cuenta))
+        err::noProcesable(kUltimoAdmin);
+    if (!sets.isEmpty()) {
+        p.append({QStringLiteral(":i"), id});
+        c.db.ejecutar(QStringLiteral("UPDATE usuarios SET %1 WHERE id_usuario = :i").arg(sets.join(QStringLiteral(", "))), p);
+        // A deactivated account, or one whose password someone else replaced, is signed out everywhere.
+        if (!quedaActiva || (!password.isEmpty() && !propia))
+            administracion::cerrarSesiones(c.db, id);
+        administracion::auditar(c, n, QStringLiteral("EDITAR"), kEntidad, id,
+                                QStringLiteral("Cuenta @%1: %2").arg(cuenta.value(QStringLiteral("username")).toString(),
+                                                                     cambios.join(QStringLiteral(", "))));
+    }
+    const QString m = QStringLiteral("Cuenta actualizada");
+    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
+                          {QStringLiteral("usuario"), *administracion::cuentaPorId(c.db, id)}});
+}
+
+// Whether the account can go: deleted when it never acted (no entry of its own in the audit
+// trail), deactivated otherwise; some accounts cannot be touched at all.
+QJsonObject estadoEliminable(Contexto &c, const QJsonObject &cuenta)
+{
+    const qint64 id = cuenta.value(QStringLiteral("id_usuario")).toInteger();
+    const bool actividad = c.db.valor(QStringLiteral("SELECT 1 FROM auditoria WHERE id_usuario = :u LIMIT 1"), {{":u", id}}).isValid();
+    QJsonValue motivo = QJsonValue::Null;
+    bool bloqueado = true;
+    if (esPropia(c, cuenta))
+        motivo = QStringLiteral("Es tu propia cuenta: no puedes eliminarla ni desactivarla");
+    else if (esAdministrador(cuenta) && !administracion::puedeTocarAdministradores(c))
+        motivo = QStringLiteral("Solo un administrador puede modificar una cuenta de administrador");
+    else if (esUltimoAdministrador(c.db, cuenta))
+        motivo = QStringLiteral("Es la única cuenta de administrador activa del negocio");
+    else if (actividad && !estaActiva(cuenta))
+        motivo = QStringLiteral("La cuenta ya está inactiva");
+    else {
+        bloqueado = false;
+        if (actividad)
+            motivo = QStringLiteral("Tiene actividad registrada");
+    }
+    QString nombre = cuenta.value(QStringLiteral("nombre_completo")).toString();
+    if (nombre.trimmed().isEmpty())
+        nombre = QLatin1Char('@') + cuenta.value(QStringLiteral("username")).toString();
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("id_usuario"), id},
+            {QStringLiteral("nombre"), nombre},
+            {QStringLiteral("activo"), estaActiva(cuenta)},
+            {QStringLiteral("tiene_actividad"), actividad},
+            {QStringLiteral("bloqueado"), bloqueado},
+            {QStringLiteral("puede_eliminar"), !bloqueado && !actividad},
+            {QStringLiteral("motivo"), motivo}};
+}
+
+Respuesta eliminable(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c);
+    c.exigirPermiso(kSeccion, QStringLiteral("ver"));
+    return Respuesta::ok(estadoEliminable(c, cuenta));
+}
+
+Respuesta eliminar(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c);
+    const qint64 id = cuenta.value(QStringLiteral("id_usuario")).toInteger();
+    const qint64 n = cuenta.value(QStringLiteral("id_negocio")).toInteger();
+    const QString username = cuenta.value(QStringLiteral("username")).toString();
+    c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
+    if (esPropia(c, cuenta))
+        err::noProcesable(QStringLiteral("No puedes eliminar ni desactivar tu propia cuenta"));
+    exigirPuedeTocar(c, cuenta);
+    if (esUltimoAdministrador(c.db, cuenta))
+        err::noProcesable(kUltimoAdmin);
+    const QJsonObject estado = estadoEliminable(c, cuenta);
+    const auto responder = [&](bool eliminado, const QString &m) {
+        return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
+                              {QStringLiteral("eliminado"), eliminado}, {QStringLiteral("desactivado"), !eliminado}});
+    };
+    const auto desactivar = [&](const QString &m) {
+        if (!estaActiva(cuenta))
+            return responder(false, QStringLiteral("La cuenta ya estaba inactiva"));
+        c.db.ejecutar(QStringLiteral("UPDATE usuarios SET activo = 0 WHERE id_usuario = :u"), {{":u", id}});
+        administracion::cerrarSesiones(c.db, id);
+        administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 desactivada").arg(username));
+        return responder(false, m);
+    };
+    if (!estado.value(QStringLiteral("puede_eliminar")).toBool())
+        return desactivar(QStringLiteral("Cuenta desactivada"));
+    // Records of other modules may still point at the account: then it is deactivated instead.
+    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_usuario"));
+    try {
+        c.db.ejecutar(QStringLiteral("DELETE FROM tokens WHERE id_usuario = :u"), {{":u", id}});
+        c.db.ejecutar(QStringLiteral("DELETE FROM idempotencia WHERE id_usuario = :u"), {{":u", id}});
+        c.db.ejecutar(QStringLiteral("DELETE FROM usuarios WHERE id_usuario = :u"), {{":u", id}});
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_usuario"));
+    } catch (const ErrorApi &) {
+        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_usuario"));
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_usuario"));
+        return desactivar(QStringLiteral("La cuenta tiene registros asociados: se desactivó"));
+    }
+    administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 eliminada").arg(username));
+    return responder(true, QStringLiteral("Cuenta eliminada"));
+}
+
+Respuesta resetear(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c);
+    const qint64 id = cuenta.value(QStringLiteral("id_usuario")).toInteger();
+    c.exigirPermiso(kSeccion, QStringLiteral("editar"));
+    if (esPropia(c, cuenta))
+        err::noProcesable(QStringLiteral("Usa \"Cambiar contraseña\" para cambiar tu propia contraseña"));
+    exigirPuedeTocar(c, cuenta);
+    if (!estaActiva(cuenta))
+        err::noProcesable(QStringLiteral("La cuenta está desactivada: reactívala antes de restablecer su contraseña"));
+    const QString temporal = administracion::resetearPassword(c.db, id);
+    administracion::auditar(c, cuenta.value(QStringLiteral("id_negocio")).toInteger(), QStringLiteral("RESETEAR_PASSWORD"), kEntidad, id,
+                            QStringLiteral("Contraseña temporal para @%1").arg(cuenta.value(QStringLiteral("username")).toString()));
+    const QString m = QStringLiteral("Contraseña temporal generada");
+    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
+                          {QStringLiteral("password_temporal"), temporal}});
+}
+}
+
+void registrarUsuarios(Enrutador &r)
+{
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/usuarios/<id_negocio>"), Acceso::Usuario, listar);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/usuarios"), Acceso::Usuario, crear);
+    r.agregar(QStringLiteral("PUT"), QStringLiteral("/api/usuarios/<id_usuario>"), Acceso::Usuario, actualizar);
+    r.agregar(QStringLiteral("DELETE"), QStringLiteral("/api/usuarios/<id_usuario>"), Acceso::Usuario, eliminar);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/usuarios/<id_usuario>/eliminable"), Acceso::Usuario, eliminable);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/usuarios/<id_usuario>/resetear-password"), Acceso::Usuario, resetear);
+}
