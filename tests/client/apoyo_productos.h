@@ -113,6 +113,9 @@ inline bool hayToast(const QString &mensaje, OrvaneToast::Variante v)
 
 inline void guardarCaptura(QWidget &w, const QString &nombre)
 {
+    // Pending layouts (a dialog re-measures its body one turn after it changes) first.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     const QString ruta = carpetaSalidaPruebas() + QLatin1Char('/') + nombre;
     QVERIFY(w.grab().save(ruta));
     qInfo() << "screenshot:" << ruta;

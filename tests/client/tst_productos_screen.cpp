@@ -416,6 +416,7 @@ private slots:
         QCOMPARE(textoDe(e, QStringLiteral("divisiones")), QStringLiteral("25"));
         escribir(e, QStringLiteral("divisiones"), QStringLiteral("12"));
         QCOMPARE(e->cuerpo().value("unidades_por_empaque").toInteger(), 12);
+        guardarCaptura(*s.ventana, QStringLiteral("producto_nuevo_menudeo.png"));
         QCOMPARE(e->cuerpo().value("permite_menudeo").toBool(), true);
         // Switching it off sends one division again.
         QTest::mouseClick(sw, Qt::LeftButton);
