@@ -12,13 +12,17 @@
 #include "screens/cambiar_password_obligatorio_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/home_panel_screen.h"
+#include "screens/home_screen.h"
+#include "widgets/shared/app_text_field.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
 #include "utils/modo_negocio.h"
 #include "widgets/app_shell.h"
+#include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
 #include "widgets/shared/app_button.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -424,6 +428,65 @@ private slots:
         QTRY_VERIFY(!d->cambioPassword());
     }
 
+    void cambioTerminaSinSesionEnLaBienvenida()
+    {
+        // The change answers late; meanwhile the session ends.
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        std::optional<ServidorSimulado::Contestar> pendiente;
+        srv.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar c) {
+            if (p.ruta == "/auth/cambiar-password")
+                pendiente = c;
+            else
+                c(ServidorSimulado::json(200, "{\"sedes\":[]}"));
+        });
+        esperar(TokenService::saveToken(QStringLiteral("a")));
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(registro("comercio", codigos({"INICIO"})).con(QStringLiteral("debe_cambiar_password"), true));
+        VentanaPrueba v;
+        auto *d = new DashboardScreen(ambito);
+        v.navegador->push(d);
+        CambiarPasswordObligatorioScreen *c = d->cambioPassword();
+        QVERIFY(c);
+        // Passwords go exactly as typed: blanks kept, no length rule here.
+        teclear(c->campoTemporal()->lineEdit(), QStringLiteral(" temp1 "));
+        teclear(c->campoNueva()->lineEdit(), QStringLiteral("abc"));
+        teclear(c->campoConfirmacion()->lineEdit(), QStringLiteral("abc"));
+        QTest::mouseClick(c->botonGuardar(), Qt::LeftButton);
+        QTRY_VERIFY(pendiente.has_value());
+        QVERIFY(c->ocupado());
+        QVERIFY(c->botonGuardar()->isLoading());
+        const QJsonObject cuerpo = QJsonDocument::fromJson(srv.de("POST", "/auth/cambiar-password").first().cuerpo).object();
+        QCOMPARE(cuerpo.value(QStringLiteral("password_actual")).toString(), QStringLiteral(" temp1 "));
+        QCOMPARE(cuerpo.value(QStringLiteral("password_nueva")).toString(), QStringLiteral("abc"));
+        ambito.auth().limpiar();
+        (*pendiente)(ServidorSimulado::json(200, "{\"success\":true}"));
+        QTRY_VERIFY(v.tope<HomeScreen>());
+        QCOMPARE(int(v.tope<HomeScreen>()->modo()), int(HomeAuthMode::Welcome));
+        QCOMPARE(v.navegador->profundidad(), 1);
+        QVERIFY(!ambito.auth().haySesion());
+        esperar(TokenService::deleteToken());
+        constantes::fijarDireccionServidor(srv_.url());
+    }
+
+    void salirDeUnaVisitaDeSuperusuario()
+    {
+        TokenService::saveSuperToken(QStringLiteral("s"));
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(registro("comercio", codigos(todasMenos(QStringLiteral("AGENDA_SERVICIOS"))), true, true));
+        VentanaPrueba v;
+        v.navegador->push(new QWidget);
+        auto *d = new DashboardScreen(ambito);
+        v.navegador->push(d);
+        pulsar(d->findChild<QWidget *>(QStringLiteral("cerrarSesion")));
+        // The sign-in screen, not the console; the super tokens are gone too.
+        QTRY_VERIFY(v.tope<HomeScreen>());
+        QCOMPARE(int(v.tope<HomeScreen>()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(v.navegador->profundidad(), 1);
+        QVERIFY(!TokenService::hasSuperToken());
+        QVERIFY(!ambito.auth().haySesion());
+    }
+
     void revalidacionAlVolver()
     {
         esperar(TokenService::saveToken(QStringLiteral("a")));
@@ -439,6 +502,38 @@ private slots:
         // The menu follows the new record.
         QCOMPARE(menuMostrado(d->shell()), QStringLiteral("Dashboard | VENTAS[Clientes]"));
         esperar(TokenService::deleteToken());
+    }
+
+    void cambiosConAnimacion()
+    {
+        // With motion on, quick changes overtake the running transition and end on the last one.
+        AppMotion::fijarReduccion(false);
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
+        VentanaPrueba v;
+        auto *d = new DashboardScreen(ambito);
+        v.navegador->push(d);
+        auto *conmutador = d->findChild<ConmutadorAnimado *>(QStringLiteral("contenidoSeccion"));
+        QVERIFY(conmutador);
+        d->seleccionar(QStringLiteral("CLIENTES"));
+        QVERIFY(conmutador->animando());
+        d->seleccionar(QStringLiteral("VENTAS"));
+        d->seleccionar(QStringLiteral("REPORTES"));
+        QTRY_VERIFY(!conmutador->animando());
+        QCOMPARE(conmutador->clave(), QStringLiteral("REPORTES"));
+        QCOMPARE(d->pantallaActual()->geometry(), conmutador->rect());
+        QVERIFY(!d->pantallaActual()->graphicsEffect());
+        // The start page's panes, the same way.
+        auto *h = new HomeScreen(ambito, HomeAuthMode::Welcome);
+        v.navegador->push(h);
+        h->irA(HomeAuthMode::Login);
+        h->irA(HomeAuthMode::Registro);
+        QTRY_VERIFY(h->registroForm());
+        QTRY_COMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanelRegistro);
+        h->irA(HomeAuthMode::Welcome);
+        QTRY_COMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanel);
+        QTRY_VERIFY(h->brandingPanel());
+        AppMotion::fijarReduccion(true);
     }
 
     void capturasDelShell()
