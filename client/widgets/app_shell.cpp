@@ -72,11 +72,6 @@ private:
     qreal v_ = 0;
 };
 
-QColor colorBarra(RolColor rol)
-{
-    return OrvaneColors::c().*rol;
-}
-
 // Text on up to `lineas` lines, the last one ending in an ellipsis when it does not fit.
 QStringList envolver(const QString &texto, const QFont &f, qreal ancho, int lineas)
 {
