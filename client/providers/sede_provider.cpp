@@ -35,6 +35,36 @@ QString SedeState::nombreSede(const QJsonValue &id) const
     return s->value(QStringLiteral("nombre")).toString();
 }
 
+bool esMultisede(const SedeState &s)
+{
+    return s.multisede;
+}
+
+std::optional<qint64> sedeUsuario(const SesionActual &s)
+{
+    if (!s)
+        return std::nullopt;
+    const QJsonValue v = s->idSede();
+    if (const auto n = lectura::entero(v))
+        return n;
+    if (!v.isString())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+bool puedeElegirSede(const SesionActual &s)
+{
+    if (!s)
+        return false;
+    if (esAdmin(s) || esSuper(s))
+        return true;
+    return s->esSupernumerario();
+}
+
 QCoro::Task<void> SedeNotifier::cargar(qint64 idNegocio)
 {
     QPointer<SedeNotifier> yo(this);

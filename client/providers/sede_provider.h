@@ -1,5 +1,6 @@
 #pragma once
 // The branches of the signed-in user's business, for the whole session.
+#include "providers/auth_provider.h"
 #include "providers/notificador.h"
 
 #include <QJsonObject>
@@ -21,6 +22,16 @@ struct SedeState {
     // Its `nombre`; "Sede Principal" when there is no such branch or it has no name.
     QString nombreSede(const QJsonValue &id) const;
 };
+
+// Derived values.
+// The business works with several branches.
+bool esMultisede(const SedeState &s);
+// The session's `id_sede`: an integer as it is, a decimal text parsed; nothing when missing,
+// empty, not a number, or without a session.
+std::optional<qint64> sedeUsuario(const SesionActual &s);
+// Who may work in any active branch: an administrator (flag or role), a super administrator, or
+// a user whose `es_supernumerario` is exactly true. Everyone else is bound to sedeUsuario.
+bool puedeElegirSede(const SesionActual &s);
 
 class SedeNotifier : public Notificador<SedeState> {
 public:

@@ -2,29 +2,111 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "screens/cambiar_password_obligatorio_screen.h"
+#include "widgets/app_shell.h"
+#include "widgets/conmutador_animado.h"
+#include "widgets/seccion_host.h"
+#include "widgets/shared/orvane_toast.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QStackedLayout>
+#include <QTimer>
 
-DashboardScreen::DashboardScreen(AmbitoRaiz &ambito, QWidget *parent)
-    : QWidget(parent)
-    , ambito_(ambito)
+DashboardScreen::DashboardScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    auto *columna = new QVBoxLayout(this);
-    saludo_ = new QLabel(this);
-    saludo_->setObjectName(QStringLiteral("saludo"));
-    saludo_->setAlignment(Qt::AlignCenter);
-    QFont f = saludo_->font();
-    f.setPointSizeF(f.pointSizeF() * 2);
-    f.setBold(true);
-    saludo_->setFont(f);
-    columna->addWidget(saludo_);
+    pila_ = new QStackedLayout(this);
+    pila_->setContentsMargins(0, 0, 0, 0);
     connect(&ambito_.auth(), &NotificadorBase::changed, this, &DashboardScreen::pintar);
     pintar();
 }
 
+AppShell *DashboardScreen::shell() const
+{
+    return shell_;
+}
+
+CambiarPasswordObligatorioScreen *DashboardScreen::cambioPassword() const
+{
+    return cambio_;
+}
+
+QWidget *DashboardScreen::pantallaActual() const
+{
+    return contenido_ ? contenido_->actual() : nullptr;
+}
+
 void DashboardScreen::pintar()
 {
-    saludo_->setText(ambito_.auth().saludo());
+    const SesionActual &s = ambito_.auth().usuario();
+    // Signing out clears the record just before this page goes: keep what is shown.
+    if (!s)
+        return;
+    if (s->debeCambiarPassword()) {
+        // Nothing else can be reached until the password is changed.
+        if (!cambio_) {
+            cambio_ = new CambiarPasswordObligatorioScreen(ambito_, this);
+            pila_->addWidget(cambio_);
+        }
+        pila_->setCurrentWidget(cambio_);
+        if (shell_) {
+            pila_->removeWidget(shell_);
+            shell_->hide();
+            shell_->deleteLater();
+            shell_ = nullptr;
+        }
+        return;
+    }
+    if (!shell_) {
+        auto *conmutador = new ConmutadorAnimado({.duracionMs = 320, .fraccion = 0.04});
+        conmutador->setObjectName(QStringLiteral("contenidoSeccion"));
+        QPointer<DashboardScreen> yo(this);
+        auto alSeleccionar = [yo](const QString &c) {
+            if (yo)
+                yo->seleccionar(c);
+        };
+        conmutador->mostrar(construirSeccion(actual_, ambito_, alSeleccionar), actual_);
+        contenido_ = conmutador;
+        shell_ = new AppShell(ambito_, conmutador, actual_, alSeleccionar, this);
+        pila_->addWidget(shell_);
+    }
+    pila_->setCurrentWidget(shell_);
+    if (cambio_) {
+        pila_->removeWidget(cambio_);
+        cambio_->hide();
+        cambio_->deleteLater();
+        cambio_ = nullptr;
+    }
+}
+
+void DashboardScreen::seleccionar(const QString &codigo)
+{
+    if (codigo == actual_ || !contenido_)
+        return;
+    actual_ = codigo;
+    if (shell_)
+        shell_->setSeccionActual(codigo);
+    QPointer<DashboardScreen> yo(this);
+    contenido_->mostrar(construirSeccion(codigo, ambito_,
+                                         [yo](const QString &c) {
+                                             if (yo)
+                                                 yo->seleccionar(c);
+                                         }),
+                        codigo);
+}
+
+void DashboardScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (primerCuadro_)
+        return;
+    primerCuadro_ = true;
+    // After the first frame: the greeting, unless the password must be changed first.
+    QPointer<DashboardScreen> yo(this);
+    QTimer::singleShot(0, this, [yo] {
+        if (!yo)
+            return;
+        const SesionActual &s = yo->ambito_.auth().usuario();
+        if (s && !s->debeCambiarPassword())
+            OrvaneToast::success(yo, yo->ambito_.auth().saludo());
+    });
 }

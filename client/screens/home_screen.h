@@ -1,24 +1,61 @@
 #pragma once
-// The start page for whoever is not signed in.
+// The start page for whoever is not signed in. On wide windows (860 px or more) a branding side
+// on the left and, on the right, one of three panes: welcome (two choices), login (the sign-in
+// form) or registro (the business sign-up). Narrow windows show only the right pane.
+#include <QPointer>
 #include <QWidget>
 
 class AmbitoRaiz;
-class QLabel;
+class BrandingPanel;
+class ConmutadorAnimado;
+class FondoMarca;
+class LoginForm;
+class QVariantAnimation;
+class RegistroBrandingContent;
+class RegistroForm;
 
 enum class HomeAuthMode { Welcome, Login, Registro };
 
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kAnchoMinimoAmplio = 860;
+    static constexpr int kAnchoPanelRegistro = 540;
+    static constexpr int kAnchoPanel = 460;
+
     HomeScreen(AmbitoRaiz &ambito, HomeAuthMode modo, QWidget *parent = nullptr);
     HomeAuthMode modo() const { return modo_; }
+    // Changes the pane (only a change of mode animates).
     void irA(HomeAuthMode modo);
+    bool amplio() const { return amplio_; }
+    int pasoRegistro() const { return pasoRegistro_; }
+
+    // The panes shown now (nothing for those of other modes).
+    LoginForm *loginForm() const;
+    RegistroForm *registroForm() const;
+    BrandingPanel *brandingPanel() const;
+    RegistroBrandingContent *registroBranding() const;
+    QWidget *panelDerecho() const { return derecha_; }
+    QWidget *ladoMarca() const;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 
 private:
-    void pintar();
+    QWidget *construirPanel(HomeAuthMode modo);
+    void actualizarMarca();
+    void actualizarDisposicion(bool animarAncho);
+    static QString clave(HomeAuthMode modo);
 
-    [[maybe_unused]] AmbitoRaiz &ambito_;
+    AmbitoRaiz &ambito_;
     HomeAuthMode modo_;
-    QLabel *titulo_ = nullptr;
-    QLabel *subtitulo_ = nullptr;
+    int pasoRegistro_ = 0;
+    bool amplio_ = false;
+    bool dispuesto_ = false;
+    FondoMarca *izquierda_ = nullptr;
+    ConmutadorAnimado *marca_ = nullptr;
+    QWidget *derecha_ = nullptr;
+    ConmutadorAnimado *panel_ = nullptr;
+    QPointer<QVariantAnimation> animAncho_;
 };

@@ -1,0 +1,31 @@
+#include "widgets/seccion_host.h"
+
+#include "screens/home_panel_screen.h"
+
+#include <QHash>
+
+namespace {
+using Fabrica = std::function<QWidget *(AmbitoRaiz &)>;
+
+// One line per section with a screen of its own, e.g.
+//   {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
+const QHash<QString, Fabrica> &pantallas()
+{
+    static const QHash<QString, Fabrica> p{
+    };
+    return p;
+}
+}
+
+bool seccionConPantalla(const QString &codigo)
+{
+    return pantallas().contains(codigo);
+}
+
+QWidget *construirSeccion(const QString &codigo, AmbitoRaiz &ambito, std::function<void(const QString &)> alSeleccionar)
+{
+    const auto it = pantallas().constFind(codigo);
+    if (it != pantallas().constEnd())
+        return (*it)(ambito);
+    return new HomePanelScreen(ambito, std::move(alSeleccionar));
+}
