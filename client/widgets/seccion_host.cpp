@@ -1,17 +1,18 @@
 #include "widgets/seccion_host.h"
 
 #include "screens/home_panel_screen.h"
+#include "screens/productos_screen.h"
 
 #include <QHash>
 
 namespace {
 using Fabrica = std::function<QWidget *(AmbitoRaiz &)>;
 
-// One line per section with a screen of its own, e.g.
-//   {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
+// One line per section with a screen of its own; every other code shows the home panel.
 const QHash<QString, Fabrica> &pantallas()
 {
     static const QHash<QString, Fabrica> p{
+        {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
     };
     return p;
 }

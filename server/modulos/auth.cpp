@@ -134,9 +134,13 @@ Respuesta claveAccesoSuper(Contexto &c)
     const QString clave = textoPlano(b, QStringLiteral("clave")).trimmed();
     const QString hash = c.db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_acceso_super'")).toString();
     const bool acceso = !clave.isEmpty() && clave.size() <= 200 && !hash.isEmpty() && seguridad::verificarPassword(hash, clave);
+    // Every ordinary sign-in asks with its user name first: those are not guesses and must not
+    // lock the console out for everyone behind the same address.
+    const bool esUsuario = !acceso && c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE LOWER(username) = LOWER(:u)"),
+                                                 {{":u", clave}}).isValid();
     if (acceso)
         c.srv.intentosClave.limpiar(origen);
-    else
+    else if (!esUsuario)
         c.srv.intentosClave.fallo(origen);
     return Respuesta::ok({{QStringLiteral("acceso"), acceso}});
 }

@@ -20,6 +20,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
+#include "screens/productos_screen.h"
 #include "widgets/shared/app_button.h"
 
 #include <QJsonDocument>
@@ -251,6 +252,14 @@ private slots:
             std::unique_ptr<QWidget> w(construirSeccion(c, ambito, [](const QString &) {}));
             QVERIFY2(qobject_cast<HomePanelScreen *>(w.get()), qPrintable(c));
         }
+    }
+
+    void productosAbreSuPantalla()
+    {
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
+        std::unique_ptr<QWidget> w(construirSeccion(QStringLiteral("PRODUCTOS"), ambito, [](const QString &) {}));
+        QVERIFY(qobject_cast<ProductosContent *>(w.get()));
     }
 
     void cambiarDeSeccion()

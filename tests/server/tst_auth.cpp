@@ -363,6 +363,10 @@ private slots:
         const auto clave = [&](const QString &c) {
             return http_->post(QStringLiteral("/auth/clave-acceso-super"), {{QStringLiteral("clave"), c}});
         };
+        // Ordinary sign-ins ask with their user name first: those never count as guesses.
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(clave(i % 2 ? a_.username : QStringLiteral(" ") + b_.username.toUpper()).status, 200);
+        QCOMPARE(clave(QStringLiteral("clave-super")).json.value(QStringLiteral("acceso")), QJsonValue(true));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(clave(QStringLiteral("adivina-%1").arg(i)).json.value(QStringLiteral("acceso")), QJsonValue(false));
         const RespuestaHttp r = clave(QStringLiteral("clave-super"));
