@@ -82,8 +82,12 @@ private slots:
             << ListaAnchos{A::intrinseco(), A::intrinseco()} << ListaFilas{{"Cantidad", "$ 1.250.000"}} << 0.0 << 500.0
             << ListaReal{nCant, nTotal};
         const double nPalabra = natural(QStringLiteral("Electrodomésticos")) + pad;
-        QTest::newRow("a flex column never goes under its longest word")
+        QTest::newRow("flex shares stay exact with a long word")
             << ListaAnchos{A::flex(10), A::flex(1)} << ListaFilas{{"a", "Electrodomésticos"}} << 0.0 << 220.0
+            << ListaReal{200, 20};
+        QTest::newRow("intrinsic leaves a flex column its longest word")
+            << ListaAnchos{A::intrinseco(), A::flex()}
+            << ListaFilas{{"Una descripción muy larga que no cabe entera en la tabla", "Electrodomésticos"}} << 0.0 << 220.0
             << ListaReal{220 - nPalabra, nPalabra};
     }
 

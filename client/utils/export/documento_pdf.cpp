@@ -249,51 +249,17 @@ QList<double> repartir(const QList<Pista> &pistas, double disponible)
             w[i] = minIntr > 0 ? p.minimo * paraIntr / minIntr : 0;
         usadoIntr += w[i];
     }
-    double restoFlex = std::max(0.0, resto - usadoIntr);
+    const double restoFlex = std::max(0.0, resto - usadoIntr);
 
-    QList<int> libres;
+    // Flex columns share the rest exactly by weight, so separate tables with the same weights
+    // line up.
+    double peso = 0;
+    for (const Pista &p : pistas)
+        if (p.tipo == T::flex)
+            peso += std::max(0.0, p.valor);
     for (int i = 0; i < n; ++i)
         if (pistas[i].tipo == T::flex)
-            libres.append(i);
-    if (libres.isEmpty())
-        return w;
-    if (minFlex >= restoFlex) {
-        for (int i : libres)
-            w[i] = minFlex > 0 ? pistas[i].minimo * restoFlex / minFlex : 0;
-        if (minFlex <= 0) {
-            double peso = 0;
-            for (int i : libres)
-                peso += std::max(0.0, pistas[i].valor);
-            for (int i : libres)
-                w[i] = peso > 0 ? restoFlex * std::max(0.0, pistas[i].valor) / peso : 0;
-        }
-        return w;
-    }
-    // Shares by weight; a column whose share is under its minimum takes the minimum and the
-    // others share the rest.
-    bool cambio = true;
-    while (cambio && !libres.isEmpty()) {
-        cambio = false;
-        double peso = 0;
-        for (int i : libres)
-            peso += std::max(0.0, pistas[i].valor);
-        for (int k = 0; k < libres.size(); ++k) {
-            const int i = libres[k];
-            const double parte = peso > 0 ? restoFlex * std::max(0.0, pistas[i].valor) / peso : 0;
-            if (parte < pistas[i].minimo) {
-                w[i] = pistas[i].minimo;
-                restoFlex -= w[i];
-                libres.removeAt(k);
-                cambio = true;
-                break;
-            }
-        }
-    }
-    double peso = 0;
-    for (int i : libres)
-        peso += std::max(0.0, pistas[i].valor);
-    for (int i : libres)
-        w[i] = peso > 0 ? restoFlex * std::max(0.0, pistas[i].valor) / peso : 0;
+            w[i] = peso > 0 ? restoFlex * std::max(0.0, pistas[i].valor) / peso : 0;
     return w;
 }
 
@@ -1300,9 +1266,10 @@ void paginar(const Seccion &s, std::vector<PaginaDispuesta> &salida)
         }
         if (b.hueco && vacia)
             continue;
+        // A table header stays with the rows of the header after it and the first body row.
         double necesita = b.alto + b.cola;
-        if (b.conSiguiente && i + 1 < flujo.size() && !flujo[i + 1].salto)
-            necesita += flujo[i + 1].alto + flujo[i + 1].cola;
+        for (size_t j = i; flujo[j].conSiguiente && j + 1 < flujo.size() && !flujo[j + 1].salto; ++j)
+            necesita += flujo[j + 1].alto + flujo[j + 1].cola;
         double en = y + (b.solapa ? 0 : colaPrevia);
         const bool masAltoQuePagina = b.alto + b.cola > H + 1e-6;
         if (en + necesita > H + 1e-6 && !vacia && !masAltoQuePagina) {

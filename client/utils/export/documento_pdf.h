@@ -113,7 +113,8 @@ Nodo espacio(double puntos);
 // In a row: empty room that takes a share of the width left over (like an expanded child).
 Nodo flexible(double flex = 1);
 // A horizontal line `grosor` thick across the whole width, centred in a band `banda` high
-// (the band is at least the line).
+// (the band is at least the line). Rules and canvases have no width of their own: in a row,
+// wrap them in expandido().
 Nodo regla(double grosor, const QColor &color = QColor(Qt::black), double banda = 0);
 // Free drawing: a strip `alto` high across the whole width; `pintar` gets the strip's rectangle
 // in points (dotted dividers, marks).
@@ -142,8 +143,8 @@ struct OpcionesFila {
     Cruzado cruzado = Cruzado::inicio;
     double espacio = 0;   // between consecutive children
 };
-// Children side by side. Non-expanded children get the width their content needs (all of them
-// shrink towards their longest word when that does not fit); expanded ones share what is left.
+// Children side by side. Non-expanded children get the width their content needs (shrinking
+// towards their longest word when that does not fit); expanded ones share what is left by flex.
 Nodo fila(const QList<Nodo> &hijos, const OpcionesFila &opciones = {});
 // In a row: the child takes `flex` shares of the width left over. Elsewhere: the child as is.
 Nodo expandido(const Nodo &hijo, double flex = 1);
@@ -162,9 +163,10 @@ struct OpcionesCaja {
 Nodo caja(const Nodo &hijo, const OpcionesCaja &opciones);
 
 // ---- Tables ----------------------------------------------------------------------------------
-// Column widths, cell padding included: fijo in points; flex a share of what is left over (never
-// narrower than its longest word while others can give room); intrinseco the width of its widest
-// cell unwrapped (shrinking towards its longest word when the table does not fit).
+// Column widths, cell padding included: fijo in points; flex a share of what is left over, exactly
+// by weight (tables with the same weights line up); intrinseco the width of its widest cell
+// unwrapped, shrinking towards its longest word when that would leave the flex columns less than
+// their longest words (or the table would not fit).
 struct AnchoColumna {
     enum class Tipo { fijo, flex, intrinseco };
     Tipo tipo = Tipo::flex;
