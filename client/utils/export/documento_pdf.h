@@ -184,7 +184,7 @@ struct FilaTabla {
 };
 
 struct OpcionesTabla {
-    QList<AnchoColumna> columnas;     // the number of columns
+    QList<AnchoColumna> columnas;     // one per column (empty: equal flex columns, as many as the widest row)
     Lados rellenoCelda = Lados::simetricos(4, 3);
     double lineas = 0;                // outer border and every inner line; 0: none
     QColor colorLineas = QColor(Qt::black);
