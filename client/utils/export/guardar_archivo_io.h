@@ -1,0 +1,26 @@
+#pragma once
+// Saving an exported file and opening it with the system's default application.
+//
+//   try {
+//       const QString ruta = co_await guardar_archivo_io::guardarYAbrir(
+//           guardar_archivo::nombreArchivoUnico(base, QStringLiteral("pdf")), doc.pdf());
+//   } catch (const ErrorExportacion &e) {
+//       OrvaneToast::error(this, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
+//   }
+//
+// The folder is the download folder preference ("pref_carpeta_descargas", read from the store at
+// every call) when a folder exists there, else the user's documents folder (created when
+// missing). An existing file of the same name is replaced. The file is written whole, flushed to
+// disk and closed before it is opened; what the opening reports is not looked at.
+#include <QByteArray>
+#include <QString>
+#include <QCoroTask>
+
+namespace guardar_archivo_io {
+// Completes with the full path written ("<folder>/<nombre>"). Throws ErrorExportacion when
+// there is no folder or the file cannot be written.
+QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes);
+
+// The folder guardarYAbrir writes into now.
+QString carpetaDestino();
+}

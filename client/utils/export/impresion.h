@@ -1,0 +1,40 @@
+#pragma once
+// The shared print operation: a document goes to the system print dialog, opened without
+// blocking the window (QPrintDialog::open), and is painted onto the printer when the user
+// accepts. Cancelling is no failure. A failure throws ErrorExportacion and changes nothing else,
+// so callers report it (a sale stays registered) and the user can print again.
+//
+//   try {
+//       co_await impresion::imprimirDocumento(doc, QStringLiteral("Recibo ") + codigo, this);
+//   } catch (const ErrorExportacion &e) {
+//       OrvaneToast::warning(this, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+//   }
+//
+// The dialog starts on the document's first page format (formatoImprimible). Whatever paper the
+// user then picks, the pages printed are the document's own, laid out once: each is drawn at
+// its real size from the sheet's top-left corner, scaled down only when wider than the sheet,
+// and a page taller than the sheet (a long roll) continues on further sheets.
+#include "utils/export/documento_pdf.h"
+
+#include <QString>
+#include <QCoroTask>
+
+class QPageLayout;
+class QPrinter;
+class QWidget;
+
+namespace impresion {
+// The first page's format when it has a finite size; otherwise (no pages, or a continuous
+// roll) A4 portrait, 595.2756 × 841.8898 points, with 2 cm margins.
+pdf::FormatoPagina formatoImprimible(const pdf::Documento &documento);
+QPageLayout disposicionImprimible(const pdf::Documento &documento);
+
+// Lays the document out, opens the print dialog over `padre` (the active window when null) with
+// the job name and formatoImprimible, and prints when accepted. Completes when the dialog is
+// done (or its window is closed).
+QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrabajo, QWidget *padre = nullptr);
+
+// Paints every page onto an already set-up printer (what imprimirDocumento does once the
+// dialog is accepted). Throws ErrorExportacion when the printer cannot start or take a page.
+void imprimirEn(QPrinter &impresora, const pdf::Documento &documento);
+}
