@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -82,3 +83,22 @@ NegocioPrueba crearUsuarioConRol(ServidorPrueba &srv, ClienteHttp &http, const N
                                  bool debeCambiarPassword = false);
 // Where tests may write files to look at (screenshots, PDFs): ORVANE_TEST_OUTPUT or a temp dir.
 QString carpetaSalidaPruebas();
+
+// Runs a test class (constructed from the engine) on SQLite, then again on PostgreSQL when one is
+// available; the exit code counts both runs.
+template <typename Prueba>
+int ejecutarEnCadaMotor(int argc, char **argv)
+{
+    int fallos = 0;
+    {
+        Prueba sqlite(ServidorPrueba::Motor::SQLite);
+        fallos += QTest::qExec(&sqlite, argc, argv);
+    }
+    if (ServidorPrueba::hayPostgres()) {
+        Prueba pg(ServidorPrueba::Motor::PostgreSQL);
+        fallos += QTest::qExec(&pg, argc, argv);
+    } else {
+        qInfo("PostgreSQL not available (ORVANE_TEST_PG_URL unset): SQLite only");
+    }
+    return fallos == 0 ? 0 : 1;
+}

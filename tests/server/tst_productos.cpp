@@ -1,6 +1,7 @@
 // Products, catalogue, stock by branch and withholding concepts over real HTTP, on SQLite and,
 // when ORVANE_TEST_PG_URL is set, on PostgreSQL too.
 #include "servidor_prueba.h"
+#include "productos_prueba.h"
 #include "core/base_datos.h"
 
 #include <QJsonArray>
@@ -21,22 +22,6 @@ struct Entorno {
     QString sufijo() { return QStringLiteral("p%1").arg(++contador); }
 };
 
-QJsonObject producto(const QString &nombre, double precio, const QJsonObject &extra = {})
-{
-    QJsonObject o{{QStringLiteral("referencia"), QString()},
-                  {QStringLiteral("codigo_barras"), QString()},
-                  {QStringLiteral("nombre"), nombre},
-                  {QStringLiteral("unidad_medida"), QStringLiteral("Unidad")},
-                  {QStringLiteral("precio_venta"), precio},
-                  {QStringLiteral("permite_menudeo"), false},
-                  {QStringLiteral("unidades_por_empaque"), 1},
-                  {QStringLiteral("iva_rate"), 0.19},
-                  {QStringLiteral("tribute_id"), 1},
-                  {QStringLiteral("iva_compra_rate"), QJsonValue::Null}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        o.insert(it.key(), it.value());
-    return o;
-}
 
 QJsonArray arreglo(const RespuestaHttp &r) { return QJsonDocument::fromJson(r.cuerpo).array(); }
 
@@ -115,7 +100,7 @@ private slots:
     void crearConClaveIdempotente()
     {
         Entorno &en = e();
-        const QJsonObject cuerpo = producto(QStringLiteral("Queso campesino"), 12999.6,
+        const QJsonObject cuerpo = cuerpoProducto(QStringLiteral("Queso campesino"), 12999.6,
                                             {{QStringLiteral("id_negocio"), en.admin.idNegocio},
                                              {QStringLiteral("referencia"), QStringLiteral("QC-1")}});
         const RespuestaHttp r1 = en.http.post(QStringLiteral("/api/productos/"), cuerpo, en.admin.access, "clave-queso");
@@ -151,15 +136,15 @@ private slots:
         QTest::addColumn<QJsonObject>("cuerpo");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("sin nombre") << producto(QStringLiteral("  "), 1000) << 400 << QStringLiteral("El campo nombre del producto es obligatorio");
+        QTest::newRow("sin nombre") << cuerpoProducto(QStringLiteral("  "), 1000) << 400 << QStringLiteral("El campo nombre del producto es obligatorio");
         QTest::newRow("sin precio") << QJsonObject{{QStringLiteral("nombre"), QStringLiteral("Pan")}} << 400
                                     << QStringLiteral("El campo precio de venta es obligatorio");
-        QTest::newRow("precio negativo") << producto(QStringLiteral("Pan"), -1) << 400 << QStringLiteral("El campo precio de venta no puede ser negativo");
-        QTest::newRow("tarifa ilegal") << producto(QStringLiteral("Pan"), 1000, {{QStringLiteral("iva_rate"), 0.1}}) << 400
+        QTest::newRow("precio negativo") << cuerpoProducto(QStringLiteral("Pan"), -1) << 400 << QStringLiteral("El campo precio de venta no puede ser negativo");
+        QTest::newRow("tarifa ilegal") << cuerpoProducto(QStringLiteral("Pan"), 1000, {{QStringLiteral("iva_rate"), 0.1}}) << 400
                                        << QStringLiteral("La tarifa de IVA debe ser 0 %, 5 % o 19 %");
-        QTest::newRow("tributo desconocido") << producto(QStringLiteral("Pan"), 1000, {{QStringLiteral("tribute_id"), 7}}) << 400
+        QTest::newRow("tributo desconocido") << cuerpoProducto(QStringLiteral("Pan"), 1000, {{QStringLiteral("tribute_id"), 7}}) << 400
                                              << QStringLiteral("El tributo debe ser 1 (IVA) o 4 (impuesto al consumo)");
-        QTest::newRow("precio como texto raro") << producto(QStringLiteral("Pan"), 0, {{QStringLiteral("precio_venta"), QStringLiteral("mil")}}) << 400
+        QTest::newRow("precio como texto raro") << cuerpoProducto(QStringLiteral("Pan"), 0, {{QStringLiteral("precio_venta"), QStringLiteral("mil")}}) << 400
                                                 << QStringLiteral("El campo precio de venta debe ser un número");
     }
 
@@ -193,9 +178,9 @@ private slots:
         Entorno &en = e();
         QFETCH(QJsonValue, precioEnviado);
         QFETCH(double, precioFinal);
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Jamón ") + en.sufijo(), 12999.6));
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Jamón ") + en.sufijo(), 12999.6));
         QVERIFY(id > 0);
-        QJsonObject cuerpo = producto(QStringLiteral("Jamón ahumado ") + en.sufijo(), 0,
+        QJsonObject cuerpo = cuerpoProducto(QStringLiteral("Jamón ahumado ") + en.sufijo(), 0,
                                       {{QStringLiteral("id_negocio"), en.admin.idNegocio}, {QStringLiteral("id_producto"), id}});
         cuerpo.remove(QStringLiteral("precio_venta"));
         if (!precioEnviado.isUndefined())
@@ -237,10 +222,10 @@ private slots:
         QFETCH_GLOBAL(int, motor);
         if (!negocios.count(motor)) {
             NegocioPrueba n = registrarNegocio(en.http, QStringLiteral("busca%1").arg(motor));
-            QVERIFY(crear(en, n, producto(QStringLiteral("Café de Colombia"), 18000)) > 0);
-            QVERIFY(crear(en, n, producto(QStringLiteral("Arroz Diana"), 4500, {{QStringLiteral("referencia"), QStringLiteral("AR-500")}})) > 0);
-            QVERIFY(crear(en, n, producto(QStringLiteral("Azúcar Manuelita"), 5200)) > 0);
-            QVERIFY(crear(en, n, producto(QStringLiteral("Aceite Girasol"), 9900, {{QStringLiteral("codigo_barras"), QStringLiteral("7702001000123")}})) > 0);
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Café de Colombia"), 18000)) > 0);
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Arroz Diana"), 4500, {{QStringLiteral("referencia"), QStringLiteral("AR-500")}})) > 0);
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Azúcar Manuelita"), 5200)) > 0);
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Aceite Girasol"), 9900, {{QStringLiteral("codigo_barras"), QStringLiteral("7702001000123")}})) > 0);
             negocios[motor] = n;
         }
         const NegocioPrueba &n = negocios[motor];
@@ -307,7 +292,7 @@ private slots:
                                                      {QStringLiteral("ácido cítrico"), 8000}, {QStringLiteral("Banano"), 1200},
                                                      {QStringLiteral("Leche"), 4200}};
         for (const auto &[nom, precio] : datos)
-            QVERIFY(crear(en, n, producto(nom, precio)) > 0);
+            QVERIFY(crear(en, n, cuerpoProducto(nom, precio)) > 0);
         QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=TODOS"));
         // Accents and case do not move a name out of its letter.
         QCOMPARE(nombres(r.value(QStringLiteral("items")).toArray()),
@@ -338,10 +323,10 @@ private slots:
         Entorno &en = e();
         const NegocioPrueba n = negocioNuevo(en);
         QVERIFY(n.idNegocio > 0);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Poco"), 5000, {{QStringLiteral("stock_inicial"), 3}, {QStringLiteral("costo_unitario"), 1000}})) > 0);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Mucho"), 5000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2000.5}})) > 0);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Nada"), 5000)) > 0);
-        const qint64 inactivo = crear(en, n, producto(QStringLiteral("Retirado"), 5000, {{QStringLiteral("stock_inicial"), 2}, {QStringLiteral("costo_unitario"), 700}}));
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Poco"), 5000, {{QStringLiteral("stock_inicial"), 3}, {QStringLiteral("costo_unitario"), 1000}})) > 0);
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Mucho"), 5000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2000.5}})) > 0);
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Nada"), 5000)) > 0);
+        const qint64 inactivo = crear(en, n, cuerpoProducto(QStringLiteral("Retirado"), 5000, {{QStringLiteral("stock_inicial"), 2}, {QStringLiteral("costo_unitario"), 700}}));
         QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(inactivo), n.access).status, 200);
 
         const QJsonObject r = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=ACTIVOS"));
@@ -364,7 +349,7 @@ private slots:
     void desactivarConMovimientosYReactivar()
     {
         Entorno &en = e();
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Gaseosa ") + en.sufijo(), 3500, {{QStringLiteral("stock_inicial"), 24}}));
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Gaseosa ") + en.sufijo(), 3500, {{QStringLiteral("stock_inicial"), 24}}));
         QVERIFY(id > 0);
         RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access);
         QCOMPARE(r.status, 200);
@@ -396,7 +381,7 @@ private slots:
     void eliminarSinMovimientos()
     {
         Entorno &en = e();
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Producto de prueba ") + en.sufijo(), 1000,
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Producto de prueba ") + en.sufijo(), 1000,
                                                        {{QStringLiteral("codigo_barras"), QStringLiteral("999000111")}}));
         QVERIFY(id > 0);
         RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(id), en.admin.access);
@@ -410,14 +395,14 @@ private slots:
         QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM busqueda_terminos WHERE entidad = 'producto' AND id_registro = :i"),
                                    {{":i", id}}).toInt(), 0);
         // Its barcode is free again.
-        QVERIFY(crear(en, en.admin, producto(QStringLiteral("Otro ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("999000111")}})) > 0);
+        QVERIFY(crear(en, en.admin, cuerpoProducto(QStringLiteral("Otro ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("999000111")}})) > 0);
     }
 
     void eliminarReferenciadoDesactiva()
     {
         // A record of another module still points at the product: the delete becomes a deactivation.
         Entorno &en = e();
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Referenciado ") + en.sufijo(), 1000));
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Referenciado ") + en.sufijo(), 1000));
         QVERIFY(id > 0);
         en.srv.db().ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS prueba_lineas (id_linea {{PK}}, "
                                             "id_producto BIGINT NOT NULL REFERENCES productos (id_producto))"));
@@ -457,7 +442,7 @@ private slots:
         QFETCH(bool, editando);
         QFETCH(QString, mensaje);
         const NegocioPrueba n = negocioNuevo(en);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Original"), 1000,
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Original"), 1000,
                                       {{QStringLiteral("codigo_barras"), QStringLiteral("7700000000017")},
                                        {QStringLiteral("referencia"), QStringLiteral("REF-DUP")},
                                        {QStringLiteral("codigo_comercial"), QStringLiteral("COD-DUP")}})) > 0);
@@ -465,12 +450,12 @@ private slots:
         RespuestaHttp r;
         qint64 segundo = 0;
         if (editando) {
-            segundo = crear(en, n, producto(QStringLiteral("Segundo"), 2000, {{QStringLiteral("referencia"), QStringLiteral("OTRA")}}));
+            segundo = crear(en, n, cuerpoProducto(QStringLiteral("Segundo"), 2000, {{QStringLiteral("referencia"), QStringLiteral("OTRA")}}));
             QVERIFY(segundo > 0);
             r = en.http.put(QStringLiteral("/api/productos/%1").arg(segundo),
-                            producto(QStringLiteral("Segundo cambiado"), 2500, {{campo, valorNuevo}}), n.access);
+                            cuerpoProducto(QStringLiteral("Segundo cambiado"), 2500, {{campo, valorNuevo}}), n.access);
         } else {
-            r = en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Copia"), 1000, {{campo, valorNuevo}}), n.access, "dup-" + campo.toUtf8());
+            r = en.http.post(QStringLiteral("/api/productos"), cuerpoProducto(QStringLiteral("Copia"), 1000, {{campo, valorNuevo}}), n.access, "dup-" + campo.toUtf8());
         }
         QCOMPARE(r.status, 409);
         QVERIFY2(r.json.value(QStringLiteral("mensaje")).toString().startsWith(mensaje), qPrintable(r.json.value(QStringLiteral("mensaje")).toString()));
@@ -487,7 +472,7 @@ private slots:
     void otroNegocio()
     {
         Entorno &en = e();
-        const qint64 ajeno = crear(en, en.otro, producto(QStringLiteral("Ajeno ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("55501")}}));
+        const qint64 ajeno = crear(en, en.otro, cuerpoProducto(QStringLiteral("Ajeno ") + en.sufijo(), 1000, {{QStringLiteral("codigo_barras"), QStringLiteral("55501")}}));
         QVERIFY(ajeno > 0);
         // Another business's product, addressed by its id: as if it did not exist.
         QCOMPARE(en.http.get(QStringLiteral("/api/productos/%1/eliminable").arg(ajeno), en.admin.access).status, 404);
@@ -503,7 +488,7 @@ private slots:
                                     QStringLiteral("/api/catalogo/%1").arg(otro),
                                     QStringLiteral("/api/sedes/stock/%1").arg(otro)})
             QCOMPARE(en.http.get(ruta, en.admin.access).status, 403);
-        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Intruso"), 1, {{QStringLiteral("id_negocio"), otro}}),
+        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), cuerpoProducto(QStringLiteral("Intruso"), 1, {{QStringLiteral("id_negocio"), otro}}),
                               en.admin.access).status, 403);
         // The barcode lookup of one's own business does not see the other's product.
         QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=55501").arg(en.admin.idNegocio), en.admin.access).status, 404);
@@ -545,18 +530,18 @@ private slots:
         const QString sufijo = en.sufijo();
         const NegocioPrueba u = crearUsuarioConRol(en.srv, en.http, en.admin, QStringLiteral("rol_") + sufijo, QStringLiteral("Rol ") + sufijo, matriz);
         QVERIFY(!u.access.isEmpty());
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Permisos ") + sufijo, 1000,
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Permisos ") + sufijo, 1000,
                                                        {{QStringLiteral("codigo_barras"), QStringLiteral("88") + sufijo.mid(1)}}));
         QVERIFY(id > 0);
         QCOMPARE(en.http.get(base(en.admin) + QStringLiteral("?page=1"), u.access).status, listar);
-        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("Nuevo ") + sufijo, 1000), u.access).status, crearProducto);
+        QCOMPARE(en.http.post(QStringLiteral("/api/productos"), cuerpoProducto(QStringLiteral("Nuevo ") + sufijo, 1000), u.access).status, crearProducto);
         QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(id), {{QStringLiteral("nombre"), QStringLiteral("Cambiado ") + sufijo}},
                              u.access).status, editar);
         QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(id), u.access).status, borrar);
         QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=88%2").arg(en.admin.idNegocio).arg(sufijo.mid(1)), u.access).status,
                  borrar == 200 ? 404 : barras); // once deleted there is nothing to find
         QCOMPARE(en.http.get(QStringLiteral("/api/catalogo/%1").arg(en.admin.idNegocio), u.access).status, catalogo);
-        const RespuestaHttp r = en.http.post(QStringLiteral("/api/productos"), producto(QStringLiteral("X"), 1), u.access);
+        const RespuestaHttp r = en.http.post(QStringLiteral("/api/productos"), cuerpoProducto(QStringLiteral("X"), 1), u.access);
         if (r.status == 403)
             QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Tu rol no tiene permiso para esta acción"));
     }
@@ -565,7 +550,7 @@ private slots:
     {
         Entorno &en = e();
         const QString s = en.sufijo();
-        const qint64 id = crear(en, en.admin, producto(QStringLiteral("Galletas ") + s, 2300,
+        const qint64 id = crear(en, en.admin, cuerpoProducto(QStringLiteral("Galletas ") + s, 2300,
                                                        {{QStringLiteral("codigo_barras"), QStringLiteral("7701234") + s.mid(1)},
                                                         {QStringLiteral("referencia"), QStringLiteral("GAL-") + s}}));
         QVERIFY(id > 0);
@@ -580,7 +565,7 @@ private slots:
         QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=000").arg(en.admin.idNegocio), en.admin.access).status, 404);
         QCOMPARE(en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=").arg(en.admin.idNegocio), en.admin.access).status, 400);
         // An inactive product is not sold.
-        QVERIFY(crear(en, en.admin, producto(QStringLiteral("Vendida ") + s, 10, {{QStringLiteral("stock_inicial"), 1},
+        QVERIFY(crear(en, en.admin, cuerpoProducto(QStringLiteral("Vendida ") + s, 10, {{QStringLiteral("stock_inicial"), 1},
                                                                                   {QStringLiteral("codigo_barras"), QStringLiteral("66") + s.mid(1)}})) > 0);
         const qint64 vendido = fichaPorBarras(en, en.admin, QStringLiteral("66") + s.mid(1)).value(QStringLiteral("id_producto")).toInteger();
         QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(vendido), en.admin.access).status, 200);
@@ -595,11 +580,11 @@ private slots:
         const NegocioPrueba n = negocioNuevo(en);
         QVERIFY(n.idNegocio > 0);
         for (int i = 1; i <= 33; ++i)
-            QVERIFY(crear(en, n, producto(QStringLiteral("Artículo %1").arg(i, 2, 10, QLatin1Char('0')), 1000 + i)) > 0);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Arroz suelto"), 3000, {{QStringLiteral("referencia"), QStringLiteral("AR-500")},
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Artículo %1").arg(i, 2, 10, QLatin1Char('0')), 1000 + i)) > 0);
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Arroz suelto"), 3000, {{QStringLiteral("referencia"), QStringLiteral("AR-500")},
                                                                             {QStringLiteral("permite_menudeo"), true},
                                                                             {QStringLiteral("unidades_por_empaque"), 25}})) > 0);
-        QVERIFY(crear(en, n, producto(QStringLiteral("Café molido"), 12000, {{QStringLiteral("codigo_barras"), QStringLiteral("7701234567890")}})) > 0);
+        QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Café molido"), 12000, {{QStringLiteral("codigo_barras"), QStringLiteral("7701234567890")}})) > 0);
         const QString ruta = QStringLiteral("/api/catalogo/%1").arg(n.idNegocio);
 
         // Whole: a bare array of active entries.
@@ -642,7 +627,7 @@ private slots:
         const qint64 norte = r.json.value(QStringLiteral("id_sede")).toInteger();
         const qint64 principal = en.srv.db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n AND es_principal = 1"),
                                                    {{":n", n.idNegocio}}).toLongLong();
-        const qint64 id = crear(en, n, producto(QStringLiteral("Cuaderno"), 4000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2500}}));
+        const qint64 id = crear(en, n, cuerpoProducto(QStringLiteral("Cuaderno"), 4000, {{QStringLiteral("stock_inicial"), 10}, {QStringLiteral("costo_unitario"), 2500}}));
         QVERIFY(id > 0);
         const auto traslado = [&](qint64 o, qint64 d, double q, const QString &tipo) {
             return en.http.post(QStringLiteral("/api/sedes/traslado"),
