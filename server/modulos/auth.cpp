@@ -79,10 +79,13 @@ Respuesta refresh(Contexto &c)
                            {{":s", idSuper}}).isValid()) {
         err::noAutenticado(QStringLiteral("La cuenta ya no está activa"));
     }
-    if (reemplazado.isNull())
+    // A super administrator's client keeps its first refresh token for the whole (memory-only)
+    // session, so that token is not rotated: only a new access token is issued.
+    const bool rotar = idUsuario > 0;
+    if (rotar && reemplazado.isNull())
         c.db.ejecutar(QStringLiteral("UPDATE tokens SET reemplazado_en = :a WHERE id_token = :i"),
                       {{":a", ahora}, {":i", t->value(QStringLiteral("id_token")).toInteger()}});
-    QJsonObject r = emitirTokens(c.db, c.srv, idUsuario, idSuper);
+    QJsonObject r = emitirTokens(c.db, c.srv, idUsuario, idSuper, rotar);
     r.insert(QStringLiteral("success"), true);
     return Respuesta::ok(r);
 }

@@ -91,7 +91,7 @@ QJsonObject sesionDeUsuario(BaseDatos &db, qint64 idUsuario)
     return s;
 }
 
-QJsonObject emitirTokens(BaseDatos &db, const Servicios &srv, qint64 idUsuario, qint64 idSuper)
+QJsonObject emitirTokens(BaseDatos &db, const Servicios &srv, qint64 idUsuario, qint64 idSuper, bool conRefresco)
 {
     const qint64 ahora = QDateTime::currentSecsSinceEpoch();
     const QString acceso = seguridad::nuevoToken();
@@ -102,14 +102,17 @@ QJsonObject emitirTokens(BaseDatos &db, const Servicios &srv, qint64 idUsuario, 
     const QVariant s = idSuper > 0 ? QVariant(idSuper) : QVariant();
     db.ejecutar(sql, {{":h", seguridad::hashToken(acceso)}, {":t", QStringLiteral("acceso")}, {":u", u}, {":s", s},
                       {":e", ahora + srv.config.ttlAccesoSeg}, {":c", ahora}});
-    db.ejecutar(sql, {{":h", seguridad::hashToken(refresco)}, {":t", QStringLiteral("refresco")}, {":u", u}, {":s", s},
-                      {":e", ahora + srv.config.ttlRefrescoSeg}, {":c", ahora}});
+    if (conRefresco)
+        db.ejecutar(sql, {{":h", seguridad::hashToken(refresco)}, {":t", QStringLiteral("refresco")}, {":u", u}, {":s", s},
+                          {":e", ahora + srv.config.ttlRefrescoSeg}, {":c", ahora}});
     // Expired tokens are of no use to anyone: drop them now and then.
     db.ejecutar(QStringLiteral("DELETE FROM tokens WHERE expira_en < :l"), {{":l", ahora - 86400}});
-    return {{QStringLiteral("access_token"), acceso},
-            {QStringLiteral("refresh_token"), refresco},
-            {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-            {QStringLiteral("expires_in"), srv.config.ttlAccesoSeg}};
+    QJsonObject r{{QStringLiteral("access_token"), acceso},
+                  {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                  {QStringLiteral("expires_in"), srv.config.ttlAccesoSeg}};
+    if (conRefresco)
+        r.insert(QStringLiteral("refresh_token"), refresco);
+    return r;
 }
 
 void validarPasswordNueva(const QString &password)

@@ -348,6 +348,15 @@ private slots:
         const RespuestaHttp v = http_->get(QStringLiteral("/auth/verify"), token);
         QCOMPARE(v.status, 200);
         QVERIFY(!v.json.contains(QStringLiteral("usuario")));
+        // Its refresh token is not rotated (its client keeps the first one for the session).
+        const QString refrescoSuper = l.json.value(QStringLiteral("refresh_token")).toString();
+        const QList<QPair<QByteArray, QByteArray>> cabSuper{{"Authorization", "Bearer " + refrescoSuper.toUtf8()}};
+        for (int i = 0; i < 2; ++i) {
+            const RespuestaHttp rs = http_->crudo("POST", QStringLiteral("/auth/refresh"), {}, cabSuper);
+            QCOMPARE(rs.status, 200);
+            QVERIFY(!rs.json.contains(QStringLiteral("refresh_token")));
+            QCOMPARE(http_->get(QStringLiteral("/auth/verify"), rs.json.value(QStringLiteral("access_token")).toString()).status, 200);
+        }
         // A super administrator may act on any business.
         QCOMPARE(http_->get(QStringLiteral("/api/sedes/%1").arg(b_.idNegocio), token).status, 200);
         QCOMPARE(http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
