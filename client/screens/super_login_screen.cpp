@@ -63,10 +63,10 @@ SuperLoginScreen::SuperLoginScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     auto *columna = new QWidget(lienzo);
     columna->setMaximumWidth(380);
     columna->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centro->addStretch(0);
-    centro->addWidget(columna, 1, Qt::AlignVCenter);
-    centro->addStretch(0);
-    centro->setAlignment(columna, Qt::AlignCenter);
+    // The column takes up to 380 px; the rest of the width goes to both sides.
+    centro->addStretch(1);
+    centro->addWidget(columna, 1000, Qt::AlignVCenter);
+    centro->addStretch(1);
 
     auto *col = new QVBoxLayout(columna);
     col->setContentsMargins(0, 0, 0, 0);
