@@ -380,6 +380,106 @@ private slots:
         QVERIFY(!n.state().metricas);
     }
 
+    // While the sign-in runs the button spins and ignores presses; the console shows its loader
+    // while no figures are held; the failures of the business actions.
+    void esperasYFallosConRespuestasGuionadas()
+    {
+        ServidorSimulado sim;
+        constantes::fijarDireccionServidor(sim.url());
+        QList<std::pair<QByteArray, ServidorSimulado::Contestar>> retenidas;
+        bool retener = true;
+        sim.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar c) {
+            if (retener && (p.ruta == "/auth/superlogin" || p.ruta == "/api/superadmin/metricas")) {
+                retenidas.append({p.ruta, c});
+                return;
+            }
+            if (p.ruta == "/auth/superlogin")
+                c(ServidorSimulado::json(200, "{\"access_token\":\"a\",\"refresh_token\":\"r\",\"usuario\":{\"username\":\"root\"}}"));
+            else if (p.ruta == "/api/superadmin/metricas")
+                c(ServidorSimulado::json(200, "{\"total_negocios\":2}"));
+            else if (p.ruta == "/api/superadmin/negocios")
+                c(ServidorSimulado::json(200, "{\"negocios\":[{\"id_negocio\":9,\"nombre_negocio\":\"Sin cuentas\"},"
+                                              "{\"id_negocio\":10,\"nombre_negocio\":\"Perdido\",\"negocio_modo\":\"servicios\"}]}"));
+            else if (p.ruta == "/api/superadmin/negocios/9")
+                c(ServidorSimulado::json(200, "{\"id_negocio\":9,\"usuarios_lista\":[]}"));
+            else if (p.ruta == "/api/superadmin/negocios/10/modo")
+                c(ServidorSimulado::json(400, "{\"error\":\"El tipo de negocio no es válido\"}"));
+            else if (p.ruta == "/api/superadmin/negocios/10")
+                c(ServidorSimulado::json(404, "{\"error\":\"Negocio no encontrado\"}"));
+            else
+                c(ServidorSimulado::json(200, "{}"));
+        });
+        AmbitoRaiz ambito;
+        VentanaPrueba v;
+        v.navegador->push(new QWidget);
+        auto *s = new SuperLoginScreen(ambito);
+        v.navegador->push(s);
+        escribir(s->campoUsuario(), QStringLiteral("root"));
+        escribir(s->campoPassword(), QStringLiteral("x"));
+        pulsar(s->botonAutenticar());
+        QTRY_COMPARE(retenidas.size(), 1);
+        QVERIFY(s->entrando());
+        QVERIFY(s->botonAutenticar()->isLoading());
+        QVERIFY(ambito.de<SuperAdminNotifier>().state().isLoading);
+        QTest::keyClick(s->campoPassword()->lineEdit(), Qt::Key_Return);
+        pulsar(s->botonAutenticar());
+        QCoreApplication::processEvents();
+        QCOMPARE(sim.contar("POST", "/auth/superlogin"), 1);
+        retenidas.takeFirst().second(ServidorSimulado::json(200, "{\"access_token\":\"a\",\"usuario\":{\"username\":\"root\"}}"));
+        QTRY_VERIFY(v.tope<SuperConsoleScreen>());
+        SuperConsoleScreen *c = v.tope<SuperConsoleScreen>();
+        QVERIFY(ambito.de<SuperAdminNotifier>().state().autenticado);
+        // The first load: the loader and "—" while the figures are on their way.
+        QTRY_COMPARE(retenidas.size(), 1);
+        QVERIFY(c->muestraCargador());
+        QCOMPARE(c->kpis().at(0)->value(), QStringLiteral("—"));
+        retener = false;
+        retenidas.takeFirst().second(ServidorSimulado::json(200, "{\"total_negocios\":2}"));
+        QTRY_VERIFY(!c->muestraCargador());
+        QTRY_COMPARE(c->tarjetas().size(), 2);
+        QCOMPARE(c->kpis().at(0)->value(), QStringLiteral("2"));
+        QCOMPARE(c->kpis().at(1)->value(), QStringLiteral("0"));
+        QCOMPARE(c->chipClave()->texto(), QStringLiteral("Palabra clave sin configurar (ver logs del servidor)"));
+        QVERIFY(c->chipsSuperusuarios().isEmpty());
+
+        // A business without accounts, and one whose detail cannot be read: a toast, no dialog.
+        pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Sin cuentas")), QStringLiteral("resetNegocio")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Este negocio no tiene cuentas registradas"), OrvaneToast::Variante::error));
+        QVERIFY(!AppModal::superior(&v.ventana));
+        pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Perdido")), QStringLiteral("resetNegocio")));
+        QTRY_VERIFY(hayToast(QStringLiteral("No se pudo cargar el negocio"), OrvaneToast::Variante::error));
+        QVERIFY(!AppModal::superior(&v.ventana));
+
+        // A refused type change keeps the current mode and shows the server's text; the console is
+        // not reloaded.
+        const int cargas = sim.contar("GET", "/api/superadmin/negocios");
+        pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Perdido")), QStringLiteral("tipoNegocio")));
+        QTRY_VERIFY(AppModal::superior(&v.ventana));
+        auto *t = qobject_cast<TipoNegocioBody *>(AppModal::superior(&v.ventana)->cuerpo());
+        QCOMPARE(t->modoActual(), QStringLiteral("servicios"));
+        pulsar(t->botonCambiar());
+        QTRY_VERIFY(qobject_cast<SelectorTipoNegocio *>(AppModal::superior(&v.ventana)->cuerpo()));
+        // Confirming without changing sends the current code again.
+        pulsar(qobject_cast<SelectorTipoNegocio *>(AppModal::superior(&v.ventana)->cuerpo())->botonConfirmar());
+        QTRY_VERIFY(hayToast(QStringLiteral("El tipo de negocio no es válido"), OrvaneToast::Variante::error));
+        QCOMPARE(cuerpoJson(sim.de("PUT", "/api/superadmin/negocios/10/modo").value(0)).value("modo").toString(),
+                 QStringLiteral("servicios"));
+        QCOMPARE(t->modoActual(), QStringLiteral("servicios"));
+        QVERIFY(t->botonCambiar()->isEnabled());
+        QCOMPARE(sim.contar("GET", "/api/superadmin/negocios"), cargas);
+        AppModal::superior(&v.ventana)->cerrarCon({});
+        QTRY_VERIFY(!AppModal::superior(&v.ventana));
+
+        // Entering a business without a mode opens it as "comercio".
+        pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Sin cuentas")), QStringLiteral("entrarNegocio")));
+        QTRY_VERIFY(v.tope<DashboardScreen>());
+        QCOMPARE(ambito.auth().modoNegocio(), QStringLiteral("comercio"));
+        QCOMPARE(ambito.auth().idNegocio(), std::optional<qint64>(9));
+        v.navegador->pop();
+        QTRY_COMPARE(v.tope<SuperConsoleScreen>(), c);
+        TokenService::clearSuperToken();
+    }
+
     // ---- the screens against the real server
 
     void ingresoRechazado()
