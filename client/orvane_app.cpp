@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/preferencias_provider.h"
 #include "screens/home_screen.h"
+#include "screens/super_console_screen.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "utils/constantes.h"
@@ -118,6 +119,8 @@ OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
             sinExcepciones(revalidarSesion());
     });
 
+    // While a super administrator's token is held, the run goes straight to the console.
+    SplashRouter::setFabricaConsolaSuper([](AmbitoRaiz &a) -> QWidget * { return new SuperConsoleScreen(a); });
     navegador_->push(new SplashRouter(ambito_));
 }
 
