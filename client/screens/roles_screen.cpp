@@ -219,6 +219,8 @@ QWidget *RolesScreen::construirFila(const QJsonObject &rol)
     const bool sistema = lectura::esVerdadero(rol.value(QStringLiteral("es_sistema")));
 
     auto *celdaRol = new QWidget;
+    // The cell takes the whole column, so a long name is elided by its label.
+    celdaRol->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *h0 = new QHBoxLayout(celdaRol);
     h0->setContentsMargins(0, 0, 0, 0);
     h0->setSpacing(8);

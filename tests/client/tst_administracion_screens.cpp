@@ -15,6 +15,8 @@
 #include "theme/app_theme.h"
 #include "services/api_client.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
@@ -507,6 +509,7 @@ private slots:
         QCOMPARE(temporal, t->password());
         pulsar(t->findChild<OrvanePressable *>(QStringLiteral("copiarPassword")));
         QCOMPARE(QGuiApplication::clipboard()->text(), temporal);
+        guardarCaptura(*u.ventana, QStringLiteral("password_temporal_claro.png"));
         QTRY_VERIFY(hayToast(QStringLiteral("Copiada al portapapeles"), OrvaneToast::Variante::success));
         // The dialog does not close on an outside click; "Listo" closes it.
         QTest::mouseClick(u.modal(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -523,6 +526,47 @@ private slots:
         const RespuestaHttp nuevo = http_->post(QStringLiteral("/auth/login"), {{"username", username}, {"password", temporal}});
         QCOMPARE(nuevo.status, 200);
         QCOMPARE(nuevo.json.value("usuario").toObject().value("debe_cambiar_password"), QJsonValue(true));
+    }
+
+    // Typing quickly sends one search, 300 ms after the last key; the status filter reloads
+    // at once.
+    void busquedaYFiltro()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"), permisos({{"VENTAS", {"ver"}}}));
+        const qint64 zeta = crearCuenta(*http_, n, QStringLiteral("zeta") + sufijo(), rol);
+        http_->put(QStringLiteral("/api/usuarios/%1").arg(zeta), {{"activo", false}}, n.access);
+        Pantalla<UsuariosScreen> u(n);
+        QVERIFY(cargada(u));
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 2);
+        RegistroPeticiones peticiones;
+        const QString ruta = QStringLiteral("OTRO /api/usuarios/%1").arg(n.idNegocio);
+        auto *buscar = u.p->findChild<AppSearchBar *>(QStringLiteral("buscarCuentas"));
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("zetaa"));
+        QVERIFY(cargada(u));
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 1);
+        QCOMPARE(peticiones.contar(ruta), 1);
+        buscar->limpiar();
+        QVERIFY(cargada(u));
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 2);
+
+        QVERIFY(elegirEnMenu(u.p->findChild<AppFilterDropdown *>(QStringLiteral("filtroEstado"))->abrir(), QStringLiteral("Inactivas")));
+        QCOMPARE(u.p->filtroEstado(), QStringLiteral("INACTIVOS"));
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 1);
+        const QString fila = QStringLiteral("cuenta_%1").arg(zeta);
+        QTRY_VERIFY(u.fila(fila));
+        QVERIFY(u.fila(fila)->dimmed());
+        QCOMPARE(u.accion(fila, QStringLiteral("resetear"))->toolTip(), QStringLiteral("Cuenta desactivada"));
+        QCOMPARE(u.accion(fila, QStringLiteral("desactivar"))->toolTip(), QStringLiteral("Reactivar"));
+        // Reactivating is an edit: the dialog's switch and "Guardar".
+        pulsar(u.accion(fila, QStringLiteral("desactivar")));
+        QTRY_VERIFY(u.cuerpo<UsuarioModal>());
+        pulsar(u.cuerpo<UsuarioModal>()->findChild<AppSwitch *>(QStringLiteral("cuentaActiva")));
+        QVERIFY(u.cuerpo<UsuarioModal>()->activo());
+        pulsar(botonTexto(u.modal(), QStringLiteral("Guardar")));
+        QTRY_VERIFY(!u.modal());
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 0);
+        QVERIFY(u.p->findChild<AppEmptyState *>());
     }
 
     // Rights the role lacks disable or hide the actions on both screens.

@@ -114,6 +114,7 @@ AccionChip::AccionChip(const QString &seccion, const QString &accion, const QStr
     setObjectName(QStringLiteral("chip_") + seccion + QLatin1Char('_') + accion);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label_ + (activo_ ? QStringLiteral(" activado") : QStringLiteral(" desactivado")));
     alCambiarTema(this, [this] { update(); });
 }
@@ -130,7 +131,7 @@ void AccionChip::setEstado(bool activo)
 QSize AccionChip::sizeHint() const
 {
     const QFontMetrics fm(AppType::fuente(QStringLiteral("Inter"), 12.5, 600));
-    return {fm.horizontalAdvance(label_) + 14 + 14 + 6 + 20, 30};
+    return {fm.horizontalAdvance(label_) + 30 + 12, 30};
 }
 
 void AccionChip::paintEvent(QPaintEvent *)
