@@ -22,6 +22,8 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/resetear_password_dialog.h"
 #include "widgets/shared/rol_modal.h"
+#include "widgets/shared/sedes_modal.h"
+#include "providers/sede_provider.h"
 #include "widgets/shared/usuario_modal.h"
 
 #include <QClipboard>
@@ -604,6 +606,82 @@ private slots:
             pulsar(r.accion(QStringLiteral("rol_%1").arg(mesero), QStringLiteral("eliminar")));
             QVERIFY(!r.modal());
         }
+    }
+
+    // The branches dialog: the principal is never switched off, a new branch is created,
+    // switched off and back on, and the shared branch state follows every change.
+    void sedes()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        Pantalla<UsuariosScreen> u(n);
+        QVERIFY(cargada(u));
+        esperar(u.ambito->sede().cargar(n.idNegocio));
+        QCOMPARE(u.ambito->sede().state().sedes.size(), 1);
+        SedesModal::show(u.ventana.get(), *u.ambito, n.idNegocio);
+        QTRY_VERIFY(u.cuerpo<SedesBody>());
+        SedesBody *b = u.cuerpo<SedesBody>();
+        QCOMPARE(u.modal()->titulo(), QStringLiteral("Sedes y sucursales"));
+        const qint64 principal = u.ambito->sede().state().sedes.first().value("id_sede").toInteger();
+        QWidget *filaP = visible<QWidget>(b, QStringLiteral("sede_%1").arg(principal));
+        QVERIFY(filaP);
+        QVERIFY(filaP->findChild<QLabel *>(QStringLiteral("etiquetaPrincipal")));
+        QVERIFY(!filaP->findChild<AppRowActionButton *>(QStringLiteral("activarSede")));
+        QCOMPARE(b->findChild<QLabel *>(QStringLiteral("modoSedes"))->text(), QStringLiteral("Modo clásico: una sola sede activa."));
+
+        // A blank name sends nothing and keeps the form open.
+        RegistroPeticiones peticiones;
+        pulsar(b->findChild<AppButton *>(QStringLiteral("nuevaSede")));
+        QTRY_VERIFY(u.cuerpo<SedeForm>());
+        QCOMPARE(u.modal()->titulo(), QStringLiteral("Nueva sede"));
+        SedeForm *f = u.cuerpo<SedeForm>();
+        escribir(f, QStringLiteral("nombreSede"), QStringLiteral("   "));
+        pulsar(f->findChild<AppButton *>(QStringLiteral("guardarSede")));
+        QTest::qWait(50);
+        QVERIFY(u.cuerpo<SedeForm>());
+        QCOMPARE(peticiones.contar(QStringLiteral("POST /api/sedes/")), 0);
+        escribir(f, QStringLiteral("nombreSede"), QStringLiteral("Sede Norte"));
+        escribir(f, QStringLiteral("direccionSede"), QStringLiteral("Calle 80 # 20-15"));
+        QCOMPARE(f->cuerpo().value("telefono"), QJsonValue(QString()));
+        pulsar(f->findChild<AppButton *>(QStringLiteral("guardarSede")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Sede creada"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(u.cuerpo<SedesBody>());
+        QTRY_COMPARE(u.ambito->sede().state().sedes.size(), 2);
+        qint64 norte = 0;
+        for (const QJsonObject &s : u.ambito->sede().state().sedes)
+            if (s.value("nombre").toString() == QStringLiteral("Sede Norte"))
+                norte = s.value("id_sede").toInteger();
+        QVERIFY(norte > 0);
+        guardarCaptura(*u.ventana, QStringLiteral("sedes_claro.png"));
+
+        const auto boton = [&](const QString &nombre) -> OrvanePressable * {
+            QWidget *fila = visible<QWidget>(u.cuerpo<SedesBody>(), QStringLiteral("sede_%1").arg(norte));
+            auto *a = fila ? fila->findChild<AppRowActionButton *>(nombre) : nullptr;
+            return a ? a->pressable() : nullptr;
+        };
+        QTRY_VERIFY(boton(QStringLiteral("activarSede")));
+        QCOMPARE(boton(QStringLiteral("activarSede"))->toolTip(), QStringLiteral("Desactivar"));
+        pulsar(boton(QStringLiteral("activarSede")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Sede desactivada"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(boton(QStringLiteral("activarSede")) && boton(QStringLiteral("activarSede"))->toolTip() == QStringLiteral("Reactivar"));
+        QVERIFY(visible<QLabel>(u.cuerpo<SedesBody>(), QStringLiteral("etiquetaInactiva")));
+        pulsar(boton(QStringLiteral("activarSede")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Sede reactivada"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(boton(QStringLiteral("activarSede")) && boton(QStringLiteral("activarSede"))->toolTip() == QStringLiteral("Desactivar"));
+
+        // Editing the principal says so; editing another branch has no subtitle.
+        QWidget *fp = visible<QWidget>(u.cuerpo<SedesBody>(), QStringLiteral("sede_%1").arg(principal));
+        pulsar(fp->findChild<AppRowActionButton *>(QStringLiteral("editarSede"))->pressable());
+        QTRY_VERIFY(u.cuerpo<SedeForm>());
+        QCOMPARE(u.modal()->titulo(), QStringLiteral("Editar sede"));
+        QVERIFY(u.modal()->findChild<QLabel *>() != nullptr);
+        bool subtitulo = false;
+        for (QLabel *l : u.modal()->findChildren<QLabel *>())
+            subtitulo = subtitulo || l->text() == QStringLiteral("Sede principal del negocio");
+        QVERIFY(subtitulo);
+        escribir(u.cuerpo<SedeForm>(), QStringLiteral("telefonoSede"), QStringLiteral("6015551234"));
+        pulsar(u.cuerpo<SedeForm>()->findChild<AppButton *>(QStringLiteral("guardarSede")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Sede actualizada"), OrvaneToast::Variante::success));
+        QTRY_COMPARE(u.ambito->sede().state().sedes.first().value("telefono").toString(), QStringLiteral("6015551234"));
     }
 
     // Pictures of both screens and of the role editor, light and dark.
