@@ -72,7 +72,6 @@ private:
     QString filtroEstado_ = QStringLiteral("TODOS");
     QString sortKey_ = QStringLiteral("NOMBRE");
     bool ascending_ = true;
-    bool cargando_ = false;
     AppButton *nuevo_;
     AppKpiCard *kpiTotal_;
     AppSearchBar *buscador_;

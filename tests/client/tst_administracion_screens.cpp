@@ -571,6 +571,28 @@ private slots:
         QVERIFY(u.p->findChild<AppEmptyState *>());
     }
 
+    // The third row button runs the shared delete-or-deactivate flow: an account without
+    // activity is deleted, and the list and its card follow.
+    void eliminarCuenta()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"), permisos({{"VENTAS", {"ver"}}}));
+        const qint64 id = crearCuenta(*http_, n, QStringLiteral("baja") + sufijo(), rol);
+        Pantalla<UsuariosScreen> u(n);
+        QVERIFY(cargada(u));
+        const QString fila = QStringLiteral("cuenta_%1").arg(id);
+        QTRY_VERIFY(u.fila(fila));
+        QCOMPARE(u.accion(fila, QStringLiteral("desactivar"))->toolTip(), QStringLiteral("Desactivar"));
+        pulsar(u.accion(fila, QStringLiteral("desactivar")));
+        QTRY_VERIFY(u.modal());
+        QCOMPARE(u.modal()->titulo(), QStringLiteral("Eliminar cuenta"));
+        pulsar(botonTexto(u.modal(), QStringLiteral("Eliminar")));
+        QTRY_VERIFY(!u.modal());
+        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().totalItems, 1);
+        QTRY_VERIFY(!u.fila(fila));
+        QCOMPARE(u.p->findChild<AppKpiCard *>(QStringLiteral("kpiTotalCuentas"))->value(), QStringLiteral("1"));
+    }
+
     // Rights the role lacks disable or hide the actions on both screens.
     void derechos()
     {
