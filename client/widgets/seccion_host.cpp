@@ -2,6 +2,8 @@
 
 #include "screens/home_panel_screen.h"
 #include "screens/productos_screen.h"
+#include "screens/roles_screen.h"
+#include "screens/usuarios_screen.h"
 
 #include <QHash>
 
@@ -13,6 +15,8 @@ const QHash<QString, Fabrica> &pantallas()
 {
     static const QHash<QString, Fabrica> p{
         {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
+        {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
+        {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},
     };
     return p;
 }

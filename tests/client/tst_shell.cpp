@@ -21,6 +21,8 @@
 #include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
 #include "screens/productos_screen.h"
+#include "screens/roles_screen.h"
+#include "screens/usuarios_screen.h"
 #include "widgets/shared/app_button.h"
 
 #include <QJsonDocument>
@@ -254,12 +256,16 @@ private slots:
         }
     }
 
-    void productosAbreSuPantalla()
+    void seccionesConPantallaPropia()
     {
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
-        std::unique_ptr<QWidget> w(construirSeccion(QStringLiteral("PRODUCTOS"), ambito, [](const QString &) {}));
-        QVERIFY(qobject_cast<ProductosContent *>(w.get()));
+        const auto abrir = [&](const char *codigo) {
+            return std::unique_ptr<QWidget>(construirSeccion(QString::fromLatin1(codigo), ambito, [](const QString &) {}));
+        };
+        QVERIFY(qobject_cast<ProductosContent *>(abrir("PRODUCTOS").get()));
+        QVERIFY(qobject_cast<UsuariosScreen *>(abrir("USUARIOS").get()));
+        QVERIFY(qobject_cast<RolesScreen *>(abrir("ROLES").get()));
     }
 
     void cambiarDeSeccion()
