@@ -170,6 +170,8 @@ void CajaMovimientosScreen::pintar()
     scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
     raiz_->addWidget(w);
+    if (isVisible())
+        w->show();
 }
 
 QWidget *CajaMovimientosScreen::sinCaja()

@@ -299,7 +299,10 @@ QCoro::Task<void> movimientoModal(QWidget *contextoCrudo, AmbitoRaiz &ambitoRef,
                                  cuerpo);
     seg->setObjectName(QStringLiteral("tipo"));
     seg->setSelected(QStringLiteral("entrada"));
-    QObject::connect(seg, &AppSegmented::changed, cuerpo, [cuerpo](const QVariant &v) { cuerpo->setProperty("tipo", v.toString()); });
+    QObject::connect(seg, &AppSegmented::changed, cuerpo, [cuerpo, seg](const QVariant &v) {
+        seg->setSelected(v);
+        cuerpo->setProperty("tipo", v.toString());
+    });
     l->addWidget(seg);
     l->addWidget(campoMonto(QStringLiteral("MONTO"), QStringLiteral("monto"), cuerpo));
     l->addWidget(campoTexto(QStringLiteral("CONCEPTO"), QStringLiteral("Descripción del egreso"), QStringLiteral("concepto"), cuerpo));

@@ -1,0 +1,313 @@
+// The cash register on the client: the movements screen and the register dialogs driven offscreen
+// with real clicks and typing against the stand-in server running in this process, plus the
+// state holder's rules and the date-time format.
+#include "apoyo_pantallas.h"
+#include "core/base_datos.h"
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "services/token_service.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/form_fields.h"
+
+#include "providers/caja_provider.h"
+#include "screens/caja_movimientos_screen.h"
+#include "utils/constantes.h"
+#include "utils/moneda.h"
+#include "widgets/caja/caja_acciones.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/app_text_field.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace {
+void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
+{
+    esperar(TokenService::saveToken(n.access));
+    esperar(TokenService::saveRefreshToken(n.refresh));
+    ambito.auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
+}
+
+template<class T>
+T *visible(QWidget *raiz, const QString &nombre = {})
+{
+    for (T *w : raiz->findChildren<T *>(nombre))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+struct Pantalla {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    CajaMovimientosScreen *p = nullptr;
+
+    explicit Pantalla(const NegocioPrueba &n)
+    {
+        iniciarSesion(*ambito, n);
+        ventana->resize(1280, 860);
+        auto *l = new QVBoxLayout(ventana.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        p = new CajaMovimientosScreen(*ambito, ventana.get());
+        l->addWidget(p);
+        ventana->show();
+    }
+    ~Pantalla()
+    {
+        while (AppModal *m = AppModal::superior(ventana.get()))
+            m->cerrarCon({});
+        ventana.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ambito.reset();
+    }
+    bool esperarDetalle(int ms = 10000)
+    {
+        QSignalSpy spy(p, &CajaMovimientosScreen::detalleCargado);
+        return spy.wait(ms) || spy.count() > 0;
+    }
+    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+    AppModal *esperarModal(const QString &titulo) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (AppModal *m = modal(); m && m->titulo() == titulo && !m->cerrando())
+                return m;
+            QTest::qWait(25);
+        }
+        return nullptr;
+    }
+    QString kpi(const QString &nombre) const
+    {
+        auto *k = visible<AppKpiCard>(p, nombre);
+        return k ? k->value() : QString();
+    }
+};
+
+void escribirEn(QWidget *raiz, const QString &campo, const QString &texto)
+{
+    auto *f = raiz->findChild<AppTextField *>(campo);
+    QVERIFY2(f, qPrintable(campo));
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    teclear(f->lineEdit(), texto);
+}
+
+void pulsarBoton(QWidget *raiz, const QString &nombre)
+{
+    AppButton *b = visible<AppButton>(raiz, nombre);
+    QVERIFY2(b, qPrintable(nombre));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool hayEtiqueta(QWidget *raiz, const QString &texto)
+{
+    for (QLabel *l : raiz->findChildren<QLabel *>())
+        if (l->isVisible() && l->text() == texto)
+            return true;
+    return false;
+}
+
+QStringList celdas(QWidget *fila)
+{
+    QStringList t;
+    auto *r = qobject_cast<AppTableRow *>(fila);
+    for (int i = 0; r && i < CajaMovimientosScreen::columnas().size(); ++i)
+        if (auto *c = qobject_cast<AppCellLabel *>(r->cell(i)))
+            t << c->text();
+    return t;
+}
+
+QString sufijo()
+{
+    static int n = 0;
+    return QStringLiteral("cajs%1").arg(++n);
+}
+}
+
+class TstCajaScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("caja"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        prepararPantallas();
+        srv_ = std::make_unique<ServidorPrueba>();
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+    }
+    void init() { constantes::fijarDireccionServidor(srv_->url()); }
+    void cleanupTestCase()
+    {
+        esperar(TokenService::deleteToken());
+        http_.reset();
+        srv_.reset();
+    }
+
+    // Open through the dialog, record an exit, read the list, close by count: all with clicks.
+    void turnoConClics()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(n.idNegocio), {{QStringLiteral("caja_base_sugerida"), 150000}}, n.access).status, 200);
+        Pantalla s(n);
+        QVERIFY(s.esperarDetalle());
+        QVERIFY(visible<QWidget>(s.p, QStringLiteral("sinCaja")));
+        QVERIFY(hayEtiqueta(s.p, QStringLiteral("No tienes una caja abierta")));
+        QVERIFY(!visible<AppButton>(s.p, QStringLiteral("nuevoMovimiento")));
+        captura(s.ventana.get(), QStringLiteral("caja_sin_turno.png"));
+
+        // The opening dialog, prefilled with the configured base.
+        pulsarBoton(s.p, QStringLiteral("abrirCaja"));
+        AppModal *m = s.esperarModal(QStringLiteral("Abrir caja"));
+        QVERIFY(m);
+        QVERIFY(hayEtiqueta(m, QStringLiteral("Se sugiere la base de Configuración › Caja: revísala antes de abrir")));
+        QCOMPARE(moneda::parseMonedaOCero(m->cuerpo()->findChild<AppTextField *>(QStringLiteral("base_inicial"))->text()), 150000.0);
+        QVERIFY(!m->cuerpo()->findChild<AppDropdownField *>(QStringLiteral("sede")));   // one branch: no branch row
+        escribirEn(m->cuerpo(), QStringLiteral("base_inicial"), QStringLiteral("100000"));
+        escribirEn(m->cuerpo(), QStringLiteral("notas"), QStringLiteral("Turno de la mañana"));
+        captura(s.ventana.get(), QStringLiteral("caja_dialogo_abrir.png"));
+        QSignalSpy detalle(s.p, &CajaMovimientosScreen::detalleCargado);
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.ambito->caja().state().caja.has_value(), 10000);
+        QTRY_VERIFY(hayToast(QStringLiteral("Caja abierta"), OrvaneToast::Variante::success));
+        // The figures and the button appear at once; the list follows.
+        QTRY_COMPARE(s.kpi(QStringLiteral("kpiBase")), QStringLiteral("$ 100.000"));
+        QVERIFY(visible<AppButton>(s.p, QStringLiteral("nuevoMovimiento")));
+        QVERIFY(detalle.count() > 0 || detalle.wait(10000));
+        QTRY_VERIFY(visible<AppCard>(s.p, QStringLiteral("tablaMovimientos")));
+
+        // A movement without amount is refused in place; then an exit.
+        pulsarBoton(s.p, QStringLiteral("nuevoMovimiento"));
+        m = s.esperarModal(QStringLiteral("Registrar movimiento"));
+        QVERIFY(m);
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY(hayToast(QStringLiteral("Monto y concepto son obligatorios"), OrvaneToast::Variante::error));
+        QCOMPARE(s.modal(), m);
+        auto *seg = m->cuerpo()->findChild<AppSegmented *>(QStringLiteral("tipo"));
+        QVERIFY(seg);
+        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->rectSegmento(1).center().toPoint());
+        QCOMPARE(seg->selected().toString(), QStringLiteral("salida"));
+        escribirEn(m->cuerpo(), QStringLiteral("monto"), QStringLiteral("20000"));
+        escribirEn(m->cuerpo(), QStringLiteral("concepto"), QStringLiteral("  Compra de bolsas "));
+        captura(s.ventana.get(), QStringLiteral("caja_dialogo_movimiento.png"));
+        detalle.clear();
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(detalle.count() > 0, 10000);
+        QTRY_VERIFY(!s.modal());
+        QVERIFY(hayToast(QStringLiteral("Movimiento registrado"), OrvaneToast::Variante::success));
+        QCOMPARE(s.kpi(QStringLiteral("kpiSalidas")), QStringLiteral("$ 20.000"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiEsperado")), QStringLiteral("$ 80.000"));
+        // The list: the base, then the exit with the balance after it.
+        QTRY_VERIFY(visible<AppTableRow>(s.p, QStringLiteral("movimiento_1")));
+        const QStringList fila = celdas(visible<AppTableRow>(s.p, QStringLiteral("movimiento_1")));
+        QCOMPARE(fila.mid(1), (QStringList{QStringLiteral("Gasto"), QStringLiteral("Compra de bolsas"), QStringLiteral("-"),
+                                          QStringLiteral("$ 20.000"), QStringLiteral("$ 80.000")}));
+        const QJsonArray movs = srv_->db().filas(QStringLiteral("SELECT tipo, categoria, concepto, monto FROM caja_movimientos WHERE id_negocio = :n"),
+                                                 {{":n", n.idNegocio}});
+        QCOMPARE(movs.size(), 1);
+        QCOMPARE(movs.at(0).toObject().value(QStringLiteral("categoria")).toString(), QStringLiteral("gasto"));
+        QCOMPARE(movs.at(0).toObject().value(QStringLiteral("concepto")).toString(), QStringLiteral("Compra de bolsas"));
+        captura(s.ventana.get(), QStringLiteral("caja_movimientos.png"));
+
+        // Close by count: a shortage shown live, then the close.
+        const SesionCaja caja = *s.ambito->caja().state().caja;
+        caja_acciones::cerrarCajaModal(s.p, *s.ambito, caja, CajaNotifier::esperado(caja));
+        m = s.esperarModal(QStringLiteral("Cerrar caja (arqueo)"));
+        QVERIFY(m);
+        QVERIFY(hayEtiqueta(m, QStringLiteral("$ 80.000")));
+        QVERIFY(hayEtiqueta(m, QStringLiteral("Escribe el efectivo que contaste para ver si cuadra.")));
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY(hayToast(QStringLiteral("Escribe el efectivo que contaste antes de cerrar la caja"), OrvaneToast::Variante::error));
+        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
+        QTRY_VERIFY(hayEtiqueta(m, QStringLiteral("Faltante")));
+        QVERIFY(hayEtiqueta(m, QStringLiteral("-$ 5.000")));
+        captura(s.ventana.get(), QStringLiteral("caja_dialogo_cierre.png"));
+        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("80000"));
+        QTRY_VERIFY(hayEtiqueta(m, QStringLiteral("Cuadre exacto")));
+        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.ambito->caja().state().caja.has_value(), 10000);
+        QTRY_VERIFY(hayToast(QStringLiteral("Caja cerrada"), OrvaneToast::Variante::success));
+        // The screen goes back to the view without a shift at once.
+        QTRY_VERIFY(visible<QWidget>(s.p, QStringLiteral("sinCaja")));
+        QVERIFY(!visible<AppButton>(s.p, QStringLiteral("nuevoMovimiento")));
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT diferencia FROM caja_sesiones WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong(), -500000);
+    }
+
+    // A refused opening in a blocked month stores the pending month and shows the server's text.
+    void aperturaBloqueada()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const QDate pasado = QDate::currentDate().addMonths(-1);
+        srv_->db().ejecutar(QStringLiteral("INSERT INTO caja_sesiones (id_negocio, id_usuario, numero, estado, base_inicial, fecha_apertura) "
+                                           "VALUES (:n, :u, 1, 'cerrada', 0, :f)"),
+                            {{":n", n.idNegocio}, {":u", n.idUsuario},
+                             {":f", QDate(pasado.year(), pasado.month(), 3).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T08:00:00")}});
+        Pantalla s(n);
+        QVERIFY(s.esperarDetalle());
+        QVERIFY(s.ambito->caja().state().mesPendiente.has_value());
+        s.ambito->caja().setState(s.ambito->caja().state().copyWith(std::nullopt, std::nullopt, false, std::optional<MesPendiente>()));
+        QVERIFY(!s.ambito->caja().state().mesPendiente);
+        pulsarBoton(s.p, QStringLiteral("abrirCaja"));
+        AppModal *m = s.esperarModal(QStringLiteral("Abrir caja"));
+        QVERIFY(m);
+        QVERIFY(hayEtiqueta(m, QStringLiteral("Registra el efectivo con el que inicia el turno")));
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.ambito->caja().state().mesPendiente.has_value(), 10000);
+        QCOMPARE(s.ambito->caja().state().mesPendiente->value(QStringLiteral("mes")).toInt(), pasado.month());
+        QVERIFY(!s.ambito->caja().state().caja);
+        QTRY_VERIFY(!toasts().isEmpty() && toasts().first().startsWith(QStringLiteral("Cierre mensual pendiente")));
+        QVERIFY(visible<QWidget>(s.p, QStringLiteral("sinCaja")));
+    }
+
+    void copyWith()
+    {
+        const CajaState vacio;
+        QVERIFY(!vacio.caja && !vacio.isLoading && !vacio.mesPendiente);
+        const SesionCaja caja{{QStringLiteral("id_caja_sesion"), 7}};
+        const MesPendiente mes{{QStringLiteral("anio"), 2025}, {QStringLiteral("mes"), 3}, {QStringLiteral("nombre_mes"), QStringLiteral("Marzo")}};
+        CajaState s = vacio.copyWith(caja, true, false, std::optional<MesPendiente>(mes));
+        QCOMPARE(s.caja->value(QStringLiteral("id_caja_sesion")).toInt(), 7);
+        QVERIFY(s.isLoading);
+        // A shift given as nothing keeps the held one; only limpiarCaja clears it.
+        QVERIFY(s.copyWith().caja.has_value());
+        QVERIFY(!s.copyWith(std::nullopt, std::nullopt, true).caja.has_value());
+        // Without mesPendiente it stays; an explicit nothing clears it.
+        QVERIFY(s.copyWith(std::nullopt, false).mesPendiente.has_value());
+        QVERIFY(!s.copyWith(std::nullopt, std::nullopt, false, std::optional<MesPendiente>()).mesPendiente.has_value());
+        QVERIFY(!s.copyWith(std::nullopt, false).isLoading);
+        // Expected cash: saldo_esperado_actual, else base_inicial, else 0.
+        QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}}), 5000.0);
+        QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}, {QStringLiteral("saldo_esperado_actual"), 7000}}), 7000.0);
+        QCOMPARE(CajaNotifier::esperado({}), 0.0);
+    }
+
+    void formatearFechaHora_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("nothing") << QJsonValue() << QStringLiteral("-");
+        QTest::newRow("local") << QJsonValue(QStringLiteral("2024-05-01T14:05:00")) << QStringLiteral("01/05/2024 14:05");
+        QTest::newRow("utc") << QJsonValue(QStringLiteral("2024-05-01T14:05:00Z")) << QStringLiteral("01/05/2024 14:05");
+        QTest::newRow("offset") << QJsonValue(QStringLiteral("2024-05-01T14:05:00-05:00")) << QStringLiteral("01/05/2024 19:05");
+        QTest::newRow("not a date") << QJsonValue(QStringLiteral("ayer")) << QStringLiteral("ayer");
+    }
+    void formatearFechaHora()
+    {
+        QFETCH(QJsonValue, valor);
+        QFETCH(QString, texto);
+        QCOMPARE(caja_acciones::formatearFechaHora(valor), texto);
+    }
+};
+
+QTEST_MAIN(TstCajaScreen)
+#include "tst_caja_screen.moc"
