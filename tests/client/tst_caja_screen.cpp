@@ -14,6 +14,7 @@
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
+#include "widgets/caja/caja_panel.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_table.h"
@@ -132,6 +133,15 @@ class TstCajaScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<ServidorPrueba> srv_;
     std::unique_ptr<ClienteHttp> http_;
+
+    // A shift of the given month left open with a base of 30.000 (the server closes it at midnight).
+    void sembrarTurnoViejo(const NegocioPrueba &n, const MesCaja &m)
+    {
+        srv_->db().ejecutar(QStringLiteral("INSERT INTO caja_sesiones (id_negocio, id_usuario, numero, estado, base_inicial, fecha_apertura) "
+                                           "VALUES (:n, :u, 99, 'abierta', 3000000, :f)"),
+                            {{":n", n.idNegocio}, {":u", n.idUsuario},
+                             {":f", QDate(m.anio, m.mes, 5).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T08:00:00")}});
+    }
 
 private slots:
     void initTestCase()
@@ -267,6 +277,123 @@ private slots:
         QVERIFY(!s.ambito->caja().state().caja);
         QTRY_VERIFY(!toasts().isEmpty() && toasts().first().startsWith(QStringLiteral("Cierre mensual pendiente")));
         QVERIFY(visible<QWidget>(s.p, QStringLiteral("sinCaja")));
+    }
+
+    // The register panel in a blocked month: the administrator closes the month from the banner,
+    // then opens a shift from the card and reaches the close dialog.
+    void panelCierreMensual()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const MesCaja pasado = CajaPanel::mesAnterior();
+        sembrarTurnoViejo(n, pasado);
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        QWidget ventana;
+        ventana.resize(900, 700);
+        auto *l = new QVBoxLayout(&ventana);
+        auto *panel = new CajaPanel(ambito, &ventana);
+        l->addWidget(panel);
+        l->addStretch(1);
+        ventana.show();
+        esperar(ambito.caja().cargar(n.idNegocio));
+        QTRY_VERIFY(visible<QWidget>(panel, QStringLiteral("bannerMesPendiente")));
+        QVERIFY(hayEtiqueta(panel, QStringLiteral("Cierre mensual pendiente: ") + pasado.nombre + QStringLiteral(" de ") + QString::number(pasado.anio)));
+        QVERIFY(hayEtiqueta(panel, QStringLiteral("No puedes abrir caja hasta que se cierre el mes pendiente.")));
+        QVERIFY(!visible<AppButton>(panel, QStringLiteral("abrirCaja"))->isEnabled());
+        QVERIFY(!visible<AppButton>(panel, QStringLiteral("cierreMensual")));
+        captura(&ventana, QStringLiteral("caja_panel_mes_pendiente.png"));
+
+        pulsarBoton(panel, QStringLiteral("cerrarMes"));
+        AppModal *m = nullptr;
+        for (int i = 0; i < 200 && !m; ++i) {
+            m = AppModal::superior(&ventana);
+            if (!m)
+                QTest::qWait(25);
+        }
+        QVERIFY(m);
+        QCOMPARE(m->titulo(), QStringLiteral("Cierre mensual — ") + pasado.nombre + QStringLiteral(" ") + QString::number(pasado.anio));
+        QVERIFY(hayEtiqueta(m, QStringLiteral("1 sesión de caja se cerró automáticamente a medianoche sin que nadie contara el efectivo "
+                                              "(el cajero no cerró su turno a tiempo). El contado y la diferencia del mes quedan pendientes hasta resolverlas.")));
+        QVERIFY(hayEtiqueta(m, QStringLiteral("Pendiente")));
+        QVERIFY(hayEtiqueta(m, QStringLiteral("$ 30.000")));
+        captura(&ventana, QStringLiteral("caja_cierre_mensual.png"));
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("Mes cerrado correctamente"), OrvaneToast::Variante::success), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ambito.caja().state().mesPendiente && !ambito.caja().state().isLoading, 10000);
+        QTRY_VERIFY(!visible<QWidget>(panel, QStringLiteral("bannerMesPendiente")));
+        QVERIFY(visible<AppButton>(panel, QStringLiteral("cierreMensual")));
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM caja_cierres_mensuales WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toInt(), 1);
+
+        // Open from the card, then the open card with its figures and the close dialog.
+        QVERIFY(visible<AppButton>(panel, QStringLiteral("abrirCaja"))->isEnabled());
+        pulsarBoton(panel, QStringLiteral("abrirCaja"));
+        m = nullptr;
+        for (int i = 0; i < 200 && !(m && m->titulo() == QStringLiteral("Abrir caja") && !m->cerrando()); ++i) {
+            m = AppModal::superior(&ventana);
+            QTest::qWait(25);
+        }
+        QVERIFY(m && m->titulo() == QStringLiteral("Abrir caja"));
+        // The cash left by the forgotten shift is suggested.
+        QVERIFY(hayEtiqueta(m, QStringLiteral("La caja anterior se cerró sola con efectivo sin retirar: se sugiere como base")));
+        QCOMPARE(moneda::parseMonedaOCero(m->cuerpo()->findChild<AppTextField *>(QStringLiteral("base_inicial"))->text()), 30000.0);
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QWidget>(panel, QStringLiteral("cajaAbierta")), 10000);
+        auto *esperado = visible<QLabel>(panel, QStringLiteral("esperado"));
+        QVERIFY(esperado);
+        QCOMPARE(esperado->text(), QStringLiteral("$ 30.000"));
+        captura(&ventana, QStringLiteral("caja_panel_abierta.png"));
+        pulsarBoton(panel, QStringLiteral("cerrarCaja"));
+        QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == QStringLiteral("Cerrar caja (arqueo)"));
+        AppModal::superior(&ventana)->cerrarCon({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Someone who is not an administrator sees the banner without a button.
+    void panelSinAdministrador()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        sembrarTurnoViejo(n, CajaPanel::mesAnterior());
+        const NegocioPrueba cajero = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("cajero_") + sufijo(), QStringLiteral("Cajero"),
+                                                        {{QStringLiteral("MOVIMIENTOS_CAJA"), QJsonArray{QStringLiteral("ver"), QStringLiteral("crear")}}});
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, cajero);
+        QWidget ventana;
+        ventana.resize(900, 500);
+        auto *l = new QVBoxLayout(&ventana);
+        auto *panel = new CajaPanel(ambito, &ventana);
+        auto *banner = new BannerMesPendiente(ambito, &ventana);
+        l->addWidget(banner);
+        l->addWidget(panel);
+        ventana.show();
+        QVERIFY(!visible<QWidget>(banner, QStringLiteral("bannerMesPendiente")));
+        esperar(ambito.caja().cargar(cajero.idNegocio));
+        QTRY_VERIFY(visible<QWidget>(banner, QStringLiteral("bannerMesPendiente")));
+        QVERIFY(hayEtiqueta(panel, QStringLiteral("Ningún usuario podrá abrir caja hasta que el administrador cierre este mes.")));
+        QVERIFY(!visible<AppButton>(panel, QStringLiteral("cerrarMes")));
+        QVERIFY(!visible<AppButton>(panel, QStringLiteral("cierreMensual")));
+        QVERIFY(!visible<AppButton>(panel, QStringLiteral("abrirCaja"))->isEnabled());
+    }
+
+    void mesAnterior_data()
+    {
+        QTest::addColumn<QDate>("hoy");
+        QTest::addColumn<int>("anio");
+        QTest::addColumn<int>("mes");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("january") << QDate(2026, 1, 20) << 2025 << 12 << QStringLiteral("Diciembre");
+        QTest::newRow("march 31") << QDate(2026, 3, 31) << 2026 << 2 << QStringLiteral("Febrero");
+        QTest::newRow("october 1") << QDate(2026, 10, 1) << 2026 << 9 << QStringLiteral("Septiembre");
+    }
+    void mesAnterior()
+    {
+        QFETCH(QDate, hoy);
+        QFETCH(int, anio);
+        QFETCH(int, mes);
+        QFETCH(QString, nombre);
+        const MesCaja m = CajaPanel::mesAnterior(hoy);
+        QCOMPARE(m.anio, anio);
+        QCOMPARE(m.mes, mes);
+        QCOMPARE(m.nombre, nombre);
     }
 
     void copyWith()
