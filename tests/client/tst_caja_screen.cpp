@@ -2,6 +2,7 @@
 // with real clicks and typing against the stand-in server running in this process, plus the
 // state holder's rules and the date-time format.
 #include "apoyo_pantallas.h"
+#include "servidor_simulado.h"
 #include "core/base_datos.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -10,6 +11,7 @@
 #include "widgets/shared/form_fields.h"
 
 #include "providers/caja_provider.h"
+#include "services/caja_service.h"
 #include "screens/caja_movimientos_screen.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
@@ -394,6 +396,106 @@ private slots:
         QCOMPARE(m.anio, anio);
         QCOMPARE(m.mes, mes);
         QCOMPARE(m.nombre, nombre);
+    }
+
+    // The service and the holder against a scripted server: statuses, bodies and texts.
+    void servicioContraGuion()
+    {
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        QHash<QByteArray, RespuestaSimulada> respuestas;
+        guion.responder([&](const PeticionSimulada &p) {
+            const QByteArray ruta = p.ruta.split('?').first();
+            return respuestas.value(p.metodo + ' ' + ruta, ServidorSimulado::json(404, "{}"));
+        });
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "cajero"}}));
+        CajaNotifier &caja = ambito.caja();
+
+        // An opening answered 200 is a failure without text; the shift stays closed.
+        respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(200, "{\"caja\":{\"id_caja_sesion\":9}}");
+        ResultadoServicio r = esperar(caja.abrir(4, std::nullopt, QString(), 150000.0));
+        QVERIFY(!r.exito());
+        QVERIFY(r.texto().isEmpty());
+        QVERIFY(!caja.state().caja);
+        const QJsonObject cuerpo = QJsonDocument::fromJson(guion.peticiones().last().cuerpo).object();
+        QCOMPARE(cuerpo.value(QStringLiteral("base_inicial")).toDouble(), 150000.0);
+        QVERIFY(!cuerpo.contains(QStringLiteral("notas")) && !cuerpo.contains(QStringLiteral("id_sede")));
+        QVERIFY(guion.peticiones().last().tiene("Idempotency-Key"));
+        // Notes of blanks go as typed; a branch goes when given.
+        esperar(caja.abrir(4, 3, QStringLiteral("  "), 0));
+        const QJsonObject cuerpo2 = QJsonDocument::fromJson(guion.peticiones().last().cuerpo).object();
+        QCOMPARE(cuerpo2.value(QStringLiteral("notas")).toString(), QStringLiteral("  "));
+        QCOMPARE(cuerpo2.value(QStringLiteral("id_sede")).toInt(), 3);
+
+        // A refusal naming the pending month stores it.
+        respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(
+            409, "{\"error\":\"Mes pendiente\",\"mes_pendiente\":{\"anio\":2025,\"mes\":3,\"nombre_mes\":\"Marzo\"}}");
+        r = esperar(caja.abrir(4, std::nullopt, QString(), 0));
+        QVERIFY(!r.exito());
+        QCOMPARE(r.texto(), QStringLiteral("Mes pendiente"));
+        QCOMPARE(caja.state().mesPendiente->value(QStringLiteral("nombre_mes")).toString(), QStringLiteral("Marzo"));
+        QVERIFY(!caja.state().caja);
+
+        // 201 without a shift: success, the shift stays as it was.
+        respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(201, "{}");
+        r = esperar(caja.abrir(4, std::nullopt, QString(), 0));
+        QVERIFY(r.exito());
+        QCOMPARE(r.texto(), QStringLiteral("Caja abierta"));
+        QVERIFY(!caja.state().caja);
+        QVERIFY(caja.state().mesPendiente.has_value());
+
+        // An HTML error page: writings say there is no connection, readings give nothing.
+        respuestas["POST /api/caja/9/cerrar"] = {502, "<html>Bad gateway</html>", "text/html"};
+        r = esperar(CajaService::cerrar(9, QString(), 0));
+        QVERIFY(!r.exito());
+        QCOMPARE(r.texto(), QStringLiteral("No se pudo conectar con el servidor"));
+        respuestas["GET /api/caja/9/detalle"] = {200, "<html></html>", "text/html"};
+        QVERIFY(!esperar(CajaService::detalle(9)));
+        // A close answered 201 is a failure.
+        respuestas["POST /api/caja/9/cerrar"] = ServidorSimulado::json(201, "{}");
+        QVERIFY(!esperar(CajaService::cerrar(9, QString(), 0)).exito());
+
+        // The preview refused without text.
+        respuestas["GET /api/caja/4/cierre-mensual/preview"] = ServidorSimulado::json(500, "{}");
+        const PreviewCierreMensual pv = esperar(CajaService::previewCierreMensual(4, 2025, 3));
+        QVERIFY(!pv.success);
+        QCOMPARE(pv.message, QStringLiteral("No se pudo generar la vista previa"));
+        QCOMPARE(guion.peticiones().last().ruta, QByteArray("/api/caja/4/cierre-mensual/preview?anio=2025&mes=3"));
+
+        // Suggested base: missing or not a number gives 0 without origin.
+        respuestas["GET /api/caja/4/base-sugerida"] = ServidorSimulado::json(200, "{\"base_sugerida\":\"abc\",\"origen\":\"configuracion\"}");
+        BaseSugerida b = esperar(CajaService::baseSugerida(4));
+        QCOMPARE(b.monto, 0.0);
+        QVERIFY(!b.origen);
+        respuestas["GET /api/caja/4/base-sugerida"] = ServidorSimulado::json(200, "{\"origen\":\"configuracion\"}");
+        QCOMPARE(esperar(CajaService::baseSugerida(4)).monto, 0.0);
+
+        // A load: `caja` null reads as closed; the pending month is replaced by what is read.
+        respuestas["GET /api/caja/4/actual"] = ServidorSimulado::json(200, "{\"caja\":null}");
+        respuestas["GET /api/caja/4/mes-pendiente"] = ServidorSimulado::json(200, "{\"pendiente\":null}");
+        esperar(caja.cargar(4));
+        QVERIFY(!caja.state().caja && !caja.state().mesPendiente && !caja.state().isLoading);
+
+        // A load that ends after sign-out leaves the fresh state alone.
+        respuestas["GET /api/caja/4/actual"] = ServidorSimulado::json(200, "{\"caja\":{\"id_caja_sesion\":9}}");
+        QCoro::Task<void> t = caja.cargar(4);
+        QVERIFY(caja.state().isLoading);
+        ambito.reiniciarDatosDeSesion();
+        QVERIFY(!caja.state().isLoading);
+        esperar(std::move(t));
+        QVERIFY(!caja.state().caja && !caja.state().isLoading);
+        // A movement refused leaves the state; an accepted one reloads it before returning.
+        respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(422, "{\"error\":\"No\"}");
+        r = esperar(caja.registrarMovimiento(9, QStringLiteral("gasto"), QStringLiteral("x"), 4, QStringLiteral("salida"), 5));
+        QCOMPARE(r.texto(), QStringLiteral("No"));
+        QVERIFY(!caja.state().caja);
+        respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(201, "{}");
+        r = esperar(caja.registrarMovimiento(9, QStringLiteral("gasto"), QStringLiteral("x"), 4, QStringLiteral("salida"), 5));
+        QCOMPARE(r.texto(), QStringLiteral("Movimiento registrado"));
+        QCOMPARE(caja.state().caja->value(QStringLiteral("id_caja_sesion")).toInt(), 9);
+        constantes::fijarDireccionServidor(srv_->url());
     }
 
     void copyWith()
