@@ -4,6 +4,8 @@
 #include "servidor_prueba.h"
 #include "core/base_datos.h"
 #include "modulos/caja.h"
+#include "core/http.h"
+#include "core/servicios.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -246,6 +248,58 @@ private slots:
         QCOMPARE(http_->get(preview, c.access).json.value(QStringLiteral("meta")).toObject().value(QStringLiteral("puede_cerrar")), QJsonValue(false));
         // Openings go through again.
         QCOMPARE(abrir(c, 75000.0).status, 201);
+    }
+    // A sale's payments recorded into the seller's shift: only cash moves the drawer.
+    void pagosDeVenta()
+    {
+        const NegocioPrueba d = registrarNegocio(*http_, QStringLiteral("cajad"));
+        const RespuestaHttp ra = abrir(d, 10000.0);
+        QCOMPARE(ra.status, 201);
+        const qint64 id = ra.json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("id_caja_sesion")).toInteger();
+        Llamante yo;
+        yo.idUsuario = d.idUsuario;
+        yo.idNegocio = d.idNegocio;
+        yo.esAdmin = true;
+        Solicitud sol;
+        Servicios servicios(ServidorPrueba::configuracionPrueba());
+        Contexto c(sol, srv_->db(), servicios, yo);
+        QCOMPARE(caja::turnoAbierto(srv_->db(), d.idNegocio, d.idUsuario).value_or(0), id);
+        caja::PagoEnCaja efectivo;
+        efectivo.idCajaSesion = id;
+        efectivo.concepto = QStringLiteral("Venta #1");
+        efectivo.montoCentavos = 2500000;
+        efectivo.idReferencia = 1;
+        QVERIFY(caja::registrarPago(c, efectivo) > 0);
+        caja::PagoEnCaja tarjeta = efectivo;
+        tarjeta.metodoPago = QStringLiteral("Datáfono");
+        tarjeta.montoCentavos = 900000;
+        QVERIFY(caja::registrarPago(c, tarjeta) > 0);
+        const QJsonObject actual = http_->get(QStringLiteral("/api/caja/%1/actual").arg(d.idNegocio), d.access).json.value(QStringLiteral("caja")).toObject();
+        QCOMPARE(actual.value(QStringLiteral("total_entradas")).toDouble(), 25000.0);
+        QCOMPARE(actual.value(QStringLiteral("saldo_esperado_actual")).toDouble(), 35000.0);
+        const QJsonArray filas = http_->get(QStringLiteral("/api/caja/%1/detalle").arg(id), d.access).json.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(filas.size(), 3);
+        QCOMPARE(filas.at(2).toObject().value(QStringLiteral("saldo")).toDouble(), 35000.0);
+        // Another business's caller cannot write into it; a closed shift takes nothing.
+        Llamante otro = yo;
+        otro.idNegocio = a_.idNegocio;
+        otro.idUsuario = a_.idUsuario;
+        Contexto ajeno(sol, srv_->db(), servicios, otro);
+        bool negado = false;
+        try {
+            caja::registrarPago(ajeno, efectivo);
+        } catch (const ErrorApi &e) {
+            negado = e.status() == 404;
+        }
+        QVERIFY(negado);
+        QCOMPARE(cerrar(d, id, 35000.0).json.value(QStringLiteral("diferencia")).toDouble(), 0.0);
+        bool cerrada = false;
+        try {
+            caja::registrarPago(c, efectivo);
+        } catch (const ErrorApi &e) {
+            cerrada = e.status() == 409;
+        }
+        QVERIFY(cerrada);
     }
 };
 
