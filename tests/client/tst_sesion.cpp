@@ -103,7 +103,7 @@ void ensuciarDatosDeSesion(AmbitoRaiz &a)
 
 bool datosDeSesionIniciales(AmbitoRaiz &a)
 {
-    return !a.caja().state().caja && !a.caja().state().cargando && a.sede().state().sedes.isEmpty()
+    return !a.caja().state().caja && !a.caja().state().isLoading && a.sede().state().sedes.isEmpty()
         && !a.sede().state().cargado && !a.sede().state().multisede;
 }
 }

@@ -1,0 +1,82 @@
+#include "providers/caja_provider.h"
+#include "services/caja_service.h"
+
+CajaState CajaState::copyWith(std::optional<SesionCaja> nuevaCaja, std::optional<bool> cargando, bool limpiarCaja,
+                              OpcionMes mes) const
+{
+    CajaState s;
+    s.caja = limpiarCaja ? std::nullopt : (nuevaCaja ? nuevaCaja : caja);
+    s.isLoading = cargando.value_or(isLoading);
+    if (auto *dado = std::get_if<std::optional<MesPendiente>>(&mes))
+        s.mesPendiente = *dado;
+    else
+        s.mesPendiente = mesPendiente;
+    return s;
+}
+
+void CajaNotifier::reset()
+{
+    ++generacion_;
+    Notificador::reset();
+}
+
+double CajaNotifier::esperado(const SesionCaja &caja)
+{
+    const QJsonValue e = caja.value(QStringLiteral("saldo_esperado_actual"));
+    if (e.isDouble())
+        return e.toDouble();
+    return lectura::numero(caja.value(QStringLiteral("base_inicial")), 0);
+}
+
+QCoro::Task<void> CajaNotifier::cargar(qint64 idNegocio)
+{
+    const quint64 gen = generacion_;
+    setState(state().copyWith(std::nullopt, true));
+    const std::optional<QJsonObject> caja = co_await CajaService::cajaActual(idNegocio);
+    const std::optional<QJsonObject> mes = co_await CajaService::mesPendiente(idNegocio);
+    if (gen != generacion_)
+        co_return;
+    CajaState s;
+    s.caja = caja;
+    s.isLoading = false;
+    s.mesPendiente = mes;
+    setState(s);
+}
+
+QCoro::Task<ResultadoServicio> CajaNotifier::abrir(qint64 idNegocio, std::optional<qint64> idSede, QString notas, double baseInicial)
+{
+    const quint64 gen = generacion_;
+    const ResultadoServicio r = co_await CajaService::abrir(idNegocio, idSede, notas, baseInicial);
+    if (gen != generacion_)
+        co_return r;
+    if (r.exito()) {
+        const QJsonValue c = r.data().value(QStringLiteral("caja"));
+        CajaState s = state().copyWith(std::nullopt, false);
+        s.caja = c.isObject() ? std::optional<SesionCaja>(c.toObject()) : state().caja;
+        setState(s);
+    } else if (r.contiene(QStringLiteral("data"))) {
+        const QJsonValue m = r.data().value(QStringLiteral("mes_pendiente"));
+        if (m.isObject())
+            setState(state().copyWith(std::nullopt, std::nullopt, false, std::optional<MesPendiente>(m.toObject())));
+    }
+    co_return r;
+}
+
+QCoro::Task<ResultadoServicio> CajaNotifier::registrarMovimiento(qint64 idCajaSesion, QString categoria, QString concepto,
+                                                                 qint64 idNegocio, QString tipo, double monto)
+{
+    const quint64 gen = generacion_;
+    const ResultadoServicio r = co_await CajaService::registrarMovimiento(idCajaSesion, categoria, concepto, tipo, monto);
+    if (r.exito() && gen == generacion_)
+        co_await cargar(idNegocio);
+    co_return r;
+}
+
+QCoro::Task<ResultadoServicio> CajaNotifier::cerrar(qint64 idCajaSesion, QString notas, double saldoContado)
+{
+    const quint64 gen = generacion_;
+    const ResultadoServicio r = co_await CajaService::cerrar(idCajaSesion, notas, saldoContado);
+    if (r.exito() && gen == generacion_)
+        setState(state().copyWith(std::nullopt, false, true));
+    co_return r;
+}

@@ -1,0 +1,536 @@
+// The cash register: shifts per user, cash movements, the close by count and the monthly close.
+#include "modulos/caja.h"
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+#include "modulos/sesion.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace caja {
+namespace {
+const QString kSeccion = QStringLiteral("MOVIMIENTOS_CAJA");
+const FormatoFila kFormatoSesion{{QStringLiteral("base_inicial"), QStringLiteral("saldo_esperado"), QStringLiteral("saldo_contado"),
+                                  QStringLiteral("diferencia")},
+                                 {QStringLiteral("cierre_automatico")},
+                                 {}};
+
+QString nombreMes(int mes)
+{
+    static const QStringList n = {QStringLiteral("Enero"),      QStringLiteral("Febrero"), QStringLiteral("Marzo"),
+                                  QStringLiteral("Abril"),      QStringLiteral("Mayo"),    QStringLiteral("Junio"),
+                                  QStringLiteral("Julio"),      QStringLiteral("Agosto"),  QStringLiteral("Septiembre"),
+                                  QStringLiteral("Octubre"),    QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
+    return mes >= 1 && mes <= 12 ? n.at(mes - 1) : QString();
+}
+
+QString inicioMes(int anio, int mes) { return QDate(anio, mes, 1).toString(QStringLiteral("yyyy-MM-dd")); }
+QString inicioMesSiguiente(int anio, int mes) { return QDate(anio, mes, 1).addMonths(1).toString(QStringLiteral("yyyy-MM-dd")); }
+
+struct Totales {
+    qint64 entradas = 0;
+    qint64 salidas = 0;
+};
+
+// Cash in and out of a shift (other payment methods do not touch the drawer).
+Totales totalesDe(BaseDatos &db, qint64 idSesion)
+{
+    const auto f = db.fila(QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN tipo = 'entrada' THEN monto ELSE 0 END), 0) AS e, "
+        "COALESCE(SUM(CASE WHEN tipo = 'salida' THEN monto ELSE 0 END), 0) AS s "
+        "FROM caja_movimientos WHERE id_caja_sesion = :s AND metodo_pago = 'Efectivo'"),
+        {{":s", idSesion}});
+    Totales t;
+    if (f) {
+        t.entradas = f->value(QStringLiteral("e")).toVariant().toLongLong();
+        t.salidas = f->value(QStringLiteral("s")).toVariant().toLongLong();
+    }
+    return t;
+}
+
+// The shift as the client reads it, with its live figures.
+QJsonObject sesionJson(BaseDatos &db, qint64 idSesion)
+{
+    auto s = db.fila(QStringLiteral(
+        "SELECT s.id_caja_sesion, s.numero, s.id_negocio, s.id_sede, s.id_usuario, u.nombre_completo AS usuario, s.estado, "
+        "s.base_inicial, s.saldo_esperado, s.saldo_contado, s.diferencia, s.cierre_automatico, s.notas_apertura AS notas, "
+        "s.notas_cierre, s.fecha_apertura, s.fecha_cierre "
+        "FROM caja_sesiones s JOIN usuarios u ON u.id_usuario = s.id_usuario WHERE s.id_caja_sesion = :s"),
+        {{":s", idSesion}}, kFormatoSesion);
+    if (!s)
+        return {};
+    const Totales t = totalesDe(db, idSesion);
+    const qint64 base = aCentavos(s->value(QStringLiteral("base_inicial")).toDouble());
+    s->insert(QStringLiteral("total_entradas"), aPesos(t.entradas));
+    s->insert(QStringLiteral("total_salidas"), aPesos(t.salidas));
+    s->insert(QStringLiteral("saldo_esperado_actual"), aPesos(base + t.entradas - t.salidas));
+    return *s;
+}
+
+// Shifts left open on an earlier day are closed at that day's midnight, without a count: the
+// expected cash is kept, the counted cash and the difference stay pending.
+void cerrarOlvidadas(BaseDatos &db, qint64 idNegocio)
+{
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
+    const QJsonArray viejas = db.filas(QStringLiteral("SELECT id_caja_sesion, base_inicial, fecha_apertura FROM caja_sesiones "
+                                                      "WHERE id_negocio = :n AND estado = 'abierta' AND fecha_apertura < :h"),
+                                       {{":n", idNegocio}, {":h", hoy}});
+    for (const QJsonValue &v : viejas) {
+        const QJsonObject o = v.toObject();
+        const qint64 id = o.value(QStringLiteral("id_caja_sesion")).toInteger();
+        const Totales t = totalesDe(db, id);
+        const qint64 esperado = o.value(QStringLiteral("base_inicial")).toInteger() + t.entradas - t.salidas;
+        const QString fin = o.value(QStringLiteral("fecha_apertura")).toString().left(10) + QStringLiteral("T23:59:59");
+        db.ejecutar(QStringLiteral("UPDATE caja_sesiones SET estado = 'cerrada', cierre_automatico = 1, saldo_esperado = :e, "
+                                   "fecha_cierre = :f WHERE id_caja_sesion = :s AND estado = 'abierta'"),
+                    {{":e", esperado}, {":f", fin}, {":s", id}});
+        registrarAuditoria(db, idNegocio, 0, QStringLiteral("sistema"), QStringLiteral("CERRAR"), QStringLiteral("CAJA"), id,
+                           QStringLiteral("Cierre automático a medianoche"));
+    }
+}
+
+// The earliest finished month with shifts and without its monthly close, or nothing.
+std::optional<QJsonObject> mesPendienteDe(BaseDatos &db, qint64 idNegocio)
+{
+    const QDate hoy = QDate::currentDate();
+    const QJsonArray meses = db.filas(QStringLiteral("SELECT DISTINCT SUBSTR(fecha_apertura, 1, 7) AS m FROM caja_sesiones "
+                                                     "WHERE id_negocio = :n AND fecha_apertura < :i ORDER BY m"),
+                                      {{":n", idNegocio}, {":i", inicioMes(hoy.year(), hoy.month())}});
+    for (const QJsonValue &v : meses) {
+        const QString m = v.toObject().value(QStringLiteral("m")).toString();
+        const int anio = m.left(4).toInt();
+        const int mes = m.mid(5, 2).toInt();
+        if (!db.valor(QStringLiteral("SELECT 1 FROM caja_cierres_mensuales WHERE id_negocio = :n AND anio = :a AND mes = :m"),
+                      {{":n", idNegocio}, {":a", anio}, {":m", mes}}).isValid())
+            return QJsonObject{{QStringLiteral("anio"), anio}, {QStringLiteral("mes"), mes}, {QStringLiteral("nombre_mes"), nombreMes(mes)}};
+    }
+    return std::nullopt;
+}
+
+qint64 siguienteNumero(BaseDatos &db, qint64 idNegocio)
+{
+    db.ejecutar(QStringLiteral("INSERT INTO consecutivos_caja (id_negocio, ultimo) VALUES (:n, 0) ON CONFLICT (id_negocio) DO NOTHING"),
+                {{":n", idNegocio}});
+    return db.valor(QStringLiteral("UPDATE consecutivos_caja SET ultimo = ultimo + 1 WHERE id_negocio = :n RETURNING ultimo"),
+                    {{":n", idNegocio}}).toLongLong();
+}
+
+// The shift addressed by the path: of the caller's business (404), and the caller's own unless
+// `deOtros` allows reading another user's.
+QJsonObject sesionDeRuta(Contexto &c, bool deOtros)
+{
+    const qint64 id = c.req.id(QStringLiteral("id"));
+    const auto s = c.db.fila(QStringLiteral("SELECT id_caja_sesion, id_negocio, id_usuario, estado FROM caja_sesiones WHERE id_caja_sesion = :s"),
+                             {{":s", id}});
+    if (!s)
+        err::noEncontrado(QStringLiteral("Caja no encontrada"));
+    c.exigirPropio(s->value(QStringLiteral("id_negocio")).toInteger());
+    if (!deOtros && s->value(QStringLiteral("id_usuario")).toInteger() != c.yo().idUsuario)
+        err::prohibido(QStringLiteral("Esta caja pertenece a otro usuario"));
+    return *s;
+}
+
+qint64 usuarioDeNegocio(const Contexto &c)
+{
+    if (c.yo().idUsuario <= 0)
+        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden trabajar con la caja"));
+    return c.yo().idUsuario;
+}
+
+void exigirCaja(const Contexto &c)
+{
+    // Cashiers open and close their shift from the point of sale as well.
+    if (!c.puede(kSeccion, QStringLiteral("crear")) && !c.puede(QStringLiteral("VENTAS"), QStringLiteral("crear")))
+        err::prohibido(QStringLiteral("Tu rol no tiene permiso para esta acción"));
+}
+
+// ---- readings -------------------------------------------------------------------------------
+
+Respuesta actual(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    const auto id = c.yo().idUsuario > 0 ? turnoAbierto(c.db, n, c.yo().idUsuario) : std::nullopt;
+    return Respuesta::ok({{QStringLiteral("caja"), id ? QJsonValue(sesionJson(c.db, *id)) : QJsonValue()}});
+}
+
+Respuesta pendiente(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    cerrarOlvidadas(c.db, n);
+    const auto m = mesPendienteDe(c.db, n);
+    return Respuesta::ok({{QStringLiteral("pendiente"), m ? QJsonValue(*m) : QJsonValue()}});
+}
+
+Respuesta baseSugerida(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    cerrarOlvidadas(c.db, n);
+    // Cash left in the drawer by a shift that the server closed at midnight comes first.
+    const auto ultima = c.db.fila(QStringLiteral("SELECT cierre_automatico, saldo_esperado FROM caja_sesiones "
+                                                 "WHERE id_negocio = :n AND id_usuario = :u AND estado = 'cerrada' "
+                                                 "ORDER BY fecha_cierre DESC, id_caja_sesion DESC LIMIT 1"),
+                                  {{":n", n}, {":u", c.yo().idUsuario}});
+    if (ultima && ultima->value(QStringLiteral("cierre_automatico")).toInteger() == 1
+        && ultima->value(QStringLiteral("saldo_esperado")).toInteger() > 0)
+        return Respuesta::ok({{QStringLiteral("base_sugerida"), aPesos(ultima->value(QStringLiteral("saldo_esperado")).toInteger())},
+                              {QStringLiteral("origen"), QStringLiteral("caja_anterior")}});
+    const double configurada = configNegocio(c.db, n).value(QStringLiteral("caja_base_sugerida")).toDouble();
+    if (configurada > 0)
+        return Respuesta::ok({{QStringLiteral("base_sugerida"), configurada}, {QStringLiteral("origen"), QStringLiteral("configuracion")}});
+    return Respuesta::ok({{QStringLiteral("base_sugerida"), 0}, {QStringLiteral("origen"), QJsonValue()}});
+}
+
+Respuesta detalle(Contexto &c)
+{
+    const bool deOtros = c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver"));
+    const QJsonObject ref = sesionDeRuta(c, deOtros);
+    const qint64 id = ref.value(QStringLiteral("id_caja_sesion")).toInteger();
+    const QJsonObject s = sesionJson(c.db, id);
+    const qint64 base = aCentavos(s.value(QStringLiteral("base_inicial")).toDouble());
+    qint64 saldo = base;
+    QJsonArray filas;
+    filas.append(QJsonObject{{QStringLiteral("fecha"), s.value(QStringLiteral("fecha_apertura"))},
+                             {QStringLiteral("origen"), QStringLiteral("Apertura")},
+                             {QStringLiteral("concepto"), QStringLiteral("Base inicial")},
+                             {QStringLiteral("entrada"), aPesos(base)},
+                             {QStringLiteral("salida"), 0},
+                             {QStringLiteral("saldo"), aPesos(saldo)},
+                             {QStringLiteral("informativo"), true}});
+    const QJsonArray movs = c.db.filas(QStringLiteral("SELECT fecha, tipo, origen, concepto, monto, metodo_pago FROM caja_movimientos "
+                                                      "WHERE id_caja_sesion = :s ORDER BY fecha, id_movimiento"),
+                                       {{":s", id}});
+    for (const QJsonValue &v : movs) {
+        const QJsonObject m = v.toObject();
+        const qint64 monto = m.value(QStringLiteral("monto")).toInteger();
+        const bool efectivo = m.value(QStringLiteral("metodo_pago")).toString() == QStringLiteral("Efectivo");
+        const bool entrada = m.value(QStringLiteral("tipo")).toString() == QStringLiteral("entrada");
+        if (efectivo)
+            saldo += entrada ? monto : -monto;
+        QString concepto = m.value(QStringLiteral("concepto")).toString();
+        if (!efectivo)
+            concepto += QStringLiteral(" (%1)").arg(m.value(QStringLiteral("metodo_pago")).toString());
+        filas.append(QJsonObject{{QStringLiteral("fecha"), m.value(QStringLiteral("fecha"))},
+                                 {QStringLiteral("origen"), m.value(QStringLiteral("origen"))},
+                                 {QStringLiteral("concepto"), concepto},
+                                 {QStringLiteral("entrada"), entrada ? aPesos(monto) : 0.0},
+                                 {QStringLiteral("salida"), entrada ? 0.0 : aPesos(monto)},
+                                 {QStringLiteral("saldo"), aPesos(saldo)},
+                                 {QStringLiteral("informativo"), !efectivo}});
+    }
+    const auto col = [](const char *clave, const char *etiqueta, const char *tipo, const char *alinear) {
+        return QJsonObject{{QStringLiteral("clave"), QString::fromUtf8(clave)}, {QStringLiteral("etiqueta"), QString::fromUtf8(etiqueta)},
+                           {QStringLiteral("tipo"), QString::fromUtf8(tipo)}, {QStringLiteral("alinear"), QString::fromUtf8(alinear)}};
+    };
+    QJsonObject totales{{QStringLiteral("base"), s.value(QStringLiteral("base_inicial"))},
+                        {QStringLiteral("entradas"), s.value(QStringLiteral("total_entradas"))},
+                        {QStringLiteral("salidas"), s.value(QStringLiteral("total_salidas"))},
+                        {QStringLiteral("esperado"), s.value(QStringLiteral("estado")).toString() == QStringLiteral("abierta")
+                                                         ? s.value(QStringLiteral("saldo_esperado_actual"))
+                                                         : s.value(QStringLiteral("saldo_esperado"))},
+                        {QStringLiteral("contado"), s.value(QStringLiteral("saldo_contado"))},
+                        {QStringLiteral("diferencia"), s.value(QStringLiteral("diferencia"))}};
+    const QString fin = s.value(QStringLiteral("fecha_cierre")).toString();
+    return Respuesta::ok({{QStringLiteral("titulo"), QStringLiteral("Caja #%1").arg(s.value(QStringLiteral("numero")).toInteger())},
+                          {QStringLiteral("subtitulo"), s.value(QStringLiteral("usuario")).toString()},
+                          {QStringLiteral("periodo"), QJsonObject{{QStringLiteral("desde"), s.value(QStringLiteral("fecha_apertura")).toString().left(10)},
+                                                                  {QStringLiteral("hasta"), fin.isEmpty() ? hoyIso() : fin.left(10)}}},
+                          {QStringLiteral("columnas"), QJsonArray{col("fecha", "Fecha", "fecha", "izq"), col("origen", "Origen", "texto", "izq"),
+                                                                 col("concepto", "Concepto", "texto", "izq"),
+                                                                 col("entrada", "Entrada", "moneda", "der"), col("salida", "Salida", "moneda", "der"),
+                                                                 col("saldo", "Saldo", "moneda", "der")}},
+                          {QStringLiteral("filas"), filas},
+                          {QStringLiteral("totales"), totales},
+                          {QStringLiteral("meta"), QJsonObject{{QStringLiteral("caja"), s}}}});
+}
+
+// The month's report: one row per shift, totals and whether it may be closed.
+QJsonObject reporteMes(BaseDatos &db, qint64 n, int anio, int mes)
+{
+    const QJsonArray sesiones = db.filas(QStringLiteral(
+        "SELECT s.id_caja_sesion, s.numero, u.nombre_completo AS usuario, s.estado, s.base_inicial, s.saldo_esperado, s.saldo_contado, "
+        "s.diferencia, s.cierre_automatico, s.fecha_apertura, s.fecha_cierre FROM caja_sesiones s "
+        "JOIN usuarios u ON u.id_usuario = s.id_usuario "
+        "WHERE s.id_negocio = :n AND s.fecha_apertura >= :d AND s.fecha_apertura < :h ORDER BY s.fecha_apertura, s.id_caja_sesion"),
+        {{":n", n}, {":d", inicioMes(anio, mes)}, {":h", inicioMesSiguiente(anio, mes)}});
+    qint64 base = 0, entradas = 0, salidas = 0, esperado = 0, contado = 0, diferencia = 0;
+    int abiertas = 0, sinArqueo = 0;
+    QJsonArray filas;
+    for (const QJsonValue &v : sesiones) {
+        const QJsonObject s = v.toObject();
+        const qint64 id = s.value(QStringLiteral("id_caja_sesion")).toInteger();
+        const Totales t = totalesDe(db, id);
+        const qint64 b = s.value(QStringLiteral("base_inicial")).toInteger();
+        const qint64 e = b + t.entradas - t.salidas;
+        const bool abierta = s.value(QStringLiteral("estado")).toString() == QStringLiteral("abierta");
+        const bool sinContar = !abierta && s.value(QStringLiteral("saldo_contado")).isNull();
+        abiertas += abierta ? 1 : 0;
+        sinArqueo += sinContar ? 1 : 0;
+        base += b;
+        entradas += t.entradas;
+        salidas += t.salidas;
+        esperado += e;
+        if (!abierta && !sinContar) {
+            contado += s.value(QStringLiteral("saldo_contado")).toInteger();
+            diferencia += s.value(QStringLiteral("diferencia")).toInteger();
+        }
+        const QString estado = abierta ? QStringLiteral("Abierta") : sinContar ? QStringLiteral("Cerrada sin arqueo") : QStringLiteral("Cerrada");
+        filas.append(QJsonObject{{QStringLiteral("caja"), QStringLiteral("#%1").arg(s.value(QStringLiteral("numero")).toInteger())},
+                                 {QStringLiteral("usuario"), s.value(QStringLiteral("usuario"))},
+                                 {QStringLiteral("apertura"), s.value(QStringLiteral("fecha_apertura"))},
+                                 {QStringLiteral("cierre"), s.value(QStringLiteral("fecha_cierre"))},
+                                 {QStringLiteral("base"), aPesos(b)},
+                                 {QStringLiteral("entradas"), aPesos(t.entradas)},
+                                 {QStringLiteral("salidas"), aPesos(t.salidas)},
+                                 {QStringLiteral("esperado"), aPesos(e)},
+                                 {QStringLiteral("contado"), abierta || sinContar ? QJsonValue() : QJsonValue(aPesos(s.value(QStringLiteral("saldo_contado")).toInteger()))},
+                                 {QStringLiteral("diferencia"), abierta || sinContar ? QJsonValue() : QJsonValue(aPesos(s.value(QStringLiteral("diferencia")).toInteger()))},
+                                 {QStringLiteral("estado"), estado},
+                                 {QStringLiteral("destacado"), abierta || sinContar}});
+    }
+    const QDate hoy = QDate::currentDate();
+    const bool terminado = QDate(anio, mes, 1) < QDate(hoy.year(), hoy.month(), 1);
+    const bool yaCerrado = db.valor(QStringLiteral("SELECT 1 FROM caja_cierres_mensuales WHERE id_negocio = :n AND anio = :a AND mes = :m"),
+                                    {{":n", n}, {":a", anio}, {":m", mes}}).isValid();
+    const bool completo = abiertas == 0 && sinArqueo == 0;
+    const auto col = [](const char *clave, const char *etiqueta, const char *tipo, const char *alinear) {
+        return QJsonObject{{QStringLiteral("clave"), QString::fromUtf8(clave)}, {QStringLiteral("etiqueta"), QString::fromUtf8(etiqueta)},
+                           {QStringLiteral("tipo"), QString::fromUtf8(tipo)}, {QStringLiteral("alinear"), QString::fromUtf8(alinear)}};
+    };
+    return {{QStringLiteral("titulo"), QStringLiteral("Cierre mensual de caja — %1 %2").arg(nombreMes(mes)).arg(anio)},
+            {QStringLiteral("periodo"), QJsonObject{{QStringLiteral("desde"), inicioMes(anio, mes)},
+                                                    {QStringLiteral("hasta"), QDate(anio, mes, 1).addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))}}},
+            {QStringLiteral("columnas"), QJsonArray{col("caja", "Caja", "texto", "izq"), col("usuario", "Usuario", "texto", "izq"),
+                                                   col("apertura", "Apertura", "fecha", "izq"), col("cierre", "Cierre", "fecha", "izq"),
+                                                   col("base", "Base", "moneda", "der"), col("entradas", "Entradas", "moneda", "der"),
+                                                   col("salidas", "Salidas", "moneda", "der"), col("esperado", "Esperado", "moneda", "der"),
+                                                   col("contado", "Contado", "moneda", "der"), col("diferencia", "Diferencia", "moneda", "der"),
+                                                   col("estado", "Estado", "texto", "izq")}},
+            {QStringLiteral("filas"), filas},
+            {QStringLiteral("totales"), QJsonObject{{QStringLiteral("base"), aPesos(base)}, {QStringLiteral("entradas"), aPesos(entradas)},
+                                                    {QStringLiteral("salidas"), aPesos(salidas)}, {QStringLiteral("esperado"), aPesos(esperado)},
+                                                    {QStringLiteral("contado"), completo ? QJsonValue(aPesos(contado)) : QJsonValue()},
+                                                    {QStringLiteral("diferencia"), completo ? QJsonValue(aPesos(diferencia)) : QJsonValue()}}},
+            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("anio"), anio}, {QStringLiteral("mes"), mes},
+                                                 {QStringLiteral("nombre_mes"), nombreMes(mes)},
+                                                 {QStringLiteral("cantidad_sesiones"), sesiones.size()},
+                                                 {QStringLiteral("cajas_sin_cerrar"), abiertas},
+                                                 {QStringLiteral("sesiones_sin_arquear"), sinArqueo},
+                                                 {QStringLiteral("ya_cerrado"), yaCerrado},
+                                                 {QStringLiteral("mes_terminado"), terminado},
+                                                 {QStringLiteral("puede_cerrar"), terminado && !yaCerrado && abiertas == 0}}}};
+}
+
+std::pair<int, int> mesValido(qint64 anio, qint64 mes)
+{
+    if (anio < 2000 || anio > 2100 || mes < 1 || mes > 12)
+        err::solicitudInvalida(QStringLiteral("El mes no es válido"));
+    return {int(anio), int(mes)};
+}
+
+void exigirAdmin(const Contexto &c)
+{
+    if (!c.yo().esAdmin && !c.yo().esSuper)
+        err::prohibido(QStringLiteral("Solo un administrador puede cerrar el mes"));
+}
+
+Respuesta previewMes(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirAdmin(c);
+    bool okA = false, okM = false;
+    const qint64 anio = c.req.q(QStringLiteral("anio")).toLongLong(&okA);
+    const qint64 mes = c.req.q(QStringLiteral("mes")).toLongLong(&okM);
+    if (!okA || !okM)
+        err::solicitudInvalida(QStringLiteral("Indica el año y el mes"));
+    const auto [a, m] = mesValido(anio, mes);
+    cerrarOlvidadas(c.db, n);
+    return Respuesta::ok(reporteMes(c.db, n, a, m));
+}
+
+// ---- writes ---------------------------------------------------------------------------------
+
+Respuesta abrir(Contexto &c)
+{
+    exigirCaja(c);
+    const QJsonObject b = c.req.cuerpo();
+    const auto pedido = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio"));
+    const qint64 n = c.exigirNegocio(pedido ? *pedido : c.negocio());
+    const qint64 u = usuarioDeNegocio(c);
+    const double base = campos::numeroOpcional(b, QStringLiteral("base_inicial"), QStringLiteral("base inicial")).value_or(0);
+    if (base < 0 || base >= 1e12)
+        err::solicitudInvalida(QStringLiteral("La base inicial no puede ser negativa"));
+    const QString notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), 500);
+    auto sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    if (sede && !c.db.valor(QStringLiteral("SELECT 1 FROM sedes WHERE id_sede = :s AND id_negocio = :n AND activo = 1"),
+                            {{":s", *sede}, {":n", n}}).isValid())
+        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    if (!sede && c.yo().idSede > 0)
+        sede = c.yo().idSede;
+
+    cerrarOlvidadas(c.db, n);
+    if (const auto m = mesPendienteDe(c.db, n))
+        throw ErrorApi(409,
+                       QStringLiteral("Cierre mensual pendiente: %1 de %2. Un administrador debe cerrar ese mes antes de abrir caja.")
+                           .arg(m->value(QStringLiteral("nombre_mes")).toString())
+                           .arg(m->value(QStringLiteral("anio")).toInteger()),
+                       {{QStringLiteral("mes_pendiente"), *m}});
+    if (turnoAbierto(c.db, n, u))
+        err::conflicto(QStringLiteral("Ya tienes una caja abierta"));
+
+    const qint64 numero = siguienteNumero(c.db, n);
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO caja_sesiones (id_negocio, id_sede, id_usuario, numero, estado, base_inicial, notas_apertura, fecha_apertura) "
+        "VALUES (:n, :sede, :u, :num, 'abierta', :b, :notas, :f) RETURNING id_caja_sesion"),
+        {{":n", n}, {":sede", sede ? QVariant(*sede) : QVariant()}, {":u", u}, {":num", numero}, {":b", aCentavos(base)},
+         {":notas", notas}, {":f", ahoraIso()}});
+    c.auditar(QStringLiteral("ABRIR"), QStringLiteral("CAJA"), id, QStringLiteral("Caja #%1, base %2").arg(numero).arg(base, 0, 'f', 0));
+    return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Caja abierta")},
+                              {QStringLiteral("caja"), sesionJson(c.db, id)}});
+}
+
+Respuesta movimiento(Contexto &c)
+{
+    c.exigirPermiso(kSeccion, QStringLiteral("crear"));
+    const QJsonObject s = sesionDeRuta(c, false);
+    const QJsonObject b = c.req.cuerpo();
+    const QString tipo = campos::texto(b, QStringLiteral("tipo"), QStringLiteral("tipo"), 20);
+    if (tipo != QStringLiteral("entrada") && tipo != QStringLiteral("salida"))
+        err::solicitudInvalida(QStringLiteral("El tipo debe ser entrada o salida"));
+    QString categoria = campos::textoOpcional(b, QStringLiteral("categoria"), QStringLiteral("categoría"), 40);
+    if (categoria.isEmpty())
+        categoria = tipo == QStringLiteral("entrada") ? QStringLiteral("otro_ingreso") : QStringLiteral("gasto");
+    if (categoria != QStringLiteral("otro_ingreso") && categoria != QStringLiteral("gasto"))
+        err::solicitudInvalida(QStringLiteral("La categoría no es válida"));
+    const QString concepto = campos::texto(b, QStringLiteral("concepto"), QStringLiteral("concepto"), 300);
+    const double monto = campos::numero(b, QStringLiteral("monto"), QStringLiteral("monto"));
+    if (!(monto > 0) || monto >= 1e12)
+        err::solicitudInvalida(QStringLiteral("El monto debe ser mayor que cero"));
+    const qint64 id = s.value(QStringLiteral("id_caja_sesion")).toInteger();
+    PagoEnCaja p;
+    p.idCajaSesion = id;
+    p.tipo = tipo;
+    p.categoria = categoria;
+    p.origen = tipo == QStringLiteral("entrada") ? QStringLiteral("Ingreso manual") : QStringLiteral("Gasto");
+    p.concepto = concepto;
+    p.montoCentavos = aCentavos(monto);
+    if (tipo == QStringLiteral("salida")) {
+        const QJsonObject actual = sesionJson(c.db, id);
+        if (p.montoCentavos > aCentavos(actual.value(QStringLiteral("saldo_esperado_actual")).toDouble()))
+            err::noProcesable(QStringLiteral("La salida supera el efectivo esperado en caja"));
+    }
+    const qint64 idMov = registrarPago(c, p);
+    c.auditar(QStringLiteral("CREAR"), QStringLiteral("MOVIMIENTO_CAJA"), idMov,
+              QStringLiteral("%1 de %2: %3").arg(tipo).arg(monto, 0, 'f', 0).arg(concepto));
+    return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Movimiento registrado")},
+                              {QStringLiteral("id_movimiento"), idMov}, {QStringLiteral("caja"), sesionJson(c.db, id)}});
+}
+
+Respuesta cerrar(Contexto &c)
+{
+    exigirCaja(c);
+    const QJsonObject s = sesionDeRuta(c, false);
+    const QJsonObject b = c.req.cuerpo();
+    const double contado = campos::numero(b, QStringLiteral("saldo_contado"), QStringLiteral("efectivo contado"));
+    if (contado < 0 || contado >= 1e12)
+        err::solicitudInvalida(QStringLiteral("El efectivo contado no puede ser negativo"));
+    const QString notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), 500);
+    const qint64 id = s.value(QStringLiteral("id_caja_sesion")).toInteger();
+    cerrarOlvidadas(c.db, s.value(QStringLiteral("id_negocio")).toInteger());
+    if (c.db.valor(QStringLiteral("SELECT estado FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", id}}).toString()
+        != QStringLiteral("abierta"))
+        err::conflicto(QStringLiteral("La caja ya está cerrada"));
+    const QJsonObject actual = sesionJson(c.db, id);
+    const qint64 esperado = aCentavos(actual.value(QStringLiteral("saldo_esperado_actual")).toDouble());
+    const qint64 cont = aCentavos(contado);
+    c.db.ejecutar(QStringLiteral("UPDATE caja_sesiones SET estado = 'cerrada', saldo_esperado = :e, saldo_contado = :c, diferencia = :d, "
+                                 "notas_cierre = :notas, fecha_cierre = :f WHERE id_caja_sesion = :s"),
+                  {{":e", esperado}, {":c", cont}, {":d", cont - esperado}, {":notas", notas}, {":f", ahoraIso()}, {":s", id}});
+    c.auditar(QStringLiteral("CERRAR"), QStringLiteral("CAJA"), id,
+              QStringLiteral("Esperado %1, contado %2").arg(aPesos(esperado), 0, 'f', 0).arg(contado, 0, 'f', 0));
+    const QJsonObject cerrada = sesionJson(c.db, id);
+    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Caja cerrada")},
+                          {QStringLiteral("caja"), cerrada}, {QStringLiteral("saldo_esperado"), cerrada.value(QStringLiteral("saldo_esperado"))},
+                          {QStringLiteral("saldo_contado"), cerrada.value(QStringLiteral("saldo_contado"))},
+                          {QStringLiteral("diferencia"), cerrada.value(QStringLiteral("diferencia"))}});
+}
+
+Respuesta cerrarMes(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirAdmin(c);
+    const QJsonObject b = c.req.cuerpo();
+    const auto [anio, mes] = mesValido(campos::entero(b, QStringLiteral("anio"), QStringLiteral("año")),
+                                       campos::entero(b, QStringLiteral("mes"), QStringLiteral("mes")));
+    const QString notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), 500);
+    cerrarOlvidadas(c.db, n);
+    const QJsonObject r = reporteMes(c.db, n, anio, mes);
+    const QJsonObject meta = r.value(QStringLiteral("meta")).toObject();
+    if (meta.value(QStringLiteral("ya_cerrado")).toBool())
+        err::conflicto(QStringLiteral("Ese mes ya fue cerrado"));
+    if (!meta.value(QStringLiteral("mes_terminado")).toBool())
+        err::noProcesable(QStringLiteral("Solo se puede cerrar un mes que ya terminó"));
+    const qint64 abiertas = meta.value(QStringLiteral("cajas_sin_cerrar")).toInteger();
+    if (abiertas > 0)
+        err::conflicto(QStringLiteral("Hay %1 caja(s) diaria(s) todavía abierta(s) en ese mes").arg(abiertas));
+    const QJsonObject t = r.value(QStringLiteral("totales")).toObject();
+    const auto cent = [&](const char *k) { const QJsonValue v = t.value(QString::fromUtf8(k)); return v.isDouble() ? QVariant(aCentavos(v.toDouble())) : QVariant(); };
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO caja_cierres_mensuales (id_negocio, anio, mes, id_usuario, cantidad_sesiones, base, entradas, salidas, esperado, "
+        "contado, diferencia, notas, fecha) VALUES (:n, :a, :m, :u, :cs, :b, :e, :s, :es, :c, :d, :notas, :f) RETURNING id_cierre_mensual"),
+        {{":n", n}, {":a", anio}, {":m", mes}, {":u", c.yo().idUsuario > 0 ? QVariant(c.yo().idUsuario) : QVariant()},
+         {":cs", meta.value(QStringLiteral("cantidad_sesiones")).toInteger()}, {":b", cent("base")}, {":e", cent("entradas")},
+         {":s", cent("salidas")}, {":es", cent("esperado")}, {":c", cent("contado")}, {":d", cent("diferencia")}, {":notas", notas},
+         {":f", ahoraIso()}});
+    c.auditar(QStringLiteral("CREAR"), QStringLiteral("CIERRE_MENSUAL"), id, QStringLiteral("%1 %2").arg(nombreMes(mes)).arg(anio));
+    const auto siguiente = mesPendienteDe(c.db, n);
+    return Respuesta::creado({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), QStringLiteral("Mes cerrado")},
+                              {QStringLiteral("id_cierre_mensual"), id}, {QStringLiteral("anio"), anio}, {QStringLiteral("mes"), mes},
+                              {QStringLiteral("mes_pendiente"), siguiente ? QJsonValue(*siguiente) : QJsonValue()}});
+}
+}
+
+std::optional<qint64> turnoAbierto(BaseDatos &db, qint64 idNegocio, qint64 idUsuario)
+{
+    cerrarOlvidadas(db, idNegocio);
+    const QVariant v = db.valor(QStringLiteral("SELECT id_caja_sesion FROM caja_sesiones WHERE id_negocio = :n AND id_usuario = :u "
+                                               "AND estado = 'abierta'"),
+                                {{":n", idNegocio}, {":u", idUsuario}});
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+qint64 registrarPago(Contexto &c, const PagoEnCaja &p)
+{
+    const auto s = c.db.fila(QStringLiteral("SELECT id_negocio, estado FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", p.idCajaSesion}});
+    if (!s)
+        err::noEncontrado(QStringLiteral("Caja no encontrada"));
+    c.exigirPropio(s->value(QStringLiteral("id_negocio")).toInteger());
+    if (s->value(QStringLiteral("estado")).toString() != QStringLiteral("abierta"))
+        err::conflicto(QStringLiteral("La caja ya está cerrada"));
+    if (p.montoCentavos <= 0)
+        err::solicitudInvalida(QStringLiteral("El monto debe ser mayor que cero"));
+    return c.db.insertar(QStringLiteral(
+        "INSERT INTO caja_movimientos (id_caja_sesion, id_negocio, id_usuario, tipo, categoria, origen, concepto, monto, metodo_pago, "
+        "id_referencia, fecha) VALUES (:s, :n, :u, :t, :cat, :o, :c, :m, :mp, :r, :f) RETURNING id_movimiento"),
+        {{":s", p.idCajaSesion}, {":n", s->value(QStringLiteral("id_negocio")).toInteger()}, {":u", c.yo().idUsuario},
+         {":t", p.tipo}, {":cat", p.categoria}, {":o", p.origen}, {":c", p.concepto}, {":m", p.montoCentavos},
+         {":mp", p.metodoPago}, {":r", p.idReferencia ? QVariant(*p.idReferencia) : QVariant()}, {":f", ahoraIso()}});
+}
+}
+
+void registrarCaja(Enrutador &r)
+{
+    using namespace caja;
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/caja/<id_negocio>/actual"), Acceso::Usuario, actual);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/caja/<id_negocio>/mes-pendiente"), Acceso::Usuario, pendiente);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/caja/<id_negocio>/base-sugerida"), Acceso::Usuario, baseSugerida);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/caja/<id_negocio>/cierre-mensual/preview"), Acceso::Usuario, previewMes);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/caja/<id_negocio>/cierre-mensual"), Acceso::Usuario, cerrarMes);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/caja/abrir"), Acceso::Usuario, abrir);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/caja/<id>/movimiento"), Acceso::Usuario, movimiento);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/caja/<id>/cerrar"), Acceso::Usuario, cerrar);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/caja/<id>/detalle"), Acceso::Usuario, detalle);
+}
