@@ -1,6 +1,7 @@
 #include "widgets/seccion_host.h"
 
 #include "screens/home_panel_screen.h"
+#include "screens/caja_movimientos_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -15,6 +16,7 @@ const QHash<QString, Fabrica> &pantallas()
 {
     static const QHash<QString, Fabrica> p{
         {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
+        {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
         {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
         {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},
     };

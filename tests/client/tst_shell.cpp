@@ -20,6 +20,7 @@
 #include "widgets/app_shell.h"
 #include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
+#include "screens/caja_movimientos_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -266,6 +267,7 @@ private slots:
         QVERIFY(qobject_cast<ProductosContent *>(abrir("PRODUCTOS").get()));
         QVERIFY(qobject_cast<UsuariosScreen *>(abrir("USUARIOS").get()));
         QVERIFY(qobject_cast<RolesScreen *>(abrir("ROLES").get()));
+        QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
     }
 
     void cambiarDeSeccion()
