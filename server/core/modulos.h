@@ -14,3 +14,4 @@ void registrarUsuarios(Enrutador &r);
 void registrarRoles(Enrutador &r);
 void registrarNegocioFicha(Enrutador &r);
 void registrarSuperadmin(Enrutador &r);
+void registrarClientes(Enrutador &r);

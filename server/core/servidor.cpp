@@ -65,6 +65,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarRoles(rutas_);
     registrarNegocioFicha(rutas_);
     registrarSuperadmin(rutas_);
+    registrarClientes(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;
