@@ -461,7 +461,7 @@ QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
         bloqueado = true;
         motivo = QStringLiteral("El cliente ya está inactivo");
     } else if (documentos) {
-        motivo = QStringLiteral("Tiene documentos registrados: se desactivará y conservará su historial");
+        motivo = QStringLiteral("Tiene documentos registrados");
     }
     return {{QStringLiteral("success"), true},
             {QStringLiteral("id_cliente"), id},
