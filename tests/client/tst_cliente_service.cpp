@@ -1,14 +1,19 @@
 // The customer service against a scripted server: what each answer becomes (statuses, texts,
 // bodies that are not objects), the idempotency key of every save, and the list query as sent.
-#include "apoyo_cliente.h"
+#include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/cliente_provider.h"
+#include "providers/auth_provider.h"
 #include "services/cliente_service.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/cliente_modal.h"
 #include "utils/constantes.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -34,6 +39,7 @@ private slots:
         if (!fallo.isEmpty())
             QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
         esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        prepararPantallas();
     }
     void cleanupTestCase() { esperar(TokenService::deleteToken()); }
     void init()
@@ -170,6 +176,52 @@ private slots:
         QCOMPARE(lista.state().clientes.size(), 1);
         QCOMPARE(lista.state().clientes.first().value("nombre").toString(), QStringLiteral("ABC"));
         QVERIFY(!lista.state().isLoading);
+    }
+
+    // The dialog closed with "Cancelar" while its save was on its way: a save that then succeeds
+    // still hands the body over; when the opener has gone away, nothing is called.
+    void guardadoTrasCancelar_data()
+    {
+        QTest::addColumn<bool>("cerrarLaVista");
+        QTest::newRow("vista presente") << false;
+        QTest::newRow("vista cerrada") << true;
+    }
+    void guardadoTrasCancelar()
+    {
+        QFETCH(bool, cerrarLaVista);
+        ServidorSimulado::Contestar pendiente;
+        srv_->manejar([&](const PeticionSimulada &, ServidorSimulado::Contestar c) { pendiente = c; });
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_negocio", 9}, {"id_usuario", 1}}));
+        QWidget ventana;
+        ventana.resize(1000, 800);
+        auto *vista = new QWidget(&ventana);
+        ventana.show();
+        int llamadas = 0;
+        QJsonObject recibido;
+        ClienteModal::show(vista, [&](const QJsonObject &c) { ++llamadas; recibido = c; }, ambito);
+        QTRY_VERIFY(AppModal::superior(&ventana));
+        AppModal *m = AppModal::superior(&ventana);
+        for (const auto &[campo, texto] : QList<QPair<QString, QString>>{{"identificacion", "123"}, {"nombre", "ana"},
+                                                                         {"telefono", "300"}, {"email", "A@B.CO"}})
+            teclear(m->findChild<AppTextField *>(campo)->lineEdit(), texto);
+        QTest::mouseClick(m->findChild<AppButton *>(QStringLiteral("guardarCliente")), Qt::LeftButton);
+        QTRY_VERIFY(pendiente);
+        QTest::mouseClick(m->findChild<AppButton *>(QStringLiteral("cancelarCliente")), Qt::LeftButton);
+        QTRY_VERIFY(!AppModal::superior(&ventana));
+        QCOMPARE(llamadas, 0);
+        if (cerrarLaVista)
+            delete vista;
+        QSignalSpy respuesta(&ApiClient::red(), &QNetworkAccessManager::finished);
+        pendiente(con(201, "{\"message\": \"Cliente creado\", \"id_cliente\": 5}"));
+        QVERIFY(respuesta.wait(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(llamadas, cerrarLaVista ? 0 : 1);
+        if (!cerrarLaVista) {
+            QCOMPARE(recibido.value("nombre").toString(), QStringLiteral("ANA"));
+            QCOMPARE(recibido.value("email").toString(), QStringLiteral("a@b.co"));
+            QVERIFY(!recibido.contains(QStringLiteral("id_cliente")));
+        }
     }
 
     void sinServidor()
