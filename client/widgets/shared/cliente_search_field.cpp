@@ -205,10 +205,9 @@ void ClienteSearchField::alDesplazar()
 {
     if (!panel_)
         return;
+    // Only a list that scrolls has an end to reach.
     QScrollBar *barra = panel_->scrollArea()->verticalScrollBar();
-    if (barra->maximum() <= 0 && barra->value() == 0 && !panel_->scrollArea()->isVisible())
-        return;
-    if (barra->value() >= barra->maximum() - 60 && quedan_ && !cargandoMas_ && barra->maximum() > 0)
+    if (barra->maximum() > 0 && barra->value() >= barra->maximum() - 60 && quedan_ && !cargandoMas_)
         siguientePagina();
 }
 
