@@ -2,6 +2,7 @@
 
 #include "screens/home_panel_screen.h"
 #include "screens/caja_movimientos_screen.h"
+#include "screens/clientes_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -16,6 +17,7 @@ const QHash<QString, Fabrica> &pantallas()
 {
     static const QHash<QString, Fabrica> p{
         {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
+        {QStringLiteral("CLIENTES"), [](AmbitoRaiz &a) { return new ClientesScreen(a); }},
         {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
         {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
         {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},

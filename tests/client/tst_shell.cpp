@@ -21,6 +21,7 @@
 #include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
 #include "screens/caja_movimientos_screen.h"
+#include "screens/clientes_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -268,6 +269,7 @@ private slots:
         QVERIFY(qobject_cast<UsuariosScreen *>(abrir("USUARIOS").get()));
         QVERIFY(qobject_cast<RolesScreen *>(abrir("ROLES").get()));
         QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
+        QVERIFY(qobject_cast<ClientesScreen *>(abrir("CLIENTES").get()));
     }
 
     void cambiarDeSeccion()

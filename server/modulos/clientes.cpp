@@ -1,0 +1,573 @@
+// Customers: the paged list with its cards, one POST that creates or updates (also reactivates
+// and deactivates), delete-or-deactivate and the deletable check.
+#include "modulos/clientes.h"
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+#include "modulos/busqueda.h"
+
+#include <QDate>
+#include <QHash>
+#include <QUrl>
+#include <cmath>
+
+namespace clientes {
+
+namespace {
+const QString kSeccion = QStringLiteral("CLIENTES");
+const QString kEntidad = QStringLiteral("CLIENTE");     // audit entity
+const QString kIndice = QStringLiteral("cliente");      // word index entity
+constexpr int kPorPaginaDefecto = 20;
+constexpr int kPorPaginaMax = 100;
+
+const QString kColumnas = QStringLiteral(
+    "c.id_cliente, c.id_negocio, c.codigo_comercial, c.identificacion, c.nombre, c.tipo_persona, c.email, c.telefono, "
+    "c.departamento, c.ciudad, c.direccion, c.cupo_credito, c.saldo_pendiente, c.retiene_iva, c.retiene_ica, c.activo, "
+    "c.creado_en, c.actualizado_en");
+
+const FormatoFila kFormato{{QStringLiteral("cupo_credito"), QStringLiteral("saldo_pendiente")},
+                           {QStringLiteral("retiene_iva"), QStringLiteral("retiene_ica"), QStringLiteral("activo")},
+                           {}};
+
+// Sections whose documents pick a customer: their users search customers and may register one
+// (or complete one's data) from the document.
+const QStringList kSeccionesDocumento = {QStringLiteral("VENTAS"), QStringLiteral("COTIZACIONES"),
+                                         QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("CONTRATOS"),
+                                         QStringLiteral("CUENTAS_MESA")};
+const QStringList kSeccionesLectura = QStringList{kSeccion, QStringLiteral("HISTORIAL_VENTAS"),
+                                                  QStringLiteral("HISTORIAL_COTIZACIONES"), QStringLiteral("CUENTAS_POR_COBRAR"),
+                                                  QStringLiteral("SALON")}
+                                      + kSeccionesDocumento;
+
+// "$ 1.234.567" (whole pesos) for texts the server writes.
+QString textoPesos(qint64 centavos)
+{
+    const qint64 pesos = (std::llabs(centavos) + 50) / 100;
+    QString d = QString::number(pesos);
+    for (int i = d.size() - 3; i > 0; i -= 3)
+        d.insert(i, QLatin1Char('.'));
+    return (centavos < 0 ? QStringLiteral("-$ ") : QStringLiteral("$ ")) + d;
+}
+
+bool puedeAlguna(const Contexto &c, const QStringList &secciones, const QStringList &acciones)
+{
+    for (const QString &s : secciones)
+        for (const QString &a : acciones)
+            if (c.puede(s, a))
+                return true;
+    return false;
+}
+
+[[noreturn]] void sinPermiso()
+{
+    err::prohibido(QStringLiteral("Tu rol no tiene permiso para esta acción"));
+}
+
+// Sort keys of the list, each mapped to its SQL expression; anything else sorts by name.
+// "ESTADO" ascending lists active customers first (as "Activo" comes before "Inactivo").
+const QHash<QString, QString> &ordenes()
+{
+    static const QHash<QString, QString> o = {
+        {QStringLiteral("NOMBRE"), QStringLiteral("c.nombre_orden")},
+        {QStringLiteral("IDENTIFICACION"), QStringLiteral("c.identificacion_clave")},
+        {QStringLiteral("ESTADO"), QStringLiteral("(1 - c.activo)")},
+        {QStringLiteral("SALDO"), QStringLiteral("c.saldo_pendiente")},
+        {QStringLiteral("CODIGO"), QStringLiteral("c.codigo_comercial")},
+        {QStringLiteral("CREADO"), QStringLiteral("c.creado_en")},
+    };
+    return o;
+}
+
+// A query value sent with form encoding ("+" is a space: "CON+SALDO").
+QString valorFormulario(const Solicitud &s, const QString &clave)
+{
+    QString crudo = s.query.queryItemValue(clave, QUrl::FullyEncoded);
+    crudo.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(crudo.toUtf8());
+}
+
+bool ascendente(const Solicitud &s)
+{
+    if (s.tieneQ(QStringLiteral("ascending"))) {
+        const QString a = valorFormulario(s, QStringLiteral("ascending")).toLower();
+        return !(a == QStringLiteral("false") || a == QStringLiteral("0"));
+    }
+    return valorFormulario(s, QStringLiteral("order")).trimmed().toLower() != QStringLiteral("desc");
+}
+
+QJsonObject aFicha(QJsonObject f)
+{
+    f.remove(QStringLiteral("identificacion_clave"));
+    f.remove(QStringLiteral("nombre_orden"));
+    for (const char *k : {"departamento", "ciudad"})
+        if (f.value(QLatin1String(k)).toString().isEmpty())
+            f.insert(QLatin1String(k), QJsonValue::Null);
+    return f;
+}
+
+// The raw row (cents, 0/1) of a customer of the caller's business.
+QJsonObject filaPropia(Contexto &c, qint64 id)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT * FROM clientes WHERE id_cliente = :c"), {{":c", id}});
+    if (!f)
+        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
+    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
+    return *f;
+}
+
+// Next free code of the business, allocated inside the writing transaction.
+QString siguienteCodigo(BaseDatos &db, qint64 negocio)
+{
+    db.ejecutar(QStringLiteral("INSERT INTO consecutivos_cliente (id_negocio, ultimo) VALUES (:n, 0) "
+                               "ON CONFLICT (id_negocio) DO NOTHING"),
+                {{":n", negocio}});
+    for (int intento = 0; intento < 1000; ++intento) {
+        const qint64 n = db.valor(QStringLiteral("UPDATE consecutivos_cliente SET ultimo = ultimo + 1 WHERE id_negocio = :n "
+                                                 "RETURNING ultimo"),
+                                  {{":n", negocio}}).toLongLong();
+        const QString codigo = QStringLiteral("CLI-%1").arg(n, 5, 10, QLatin1Char('0'));
+        if (!db.valor(QStringLiteral("SELECT 1 FROM clientes WHERE id_negocio = :n AND codigo_comercial = :c"),
+                      {{":n", negocio}, {":c", codigo}}).isValid())
+            return codigo;
+    }
+    throw ErrorApi(500, QStringLiteral("No se pudo asignar un código al cliente"));
+}
+
+void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &identificacion, const QString &codigo)
+{
+    // The compact form too, so "900123" finds "900.123.456-7".
+    busqueda::indexar(db, negocio, kIndice, id, {nombre, identificacion, claveIdentificacion(identificacion), codigo});
+}
+
+// A document number already held by another customer of the business is refused, naming it.
+void exigirIdentificacionLibre(BaseDatos &db, qint64 negocio, const QString &clave, const QString &identificacion, qint64 excluir)
+{
+    const auto o = db.fila(QStringLiteral("SELECT nombre, activo FROM clientes WHERE id_negocio = :n AND identificacion_clave = :k "
+                                          "AND id_cliente <> :x"),
+                           {{":n", negocio}, {":k", clave}, {":x", excluir}});
+    if (!o)
+        return;
+    const QString nombre = o->value(QStringLiteral("nombre")).toString();
+    const QString mensaje = o->value(QStringLiteral("activo")).toInteger() != 0
+                                ? QStringLiteral("Ya existe un cliente con la identificación %1: %2").arg(identificacion, nombre)
+                                : QStringLiteral("Ya existe un cliente inactivo con la identificación %1: %2. Reactívalo desde la lista de clientes")
+                                      .arg(identificacion, nombre);
+    throw ErrorApi(409, mensaje, {{QStringLiteral("campo"), QStringLiteral("identificacion")}});
+}
+
+// The fields a body carries, each checked on its own; absent keys stay empty.
+struct Datos {
+    std::optional<QString> identificacion, nombre, tipoPersona, email, telefono, direccion;
+    bool traeDepartamento = false, traeCiudad = false;
+    QString departamento, ciudad;      // empty: none chosen
+    std::optional<qint64> cupo;        // cents
+    std::optional<bool> retieneIva, retieneIca, activo;
+};
+
+Datos leer(const QJsonObject &b)
+{
+    Datos d;
+    if (b.contains(QStringLiteral("identificacion")))
+        d.identificacion = campos::texto(b, QStringLiteral("identificacion"), QStringLiteral("identificación"), 30);
+    if (b.contains(QStringLiteral("nombre")))
+        d.nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre o razón social"), 200);
+    if (b.contains(QStringLiteral("tipo_persona"))) {
+        const QString t = campos::textoOpcional(b, QStringLiteral("tipo_persona"), QStringLiteral("tipo de persona"), 20).toLower();
+        if (!t.isEmpty() && t != QStringLiteral("juridica") && t != QStringLiteral("natural"))
+            err::solicitudInvalida(QStringLiteral("El tipo de persona debe ser juridica o natural"));
+        d.tipoPersona = t.isEmpty() ? QStringLiteral("juridica") : t;
+    }
+    if (b.contains(QStringLiteral("email")))
+        d.email = campos::textoOpcional(b, QStringLiteral("email"), QStringLiteral("correo electrónico"), 200);
+    if (b.contains(QStringLiteral("telefono")))
+        d.telefono = campos::textoOpcional(b, QStringLiteral("telefono"), QStringLiteral("teléfono"), 40);
+    if (b.contains(QStringLiteral("direccion")))
+        d.direccion = campos::textoOpcional(b, QStringLiteral("direccion"), QStringLiteral("dirección"), 300);
+    if (b.contains(QStringLiteral("departamento"))) {
+        d.traeDepartamento = true;
+        d.departamento = campos::textoOpcional(b, QStringLiteral("departamento"), QStringLiteral("departamento"), 100);
+    }
+    if (b.contains(QStringLiteral("ciudad"))) {
+        d.traeCiudad = true;
+        d.ciudad = campos::textoOpcional(b, QStringLiteral("ciudad"), QStringLiteral("municipio"), 100);
+    }
+    if (const auto v = campos::numeroOpcional(b, QStringLiteral("cupo_credito"), QStringLiteral("cupo de crédito"))) {
+        if (*v < 0)
+            err::solicitudInvalida(QStringLiteral("El cupo de crédito no puede ser negativo"));
+        d.cupo = aCentavos(*v);
+    }
+    d.retieneIva = campos::booleano(b, QStringLiteral("retiene_iva"), QStringLiteral("retiene ReteIVA"));
+    d.retieneIca = campos::booleano(b, QStringLiteral("retiene_ica"), QStringLiteral("retiene ReteICA"));
+    d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
+    return d;
+}
+
+// Tables whose rows point at a customer (discovered from the schema, so the documents of later
+// modules keep a customer from being deleted without this module knowing them).
+QList<QPair<QString, QString>> referencias(BaseDatos &db)
+{
+    const QString sql = db.motor() == BaseDatos::Motor::SQLite
+                            ? QStringLiteral("SELECT m.name AS tabla, f.\"from\" AS columna FROM sqlite_master m, "
+                                             "pragma_foreign_key_list(m.name) f WHERE m.type = 'table' AND f.\"table\" = 'clientes'")
+                            : QStringLiteral("SELECT cl.relname AS tabla, a.attname AS columna FROM pg_constraint co "
+                                             "JOIN pg_class cl ON cl.oid = co.conrelid "
+                                             "JOIN pg_attribute a ON a.attrelid = co.conrelid AND a.attnum = co.conkey[1] "
+                                             "WHERE co.contype = 'f' AND co.confrelid = 'clientes'::regclass");
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue &v : db.filas(sql))
+        out.append({v.toObject().value(QStringLiteral("tabla")).toString(), v.toObject().value(QStringLiteral("columna")).toString()});
+    return out;
+}
+
+QString comillas(QString nombre)
+{
+    return QLatin1Char('"') + nombre.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool tieneDocumentos(BaseDatos &db, qint64 id)
+{
+    for (const auto &[tabla, columna] : referencias(db))
+        if (db.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :c LIMIT 1").arg(comillas(tabla), comillas(columna)), {{":c", id}})
+                .isValid())
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+Respuesta lista(Contexto &c)
+{
+    const qint64 n = c.negocioDeRuta();
+    exigirVer(c);
+    const int page = std::clamp(c.req.q(QStringLiteral("page")).toInt(), 1, 1000000);
+    const QString pp = c.req.tieneQ(QStringLiteral("limit")) ? c.req.q(QStringLiteral("limit")) : c.req.q(QStringLiteral("per_page"));
+    const int porPagina = pp.isEmpty() ? kPorPaginaDefecto : std::clamp(pp.toInt(), 1, kPorPaginaMax);
+
+    QStringList condiciones{QStringLiteral("c.id_negocio = :n")};
+    const QString estado = valorFormulario(c.req, QStringLiteral("estado")).trimmed().toUpper();
+    if (estado == QStringLiteral("ACTIVOS"))
+        condiciones << QStringLiteral("c.activo = 1");
+    else if (estado == QStringLiteral("INACTIVOS"))
+        condiciones << QStringLiteral("c.activo = 0");
+    else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
+        err::solicitudInvalida(QStringLiteral("El estado debe ser TODOS, ACTIVOS o INACTIVOS"));
+    const QString saldo = valorFormulario(c.req, QStringLiteral("saldo")).simplified().toUpper();
+    if (saldo == QStringLiteral("CON SALDO"))
+        condiciones << QStringLiteral("c.saldo_pendiente > 0");
+    else if (!saldo.isEmpty() && saldo != QStringLiteral("TODOS"))
+        err::solicitudInvalida(QStringLiteral("El filtro de saldo debe ser TODOS o CON SALDO"));
+    const QString pedida = valorFormulario(c.req, QStringLiteral("sort_by")).trimmed().toUpper();
+    const QString clave = ordenes().contains(pedida) ? pedida : QStringLiteral("NOMBRE");
+    const bool asc = ascendente(c.req);
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+
+    ParametrosLista p{{QStringLiteral(":n"), n}};
+    QString origen = QStringLiteral("clientes c");
+    // The matching ids come from the word index; the customers table is read for the page only.
+    const QString ids = busqueda::subconsultaIds(n, kIndice, valorFormulario(c.req, QStringLiteral("search")), p);
+    if (!ids.isEmpty())
+        origen = QStringLiteral("(%1) m JOIN clientes c ON c.id_cliente = m.id_registro").arg(ids);
+    const QString where = condiciones.join(QStringLiteral(" AND "));
+    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
+    const qint64 desde = qint64(page - 1) * porPagina;
+    QJsonArray filas;
+    if (total > desde) {
+        ParametrosLista pp2 = p;
+        pp2.append({QStringLiteral(":lim"), porPagina});
+        pp2.append({QStringLiteral(":off"), desde});
+        // Ties by name, then by id, so pages never overlap.
+        const QString orden = clave == QStringLiteral("NOMBRE")
+                                  ? QStringLiteral("c.nombre_orden %1, c.id_cliente %1").arg(dir)
+                                  : QStringLiteral("%1 %2, c.nombre_orden ASC, c.id_cliente ASC").arg(ordenes().value(clave), dir);
+        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
+                                                  .arg(kColumnas, origen, where, orden),
+                                              pp2, kFormato))
+            filas.append(aFicha(v.toObject()));
+    }
+    // The cards speak of the whole business, whatever the filters.
+    const QString inicioMes = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
+    const auto figuras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, "
+                                                  "SUM(CASE WHEN creado_en >= :m THEN 1 ELSE 0 END) AS nuevos "
+                                                  "FROM clientes WHERE id_negocio = :n"),
+                                   {{":n", n}, {":m", inicioMes}});
+    const auto cifra = [&](const QString &k) { return figuras ? qint64(figuras->value(k).toVariant().toDouble()) : qint64(0); };
+    return Respuesta::ok({{QStringLiteral("clientes"), filas},
+                          {QStringLiteral("total"), total},
+                          {QStringLiteral("page"), page},
+                          {QStringLiteral("per_page"), porPagina},
+                          {QStringLiteral("total_pages"), std::max<qint64>(1, (total + porPagina - 1) / porPagina)},
+                          {QStringLiteral("sort_by"), clave},
+                          {QStringLiteral("order"), asc ? QStringLiteral("asc") : QStringLiteral("desc")},
+                          {QStringLiteral("stats"), QJsonObject{{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))},
+                                                                {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}}}});
+}
+
+Respuesta crear(Contexto &c, qint64 n, const Datos &d)
+{
+    if (!c.puede(kSeccion, QStringLiteral("crear")) && !puedeAlguna(c, kSeccionesDocumento, {QStringLiteral("crear")}))
+        sinPermiso();
+    if (!d.identificacion)
+        err::solicitudInvalida(QStringLiteral("El campo identificación es obligatorio"));
+    if (!d.nombre)
+        err::solicitudInvalida(QStringLiteral("El campo nombre o razón social es obligatorio"));
+    const QString clave = claveIdentificacion(*d.identificacion);
+    if (clave.isEmpty())
+        err::solicitudInvalida(QStringLiteral("El campo identificación es obligatorio"));
+    if (!d.ciudad.isEmpty() && d.departamento.isEmpty())
+        err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
+    exigirIdentificacionLibre(c.db, n, clave, *d.identificacion, 0);
+    const QString codigo = siguienteCodigo(c.db, n);
+    const QString ahora = ahoraIso();
+    const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO clientes (id_negocio, codigo_comercial, identificacion, identificacion_clave, nombre, nombre_orden, "
+        "tipo_persona, email, telefono, departamento, ciudad, direccion, cupo_credito, saldo_pendiente, retiene_iva, retiene_ica, "
+        "activo, creado_en, actualizado_en) VALUES (:n, :cod, :id, :clave, :nom, :orden, :tp, :em, :tel, :dep, :ciu, :dir, :cupo, 0, "
+        ":riva, :rica, :act, :t, :t) RETURNING id_cliente"),
+        {{":n", n}, {":cod", codigo}, {":id", *d.identificacion}, {":clave", clave}, {":nom", *d.nombre},
+         {":orden", busqueda::normalizar(*d.nombre)}, {":tp", d.tipoPersona.value_or(QStringLiteral("juridica"))},
+         {":em", d.email.value_or(QString())}, {":tel", d.telefono.value_or(QString())}, {":dep", nulo(d.departamento)},
+         {":ciu", nulo(d.ciudad)}, {":dir", d.direccion.value_or(QString())}, {":cupo", d.cupo.value_or(0)},
+         {":riva", d.retieneIva.value_or(false) ? 1 : 0}, {":rica", d.retieneIca.value_or(false) ? 1 : 0},
+         {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
+    indexar(c.db, n, id, *d.nombre, *d.identificacion, codigo);
+    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, *d.identificacion));
+    const QJsonObject ficha = *clientes::ficha(c.db, id);
+    return Respuesta::creado({{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), QStringLiteral("Cliente creado")},
+                              {QStringLiteral("mensaje"), QStringLiteral("Cliente creado")},
+                              {QStringLiteral("id_cliente"), id},
+                              {QStringLiteral("cliente"), ficha}});
+}
+
+Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
+{
+    const QJsonObject actual = filaPropia(c, id);
+    const qint64 negocio = actual.value(QStringLiteral("id_negocio")).toInteger();
+    const bool estabaActivo = actual.value(QStringLiteral("activo")).toInteger() != 0;
+    const bool activo = d.activo.value_or(estabaActivo);
+    const qint64 cupoActual = actual.value(QStringLiteral("cupo_credito")).toInteger();
+    const qint64 saldo = actual.value(QStringLiteral("saldo_pendiente")).toInteger();
+    const QString identificacionActual = actual.value(QStringLiteral("identificacion")).toString();
+
+    // The values after the change.
+    const auto texto = [&](const std::optional<QString> &nuevo, const QString &col) {
+        return nuevo ? *nuevo : actual.value(col).toString();
+    };
+    const auto bandera = [&](const std::optional<bool> &nuevo, const QString &col) {
+        return nuevo ? (*nuevo ? 1 : 0) : int(actual.value(col).toInteger());
+    };
+    const QString nombre = texto(d.nombre, QStringLiteral("nombre"));
+    const QString tipo = texto(d.tipoPersona, QStringLiteral("tipo_persona"));
+    const QString email = texto(d.email, QStringLiteral("email"));
+    const QString telefono = texto(d.telefono, QStringLiteral("telefono"));
+    const QString direccion = texto(d.direccion, QStringLiteral("direccion"));
+    const QString departamento = d.traeDepartamento ? d.departamento : actual.value(QStringLiteral("departamento")).toString();
+    QString ciudad = d.traeCiudad ? d.ciudad : actual.value(QStringLiteral("ciudad")).toString();
+    if (d.traeDepartamento && !d.traeCiudad && departamento != actual.value(QStringLiteral("departamento")).toString())
+        ciudad.clear();   // a municipality belongs to its department
+    const qint64 cupo = d.cupo.value_or(cupoActual);
+    const int retieneIva = bandera(d.retieneIva, QStringLiteral("retiene_iva"));
+    const int retieneIca = bandera(d.retieneIca, QStringLiteral("retiene_ica"));
+    const bool cambiaDatos = nombre != actual.value(QStringLiteral("nombre")).toString()
+                             || tipo != actual.value(QStringLiteral("tipo_persona")).toString()
+                             || email != actual.value(QStringLiteral("email")).toString()
+                             || telefono != actual.value(QStringLiteral("telefono")).toString()
+                             || direccion != actual.value(QStringLiteral("direccion")).toString()
+                             || departamento != actual.value(QStringLiteral("departamento")).toString()
+                             || ciudad != actual.value(QStringLiteral("ciudad")).toString() || cupo != cupoActual
+                             || retieneIva != actual.value(QStringLiteral("retiene_iva")).toInteger()
+                             || retieneIca != actual.value(QStringLiteral("retiene_ica")).toInteger();
+
+    // Rights: deactivating is the delete right's business, reactivating and the credit limit the
+    // edit right's; the other data may also be completed from a document being made (a sale
+    // refused for a customer's missing data).
+    const bool editar = c.puede(kSeccion, QStringLiteral("editar"));
+    if (!activo && estabaActivo && !c.puede(kSeccion, QStringLiteral("eliminar")))
+        sinPermiso();
+    if (activo && !estabaActivo && !editar)
+        sinPermiso();
+    if (cupo != cupoActual && !editar)
+        sinPermiso();
+    if (cambiaDatos && !editar && !puedeAlguna(c, kSeccionesDocumento, {QStringLiteral("crear"), QStringLiteral("editar")}))
+        sinPermiso();
+    if (!activo && estabaActivo && saldo > 0)
+        err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede desactivar"));
+    if (d.identificacion && claveIdentificacion(*d.identificacion) != actual.value(QStringLiteral("identificacion_clave")).toString())
+        err::solicitudInvalida(QStringLiteral("La identificación de un cliente registrado no se puede cambiar"));
+    if (!ciudad.isEmpty() && departamento.isEmpty())
+        err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
+
+    const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    c.db.ejecutar(QStringLiteral(
+        "UPDATE clientes SET nombre = :nom, nombre_orden = :orden, tipo_persona = :tp, email = :em, telefono = :tel, "
+        "departamento = :dep, ciudad = :ciu, direccion = :dir, cupo_credito = :cupo, retiene_iva = :riva, retiene_ica = :rica, "
+        "activo = :act, actualizado_en = :t WHERE id_cliente = :c"),
+        {{":nom", nombre}, {":orden", busqueda::normalizar(nombre)}, {":tp", tipo}, {":em", email}, {":tel", telefono},
+         {":dep", nulo(departamento)}, {":ciu", nulo(ciudad)}, {":dir", direccion}, {":cupo", cupo}, {":riva", retieneIva},
+         {":rica", retieneIca}, {":act", activo ? 1 : 0}, {":t", ahoraIso()}, {":c", id}});
+    if (nombre != actual.value(QStringLiteral("nombre")).toString())
+        indexar(c.db, negocio, id, nombre, identificacionActual, actual.value(QStringLiteral("codigo_comercial")).toString());
+
+    QString mensaje = QStringLiteral("Cliente actualizado");
+    QString detalle = nombre;
+    if (activo && !estabaActivo) {
+        mensaje = QStringLiteral("Cliente reactivado");
+        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
+    } else if (!activo && estabaActivo) {
+        mensaje = QStringLiteral("Cliente desactivado");
+        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
+    }
+    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    return Respuesta::ok({{QStringLiteral("success"), true},
+                          {QStringLiteral("message"), mensaje},
+                          {QStringLiteral("mensaje"), mensaje},
+                          {QStringLiteral("id_cliente"), id},
+                          {QStringLiteral("cliente"), *clientes::ficha(c.db, id)}});
+}
+
+Respuesta guardar(Contexto &c)
+{
+    const QJsonObject b = c.req.cuerpo();
+    const auto pedido = campos::enteroOpcional(b, QStringLiteral("id_negocio"), QStringLiteral("negocio"));
+    const qint64 n = c.exigirNegocio(pedido ? *pedido : c.negocio());
+    const Datos d = leer(b);
+    const auto id = campos::enteroOpcional(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
+    if (!id)
+        return crear(c, n, d);
+    if (*id <= 0)
+        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
+    // The customer must be of the business the body names.
+    const auto f = c.db.fila(QStringLiteral("SELECT id_negocio FROM clientes WHERE id_cliente = :c"), {{":c", *id}});
+    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != n)
+        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
+    return actualizar(c, *id, d);
+}
+
+QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
+{
+    const qint64 id = fila.value(QStringLiteral("id_cliente")).toInteger();
+    const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
+    const qint64 saldo = fila.value(QStringLiteral("saldo_pendiente")).toInteger();
+    const bool documentos = tieneDocumentos(db, id);
+    QJsonValue motivo = QJsonValue::Null;
+    bool bloqueado = false;
+    if (saldo > 0) {
+        bloqueado = true;
+        motivo = QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(saldo));
+    } else if (documentos && !activo) {
+        bloqueado = true;
+        motivo = QStringLiteral("El cliente ya está inactivo");
+    } else if (documentos) {
+        motivo = QStringLiteral("Tiene documentos registrados");
+    }
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("id_cliente"), id},
+            {QStringLiteral("nombre"), fila.value(QStringLiteral("nombre")).toString()},
+            {QStringLiteral("activo"), activo},
+            {QStringLiteral("tiene_documentos"), documentos},
+            {QStringLiteral("saldo_pendiente"), aPesos(saldo)},
+            {QStringLiteral("bloqueado"), bloqueado},
+            {QStringLiteral("puede_eliminar"), !bloqueado && !documentos},
+            {QStringLiteral("motivo"), motivo}};
+}
+
+Respuesta eliminable(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_cliente"));
+    const QJsonObject fila = filaPropia(c, id);
+    c.exigirPermiso(kSeccion, QStringLiteral("ver"));
+    return Respuesta::ok(estadoEliminable(c.db, fila));
+}
+
+Respuesta eliminar(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_cliente"));
+    const QJsonObject fila = filaPropia(c, id);
+    c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
+    const QString nombre = fila.value(QStringLiteral("nombre")).toString();
+    if (fila.value(QStringLiteral("saldo_pendiente")).toInteger() > 0)
+        err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede eliminar ni desactivar"));
+    const auto responder = [&](bool eliminado, const QString &mensaje) {
+        return Respuesta::ok({{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), mensaje},
+                              {QStringLiteral("mensaje"), mensaje},
+                              {QStringLiteral("eliminado"), eliminado},
+                              {QStringLiteral("desactivado"), !eliminado}});
+    };
+    const auto desactivar = [&](const QString &mensaje) {
+        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
+            return responder(false, QStringLiteral("El cliente ya estaba inactivo"));
+        c.db.ejecutar(QStringLiteral("UPDATE clientes SET activo = 0, actualizado_en = :t WHERE id_cliente = :c"),
+                      {{":t", ahoraIso()}, {":c", id}});
+        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
+        return responder(false, mensaje);
+    };
+    // A customer named by documents keeps them: it is deactivated, never deleted.
+    if (tieneDocumentos(c.db, id))
+        return desactivar(QStringLiteral("Cliente desactivado"));
+    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_cliente"));
+    try {
+        busqueda::borrar(c.db, kIndice, id);
+        c.db.ejecutar(QStringLiteral("DELETE FROM clientes WHERE id_cliente = :c"), {{":c", id}});
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_cliente"));
+    } catch (const ErrorApi &) {
+        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_cliente"));
+        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_cliente"));
+        return desactivar(QStringLiteral("El cliente tiene registros asociados: se desactivó"));
+    }
+    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
+    return responder(true, QStringLiteral("Cliente eliminado"));
+}
+} // namespace
+
+QString claveIdentificacion(const QString &identificacion)
+{
+    QString out;
+    for (const QChar ch : identificacion) {
+        if (ch.isSpace() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char(','))
+            continue;
+        out.append(ch.toUpper());
+    }
+    return out;
+}
+
+std::optional<QJsonObject> ficha(BaseDatos &db, qint64 idCliente)
+{
+    const auto f = db.fila(QStringLiteral("SELECT %1 FROM clientes c WHERE c.id_cliente = :c").arg(kColumnas), {{":c", idCliente}},
+                           kFormato);
+    if (!f)
+        return std::nullopt;
+    return aFicha(*f);
+}
+
+QJsonObject fichaPropia(Contexto &c, qint64 idCliente)
+{
+    filaPropia(c, idCliente);
+    return *ficha(c.db, idCliente);
+}
+
+void ajustarSaldo(BaseDatos &db, qint64 idCliente, qint64 centavos)
+{
+    db.ejecutar(QStringLiteral("UPDATE clientes SET saldo_pendiente = CASE WHEN saldo_pendiente + :d < 0 THEN 0 "
+                               "ELSE saldo_pendiente + :d END, actualizado_en = :t WHERE id_cliente = :c"),
+                {{":d", centavos}, {":t", ahoraIso()}, {":c", idCliente}});
+}
+
+void exigirVer(const Contexto &c)
+{
+    if (!puedeAlguna(c, kSeccionesLectura, {QStringLiteral("ver")}))
+        sinPermiso();
+}
+} // namespace clientes
+
+void registrarClientes(Enrutador &r)
+{
+    using namespace clientes;
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/clientes/<id_cliente>/eliminable"), Acceso::Usuario, eliminable);
+    r.agregar(QStringLiteral("GET"), QStringLiteral("/api/clientes/<id_negocio>"), Acceso::Usuario, lista);
+    r.agregar(QStringLiteral("POST"), QStringLiteral("/api/clientes"), Acceso::Usuario, guardar);
+    r.agregar(QStringLiteral("DELETE"), QStringLiteral("/api/clientes/<id_cliente>"), Acceso::Usuario, eliminar);
+}

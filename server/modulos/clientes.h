@@ -1,0 +1,29 @@
+#pragma once
+// Customers of a business: the record as the API sends it and the operations other modules reuse
+// (a sale reads the customer it names, the receivables move its balance).
+#include "core/base_datos.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class Contexto;
+
+namespace clientes {
+// The customer record: money in pesos, flags as booleans, `departamento` and `ciudad` null when
+// not chosen. Nothing when the customer does not exist.
+std::optional<QJsonObject> ficha(BaseDatos &db, qint64 idCliente);
+
+// The customer record when it belongs to the caller's business; 404 otherwise.
+QJsonObject fichaPropia(Contexto &c, qint64 idCliente);
+
+// Adds `centavos` (negative to lower it) to the customer's open receivable balance, inside the
+// caller's transaction. The balance never goes below zero.
+void ajustarSaldo(BaseDatos &db, qint64 idCliente, qint64 centavos);
+
+// The document number as the uniqueness key: upper case, without dots, dashes or blanks.
+QString claveIdentificacion(const QString &identificacion);
+
+// Reads need "ver" on the customers or on a section whose documents pick a customer.
+void exigirVer(const Contexto &c);
+}
