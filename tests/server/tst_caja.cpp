@@ -306,18 +306,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int fallos = 0;
-    {
-        PruebaCaja sqlite(ServidorPrueba::Motor::SQLite);
-        fallos += QTest::qExec(&sqlite, argc, argv);
-    }
-    if (ServidorPrueba::hayPostgres()) {
-        PruebaCaja pg(ServidorPrueba::Motor::PostgreSQL);
-        fallos += QTest::qExec(&pg, argc, argv);
-    } else {
-        qInfo("PostgreSQL not available (ORVANE_TEST_PG_URL unset): SQLite only");
-    }
-    return fallos == 0 ? 0 : 1;
+    return ejecutarEnCadaMotor<PruebaCaja>(argc, argv);
 }
 
 #include "tst_caja.moc"

@@ -482,18 +482,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int fallos = 0;
-    {
-        PruebaClientes sqlite(ServidorPrueba::Motor::SQLite);
-        fallos += QTest::qExec(&sqlite, argc, argv);
-    }
-    if (ServidorPrueba::hayPostgres()) {
-        PruebaClientes pg(ServidorPrueba::Motor::PostgreSQL);
-        fallos += QTest::qExec(&pg, argc, argv);
-    } else {
-        qInfo("PostgreSQL not available (ORVANE_TEST_PG_URL unset): SQLite only");
-    }
-    return fallos == 0 ? 0 : 1;
+    return ejecutarEnCadaMotor<PruebaClientes>(argc, argv);
 }
 
 #include "tst_clientes.moc"
