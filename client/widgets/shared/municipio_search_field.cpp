@@ -8,6 +8,7 @@
 
 #include "services/resultado_servicio.h"
 #include "services/tarifas_ica_service.h"
+#include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
 
 MunicipioSearchField::MunicipioSearchField(const QString &caption, const QString &textoInicial,
@@ -120,10 +121,14 @@ void MunicipioSearchField::ubicarPanel()
     QWidget *ventana = capa_->parentWidget();
     const int ancho = width() > 0 ? width() : 300;
     const int alto = campo_->height() > 0 ? campo_->height() : 48;
-    const QPoint origen = campo_->mapTo(ventana, QPoint(0, alto + 6));
-    capa_->setFixedWidth(ancho);
+    // The panel's card is drawn inside its shadow margins: the card, not the shadow, lines up
+    // with the field.
+    const QMargins m = margenSombra(OrvaneElevation::e2);
+    if (panel_)
+        panel_->setAncho(ancho);
+    capa_->setFixedWidth(ancho + m.left() + m.right());
     capa_->adjustSize();
-    capa_->move(origen);
+    capa_->move(campo_->mapTo(ventana, QPoint(0, alto + 6)) - QPoint(m.left(), m.top()));
 }
 
 void MunicipioSearchField::cerrarPanel()

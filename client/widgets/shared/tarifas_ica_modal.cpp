@@ -242,6 +242,7 @@ QWidget *TarifasIcaBody::fila(const QJsonObject &tarifa)
     auto *n = new AppCellLabel(nombre.isEmpty() ? QStringLiteral("-") : nombre, AppType::fuente(QStringLiteral("Inter"), 14, 700),
                                &OrvaneColors::text1);
     n->setObjectName(QStringLiteral("nombreTarifa"));
+    n->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     linea->addWidget(n, 0);
     if (!activa) {
         auto *t = AppType::etiqueta(QStringLiteral("INACTIVA"), AppTextStyle::caption, &OrvaneColors::danger, caja);
