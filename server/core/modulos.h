@@ -16,3 +16,4 @@ void registrarNegocioFicha(Enrutador &r);
 void registrarSuperadmin(Enrutador &r);
 void registrarCaja(Enrutador &r);
 void registrarTarifasIca(Enrutador &r);
+void registrarContabilidad(Enrutador &r);

@@ -67,6 +67,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarSuperadmin(rutas_);
     registrarCaja(rutas_);
     registrarTarifasIca(rutas_);
+    registrarContabilidad(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;
