@@ -2,6 +2,7 @@
 // real clicks and typing against the stand-in server running in this process; the search path
 // and the editor's checks as tables.
 #include "apoyo_productos.h"
+#include "servidor_simulado.h"
 
 #include "services/api_client.h"
 #include "services/tarifas_ica_service.h"
@@ -198,6 +199,83 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QString, ruta);
         QCOMPARE(TarifasIcaService::rutaMunicipios(texto), ruta);
+    }
+
+    void resultadosDelServicio_data()
+    {
+        QTest::addColumn<QString>("operacion");   // crear | actualizar | eliminar
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<bool>("exito");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("creada") << "crear" << 201 << QByteArray("{\"mensaje\":\"Tarifa creada\",\"tarifa_ica\":{\"id_tarifa_ica\":3}}") << true
+                                << "Tarifa creada";
+        QTest::newRow("creacion con 200") << "crear" << 200 << QByteArray("{\"tarifa_ica\":{\"id_tarifa_ica\":3}}") << false
+                                          << "No se pudo crear la tarifa";
+        QTest::newRow("creacion rechazada") << "crear" << 409 << QByteArray("{\"error\":\"Ya existe\"}") << false << "Ya existe";
+        QTest::newRow("creacion sin json") << "crear" << 502 << QByteArray("<html>") << false
+                                           << "Error de conexión: la respuesta del servidor no es válida (HTTP 502)";
+        QTest::newRow("actualizada") << "actualizar" << 200 << QByteArray("{}") << true << "No se pudo actualizar la tarifa";
+        QTest::newRow("actualizacion con 201") << "actualizar" << 201 << QByteArray("{}") << false << "No se pudo actualizar la tarifa";
+        QTest::newRow("eliminada") << "eliminar" << 200 << QByteArray("{\"mensaje\":\"Tarifa eliminada\"}") << true << "Tarifa eliminada";
+        QTest::newRow("eliminacion rechazada") << "eliminar" << 404 << QByteArray("{}") << false << "No se pudo eliminar la tarifa";
+    }
+
+    // Each writing operation's own success status and texts, from scripted answers.
+    void resultadosDelServicio()
+    {
+        QFETCH(QString, operacion);
+        QFETCH(int, status);
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(bool, exito);
+        QFETCH(QString, mensaje);
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([&](const PeticionSimulada &) { return ServidorSimulado::json(status, cuerpo); });
+        const QJsonObject c{{QStringLiteral("municipality_id"), 5001}};
+        ResultadoServicio r;
+        if (operacion == QStringLiteral("crear"))
+            r = esperar(TarifasIcaService::crear(c));
+        else if (operacion == QStringLiteral("actualizar"))
+            r = esperar(TarifasIcaService::actualizar(7, c));
+        else
+            r = esperar(TarifasIcaService::eliminar(7));
+        QCOMPARE(r.exito(), exito);
+        QCOMPARE(r.texto(), mensaje);
+        QCOMPARE(srv.peticiones().size(), 1);
+        const PeticionSimulada &p = srv.peticiones().first();
+        if (operacion == QStringLiteral("crear")) {
+            QCOMPARE(p.metodo, QByteArray("POST"));
+            QCOMPARE(p.ruta, QByteArray("/api/config/tarifas-ica"));
+            QVERIFY(p.cabecera("idempotency-key").startsWith("fe-"));
+            if (exito)
+                QCOMPARE(r.data().value(QStringLiteral("id_tarifa_ica")).toInteger(), 3);
+        } else {
+            QCOMPARE(p.metodo, operacion == QStringLiteral("actualizar") ? QByteArray("PUT") : QByteArray("DELETE"));
+            QCOMPARE(p.ruta, QByteArray("/api/config/tarifas-ica/7"));
+            QVERIFY(!p.tiene("idempotency-key"));
+        }
+    }
+
+    // Reads: a failed list is nothing (the dialog shows the empty text), a failed search is empty.
+    void lecturasFallidas()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        srv.responder([](const PeticionSimulada &p) {
+            if (p.ruta.startsWith("/api/config/municipios"))
+                return ServidorSimulado::json(200, "{\"total\":0}");
+            return ServidorSimulado::json(500, "{\"error\":\"fallo\"}");
+        });
+        QVERIFY(!esperar(TarifasIcaService::fetchTarifas(4)).has_value());
+        QVERIFY(esperar(TarifasIcaService::fetchMunicipios(QStringLiteral("cali"))).isEmpty());
+        QWidget ventana;
+        ventana.resize(900, 700);
+        ventana.show();
+        TarifasIcaModal::show(&ventana, 4);
+        QTRY_VERIFY(AppModal::superior(&ventana) && !qobject_cast<TarifasIcaBody *>(AppModal::superior(&ventana)->cuerpo())->cargando());
+        QVERIFY(visible<QLabel>(AppModal::superior(&ventana)->cuerpo(), QStringLiteral("sinTarifas")));
+        AppModal::superior(&ventana)->cerrarCon({});
     }
 
     // One letter searches nothing; three quick letters send one request, for the three letters;
