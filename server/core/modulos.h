@@ -16,3 +16,5 @@ void registrarNegocioFicha(Enrutador &r);
 void registrarSuperadmin(Enrutador &r);
 void registrarCaja(Enrutador &r);
 void registrarClientes(Enrutador &r);
+void registrarTarifasIca(Enrutador &r);
+void registrarContabilidad(Enrutador &r);

@@ -67,6 +67,8 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarSuperadmin(rutas_);
     registrarCaja(rutas_);
     registrarClientes(rutas_);
+    registrarTarifasIca(rutas_);
+    registrarContabilidad(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;

@@ -1,0 +1,148 @@
+// The accounting accounts dialog: the concepts it lists for each answer shape, the save body,
+// and a save and a refusal driven with real typing and clicks against the stand-in server
+// running in this process.
+#include "apoyo_productos.h"
+
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "utils/constantes.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/cuentas_contables_modal.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+void escribir(QWidget *raiz, const QString &campo, const QString &texto)
+{
+    auto *f = raiz->findChild<AppTextField *>(campo);
+    QVERIFY2(f, qPrintable(campo));
+    f->lineEdit()->setFocus();
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    for (const QChar ch : texto)
+        QTest::keyClick(f->lineEdit(), char(ch.unicode()));
+}
+
+QString campo(QWidget *raiz, const QString &nombre)
+{
+    auto *f = raiz->findChild<AppTextField *>(nombre);
+    return f ? f->text() : QStringLiteral("<sin campo>");
+}
+}
+
+class TstCuentasContables : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("cuentascontables"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(fallo));
+        QVERIFY(cargarFuentes());
+        aplicarTema(*qApp, false, false);
+        AppMotion::fijarReduccion(true);
+        srv_ = std::make_unique<ServidorPrueba>();
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+    }
+
+    void init() { constantes::fijarDireccionServidor(srv_->url()); }
+
+    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+
+    void conceptos_data()
+    {
+        QTest::addColumn<QJsonObject>("mapa");       // "nada": no answer
+        QTest::addColumn<QStringList>("conceptos");
+        QTest::addColumn<QJsonObject>("cuentas");     // the save body's map
+        QStringList todos;
+        QJsonObject vacias;
+        for (const auto &par : CuentasContablesModal::conceptosPorDefecto()) {
+            todos << par.first;
+            vacias.insert(par.first, QJsonObject{{"codigo", ""}, {"nombre", ""}});
+        }
+        QTest::newRow("sin respuesta") << QJsonObject{{"nada", true}} << todos << vacias;
+        QJsonObject soloCaja = vacias;
+        soloCaja.insert("CAJA", QJsonObject{{"codigo", "110505"}, {"nombre", "Caja general"}});
+        QTest::newRow("sin lista de conceptos")
+            << QJsonObject{{"cuentas", QJsonObject{{"CAJA", QJsonObject{{"codigo", "110505"}, {"nombre", "Caja general"}}}}}} << todos << soloCaja;
+        QTest::newRow("concepto sin etiqueta")
+            << QJsonObject{{"conceptos", QJsonArray{"CAJA", "ANTICIPOS"}},
+                           {"cuentas", QJsonObject{{"ANTICIPOS", QJsonObject{{"codigo", "1330"}}}}}}
+            << QStringList{"CAJA", "ANTICIPOS"}
+            << QJsonObject{{"CAJA", QJsonObject{{"codigo", ""}, {"nombre", ""}}}, {"ANTICIPOS", QJsonObject{{"codigo", "1330"}, {"nombre", ""}}}};
+    }
+
+    void conceptos()
+    {
+        QFETCH(QJsonObject, mapa);
+        QFETCH(QStringList, conceptos);
+        QFETCH(QJsonObject, cuentas);
+        CuentasContablesBody b(1, mapa.contains("nada") ? std::nullopt : std::optional<QJsonObject>(mapa));
+        QCOMPARE(b.conceptos(), conceptos);
+        QCOMPARE(b.cuentas(), cuentas);
+        for (const QString &c : conceptos) {
+            auto *l = b.findChild<QLabel *>(QStringLiteral("concepto_") + c);
+            QVERIFY(l);
+            QCOMPARE(l->text(), CuentasContablesModal::etiqueta(c));
+        }
+        QCOMPARE(CuentasContablesModal::etiqueta(QStringLiteral("ANTICIPOS")), QStringLiteral("ANTICIPOS"));
+        QCOMPARE(CuentasContablesModal::etiqueta(QStringLiteral("CXC_CLIENTES")), QStringLiteral("Cuentas por cobrar — clientes"));
+    }
+
+    // The dialog reads the server's accounts, a refused save keeps it open with the message and the
+    // typed values, and a good save (trimmed) closes it.
+    void guardar()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("cuentas1"));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        QWidget ventana;
+        ventana.resize(1000, 860);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        bool cerrado = false;
+        const auto abrir = [](QWidget *v, qint64 id, bool *fin) -> QCoro::Task<> {
+            co_await CuentasContablesModal::show(v, id);
+            *fin = true;
+        };
+        abrir(&ventana, n.idNegocio, &cerrado);
+        QTRY_VERIFY(AppModal::superior(&ventana));
+        AppModal *m = AppModal::superior(&ventana);
+        QCOMPARE(m->titulo(), QStringLiteral("Cuentas contables (PUC)"));
+        auto *b = qobject_cast<CuentasContablesBody *>(m->cuerpo());
+        QVERIFY(b);
+        QCOMPARE(b->conceptos().size(), 19);
+        QCOMPARE(campo(b, QStringLiteral("codigo_CAJA")), QStringLiteral("110505"));
+        QCOMPARE(campo(b, QStringLiteral("nombre_IVA")), QStringLiteral("Impuesto sobre las ventas por pagar"));
+
+        escribir(b, QStringLiteral("codigo_CAJA"), QStringLiteral("11X"));
+        QTest::mouseClick(b->findChild<AppButton *>(QStringLiteral("guardarCuentas")), Qt::LeftButton);
+        QTRY_VERIFY(!b->aviso().isEmpty() && !b->ocupado());
+        QVERIFY(b->aviso().contains(QStringLiteral("solo dígitos")));
+        QVERIFY(visible<QLabel>(b, QStringLiteral("avisoCuentas")));
+        QCOMPARE(campo(b, QStringLiteral("codigo_CAJA")), QStringLiteral("11X"));
+        QCOMPARE(AppModal::superior(&ventana), m);
+        guardarCaptura(ventana, QStringLiteral("cuentas_contables_rechazo.png"));
+
+        escribir(b, QStringLiteral("codigo_CAJA"), QStringLiteral(" 110510 "));
+        escribir(b, QStringLiteral("nombre_CAJA"), QStringLiteral("Caja menor"));
+        QTest::mouseClick(b->findChild<AppButton *>(QStringLiteral("guardarCuentas")), Qt::LeftButton);
+        QTRY_VERIFY(cerrado);
+        const QJsonObject caja = http_->get(QStringLiteral("/api/contabilidad/%1/cuentas").arg(n.idNegocio), n.access)
+                                     .json.value("cuentas").toObject().value("CAJA").toObject();
+        QCOMPARE(caja.value("codigo").toString(), QStringLiteral("110510"));
+        QCOMPARE(caja.value("nombre").toString(), QStringLiteral("Caja menor"));
+    }
+};
+
+QTEST_MAIN(TstCuentasContables)
+#include "tst_cuentas_contables.moc"
