@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -483,6 +484,60 @@ private slots:
         QTRY_VERIFY(!s.modal());
         QTRY_VERIFY(!s.fila(otro));
         QVERIFY(enServidor(n, QStringLiteral("900002")).isEmpty());
+    }
+
+    // A business with several branches: the branch fields, `id_sede` null when none is chosen,
+    // a stored branch outside the active ones sent back unchanged; a date that came with a zone
+    // goes back as the same instant in UTC.
+    void variasSedes()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const RespuestaHttp sede = http_->post(QStringLiteral("/api/sedes/"), {{"id_negocio", n.idNegocio}, {"nombre", QStringLiteral("Sede Norte")}},
+                                               n.access);
+        QVERIFY2(sede.status == 201, sede.cuerpo.constData());
+        const qint64 idNorte = sede.json.value("id_sede").toInteger();
+        Pantalla s(n);
+        QVERIFY(s.cargada());
+        esperar(s.ambito->de<SedeNotifier>().cargar(n.idNegocio));
+        QVERIFY(esMultisede(s.ambito->de<SedeNotifier>().state()));
+
+        pulsar(s.p->findChild<AppButton *>(QStringLiteral("nuevoEmpleado")));
+        QTRY_VERIFY(s.form());
+        EmpleadoModal *f = s.form();
+        auto *campoSede = f->findChild<AppDropdownField *>(QStringLiteral("id_sede"));
+        QVERIFY(campoSede);
+        QCOMPARE(campoSede->textoMostrado(), QStringLiteral("Sin asignar (sede principal)"));
+        QCOMPARE(f->cuerpo().value("id_sede"), QJsonValue(QJsonValue::Null));
+        QCOMPARE(f->cuerpo().value("es_supernumerario"), QJsonValue(false));
+        QVERIFY(elegirEnMenu(campoSede->abrir(), QStringLiteral("Sede Norte")));
+        QCOMPARE(f->cuerpo().value("id_sede").toInteger(), idNorte);
+        pulsar(f->findChild<AppSwitch *>(QStringLiteral("es_supernumerario")));
+        QCOMPARE(f->cuerpo().value("es_supernumerario"), QJsonValue(true));
+        escribir(f, QStringLiteral("nombres"), QStringLiteral("Sara"));
+        escribir(f, QStringLiteral("apellidos"), QStringLiteral("Norte"));
+        escribir(f, QStringLiteral("numero_documento"), QStringLiteral("880001"));
+        pulsar(botonTexto(s.modal(), QStringLiteral("Registrar")));
+        QTRY_VERIFY(!s.modal());
+        QTRY_COMPARE(enServidor(n, QStringLiteral("880001")).value("id_sede").toInteger(), idNorte);
+        QCOMPARE(enServidor(n, QStringLiteral("880001")).value("es_supernumerario"), QJsonValue(true));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+
+        const QJsonObject ajeno{{"id_empleado", 77}, {"nombres", "X"}, {"apellidos", "Y"}, {"numero_documento", "1"}, {"id_sede", 999},
+                                {"fecha_nacimiento", QStringLiteral("1990-05-04T05:00:00.000Z")}, {"salario_base", 1500000.9}};
+        EmpleadoModal::show(s.p, ajeno, {}, *s.ambito);
+        QTRY_VERIFY(s.form());
+        f = s.form();
+        QVERIFY(f->findChild<AppDropdownField *>(QStringLiteral("id_sede"))->muestraPlaceholder());
+        QCOMPARE(f->findChild<AppDropdownField *>(QStringLiteral("id_sede"))->textoMostrado(), QStringLiteral("Selecciona..."));
+        QCOMPARE(f->cuerpo().value("id_sede").toInteger(), 999);
+        QCOMPARE(f->cuerpo().value("fecha_nacimiento").toString(), QStringLiteral("1990-05-04T05:00:00.000Z"));
+        QCOMPARE(f->cuerpo().value("salario_base").toDouble(), 1500000.0);
+        QCOMPARE(f->cuerpo().value("id_empleado").toInteger(), 77);
+        guardarCaptura(*s.ventana, QStringLiteral("empleados_formulario_sedes.png"));
+        for (QScrollArea *a : s.modal()->findChildren<QScrollArea *>())
+            a->verticalScrollBar()->setValue(a->verticalScrollBar()->maximum());
+        guardarCaptura(*s.ventana, QStringLiteral("empleados_formulario_parafiscales.png"));
     }
 
     // Rights the role lacks hide or disable the actions.
