@@ -18,3 +18,4 @@ void registrarCaja(Enrutador &r);
 void registrarClientes(Enrutador &r);
 void registrarTarifasIca(Enrutador &r);
 void registrarContabilidad(Enrutador &r);
+void registrarEmpleados(Enrutador &r);

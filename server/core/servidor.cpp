@@ -69,6 +69,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarClientes(rutas_);
     registrarTarifasIca(rutas_);
     registrarContabilidad(rutas_);
+    registrarEmpleados(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;

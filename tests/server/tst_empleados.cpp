@@ -1,0 +1,344 @@
+// The staff register over real HTTP: create and update through one POST, the paged list with its
+// figures, search, filters and sort, delete-or-deactivate with its check, rights, business
+// isolation and the audit trail. Runs on SQLite, and on PostgreSQL when available.
+#include "servidor_prueba.h"
+#include "core/base_datos.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+QJsonObject matriz(std::initializer_list<std::pair<const char *, QStringList>> m)
+{
+    QJsonObject o;
+    for (const auto &[k, v] : m)
+        o.insert(QString::fromLatin1(k), QJsonArray::fromStringList(v));
+    return o;
+}
+
+QJsonObject cuerpo(qint64 idNegocio, const QString &nombres, const QString &apellidos, const QString &documento)
+{
+    return {{QStringLiteral("id_negocio"), idNegocio},
+            {QStringLiteral("nombres"), nombres},
+            {QStringLiteral("apellidos"), apellidos},
+            {QStringLiteral("tipo_documento"), QStringLiteral("CC")},
+            {QStringLiteral("numero_documento"), documento},
+            {QStringLiteral("genero"), QStringLiteral("otro")},
+            {QStringLiteral("fecha_nacimiento"), QJsonValue::Null},
+            {QStringLiteral("email"), QString()},
+            {QStringLiteral("celular"), QString()},
+            {QStringLiteral("departamento"), QJsonValue::Null},
+            {QStringLiteral("ciudad"), QJsonValue::Null},
+            {QStringLiteral("direccion"), QString()},
+            {QStringLiteral("cargo"), QStringLiteral("Auxiliar")},
+            {QStringLiteral("tipo_contrato"), QStringLiteral("indefinido")},
+            {QStringLiteral("salario_base"), 1300000.0},
+            {QStringLiteral("fecha_ingreso"), QJsonValue::Null},
+            {QStringLiteral("estado_laboral"), QStringLiteral("activo")},
+            {QStringLiteral("tipo_cuenta"), QStringLiteral("ahorros")},
+            {QStringLiteral("aplica_auxilio_transporte"), QJsonValue::Null},
+            {QStringLiteral("aporta_salud_empleador"), true},
+            {QStringLiteral("aporta_pension_empleador"), true},
+            {QStringLiteral("aporta_arl"), true},
+            {QStringLiteral("aporta_caja"), true},
+            {QStringLiteral("aporta_sena"), false},
+            {QStringLiteral("aporta_icbf"), true}};
+}
+
+QStringList nombres(const RespuestaHttp &r)
+{
+    QStringList l;
+    for (const QJsonValue &v : r.json.value(QStringLiteral("empleados")).toArray())
+        l << v.toObject().value(QStringLiteral("nombre_completo")).toString();
+    return l;
+}
+}
+
+class PruebaEmpleados : public QObject {
+    Q_OBJECT
+public:
+    explicit PruebaEmpleados(ServidorPrueba::Motor motor) : motor_(motor) {}
+
+private:
+    ServidorPrueba::Motor motor_;
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+    NegocioPrueba a_, b_;
+
+    QString lista(const NegocioPrueba &n, const QString &query = {}) const
+    {
+        return QStringLiteral("/api/empleados/%1?page=1&limit=20%2").arg(n.idNegocio).arg(query);
+    }
+
+    qint64 crear(const QJsonObject &b)
+    {
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados/"), b, a_.access);
+        if (r.status != 201)
+            qWarning() << "employee refused" << r.status << r.cuerpo;
+        return r.json.value(QStringLiteral("id_empleado")).toInteger();
+    }
+
+    qint64 auditorias(const QString &accion, qint64 id)
+    {
+        return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE accion = :a AND entidad = 'EMPLEADO' AND id_registro = :r"),
+                                {{":a", accion}, {":r", QString::number(id)}}).toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        a_ = registrarNegocio(*http_, QStringLiteral("emplea"));
+        b_ = registrarNegocio(*http_, QStringLiteral("otroemp"));
+        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+    }
+
+    void crearYLeer()
+    {
+        QJsonObject b = cuerpo(a_.idNegocio, QStringLiteral("  Ana María "), QStringLiteral("Gómez"), QStringLiteral("1001"));
+        b.insert(QStringLiteral("fecha_nacimiento"), QStringLiteral("1990-05-04T00:00:00.000"));
+        b.insert(QStringLiteral("salario_base"), 2600000.5);
+        b.insert(QStringLiteral("aplica_auxilio_transporte"), false);
+        b.insert(QStringLiteral("departamento"), QStringLiteral("Antioquia"));
+        b.insert(QStringLiteral("ciudad"), QStringLiteral("Medellín"));
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados/"), b, a_.access);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Empleado registrado"));
+        const qint64 id = r.json.value(QStringLiteral("id_empleado")).toInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(auditorias(QStringLiteral("CREAR"), id), 1);
+        // Cents in the database, pesos on the wire.
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT salario_base FROM empleados WHERE id_empleado = :e"), {{":e", id}}).toLongLong(),
+                 260000050LL);
+
+        const RespuestaHttp l = http_->get(lista(a_, QStringLiteral("&search=1001")), a_.access);
+        QCOMPARE(l.status, 200);
+        const QJsonArray filas = l.json.value(QStringLiteral("empleados")).toArray();
+        QCOMPARE(filas.size(), 1);
+        const QJsonObject f = filas.first().toObject();
+        QCOMPARE(f.value(QStringLiteral("nombre_completo")).toString(), QStringLiteral("Ana María Gómez"));
+        QCOMPARE(f.value(QStringLiteral("codigo_comercial")).toString(), QStringLiteral("EMP-%1").arg(id, 4, 10, QLatin1Char('0')));
+        QCOMPARE(f.value(QStringLiteral("salario_base")).toDouble(), 2600000.5);
+        QCOMPARE(f.value(QStringLiteral("fecha_nacimiento")).toString(), QStringLiteral("1990-05-04"));
+        QCOMPARE(f.value(QStringLiteral("aplica_auxilio_transporte")), QJsonValue(false));
+        QCOMPARE(f.value(QStringLiteral("aporta_sena")), QJsonValue(false));
+        QCOMPARE(f.value(QStringLiteral("aporta_icbf")), QJsonValue(true));
+        QCOMPARE(f.value(QStringLiteral("activo")), QJsonValue(true));
+        QCOMPARE(f.value(QStringLiteral("tiene_acceso")), QJsonValue(false));
+        QCOMPARE(f.value(QStringLiteral("ciudad")).toString(), QStringLiteral("Medellín"));
+        QVERIFY(l.json.value(QStringLiteral("stats")).isObject());
+    }
+
+    void validaciones_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<int>("status");
+        QTest::newRow("nombres en blanco") << "nombres" << QJsonValue(QStringLiteral("   ")) << 400;
+        QTest::newRow("sin apellidos") << "apellidos" << QJsonValue() << 400;
+        QTest::newRow("sin documento") << "numero_documento" << QJsonValue(QString()) << 400;
+        QTest::newRow("tipo de documento raro") << "tipo_documento" << QJsonValue(QStringLiteral("XX")) << 400;
+        QTest::newRow("contrato raro") << "tipo_contrato" << QJsonValue(QStringLiteral("eterno")) << 400;
+        QTest::newRow("salario negativo") << "salario_base" << QJsonValue(-5) << 400;
+        QTest::newRow("fecha inválida") << "fecha_ingreso" << QJsonValue(QStringLiteral("2026-02-31")) << 400;
+        QTest::newRow("sede ajena") << "id_sede" << QJsonValue(999999) << 404;
+        QTest::newRow("otro negocio") << "id_negocio" << QJsonValue(0) << 403;
+    }
+
+    void validaciones()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QJsonValue, valor);
+        QFETCH(int, status);
+        QJsonObject b = cuerpo(a_.idNegocio, QStringLiteral("Val"), QStringLiteral("Idación"), QStringLiteral("V-1"));
+        if (clave == QStringLiteral("id_negocio"))
+            valor = b_.idNegocio;
+        if (valor.isUndefined())
+            b.remove(clave);
+        else
+            b.insert(clave, valor);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados/"), b, a_.access);
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.json.value(QStringLiteral("message")).toString().isEmpty());
+        QVERIFY(!srv_->db().valor(QStringLiteral("SELECT 1 FROM empleados WHERE numero_documento = 'V-1'")).isValid());
+    }
+
+    void documentoUnicoPorNegocio()
+    {
+        QVERIFY(crear(cuerpo(a_.idNegocio, QStringLiteral("Uno"), QStringLiteral("Doc"), QStringLiteral("2002"))) > 0);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados/"),
+                                            cuerpo(a_.idNegocio, QStringLiteral("Dos"), QStringLiteral("Doc"), QStringLiteral("2002")), a_.access);
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Ya existe un empleado con el documento 2002"));
+        // Another business may register the same document.
+        const RespuestaHttp o = http_->post(QStringLiteral("/api/empleados/"),
+                                            cuerpo(b_.idNegocio, QStringLiteral("Tres"), QStringLiteral("Doc"), QStringLiteral("2002")), b_.access);
+        QCOMPARE(o.status, 201);
+    }
+
+    void actualizarConservaDocumento()
+    {
+        const qint64 id = crear(cuerpo(a_.idNegocio, QStringLiteral("Pedro"), QStringLiteral("Pérez"), QStringLiteral("3003")));
+        QJsonObject b = cuerpo(a_.idNegocio, QStringLiteral("Pedro José"), QStringLiteral("Pérez"), QStringLiteral("9999"));
+        b.insert(QStringLiteral("id_empleado"), id);
+        b.insert(QStringLiteral("cargo"), QStringLiteral("Cajero"));
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados/"), b, a_.access);
+        QCOMPARE(r.status, 200);
+        const QJsonObject f = r.json.value(QStringLiteral("data")).toObject();
+        QCOMPARE(f.value(QStringLiteral("nombre_completo")).toString(), QStringLiteral("Pedro José Pérez"));
+        QCOMPARE(f.value(QStringLiteral("numero_documento")).toString(), QStringLiteral("3003"));
+        QCOMPARE(f.value(QStringLiteral("cargo")).toString(), QStringLiteral("Cajero"));
+        QCOMPARE(auditorias(QStringLiteral("EDITAR"), id), 1);
+        // The new name is searchable at once, the old one no more.
+        QCOMPARE(nombres(http_->get(lista(a_, QStringLiteral("&search=jos")), a_.access)), QStringList{QStringLiteral("Pedro José Pérez")});
+        QCOMPARE(nombres(http_->get(lista(a_, QStringLiteral("&search=Auxil+pedro")), a_.access)), QStringList{});
+        QCOMPARE(nombres(http_->get(lista(a_, QStringLiteral("&search=CAJ")), a_.access)), QStringList{QStringLiteral("Pedro José Pérez")});
+    }
+
+    void aislamiento()
+    {
+        const qint64 id = crear(cuerpo(a_.idNegocio, QStringLiteral("Privado"), QStringLiteral("A"), QStringLiteral("4004")));
+        QCOMPARE(http_->get(lista(a_), b_.access).status, 403);
+        QJsonObject b = cuerpo(b_.idNegocio, QStringLiteral("Intruso"), QStringLiteral("B"), QStringLiteral("4004"));
+        b.insert(QStringLiteral("id_empleado"), id);
+        QCOMPARE(http_->post(QStringLiteral("/api/empleados/"), b, b_.access).status, 404);
+        QCOMPARE(http_->del(QStringLiteral("/api/empleados/%1").arg(id), b_.access).status, 404);
+        QCOMPARE(http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(id), b_.access).status, 404);
+        QCOMPARE(http_->get(lista(a_), QString()).status, 401);
+        for (const QString &n : nombres(http_->get(lista(b_), b_.access)))
+            QVERIFY(n != QStringLiteral("Privado A"));
+    }
+
+    void listaFiltrosYOrden()
+    {
+        ClienteHttp &h = *http_;
+        const NegocioPrueba n = registrarNegocio(h, QStringLiteral("ordenemp"));
+        QVERIFY(n.idNegocio > 0);
+        for (int i = 0; i < 23; ++i) {
+            QJsonObject b = cuerpo(n.idNegocio, QStringLiteral("Persona%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Lista"),
+                                   QStringLiteral("L%1").arg(i));
+            b.insert(QStringLiteral("salario_base"), 1000000.0 + i * 1000);
+            if (i == 5)
+                b.insert(QStringLiteral("estado_laboral"), QStringLiteral("retirado"));
+            QCOMPARE(h.post(QStringLiteral("/api/empleados/"), b, n.access).status, 201);
+        }
+        // 23 created plus the administrator's own record from the sign-up.
+        RespuestaHttp r = h.get(lista(n, QStringLiteral("&sort_by=SALARIO&order=desc&estado=TODOS")), n.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), 24);
+        QCOMPARE(r.json.value(QStringLiteral("total_pages")).toInteger(), 2);
+        QCOMPARE(h.get(lista(n, QStringLiteral("&search=persona&sort_by=SALARIO&order=desc")), n.access).json
+                     .value(QStringLiteral("empleados")).toArray().first().toObject().value(QStringLiteral("nombre_completo")).toString(),
+                 QStringLiteral("Persona22 Lista"));
+        const QJsonObject stats = r.json.value(QStringLiteral("stats")).toObject();
+        QCOMPARE(stats.value(QStringLiteral("total_registros")).toInteger(), 24);
+        QCOMPARE(stats.value(QStringLiteral("activos")).toInteger(), 23);
+        QCOMPARE(stats.value(QStringLiteral("nuevos_mes")).toInteger(), 24);
+
+        r = h.get(QStringLiteral("/api/empleados/%1?page=2&limit=20&sort_by=NOMBRE&order=asc").arg(n.idNegocio), n.access);
+        QCOMPARE(r.json.value(QStringLiteral("empleados")).toArray().size(), 4);
+        QCOMPARE(nombres(r).last(), QStringLiteral("Persona22 Lista"));
+
+        r = h.get(lista(n, QStringLiteral("&estado=INACTIVOS")), n.access);
+        QCOMPARE(nombres(r), QStringList{QStringLiteral("Persona05 Lista")});
+        QCOMPARE(r.json.value(QStringLiteral("empleados")).toArray().first().toObject().value(QStringLiteral("activo")), QJsonValue(false));
+        r = h.get(lista(n, QStringLiteral("&estado=ACTIVOS&search=persona0")), n.access);
+        QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), 9);
+        QCOMPARE(h.get(lista(n, QStringLiteral("&estado=RAROS")), n.access).status, 400);
+        // An unknown sort key falls back to the name; the query never reaches the SQL text.
+        QCOMPARE(h.get(lista(n, QStringLiteral("&sort_by=salario_base;DROP")), n.access).status, 200);
+        // The administrator's sign-up record is found too (indexed on its first search).
+        const QString admin = n.usuario.value(QStringLiteral("nombre_completo")).toString().section(QLatin1Char(' '), 0, 0);
+        QVERIFY(!admin.isEmpty());
+        QVERIFY(h.get(lista(n, QStringLiteral("&search=") + admin), n.access).json.value(QStringLiteral("total")).toInteger() >= 1);
+    }
+
+    void eliminarODesactivar()
+    {
+        // Without an account: deleted.
+        const qint64 libre = crear(cuerpo(a_.idNegocio, QStringLiteral("Sin"), QStringLiteral("Cuenta"), QStringLiteral("5005")));
+        RespuestaHttp e = http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(libre), a_.access);
+        QCOMPARE(e.status, 200);
+        QCOMPARE(e.json.value(QStringLiteral("puede_eliminar")), QJsonValue(true));
+        QCOMPARE(e.json.value(QStringLiteral("bloqueado")), QJsonValue(false));
+        QCOMPARE(e.json.value(QStringLiteral("nombre")).toString(), QStringLiteral("Sin Cuenta"));
+        RespuestaHttp d = http_->del(QStringLiteral("/api/empleados/%1").arg(libre), a_.access);
+        QCOMPARE(d.status, 200);
+        QCOMPARE(d.json.value(QStringLiteral("eliminado")), QJsonValue(true));
+        QVERIFY(!srv_->db().valor(QStringLiteral("SELECT 1 FROM empleados WHERE id_empleado = :e"), {{":e", libre}}).isValid());
+        QCOMPARE(auditorias(QStringLiteral("ELIMINAR"), libre), 1);
+
+        // With an account: deactivated, then reactivated by saving it as active.
+        const qint64 id = crear(cuerpo(a_.idNegocio, QStringLiteral("Con"), QStringLiteral("Cuenta"), QStringLiteral("6006")));
+        qint64 idRol = 0;
+        for (const QJsonValue &r : http_->get(QStringLiteral("/api/roles/%1").arg(a_.idNegocio), a_.access).json.value(QStringLiteral("roles")).toArray())
+            idRol = r.toObject().value(QStringLiteral("id_rol")).toInteger();
+        const RespuestaHttp u = http_->post(QStringLiteral("/api/usuarios/"),
+                                            {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("username"), QStringLiteral("con.cuenta")},
+                                             {QStringLiteral("password"), QStringLiteral("clave-cuenta-1")},
+                                             {QStringLiteral("nombre_completo"), QStringLiteral("Con Cuenta")},
+                                             {QStringLiteral("id_rol"), idRol}, {QStringLiteral("id_empleado"), id}},
+                                            a_.access);
+        QCOMPARE(u.status, 201);
+        e = http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(id), a_.access);
+        QCOMPARE(e.json.value(QStringLiteral("puede_eliminar")), QJsonValue(false));
+        QCOMPARE(e.json.value(QStringLiteral("bloqueado")), QJsonValue(false));
+        d = http_->del(QStringLiteral("/api/empleados/%1").arg(id), a_.access);
+        QCOMPARE(d.status, 200);
+        QCOMPARE(d.json.value(QStringLiteral("desactivado")), QJsonValue(true));
+        RespuestaHttp l = http_->get(lista(a_, QStringLiteral("&search=6006")), a_.access);
+        QJsonObject f = l.json.value(QStringLiteral("empleados")).toArray().first().toObject();
+        QCOMPARE(f.value(QStringLiteral("activo")), QJsonValue(false));
+        QCOMPARE(f.value(QStringLiteral("estado_laboral")).toString(), QStringLiteral("retirado"));
+        QCOMPARE(f.value(QStringLiteral("tiene_acceso")), QJsonValue(true));
+        e = http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(id), a_.access);
+        QCOMPARE(e.json.value(QStringLiteral("bloqueado")), QJsonValue(true));
+
+        QJsonObject b = f;
+        b.insert(QStringLiteral("estado_laboral"), QStringLiteral("activo"));
+        QCOMPARE(http_->post(QStringLiteral("/api/empleados/"), b, a_.access).status, 200);
+        f = http_->get(lista(a_, QStringLiteral("&search=6006")), a_.access).json.value(QStringLiteral("empleados")).toArray().first().toObject();
+        QCOMPARE(f.value(QStringLiteral("activo")), QJsonValue(true));
+
+        // The administrator's own employee record is locked.
+        const qint64 propio = srv_->db().valor(QStringLiteral("SELECT id_empleado FROM usuarios WHERE id_usuario = :u"), {{":u", a_.idUsuario}}).toLongLong();
+        QVERIFY(propio > 0);
+        e = http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(propio), a_.access);
+        QCOMPARE(e.json.value(QStringLiteral("bloqueado")), QJsonValue(true));
+        QCOMPARE(http_->del(QStringLiteral("/api/empleados/%1").arg(propio), a_.access).status, 422);
+    }
+
+    void derechos()
+    {
+        const NegocioPrueba lector = crearUsuarioConRol(*srv_, *http_, a_, QStringLiteral("lector.emp"), QStringLiteral("Lector"),
+                                                        matriz({{"EMPLEADOS", {"ver"}}}));
+        const NegocioPrueba mesero = crearUsuarioConRol(*srv_, *http_, a_, QStringLiteral("mesero.emp"), QStringLiteral("Mesero"),
+                                                        matriz({{"SALON", {"ver"}}}));
+        QVERIFY(!lector.access.isEmpty() && !mesero.access.isEmpty());
+        const qint64 id = crear(cuerpo(a_.idNegocio, QStringLiteral("Der"), QStringLiteral("Echos"), QStringLiteral("7007")));
+        QCOMPARE(http_->get(lista(a_), lector.access).status, 200);
+        QCOMPARE(http_->post(QStringLiteral("/api/empleados/"), cuerpo(a_.idNegocio, QStringLiteral("No"), QStringLiteral("Puede"), QStringLiteral("7008")),
+                             lector.access).status, 403);
+        QJsonObject b = cuerpo(a_.idNegocio, QStringLiteral("Der"), QStringLiteral("Echos"), QStringLiteral("7007"));
+        b.insert(QStringLiteral("id_empleado"), id);
+        QCOMPARE(http_->post(QStringLiteral("/api/empleados/"), b, lector.access).status, 403);
+        QCOMPARE(http_->del(QStringLiteral("/api/empleados/%1").arg(id), lector.access).status, 403);
+        // Other users of the business read the pickers' summary: no salary, no figures.
+        const RespuestaHttp r = http_->get(lista(a_, QStringLiteral("&estado=ACTIVOS&search=7007")), mesero.access);
+        QCOMPARE(r.status, 200);
+        const QJsonObject f = r.json.value(QStringLiteral("empleados")).toArray().first().toObject();
+        QCOMPARE(f.value(QStringLiteral("nombre_completo")).toString(), QStringLiteral("Der Echos"));
+        QVERIFY(!f.contains(QStringLiteral("salario_base")));
+        QVERIFY(!r.json.contains(QStringLiteral("stats")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return ejecutarEnCadaMotor<PruebaEmpleados>(argc, argv);
+}
+
+#include "tst_empleados.moc"
