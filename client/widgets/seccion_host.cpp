@@ -3,6 +3,7 @@
 #include "screens/home_panel_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/empleados_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -18,6 +19,7 @@ const QHash<QString, Fabrica> &pantallas()
     static const QHash<QString, Fabrica> p{
         {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
         {QStringLiteral("CLIENTES"), [](AmbitoRaiz &a) { return new ClientesScreen(a); }},
+        {QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a) { return new EmpleadosScreen(a); }},
         {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
         {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
         {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},

@@ -22,6 +22,7 @@
 #include "widgets/seccion_host.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/empleados_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -270,6 +271,7 @@ private slots:
         QVERIFY(qobject_cast<RolesScreen *>(abrir("ROLES").get()));
         QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
         QVERIFY(qobject_cast<ClientesScreen *>(abrir("CLIENTES").get()));
+        QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
     }
 
     void cambiarDeSeccion()
