@@ -102,13 +102,10 @@ void dialogoReporte(QWidget *contexto, const ReporteData &r)
 {
     QList<AppTableColumn> cols;
     QStringList claves, tipos;
-    for (const QJsonValue &v : r.columnas) {
-        const QJsonObject c = v.toObject();
-        const bool derecha = c.value(QStringLiteral("alinear")).toString() == QStringLiteral("der");
-        cols.append({c.value(QStringLiteral("etiqueta")).toString(), {}, c.value(QStringLiteral("clave")).toString() == QStringLiteral("concepto") ? 2 : 1,
-                     derecha ? Qt::AlignRight : Qt::AlignLeft});
-        claves << c.value(QStringLiteral("clave")).toString();
-        tipos << c.value(QStringLiteral("tipo")).toString();
+    for (const ReporteColumna &c : r.columnas) {
+        cols.append({c.etiqueta, {}, c.clave == QStringLiteral("concepto") ? 2 : 1, c.esDerecha() ? Qt::AlignRight : Qt::AlignLeft});
+        claves << c.clave;
+        tipos << c.tipo;
     }
     auto *cuerpo = new QWidget;
     auto *l = new QVBoxLayout(cuerpo);
