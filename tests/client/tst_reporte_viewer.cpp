@@ -7,6 +7,7 @@
 #include "screens/reporte_viewer_screen.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "widgets/caja/caja_panel.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -225,6 +226,21 @@ private slots:
         QCOMPARE(OrvaneToast::visibles().first().mensaje, s("No se pudo exportar Excel"));
         QCOMPARE(OrvaneToast::visibles().first().variante, OrvaneToast::Variante::error);
         QVERIFY(v.tope() == viewer);   // the page stays
+    }
+
+    void detalleDeTurnoAbreElVisor()
+    {
+        VentanaPrueba v;
+        auto *pagina = new QWidget;
+        v.navegador->push(pagina);
+        QVERIFY(CajaPanel::mostrarReporte());
+        CajaPanel::mostrarReporte()(pagina, caja());
+        auto *viewer = v.tope<ReporteViewerScreen>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->data().titulo, s("Movimientos de caja"));
+        QVERIFY(viewer->findChild<QWidget *>(s("tablaArqueo")));
+        QVERIFY(viewer->findChildren<QWidget *>(s("filaPulsable")).isEmpty());   // no row action
+        QCOMPARE(viewer->_dataExportacion().columnas.size(), 2);                  // no hidden columns
     }
 
     void volverCierra()
