@@ -1,4 +1,7 @@
 #include "widgets/caja/caja_panel.h"
+
+#include "screens/reporte_viewer_screen.h"
+#include "widgets/navegador.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/caja_service.h"
@@ -102,13 +105,10 @@ void dialogoReporte(QWidget *contexto, const ReporteData &r)
 {
     QList<AppTableColumn> cols;
     QStringList claves, tipos;
-    for (const QJsonValue &v : r.columnas) {
-        const QJsonObject c = v.toObject();
-        const bool derecha = c.value(QStringLiteral("alinear")).toString() == QStringLiteral("der");
-        cols.append({c.value(QStringLiteral("etiqueta")).toString(), {}, c.value(QStringLiteral("clave")).toString() == QStringLiteral("concepto") ? 2 : 1,
-                     derecha ? Qt::AlignRight : Qt::AlignLeft});
-        claves << c.value(QStringLiteral("clave")).toString();
-        tipos << c.value(QStringLiteral("tipo")).toString();
+    for (const ReporteColumna &c : r.columnas) {
+        cols.append({c.etiqueta, {}, c.clave == QStringLiteral("concepto") ? 2 : 1, c.esDerecha() ? Qt::AlignRight : Qt::AlignLeft});
+        claves << c.clave;
+        tipos << c.tipo;
     }
     auto *cuerpo = new QWidget;
     auto *l = new QVBoxLayout(cuerpo);
@@ -176,7 +176,15 @@ QWidget *aviso(const QString &texto, RolColor rol, const QString &nombre, QWidge
 
 std::function<void(QWidget *, const ReporteData &)> &CajaPanel::mostrarReporte()
 {
-    static std::function<void(QWidget *, const ReporteData &)> f;
+    // By default the shift detail opens the full-page report viewer over the page that holds the
+    // panel (product label, no logo, no row action, no hidden columns); without a navigator it is
+    // listed in a dialog.
+    static std::function<void(QWidget *, const ReporteData &)> f = [](QWidget *contexto, const ReporteData &r) {
+        if (Navegador *n = Navegador::de(contexto))
+            n->push(new ReporteViewerScreen(r));
+        else
+            dialogoReporte(contexto, r);
+    };
     return f;
 }
 

@@ -1,0 +1,440 @@
+#include "utils/export/reporte_pdf.h"
+
+#include "utils/export/guardar_archivo.h"
+#include "utils/export/guardar_archivo_io.h"
+#include "utils/export/impresion.h"
+#include "utils/export/logo_documento.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace pdf;
+
+namespace {
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+const QColor kTinta(0, 0, 0);
+const QColor kGris(0x6B, 0x72, 0x80);
+const QColor kRegla(0xBD, 0xBD, 0xBD);
+const QColor kBanda(0xF3, 0xF4, 0xF6);
+const QColor kBlanco(0xFF, 0xFF, 0xFF);
+
+// Everything that depends on the layout: the base size and the roll flag.
+struct Ctx {
+    bool rollo = false;
+    double b = 9;
+    double v(double a4, double rollo_) const { return rollo ? rollo_ : a4; }
+};
+
+Alineacion alineacionDe(const ReporteColumna &c)
+{
+    return c.esDerecha() ? Alineacion::derecha : c.esCentro() ? Alineacion::centro : Alineacion::izquierda;
+}
+
+Estilo estilo(double tamano, bool negrita = false, const QColor &color = kTinta, bool cursiva = false, double espaciado = 0)
+{
+    return {.tamano = tamano, .negrita = negrita, .cursiva = cursiva, .color = color, .espaciado = espaciado};
+}
+
+Nodo celda(const QString &t, const Estilo &e, const ReporteColumna &c, bool ajustar = true)
+{
+    return texto(t, e, alineacionDe(c), ajustar);
+}
+
+Nodo rotulo(const QString &t, double tamano, const QColor &color = kTinta)
+{
+    return texto(t.toUpper(), estilo(tamano, true, color, false, 0.8));
+}
+
+// ---- A4 ----------------------------------------------------------------------------------------
+
+Nodo encabezadoSeccion(const Ctx &x, const QString &titulo, const std::optional<QString> &estado = std::nullopt)
+{
+    QList<Nodo> hijos{texto(titulo, estilo(x.b + 1, true))};
+    if (estado) {
+        hijos << espacio(8) << texto(s("(") + estado->toUpper() + s(")"), estilo(x.b, false, kGris));
+    }
+    return fila(hijos, {.cruzado = Cruzado::centro});
+}
+
+
+QString celdaTotal(const QJsonObject &totales, const ReporteColumna &c, int i)
+{
+    const QString t = totales.contains(c.clave) ? ReporteData::formatear(totales.value(c.clave), c.tipo) : QString();
+    return i == 0 && t.isEmpty() ? s("TOTAL") : t;
+}
+
+FilaTabla filaEncabezado(const Ctx &x, const QList<ReporteColumna> &cols)
+{
+    FilaTabla f;
+    for (const ReporteColumna &c : cols)
+        f.celdas << celda(c.etiqueta, estilo(x.b - 1, true, kBlanco), c, false);
+    f.fondo = kTinta;
+    return f;
+}
+
+FilaTabla filaTotales(const Ctx &x, const QList<ReporteColumna> &cols, const QJsonObject &totales)
+{
+    FilaTabla f;
+    for (int i = 0; i < cols.size(); ++i)
+        f.celdas << celda(celdaTotal(totales, cols.at(i), i), estilo(x.b, true), cols.at(i));
+    f.lineaSuperior = 1;
+    return f;
+}
+
+const Lados kRellenoCelda = Lados::simetricos(6, 4);
+
+// The flat A4 table: widths proportional to each column's widest content.
+Nodo tablaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales)
+{
+    QList<FilaTabla> fs{filaEncabezado(x, cols)};
+    for (int i = 0; i < filas.size(); ++i) {
+        const QJsonObject &r = filas.at(i);
+        const bool dest = ReporteData::esDestacada(r);
+        const bool inf = ReporteData::esInformativa(r);
+        FilaTabla f;
+        const Estilo e = estilo(x.b, dest, inf ? kGris : kTinta, inf);
+        for (const ReporteColumna &c : cols)
+            f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), e, c);
+        if (dest) {
+            f.fondo = kBanda;
+            f.lineaSuperior = 0.5;
+        } else if (i % 2 == 1) {
+            f.fondo = kBanda;
+        }
+        fs << f;
+    }
+    if (!totales.isEmpty())
+        fs << filaTotales(x, cols, totales);
+
+    // Widest unwrapped content of each column, padding included.
+    QList<AnchoColumna> anchos;
+    for (int c = 0; c < cols.size(); ++c) {
+        double w = 1;
+        for (const FilaTabla &f : fs) {
+            if (c >= f.celdas.size())
+                continue;
+            w = std::max(w, medir(f.celdas.at(c), 1e6).width());
+        }
+        anchos << AnchoColumna::flex(w + kRellenoCelda.horizontal());
+    }
+    return tabla(fs, {.columnas = anchos,
+                      .rellenoCelda = kRellenoCelda,
+                      .lineas = 0.5,
+                      .colorLineas = kRegla,
+                      .alineacionVertical = Cruzado::inicio,
+                      .filasEncabezado = 1,
+                      .repetirEncabezado = false});
+}
+
+QList<AnchoColumna> flexDe(const QList<double> &pesos)
+{
+    QList<AnchoColumna> r;
+    for (double p : pesos)
+        r << AnchoColumna::flex(p);
+    return r;
+}
+
+QList<double> anchos(const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales)
+{
+    QList<QJsonObject> todas = filas;
+    if (!totales.isEmpty())
+        todas << totales;
+    QList<double> r;
+    for (const ReporteColumna &c : cols)
+        r << ReportePdf::_pesoColumna(c, todas);
+    return r;
+}
+
+QList<Nodo> detalleDeFila(const Ctx &x, const DetallePorFila &det, const QList<double> &pesosDetalle, const QJsonObject &fila)
+{
+    const double sz = x.b - 1;
+    QList<Nodo> r;
+    if (const auto nota = DetallePorFila::notaDe(fila))
+        r << caja(texto(*nota, estilo(sz, true, kGris)), {.relleno = {16, 1, 0, 1}});
+    const QList<QJsonObject> filas = DetallePorFila::filasDe(fila);
+    if (!filas.isEmpty()) {
+        QList<FilaTabla> fs;
+        FilaTabla enc;
+        enc.celdas << Nodo();
+        for (const ReporteColumna &c : det.columnas)
+            enc.celdas << celda(c.etiqueta, estilo(sz - 0.5, true, kGris), c, false);
+        fs << enc;
+        for (const QJsonObject &d : filas) {
+            FilaTabla f;
+            f.celdas << Nodo();
+            const bool dest = ReporteData::esDestacada(d);
+            for (const ReporteColumna &c : det.columnas)
+                f.celdas << celda(ReporteData::valorDetalle(d, c), estilo(sz, dest), c);
+            fs << f;
+        }
+        QList<AnchoColumna> cols{AnchoColumna::fijo(16)};
+        cols << flexDe(pesosDetalle);
+        r << tabla(fs, {.columnas = cols, .rellenoCelda = kRellenoCelda, .filasEncabezado = 1, .repetirEncabezado = true});
+    }
+    r << espacio(4);
+    return r;
+}
+
+Nodo tablaConDetalleA4(const Ctx &x, const ReporteData &d, const DetallePorFila &det)
+{
+    const QList<AnchoColumna> cols = flexDe(anchos(d.columnas, d.filas, d.totales));
+    QList<QJsonObject> todasDetalle;
+    for (const QJsonObject &f : d.filas)
+        todasDetalle << DetallePorFila::filasDe(f);
+    QList<double> pesosDetalle;
+    for (const ReporteColumna &c : det.columnas)
+        pesosDetalle << ReportePdf::_pesoColumna(c, todasDetalle);
+
+    QList<Nodo> piezas{tabla({filaEncabezado(x, d.columnas)}, {.columnas = cols, .rellenoCelda = kRellenoCelda})};
+    for (const QJsonObject &r : d.filas) {
+        FilaTabla f;
+        for (const ReporteColumna &c : d.columnas)
+            f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), estilo(x.b), c);
+        f.lineaSuperior = 0.5;
+        f.colorLineaSuperior = kRegla;
+        piezas << tabla({f}, {.columnas = cols, .rellenoCelda = kRellenoCelda, .alineacionVertical = Cruzado::inicio});
+        piezas << detalleDeFila(x, det, pesosDetalle, r);
+    }
+    if (!d.totales.isEmpty())
+        piezas << tabla({filaTotales(x, d.columnas, d.totales)}, {.columnas = cols, .rellenoCelda = kRellenoCelda});
+    return columna(piezas);
+}
+
+// ---- Roll --------------------------------------------------------------------------------------
+
+Nodo reglaBloque(double grosor, const QColor &color) { return regla(grosor, color, grosor + 4); }
+
+Nodo lineaEtiquetaValor(double b, const QString &etiqueta, const QString &valor, bool destacado = false, bool informativo = false)
+{
+    return columna({fila({texto(etiqueta, estilo(b - 0.5, false, kGris, informativo)), espacio(6),
+                          expandido(texto(valor, estilo(destacado ? b + 1 : b, true, informativo ? kGris : kTinta, informativo),
+                                          Alineacion::derecha))},
+                         {.cruzado = Cruzado::inicio}),
+                    espacio(1.5)});
+}
+
+Nodo lineaFila(double b, const QString &t, const QString &valor, bool destacado, bool informativo)
+{
+    if (!destacado)
+        return lineaEtiquetaValor(b, t, valor, false, informativo);
+    return columna({reglaBloque(1, kTinta), espacio(3),
+                    fila({texto(t, estilo(b + 1, true)), espacio(6), expandido(texto(valor, estilo(b + 2, true), Alineacion::derecha))},
+                         {.cruzado = Cruzado::centro}),
+                    espacio(3), reglaBloque(1, kTinta)});
+}
+
+bool conDato(const QJsonObject &fila, const ReporteColumna &c)
+{
+    const QString t = ReporteData::valorDetalle(fila, c);
+    return !t.isEmpty() && t != s("-");
+}
+
+Nodo bloqueApilado(double b, const QJsonObject &fila, const QList<ReporteColumna> &cols, bool destacado, bool informativo)
+{
+    if (cols.isEmpty())
+        return Nodo();
+    int ti = -1;
+    for (int i = 0; i < cols.size() && ti < 0; ++i)
+        if (cols.at(i).esTexto() && conDato(fila, cols.at(i)))
+            ti = i;
+    for (int i = 0; i < cols.size() && ti < 0; ++i)
+        if (conDato(fila, cols.at(i)))
+            ti = i;
+    if (ti < 0)
+        ti = 0;
+    const ReporteColumna &tc = cols.at(ti);
+    QString titulo = ReporteData::formatear(fila.value(tc.clave), tc.tipo);
+    if (tc.tipo != s("texto") && tc.tipo != s("fecha"))
+        titulo = tc.etiqueta + s(": ") + titulo;
+    QList<ReporteColumna> otras;
+    for (int i = 0; i < cols.size(); ++i)
+        if (i != ti && conDato(fila, cols.at(i)))
+            otras << cols.at(i);
+    if (otras.size() == 1)
+        return lineaFila(b, titulo, ReporteData::valorDetalle(fila, otras.first()), destacado, informativo);
+
+    QList<Nodo> hijos;
+    if (destacado)
+        hijos << reglaBloque(1, kTinta) << espacio(2);
+    hijos << texto(titulo, estilo(destacado ? b + 2 : b + 1, true, informativo ? kGris : kTinta, informativo)) << espacio(1.5);
+    for (const ReporteColumna &c : otras)
+        hijos << lineaEtiquetaValor(b, c.etiqueta, fila.contains(c.clave) ? ReporteData::formatear(fila.value(c.clave), c.tipo) : QString(),
+                                    destacado, informativo);
+    if (destacado)
+        hijos << reglaBloque(1, kTinta);
+    return columna(hijos);
+}
+
+QList<Nodo> detalleDeFilaApilado(double b, const DetallePorFila &det, const QJsonObject &fila)
+{
+    if (!DetallePorFila::tiene(fila))
+        return {};
+    QList<Nodo> r{espacio(2)};
+    if (const auto nota = DetallePorFila::notaDe(fila))
+        r << texto(*nota, estilo(b - 0.5, false, kGris, true)) << espacio(2);
+    const QList<QJsonObject> filas = DetallePorFila::filasDe(fila);
+    if (!filas.isEmpty()) {
+        if (!det.titulo.isEmpty())
+            r << caja(rotulo(det.titulo, b - 0.5, kGris), {.relleno = {6, 0, 0, 0}}) << espacio(2);
+        for (int i = 0; i < filas.size(); ++i) {
+            if (i > 0)
+                r << reglaBloque(0.5, kRegla);
+            r << bloqueApilado(b - 0.5, filas.at(i), det.columnas, ReporteData::esDestacada(filas.at(i)), false);
+        }
+    }
+    return r;
+}
+
+Nodo tablaApilada(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
+                  const std::optional<DetallePorFila> &det)
+{
+    const double b = x.b;
+    if (filas.isEmpty())
+        return columna({espacio(8), texto(s("Sin datos para el período seleccionado"), estilo(b, false, kGris), Alineacion::centro), espacio(8)});
+    QList<Nodo> hijos;
+    for (int i = 0; i < filas.size(); ++i) {
+        const QJsonObject &r = filas.at(i);
+        const bool dest = ReporteData::esDestacada(r);
+        const bool inf = ReporteData::esInformativa(r);
+        if (i > 0 && !dest && !ReporteData::esDestacada(filas.at(i - 1)))
+            hijos << (det ? reglaBloque(1, kTinta) : reglaBloque(0.5, kRegla));
+        if (cols.size() == 2)
+            hijos << lineaFila(b, ReporteData::formatear(r.value(cols.at(0).clave), cols.at(0).tipo),
+                               ReporteData::formatear(r.value(cols.at(1).clave), cols.at(1).tipo), dest, inf);
+        else
+            hijos << bloqueApilado(b, r, cols, dest, inf);
+        if (det)
+            hijos << detalleDeFilaApilado(b, *det, r);
+    }
+    if (!totales.isEmpty()) {
+        hijos << espacio(2);
+        if (!ReporteData::esDestacada(filas.last()))
+            hijos << reglaBloque(1, kTinta);
+        hijos << espacio(2) << rotulo(s("TOTALES"), b) << espacio(2);
+        for (const ReporteColumna &c : cols)
+            if (totales.contains(c.clave))
+                hijos << lineaEtiquetaValor(b, c.etiqueta, ReporteData::formatear(totales.value(c.clave), c.tipo));
+    }
+    return columna(hijos);
+}
+
+Nodo tablaGeneral(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales = {})
+{
+    return x.rollo ? tablaApilada(x, cols, filas, totales, std::nullopt) : tablaA4(x, cols, filas, totales);
+}
+
+// ---- Pieces of both layouts ----------------------------------------------------------------------
+
+Nodo encabezado(const Ctx &x, const ReporteData &d, const std::optional<QByteArray> &logo, const QString &etiqueta)
+{
+    const Alineacion al = x.rollo ? Alineacion::centro : Alineacion::izquierda;
+    QList<Nodo> textos{texto(etiqueta.toUpper(), estilo(x.v(13, 10), true), al), espacio(2), texto(d.titulo, estilo(x.v(16, 9), true), al)};
+    if (!d.subtitulo.isEmpty())
+        textos << espacio(2) << texto(d.subtitulo, estilo(x.v(9, 7), false, kGris), al);
+    if (const auto p = d.periodoTexto())
+        textos << espacio(2) << texto(*p, estilo(x.v(9, 7), false, kGris), al);
+    if (x.rollo)
+        return columna({logo_documento::logoDocumento(logo, mm(16), mm(38), {.margenInferior = 4}), columna(textos)},
+                       {.cruzado = Cruzado::centro});
+    return fila({logo_documento::logoDocumento(logo, mm(18), mm(30), {.margenDerecho = 12}), expandido(columna(textos))},
+                {.cruzado = Cruzado::inicio});
+}
+
+QList<Nodo> secciones(const Ctx &x, const QList<SeccionResumen> &secs)
+{
+    QList<Nodo> r;
+    for (const SeccionResumen &sec : secs) {
+        const QString cabeza = sec.titulo + (sec.estadoTexto ? s(" - ") + *sec.estadoTexto : QString());
+        if (x.rollo) {
+            r << espacio(6) << reglaBloque(1, kTinta) << espacio(2) << rotulo(cabeza, x.b) << espacio(2);
+            for (const LineaResumen &l : sec.lineas) {
+                if (l.separador)
+                    r << reglaBloque(0.5, kRegla);
+                r << lineaEtiquetaValor(x.b, l.etiqueta, l.valor, l.destacado);
+            }
+            r << reglaBloque(1, kTinta);
+            continue;
+        }
+        QList<Nodo> dentro{texto(sec.titulo.toUpper() + (sec.estadoTexto ? s(" - ") + *sec.estadoTexto : QString()), estilo(x.b, true)),
+                           espacio(3)};
+        for (const LineaResumen &l : sec.lineas) {
+            const Nodo linea = fila({texto(l.etiqueta, estilo(x.b)), texto(l.valor, estilo(x.b, l.destacado), Alineacion::derecha)},
+                                    {.principal = Principal::entre, .espacio = 24});
+            if (l.separador)
+                dentro << espacio(2) << regla(0.5, kRegla) << espacio(3) << linea << espacio(1);
+            else
+                dentro << espacio(1) << linea << espacio(1);
+        }
+        r << columna({caja(columna(dentro), {.relleno = Lados::todos(6),
+                                             .margen = {0, 6, 0, 0},
+                                             .borde = Lados::todos(0.5),
+                                             .colorBorde = kRegla})},
+                     {.cruzado = Cruzado::inicio});
+    }
+    return r;
+}
+}
+
+double ReportePdf::_pesoColumna(const ReporteColumna &columna, const QList<QJsonObject> &filas)
+{
+    const double k = columna.tipo == s("texto") ? 1.0 : columna.tipo == s("porcentaje") ? 1.3 : 1.1;
+    double w = columna.etiqueta.size();
+    for (const QJsonObject &f : filas) {
+        const QString t = f.contains(columna.clave) ? ReporteData::formatear(f.value(columna.clave), columna.tipo) : QString();
+        w = std::max(w, t.size() * k);
+    }
+    return std::clamp(w, 4.0, 34.0) + 2.6;
+}
+
+QString ReportePdf::_slug(const QString &texto) { return guardar_archivo::baseMinusculas(texto); }
+
+FormatoPagina ReportePdf::paginaA4() { return FormatoPagina::a4(QMarginsF(32, 28, 32, 28)); }
+
+Documento ReportePdf::documento(const ReporteData &d, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio, bool rollo,
+                                const QDateTime &ahora)
+{
+    const Ctx x{rollo, rollo ? 7.0 : 9.0};
+    QList<Nodo> items{encabezado(x, d, logo, etiquetaNegocio), espacio(x.v(14, 6))};
+    if (const auto t = d.tituloTablaPrincipal())
+        items << encabezadoSeccion(x, *t) << espacio(x.v(6, 3));
+    const auto det = d.detallePorFila();
+    if (rollo)
+        items << tablaApilada(x, d.columnas, d.filas, d.totales, det);
+    else if (det)
+        items << tablaConDetalleA4(x, d, *det);
+    else
+        items << tablaA4(x, d.columnas, d.filas, d.totales);
+    items << secciones(x, d.seccionesResumen());
+    if (const auto extra = d.tablaExtra())
+        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, extra->titulo) << espacio(x.v(6, 3)) << tablaGeneral(x, extra->columnas, extra->filas);
+    if (const auto arqueo = d.arqueoCaja())
+        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, arqueo->titulo, arqueo->estadoTexto) << espacio(x.v(6, 3))
+              << tablaGeneral(x, arqueo->columnas, arqueo->filas);
+    items << espacio(x.v(16, 8)) << regla(0.5, kRegla, 16)
+          << texto(s("Generado: ") + ahora.toString(s("dd/MM/yyyy HH:mm")), estilo(x.v(8, 6), false, kGris),
+                   rollo ? Alineacion::centro : Alineacion::izquierda)
+          << espacio(2)
+          << texto(s("Generado con Orvane VEL v1.2.6"), estilo(6, false, kGris), rollo ? Alineacion::centro : Alineacion::izquierda);
+
+    Documento doc(d.titulo);
+    doc.agregar(rollo ? FormatoPagina::rollo80() : paginaA4(), columna(items));
+    return doc;
+}
+
+QByteArray ReportePdf::construir(const ReporteData &reporte, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio)
+{
+    return documento(reporte, logo, etiquetaNegocio, false).pdf();
+}
+
+QCoro::Task<void> ReportePdf::imprimir(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio, bool rollo, QWidget *padre)
+{
+    co_await impresion::imprimirDocumento(documento(reporte, logo, etiquetaNegocio, rollo), reporte.titulo, padre);
+}
+
+QCoro::Task<QString> ReportePdf::exportar(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio)
+{
+    const QByteArray bytes = construir(reporte, logo, etiquetaNegocio);
+    co_return co_await guardar_archivo_io::guardarYAbrir(guardar_archivo::nombreArchivoUnico(_slug(reporte.titulo), QStringLiteral("pdf")), bytes);
+}

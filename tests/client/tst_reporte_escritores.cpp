@@ -1,0 +1,560 @@
+// The three report writers: PDF (A4 flowing pages and the 80 mm roll; sample pages rendered to PNG
+// for review), XLSX (cells, types and styles read back from the workbook's XML) and HTML (escaping,
+// classes, logo), plus the shared file-name base and the PDF column weights.
+#include "apoyo_cliente.h"
+#include "apoyo_documentos.h"
+#include "apoyo_reportes.h"
+#include "utils/export/reporte_excel.h"
+#include "utils/export/reporte_html.h"
+#include "utils/export/reporte_pdf.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace muestras;
+
+namespace {
+struct CeldaXlsx {
+    QString tipo;    // "s" shared text, "n" number, "str"/"inlineStr" text
+    QString valor;   // the text, or the number as written
+    bool negrita = false;
+    bool cursiva = false;
+    QString alinear; // "", "left", "center", "right"
+};
+
+QByteArray parteZip(const QString &archivo, const QString &parte)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archivo, parte});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+QStringList nombresZip(const QString &archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archivo});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every cell of the only sheet, by reference ("A1"), with its resolved value and style.
+struct LibroLeido {
+    QMap<QString, CeldaXlsx> celdas;
+    QStringList hojas;
+    QString xmlHoja;
+    QString estilos;
+};
+
+LibroLeido leerLibro(const QByteArray &bytes)
+{
+    static QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("libro.xlsx"));
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    LibroLeido r;
+
+    QStringList compartidos;
+    QXmlStreamReader ss(parteZip(ruta, QStringLiteral("xl/sharedStrings.xml")));
+    while (!ss.atEnd())
+        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("si"))
+            compartidos << ss.readElementText(QXmlStreamReader::IncludeChildElements);
+
+    // fonts (bold/italic) and cellXfs (font, alignment)
+    QList<std::pair<bool, bool>> fuentes;
+    QList<std::tuple<int, QString>> xfs;
+    r.estilos = QString::fromUtf8(parteZip(ruta, QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader st(r.estilos);
+    bool enFuentes = false, enXfs = false;
+    while (!st.atEnd()) {
+        const auto t = st.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (st.name() == QLatin1String("fonts"))
+                enFuentes = true;
+            else if (st.name() == QLatin1String("cellXfs"))
+                enXfs = true;
+            else if (enFuentes && st.name() == QLatin1String("font"))
+                fuentes.append({false, false});
+            else if (enFuentes && st.name() == QLatin1String("b"))
+                fuentes.last().first = true;
+            else if (enFuentes && st.name() == QLatin1String("i"))
+                fuentes.last().second = true;
+            else if (enXfs && st.name() == QLatin1String("xf"))
+                xfs.append({st.attributes().value(QLatin1String("fontId")).toInt(), QString()});
+            else if (enXfs && st.name() == QLatin1String("alignment"))
+                std::get<1>(xfs.last()) = st.attributes().value(QLatin1String("horizontal")).toString();
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (st.name() == QLatin1String("fonts"))
+                enFuentes = false;
+            else if (st.name() == QLatin1String("cellXfs"))
+                enXfs = false;
+        }
+    }
+
+    QXmlStreamReader wb(parteZip(ruta, QStringLiteral("xl/workbook.xml")));
+    while (!wb.atEnd())
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
+            r.hojas << wb.attributes().value(QLatin1String("name")).toString();
+
+    r.xmlHoja = QString::fromUtf8(parteZip(ruta, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader sh(r.xmlHoja);
+    QString ref;
+    while (!sh.atEnd()) {
+        const auto t = sh.readNext();
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        if (sh.name() == QLatin1String("c")) {
+            ref = sh.attributes().value(QLatin1String("r")).toString();
+            CeldaXlsx c;
+            c.tipo = sh.attributes().hasAttribute(QLatin1String("t")) ? sh.attributes().value(QLatin1String("t")).toString() : QStringLiteral("n");
+            const int estilo = sh.attributes().value(QLatin1String("s")).toInt();
+            if (estilo < xfs.size()) {
+                const int fuente = std::get<0>(xfs.at(estilo));
+                if (fuente < fuentes.size()) {
+                    c.negrita = fuentes.at(fuente).first;
+                    c.cursiva = fuentes.at(fuente).second;
+                }
+                c.alinear = std::get<1>(xfs.at(estilo));
+            }
+            c.tipo = c.tipo == QLatin1String("n") ? c.tipo : c.tipo;
+            r.celdas.insert(ref, c);
+        } else if (sh.name() == QLatin1String("v")) {
+            const QString v = sh.readElementText();
+            CeldaXlsx &c = r.celdas[ref];
+            c.valor = c.tipo == QLatin1String("s") ? compartidos.value(v.toInt()) : v;
+        }
+    }
+    return r;
+}
+
+QString textoPagina(const pdf::Documento &doc, int i) { return registrarPagina(doc, i).todo(); }
+
+// Renders a document to PNG pages under the review folder; returns the first page's path.
+QString renderizar(const QByteArray &pdf, const QString &nombre)
+{
+    const QString carpeta = carpetaSalidaDocumentos();
+    const QString ruta = carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    ejecutarPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), ruta, carpeta + QLatin1Char('/') + nombre});
+    return ruta;
+}
+
+QByteArray pngLogo()
+{
+    QImage img(120, 40, QImage::Format_RGB32);
+    img.fill(QColor(0x1E, 0x3A, 0x8A));
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+QByteArray jpegLogo()
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPEG");
+    return b;
+}
+}
+
+class Abridor : public QObject {
+    Q_OBJECT
+public slots:
+    void abrir(const QUrl &url) { abiertos << url; }
+
+public:
+    QList<QUrl> abiertos;
+};
+
+class TstReporteEscritores : public QObject {
+    Q_OBJECT
+    Abridor abridor_;
+    QTemporaryDir descargas_;
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("reporte_escritores"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor_, "abrir");
+        QSettings().setValue(QStringLiteral("pref_carpeta_descargas"), descargas_.path());
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void slug_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("acento") << s("Valorización de inventario") << s("valorizaci_n_de_inventario");
+        QTest::newRow("espacios") << s("Cuentas por cobrar") << s("cuentas_por_cobrar");
+        QTest::newRow("extremos") << s("  (Ventas) ") << s("ventas");
+        QTest::newRow("solo símbolos") << s("ñ¿?") << s("");
+    }
+    void slug()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, base);
+        QCOMPARE(ReportePdf::_slug(titulo), base);
+    }
+
+    void pesoColumna_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("etiqueta");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<double>("peso");
+        QTest::newRow("texto de 20") << "texto" << "Cliente" << QJsonValue(QString(20, QLatin1Char('x'))) << 22.6;
+        QTest::newRow("porcentaje corto") << "porcentaje" << "%" << QJsonValue(19) << 6.6;
+        QTest::newRow("texto de 50") << "texto" << "Cliente" << QJsonValue(QString(50, QLatin1Char('x'))) << 36.6;
+        QTest::newRow("etiqueta manda") << "moneda" << "Total general" << QJsonValue(5) << 15.6;
+        QTest::newRow("moneda × 1.1") << "moneda" << "T" << QJsonValue(1234567) << 14.7;   // "$ 1.234.567": 11 × 1.1 = 12.1
+    }
+    void pesoColumna()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, etiqueta);
+        QFETCH(QJsonValue, valor);
+        QFETCH(double, peso);
+        const ReporteColumna c{s("c"), etiqueta, tipo, s("izq")};
+        QCOMPARE(ReportePdf::_pesoColumna(c, {QJsonObject{{s("c"), valor}}, QJsonObject{}}), peso);
+    }
+
+    void pdfA4VariasPaginas()
+    {
+        const ReporteData r = ventas(90);
+        const QDateTime ahora(QDate(2025, 3, 5), QTime(14, 7, 9));
+        const pdf::Documento doc = ReportePdf::documento(r, pngLogo(), s("Tienda Ñandú · NIT 900123456"), false, ahora);
+        const auto paginas = doc.paginas();
+        QVERIFY2(paginas.size() >= 3, qPrintable(QString::number(paginas.size())));
+        QCOMPARE(paginas.first().formato, ReportePdf::paginaA4());
+        const QString p1 = textoPagina(doc, 0);
+        QVERIFY(p1.contains(s("TIENDA ÑANDÚ · NIT 900123456")));
+        QVERIFY(p1.contains(s("Ventas por producto")));
+        QVERIFY(p1.contains(s("Incluye solo ventas pagadas")));
+        QVERIFY(p1.contains(s("Del 01/01/2025 al 31/01/2025")));
+        QVERIFY(p1.contains(s("$ 12.500")));
+        QVERIFY(p1.contains(s("12,5%")));
+        QVERIFY(p1.contains(s("1,5")));
+        QVERIFY(p1.contains(s("01/01/2025")));
+        QCOMPARE(registrarPagina(doc, 0).imagenes.size(), 1);
+        // The header row is drawn once: not on the second page.
+        QVERIFY(!textoPagina(doc, 1).contains(s("Cantidad")));
+        const QString ultima = textoPagina(doc, int(paginas.size()) - 1);
+        QVERIFY(ultima.contains(s("TOTAL")));
+        QVERIFY(ultima.contains(s("$ 975.000")));
+        QVERIFY(ultima.contains(s("Generado: 05/03/2025 14:07")));
+        QVERIFY(ultima.contains(s("Generado con Orvane VEL v1.2.6")));
+        const QByteArray bytes = doc.pdf();
+        QVERIFY(bytes.startsWith("%PDF"));
+        const QString ruta = renderizar(bytes, s("reporte_a4_ventas"));
+        QCOMPARE(contarPaginas(ruta, bytes), int(paginas.size()));
+    }
+
+    void pdfA4ConDetalle()
+    {
+        const ReporteData r = cartera();
+        const pdf::Documento doc = ReportePdf::documento(r, std::nullopt, s("Orvane VEL"), false);
+        QCOMPARE(registrarPagina(doc, 0).imagenes.size(), 0);
+        QString todo;
+        for (int i = 0; i < doc.paginas().size(); ++i)
+            todo += textoPagina(doc, i) + QLatin1Char(' ');
+        for (const char *t : {"Saldos por cliente", "Cliente con acuerdo de pago", "FV-1", "Documento", "CRUCE DE CARTERA - Descuadre de $ 2.500",
+                              "Antigüedad", "0-30 días", "$ 1.260.000", "TOTAL"})
+            QVERIFY2(todo.contains(s(t)), t);
+        renderizar(doc.pdf(), s("reporte_a4_cartera"));
+    }
+
+    void pdfRollo()
+    {
+        const ReporteData r = caja();
+        const pdf::Documento doc = ReportePdf::documento(r, pngLogo(), s("Orvane VEL"), true);
+        QCOMPARE(doc.paginas().size(), 1);
+        QCOMPARE(doc.paginas().first().formato, pdf::FormatoPagina::rollo80());
+        const QString t = textoPagina(doc, 0);
+        for (const char *x : {"Venta V-0001", "$ 45.000", "-$ 12.000", "TOTALES", "Arqueo de caja", "(AUN SIN ARQUEAR)", "Saldo esperado", "$ 133.000"})
+            QVERIFY2(t.contains(s(x)), x);
+        renderizar(doc.pdf(), s("reporte_rollo_caja"));
+
+        const pdf::Documento det = ReportePdf::documento(cartera(), std::nullopt, s("Orvane VEL"), true);
+        const QString td = textoPagina(det, 0);
+        QVERIFY(td.contains(s("Monto")));
+        QVERIFY(td.contains(s("DOCUMENTOS")));
+        renderizar(det.pdf(), s("reporte_rollo_cartera"));
+
+        // The roll grows with the content: 200 rows are still one page.
+        const pdf::Documento largo = ReportePdf::documento(ventas(200), std::nullopt, s("Orvane VEL"), true);
+        QCOMPARE(largo.paginas().size(), 1);
+        QVERIFY(largo.paginas().first().tamano.height() > 5000);
+    }
+
+    void pdfRolloBloques_data()
+    {
+        QTest::addColumn<QJsonObject>("fila");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("texto primero") << QJsonObject{{s("nombre"), s("Arroz")}, {s("cant"), 3}, {s("total"), 4500}} << s("Arroz");
+        QTest::newRow("sin texto: número con etiqueta") << QJsonObject{{s("nombre"), s("")}, {s("cant"), 3}, {s("total"), 4500}} << s("Cantidad: 3");
+        QTest::newRow("sin texto: fecha sin etiqueta") << QJsonObject{{s("dia"), s("2025-01-02")}, {s("cant"), 3}, {s("total"), 4500}} << s("02/01/2025");
+    }
+    void pdfRolloBloques()
+    {
+        QFETCH(QJsonObject, fila);
+        QFETCH(QString, titulo);
+        ReporteData r;
+        r.titulo = s("Bloques");
+        r.columnas = {col("dia", "Día", "fecha"), col("nombre", "Nombre"), col("cant", "Cantidad", "numero"), col("total", "Total", "moneda")};
+        if (!fila.contains(s("dia")))
+            r.columnas.removeFirst();
+        r.filas = {fila};
+        const RegistroPagina p = registrarPagina(ReportePdf::documento(r, std::nullopt, s("X"), true), 0);
+        QStringList textos;
+        for (const auto &t : p.textos)
+            textos << t.texto;
+        QVERIFY2(textos.join(QLatin1Char('|')).contains(titulo), qPrintable(textos.join(QLatin1Char('|'))));
+    }
+
+    void pdfSinFilas()
+    {
+        ReporteData r = ventas(0);
+        QVERIFY(textoPagina(ReportePdf::documento(r, std::nullopt, s("X"), true), 0).contains(s("Sin datos para el período seleccionado")));
+        const QString a4 = textoPagina(ReportePdf::documento(r, std::nullopt, s("X"), false), 0);
+        QVERIFY(a4.contains(s("Cantidad")));   // header row
+        QVERIFY(a4.contains(s("TOTAL")));
+    }
+
+    void pdfExportarNombre()
+    {
+        abridor_.abiertos.clear();
+        const QString ruta = esperar(ReportePdf::exportar(ventas(3), std::nullopt, s("Orvane VEL")));
+        QVERIFY(QFileInfo(ruta).fileName().startsWith(s("ventas_por_producto_")));
+        QVERIFY(ruta.endsWith(s(".pdf")));
+        QCOMPARE(QFileInfo(ruta).path(), descargas_.path());
+        QCOMPARE(abridor_.abiertos.size(), 1);
+    }
+
+    void xlsxDisposicion()
+    {
+        const LibroLeido l = leerLibro(ReporteExcel::construir(ventas(5)));
+        QCOMPARE(l.hojas, QStringList{s("Reporte")});
+        QCOMPARE(l.celdas.value(s("A1")).valor, s("Ventas por producto"));
+        QVERIFY(!l.celdas.value(s("A1")).negrita);
+        QCOMPARE(l.celdas.value(s("A2")).valor, s("Incluye solo ventas pagadas"));
+        QCOMPARE(l.celdas.value(s("A3")).valor, s("Del 01/01/2025 al 31/01/2025"));
+        QVERIFY(!l.celdas.contains(s("A4")));
+        // header in row 5, bold, aligned by column
+        QCOMPARE(l.celdas.value(s("A5")).valor, s("Producto"));
+        QVERIFY(l.celdas.value(s("A5")).negrita);
+        QCOMPARE(l.celdas.value(s("B5")).alinear, s("right"));
+        QCOMPARE(l.celdas.value(s("D5")).alinear, s("center"));
+        // values: numbers for figures, texts for dates
+        QCOMPARE(l.celdas.value(s("B6")).tipo, s("n"));
+        QCOMPARE(l.celdas.value(s("B6")).valor, s("1.5"));
+        QCOMPARE(l.celdas.value(s("C6")).valor, s("12500"));
+        QCOMPARE(l.celdas.value(s("D6")).valor, s("12.5"));
+        QCOMPARE(l.celdas.value(s("E6")).tipo, s("s"));
+        QCOMPARE(l.celdas.value(s("E6")).valor, s("01/01/2025"));
+        QVERIFY(!l.celdas.value(s("C6")).negrita);
+        // the third row is informative (italic), the fifth emphasised (bold)
+        QVERIFY(l.celdas.value(s("A8")).cursiva);
+        QVERIFY(l.celdas.value(s("C10")).negrita);
+        // totals: "TOTAL" in A when the first column has none, bold figures
+        QCOMPARE(l.celdas.value(s("A11")).valor, s("TOTAL"));
+        QVERIFY(l.celdas.value(s("A11")).negrita);
+        QCOMPARE(l.celdas.value(s("C11")).valor, s("975000"));
+        QCOMPARE(l.celdas.value(s("C11")).tipo, s("n"));
+        QVERIFY(l.celdas.value(s("D11")).negrita);   // styled, no value
+        QCOMPARE(l.celdas.value(s("D11")).valor, QString());
+        // no fills, widths or merges
+        QVERIFY(!l.estilos.contains(s("patternType=\"solid\"")));
+        QVERIFY(!l.xmlHoja.contains(s("<cols>")));
+        QVERIFY(!l.xmlHoja.contains(s("mergeCell")));
+    }
+
+    void xlsxValor_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QVariant>("celda");
+        QTest::newRow("nulo") << QJsonValue(QJsonValue::Null) << "moneda" << QVariant(QString());
+        QTest::newRow("moneda texto numérico") << QJsonValue(s("1500.5")) << "moneda" << QVariant(1500.5);
+        QTest::newRow("porcentaje 19") << QJsonValue(19) << "porcentaje" << QVariant(19.0);
+        QTest::newRow("moneda N/A") << QJsonValue(s("N/A")) << "moneda" << QVariant(s("N/A"));
+        QTest::newRow("fecha") << QJsonValue(s("2025-03-05")) << "fecha" << QVariant(s("05/03/2025"));
+        QTest::newRow("fecha ilegible") << QJsonValue(s("mañana")) << "fecha" << QVariant(s("mañana"));
+        QTest::newRow("texto número") << QJsonValue(7) << "texto" << QVariant(s("7"));
+    }
+    void xlsxValor()
+    {
+        QFETCH(QJsonValue, valor);
+        QFETCH(QString, tipo);
+        QFETCH(QVariant, celda);
+        const QVariant v = ReporteExcel::_valor(valor, tipo);
+        QCOMPARE(v.typeId(), celda.typeId());
+        QCOMPARE(v, celda);
+    }
+
+    void xlsxSinSubtituloYTotalVacio()
+    {
+        ReporteData r = ventas(1);
+        r.subtitulo.clear();
+        r.desde.reset();
+        r.hasta.reset();
+        r.totales.insert(s("producto"), s(""));
+        const LibroLeido l = leerLibro(ReporteExcel::construir(r));
+        QCOMPARE(l.celdas.value(s("A3")).valor, s("Producto"));
+        // an empty first-column total leaves A empty (no "TOTAL")
+        QCOMPARE(l.celdas.value(s("A5")).valor, QString());
+        QVERIFY(l.celdas.value(s("A5")).negrita);
+    }
+
+    void xlsxDetalleYSecciones()
+    {
+        const LibroLeido l = leerLibro(ReporteExcel::construir(cartera()));
+        // title, empty row 2, heading in row 3 (bold), header row 4
+        QCOMPARE(l.celdas.value(s("A3")).valor, s("Saldos por cliente"));
+        QVERIFY(l.celdas.value(s("A3")).negrita);
+        QCOMPARE(l.celdas.value(s("A4")).valor, s("Cliente"));
+        QCOMPARE(l.celdas.value(s("A5")).valor, s("Cliente 1 & <Hijos>"));
+        // the first row's breakdown: italic header one column to the right, then its rows
+        QVERIFY(!l.celdas.contains(s("A6")));
+        QCOMPARE(l.celdas.value(s("B6")).valor, s("Documento"));
+        QVERIFY(l.celdas.value(s("B6")).cursiva);
+        QVERIFY(!l.celdas.value(s("B6")).negrita);
+        QCOMPARE(l.celdas.value(s("B7")).valor, s("FV-1"));
+        QCOMPARE(l.celdas.value(s("C7")).valor, s("03/02/2025"));
+        QCOMPARE(l.celdas.value(s("D7")).valor, s("60000"));
+        QCOMPARE(l.celdas.value(s("D8")).valor, s("60000"));
+        QVERIFY(l.celdas.value(s("D8")).negrita);
+        // the second row and its note (italic, column B)
+        QCOMPARE(l.celdas.value(s("A9")).valor, s("Cliente 2 & <Hijos>"));
+        QCOMPARE(l.celdas.value(s("B10")).valor, s("Cliente con acuerdo de pago"));
+        QVERIFY(l.celdas.value(s("B10")).cursiva);
+        // extra table and summary after an empty row each
+        QStringList colA;
+        for (auto it = l.celdas.cbegin(); it != l.celdas.cend(); ++it)
+            if (it.key().startsWith(QLatin1Char('A')))
+                colA << it.value().valor;
+        QVERIFY(colA.contains(s("Antigüedad")));
+        QVERIFY(colA.contains(s("Cruce de cartera (Descuadre de $ 2.500)")));
+        int filaSaldo = 0;
+        for (auto it = l.celdas.cbegin(); it != l.celdas.cend(); ++it)
+            if (it.value().valor == s("Saldo pendiente"))
+                filaSaldo = it.key().mid(1).toInt();
+        QVERIFY(filaSaldo > 0);
+        QVERIFY(l.celdas.value(s("A%1").arg(filaSaldo)).negrita);
+        QCOMPARE(l.celdas.value(s("B%1").arg(filaSaldo)).valor, s("$ 1.260.000"));
+        QCOMPARE(l.celdas.value(s("B%1").arg(filaSaldo)).tipo, s("s"));
+        QVERIFY(!l.celdas.contains(s("A%1").arg(filaSaldo - 1)));   // the separator's empty row
+        QCOMPARE(l.celdas.value(s("A%1").arg(filaSaldo - 2)).valor, s("(-) Abonado / pagado"));
+    }
+
+    void xlsxArqueo()
+    {
+        const LibroLeido l = leerLibro(ReporteExcel::construir(caja()));
+        bool hallado = false;
+        for (const CeldaXlsx &c : l.celdas)
+            hallado |= c.valor == s("Arqueo de caja (Aun sin arquear)") && c.negrita;
+        QVERIFY(hallado);
+    }
+
+    void xlsxExportar()
+    {
+        const QString ruta = esperar(ReporteExcel::exportar(ventas(2)));
+        QVERIFY(QFileInfo(ruta).fileName().startsWith(s("ventas_por_producto_")));
+        QVERIFY(ruta.endsWith(s(".xlsx")));
+        QVERIFY(nombresZip(ruta).contains(s("xl/worksheets/sheet1.xml")));
+    }
+
+    void htmlEscapado()
+    {
+        ReporteData r = cartera();
+        r.titulo = s("Cartera \"A\" & <B> d'Orvane");
+        const QString h = ReporteHtml::construir(r, std::nullopt, s("Café & <Pan> \"SAS\""));
+        QVERIFY(h.startsWith(s("<!DOCTYPE html>")));
+        QVERIFY(h.contains(s("<meta charset=\"utf-8\">")));
+        QVERIFY(h.contains(s("<title>Cartera &quot;A&quot; &amp; &lt;B&gt; d'Orvane</title>")));
+        QVERIFY(h.contains(s("<div class=\"negocio\">CAFÉ &amp; &lt;PAN&gt; &quot;SAS&quot;</div>")));
+        QVERIFY(h.contains(s("<div class=\"pie\">Generado por Café &amp; &lt;Pan&gt; &quot;SAS&quot;</div>")));
+        QVERIFY(h.contains(s("<td class=\"izq\">Cliente 1 &amp; &lt;Hijos&gt;</td>")));
+        QVERIFY(!h.contains(s("<Hijos>")));
+        QVERIFY(!h.contains(s("<img")));
+        QCOMPARE(ReporteHtml::_esc(s("&lt;")), s("&amp;lt;"));
+    }
+
+    void htmlEstructura()
+    {
+        ReporteData r = cartera();
+        r.filas[0].insert(s("destacado"), true);
+        r.filas[0].insert(s("informativo"), true);
+        r.filas[3].insert(s("informativo"), true);
+        const QString h = ReporteHtml::construir(r, jpegLogo(), s("Orvane VEL"));
+        QVERIFY(h.contains(s("<img class=\"logo\" src=\"data:image/jpeg;base64,")));
+        QVERIFY(h.contains(s("alt=\"Orvane VEL\">")));
+        QVERIFY(h.contains(s("<tr class=\"destacado informativo\">")));
+        QVERIFY(h.contains(s("<tr class=\"informativo\">")));
+        QVERIFY(h.contains(s("<h2 class=\"titulo-tabla\">Saldos por cliente</h2>")));
+        QVERIFY(h.contains(s("<th class=\"der\">Monto</th>")));
+        QVERIFY(h.contains(s("<tr class=\"fila-detalle\"><td colspan=\"4\">")));
+        QVERIFY(h.contains(s("<div class=\"nota-detalle\">Cliente con acuerdo de pago</div>")));
+        QVERIFY(h.contains(s("<table class=\"detalle\">")));
+        QVERIFY(h.contains(s("<td class=\"izq\">03/02/2025</td>")));
+        QVERIFY(h.contains(s("<tfoot><tr><td class=\"izq\">TOTAL</td><td class=\"der\">$ 2.100.000</td>")));
+        QVERIFY(h.contains(s("<h2 class=\"titulo-tabla\">Antigüedad</h2>")));
+        QVERIFY(h.contains(s("<div class=\"resumen error\">")));
+        QVERIFY(h.contains(s("<div class=\"resumen-titulo\">Cruce de cartera (Descuadre de $ 2.500)</div>")));
+        QVERIFY(h.contains(s("<div class=\"linea-resumen fuerte separador\"><span>Saldo pendiente</span><strong>$ 1.260.000</strong></div>")));
+        QVERIFY(h.contains(s("<div class=\"linea-resumen\"><span>Monto total facturado</span>")));
+        QVERIFY(h.contains(s("<div class=\"sub\">")) == false);   // no subtitle, no period
+        QVERIFY(h.indexOf(s("tbody tr:nth-child(even)")) < h.indexOf(s("tbody tr.destacado td")));
+    }
+
+    void htmlArqueoYSinEstado()
+    {
+        ReporteData r = caja();
+        r.meta.insert(s("diferencia"), 0);
+        QString h = ReporteHtml::construir(r, QByteArray("no es imagen"), s("X"));
+        QVERIFY(!h.contains(s("<img")));
+        QVERIFY(h.contains(s("<h2 class=\"titulo-tabla\">Arqueo de caja (Cuadra)</h2>")));
+        QVERIFY(h.contains(s("<tr class=\"destacado\"><td class=\"izq\">Saldo esperado</td><td class=\"izq\">$ 133.000</td></tr>")));
+        ReporteData n;
+        n.meta = {{s("neto"), 3}};
+        h = ReporteHtml::construir(n, std::nullopt, s("X"));
+        QVERIFY(h.contains(s("<div class=\"resumen\">")));
+        QVERIFY(h.contains(s("<div class=\"resumen-titulo\">Neto del periodo</div>")));
+        // no rows: head, empty body, no foot
+        QVERIFY(h.contains(s("<tbody>\n</tbody>")));
+        QVERIFY(!h.contains(s("<tfoot>")));
+    }
+
+    void htmlExportarUtf8()
+    {
+        ReporteData r = ventas(1);
+        r.titulo = s("Período único");
+        const QString ruta = esperar(ReporteHtml::exportar(r, pngLogo(), s("Orvane VEL")));
+        QVERIFY(QFileInfo(ruta).fileName().startsWith(s("per_odo_nico_")));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        QVERIFY(b.contains("Per\xC3\xADodo \xC3\xBAnico"));
+        QVERIFY(b.contains("data:image/png;base64,"));
+    }
+};
+
+QTEST_MAIN(TstReporteEscritores)
+#include "tst_reporte_escritores.moc"
