@@ -15,3 +15,4 @@ void registrarRoles(Enrutador &r);
 void registrarNegocioFicha(Enrutador &r);
 void registrarSuperadmin(Enrutador &r);
 void registrarCaja(Enrutador &r);
+void registrarAjustes(Enrutador &r);

@@ -66,6 +66,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarNegocioFicha(rutas_);
     registrarSuperadmin(rutas_);
     registrarCaja(rutas_);
+    registrarAjustes(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;
