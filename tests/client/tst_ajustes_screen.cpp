@@ -1,0 +1,187 @@
+// The inventory adjustments screen, offscreen against the stand-in server running in this
+// process: documents listed with their figures, the search after its pause, the branch filter,
+// and the detail opened with a click.
+#include "apoyo_productos.h"
+
+#include "providers/sede_provider.h"
+#include "screens/ajuste_inventario_screen.h"
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "utils/constantes.h"
+#include "utils/moneda.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/app_text_field.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace {
+struct Pantalla {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    AjusteInventarioScreen *p = nullptr;
+
+    explicit Pantalla(const NegocioPrueba &n)
+    {
+        iniciarSesion(*ambito, n);
+        esperar(ambito->sede().cargar(n.idNegocio));
+        ventana->resize(1280, 860);
+        auto *l = new QVBoxLayout(ventana.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        p = new AjusteInventarioScreen(*ambito, ventana.get());
+        l->addWidget(p);
+        ventana->show();
+    }
+    ~Pantalla()
+    {
+        while (AppModal *m = AppModal::superior(ventana.get()))
+            m->cerrarCon({});
+        ventana.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ambito.reset();
+    }
+    bool primeraCarga()
+    {
+        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
+        return !p->cargando() || spy.wait(10000);
+    }
+    template<class F>
+    bool tras(F accion, int ms = 10000)
+    {
+        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
+        accion();
+        return spy.wait(ms) || spy.count() > 0;
+    }
+    QStringList codigos() const
+    {
+        QStringList c;
+        for (const AjusteDocumento &d : p->items())
+            c << d.codigoComercial;
+        return c;
+    }
+    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+};
+
+QJsonObject linea(qint64 id, const QString &tipo, double cantidad)
+{
+    return {{"id_producto", id}, {"tipo_movimiento", tipo}, {"cantidad", cantidad}};
+}
+}
+
+class TstAjustesScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("ajustes_screen"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        QVERIFY(cargarFuentes());
+        aplicarTema(*qApp, false, false);
+        AppMotion::fijarReduccion(true);
+        srv_ = std::make_unique<ServidorPrueba>();
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+
+    void cleanupTestCase()
+    {
+        esperar(TokenService::deleteToken());
+        http_.reset();
+        srv_.reset();
+    }
+
+    void listaBusquedaSedeYDetalle()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr1"));
+        QVERIFY(n.idNegocio > 0);
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        const qint64 norte = s.json.value("id_sede").toInteger();
+        const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 5}, {"costo_unitario", 4000}}));
+        const qint64 leche = sembrarProducto(*http_, n, cuerpoProducto("Leche entera", 3000, {{"unidad_medida", "Litro"}, {"stock_inicial", 10},
+                                                                                             {"costo_unitario", 2000}}));
+        const auto lote = [&](const QJsonObject &c) {
+            QJsonObject b = c;
+            b.insert("id_negocio", n.idNegocio);
+            return http_->post(QStringLiteral("/api/productos/ajuste/lote"), b, n.access).status;
+        };
+        QCOMPARE(lote({{"motivo", "Merma"}, {"lineas", QJsonArray{linea(leche, "SALIDA", 1.5)}}}), 201);
+        QCOMPARE(lote({{"motivo", "Conteo anual"}, {"modo", "conteo"}, {"lineas", QJsonArray{linea(cafe, "ENTRADA", 3), linea(leche, "SALIDA", 2)}}}), 201);
+        QCOMPARE(lote({{"motivo", "Surtido"}, {"id_sede", norte}, {"lineas", QJsonArray{linea(cafe, "ENTRADA", 2)}}}), 201);
+
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QCOMPARE(sc.codigos(), (QStringList{"AJ-00003", "AJ-00002", "AJ-00001"}));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiDocumentos")->value(), QStringLiteral("3"));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiValor")->value(), moneda::formatoMoneda(-3000 + 12000 - 4000 + 8000));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiNeto")->value(), AjusteInventarioScreen::textoNeto(sc.p->stats()));
+        // The mixed document paints both quantity cells in the warning colour.
+        auto *fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
+        QVERIFY(fila);
+        QCOMPARE(fila->findChild<QLabel *>("entrada")->text(), QStringLiteral("3 Unidades"));
+        QCOMPARE(fila->findChild<QLabel *>("salida")->text(), QStringLiteral("2 Litros"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_lista.png"));
+
+        // Search: one reload after the pause, page 1, the text as typed.
+        auto *buscador = sc.p->findChild<AppSearchBar *>("buscarAjustes");
+        QVERIFY(sc.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("merma")); }));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+        QVERIFY(sc.tras([&] { buscador->limpiar(); }));
+        QCOMPARE(sc.codigos().size(), 3);
+
+        // Branch filter (the administrator may choose): the north branch holds one document.
+        auto *filtro = sc.p->findChild<AppFilterDropdown *>("filtroSede");
+        QVERIFY(filtro->isVisible());
+        QVERIFY(sc.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Norte"))); }));
+        QCOMPARE(sc.p->idSedeFiltro(), std::optional<qint64>(norte));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00003"});
+        QVERIFY(sc.tras([&] { sc.p->cambiarSedeFiltro(std::nullopt); }));
+        QCOMPARE(sc.codigos().size(), 3);
+
+        // Detail on a click.
+        fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
+        QTest::mouseClick(fila, Qt::LeftButton, {}, QPoint(fila->width() / 2, fila->height() / 2));
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("AJ-00002"));
+        QWidget *detalle = sc.modal()->cuerpo();
+        QCOMPARE(detalle->findChildren<AppTableRow *>("lineaAjuste").size(), 2);
+        QCOMPARE(detalle->findChild<QLabel *>("textoTotal")->text(), QStringLiteral("TOTAL (2 líneas)"));
+        QVERIFY(detalle->findChildren<AppCellLabel *>("subtitulo").first()->text().endsWith(QStringLiteral(" · Conteo anual")));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_detalle.png"));
+        sc.modal()->cerrarCon({});
+
+        // A document that is not there.
+        AjusteDetalleModal::show(sc.p, 999999);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Ajuste no disponible"));
+    }
+
+    void neto_data()
+    {
+        QTest::addColumn<QJsonObject>("stats");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("by unit") << QJsonObject{{"neto_por_unidad", QJsonObject{{"und", 3}, {"kg", -1.5}}}} << "-1,5 kges · +3 undes";
+        QTest::newRow("only a net") << QJsonObject{{"neto", 4}} << "+4";
+        QTest::newRow("zero") << QJsonObject{{"neto", 0}} << "0";
+        QTest::newRow("nothing") << QJsonObject{} << "0";
+    }
+
+    void neto()
+    {
+        QFETCH(QJsonObject, stats);
+        QFETCH(QString, texto);
+        QCOMPARE(AjusteInventarioScreen::textoNeto(stats), texto);
+    }
+};
+
+QTEST_MAIN(TstAjustesScreen)
+#include "tst_ajustes_screen.moc"
