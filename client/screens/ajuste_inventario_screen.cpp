@@ -16,6 +16,8 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "widgets/shared/ajuste_inventario_modal.h"
+#include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_modal.h"
@@ -113,6 +115,13 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *cabecera = new AppPageHeader(QStringLiteral("Ajustes de inventario"), QStringLiteral("Registro de entradas y salidas manuales"), this);
+    // Only with the right to create adjustments.
+    if (ambito_.auth().puede(QStringLiteral("AJUSTE_INVENTARIO"), QStringLiteral("crear"))) {
+        auto *nuevo = AppButton::primary(QStringLiteral("Nuevo ajuste"), {.icono = QStringLiteral("plus"), .onPressed = [this] { abrirNuevoAjuste(); },
+                                                                          .small = true});
+        nuevo->setObjectName(QStringLiteral("nuevoAjuste"));
+        cabecera->addAction(nuevo);
+    }
     kpiDocs_ = new AppKpiCard(QStringLiteral("Documentos"), QStringLiteral("0"), QStringLiteral("files"));
     kpiDocs_->setObjectName(QStringLiteral("kpiDocumentos"));
     kpiNeto_ = new AppKpiCard(QStringLiteral("Neto por unidad"), QStringLiteral("-"), QStringLiteral("scales"), 260);
@@ -215,6 +224,15 @@ QCoro::Task<> AjusteInventarioScreen::cargar()
     yo->cargando_ = false;
     yo->pintar();
     emit yo->cargado();
+}
+
+QCoro::Task<> AjusteInventarioScreen::abrirNuevoAjuste()
+{
+    QPointer<AjusteInventarioScreen> yo(this);
+    const QVariant r = co_await AjusteInventarioModal::show(this, ambito_);
+    // The same page, search and filter.
+    if (yo && r.typeId() == QMetaType::Bool && r.toBool())
+        yo->cargar();
 }
 
 void AjusteInventarioScreen::cambiarPagina(int pagina)

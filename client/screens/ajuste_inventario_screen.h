@@ -43,6 +43,8 @@ public:
     // The "Neto por unidad" figure of the list's stats.
     static QString textoNeto(const QJsonObject &stats);
     void cambiarSedeFiltro(std::optional<qint64> idSede);
+    // Opens "Nuevo ajuste de inventario"; an applied adjustment reloads the list.
+    QCoro::Task<> abrirNuevoAjuste();
 
 signals:
     void cargado();

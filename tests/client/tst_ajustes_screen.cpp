@@ -10,6 +10,9 @@
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
+#include "screens/inventario_screen.h"
+#include "services/api_client.h"
+#include "widgets/shared/ajuste_inventario_modal.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_table.h"
@@ -17,6 +20,8 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -66,6 +71,42 @@ struct Pantalla {
     }
     AppModal *modal() const { return AppModal::superior(ventana.get()); }
 };
+
+// The idempotency keys of the adjustment posts, in order.
+class ClavesAjuste : public QObject {
+public:
+    ClavesAjuste()
+    {
+        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
+            if (r->url().path() == QStringLiteral("/api/productos/ajuste/lote"))
+                claves << QString::fromLatin1(r->request().rawHeader("Idempotency-Key"));
+        });
+    }
+    QStringList claves;
+};
+
+QStringList toasts()
+{
+    QStringList t;
+    for (const OrvaneToast::Visible &v : OrvaneToast::visibles())
+        t << v.mensaje;
+    return t;
+}
+
+AppButton *boton(QWidget *raiz, const QString &nombre)
+{
+    for (AppButton *b : raiz->findChildren<AppButton *>(nombre))
+        if (b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void escribirEn(QLineEdit *e, const QString &texto)
+{
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+}
 
 QJsonObject linea(qint64 id, const QString &tipo, double cantidad)
 {
@@ -163,6 +204,116 @@ private slots:
         // A document that is not there.
         AjusteDetalleModal::show(sc.p, 999999);
         QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Ajuste no disponible"));
+    }
+
+    void editorAplicaUnAjuste()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr2"));
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto("Arroz Diana 500 g", 2500, {{"referencia", "AR-500"}, {"stock_inicial", 10},
+                                                                                                 {"costo_unitario", 2000}}));
+        const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto("Sal refinada", 1800, {{"stock_inicial", 3}, {"costo_unitario", 1000}}));
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QVERIFY(sc.p->items().isEmpty());
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Nuevo ajuste de inventario"));
+        AppModal *m = sc.modal();
+        auto *cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        QVERIFY(cuerpo);
+        AppButton *aplicar = boton(m, "aplicarAjuste");
+        QCOMPARE(aplicar->text(), QStringLiteral("Aplicar ajuste (0 productos)"));
+        QVERIFY(!aplicar->isEnabled());
+
+        // Search, then add the product with a click on its result.
+        auto *buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("arroz"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz)));
+        auto *tile = visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz));
+        QCOMPARE(tile->property("subtitulo").toString(), QStringLiteral("Ref: AR-500 · Stock: 10 Unidad"));
+        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(arroz)));
+        QVERIFY(buscar->text().isEmpty());
+        QWidget *fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(arroz));
+        // Counted 7 of 10: a change of -3 at cost.
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("7"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("-3"));
+        QCOMPARE(fila->findChild<QLabel *>("valorCosto")->text(), moneda::formatoMoneda(-6000));
+        QCOMPARE(aplicar->text(), QStringLiteral("Aplicar ajuste (1 producto)"));
+        QVERIFY(aplicar->isEnabled());
+        QCOMPARE(cuerpo->findChild<QLabel *>("totalSalidas")->text(), QStringLiteral("3 Unidades"));
+        // Counting the stock itself is no change.
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("10"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("—"));
+        QVERIFY(!aplicar->isEnabled());
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("7"));
+        // The same product again: a warning, no new line.
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("arroz"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz)));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QVERIFY(hayToast(QStringLiteral("Arroz Diana 500 g ya está en el ajuste"), OrvaneToast::Variante::warning));
+        QCOMPARE(cuerpo->controller().lineas.size(), 1);
+        // No reason: refused before sending.
+        ClavesAjuste claves;
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QTRY_VERIFY(hayToast(QStringLiteral("El motivo es obligatorio"), OrvaneToast::Variante::warning));
+        QVERIFY(claves.claves.isEmpty());
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Conteo anual"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor.png"));
+        QVERIFY(sc.tras([&] { QTest::mouseClick(aplicar, Qt::LeftButton); }));
+        QTRY_VERIFY(hayToast(QStringLiteral("Ajuste AJ-00001 registrado · 1 producto"), OrvaneToast::Variante::success));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+        QCOMPARE(productoEnServidor(*http_, n, arroz).value("stock_actual").toDouble(), 7.0);
+        QCOMPARE(claves.claves.size(), 1);
+        QVERIFY(claves.claves.first().startsWith(QStringLiteral("fe-")));
+
+        // Movement mode, an exit below zero: asked first, then refused by the business's rule; the
+        // retry carries the same key.
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
+        m = sc.modal();
+        cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        aplicar = boton(m, "aplicarAjuste");
+        QTest::mouseClick(visible<ChipSede>(cuerpo, "modoMovimiento"), Qt::LeftButton);
+        QCOMPARE(cuerpo->controller().modo, AjusteModo::movimiento);
+        buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("sal"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal)));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));
+        QTest::mouseClick(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal))->findChild<OrvanePressable *>("direccion"), Qt::LeftButton);
+        QTRY_COMPARE(cuerpo->controller().linea(sal)->tipoMovimiento, QStringLiteral("SALIDA"));
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));
+        fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal));
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("5"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("3 → -2"));
+        QVERIFY(fila->findChild<QLabel *>("avisoNegativo")->isVisible());
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Roto"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor_negativo.png"));
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
+        QCOMPARE(sc.modal()->cuerpo()->findChild<QLabel *>("lineaNegativa")->text(), QStringLiteral("Sal refinada — quedaría en -2 Unidad"));
+        QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Revisar")), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() == m);
+        QCOMPARE(claves.claves.size(), 1);
+        for (int intento = 0; intento < 2; ++intento) {
+            QTRY_VERIFY2(!aplicar->ocupado(), qPrintable(QString::number(intento)));
+            QTest::mouseClick(aplicar, Qt::LeftButton);
+            QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
+            QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Continuar de todos modos")), Qt::LeftButton);
+            QTRY_COMPARE(claves.claves.size(), 2 + intento);
+            QTRY_VERIFY(sc.modal() == m);
+        }
+        QVERIFY(toasts().join('|').contains(QStringLiteral("Stock insuficiente")));
+        QCOMPARE(claves.claves.at(1), claves.claves.at(2));
+        QVERIFY(claves.claves.at(1) != claves.claves.at(0));
+        QCOMPARE(productoEnServidor(*http_, n, sal).value("stock_actual").toDouble(), 3.0);
+
+        // Leaving with lines asks first.
+        QTest::mouseClick(boton(m, "cancelarAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Descartar ajuste en curso"));
+        QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Descartar")), Qt::LeftButton);
+        QTRY_VERIFY(!sc.modal());
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
     }
 
     void neto_data()
