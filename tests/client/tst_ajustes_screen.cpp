@@ -17,6 +17,7 @@
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -314,6 +315,61 @@ private slots:
         QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Descartar")), Qt::LeftButton);
         QTRY_VERIFY(!sc.modal());
         QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+    }
+
+    void editorOtraSedeYMotivoDeLinea()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr3"));
+        const RespuestaHttp rs = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        const qint64 norte = rs.json.value("id_sede").toInteger();
+        const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 10},
+                                                                                            {"costo_unitario", 4000}}));
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
+        AppModal *m = sc.modal();
+        auto *cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        auto *sede = cuerpo->findChild<AppDropdownField *>("sedeAfectada");
+        QVERIFY(sede && sede->isVisible());
+        QVERIFY(cuerpo->controller().idSede.has_value());
+        QVERIFY(*cuerpo->controller().idSede != norte);
+        auto *buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("cafe"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe)));
+        // The stock shown is the main branch's.
+        QTRY_COMPARE(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->property("subtitulo").toString(),
+                     QStringLiteral("Ref: CF-1 · Stock: 10 Unidad"));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe)));
+        escribirEn(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe))->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("4"));
+        QCOMPARE(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe))->findChild<QLabel *>("delta")->text(), QStringLiteral("-6"));
+        // Another branch: the line takes its stock (none) and the change is recomputed.
+        QVERIFY(elegirEnMenu(sede->abrir(), QStringLiteral("Norte")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Stock actualizado a la sede Norte"), OrvaneToast::Variante::info));
+        QTRY_COMPARE(cuerpo->controller().linea(cafe)->stockActual, 0.0);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe)));
+        QWidget *fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("+4"));
+        // The line's own reason.
+        QTest::mouseClick(fila->findChild<OrvanePressable *>("motivoLinea"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Motivo de esta línea"));
+        QTest::keyClicks(sc.modal()->findChild<AppTextField *>("motivoLinea")->editor(), QStringLiteral("  Desde la bodega "));
+        QTest::mouseClick(boton(sc.modal(), "guardarMotivoLinea"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() == m);
+        QTRY_COMPARE(cuerpo->controller().linea(cafe)->motivoTexto, QStringLiteral("Desde la bodega"));
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Conteo inicial"));
+        QVERIFY(sc.tras([&] { QTest::mouseClick(boton(m, "aplicarAjuste"), Qt::LeftButton); }));
+        QTRY_VERIFY(!sc.modal());
+        const QJsonArray stock = http_->get(QStringLiteral("/api/sedes/stock/%1?ids=%2").arg(n.idNegocio).arg(cafe), n.access).json.value("stock").toArray();
+        QMap<qint64, double> porSede;
+        for (const QJsonValue &v : stock)
+            porSede.insert(v.toObject().value("id_sede").toInteger(), v.toObject().value("stock_empaquetado").toDouble());
+        QCOMPARE(porSede.value(norte), 4.0);
+        QCOMPARE(productoEnServidor(*http_, n, cafe).value("stock_actual").toDouble(), 14.0);
+        const RespuestaHttp d = http_->get(QStringLiteral("/api/productos/ajustes/detalle/%1").arg(sc.p->items().first().idAjuste), n.access);
+        QCOMPARE(d.json.value("sede").toString(), QStringLiteral("Norte"));
+        QCOMPARE(d.json.value("lineas").toArray().first().toObject().value("motivo").toString(), QStringLiteral("Desde la bodega"));
     }
 
     void neto_data()

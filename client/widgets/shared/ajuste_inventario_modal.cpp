@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
@@ -440,6 +442,42 @@ const QList<AppTableColumn> &columnasLineas(AjusteModo modo)
     return modo == AjusteModo::conteo ? conteo : movimiento;
 }
 
+// The line's own reason, in a small dialog; saved trimmed.
+QCoro::Task<> editarMotivoLinea(QPointer<QWidget> contexto, QPointer<AjusteController> c, qint64 idProducto)
+{
+    if (!contexto || !c || !c->linea(idProducto))
+        co_return;
+    const AjusteLinea *l = c->linea(idProducto);
+    auto *campo = new AppTextField(QStringLiteral("MOTIVO (opcional)"), QStringLiteral("Solo si es distinto al motivo general del ajuste"));
+    campo->setObjectName(QStringLiteral("motivoLinea"));
+    campo->setMaxLines(3);
+    campo->setText(l->motivoTexto);
+    campo->setAutofocus(true);
+    QPointer<QWidget> pc(campo);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
+                                          if (pc)
+                                              AppModal::cerrar(pc, false);
+                                      }});
+    auto *guardar = AppButton::primary(QStringLiteral("Guardar"), {.onPressed = [pc] {
+                                           if (pc)
+                                               AppModal::cerrar(pc, true);
+                                       }});
+    guardar->setObjectName(QStringLiteral("guardarMotivoLinea"));
+    const QString nombre = l->nombre;
+    // Kept outside the field, which goes with the dialog.
+    auto texto = std::make_shared<QString>(campo->text());
+    QObject::connect(campo, &AppTextField::changed, campo, [texto](const QString &t) { *texto = t; });
+    const QVariant r = co_await AppModal::show(contexto, QStringLiteral("Motivo de esta línea"), campo,
+                                               {.actions = {cancelar, guardar}, .subtitle = nombre, .width = 420});
+    if (!c || !(r.typeId() == QMetaType::Bool && r.toBool()))
+        co_return;
+    if (AjusteLinea *x = c->linea(idProducto)) {
+        x->motivoTexto = texto->trimmed();
+        emit c->estructura();
+        c->marcarCambio();
+    }
+}
+
 // One row of the lines table; its figures follow every keystroke through refrescar().
 class FilaLinea : public AppTableRow {
 public:
@@ -452,8 +490,27 @@ public:
         auto *v = new QVBoxLayout(prod);
         v->setContentsMargins(0, 4, 0, 4);
         v->setSpacing(1);
-        v->addWidget(new AppCellLabel(l->nombre, fuente(700), &OrvaneColors::text1));
         const QString motivo = l->motivoTexto.trimmed();
+        auto *nombre = new QWidget;
+        nombre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *hn = new QHBoxLayout(nombre);
+        hn->setContentsMargins(0, 0, 0, 0);
+        hn->setSpacing(4);
+        hn->addWidget(new AppCellLabel(l->nombre, fuente(700), &OrvaneColors::text1), 1);
+        QPointer<AjusteController> pc(&c);
+        QPointer<QWidget> yo(this);
+        auto *bMotivo = OrvanePressable::botonIcono({.icono = QStringLiteral("note-pencil"), .tam = 14,
+                                                     .color = motivo.isEmpty() ? &OrvaneColors::text4 : &OrvaneColors::accent,
+                                                     .tooltip = motivo.isEmpty() ? QStringLiteral("Agregar motivo a esta línea (opcional)")
+                                                                                 : QStringLiteral("Editar motivo de esta línea"),
+                                                     .onTap = [yo, pc, id] {
+                                                         if (yo)
+                                                             editarMotivoLinea(yo, pc, id);
+                                                     }});
+        bMotivo->setObjectName(QStringLiteral("motivoLinea"));
+        bMotivo->setEtiquetaAccesible(QStringLiteral("Motivo de esta línea"));
+        hn->addWidget(bMotivo);
+        v->addWidget(nombre);
         v->addWidget(new AppCellLabel(QStringLiteral("Ref: ") + l->referencia + (motivo.isEmpty() ? QString() : QStringLiteral(" · ") + motivo),
                                       AppType::fuente(AppTextStyle::caption), &OrvaneColors::text3));
         aviso_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::danger);
