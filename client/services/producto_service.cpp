@@ -112,3 +112,72 @@ QCoro::Task<QJsonObject> ProductoService::checkEliminable(qint64 idProducto)
         mapa.insert(it.key(), it.value());
     co_return mapa;
 }
+
+// ---------------------------------------------------------------- adjustments
+
+QString ProductoService::rutaAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, const QString &search)
+{
+    ConsultaLista c;
+    c.pagina = page;
+    c.porPagina = 50;
+    c.busqueda = search;
+    c.ordenarPor = QStringLiteral("fecha");
+    c.ascendente = false;
+    if (idSede)
+        c.filtros = {{QStringLiteral("id_sede"), QString::number(*idSede)}};
+    return QStringLiteral("/api/productos/ajustes/") + QString::number(idNegocio) + QLatin1Char('?') + c.manual();
+}
+
+QCoro::Task<PaginaAjustes> ProductoService::fetchAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, QString search)
+{
+    const RespuestaApi r = co_await ApiClient::get(rutaAjustes(idNegocio, idSede, page, search));
+    PaginaAjustes fallida;
+    fallida.totalPages = 0;
+    const std::optional<QJsonObject> o = lectura::objeto(r);
+    if (!o)
+        co_return fallida;
+    PaginaAjustes p;
+    const QJsonValue items = o->value(QStringLiteral("items"));
+    if (!items.isUndefined() && !items.isNull() && !items.isArray())
+        co_return fallida;
+    for (const QJsonValue &v : items.toArray()) {
+        if (!v.isObject())
+            co_return fallida;
+        const std::optional<AjusteDocumento> d = AjusteDocumento::fromJson(v.toObject());
+        if (!d)
+            co_return fallida;
+        p.items.append(*d);
+    }
+    p.total = lectura::entero(o->value(QStringLiteral("total"))).value_or(0);
+    p.page = int(lectura::entero(o->value(QStringLiteral("page"))).value_or(page));
+    p.perPage = int(lectura::entero(o->value(QStringLiteral("per_page"))).value_or(50));
+    p.totalPages = int(lectura::entero(o->value(QStringLiteral("total_pages"))).value_or(1));
+    p.stats = o->value(QStringLiteral("stats")).toObject();
+    co_return p;
+}
+
+QCoro::Task<std::optional<AjusteDocumento>> ProductoService::fetchAjusteDetalle(qint64 idAjuste)
+{
+    const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/productos/ajustes/detalle/") + QString::number(idAjuste));
+    const std::optional<QJsonObject> o = lectura::objeto(r);
+    if (!o)
+        co_return std::nullopt;
+    co_return AjusteDocumento::fromJson(*o);
+}
+
+QCoro::Task<ResultadoServicio> ProductoService::registrarAjusteLote(QJsonObject body, QString claveIdempotencia)
+{
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/productos/ajuste/lote"), body, std::nullopt, claveIdempotencia);
+    ResultadoServicio res = ResultadoServicio::desde(r, {.estadosExito = {200, 201},
+                                                         .clavesTexto = {QStringLiteral("message"), QStringLiteral("error")},
+                                                         .porDefecto = QStringLiteral("Error al registrar el ajuste"),
+                                                         .clavesCarga = {QStringLiteral("aplicados"), QStringLiteral("codigos"),
+                                                                         QStringLiteral("codigo"), QStringLiteral("id_ajuste")}});
+    // A decoded answer carries the four keys, null when the body lacks them.
+    if (res.contiene(QStringLiteral("data"))) {
+        for (const QString &k : {QStringLiteral("aplicados"), QStringLiteral("codigos"), QStringLiteral("codigo"), QStringLiteral("id_ajuste")})
+            if (!res.contiene(k))
+                res.insertar(k, QJsonValue::Null);
+    }
+    co_return res;
+}

@@ -10,6 +10,7 @@
 //
 //   const ResultadoServicio r = co_await ProductoService::saveProducto(cuerpo, idProducto /* nothing: new */);
 //   if (!r.exito()) OrvaneToast::error(this, r.texto().isEmpty() ? "No se pudo guardar el producto" : r.texto());
+#include "models/ajuste.h"
 #include "models/ficha_producto.h"
 #include "services/resultado_servicio.h"
 
@@ -27,6 +28,16 @@ struct OpcionesInventario {
     QString sortBy = QStringLiteral("nombre");
     bool ascending = true;
     QString filtroEstado = QStringLiteral("TODOS");   // "TODOS", "ACTIVOS" or "INACTIVOS"
+};
+
+// One page of applied inventory adjustments.
+struct PaginaAjustes {
+    QList<AjusteDocumento> items;
+    qint64 total = 0;
+    int page = 1;
+    int perPage = 50;
+    int totalPages = 1;
+    QJsonObject stats;   // documentos, neto_por_unidad, neto, total_costo
 };
 
 class ProductoService {
@@ -57,4 +68,18 @@ public:
     // GET "/api/productos/<id>/eliminable": {success: status is 200, ...every key of the body}
     // (a body `success` wins); read by eliminar_dialog as its check.
     static QCoro::Task<QJsonObject> checkEliminable(qint64 idProducto);
+
+    // GET "/api/productos/ajustes/<id>?page=&per_page=50&search=&sort_by=fecha&ascending=false[&id_sede=]"
+    // (the search percent-encoded and untrimmed). On 200 the page (missing keys: total 0, the page
+    // asked, 50, 1 page, no figures); otherwise, or when a document does not read, an empty page
+    // with 0 pages and no figures.
+    static QCoro::Task<PaginaAjustes> fetchAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, QString search);
+    static QString rutaAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, const QString &search);
+    // GET "/api/productos/ajustes/detalle/<id>": the document on 200 when it reads; else nothing.
+    static QCoro::Task<std::optional<AjusteDocumento>> fetchAjusteDetalle(qint64 idAjuste);
+    // POST "/api/productos/ajuste/lote" with the caller's idempotency key (one per editor dialog,
+    // repeated on every attempt). Success on 200 or 201; `message` from the body's `message`, else
+    // `error`, else "Error al registrar el ajuste"; `aplicados`, `codigos`, `codigo` and
+    // `id_ajuste` copied (null when missing).
+    static QCoro::Task<ResultadoServicio> registrarAjusteLote(QJsonObject body, QString claveIdempotencia);
 };

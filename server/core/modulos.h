@@ -19,3 +19,4 @@ void registrarClientes(Enrutador &r);
 void registrarTarifasIca(Enrutador &r);
 void registrarContabilidad(Enrutador &r);
 void registrarEmpleados(Enrutador &r);
+void registrarAjustes(Enrutador &r);

@@ -70,6 +70,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarTarifasIca(rutas_);
     registrarContabilidad(rutas_);
     registrarEmpleados(rutas_);
+    registrarAjustes(rutas_);
 }
 
 ServidorOrvane::~ServidorOrvane() = default;

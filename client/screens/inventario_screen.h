@@ -1,0 +1,173 @@
+#pragma once
+// The inventory screen (section INVENTARIO): stock and valuation of every product of the business,
+// 50 rows a page from the paged inventory endpoint, two KPI cards, a search box that reloads on
+// every change, sortable columns and, in a business with several branches, a branch filter that
+// shows the stock of one branch and a transfer of stock between two branches on each row. A click
+// on a row opens the product's stock history.
+//
+// Stock is only read here; it changes through purchases, sales, adjustments and transfers. The
+// screen applies no action permission of its own (the server refuses what the role lacks).
+#include "models/ficha_producto.h"
+#include "utils/peticion_vigente.h"
+#include "theme/orvane_colors.h"
+#include "widgets/shared/app_table.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AmbitoRaiz;
+class AppDropdownField;
+class AppKpiCard;
+class AppPaginator;
+class AppSearchBar;
+class AppTextField;
+class AppButton;
+class TrasladoStockForm;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// How a history entry looks: colour role, icon and sign.
+struct AspectoMovimiento {
+    RolColor rol;
+    QString icono;
+    QString signo;
+};
+// Neutral (`neutro` true): text3, two arrows, "↔"; else incoming (`es_positivo` true or missing):
+// success, "+"; else outgoing: danger, "-".
+AspectoMovimiento aspectoMovimiento(const MovimientoKardex &m);
+
+struct InventarioState {
+    bool loading = true;
+    bool error = false;                       // the last page answered the failure page
+    QList<FichaProducto> rows;                // the current page
+    std::optional<QJsonObject> summary;       // the answer's `resumen`
+    int page = 1;
+    int totalPages = 1;
+    qint64 total = 0;                         // products matching
+    QString sortKey = QStringLiteral("nombre");
+    bool ascending = true;
+    std::optional<qint64> branch;             // the branch whose stock is shown; nothing: all
+    QHash<qint64, QJsonObject> branchStock;   // id_producto -> stock row of the chosen branch
+};
+
+class InventarioScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPorPagina = 50;
+
+    explicit InventarioScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+
+    const InventarioState &estado() const { return estado_; }
+    // The table's columns; the transfer column only in a multi-branch business.
+    static QList<AppTableColumn> columnas(bool multisede);
+    // A number of a row read through its text form; a missing or unreadable value is 0.
+    static double numeroDe(const QJsonValue &v);
+    // "23.5%": the margin with one decimal.
+    static QString textoMargen(double margen);
+    // Margin colour: success from 15 up, danger below.
+    static bool margenSano(double margen);
+    // The quantity typed in the transfer dialog: every "," read as "."; 0 when it does not parse.
+    static double leerCantidad(const QString &texto);
+    // The stock shown for a row: `stock_actual` without a branch, else the branch row's
+    // `stock_total` (0 without one).
+    double stockDe(const FichaProducto &p) const;
+    // The values of the two cards ("—" while the error flag is set).
+    QString textoProductosEnStock() const;
+    QString textoInversion() const;
+
+    // Opens the history of a row (as a click on it does) and the transfer dialog of a row.
+    QCoro::Task<> verHistorial(FichaProducto producto);
+    QCoro::Task<> abrirTraslado(FichaProducto producto);
+
+signals:
+    // An answer has been painted (or a load found no session).
+    void cargado();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QCoro::Task<> cargar();
+    QCoro::Task<> enviarTraslado(QPointer<TrasladoStockForm> form, QPointer<AppButton> boton, qint64 idNegocio,
+                                 qint64 idProducto);
+    void alCambiarBusqueda();
+    void alternarOrden(const QString &clave);
+    void irAPagina(int pagina);
+    void elegirSede(std::optional<qint64> sede);
+    bool multisede() const;
+    void pintar();
+    void pintarSedes();
+    QWidget *construirCuerpo();
+    QWidget *construirTabla();
+    QWidget *construirFila(const FichaProducto &p);
+
+    AmbitoRaiz &ambito_;
+    InventarioState estado_;
+    PeticionVigente peticiones_;
+    AppKpiCard *kpiProductos_, *kpiInversion_;
+    AppSearchBar *buscador_;
+    QWidget *filaSedes_;
+    QHBoxLayout *chips_;
+    QVBoxLayout *contenedor_;
+    QPointer<QWidget> cuerpo_;
+    AppPaginator *paginador_;
+};
+
+// The body of the transfer dialog: origin, destination, stock type, quantity and reason. The
+// destination offers every active branch except the current origin.
+class TrasladoStockForm : public QWidget {
+    Q_OBJECT
+public:
+    TrasladoStockForm(QList<QJsonObject> sedes, std::optional<qint64> origen, QWidget *parent = nullptr);
+
+    std::optional<qint64> origen() const { return origen_; }
+    std::optional<qint64> destino() const { return destino_; }
+    QString tipoStock() const { return tipo_; }
+    QString cantidadTexto() const;
+    QString motivo() const;
+    void setOrigen(std::optional<qint64> id);
+    void setDestino(std::optional<qint64> id);
+    void setTipoStock(const QString &tipo);
+    // A transfer is being sent.
+    bool ocupado() const { return ocupado_; }
+    void setOcupado(bool ocupado) { ocupado_ = ocupado; }
+
+private:
+    void actualizarDestinos();
+
+    QList<QJsonObject> sedes_;
+    std::optional<qint64> origen_, destino_;
+    QString tipo_ = QStringLiteral("empaquetado");
+    bool ocupado_ = false;
+    AppDropdownField *cOrigen_, *cDestino_, *cTipo_;
+    AppTextField *cCantidad_, *cMotivo_;
+};
+
+// A choice chip of the branch filter: a rounded label, tinted when chosen.
+class ChipSede : public QWidget {
+    Q_OBJECT
+public:
+    ChipSede(const QString &texto, bool seleccionado, std::function<void()> alPulsar, QWidget *parent = nullptr);
+    QString texto() const { return texto_; }
+    bool seleccionado() const { return seleccionado_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    QString texto_;
+    bool seleccionado_;
+    std::function<void()> alPulsar_;
+};

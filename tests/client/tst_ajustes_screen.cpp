@@ -1,0 +1,394 @@
+// The inventory adjustments screen, offscreen against the stand-in server running in this
+// process: documents listed with their figures, the search after its pause, the branch filter,
+// and the detail opened with a click.
+#include "apoyo_productos.h"
+
+#include "providers/sede_provider.h"
+#include "screens/ajuste_inventario_screen.h"
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "utils/constantes.h"
+#include "utils/moneda.h"
+#include "screens/inventario_screen.h"
+#include "services/api_client.h"
+#include "widgets/shared/ajuste_inventario_modal.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace {
+struct Pantalla {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    AjusteInventarioScreen *p = nullptr;
+
+    explicit Pantalla(const NegocioPrueba &n)
+    {
+        iniciarSesion(*ambito, n);
+        esperar(ambito->sede().cargar(n.idNegocio));
+        ventana->resize(1280, 860);
+        auto *l = new QVBoxLayout(ventana.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        p = new AjusteInventarioScreen(*ambito, ventana.get());
+        l->addWidget(p);
+        ventana->show();
+    }
+    ~Pantalla()
+    {
+        while (AppModal *m = AppModal::superior(ventana.get()))
+            m->cerrarCon({});
+        ventana.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ambito.reset();
+    }
+    bool primeraCarga()
+    {
+        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
+        return !p->cargando() || spy.wait(10000);
+    }
+    template<class F>
+    bool tras(F accion, int ms = 10000)
+    {
+        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
+        accion();
+        return spy.wait(ms) || spy.count() > 0;
+    }
+    QStringList codigos() const
+    {
+        QStringList c;
+        for (const AjusteDocumento &d : p->items())
+            c << d.codigoComercial;
+        return c;
+    }
+    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+};
+
+// The idempotency keys of the adjustment posts, in order.
+class ClavesAjuste : public QObject {
+public:
+    ClavesAjuste()
+    {
+        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
+            if (r->url().path() == QStringLiteral("/api/productos/ajuste/lote"))
+                claves << QString::fromLatin1(r->request().rawHeader("Idempotency-Key"));
+        });
+    }
+    QStringList claves;
+};
+
+QStringList toasts()
+{
+    QStringList t;
+    for (const OrvaneToast::Visible &v : OrvaneToast::visibles())
+        t << v.mensaje;
+    return t;
+}
+
+AppButton *boton(QWidget *raiz, const QString &nombre)
+{
+    for (AppButton *b : raiz->findChildren<AppButton *>(nombre))
+        if (b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void escribirEn(QLineEdit *e, const QString &texto)
+{
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+}
+
+QJsonObject linea(qint64 id, const QString &tipo, double cantidad)
+{
+    return {{"id_producto", id}, {"tipo_movimiento", tipo}, {"cantidad", cantidad}};
+}
+}
+
+class TstAjustesScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("ajustes_screen"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        QVERIFY(cargarFuentes());
+        aplicarTema(*qApp, false, false);
+        AppMotion::fijarReduccion(true);
+        srv_ = std::make_unique<ServidorPrueba>();
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+
+    void cleanupTestCase()
+    {
+        esperar(TokenService::deleteToken());
+        http_.reset();
+        srv_.reset();
+    }
+
+    void listaBusquedaSedeYDetalle()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr1"));
+        QVERIFY(n.idNegocio > 0);
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        const qint64 norte = s.json.value("id_sede").toInteger();
+        const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 5}, {"costo_unitario", 4000}}));
+        const qint64 leche = sembrarProducto(*http_, n, cuerpoProducto("Leche entera", 3000, {{"unidad_medida", "Litro"}, {"stock_inicial", 10},
+                                                                                             {"costo_unitario", 2000}}));
+        const auto lote = [&](const QJsonObject &c) {
+            QJsonObject b = c;
+            b.insert("id_negocio", n.idNegocio);
+            return http_->post(QStringLiteral("/api/productos/ajuste/lote"), b, n.access).status;
+        };
+        QCOMPARE(lote({{"motivo", "Merma"}, {"lineas", QJsonArray{linea(leche, "SALIDA", 1.5)}}}), 201);
+        QCOMPARE(lote({{"motivo", "Conteo anual"}, {"modo", "conteo"}, {"lineas", QJsonArray{linea(cafe, "ENTRADA", 3), linea(leche, "SALIDA", 2)}}}), 201);
+        QCOMPARE(lote({{"motivo", "Surtido"}, {"id_sede", norte}, {"lineas", QJsonArray{linea(cafe, "ENTRADA", 2)}}}), 201);
+
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QCOMPARE(sc.codigos(), (QStringList{"AJ-00003", "AJ-00002", "AJ-00001"}));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiDocumentos")->value(), QStringLiteral("3"));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiValor")->value(), moneda::formatoMoneda(-3000 + 12000 - 4000 + 8000));
+        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiNeto")->value(), AjusteInventarioScreen::textoNeto(sc.p->stats()));
+        // The mixed document paints both quantity cells in the warning colour.
+        auto *fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
+        QVERIFY(fila);
+        QCOMPARE(fila->findChild<QLabel *>("entrada")->text(), QStringLiteral("3 Unidades"));
+        QCOMPARE(fila->findChild<QLabel *>("salida")->text(), QStringLiteral("2 Litros"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_lista.png"));
+
+        // Search: one reload after the pause, page 1, the text as typed.
+        auto *buscador = sc.p->findChild<AppSearchBar *>("buscarAjustes");
+        QVERIFY(sc.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("merma")); }));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+        QVERIFY(sc.tras([&] { buscador->limpiar(); }));
+        QCOMPARE(sc.codigos().size(), 3);
+
+        // Branch filter (the administrator may choose): the north branch holds one document.
+        auto *filtro = sc.p->findChild<AppFilterDropdown *>("filtroSede");
+        QVERIFY(filtro->isVisible());
+        QVERIFY(sc.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Norte"))); }));
+        QCOMPARE(sc.p->idSedeFiltro(), std::optional<qint64>(norte));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00003"});
+        QVERIFY(sc.tras([&] { sc.p->cambiarSedeFiltro(std::nullopt); }));
+        QCOMPARE(sc.codigos().size(), 3);
+
+        // Detail on a click.
+        fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
+        QTest::mouseClick(fila, Qt::LeftButton, {}, QPoint(fila->width() / 2, fila->height() / 2));
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("AJ-00002"));
+        QWidget *detalle = sc.modal()->cuerpo();
+        QCOMPARE(detalle->findChildren<AppTableRow *>("lineaAjuste").size(), 2);
+        QCOMPARE(detalle->findChild<QLabel *>("textoTotal")->text(), QStringLiteral("TOTAL (2 líneas)"));
+        QVERIFY(detalle->findChildren<AppCellLabel *>("subtitulo").first()->text().endsWith(QStringLiteral(" · Conteo anual")));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_detalle.png"));
+        sc.modal()->cerrarCon({});
+
+        // A document that is not there.
+        AjusteDetalleModal::show(sc.p, 999999);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Ajuste no disponible"));
+    }
+
+    void editorAplicaUnAjuste()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr2"));
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto("Arroz Diana 500 g", 2500, {{"referencia", "AR-500"}, {"stock_inicial", 10},
+                                                                                                 {"costo_unitario", 2000}}));
+        const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto("Sal refinada", 1800, {{"stock_inicial", 3}, {"costo_unitario", 1000}}));
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QVERIFY(sc.p->items().isEmpty());
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Nuevo ajuste de inventario"));
+        AppModal *m = sc.modal();
+        auto *cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        QVERIFY(cuerpo);
+        AppButton *aplicar = boton(m, "aplicarAjuste");
+        QCOMPARE(aplicar->text(), QStringLiteral("Aplicar ajuste (0 productos)"));
+        QVERIFY(!aplicar->isEnabled());
+
+        // Search, then add the product with a click on its result.
+        auto *buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("arroz"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz)));
+        auto *tile = visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz));
+        QCOMPARE(tile->property("subtitulo").toString(), QStringLiteral("Ref: AR-500 · Stock: 10 Unidad"));
+        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(arroz)));
+        QVERIFY(buscar->text().isEmpty());
+        QWidget *fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(arroz));
+        // Counted 7 of 10: a change of -3 at cost.
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("7"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("-3"));
+        QCOMPARE(fila->findChild<QLabel *>("valorCosto")->text(), moneda::formatoMoneda(-6000));
+        QCOMPARE(aplicar->text(), QStringLiteral("Aplicar ajuste (1 producto)"));
+        QVERIFY(aplicar->isEnabled());
+        QCOMPARE(cuerpo->findChild<QLabel *>("totalSalidas")->text(), QStringLiteral("3 Unidades"));
+        // Counting the stock itself is no change.
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("10"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("—"));
+        QVERIFY(!aplicar->isEnabled());
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("7"));
+        // The same product again: a warning, no new line.
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("arroz"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz)));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(arroz))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QVERIFY(hayToast(QStringLiteral("Arroz Diana 500 g ya está en el ajuste"), OrvaneToast::Variante::warning));
+        QCOMPARE(cuerpo->controller().lineas.size(), 1);
+        // No reason: refused before sending.
+        ClavesAjuste claves;
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QTRY_VERIFY(hayToast(QStringLiteral("El motivo es obligatorio"), OrvaneToast::Variante::warning));
+        QVERIFY(claves.claves.isEmpty());
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Conteo anual"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor.png"));
+        QVERIFY(sc.tras([&] { QTest::mouseClick(aplicar, Qt::LeftButton); }));
+        QTRY_VERIFY(hayToast(QStringLiteral("Ajuste AJ-00001 registrado · 1 producto"), OrvaneToast::Variante::success));
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+        QCOMPARE(productoEnServidor(*http_, n, arroz).value("stock_actual").toDouble(), 7.0);
+        QCOMPARE(claves.claves.size(), 1);
+        QVERIFY(claves.claves.first().startsWith(QStringLiteral("fe-")));
+
+        // Movement mode, an exit below zero: asked first, then refused by the business's rule; the
+        // retry carries the same key.
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
+        m = sc.modal();
+        cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        aplicar = boton(m, "aplicarAjuste");
+        QTest::mouseClick(visible<ChipSede>(cuerpo, "modoMovimiento"), Qt::LeftButton);
+        QCOMPARE(cuerpo->controller().modo, AjusteModo::movimiento);
+        buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("sal"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal)));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));
+        QTest::mouseClick(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal))->findChild<OrvanePressable *>("direccion"), Qt::LeftButton);
+        QTRY_COMPARE(cuerpo->controller().linea(sal)->tipoMovimiento, QStringLiteral("SALIDA"));
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));
+        fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal));
+        escribirEn(fila->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("5"));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("3 → -2"));
+        QVERIFY(fila->findChild<QLabel *>("avisoNegativo")->isVisible());
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Roto"));
+        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor_negativo.png"));
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
+        QCOMPARE(sc.modal()->cuerpo()->findChild<QLabel *>("lineaNegativa")->text(), QStringLiteral("Sal refinada — quedaría en -2 Unidad"));
+        QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Revisar")), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() == m);
+        QCOMPARE(claves.claves.size(), 1);
+        for (int intento = 0; intento < 2; ++intento) {
+            QTRY_VERIFY2(!aplicar->ocupado(), qPrintable(QString::number(intento)));
+            QTest::mouseClick(aplicar, Qt::LeftButton);
+            QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
+            QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Continuar de todos modos")), Qt::LeftButton);
+            QTRY_COMPARE(claves.claves.size(), 2 + intento);
+            QTRY_VERIFY(sc.modal() == m);
+        }
+        QVERIFY(toasts().join('|').contains(QStringLiteral("Stock insuficiente")));
+        QCOMPARE(claves.claves.at(1), claves.claves.at(2));
+        QVERIFY(claves.claves.at(1) != claves.claves.at(0));
+        QCOMPARE(productoEnServidor(*http_, n, sal).value("stock_actual").toDouble(), 3.0);
+
+        // Leaving with lines asks first.
+        QTest::mouseClick(boton(m, "cancelarAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Descartar ajuste en curso"));
+        QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Descartar")), Qt::LeftButton);
+        QTRY_VERIFY(!sc.modal());
+        QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
+    }
+
+    void editorOtraSedeYMotivoDeLinea()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr3"));
+        const RespuestaHttp rs = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        const qint64 norte = rs.json.value("id_sede").toInteger();
+        const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 10},
+                                                                                            {"costo_unitario", 4000}}));
+        Pantalla sc(n);
+        QVERIFY(sc.primeraCarga());
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
+        AppModal *m = sc.modal();
+        auto *cuerpo = qobject_cast<AjusteModalBody *>(m->cuerpo());
+        auto *sede = cuerpo->findChild<AppDropdownField *>("sedeAfectada");
+        QVERIFY(sede && sede->isVisible());
+        QVERIFY(cuerpo->controller().idSede.has_value());
+        QVERIFY(*cuerpo->controller().idSede != norte);
+        auto *buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("cafe"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe)));
+        // The stock shown is the main branch's.
+        QTRY_COMPARE(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->property("subtitulo").toString(),
+                     QStringLiteral("Ref: CF-1 · Stock: 10 Unidad"));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe)));
+        escribirEn(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe))->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("4"));
+        QCOMPARE(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe))->findChild<QLabel *>("delta")->text(), QStringLiteral("-6"));
+        // Another branch: the line takes its stock (none) and the change is recomputed.
+        QVERIFY(elegirEnMenu(sede->abrir(), QStringLiteral("Norte")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Stock actualizado a la sede Norte"), OrvaneToast::Variante::info));
+        QTRY_COMPARE(cuerpo->controller().linea(cafe)->stockActual, 0.0);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe)));
+        QWidget *fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe));
+        QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("+4"));
+        // The line's own reason.
+        QTest::mouseClick(fila->findChild<OrvanePressable *>("motivoLinea"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Motivo de esta línea"));
+        QTest::keyClicks(sc.modal()->findChild<AppTextField *>("motivoLinea")->editor(), QStringLiteral("  Desde la bodega "));
+        QTest::mouseClick(boton(sc.modal(), "guardarMotivoLinea"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() == m);
+        QTRY_COMPARE(cuerpo->controller().linea(cafe)->motivoTexto, QStringLiteral("Desde la bodega"));
+        QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Conteo inicial"));
+        QVERIFY(sc.tras([&] { QTest::mouseClick(boton(m, "aplicarAjuste"), Qt::LeftButton); }));
+        QTRY_VERIFY(!sc.modal());
+        const QJsonArray stock = http_->get(QStringLiteral("/api/sedes/stock/%1?ids=%2").arg(n.idNegocio).arg(cafe), n.access).json.value("stock").toArray();
+        QMap<qint64, double> porSede;
+        for (const QJsonValue &v : stock)
+            porSede.insert(v.toObject().value("id_sede").toInteger(), v.toObject().value("stock_empaquetado").toDouble());
+        QCOMPARE(porSede.value(norte), 4.0);
+        QCOMPARE(productoEnServidor(*http_, n, cafe).value("stock_actual").toDouble(), 14.0);
+        const RespuestaHttp d = http_->get(QStringLiteral("/api/productos/ajustes/detalle/%1").arg(sc.p->items().first().idAjuste), n.access);
+        QCOMPARE(d.json.value("sede").toString(), QStringLiteral("Norte"));
+        QCOMPARE(d.json.value("lineas").toArray().first().toObject().value("motivo").toString(), QStringLiteral("Desde la bodega"));
+    }
+
+    void neto_data()
+    {
+        QTest::addColumn<QJsonObject>("stats");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("by unit") << QJsonObject{{"neto_por_unidad", QJsonObject{{"und", 3}, {"kg", -1.5}}}} << "-1,5 kges · +3 undes";
+        QTest::newRow("only a net") << QJsonObject{{"neto", 4}} << "+4";
+        QTest::newRow("zero") << QJsonObject{{"neto", 0}} << "0";
+        QTest::newRow("nothing") << QJsonObject{} << "0";
+    }
+
+    void neto()
+    {
+        QFETCH(QJsonObject, stats);
+        QFETCH(QString, texto);
+        QCOMPARE(AjusteInventarioScreen::textoNeto(stats), texto);
+    }
+};
+
+QTEST_MAIN(TstAjustesScreen)
+#include "tst_ajustes_screen.moc"

@@ -1,0 +1,546 @@
+// The inventory screen, driven offscreen with real clicks and typing against the stand-in server
+// running in this process: stock by branch, the transfer between two branches, the stock history;
+// the cards' fallbacks and the failed page against a scripted server; and the screen's pure rules.
+#include "apoyo_productos.h"
+#include "servidor_simulado.h"
+
+#include "providers/sede_provider.h"
+#include "screens/inventario_screen.h"
+#include "services/api_client.h"
+#include "theme/app_fonts.h"
+#include "theme/app_motion.h"
+#include "theme/app_theme.h"
+#include "utils/cantidad.h"
+#include "utils/moneda.h"
+#include "utils/constantes.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace {
+QStringList toasts()
+{
+    QStringList t;
+    for (const OrvaneToast::Visible &v : OrvaneToast::visibles())
+        t << v.mensaje;
+    return t;
+}
+
+void captura(QWidget *w, const QString &nombre)
+{
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    guardarCaptura(*w, nombre);
+}
+
+// Requests the program sends through its one network manager, as "METHOD /path".
+class RegistroPeticiones : public QObject {
+public:
+    RegistroPeticiones()
+    {
+        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
+            QByteArray m = r->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+            if (r->operation() == QNetworkAccessManager::PostOperation)
+                m = "POST";
+            peticiones_ << QStringLiteral("%1 %2").arg(QString::fromLatin1(m), r->url().path());
+        });
+    }
+    int contar(const QString &p) const { return int(peticiones_.count(p)); }
+
+private:
+    QStringList peticiones_;
+};
+
+struct Pantalla {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    InventarioScreen *p = nullptr;
+
+    explicit Pantalla(const std::optional<NegocioPrueba> &n, const std::optional<UsuarioSesion> &u = std::nullopt)
+    {
+        if (n) {
+            iniciarSesion(*ambito, *n);
+            esperar(ambito->sede().cargar(n->idNegocio));
+        } else if (u) {
+            ambito->auth().setUsuario(*u);
+        }
+        ventana->resize(1280, 860);
+        auto *l = new QVBoxLayout(ventana.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        p = new InventarioScreen(*ambito, ventana.get());
+        l->addWidget(p);
+        ventana->show();
+    }
+    ~Pantalla()
+    {
+        while (AppModal *m = modal())
+            m->cerrarCon({});
+        ventana.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ambito.reset();
+    }
+
+    template<class F>
+    bool tras(F accion, int ms = 10000)
+    {
+        QSignalSpy spy(p, &InventarioScreen::cargado);
+        accion();
+        return spy.wait(ms) || spy.count() > 0;
+    }
+    bool primeraCarga()
+    {
+        QSignalSpy spy(p, &InventarioScreen::cargado);
+        return !p->estado().loading || spy.wait(10000);
+    }
+
+    AppTableRow *fila(qint64 id) const { return visible<AppTableRow>(p, QStringLiteral("inventario_%1").arg(id)); }
+    QString celda(qint64 id, const QString &nombre) const
+    {
+        AppTableRow *f = fila(id);
+        auto *l = f ? f->findChild<AppCellLabel *>(nombre) : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    ChipSede *chip(const QString &nombre) const { return visible<ChipSede>(p, nombre); }
+    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+    TrasladoStockForm *traslado() const
+    {
+        AppModal *m = modal();
+        return m ? qobject_cast<TrasladoStockForm *>(m->cuerpo()) : nullptr;
+    }
+    AppKpiCard *kpi(const QString &nombre) const { return p->findChild<AppKpiCard *>(nombre); }
+};
+
+QString sufijo()
+{
+    static int n = 0;
+    return QStringLiteral("inv%1").arg(++n);
+}
+
+bool elegir(QWidget *raiz, const QString &campo, const QString &etiqueta)
+{
+    auto *d = raiz->findChild<AppDropdownField *>(campo);
+    return d && elegirEnMenu(d->abrir(), etiqueta);
+}
+
+void escribir(QWidget *raiz, const QString &campo, const QString &texto)
+{
+    auto *f = raiz->findChild<AppTextField *>(campo);
+    QVERIFY2(f, qPrintable(campo));
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(f->lineEdit(), texto);
+}
+
+void pulsarBoton(QWidget *raiz, const QString &nombre)
+{
+    auto *b = raiz->findChild<AppButton *>(nombre);
+    QVERIFY2(b, qPrintable(nombre));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList textosMovimientos(QWidget *kardex, const QString &campo)
+{
+    QStringList t;
+    for (QWidget *m : kardex->findChildren<QWidget *>(QStringLiteral("movimiento")))
+        if (auto *l = m->findChild<QLabel *>(campo))
+            t << l->text();
+    return t;
+}
+}
+
+class TstInventarioScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorPrueba> srv_;
+    std::unique_ptr<ClienteHttp> http_;
+
+    // A business with two active branches ("Principal" first) and the ids of both.
+    NegocioPrueba negocioConDosSedes(qint64 &principal, qint64 &norte)
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const RespuestaHttp c = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        norte = c.json.value(QStringLiteral("id_sede")).toInteger();
+        const QJsonArray sedes = http_->get(QStringLiteral("/api/sedes/%1").arg(n.idNegocio), n.access).json.value("sedes").toArray();
+        principal = sedes.first().toObject().value(QStringLiteral("id_sede")).toInteger();
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("inventario"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        QVERIFY(cargarFuentes());
+        aplicarTema(*qApp, false, false);
+        AppMotion::fijarReduccion(true);
+        srv_ = std::make_unique<ServidorPrueba>();
+        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
+        http_ = std::make_unique<ClienteHttp>(srv_->url());
+    }
+
+    void init()
+    {
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+
+    void cleanupTestCase()
+    {
+        esperar(TokenService::deleteToken());
+        http_.reset();
+        srv_.reset();
+    }
+
+    // ------------------------------------------------------------------ pure rules
+
+    void cantidadTecleada_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::newRow("decimal comma") << "2,5" << 2.5;
+        QTest::newRow("decimal point") << "3.25" << 3.25;
+        QTest::newRow("grouped is not a number") << "1.234,5" << 0.0;
+        QTest::newRow("letters") << "dos" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("negative") << "-4" << -4.0;
+    }
+
+    void cantidadTecleada()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QCOMPARE(InventarioScreen::leerCantidad(texto), valor);
+    }
+
+    void margen_data()
+    {
+        QTest::addColumn<double>("margen");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("sano");
+        QTest::newRow("23.46") << 23.46 << "23.5%" << true;
+        QTest::newRow("exactly 15") << 15.0 << "15.0%" << true;
+        QTest::newRow("14.96 rounds up but stays red") << 14.96 << "15.0%" << false;
+        QTest::newRow("negative") << -3.0 << "-3.0%" << false;
+    }
+
+    void margen()
+    {
+        QFETCH(double, margen);
+        QFETCH(QString, texto);
+        QFETCH(bool, sano);
+        QCOMPARE(InventarioScreen::textoMargen(margen), texto);
+        QCOMPARE(InventarioScreen::margenSano(margen), sano);
+    }
+
+    void numeros_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("number") << QJsonValue(12.5) << 12.5;
+        QTest::newRow("text") << QJsonValue("7.25") << 7.25;
+        QTest::newRow("unreadable text") << QJsonValue("n/a") << 0.0;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0.0;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0.0;
+        QTest::newRow("boolean") << QJsonValue(true) << 0.0;
+    }
+
+    void numeros()
+    {
+        QFETCH(QJsonValue, valor);
+        QFETCH(double, esperado);
+        QCOMPARE(InventarioScreen::numeroDe(valor), esperado);
+    }
+
+    void aspectoDeMovimientos_data()
+    {
+        QTest::addColumn<QJsonObject>("entrada");
+        QTest::addColumn<QString>("signo");
+        QTest::addColumn<QString>("rol");
+        QTest::newRow("neutral wins over not positive") << QJsonObject{{"neutro", true}, {"es_positivo", false}} << "↔" << "text3";
+        QTest::newRow("positive") << QJsonObject{{"es_positivo", true}} << "+" << "success";
+        QTest::newRow("sign missing is incoming") << QJsonObject{} << "+" << "success";
+        QTest::newRow("outgoing") << QJsonObject{{"es_positivo", false}} << "-" << "danger";
+        QTest::newRow("neutral as text is not neutral") << QJsonObject{{"neutro", "true"}, {"es_positivo", false}} << "-" << "danger";
+    }
+
+    void aspectoDeMovimientos()
+    {
+        QFETCH(QJsonObject, entrada);
+        QFETCH(QString, signo);
+        QFETCH(QString, rol);
+        const AspectoMovimiento a = aspectoMovimiento(MovimientoKardex::fromJson(entrada));
+        QCOMPARE(a.signo, signo);
+        const RolColor esperado = rol == "text3" ? &OrvaneColors::text3 : rol == "success" ? &OrvaneColors::success : &OrvaneColors::danger;
+        QVERIFY(a.rol == esperado);
+    }
+
+    // ------------------------------------------------------------------ one branch
+
+    void unaSedeListaYKardex()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        QVERIFY(n.idNegocio > 0);
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz Diana 500 g"), 2500,
+                                                                      {{"referencia", "AR-500"}, {"stock_inicial", 40}, {"costo_unitario", 2000}}));
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Aceite Premier 1 L"), 12000,
+                                                  {{"referencia", "AC-1000"}, {"stock_inicial", 3}, {"costo_unitario", 11000}}));
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"referencia", "SL-01"}}));
+
+        Pantalla s(n);
+        QVERIFY(s.primeraCarga());
+        QCOMPARE(s.p->estado().rows.size(), 3);
+        // Cards from the answer's summary.
+        const QJsonObject resumen = http_->get(QStringLiteral("/api/productos/inventario/%1?page=1").arg(n.idNegocio), n.access)
+                                        .json.value(QStringLiteral("resumen")).toObject();
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(),
+                 cantidad::conteo(resumen.value("productos_con_stock").toInteger(), QStringLiteral("producto")));
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("2 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), moneda::formatoMoneda(40 * 2000 + 3 * 11000));
+        // One branch: no filter, no transfer column.
+        QVERIFY(!s.p->findChild<QWidget *>(QStringLiteral("filtroSedes"))->isVisible());
+        QVERIFY(!s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar")));
+        QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("40"));
+        QCOMPARE(s.celda(arroz, QStringLiteral("referencia")), QStringLiteral("AR-500"));
+        QCOMPARE(s.celda(arroz, QStringLiteral("valorTotal")), moneda::formatoMoneda(80000));
+        QCOMPARE(s.celda(arroz, QStringLiteral("unidad")), QStringLiteral("Unidad"));
+        captura(s.ventana.get(), QStringLiteral("inventario_una_sede.png"));
+
+        // Search reloads at once.
+        auto *buscador = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarInventario"));
+        QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("aceite")); }));
+        QTRY_COMPARE(s.p->estado().rows.size(), 1);
+        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
+        QVERIFY(s.tras([&] { buscador->limpiar(); }));
+        QTRY_COMPARE(s.p->estado().rows.size(), 3);
+
+        // Sorting by sale price, then flipping it.
+        auto *cab = visible<AppTableHeader>(s.p, QStringLiteral("cabeceraInventario"));
+        QVERIFY(s.tras([&] { QTest::mouseClick(cab->celda(QStringLiteral("precio_venta")), Qt::LeftButton); }));
+        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Sal refinada"));
+        cab = visible<AppTableHeader>(s.p, QStringLiteral("cabeceraInventario"));
+        QVERIFY(s.tras([&] { QTest::mouseClick(cab->celda(QStringLiteral("precio_venta")), Qt::LeftButton); }));
+        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
+        QVERIFY(!s.p->estado().ascending);
+
+        // A click on a row opens its history.
+        QTest::mouseClick(s.fila(arroz), Qt::LeftButton, {}, QPoint(s.fila(arroz)->width() / 2, 10));
+        QTRY_VERIFY(s.modal());
+        QCOMPARE(s.modal()->titulo(), QStringLiteral("Kardex de inventario"));
+        QWidget *kardex = s.modal()->cuerpo();
+        QTRY_VERIFY(kardex->property("cargado").toBool());
+        const QStringList tipos = textosMovimientos(kardex, QStringLiteral("tipo"));
+        QVERIFY2(!tipos.isEmpty(), "the initial stock is an entry of the history");
+        QCOMPARE(textosMovimientos(kardex, QStringLiteral("cantidad")).last(), QStringLiteral("+ 40"));
+        captura(s.ventana.get(), QStringLiteral("inventario_kardex.png"));
+        s.modal()->cerrarCon({});
+
+        // A product without movements.
+        FichaProducto sinMov;
+        for (const FichaProducto &f : s.p->estado().rows)
+            if (f.nombre() == QStringLiteral("Sal refinada"))
+                sinMov = f;
+        QTest::mouseClick(s.fila(*sinMov.idProducto()), Qt::LeftButton, {}, QPoint(s.fila(*sinMov.idProducto())->width() / 2, 10));
+        QTRY_VERIFY(s.modal());
+        QTRY_VERIFY(s.modal()->cuerpo()->property("cargado").toBool());
+        QVERIFY(s.modal()->cuerpo()->findChild<QLabel *>(QStringLiteral("sinMovimientos")));
+    }
+
+    // ------------------------------------------------------------------ two branches
+
+    void stockPorSedeYTraslado()
+    {
+        qint64 principal = 0, norte = 0;
+        const NegocioPrueba n = negocioConDosSedes(principal, norte);
+        QVERIFY(norte > 0 && principal > 0);
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz Diana 500 g"), 2500,
+                                                                      {{"referencia", "AR-500"}, {"stock_inicial", 40}, {"costo_unitario", 2000}}));
+        const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800,
+                                                                    {{"referencia", "SL-01"}, {"stock_inicial", 6}}));
+
+        Pantalla s(n);
+        QVERIFY(s.primeraCarga());
+        QVERIFY(s.p->findChild<QWidget *>(QStringLiteral("filtroSedes"))->isVisible());
+        QVERIFY(s.chip(QStringLiteral("sedeTodas"))->seleccionado());
+        QCOMPARE(s.chip(QStringLiteral("sede_%1").arg(norte))->texto(), QStringLiteral("Norte"));
+        QVERIFY(s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar")));
+
+        // The north branch holds nothing yet: stock 0 in every row.
+        QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sede_%1").arg(norte)), Qt::LeftButton); }));
+        QCOMPARE(s.p->estado().branch, std::optional<qint64>(norte));
+        QVERIFY(s.chip(QStringLiteral("sede_%1").arg(norte))->seleccionado());
+        QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("0"));
+        QCOMPARE(s.celda(sal, QStringLiteral("stock")), QStringLiteral("0"));
+        // The total value is the product's as a whole.
+        QCOMPARE(s.celda(arroz, QStringLiteral("valorTotal")), moneda::formatoMoneda(80000));
+
+        // The transfer dialog opens with the chosen branch as origin and offers only the other.
+        QTest::mouseClick(s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar"))->pressable(), Qt::LeftButton);
+        QTRY_VERIFY(s.traslado());
+        TrasladoStockForm *f = s.traslado();
+        QCOMPARE(s.modal()->titulo(), QStringLiteral("Trasladar stock"));
+        QCOMPARE(f->origen(), std::optional<qint64>(norte));
+        QCOMPARE(f->findChild<AppDropdownField *>(QStringLiteral("sedeOrigen"))->textoMostrado(), QStringLiteral("Norte"));
+        const QString nombrePrincipal = s.ambito->sede().state().nombreSede(principal);
+        QMenu *menu = f->findChild<AppDropdownField *>(QStringLiteral("sedeDestino"))->abrir();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), nombrePrincipal);
+        menu->close();
+
+        // Swap: origin the main branch, destination the north one; 2,5 travels as 2.5.
+        QVERIFY(elegir(f, QStringLiteral("sedeOrigen"), nombrePrincipal));
+        QCOMPARE(f->origen(), std::optional<qint64>(principal));
+        QVERIFY(elegir(f, QStringLiteral("sedeDestino"), QStringLiteral("Norte")));
+        QCOMPARE(f->destino(), std::optional<qint64>(norte));
+        escribir(f, QStringLiteral("cantidad"), QStringLiteral("2,5"));
+        escribir(f, QStringLiteral("motivo"), QStringLiteral("  Surtido semanal "));
+        captura(s.ventana.get(), QStringLiteral("inventario_traslado.png"));
+        QVERIFY(s.tras([&] { pulsarBoton(s.modal(), QStringLiteral("confirmarTraslado")); }));
+        QVERIFY(hayToast(QStringLiteral("Traslado registrado"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(!s.traslado());
+        // The reload keeps the branch: the north branch now holds 2.5.
+        QCOMPARE(s.p->estado().branch, std::optional<qint64>(norte));
+        QTRY_COMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("2,5"));
+        captura(s.ventana.get(), QStringLiteral("inventario_sede_norte.png"));
+        // ...and the main branch 37.5; all branches together still 40.
+        QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sede_%1").arg(principal)), Qt::LeftButton); }));
+        QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("37,5"));
+        QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sedeTodas")), Qt::LeftButton); }));
+        QVERIFY(!s.p->estado().branch);
+        QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("40"));
+        // The server agrees, and recorded the reason trimmed.
+        const QJsonArray stock = http_->get(QStringLiteral("/api/sedes/stock/%1?id_sede=%2&ids=%3").arg(n.idNegocio).arg(norte).arg(arroz),
+                                            n.access).json.value("stock").toArray();
+        QCOMPARE(stock.first().toObject().value("stock_total").toDouble(), 2.5);
+
+        // The history shows the transfer as a neutral entry.
+        QTest::mouseClick(s.fila(arroz), Qt::LeftButton, {}, QPoint(s.fila(arroz)->width() / 3, 10));
+        QTRY_VERIFY(s.modal());
+        QTRY_VERIFY(s.modal()->cuerpo()->property("cargado").toBool());
+        const QStringList tipos = textosMovimientos(s.modal()->cuerpo(), QStringLiteral("tipo"));
+        QCOMPARE(tipos.first(), QStringLiteral("TRASLADO"));
+        QCOMPARE(textosMovimientos(s.modal()->cuerpo(), QStringLiteral("cantidad")).first(), QStringLiteral("↔ 2.5"));
+        QVERIFY(textosMovimientos(s.modal()->cuerpo(), QStringLiteral("referencia")).first().endsWith(QStringLiteral("Surtido semanal")));
+        captura(s.ventana.get(), QStringLiteral("inventario_kardex_traslado.png"));
+    }
+
+    void trasladoRechazado_data()
+    {
+        QTest::addColumn<QString>("origen");        // "principal", "norte"
+        QTest::addColumn<QString>("destino");       // "", "principal", "norte"
+        QTest::addColumn<QString>("cantidad");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<bool>("delServidor");
+        QTest::newRow("no destination") << "principal" << "" << "3" << "Elige la sede de destino." << false;
+        QTest::newRow("origin chosen equal to destination") << "norte" << "norte" << "3"
+                                                             << "El origen y el destino deben ser sedes distintas." << false;
+        QTest::newRow("grouped quantity does not parse") << "principal" << "norte" << "1.234,5"
+                                                         << "Escribe una cantidad mayor que cero." << false;
+        QTest::newRow("zero") << "principal" << "norte" << "0" << "Escribe una cantidad mayor que cero." << false;
+        QTest::newRow("more than there is") << "principal" << "norte" << "50" << "Stock insuficiente en %1: hay 6 disponibles" << true;
+    }
+
+    void trasladoRechazado()
+    {
+        QFETCH(QString, origen);
+        QFETCH(QString, destino);
+        QFETCH(QString, cantidad);
+        QFETCH(QString, aviso);
+        QFETCH(bool, delServidor);
+        qint64 principal = 0, norte = 0;
+        const NegocioPrueba n = negocioConDosSedes(principal, norte);
+        const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"stock_inicial", 6}}));
+        Pantalla s(n);
+        QVERIFY(s.primeraCarga());
+        const QString nombrePrincipal = s.ambito->sede().state().nombreSede(principal);
+        QTest::mouseClick(s.fila(sal)->findChild<AppRowActionButton *>(QStringLiteral("trasladar"))->pressable(), Qt::LeftButton);
+        QTRY_VERIFY(s.traslado());
+        TrasladoStockForm *f = s.traslado();
+        // Without a chosen branch the origin is the first active branch.
+        QCOMPARE(f->origen(), std::optional<qint64>(principal));
+        const auto nombre = [&](const QString &clave) { return clave == "norte" ? QStringLiteral("Norte") : nombrePrincipal; };
+        if (origen == "norte" && destino == "norte") {
+            // The destination first, then the same branch as origin: the destination stays.
+            QVERIFY(elegir(f, QStringLiteral("sedeDestino"), QStringLiteral("Norte")));
+            QVERIFY(elegir(f, QStringLiteral("sedeOrigen"), QStringLiteral("Norte")));
+            QCOMPARE(f->destino(), std::optional<qint64>(norte));
+        } else {
+            QVERIFY(elegir(f, QStringLiteral("sedeOrigen"), nombre(origen)));
+            if (!destino.isEmpty())
+                QVERIFY(elegir(f, QStringLiteral("sedeDestino"), nombre(destino)));
+        }
+        escribir(f, QStringLiteral("cantidad"), cantidad);
+        RegistroPeticiones registro;
+        pulsarBoton(s.modal(), QStringLiteral("confirmarTraslado"));
+        const QString texto = delServidor ? aviso.arg(nombrePrincipal) : aviso;
+        QTRY_VERIFY2(hayToast(texto, delServidor ? OrvaneToast::Variante::error : OrvaneToast::Variante::warning), qPrintable(toasts().join(" | ")));
+        // The dialog stays with its values and can be sent again.
+        QVERIFY(s.traslado());
+        QCOMPARE(s.traslado()->cantidadTexto(), cantidad);
+        auto *boton = s.modal()->findChild<AppButton *>(QStringLiteral("confirmarTraslado"));
+        QCOMPARE(boton->text(), QStringLiteral("Trasladar"));
+        QVERIFY(boton->isEnabled());
+        QCOMPARE(registro.contar(QStringLiteral("POST /api/sedes/traslado")), delServidor ? 1 : 0);
+        if (delServidor)
+            captura(s.ventana.get(), QStringLiteral("inventario_traslado_rechazado.png"));
+        // Nothing moved.
+        const QJsonArray stock = http_->get(QStringLiteral("/api/sedes/stock/%1?ids=%2").arg(n.idNegocio).arg(sal), n.access).json.value("stock").toArray();
+        double total = 0;
+        for (const QJsonValue &v : stock)
+            if (v.toObject().value("id_sede").toInteger() == principal)
+                total = v.toObject().value("stock_total").toDouble();
+        QCOMPARE(total, 6.0);
+    }
+
+    // ------------------------------------------------------------------ scripted answers
+
+    void tarjetasSinResumenYPaginaFallida()
+    {
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        bool falla = true;
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.ruta.startsWith("/api/sedes/"))
+                return ServidorSimulado::json(200, "{\"sedes\":[],\"multisede\":false}");
+            if (falla)
+                return ServidorSimulado::json(500, "{\"error\":\"x\"}");
+            return ServidorSimulado::json(200, "{\"items\":[{\"id_producto\":1,\"nombre\":\"Sal\",\"valor_total\":\"1500.5\",\"margen\":14.96,"
+                                               "\"stock_actual\":\"3\"},{\"id_producto\":2,\"nombre\":\"Azúcar\",\"valor_total\":2000}],"
+                                               "\"total\":9,\"page\":1,\"per_page\":50}");
+        });
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(s.primeraCarga());
+        QVERIFY(s.p->estado().error);
+        QVERIFY(visible<AppLoadErrorPanel>(s.p));
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("—"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), QStringLiteral("—"));
+        captura(s.ventana.get(), QStringLiteral("inventario_error.png"));
+        falla = false;
+        QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.p, QStringLiteral("Reintentar")), Qt::LeftButton); }));
+        QVERIFY(!s.p->estado().error);
+        // Without a summary: the total, and the sum of the page's values (a text counts as its number).
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("9 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), moneda::formatoMoneda(3500.5));
+        QCOMPARE(s.p->estado().totalPages, 1);
+        QCOMPARE(s.celda(1, QStringLiteral("stock")), QStringLiteral("3"));
+        QCOMPARE(s.celda(2, QStringLiteral("unidad")), QStringLiteral("UND"));
+        QCOMPARE(s.celda(2, QStringLiteral("codigo")), QStringLiteral("-"));
+        auto *margen = s.fila(1)->findChild<AppStatusBadge *>(QStringLiteral("margen"));
+        QCOMPARE(margen->colorEfectivo(), OrvaneColors::c().danger);
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+};
+
+QTEST_MAIN(TstInventarioScreen)
+#include "tst_inventario_screen.moc"
