@@ -1,9 +1,11 @@
 #include "widgets/seccion_host.h"
 
 #include "screens/home_panel_screen.h"
+#include "screens/ajuste_inventario_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/empleados_screen.h"
+#include "screens/inventario_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -19,6 +21,8 @@ const QHash<QString, Fabrica> &pantallas()
     static const QHash<QString, Fabrica> p{
         {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
         {QStringLiteral("CLIENTES"), [](AmbitoRaiz &a) { return new ClientesScreen(a); }},
+        {QStringLiteral("INVENTARIO"), [](AmbitoRaiz &a) { return new InventarioScreen(a); }},
+        {QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a) { return new AjusteInventarioScreen(a); }},
         {QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a) { return new EmpleadosScreen(a); }},
         {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
         {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},

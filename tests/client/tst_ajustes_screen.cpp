@@ -338,8 +338,12 @@ private slots:
         QTest::keyClicks(buscar->lineEdit(), QStringLiteral("cafe"));
         QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe)));
         // The stock shown is the main branch's.
-        QTRY_COMPARE(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->property("subtitulo").toString(),
-                     QStringLiteral("Ref: CF-1 · Stock: 10 Unidad"));
+        // (The results panel may be rebuilt by a later answer meanwhile: read the row afresh each time.)
+        const auto subtitulo = [&] {
+            auto *fila = visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe));
+            return fila ? fila->property("subtitulo").toString() : QString();
+        };
+        QTRY_COMPARE(subtitulo(), QStringLiteral("Ref: CF-1 · Stock: 10 Unidad"));
         QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(cafe))->findChild<OrvanePressable *>(), Qt::LeftButton);
         QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe)));
         escribirEn(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(cafe))->findChild<AppTextField *>("cantidad")->lineEdit(), QStringLiteral("4"));

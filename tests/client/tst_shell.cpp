@@ -23,6 +23,8 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/empleados_screen.h"
+#include "screens/inventario_screen.h"
+#include "screens/ajuste_inventario_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -272,6 +274,8 @@ private slots:
         QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
         QVERIFY(qobject_cast<ClientesScreen *>(abrir("CLIENTES").get()));
         QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
+        QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
+        QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
     }
 
     void cambiarDeSeccion()
