@@ -43,6 +43,35 @@
 #include "widgets/shared/tarifas_ica_modal.h"
 
 namespace {
+
+// An icon in a rounded square tinted with its colour at 12 %.
+class CuadroIcono : public QWidget {
+public:
+    CuadroIcono(const QString &icono, qreal tamIcono, int lado, RolColor rol, qreal radio, QWidget *padre)
+        : QWidget(padre), rol_(rol), radio_(radio)
+    {
+        setFixedSize(lado, lado);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        icono_ = new AppIconView(icono, tamIcono, rol, this);
+        l->addWidget(icono_, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(conOpacidad(OrvaneColors::c().*rol_, 0.12));
+        p.drawRoundedRect(QRectF(rect()), radio_, radio_);
+    }
+
+private:
+    RolColor rol_;
+    qreal radio_;
+    AppIconView *icono_;
+};
 const QString kVersion = QStringLiteral("1.2.6");
 
 QLabel *etiqueta(const QString &t, qreal tam, int peso, RolColor rol, QWidget *padre)
@@ -121,11 +150,7 @@ OpcionConfiguracion::OpcionConfiguracion(const QString &icono, const QString &ti
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(16, 12, 16, 12);
     fila->setSpacing(14);
-    auto *ic = new AppIconView(icono, 18, &OrvaneColors::accent, this);
-    ic->setCaja(QSize(36, 36));
-    ic->setStyleSheet(QStringLiteral("background:%1; border-radius:9px;")
-                          .arg(conOpacidad(OrvaneColors::c().accent, 0.12).name(QColor::HexArgb)));
-    fila->addWidget(ic);
+    fila->addWidget(new CuadroIcono(icono, 18, 36, &OrvaneColors::accent, 9, this));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
     textos->addWidget(etiqueta(titulo, 14, 700, &OrvaneColors::text1, this));

@@ -20,6 +20,35 @@
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
+
+// An icon in a rounded square tinted with its colour at 12 %.
+class CuadroIcono : public QWidget {
+public:
+    CuadroIcono(const QString &icono, qreal tamIcono, int lado, RolColor rol, qreal radio, QWidget *padre)
+        : QWidget(padre), rol_(rol), radio_(radio)
+    {
+        setFixedSize(lado, lado);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        icono_ = new AppIconView(icono, tamIcono, rol, this);
+        l->addWidget(icono_, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(conOpacidad(OrvaneColors::c().*rol_, 0.12));
+        p.drawRoundedRect(QRectF(rect()), radio_, radio_);
+    }
+
+private:
+    RolColor rol_;
+    qreal radio_;
+    AppIconView *icono_;
+};
 QLabel *textoPequeno(const QString &t, QWidget *padre, RolColor rol = &OrvaneColors::text3)
 {
     auto *l = new QLabel(t, padre);
@@ -240,10 +269,7 @@ QCoro::Task<bool> ConfigNegocioModal::advertirInventarioNegativo(QWidget *contex
     col->setSpacing(12);
     auto *cabeza = new QHBoxLayout;
     cabeza->setSpacing(12);
-    auto *icono = new AppIconView(QStringLiteral("warning"), 20, &OrvaneColors::warning, cuerpo);
-    icono->setCaja(QSize(40, 40));
-    icono->setStyleSheet(QStringLiteral("background:%1; border-radius:10px;").arg(conOpacidad(OrvaneColors::c().warning, 0.12).name(QColor::HexArgb)));
-    cabeza->addWidget(icono, 0, Qt::AlignTop);
+    cabeza->addWidget(new CuadroIcono(QStringLiteral("warning"), 20, 40, &OrvaneColors::warning, 10, cuerpo), 0, Qt::AlignTop);
     auto *intro = new QLabel(QStringLiteral("El sistema dejará registrar salidas de mercancía que no tiene en existencia. La venta no se "
                                             "detiene, pero el inventario queda en rojo hasta que lo regularices."),
                              cuerpo);
@@ -395,10 +421,7 @@ void ConfigNegocioModal::modoNegocio(QJsonObject config, QWidget *contexto)
     col->setSpacing(14);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    auto *icono = new AppIconView(QStringLiteral("storefront"), 20, &OrvaneColors::accent, cuerpo);
-    icono->setCaja(QSize(40, 40));
-    icono->setStyleSheet(QStringLiteral("background:%1; border-radius:10px;").arg(conOpacidad(OrvaneColors::c().accent, 0.12).name(QColor::HexArgb)));
-    fila->addWidget(icono, 0, Qt::AlignTop);
+    fila->addWidget(new CuadroIcono(QStringLiteral("storefront"), 20, 40, &OrvaneColors::accent, 10, cuerpo), 0, Qt::AlignTop);
     auto *desc = new QLabel(descripcionModo(modo), cuerpo);
     desc->setObjectName(QStringLiteral("descripcionModo"));
     desc->setWordWrap(true);

@@ -166,6 +166,7 @@ void NegocioModal::setTipoPersona(const QString &tipo)
     nuevo->setObjectName(QStringLiteral("nombreNegocio"));
     nuevo->setText(texto);
     layout()->replaceWidget(nombre_, nuevo);
+    nombre_->hide();
     nombre_->deleteLater();
     nombre_->setObjectName(QString());
     nombre_ = nuevo;
