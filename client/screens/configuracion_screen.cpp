@@ -683,27 +683,8 @@ void ConfiguracionScreen::editarCotizaciones()
     guardar->setObjectName(QStringLiteral("guardarCotizaciones"));
     QPointer<ConfiguracionScreen> yo(this);
     const qint64 id = idNegocio();
-    guardar->setOnPressedAsync([yo, id, cuerpo, dias, notas, mensaje, guardar]() -> QCoro::Task<> {
-        QPointer<QWidget> pc(cuerpo);
-        fijarMensaje(mensaje, {});
-        guardar->setText(QStringLiteral("Guardando..."));
-        bool ok = false;
-        int d = dias->text().trimmed().toInt(&ok);
-        if (!ok)
-            d = 15;
-        const QJsonObject cambios{{QStringLiteral("cotizacion_validez_dias"), d},
-                                  {QStringLiteral("cotizacion_notas_default"), notas->text().trimmed()}};
-        const ResultadoServicio r = co_await NegocioService::actualizarConfig(id, cambios);
-        if (!yo || !pc)
-            co_return;
-        if (r.exito()) {
-            const QJsonObject c = r.valor(QStringLiteral("config")).toObject();
-            AppModal::cerrar(pc);
-            yo->alGuardarConfig(c);
-            co_return;
-        }
-        guardar->setText(QStringLiteral("Guardar"));
-        fijarMensaje(mensaje, r.texto());
+    guardar->setOnPressedAsync([yo, id, cuerpo, dias, notas, mensaje, guardar] {
+        return guardarCotizaciones(yo, id, cuerpo, dias, notas, mensaje, guardar);
     });
     botones->addWidget(cancelar, 1);
     botones->addWidget(guardar, 1);
@@ -736,34 +717,74 @@ void ConfiguracionScreen::cambiarPassword()
     auto *cambiar = AppButton::primary(QStringLiteral("Cambiar"));
     cambiar->setObjectName(QStringLiteral("cambiarPassword"));
     QPointer<ConfiguracionScreen> yo(this);
-    cambiar->setOnPressedAsync([yo, cuerpo, actual, nueva, confirmar, mensaje, cambiar]() -> QCoro::Task<> {
-        QPointer<QWidget> pc(cuerpo);
-        if (nueva->text().isEmpty()) {
-            fijarMensaje(mensaje, QStringLiteral("La nueva contraseña es obligatoria"));
-            co_return;
-        }
-        if (nueva->text() != confirmar->text()) {
-            fijarMensaje(mensaje, QStringLiteral("Las contraseñas no coinciden"));
-            co_return;
-        }
-        fijarMensaje(mensaje, {});
-        cambiar->setText(QStringLiteral("Guardando..."));
-        const ResultadoServicio r = co_await AuthService::cambiarPassword(actual->text(), nueva->text());
-        if (!yo || !pc)
-            co_return;
-        if (r.exito()) {
-            AppModal::cerrar(pc);
-            OrvaneToast::success(yo, QStringLiteral("Contraseña actualizada correctamente"));
-            co_return;
-        }
-        cambiar->setText(QStringLiteral("Cambiar"));
-        fijarMensaje(mensaje, r.texto());
+    cambiar->setOnPressedAsync([yo, cuerpo, actual, nueva, confirmar, mensaje, cambiar] {
+        return guardarPassword(yo, cuerpo, actual, nueva, confirmar, mensaje, cambiar);
     });
     botones->addWidget(cancelar, 1);
     botones->addWidget(cambiar, 1);
     col->addLayout(botones);
     abrirModal(this, QStringLiteral("Cambiar contraseña"), cuerpo,
                {.subtitle = QStringLiteral("Confirma tu contraseña actual para continuar"), .width = 420});
+}
+
+QCoro::Task<> ConfiguracionScreen::guardarCotizaciones(QPointer<ConfiguracionScreen> yo, qint64 id, QPointer<QWidget> cuerpo,
+                                                      QPointer<AppTextField> dias, QPointer<AppTextField> notas,
+                                                      QPointer<QLabel> mensaje, QPointer<AppButton> boton)
+{
+    if (!cuerpo || !dias || !notas || !mensaje || !boton)
+        co_return;
+    fijarMensaje(mensaje, {});
+    boton->setText(QStringLiteral("Guardando..."));
+    bool ok = false;
+    int d = dias->text().trimmed().toInt(&ok);
+    if (!ok)
+        d = 15;
+    const QJsonObject cambios{{QStringLiteral("cotizacion_validez_dias"), d},
+                              {QStringLiteral("cotizacion_notas_default"), notas->text().trimmed()}};
+    const ResultadoServicio r = co_await NegocioService::actualizarConfig(id, cambios);
+    if (!yo || !cuerpo)
+        co_return;   // the screen or the dialog went away: the answer is dropped
+    if (r.exito()) {
+        const QJsonObject c = r.valor(QStringLiteral("config")).toObject();
+        AppModal::cerrar(cuerpo);
+        yo->alGuardarConfig(c);
+        co_return;
+    }
+    if (boton)
+        boton->setText(QStringLiteral("Guardar"));
+    if (mensaje)
+        fijarMensaje(mensaje, r.texto());
+}
+
+QCoro::Task<> ConfiguracionScreen::guardarPassword(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo,
+                                                  QPointer<AppTextField> actual, QPointer<AppTextField> nueva,
+                                                  QPointer<AppTextField> confirmar, QPointer<QLabel> mensaje, QPointer<AppButton> boton)
+{
+    if (!cuerpo || !actual || !nueva || !confirmar || !mensaje || !boton)
+        co_return;
+    // Both checks compare the texts as typed.
+    if (nueva->text().isEmpty()) {
+        fijarMensaje(mensaje, QStringLiteral("La nueva contraseña es obligatoria"));
+        co_return;
+    }
+    if (nueva->text() != confirmar->text()) {
+        fijarMensaje(mensaje, QStringLiteral("Las contraseñas no coinciden"));
+        co_return;
+    }
+    fijarMensaje(mensaje, {});
+    boton->setText(QStringLiteral("Guardando..."));
+    const ResultadoServicio r = co_await AuthService::cambiarPassword(actual->text(), nueva->text());
+    if (!yo || !cuerpo)
+        co_return;
+    if (r.exito()) {
+        AppModal::cerrar(cuerpo);
+        OrvaneToast::success(yo, QStringLiteral("Contraseña actualizada correctamente"));
+        co_return;
+    }
+    if (boton)
+        boton->setText(QStringLiteral("Cambiar"));
+    if (mensaje)
+        fijarMensaje(mensaje, r.texto());
 }
 
 void ConfiguracionScreen::acercaDe()

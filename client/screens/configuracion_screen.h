@@ -18,6 +18,8 @@ class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 class AppIconView;
+class AppButton;
+class AppTextField;
 
 // One option row: icon, title, one-line subtitle, and a pencil (with action) or a lock (without).
 class OpcionConfiguracion : public QWidget {
@@ -83,6 +85,12 @@ private:
     void editarCotizaciones();
     void cambiarPassword();
     void acercaDe();
+    static QCoro::Task<> guardarCotizaciones(QPointer<ConfiguracionScreen> yo, qint64 id, QPointer<QWidget> cuerpo,
+                                             QPointer<AppTextField> dias, QPointer<AppTextField> notas, QPointer<QLabel> mensaje,
+                                             QPointer<AppButton> boton);
+    static QCoro::Task<> guardarPassword(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo, QPointer<AppTextField> actual,
+                                         QPointer<AppTextField> nueva, QPointer<AppTextField> confirmar, QPointer<QLabel> mensaje,
+                                         QPointer<AppButton> boton);
     qint64 idNegocio() const;
 
     AmbitoRaiz &ambito_;

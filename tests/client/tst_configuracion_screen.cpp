@@ -331,6 +331,41 @@ private slots:
         QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Ventas e impuestos")) == QStringLiteral("IVA 5% · 30 días crédito · Efectivo"); }));
     }
 
+    void guardadoRechazadoDejaElDialogoAbierto()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        Pantalla p(n);
+        QVERIFY(p.cargada());
+        p.pulsarOpcion(QStringLiteral("Retenciones (ReteIVA / ReteICA)"));
+        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        AppModal *dialogo = p.modal();
+        escribir(dialogo, QStringLiteral("tarifaReteiva"), QStringLiteral("200"));
+        auto *guardar = dialogo->findChild<AppButton *>(QStringLiteral("guardarConfig"));
+        QTest::mouseClick(guardar, Qt::LeftButton);
+        QVERIFY(esperarQue([] { return hayToast(QStringLiteral("El valor de reteiva_tarifa no es válido"), OrvaneToast::Variante::error); }));
+        QCOMPARE(p.modal(), dialogo);
+        QCOMPARE(dialogo->findChild<AppTextField *>(QStringLiteral("tarifaReteiva"))->text(), QStringLiteral("200"));
+        QVERIFY(guardar->isEnabled());
+        QCOMPARE(guardar->text(), QStringLiteral("Guardar"));
+        QCOMPARE(configEnServidor(n).value("reteiva_tarifa").toString(), QStringLiteral("15"));
+        QVERIFY(p.subtitulo(QStringLiteral("Retenciones (ReteIVA / ReteICA)")).startsWith(QStringLiteral("ReteIVA 15%")));
+        dialogo->cerrarCon({});
+        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+
+        // The quotation defaults show a refusal in their message line and stay open; a valid save closes.
+        p.pulsarOpcion(QStringLiteral("Cotizaciones"));
+        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        escribir(p.modal(), QStringLiteral("vigenciaDias"), QStringLiteral("9999"));
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarCotizaciones")), Qt::LeftButton);
+        auto *mensaje = p.modal()->findChild<QLabel *>(QStringLiteral("mensaje"));
+        QVERIFY(esperarQue([&] { return mensaje->text() == QStringLiteral("El valor de cotizacion_validez_dias no es válido"); }));
+        escribir(p.modal(), QStringLiteral("vigenciaDias"), QStringLiteral("0"));
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarCotizaciones")), Qt::LeftButton);
+        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QCOMPARE(configEnServidor(n).value("cotizacion_validez_dias").toInt(), 0);
+        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Cotizaciones")).startsWith(QStringLiteral("0 días de vigencia")); }));
+    }
+
     void fichaDelNegocio()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
@@ -415,6 +450,12 @@ private slots:
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("cambiarPassword")), Qt::LeftButton);
         auto *mensaje = p.modal()->findChild<QLabel *>(QStringLiteral("mensaje"));
         QVERIFY(esperarQue([&] { return mensaje->text() == QStringLiteral("Las contraseñas no coinciden"); }));
+        // With the current password and a matching confirmation the change goes through.
+        escribir(p.modal(), QStringLiteral("passwordActual"), cajero.password);
+        escribir(p.modal(), QStringLiteral("passwordConfirmar"), QStringLiteral("Nueva-clave-1"));
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("cambiarPassword")), Qt::LeftButton);
+        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QVERIFY(hayToast(QStringLiteral("Contraseña actualizada correctamente"), OrvaneToast::Variante::success));
     }
 };
 
