@@ -1,0 +1,102 @@
+#pragma once
+// The settings screen (section CONFIGURACION): groups of option rows, each with a one-line summary
+// of the current value, that open the dialogs of the business record, the branches, the operating
+// settings, the ICA tariffs, the password, the legal documents and the about box; the appearance
+// preferences are edited in place. Non-administrators see the business rows locked.
+//
+//   auto *s = new ConfiguracionScreen(ambito, parent);   // loads record and settings once
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AmbitoRaiz;
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+class AppIconView;
+class AppButton;
+class AppTextField;
+
+// One option row: icon, title, one-line subtitle, and a pencil (with action) or a lock (without).
+class OpcionConfiguracion : public QWidget {
+    Q_OBJECT
+public:
+    OpcionConfiguracion(const QString &icono, const QString &titulo, const QString &subtitulo,
+                        std::function<void()> accion, QWidget *parent = nullptr);
+    bool habilitada() const { return bool(accion_); }
+    QString titulo() const { return titulo_; }
+    QString subtitulo() const { return subtitulo_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void animarBarra(qreal destino);
+    QString titulo_, subtitulo_;
+    std::function<void()> accion_;
+    QLabel *subLabel_;
+    AppIconView *final_;
+    qreal barra_ = 0;
+    QVariantAnimation *anim_;
+};
+
+class ConfiguracionScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+
+    bool cargando() const { return cargando_; }
+    const std::optional<QJsonObject> &negocio() const { return negocio_; }
+    QJsonObject config() const { return config_.value_or(QJsonObject{}); }
+    bool puedeEditar() const;
+    // The row with that title (nullptr when it is not shown).
+    OpcionConfiguracion *opcion(const QString &titulo) const;
+
+    // Summaries of the rows, from the settings (defaults for missing keys).
+    static QString resumenTipo(const QJsonObject &config);
+    static QString resumenVentas(const QJsonObject &config);
+    static QString resumenRetenciones(const QJsonObject &config);
+    static QString resumenCotizaciones(const QJsonObject &config);
+    static QString resumenImpresion(const QJsonObject &config);
+    static QString resumenInventario(const QJsonObject &config);
+    static QString resumenCaja(const QJsonObject &config);
+    static QString resumenDomicilio(const QJsonObject &config);
+
+signals:
+    // The record and settings were read (or there is no business to read).
+    void cargado();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QCoro::Task<> cargar();
+    void pintar();
+    QWidget *construir();
+    void alGuardarConfig(const QJsonObject &config);
+    void editarCotizaciones();
+    void cambiarPassword();
+    void acercaDe();
+    static QCoro::Task<> guardarCotizaciones(QPointer<ConfiguracionScreen> yo, qint64 id, QPointer<QWidget> cuerpo,
+                                             QPointer<AppTextField> dias, QPointer<AppTextField> notas, QPointer<QLabel> mensaje,
+                                             QPointer<AppButton> boton);
+    static QCoro::Task<> guardarPassword(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo, QPointer<AppTextField> actual,
+                                         QPointer<AppTextField> nueva, QPointer<AppTextField> confirmar, QPointer<QLabel> mensaje,
+                                         QPointer<AppButton> boton);
+    qint64 idNegocio() const;
+
+    AmbitoRaiz &ambito_;
+    std::optional<QJsonObject> negocio_;
+    std::optional<QJsonObject> config_;
+    bool cargando_ = true;
+    QVBoxLayout *contenedor_;
+    QPointer<QWidget> cuerpo_;
+};
