@@ -4,6 +4,7 @@
 #include "screens/ajuste_inventario_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/productos_screen.h"
@@ -25,6 +26,7 @@ const QHash<QString, Fabrica> &pantallas()
         {QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a) { return new AjusteInventarioScreen(a); }},
         {QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a) { return new EmpleadosScreen(a); }},
         {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
+        {QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a) { return new ConfiguracionScreen(a); }},
         {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
         {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},
     };

@@ -22,6 +22,7 @@
 #include "widgets/seccion_host.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/ajuste_inventario_screen.h"
@@ -274,6 +275,7 @@ private slots:
         QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
         QVERIFY(qobject_cast<ClientesScreen *>(abrir("CLIENTES").get()));
         QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
+        QVERIFY(qobject_cast<ConfiguracionScreen *>(abrir("CONFIGURACION").get()));
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
     }
