@@ -259,6 +259,20 @@ qint64 BaseDatos::insertar(const QString &sql, const ParametrosLista &p)
     return q.value(0).toLongLong();
 }
 
+bool BaseDatos::intentarEnPuntoGuardado(const QString &nombre, const std::function<void()> &paso)
+{
+    ejecutar(QStringLiteral("SAVEPOINT ") + nombre);
+    try {
+        paso();
+        ejecutar(QStringLiteral("RELEASE SAVEPOINT ") + nombre);
+        return true;
+    } catch (const ErrorApi &) {
+        ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + nombre);
+        ejecutar(QStringLiteral("RELEASE SAVEPOINT ") + nombre);
+        return false;
+    }
+}
+
 void BaseDatos::comenzar()
 {
     if (enTransaccion_)

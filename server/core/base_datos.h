@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -52,6 +53,11 @@ public:
     // INSERT ... RETURNING <id column>: returns the new id.
     qint64 insertar(const QString &sql, Parametros p = {});
     qint64 insertar(const QString &sql, const ParametrosLista &p);
+
+    // Runs `paso` inside a savepoint of the current transaction. When it raises ErrorApi (a
+    // constraint of another table, for example) only its own changes are undone and the answer
+    // is false; the surrounding transaction goes on.
+    bool intentarEnPuntoGuardado(const QString &nombre, const std::function<void()> &paso);
 
     void comenzar();
     void confirmar();

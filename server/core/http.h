@@ -45,6 +45,15 @@ struct Respuesta {
     static Respuesta ok(QJsonObject c = {}) { return {200, std::move(c), std::nullopt}; }
     static Respuesta creado(QJsonObject c = {}) { return {201, std::move(c), std::nullopt}; }
     static Respuesta arreglo(QJsonArray a) { return {200, {}, std::move(a)}; }
+    // The answer of a delete-or-deactivate: what happened and the text to show.
+    static Respuesta eliminacion(bool eliminado, const QString &mensaje)
+    {
+        return ok({{QStringLiteral("success"), true},
+                   {QStringLiteral("message"), mensaje},
+                   {QStringLiteral("mensaje"), mensaje},
+                   {QStringLiteral("eliminado"), eliminado},
+                   {QStringLiteral("desactivado"), !eliminado}});
+    }
 };
 
 // Who is asking, resolved from the bearer token.

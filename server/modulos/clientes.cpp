@@ -490,36 +490,25 @@ Respuesta eliminar(Contexto &c)
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
     if (fila.value(QStringLiteral("saldo_pendiente")).toInteger() > 0)
         err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede eliminar ni desactivar"));
-    const auto responder = [&](bool eliminado, const QString &mensaje) {
-        return Respuesta::ok({{QStringLiteral("success"), true},
-                              {QStringLiteral("message"), mensaje},
-                              {QStringLiteral("mensaje"), mensaje},
-                              {QStringLiteral("eliminado"), eliminado},
-                              {QStringLiteral("desactivado"), !eliminado}});
-    };
     const auto desactivar = [&](const QString &mensaje) {
         if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return responder(false, QStringLiteral("El cliente ya estaba inactivo"));
+            return Respuesta::eliminacion(false, QStringLiteral("El cliente ya estaba inactivo"));
         c.db.ejecutar(QStringLiteral("UPDATE clientes SET activo = 0, actualizado_en = :t WHERE id_cliente = :c"),
                       {{":t", ahoraIso()}, {":c", id}});
         c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return responder(false, mensaje);
+        return Respuesta::eliminacion(false, mensaje);
     };
     // A customer named by documents keeps them: it is deactivated, never deleted.
     if (tieneDocumentos(c.db, id))
         return desactivar(QStringLiteral("Cliente desactivado"));
-    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_cliente"));
-    try {
+    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_cliente"), [&] {
         busqueda::borrar(c.db, kIndice, id);
         c.db.ejecutar(QStringLiteral("DELETE FROM clientes WHERE id_cliente = :c"), {{":c", id}});
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_cliente"));
-    } catch (const ErrorApi &) {
-        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_cliente"));
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_cliente"));
+    });
+    if (!borrado)
         return desactivar(QStringLiteral("El cliente tiene registros asociados: se desactivó"));
-    }
     c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return responder(true, QStringLiteral("Cliente eliminado"));
+    return Respuesta::eliminacion(true, QStringLiteral("Cliente eliminado"));
 }
 } // namespace
 

@@ -389,33 +389,25 @@ Respuesta eliminar(Contexto &c)
     const QJsonObject estado = estadoEliminable(c, e);
     if (estado.value(QStringLiteral("bloqueado")).toBool())
         err::noProcesable(estado.value(QStringLiteral("motivo")).toString());
-    const auto responder = [&](bool eliminado, const QString &m) {
-        return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
-                              {QStringLiteral("eliminado"), eliminado}, {QStringLiteral("desactivado"), !eliminado}});
-    };
     const auto desactivar = [&](const QString &m) {
         if (!e.value(QStringLiteral("activo")).toBool())
-            return responder(false, QStringLiteral("El empleado ya estaba inactivo"));
+            return Respuesta::eliminacion(false, QStringLiteral("El empleado ya estaba inactivo"));
         c.db.ejecutar(QStringLiteral("UPDATE empleados SET activo = 0, estado_laboral = 'retirado', actualizado_en = :a WHERE id_empleado = :e"),
                       {{":e", id}, {":a", ahoraIso()}});
         administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Empleado %1 desactivado").arg(nombre));
-        return responder(false, m);
+        return Respuesta::eliminacion(false, m);
     };
     if (!estado.value(QStringLiteral("puede_eliminar")).toBool())
         return desactivar(QStringLiteral("Empleado desactivado"));
     // Records of other modules (payroll) may still point at the employee: then it is deactivated.
-    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_empleado"));
-    try {
+    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_empleado"), [&] {
         c.db.ejecutar(QStringLiteral("DELETE FROM empleados WHERE id_empleado = :e"), {{":e", id}});
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_empleado"));
-    } catch (const ErrorApi &) {
-        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_empleado"));
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_empleado"));
+    });
+    if (!borrado)
         return desactivar(QStringLiteral("El empleado tiene registros asociados: se desactivó"));
-    }
     busqueda::borrar(c.db, kIndice, id);
     administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Empleado %1 eliminado").arg(nombre));
-    return responder(true, QStringLiteral("Empleado eliminado"));
+    return Respuesta::eliminacion(true, QStringLiteral("Empleado eliminado"));
 }
 }
 

@@ -550,38 +550,27 @@ Respuesta eliminar(Contexto &c)
     c.exigirPermiso(kSeccion, QStringLiteral("eliminar"));
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
     invalidarResumen(c.db, fila.value(QStringLiteral("id_negocio")).toInteger());
-    const auto responder = [&](bool eliminado, const QString &mensaje) {
-        return Respuesta::ok({{QStringLiteral("success"), true},
-                              {QStringLiteral("message"), mensaje},
-                              {QStringLiteral("mensaje"), mensaje},
-                              {QStringLiteral("eliminado"), eliminado},
-                              {QStringLiteral("desactivado"), !eliminado}});
-    };
     const auto desactivar = [&](const QString &mensaje) {
         if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return responder(false, QStringLiteral("El producto ya estaba inactivo"));
+            return Respuesta::eliminacion(false, QStringLiteral("El producto ya estaba inactivo"));
         c.db.ejecutar(QStringLiteral("UPDATE productos SET activo = 0, actualizado_en = :t WHERE id_producto = :p"),
                       {{":t", ahoraIso()}, {":p", id}});
         c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return responder(false, mensaje);
+        return Respuesta::eliminacion(false, mensaje);
     };
     // A product with stock history keeps it: it is deactivated, never deleted.
     if (tieneMovimientos(c.db, id))
         return desactivar(QStringLiteral("Producto desactivado"));
     // Records of other modules may still point at it: then the delete fails and it is deactivated.
-    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_producto"));
-    try {
+    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_producto"), [&] {
         busqueda::borrar(c.db, kIndice, id);
         c.db.ejecutar(QStringLiteral("DELETE FROM stock_sedes WHERE id_producto = :p"), {{":p", id}});
         c.db.ejecutar(QStringLiteral("DELETE FROM productos WHERE id_producto = :p"), {{":p", id}});
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_producto"));
-    } catch (const ErrorApi &) {
-        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_producto"));
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_producto"));
+    });
+    if (!borrado)
         return desactivar(QStringLiteral("El producto tiene registros asociados: se desactivó"));
-    }
     c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return responder(true, QStringLiteral("Producto eliminado"));
+    return Respuesta::eliminacion(true, QStringLiteral("Producto eliminado"));
 }
 } // namespace
 

@@ -343,34 +343,26 @@ Respuesta eliminar(Contexto &c)
     if (esUltimoAdministrador(c.db, cuenta))
         err::noProcesable(kUltimoAdmin);
     const QJsonObject estado = estadoEliminable(c, cuenta);
-    const auto responder = [&](bool eliminado, const QString &m) {
-        return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("mensaje"), m}, {QStringLiteral("message"), m},
-                              {QStringLiteral("eliminado"), eliminado}, {QStringLiteral("desactivado"), !eliminado}});
-    };
     const auto desactivar = [&](const QString &m) {
         if (!estaActiva(cuenta))
-            return responder(false, QStringLiteral("La cuenta ya estaba inactiva"));
+            return Respuesta::eliminacion(false, QStringLiteral("La cuenta ya estaba inactiva"));
         c.db.ejecutar(QStringLiteral("UPDATE usuarios SET activo = 0 WHERE id_usuario = :u"), {{":u", id}});
         administracion::cerrarSesiones(c.db, id);
         administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 desactivada").arg(username));
-        return responder(false, m);
+        return Respuesta::eliminacion(false, m);
     };
     if (!estado.value(QStringLiteral("puede_eliminar")).toBool())
         return desactivar(QStringLiteral("Cuenta desactivada"));
     // Records of other modules may still point at the account: then it is deactivated instead.
-    c.db.ejecutar(QStringLiteral("SAVEPOINT borrar_usuario"));
-    try {
+    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_usuario"), [&] {
         c.db.ejecutar(QStringLiteral("DELETE FROM tokens WHERE id_usuario = :u"), {{":u", id}});
         c.db.ejecutar(QStringLiteral("DELETE FROM idempotencia WHERE id_usuario = :u"), {{":u", id}});
         c.db.ejecutar(QStringLiteral("DELETE FROM usuarios WHERE id_usuario = :u"), {{":u", id}});
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_usuario"));
-    } catch (const ErrorApi &) {
-        c.db.ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT borrar_usuario"));
-        c.db.ejecutar(QStringLiteral("RELEASE SAVEPOINT borrar_usuario"));
+    });
+    if (!borrado)
         return desactivar(QStringLiteral("La cuenta tiene registros asociados: se desactivó"));
-    }
     administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 eliminada").arg(username));
-    return responder(true, QStringLiteral("Cuenta eliminada"));
+    return Respuesta::eliminacion(true, QStringLiteral("Cuenta eliminada"));
 }
 
 Respuesta resetear(Contexto &c)
