@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/ajuste_inventario_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
@@ -158,15 +159,7 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
         cambiarSedeFiltro(todas ? std::nullopt : std::optional<qint64>(v.toString().toLongLong()));
     });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 16, 28, 28);
-    colLienzo->setSpacing(0);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 16, 28, 28});
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -176,8 +169,6 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
     connect(paginador_, &AppPaginator::pageChanged, this, &AjusteInventarioScreen::cambiarPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     connect(&ambito_.sede(), &NotificadorBase::changed, this, [this] {

@@ -18,6 +18,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
@@ -212,16 +213,8 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pa
     connect(filtro_, &FiltroClientesButton::saldoElegido, this, &ClientesScreen::setFiltroSaldo);
 
     // 3. The body (skeleton, empty state or table) and the paginator, scrolling.
-    auto *scroll = new QScrollArea(this);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
     scroll->setObjectName(QStringLiteral("desplazamientoClientes"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 20, 28, 28);
-    colLienzo->setSpacing(0);
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -231,8 +224,6 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pa
     connect(paginador_, &AppPaginator::pageChanged, this, &ClientesScreen::irAPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     connect(&lista(), &NotificadorBase::changed, this, &ClientesScreen::pintar);

@@ -16,6 +16,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -111,15 +112,7 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     connect(espera_, &QTimer::timeout, this, [this] { cargar(false); });
     connect(filtro_, &AppFilterDropdown::changed, this, &EmpleadosScreen::setFiltroEstado);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 20, 28, 28);
-    colLienzo->setSpacing(0);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -129,8 +122,6 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     connect(paginador_, &AppPaginator::pageChanged, this, &EmpleadosScreen::irAPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     EmpleadoNotifier &e = ambito_.de<EmpleadoNotifier>();

@@ -17,6 +17,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
@@ -346,16 +347,8 @@ InventarioScreen::InventarioScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     col->addWidget(filaSedes_);
 
     // 4. The body and the paginator, scrolling.
-    auto *scroll = new QScrollArea(this);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 16, 28, 28});
     scroll->setObjectName(QStringLiteral("desplazamientoInventario"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 16, 28, 28);
-    colLienzo->setSpacing(0);
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -365,8 +358,6 @@ InventarioScreen::InventarioScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     connect(paginador_, &AppPaginator::pageChanged, this, &InventarioScreen::irAPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     // The branches (and so the filter and the transfer column) follow the branch holder.

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -113,16 +114,8 @@ ProductosContent::ProductosContent(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     connect(filtro_, &AppFilterDropdown::changed, this, &ProductosContent::setFiltroEstado);
 
     // 3. The body (skeleton, error panel, empty state or table) and the paginator, scrolling.
-    auto *scroll = new QScrollArea(this);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
     scroll->setObjectName(QStringLiteral("desplazamientoProductos"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 20, 28, 28);
-    colLienzo->setSpacing(0);
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -132,8 +125,6 @@ ProductosContent::ProductosContent(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     connect(paginador_, &AppPaginator::pageChanged, this, &ProductosContent::irAPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     // Rights follow the session record.

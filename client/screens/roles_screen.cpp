@@ -15,6 +15,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/modo_negocio.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
@@ -78,20 +79,11 @@ RolesScreen::RolesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent),
     cabecera->addKpi(kpi_);
     col->addWidget(cabecera);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 20, 28, 28);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28}, -1);
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     RolNotifier &r = ambito_.de<RolNotifier>();

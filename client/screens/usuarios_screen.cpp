@@ -15,6 +15,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -149,15 +150,7 @@ UsuariosScreen::UsuariosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pa
     connect(espera_, &QTimer::timeout, this, [this] { cargar(false); });
     connect(filtro_, &AppFilterDropdown::changed, this, &UsuariosScreen::setFiltroEstado);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    lienzo->setAttribute(Qt::WA_TranslucentBackground);
-    auto *colLienzo = new QVBoxLayout(lienzo);
-    colLienzo->setContentsMargins(28, 20, 28, 28);
-    colLienzo->setSpacing(0);
+    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
     contenedor_ = new QVBoxLayout;
     contenedor_->setContentsMargins(0, 0, 0, 0);
     colLienzo->addLayout(contenedor_);
@@ -167,8 +160,6 @@ UsuariosScreen::UsuariosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pa
     connect(paginador_, &AppPaginator::pageChanged, this, &UsuariosScreen::irAPagina);
     colLienzo->addWidget(paginador_);
     colLienzo->addStretch(1);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     UsuarioNotifier &u = ambito_.de<UsuarioNotifier>();
