@@ -20,8 +20,10 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "providers/logo_negocio_provider.h"
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
+#include "screens/importacion_screen.h"
 #include "services/auth_service.h"
 #include "services/negocio_service.h"
 #include "theme/app_fonts.h"
@@ -31,7 +33,9 @@
 #include "theme/orvane_colors.h"
 #include "utils/cantidad.h"
 #include "utils/modo_negocio.h"
+#include "utils/export/plantilla_importacion.h"
 #include "utils/moneda.h"
+#include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -41,6 +45,7 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/documento_legal_modal.h"
+#include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/dialogos/sedes_modal.h"
@@ -125,13 +130,6 @@ private:
 double truncado(const QJsonObject &cfg, const QString &clave, double porDefecto)
 {
     return std::trunc(config_negocio::numero(cfg, clave, porDefecto));
-}
-
-QString enumerar(const QStringList &l)
-{
-    if (l.size() <= 1)
-        return l.value(0);
-    return QStringList(l.mid(0, l.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ") + l.last();
 }
 
 void mostrarLegal(QWidget *contexto, QString slug)
@@ -324,12 +322,14 @@ ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent) : 
     contenedor_->setContentsMargins(0, 0, 0, 0);
     col->addLayout(contenedor_, 1);
 
-    for (NotificadorBase *n : std::initializer_list<NotificadorBase *>{&ambito_.sede(), &ambito_.preferencias(), &ambito_.auth()})
+    LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
+    for (NotificadorBase *n : std::initializer_list<NotificadorBase *>{&ambito_.sede(), &ambito_.preferencias(), &ambito_.auth(), &logo})
         connect(n, &NotificadorBase::changed, this, [this] {
             if (!cargando_)
                 pintar();
         });
     pintar();
+    logo.asegurar();
     QTimer::singleShot(0, this, [this] { cargar(); });
 }
 
@@ -477,9 +477,21 @@ QWidget *ConfiguracionScreen::construir()
             };
         negocio->agregar(new OpcionConfiguracion(QStringLiteral("storefront"), QStringLiteral("Información del negocio"), sub, a, pagina));
     }
-    // The logo dialog is not offered yet: the row shows the state without an action.
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("image"), QStringLiteral("Logo de la empresa"),
-                                             QStringLiteral("Sin logo · las facturas salen solo con el nombre"), {}, pagina));
+    {
+        LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
+        const std::optional<QByteArray> bytes = logo.state().fase == LogoNegocioState::Fase::Listo ? logo.state().bytes : std::nullopt;
+        negocio->agregar(new OpcionConfiguracion(
+            QStringLiteral("image"), QStringLiteral("Logo de la empresa"),
+            bytes ? QStringLiteral("Se imprime en las facturas de tus clientes") : QStringLiteral("Sin logo · las facturas salen solo con el nombre"),
+            si([this, id, bytes, yo] {
+                ConfigNegocioModal::logo(this, id, bytes, [yo](const std::optional<QByteArray> &) {
+                    // The holder reads the stored logo again, so every document prints the new one.
+                    if (yo)
+                        yo->ambito_.de<LogoNegocioNotifier>().invalidar();
+                });
+            }),
+            pagina));
+    }
     {
         const SedeState &s = ambito_.sede().state();
         const QString sub = esMultisede(s) ? QString::number(s.activas().size()) + QStringLiteral(" sedes activas · inventario por sede")
@@ -494,8 +506,9 @@ QWidget *ConfiguracionScreen::construir()
             yo->alGuardarConfig(c);
     };
     if (config_negocio::modo(cfg) == QStringLiteral("restaurante"))
-        // Choosing the delivery service needs the services catalogue, not reachable from here yet.
-        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), resumenDomicilio(cfg), {}, pagina));
+        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), resumenDomicilio(cfg),
+                                                 si([this, cfg, id, guardado] { ConfigNegocioModal::domicilio(cfg, this, id, guardado); }),
+                                                 pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("receipt"), QStringLiteral("Ventas e impuestos"), resumenVentas(cfg),
                                              si([this, cfg, id, guardado] { ConfigNegocioModal::ventas(cfg, this, id, guardado); }), pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("percent"), QStringLiteral("Retenciones (ReteIVA / ReteICA)"),
@@ -524,9 +537,11 @@ QWidget *ConfiguracionScreen::construir()
         pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("cash-register"), QStringLiteral("Caja"), resumenCaja(cfg),
                                              si([this, cfg, id, guardado] { ConfigNegocioModal::caja(cfg, this, id, guardado); }), pagina));
-    // The electronic-invoicing settings dialog is not part of this build yet.
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("lightning"), QStringLiteral("Facturación electrónica"),
-                                             QStringLiteral("Emisión de facturas ante la DIAN con el proveedor que elijas"), {}, pagina));
+                                             QStringLiteral("Emisión de facturas ante la DIAN con el proveedor que elijas"), si([this, id] {
+                                                 FacturacionConfigModal::show(this, id, ambito_.auth().modoNegocio());
+                                             }),
+                                             pagina));
     if (!editor) {
         auto *nota = etiqueta(QStringLiteral("Solo un administrador puede modificar la configuración del negocio."), 12, 400,
                               &OrvaneColors::text3, pagina);
@@ -536,18 +551,16 @@ QWidget *ConfiguracionScreen::construir()
 
     // SISTEMA
     if (editor) {
-        const QStringList secciones = modo_negocio::seccionesDelModo(ambito_.auth().modoNegocio());
-        QStringList entidades;
-        for (const auto &[sec, nombre] : {std::pair{QStringLiteral("CLIENTES"), QStringLiteral("Clientes")},
-                                          std::pair{QStringLiteral("PRODUCTOS"), QStringLiteral("Productos")},
-                                          std::pair{QStringLiteral("PROVEEDORES"), QStringLiteral("Proveedores")}})
-            if (secciones.contains(sec))
-                entidades << nombre;
+        const QStringList entidades = importacion_screen::etiquetasDelModo(ambito_.auth().modoNegocio());
         auto [b, t] = grupo(QStringLiteral("SISTEMA"));
-        // The import page is not part of this build yet.
         t->agregar(new OpcionConfiguracion(QStringLiteral("upload-simple"), QStringLiteral("Migración de datos"),
-                                           QStringLiteral("Importa ") + enumerar(entidades) + QStringLiteral(" desde un Excel de otro software"),
-                                           {}, pagina));
+                                           QStringLiteral("Importa ") + PlantillaImportacion::enumerar(entidades)
+                                               + QStringLiteral(" desde un Excel de otro software"),
+                                           [this] {
+                                               if (Navegador *n = Navegador::de(this))
+                                                   n->push(new ImportacionScreen(ambito_));
+                                           },
+                                           pagina));
     }
 
     // APARIENCIA

@@ -29,7 +29,7 @@
 
 namespace {
 
-OpcionesDropdown opcionesDe(const QString &clave)
+const OpcionesDropdown &opcionesDe(const QString &clave)
 {
     static const QHash<QString, OpcionesDropdown> m = {
         {QStringLiteral("tipo_documento"),
@@ -49,7 +49,10 @@ OpcionesDropdown opcionesDe(const QString &clave)
           {QStringLiteral("retirado"), QStringLiteral("Retirado")}}},
         {QStringLiteral("tipo_cuenta"), {{QStringLiteral("ahorros"), QStringLiteral("Ahorros")}, {QStringLiteral("corriente"), QStringLiteral("Corriente")}}},
     };
-    return m.value(clave);
+    // A const QHash hands back a copy through operator[]: look the entry up in place.
+    static const OpcionesDropdown ninguna;
+    const auto it = m.constFind(clave);
+    return it != m.cend() ? it.value() : ninguna;
 }
 
 const QHash<QString, QString> &porDefecto()
