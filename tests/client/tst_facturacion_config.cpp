@@ -217,7 +217,7 @@ private slots:
         QTest::newRow("completa") << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("FV")}, {QStringLiteral("resolution_number"), 123},
                                                  {QStringLiteral("from"), 1}, {QStringLiteral("to"), 5000},
                                                  {QStringLiteral("end_date"), QStringLiteral("2026-12-31")}}
-                                  << "FV · Res. 123 · 1-5000 · vence 2026-12-31";
+                                  << "FV · Res. 123 · 1-5000 · vence 31/12/2026";
         QTest::newRow("prefijo y consecutivo") << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("NC")}, {QStringLiteral("current"), 15}}
                                                << "NC · consecutivo actual 15";
         QTest::newRow("sin partes") << QJsonObject{{QStringLiteral("id"), QStringLiteral("r-7")}, {QStringLiteral("prefix"), QStringLiteral("  ")}}
