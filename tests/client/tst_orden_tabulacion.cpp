@@ -11,10 +11,12 @@
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/empleado_modal.h"
+#include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orden_foco.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/dialogos/producto_modal.h"
+#include "widgets/dialogos/resolucion_dian_modal.h"
 #include "widgets/dialogos/rol_modal.h"
 #include "widgets/dialogos/tarifas_ica_modal.h"
 #include "widgets/dialogos/usuario_modal.h"
@@ -46,7 +48,7 @@ private slots:
         QTest::addColumn<QString>("dialogo");
         for (const char *d : {"producto", "cliente", "empleado", "usuario", "rol", "negocio", "caja abrir", "caja base",
                               "config retenciones", "config ventas", "config impresion", "tarifa ica", "caja movimiento",
-                              "ajuste"})
+                              "ajuste", "facturacion electronica", "resolucion dian"})
             QTest::newRow(d) << QString::fromLatin1(d);
     }
     void dialogos()
@@ -80,9 +82,15 @@ private slots:
             caja_acciones::movimientoModal(e_.ventana.get(), *e_.ambito, 7);
         else if (dialogo == QLatin1String("ajuste"))
             AjusteInventarioModal::show(e_.ventana.get(), *e_.ambito);
+        else if (dialogo == QLatin1String("facturacion electronica"))
+            FacturacionConfigModal::show(e_.ventana.get(), 4, QStringLiteral("comercio"));
+        else if (dialogo == QLatin1String("resolucion dian"))
+            ResolucionDianModal::show(e_.ventana.get(), 4);
         else if (dialogo == QLatin1String("tarifa ica"))
             AppModal::show(e_.ventana.get(), QStringLiteral("Nueva tarifa de ICA"), new TarifaIcaEditor(4, std::nullopt));
         QTRY_VERIFY(modal());
+        if (dialogo == QLatin1String("facturacion electronica"))   // its settings are read first
+            QTRY_VERIFY(modal()->findChildren<QLineEdit *>().size() >= 4);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         tabulacion::comprobarOrden(modal(), modal(), dialogo);
