@@ -5,6 +5,7 @@
 #include "widgets/shared/ubicacion_fields.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
@@ -356,6 +357,31 @@ private slots:
         QVERIFY(menu->elegir(QStringLiteral("Medellín")));
         QCOMPARE(cambio.count(), 1);
         QCOMPARE(cambio.at(0).at(0).toInt(), 5001);
+    }
+
+    // A choice too long for the box is shortened there and shows whole in its tooltip; one that fits has none.
+    void desplegableAcortado()
+    {
+        const QString largo = QStringLiteral("SETP · Res. 18760000001 · 990000000-995000000 · vence 14/12/2036");
+        AppDropdownField d(QStringLiteral("FACTURA ELECTRÓNICA DE VENTA"), QStringLiteral("Elige la resolución"));
+        d.setOptions({{1, largo}, {2, QStringLiteral("NC · 1-500")}});
+        d.setValue(1);
+        d.resize(300, d.sizeHint().height());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QWidget *caja = d.childAt(d.width() / 2, d.height() - 10);
+        QVERIFY(caja);
+        const auto pedirTooltip = [caja] {
+            const QPoint p = caja->rect().center();
+            QHelpEvent e(QEvent::ToolTip, p, caja->mapToGlobal(p));
+            QCoreApplication::sendEvent(caja, &e);
+        };
+        pedirTooltip();
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), largo);
+        d.setValue(2);
+        pedirTooltip();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // Every drop-down from the keyboard: Tab reaches it, arrows and typed letters choose, Enter opens;

@@ -1,10 +1,12 @@
 #include "widgets/shared/form_fields.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "theme/app_fonts.h"
@@ -45,12 +47,21 @@ protected:
         p.drawRoundedRect(r, 9, 9);
         pintarIcono(p, QRectF(width() - 12 - 18, 0, 18, height()), QStringLiteral("caret-down"), EstiloIcono::regular,
                     18, activo ? c.text3 : c.border);
-        const QFont f = AppType::fuente(AppTextStyle::body);
-        p.setFont(f);
+        p.setFont(AppType::fuente(AppTextStyle::body));
         p.setPen(campo_->muestraPlaceholder() ? c.text4 : c.text1);
-        const QRectF rt(14, 0, width() - 26 - 18 - 8, height());
-        p.drawText(rt, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(campo_->textoMostrado(), Qt::ElideRight, int(rt.width())));
+        p.drawText(rectTexto(), Qt::AlignVCenter | Qt::AlignLeft, textoVisible());
+    }
+    // A shortened choice shows whole in a tooltip.
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        const QString entero = campo_->textoMostrado();
+        if (textoVisible() != entero)
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), entero, this);
+        else
+            QToolTip::hideText();
+        return true;
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -61,6 +72,12 @@ protected:
     }
 
 private:
+    QRectF rectTexto() const { return QRectF(14, 0, width() - 26 - 18 - 8, height()); }
+    QString textoVisible() const
+    {
+        return QFontMetrics(AppType::fuente(AppTextStyle::body)).elidedText(campo_->textoMostrado(), Qt::ElideRight, int(rectTexto().width()));
+    }
+
     AppDropdownField *campo_;
 };
 
