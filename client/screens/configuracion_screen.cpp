@@ -271,7 +271,7 @@ QString ConfiguracionScreen::resumenRetenciones(const QJsonObject &cfg)
     double t = config_negocio::texto(cfg, QStringLiteral("reteiva_tarifa"), QStringLiteral("15")).trimmed().toDouble(&ok);
     if (!ok)
         t = 15;
-    return QStringLiteral("ReteIVA ") + QString::number(t, 'f', 0) + QStringLiteral("% del IVA · ReteICA ")
+    return QStringLiteral("ReteIVA ") + moneda::formatearNumero(t, 0, 2) + QStringLiteral("% del IVA · ReteICA ")
            + (config_negocio::reteicaTransmite(cfg) ? QStringLiteral("se transmite a la DIAN")
                                                     : QStringLiteral("no se transmite a la DIAN todavía"));
 }

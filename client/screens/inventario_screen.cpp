@@ -225,7 +225,7 @@ double InventarioScreen::numeroDe(const QJsonValue &v)
 
 QString InventarioScreen::textoMargen(double margen)
 {
-    return QString::number(margen, 'f', 1) + QLatin1Char('%');
+    return moneda::formatearNumero(margen, 1, 1) + QLatin1Char('%');
 }
 
 bool InventarioScreen::margenSano(double margen)

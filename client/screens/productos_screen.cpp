@@ -66,7 +66,7 @@ qint64 ProductosContent::bajoStockDe(const QJsonObject &stats, const QList<Ficha
 QString ProductosContent::textoMargen(const QJsonValue &margen)
 {
     const double m = margen.isDouble() ? margen.toDouble() : 0;
-    return QString::number(m, 'g', QLocale::FloatingPointShortest) + QLatin1Char('%');
+    return moneda::formatearNumero(m, 0, 3) + QLatin1Char('%');
 }
 
 ProductosContent::ProductosContent(AmbitoRaiz &ambito, QWidget *parent)

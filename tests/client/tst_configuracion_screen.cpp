@@ -115,7 +115,7 @@ private slots:
             << "0 días de vigencia · con condiciones predefinidas";
         QTest::newRow("ReteICA booleano no cuenta")
             << QJsonObject{{"reteiva_tarifa", "11.4"}, {"reteica_transmitir_dian", true}} << "IVA 19% · 30 días crédito · Efectivo"
-            << "ReteIVA 11% del IVA · ReteICA no se transmite a la DIAN todavía" << "Formato A4"
+            << "ReteIVA 11,4% del IVA · ReteICA no se transmite a la DIAN todavía" << "Formato A4"
             << "15 días de vigencia · sin condiciones predefinidas";
     }
     void resumenes()

@@ -137,10 +137,10 @@ private slots:
         QTest::addColumn<double>("margen");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("sano");
-        QTest::newRow("23.46") << 23.46 << "23.5%" << true;
-        QTest::newRow("exactly 15") << 15.0 << "15.0%" << true;
-        QTest::newRow("14.96 rounds up but stays red") << 14.96 << "15.0%" << false;
-        QTest::newRow("negative") << -3.0 << "-3.0%" << false;
+        QTest::newRow("23.46") << 23.46 << "23,5%" << true;
+        QTest::newRow("exactly 15") << 15.0 << "15,0%" << true;
+        QTest::newRow("14.96 rounds up but stays red") << 14.96 << "15,0%" << false;
+        QTest::newRow("negative") << -3.0 << "-3,0%" << false;
     }
 
     void margen()

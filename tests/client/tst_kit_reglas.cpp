@@ -519,9 +519,9 @@ private slots:
 
     void kpiYSparkline()
     {
-        QCOMPARE(AppKpiCard::textoCambio(12.34), QStringLiteral("12.3%"));
-        QCOMPARE(AppKpiCard::textoCambio(-4), QStringLiteral("4.0%"));
-        QCOMPARE(AppKpiCard::textoCambio(-0.04), QStringLiteral("0.0%"));
+        QCOMPARE(AppKpiCard::textoCambio(12.34), QStringLiteral("12,3%"));
+        QCOMPARE(AppKpiCard::textoCambio(-4), QStringLiteral("4,0%"));
+        QCOMPARE(AppKpiCard::textoCambio(-0.04), QStringLiteral("0,0%"));
         QCOMPARE(AppKpiCard::rolSparkline(0.0), &OrvaneColors::success);
         QCOMPARE(AppKpiCard::rolSparkline(-3.0), &OrvaneColors::accent);
         QCOMPARE(AppKpiCard::rolSparkline(std::nullopt), &OrvaneColors::accent);

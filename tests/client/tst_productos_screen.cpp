@@ -10,6 +10,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(s.accion(*aceite.idProducto(), QStringLiteral("eliminar")).habilitada());
         QCOMPARE(s.fila(*aceite.idProducto()).texto(0), aceite.codigoComercial().value());
         QCOMPARE(ProductosContent::textoMargen(aceite.json.value(QStringLiteral("margen"))),
-                 QString::number(aceite.margen(), 'g', QLocale::FloatingPointShortest) + QLatin1Char('%'));
+                 moneda::formatearNumero(aceite.margen(), 0, 3) + QLatin1Char('%'));
         QVERIFY(!visible<AppPaginator>(s.p));   // one page: no paginator
 
         captura(&*s.ventana, QStringLiteral("productos_claro.png"));
@@ -166,7 +167,8 @@ private slots:
             filas << FichaProducto::fromJson(v.toObject());
         QCOMPARE(ProductosContent::bajoStockDe({}, filas), 7);
         QCOMPARE(ProductosContent::bajoStockDe({{"bajo_stock", 1}}, filas), 1);
-        QCOMPARE(ProductosContent::textoMargen(23.456), QStringLiteral("23.456%"));
+        QCOMPARE(ProductosContent::textoMargen(23.456), QStringLiteral("23,456%"));
+        QCOMPARE(ProductosContent::textoMargen(-13.05), QStringLiteral("-13,05%"));
         QCOMPARE(ProductosContent::textoMargen(QJsonValue()), QStringLiteral("0%"));
     }
 

@@ -10,6 +10,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 
 // ---------------------------------------------------------------- AppPageHeader
@@ -254,7 +255,7 @@ void AppKpiCard::setSeries(QList<double> s)
 
 QString AppKpiCard::textoCambio(double cambio)
 {
-    return QString::number(std::abs(cambio), 'f', 1) + QLatin1Char('%');
+    return moneda::formatearNumero(std::abs(cambio), 1, 1) + QLatin1Char('%');
 }
 
 RolColor AppKpiCard::rolSparkline(std::optional<double> cambio)
