@@ -459,20 +459,21 @@ Respuesta crearCredito(Contexto &c)
     }
     const Dinero devuelto = total - retenido;
 
-    // Where the money goes: first what the customer still owes, then back to the customer.
+    // Where the money goes: first what the customer still owes on the sale (a credit sale's
+    // balance, or debit charges left pending on a cash sale), then back to the customer.
     const auto cxc = c.db.fila(QStringLiteral("SELECT id_cxc, saldo_pendiente FROM cuentas_por_cobrar WHERE id_venta = :v"), {{":v", idVenta}});
     Dinero abonoCxc, reembolsoEfectivo, reembolsoOtro;
     QString metodoOtro;
-    if (cxc) {
+    if (cxc)
         abonoCxc = std::min(devuelto, Dinero::centavos(cxc->value(QStringLiteral("saldo_pendiente")).toInteger()));
-        const Dinero excedente = devuelto - abonoCxc;
-        if (excedente > Dinero()) {
-            if (reembolso.isEmpty())
-                err::solicitudInvalida(QStringLiteral("El cliente ya había abonado a esta venta: indica cómo se le devuelve (reembolso_abonos)"));
-            (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
-            metodoOtro = QStringLiteral("Otro");
-        }
-    } else if (devuelto > Dinero()) {
+    const Dinero excedente = devuelto - abonoCxc;
+    if (excedente > Dinero() && esCredito(venta)) {
+        // A credit sale's payments came in over time: the user says how they go back.
+        if (reembolso.isEmpty())
+            err::solicitudInvalida(QStringLiteral("El cliente ya había abonado a esta venta: indica cómo se le devuelve (reembolso_abonos)"));
+        (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
+        metodoOtro = QStringLiteral("Otro");
+    } else if (excedente > Dinero()) {
         // A sale paid on the spot is refunded the way it was paid: the cash share from the register.
         Dinero pagado, enEfectivo;
         for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
@@ -495,9 +496,9 @@ Respuesta crearCredito(Contexto &c)
         const Dinero yaEnEfectivo = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(reembolso_efectivo), 0) FROM notas_credito "
                                                                                "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
         if (pagado > Dinero())
-            reembolsoEfectivo = std::clamp(devuelto.porTasa(double(enEfectivo.centavos()) / double(pagado.centavos())), Dinero(),
+            reembolsoEfectivo = std::clamp(excedente.porTasa(double(enEfectivo.centavos()) / double(pagado.centavos())), Dinero(),
                                            std::max(Dinero(), enEfectivo - yaEnEfectivo));
-        reembolsoOtro = devuelto - reembolsoEfectivo;
+        reembolsoOtro = excedente - reembolsoEfectivo;
     }
     std::optional<qint64> caja = caja::turnoAbierto(c, n, yo.idUsuario);
     if (reembolsoEfectivo > Dinero() && !caja)

@@ -236,6 +236,19 @@ private slots:
         QCOMPARE(r.status, 201);
         QCOMPARE(r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("inc")).toDouble(), 148.15);
         QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("saldo_por_cobrar")).toDouble(), 2000.0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 6000000);
+
+        // That cash sale annulled: the charge still owed is cancelled first and the rest goes back
+        // in cash, the way the sale was paid (nothing to ask: it is no credit sale).
+        caja = enCaja();
+        r = notaCredito(deContado, QStringLiteral("total"), {item(p, 1)});
+        QCOMPARE(r.status, 201);
+        nota = r.json.value(QStringLiteral("nota")).toObject();
+        QCOMPARE(nota.value(QStringLiteral("abono_cxc")).toDouble(), 2000.0);
+        QCOMPARE(nota.value(QStringLiteral("reembolso_efectivo")).toDouble(), 48000.0);
+        QCOMPARE(enCaja(), caja - 48000.0);
+        QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("saldo_por_cobrar")).toDouble(), 0.0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 5800000);
     }
 
     void rechazos_data()
