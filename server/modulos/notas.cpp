@@ -242,7 +242,7 @@ QJsonObject notaJson(BaseDatos &db, const Clase &k, qint64 id)
 }
 
 // GET /api/notas-credito/<id_negocio> and /api/notas-debito/<id_negocio>: newest first, searched by
-// the note's code, the sale's code or DIAN number, and the customer; the figures of all that match.
+// the note's code, the sale's code and the customer; the figures of all that match.
 Respuesta lista(Contexto &c, const Clase &k)
 {
     const qint64 n = c.negocio();
