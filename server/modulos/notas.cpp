@@ -445,7 +445,9 @@ Respuesta crearCredito(Contexto &c)
     if (tipo == QStringLiteral("total") && quedaAlgo)
         err::noProcesable(QStringLiteral("Una anulación total debe devolver todo lo que queda de la venta"));
 
-    // The withholdings the customer practised are not refunded: the note carries their share.
+    // The withholdings the customer practised are not refunded: the note carries their share, and
+    // the note that credits the last of the sale carries what the earlier ones left, so together
+    // they carry the withholdings to the cent.
     const auto cent = [&](const char *k) { return Dinero::centavos(venta.value(QLatin1String(k)).toInteger()); };
     const Dinero w = cent("valor_retencion") + cent("valor_reteiva") + cent("valor_reteica");
     Dinero retenido;
@@ -454,8 +456,11 @@ Respuesta crearCredito(Contexto &c)
                                               {{":v", idVenta}}).toLongLong();
         const Dinero yaRetenido = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(retenciones), 0) FROM notas_credito "
                                                                              "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
-        if (lineasVenta > 0)
-            retenido = std::min(w.porTasa(std::min(1.0, double(total.centavos()) / double(lineasVenta))), std::max(Dinero(), w - yaRetenido));
+        const Dinero resto = std::max(Dinero(), w - yaRetenido);
+        if (!quedaAlgo)
+            retenido = std::min(resto, total);
+        else if (lineasVenta > 0)
+            retenido = std::min(w.porTasa(std::min(1.0, double(total.centavos()) / double(lineasVenta))), resto);
     }
     const Dinero devuelto = total - retenido;
 

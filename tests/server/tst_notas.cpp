@@ -197,6 +197,31 @@ private slots:
         QCOMPARE(enCaja(), caja - nota.value(QStringLiteral("valor_devuelto")).toDouble());
     }
 
+    // Three notes of a third each on an unpaid credit sale: the last one carries what rounding
+    // left of the withholdings, so the notes cancel the receivable to the cent and never refund
+    // what the customer did not pay.
+    void retencionesRepartidasEntreNotas()
+    {
+        const qint64 p = producto(QStringLiteral("Taladro inalámbrico"), 1001, 5);
+        const qint64 cli = sembrarCliente(*http_, a_, QStringLiteral("830999111"), {{QStringLiteral("retiene_iva"), true}});
+        const QJsonObject venta = vender({lineaProducto(p, 3, 3003)}, {{QStringLiteral("id_cliente"), cli},
+                                                                         {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")}});
+        const double w = venta.value(QStringLiteral("valor_reteiva")).toDouble();
+        QCOMPARE(w, 71.92);   // a third of it does not fall on a cent
+        double retenido = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, 1)});
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+            retenido += r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("retenciones")).toDouble();
+        }
+        QCOMPARE(retenido, w);
+        const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(reembolso_efectivo + reembolso_otro) FROM notas_credito WHERE id_venta = %1").arg(idVenta)), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_venta = %1").arg(idVenta)), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 0);
+        QCOMPARE(ventaGuardada(idVenta).value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+    }
+
     // A debit note collected in cash enters the shift; on a credit sale it is added to the
     // receivable; left pending on a cash sale it opens one; without a customer it cannot.
     void notasDebito()
