@@ -577,8 +577,10 @@ Respuesta crearCredito(Contexto &c)
             c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, actualizado_en = :t "
                                          "WHERE id_cxc = :x"),
                           {{":m", abonoCxc.centavos()}, {":t", fecha}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
-        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN :anulada = 1 THEN 'anulada' "
-                                     "WHEN saldo_pendiente <= 0 THEN 'pagada' ELSE estado END WHERE id_cxc = :x"),
+        // Settled, the receivable closes (annulled with its sale); what is still owed on it (debit
+        // charges) stays open to be collected.
+        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN saldo_pendiente > 0 THEN estado "
+                                     "WHEN :anulada = 1 THEN 'anulada' ELSE 'pagada' END WHERE id_cxc = :x"),
                       {{":anulada", quedaAlgo ? 0 : 1}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
         clientes::ajustarSaldo(c.db, venta.value(QStringLiteral("id_cliente")).toInteger(), -abonoCxc.centavos(), fecha);
     }

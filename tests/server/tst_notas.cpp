@@ -274,6 +274,24 @@ private slots:
         QCOMPARE(enCaja(), caja - 48000.0);
         QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("saldo_por_cobrar")).toDouble(), 0.0);
         QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 5800000);
+
+        // The credit sale annulled: its debt goes, the charge of its debit note is still owed and
+        // stays open to be collected.
+        r = notaCredito(credito, QStringLiteral("total"), {item(p, 1)});
+        QCOMPARE(r.status, 201);
+        const qint64 cxcCredito = contar(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = %1")
+                                             .arg(credito.value(QStringLiteral("id_venta")).toInteger()));
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_cxc = %1").arg(cxcCredito)), 800000);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 800000);
+        bool listada = false;
+        for (const QJsonValue &v : QJsonDocument::fromJson(http_->get(QStringLiteral("/api/ventas/cxc/%1").arg(a_.idNegocio), a_.access).cuerpo).array())
+            listada = listada || v.toObject().value(QStringLiteral("id_cxc")).toInteger() == cxcCredito;
+        QVERIFY(listada);
+        QCOMPARE(http_->post(QStringLiteral("/api/ventas/cobrar"), {{QStringLiteral("id_cxc"), cxcCredito}, {QStringLiteral("monto"), 8000},
+                                                                   {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}},
+                             a_.access, claveNueva()).status,
+                 200);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 0);
     }
 
     void rechazos_data()
