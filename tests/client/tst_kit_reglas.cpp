@@ -541,6 +541,15 @@ private slots:
         QVERIFY(nueva.shouldRepaint(sube));
         copia.color = Qt::red;
         QVERIFY(copia.shouldRepaint(sube));
+        // A label shortened by the card's width reads whole in the tooltip; one that fits has none.
+        AppKpiCard larga(QStringLiteral("Inversión al costo (sin IVA) de todas las sedes"), QStringLiteral("$ 1"), QStringLiteral("coins"));
+        AppKpiCard corta(QStringLiteral("Activos"), QStringLiteral("1"), QStringLiteral("user-check"));
+        for (AppKpiCard *k : {&larga, &corta}) {
+            k->resize(k->sizeHint());
+            k->grab();
+        }
+        QCOMPARE(larga.toolTip(), QStringLiteral("Inversión al costo (sin IVA) de todas las sedes"));
+        QCOMPARE(corta.toolTip(), QString());
     }
 
     void insignia()

@@ -284,8 +284,12 @@ void AppKpiCard::paintEvent(QPaintEvent *)
     const qreal altoFila = qMax<qreal>(QFontMetricsF(fl).height(), 15);
     p.setFont(fl);
     p.setPen(c.text2);
-    p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8)));
+    const QString labelVisible = QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8));
+    p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft, labelVisible);
+    // A label shortened by the card's width (the large text) reads whole in the tooltip.
+    const QString tip = labelVisible == label_ ? QString() : label_;
+    if (toolTip() != tip)
+        setToolTip(tip);
     pintarIcono(p, QRectF(in.right() - 15, in.top(), 15, altoFila), icono_, EstiloIcono::regular, 15, c.text4);
     // Value, scaled down to fit.
     QFont fv = AppType::fuente(AppTextStyle::kpiValue);
