@@ -494,6 +494,41 @@ private slots:
         QVERIFY(alta.pixel(28, 5000) != qRgb(255, 255, 255));   // the side does have a shadow
     }
 
+    // A widget away from its window's corner paints its whole shadow, on screen and when grabbed: the
+    // part of the stretched edges it skips is worked out in its own coordinates, not the window's.
+    void sombraDeWidgetDesplazado()
+    {
+        class ConSombra : public QWidget {
+        public:
+            using QWidget::QWidget;
+
+        protected:
+            void paintEvent(QPaintEvent *) override
+            {
+                QPainter p(this);
+                pintarSombras(p, QRectF(rect()).adjusted(40, 40, -40, -40), 14, {Sombra{QColor(0, 0, 0, 90), QPointF(0, 0), 16, 0}});
+            }
+        };
+        QWidget ventana;
+        ventana.setAutoFillBackground(true);
+        QPalette pal = ventana.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        ventana.setPalette(pal);
+        ventana.resize(900, 700);
+        auto *w = new ConSombra(&ventana);
+        w->setGeometry(230, 170, 440, 400);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const QImage img = ventana.grab().toImage();
+        // Left and right, top and bottom of the box, 12 px out: the same shade.
+        const QPoint centro = w->geometry().center();
+        const int izquierda = 230 + 40 - 12, derecha = 230 + 440 - 40 + 11, arriba = 170 + 40 - 12, abajo = 170 + 400 - 40 + 11;
+        QVERIFY(img.pixel(izquierda, centro.y()) != qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(derecha, centro.y()), img.pixel(izquierda, centro.y()));
+        QCOMPARE(img.pixel(centro.x(), abajo), img.pixel(centro.x(), arriba));
+        QCOMPARE(img.pixel(derecha - 60, abajo), img.pixel(izquierda + 60, arriba));
+    }
+
     void temaYDensidad()
     {
         aplicarTema(*qApp, true, true);
