@@ -321,6 +321,30 @@ private slots:
         QCOMPARE(vacio->titulo(), QStringLiteral("Sin resultados para \"zzz\""));
     }
 
+    // A service that only a service order may sell: its row says so, and a click warns and adds
+    // nothing. A service with its own price opens the editor without stock marks.
+    void servicioSoloPorOrden()
+    {
+        const NegocioPrueba n = negocio();
+        sembrarServicio(*srv_, n, QStringLiteral("Mantenimiento preventivo"), 180000, true);
+        Pos s(n);
+        ModeloCatalogoPos *m = s.p->listaCatalogo()->modelo();
+        QCOMPARE(m->rowCount(), 1);
+        const ItemCatalogo e = m->items().at(0);
+        QVERIFY(FilaCatalogo::de(e, false).soloPorOrden);
+        QVERIFY(!FilaCatalogo::de(e, false).bloqueada);
+        QVERIFY(FilaCatalogo::detalle(e).startsWith(QStringLiteral("COD: SRV-")));
+        QVERIFY(FilaCatalogo::detalle(e).endsWith(QStringLiteral("  ·  Servicio")));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Mantenimiento preventivo")));
+        QTRY_VERIFY(hayToast(QStringLiteral("«Mantenimiento preventivo» requiere una orden de servicio y no se puede vender directamente. "
+                                            "Crea la orden, ejecútala y factúrala desde ahí."),
+                             OrvaneToast::Variante::warning));
+        QTest::qWait(50);
+        QVERIFY(!s.modal());
+        QVERIFY(s.carrito().isEmpty());
+        QVERIFY(!s.p->botonProcesar()->isEnabled());
+    }
+
     void catalogoPaginadoYError()
     {
         const NegocioPrueba n = negocio();
