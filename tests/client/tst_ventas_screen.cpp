@@ -76,6 +76,20 @@ struct Pos : PantallaPrueba<VentasScreen> {
         }
         return false;
     }
+    // Types `texto` in the customer field and picks the first match.
+    void elegirCliente(const QString &texto)
+    {
+        ClienteSearchField *campo = p->campoCliente();
+        QVERIFY(campo);
+        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
+        campo->campo()->lineEdit()->setFocus();
+        teclear(campo->campo()->lineEdit(), texto);
+        QVERIFY(resultados.wait(10000));
+        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
+        QVERIFY(tile);
+        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(p->cliente().has_value());
+    }
     void buscarEnCatalogo(const QString &texto)
     {
         caja()->selectAll();
@@ -496,15 +510,7 @@ private slots:
         QVERIFY(!s.p->campoRetencion()->isVisible());
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaConsumidorFinal"))->isVisible());
 
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("andina"));
-        QVERIFY(resultados.wait(10000));
-        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
-        QVERIFY(tile);
-        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("andina"));
         QCOMPARE(s.p->cliente()->nombre(), QStringLiteral("CONSTRUCTORA ANDINA SAS"));
         QTRY_VERIFY(s.p->findChild<QLabel *>(QStringLiteral("nombreCliente")));
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaRetenciones"))->isVisible());
@@ -561,14 +567,7 @@ private slots:
         QCOMPARE(s.p->conceptoRetencion(), std::optional<QString>(QStringLiteral("servicios_generales")));
         QVERIFY(s.p->campoRetencion()->isVisible());
 
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("valle"));
-        QVERIFY(resultados.wait(10000));
-        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
-                          Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("valle"));
 
         // The concept, chosen by hand from the drop-down (the configuration's name).
         QVERIFY(s.p->configRetenciones().has_value());
@@ -607,6 +606,15 @@ private slots:
         QVERIFY(lista.wait(10000));
         QCOMPARE(texto("previaRetencion"), QString());
         QVERIFY(!texto("previaReteiva").isEmpty());
+        // The cashier's "Sin retención" holds: one more unit of the service suggests nothing, and the
+        // changed cart drops the figures shown.
+        QTest::mouseClick(s.p->listaCarrito()->viewport(), Qt::LeftButton, {}, s.p->listaCarrito()->rectEditar(1).center());
+        QTRY_VERIFY(s.editor());
+        escribir(s.editor()->campoCantidad(), QStringLiteral("2"));
+        QTest::keyClick(s.editor()->campoCantidad()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(s.carrito()[1].cantidad(), 2.0);
+        QCOMPARE(s.p->conceptoRetencion(), std::nullopt);
+        QVERIFY(!s.p->vistaPrevia().has_value());
     }
 
     // A preview whose sale changed while it travelled is dropped; a product deactivated since the
@@ -619,14 +627,7 @@ private slots:
         QVERIFY(abrirCaja(*http_, n) > 0);
         Pos s(n);
         s.escanear(QStringLiteral("7711000000011"));
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("central"));
-        QVERIFY(resultados.wait(10000));
-        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
-                          Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("central"));
 
         // The customer changes while the preview is on its way: its answer is not shown.
         RegistroPeticiones red;
