@@ -597,6 +597,17 @@ private slots:
         QCOMPARE(texto("previaReteica"), QString());
         QCOMPARE(texto("previaTotal"), moneda::formatoMoneda(esperado.json.value("total_final").toDouble()));
         guardarCapturaVentana(s, "pos_vista_previa.png");
+        // The same pane on the smallest window, dark and with the large text scale.
+        // The figures keep their monospaced font through the change of theme.
+        s.ventana->resize(1200, 800);
+        AppTheme::fijarEscalaTexto(1.3);
+        aplicarTema(*qApp, true, false);
+        QCOMPARE(s.p->findChild<QLabel *>(QStringLiteral("subtotal"))->font().family(),
+                 AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600).family());
+        guardarCapturaVentana(s, "pos_vista_previa_1200x800_oscuro_letra_grande.png");
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
+        s.ventana->resize(1280, 860);
 
         // "Sin retención": the old figures go at once; the next preview has no withholding at source.
         QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), QStringLiteral("Sin retención")));
