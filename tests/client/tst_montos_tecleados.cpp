@@ -6,6 +6,7 @@
 #include "widgets/dialogos/ajuste_inventario_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/linea_documento_modal.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/empleado_modal.h"
@@ -243,6 +244,37 @@ private slots:
         QCOMPARE(lineas.size(), 1);
         QCOMPARE(lineas.first().toObject().value(QStringLiteral("cantidad")).toDouble(), enviado);
         delete cuerpo;
+    }
+
+    // The point of sale's packaged quantity counts whole units: a decimal mark is refused and the
+    // field says why (dropped in silence, "1,5" would read 15 units).
+    void unidadesEnteras_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("muestra");
+        QTest::addColumn<bool>("avisa");
+        QTest::newRow("entera") << "12" << "12" << false;
+        QTest::newRow("coma") << "1,5" << "15" << true;
+        QTest::newRow("punto") << "2.5" << "25" << true;
+        QTest::newRow("letra") << "3x" << "3" << false;
+    }
+    void unidadesEnteras()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, muestra);
+        QFETCH(bool, avisa);
+        LineaDocumentoModal::show(e_.ventana.get(), false,
+                                  {{"id_producto", 9}, {"nombre", "Arroz Diana 500 g"}, {"precio_venta", 2500}, {"stock_actual", 100},
+                                   {"unidad_medida", "Unidad"}},
+                                  {}, [] { return true; });
+        QTRY_VERIFY(modal());
+        auto *editor = qobject_cast<LineaDocumentoModal *>(modal()->cuerpo());
+        QVERIFY(editor);
+        AppTextField *f = editor->campoCantidad();
+        teclearEn(f, tecleado);
+        QCOMPARE(f->text(), muestra);
+        QTRY_COMPARE(!f->aviso().isEmpty(), avisa);
+        QCOMPARE(editor->editor().cantidadEntera(), muestra.toLongLong());
     }
 };
 
