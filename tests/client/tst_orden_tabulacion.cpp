@@ -13,6 +13,7 @@
 #include "widgets/dialogos/empleado_modal.h"
 #include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/linea_documento_modal.h"
 #include "widgets/shared/orden_foco.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/dialogos/producto_modal.h"
@@ -48,7 +49,7 @@ private slots:
         QTest::addColumn<QString>("dialogo");
         for (const char *d : {"producto", "cliente", "empleado", "usuario", "rol", "negocio", "caja abrir", "caja base",
                               "config retenciones", "config ventas", "config impresion", "tarifa ica", "caja movimiento",
-                              "ajuste", "facturacion electronica", "resolucion dian"})
+                              "ajuste", "facturacion electronica", "resolucion dian", "linea de venta"})
             QTest::newRow(d) << QString::fromLatin1(d);
     }
     void dialogos()
@@ -84,6 +85,11 @@ private slots:
             AjusteInventarioModal::show(e_.ventana.get(), *e_.ambito);
         else if (dialogo == QLatin1String("facturacion electronica"))
             FacturacionConfigModal::show(e_.ventana.get(), 4, QStringLiteral("comercio"));
+        else if (dialogo == QLatin1String("linea de venta"))
+            LineaDocumentoModal::show(e_.ventana.get(), false,
+                                      {{"id_producto", 9}, {"nombre", "Queso campesino"}, {"precio_venta", 18000}, {"stock_actual", 10},
+                                       {"permite_menudeo", true}, {"unidad_medida", "Kilo"}},
+                                      {}, [] { return true; });
         else if (dialogo == QLatin1String("resolucion dian"))
             ResolucionDianModal::show(e_.ventana.get(), 4);
         else if (dialogo == QLatin1String("tarifa ica"))
