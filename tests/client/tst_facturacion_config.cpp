@@ -103,10 +103,11 @@ void clic(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
+// Presses the button once it shows: a rebuilt form shows its widgets on the next turn of the event loop.
 void pulsar(QWidget *raiz, const QString &nombre)
 {
-    auto *b = raiz ? raiz->findChild<AppButton *>(nombre) : nullptr;
-    QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(nombre));
+    AppButton *b = nullptr;
+    QTRY_VERIFY2((b = raiz ? raiz->findChild<AppButton *>(nombre) : nullptr) && b->isVisible() && b->isEnabled(), qPrintable(nombre));
     clic(b);
 }
 
