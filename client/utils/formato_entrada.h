@@ -13,7 +13,7 @@ struct EdicionTexto {
 
 using InputFormatter = std::function<EdicionTexto(const EdicionTexto &anterior, const EdicionTexto &nuevo)>;
 
-// Digits only, at most `maximo` of them (0: no limit): an edit that leaves anything else is refused.
+// Digits only, at most `maximo` of them (0: no limit): any other edit is refused.
 struct SoloDigitosFormatter {
     int maximo = 0;
     EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
