@@ -99,10 +99,10 @@ QCoro::Task<std::optional<VistaPreviaCobro>> VentaService::previsualizarRuta(QSt
     co_return vistaPrevia(co_await ApiClient::post(ruta, cuerpo));
 }
 
-QCoro::Task<ResultadoCobro> VentaService::registrarVenta(QJsonObject cuerpo)
+QCoro::Task<ResultadoCobro> VentaService::registrarVenta(QJsonObject cuerpo, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/registrar"), cuerpo, std::nullopt,
-                                                    ApiClient::nuevaClaveIdempotencia());
+                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
     co_return ResultadoCobro::desde(r);
 }
 

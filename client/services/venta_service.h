@@ -8,7 +8,7 @@
 //       SolicitudPrevisualizacion{idNegocio, idCliente, concepto, carrito}.toJson());
 //   const Dinero total = v && v->totalFinal() ? *v->totalFinal() : calculo_carrito::totalBrutoCarrito(carrito);
 //
-//   const ResultadoCobro r = co_await VentaService::registrarVenta(cuerpo);   // a fresh key per call
+//   const ResultadoCobro r = co_await VentaService::registrarVenta(cuerpo, clave);   // the charge's key
 //   if (r.clienteIncompleto) ... else if (r.success) ... else if (r.requiereCaja) ... else error(r.mensaje)
 #include "common/dinero.h"
 #include "models/linea_carrito.h"
@@ -87,8 +87,10 @@ public:
     // The same for another flow's preview path (a table account, a service order, a quotation, a
     // contract generation) with its own body.
     static QCoro::Task<std::optional<VistaPreviaCobro>> previsualizarRuta(QString ruta, QJsonObject cuerpo);
-    // POST "/api/ventas/registrar" with a fresh idempotency key: a repeated call is a new sale attempt.
-    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo);
+    // POST "/api/ventas/registrar" with the charge's idempotency key (the point of sale keeps one
+    // per charge, so a retry of the same sale is answered with the sale already registered); a
+    // fresh key when none is given.
+    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo, QString clave = {});
     // GET "/api/ventas/cxc/<id_negocio>": the receivables on 200 when the body is a list; nothing otherwise.
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorCobrar(qint64 idNegocio);
     // POST "/api/ventas/cobrar" {id_cxc, monto, metodo_pago} with a fresh idempotency key.

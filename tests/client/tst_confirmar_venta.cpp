@@ -87,16 +87,26 @@ EntradaCobro entrada(double total, std::optional<QJsonObject> cliente = std::nul
     return e;
 }
 
+// A registration answer as the service reads it from the server's status and body.
+ResultadoCobro respuesta(int status, const QByteArray &cuerpo)
+{
+    RespuestaApi r;
+    r.status = status;
+    r.cuerpo = cuerpo;
+    r.contentType = "application/json; charset=utf-8";
+    return ResultadoCobro::desde(r);
+}
+
 // The registration answers, scripted; what was sent.
 struct RegistroFalso {
     QList<QJsonObject> cuerpos;
     QStringList claves;
-    QList<QJsonObject> respuestas;   // taken in order; a sale when none is left
+    QList<ResultadoCobro> respuestas;   // taken in order; a sale when none is left
     int esperaMs = 0;
     QList<QPair<QJsonObject, ReciboVentaPdf::Cobro>> impresos;
     bool imprimirFalla = false;
 
-    QCoro::Task<QJsonObject> registrar(QJsonObject cuerpo, QString clave)
+    QCoro::Task<ResultadoCobro> registrar(QJsonObject cuerpo, QString clave)
     {
         cuerpos << cuerpo;
         claves << clave;
@@ -115,10 +125,10 @@ struct RegistroFalso {
         impresos.append({venta, cobro});
         co_return;
     }
-    static QJsonObject venta()
+    static ResultadoCobro venta()
     {
-        return objeto(R"({"success": true, "consolidado": {"total_final": 95000},
-                          "venta": {"id_venta": 1, "codigo_comercial": "VEN-000001", "total": 95000}})");
+        return respuesta(201, R"({"success": true, "consolidado": {"total_final": 95000},
+                                  "venta": {"id_venta": 1, "codigo_comercial": "VEN-000001", "total": 95000}})");
     }
     RegistroVenta::Servicios servicios()
     {
@@ -226,7 +236,8 @@ private slots:
         QFETCH(double, total);
         QFETCH(QStringList, filas);
         EntradaCobro e = entrada(100000);
-        e.conVistaPrevia(vista.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(vista).object()), pesos(100000));
+        e.conVistaPrevia(vista.isEmpty() ? std::nullopt : std::optional(VistaPreviaCobro::fromJson(QJsonDocument::fromJson(vista).object())),
+                         pesos(100000));
         QCOMPARE(e.total, pesos(total));
         Cobro c(e);
         QVERIFY(c.d());
@@ -530,7 +541,7 @@ private slots:
         QCOMPARE(f.impresos.first().second.cambio, pesos(5000));
 
         // Without the receipt switch, or without `consolidado`: no print, the short text.
-        f.respuestas = {objeto(R"({"success": true, "venta": {"id_venta": 2}})")};
+        f.respuestas = {respuesta(201, R"({"venta": {"id_venta": 2}})")};
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado, .imprimir = false}));
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente"), OrvaneToast::Variante::success));
         QTest::qWait(50);
@@ -553,8 +564,7 @@ private slots:
         const CobroConfirmado c{.metodoPago = kEfectivo, .tipoVenta = kContado, .cambio = pesos(5000), .efectivoRecibido = pesos(100000)};
         // A time-out: the sale may or may not have been registered. The same cart again goes with
         // the same key, so the server answers with the sale it has instead of a second one.
-        f.respuestas = {objeto(R"({"success": false, "mensaje": "Error de conexión con el servidor: la espera terminó"})"),
-                        objeto(R"({"success": false, "mensaje": "Error de conexión con el servidor: la espera terminó"})")};
+        f.respuestas = {ResultadoCobro::conexion(QStringLiteral("la espera terminó")), ResultadoCobro::conexion(QStringLiteral("la espera terminó"))};
         esperar(r.finalizar(c));
         QVERIFY(hayToast(QStringLiteral("Error de conexión con el servidor: la espera terminó"), OrvaneToast::Variante::error));
         QCOMPARE(p.registradas, 0);
@@ -601,7 +611,7 @@ private slots:
         Sesion s(negocio());
         Punto p;
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false, "requiere_caja": true, "mensaje": "Debes abrir tu caja antes de registrar ventas."})")};
+        f.respuestas = {respuesta(409, R"({"requiere_caja": true, "mensaje": "Debes abrir tu caja antes de registrar ventas."})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
         // The register state was read again (the user has no shift) and the guard ran.
@@ -618,10 +628,12 @@ private slots:
         Sesion s(negocio());
         Punto p;
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false})")};
+        f.respuestas = {respuesta(409, R"({"mensaje": "No hay existencias de Cemento gris para vender 3."})"), respuesta(500, R"({})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
-        QVERIFY(hayToast(QStringLiteral("Error"), OrvaneToast::Variante::error));
+        QVERIFY(hayToast(QStringLiteral("No hay existencias de Cemento gris para vender 3."), OrvaneToast::Variante::error));
+        esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
+        QVERIFY(hayToast(QStringLiteral("Error en la transacción"), OrvaneToast::Variante::error));
         QCOMPARE(p.registradas, 0);
         QVERIFY(!p.productos.isEmpty());
     }
@@ -640,7 +652,7 @@ private slots:
         p.cliente = QJsonObject{{"id_cliente", id}, {"identificacion", "1020304050"}, {"nombre", "LUISA GÓMEZ"},
                                 {"tipo_persona", "natural"}, {"telefono", "3001234567"}};
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false, "cliente_incompleto": true, "campos_faltantes": ["email"]})")};
+        f.respuestas = {respuesta(422, R"({"cliente_incompleto": true, "campos_faltantes": ["email"]})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         QSignalSpy atendida(&r, &RegistroVenta::atendida);
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado, .facturarElectronicamente = true, .imprimir = false}));

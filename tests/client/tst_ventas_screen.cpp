@@ -3,7 +3,7 @@
 // with and without negative stock), the catalogue's states and badges, the line editor (retail
 // fractions, editing by margin, refused input), the customer and the withholding concept, the
 // register guard and the server's preview of the charge.
-#include "apoyo_pantallas.h"
+#include "apoyo_pos.h"
 #include "productos_prueba.h"
 
 #include "providers/ambito_raiz.h"
@@ -28,62 +28,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-
-namespace {
-// The point of sale of business `n`, loaded, with the register state read.
-struct Pos : PantallaPrueba<VentasScreen> {
-    explicit Pos(const NegocioPrueba &n, QSize tam = {1280, 860}) : PantallaPrueba<VentasScreen>(n)
-    {
-        ventana->resize(tam);
-        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
-        QVERIFY(cargada());
-        QTRY_VERIFY(!ambito->caja().state().isLoading);
-    }
-    QLineEdit *caja() const { return p->buscador()->lineEdit(); }
-    const QList<LineaCarrito> &carrito() const { return p->carrito(); }
-    LineaDocumentoModal *editor() const
-    {
-        AppModal *m = modal();
-        return m && !m->cerrando() ? qobject_cast<LineaDocumentoModal *>(m->cuerpo()) : nullptr;
-    }
-    // A keyboard-wedge scan: the code's keystrokes, then Enter, as fast as the events go.
-    void teclearCodigo(const QString &codigo)
-    {
-        caja()->setFocus();
-        teclear(caja(), codigo);
-        QTest::keyClick(caja(), Qt::Key_Return);
-    }
-    // Scans and waits until the code has been handled.
-    void escanear(const QString &codigo)
-    {
-        QSignalSpy atendido(p, &VentasScreen::escaneoAtendido);
-        teclearCodigo(codigo);
-        QTRY_VERIFY_WITH_TIMEOUT(atendido.count() >= 1, 10000);
-    }
-    // The catalogue row of a product by name, clicked.
-    bool pulsarEnCatalogo(const QString &nombre)
-    {
-        ListaCatalogoPos *l = p->listaCatalogo();
-        for (int i = 0; i < l->modelo()->rowCount(); ++i) {
-            if (l->modelo()->items().at(i).nombre() == nombre) {
-                const QModelIndex idx = l->modelo()->index(i);
-                l->scrollTo(idx);
-                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(idx).center());
-                return true;
-            }
-        }
-        return false;
-    }
-    void buscarEnCatalogo(const QString &texto)
-    {
-        caja()->selectAll();
-        QTest::keyClick(caja(), Qt::Key_Backspace);
-        teclear(caja(), texto);
-        const auto &lista = VentasScreen::catalogoEn(*ambito);
-        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == texto && !lista.state().cargando && lista.state().respondida, 10000);
-    }
-};
-}
 
 class TstVentasScreen : public QObject {
     Q_OBJECT
@@ -470,15 +414,7 @@ private slots:
         QVERIFY(!s.p->campoRetencion()->isVisible());
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaConsumidorFinal"))->isVisible());
 
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("andina"));
-        QVERIFY(resultados.wait(10000));
-        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
-        QVERIFY(tile);
-        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("andina"));
         QCOMPARE(s.p->cliente()->nombre(), QStringLiteral("CONSTRUCTORA ANDINA SAS"));
         QTRY_VERIFY(s.p->findChild<QLabel *>(QStringLiteral("nombreCliente")));
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaRetenciones"))->isVisible());

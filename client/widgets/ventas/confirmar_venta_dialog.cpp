@@ -171,25 +171,24 @@ private:
 
 // ---- inputs -------------------------------------------------------------------------------------
 
-void EntradaCobro::conVistaPrevia(const std::optional<QJsonObject> &vista, Dinero totalBruto)
+void EntradaCobro::conVistaPrevia(const std::optional<VistaPreviaCobro> &vista, Dinero totalBruto)
 {
-    total = totalBruto;
-    retenciones.clear();
-    if (!vista)
-        return;
-    if (const auto t = Dinero::desdeJson(vista->value(QStringLiteral("total_final"))))
-        total = *t;
-    const QList<QPair<QString, QString>> claves{{QStringLiteral("Retención en la fuente"), QStringLiteral("valor_retencion")},
-                                                {QStringLiteral("ReteIVA"), QStringLiteral("valor_reteiva")},
-                                                {QStringLiteral("ReteICA"), QStringLiteral("valor_reteica")}};
-    for (const auto &[etiqueta, clave] : claves) {
-        const Dinero v = Dinero::desdeJson(vista->value(clave)).value_or(Dinero());
-        if (v > Dinero())
-            retenciones.append({etiqueta, v});
-    }
+    total = vista ? vista->totalFinal().value_or(totalBruto) : totalBruto;
+    retenciones = vista ? confirmar_venta::filasDeRetencion(*vista) : QList<FilaRetencion>{};
 }
 
 namespace confirmar_venta {
+QList<FilaRetencion> filasDeRetencion(const VistaPreviaCobro &vista)
+{
+    QList<FilaRetencion> filas;
+    for (const FilaRetencion &f : {FilaRetencion{QStringLiteral("Retención en la fuente"), vista.valorRetencion()},
+                                   FilaRetencion{QStringLiteral("ReteIVA"), vista.valorReteiva()},
+                                   FilaRetencion{QStringLiteral("ReteICA"), vista.valorReteica()}})
+        if (f.monto > Dinero())
+            filas.append(f);
+    return filas;
+}
+
 QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNegativo)
 {
     if (!permiteNegativo)

@@ -23,8 +23,6 @@ QCoro::Task<std::optional<QByteArray>> sinLogo()
     co_return std::nullopt;
 }
 
-bool verdadero(const QJsonObject &o, const QString &clave) { return o.value(clave).isBool() && o.value(clave).toBool(); }
-
 // Resumes on the next turn of the event loop (after the next frame has been drawn).
 QCoro::Task<> siguienteVuelta()
 {
@@ -38,6 +36,8 @@ QCoro::Task<> siguienteVuelta()
 RegistroVenta::RegistroVenta(AmbitoRaiz &ambito, QWidget *pantalla, Punto punto, Servicios servicios, QObject *parent)
     : QObject(parent ? parent : pantalla), ambito_(&ambito), pantalla_(pantalla), punto_(std::move(punto)), servicios_(std::move(servicios))
 {
+    if (!servicios_.registrar)
+        servicios_.registrar = &VentaService::registrarVenta;
     if (!servicios_.imprimir)
         servicios_.imprimir = &ReciboVentaPdf::imprimir;
     if (!servicios_.logo)
@@ -86,50 +86,40 @@ void RegistroVenta::setOcupado(bool v)
 
 QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
 {
-    if (ocupado_ || !ambito_ || !ambito_->auth().haySesion() || !servicios_.registrar)
+    if (ocupado_ || !ambito_ || !ambito_->auth().haySesion())
         co_return;
     QPointer<RegistroVenta> yo(this);
     setOcupado(true);
     const QJsonObject cuerpo = this->cuerpo(cobro);
-    const QString clave = intento_.clave(cuerpo);
-    QJsonObject r;
-    try {
-        r = co_await servicios_.registrar(cuerpo, clave);
-    } catch (const std::exception &e) {
-        r = {{QStringLiteral("success"), false}, {QStringLiteral("mensaje"), QString::fromUtf8(e.what())}};
-    }
+    const ResultadoCobro r = co_await servicios_.registrar(cuerpo, intento_.clave(cuerpo));
     if (!yo)
         co_return;
 
-    if (verdadero(r, QStringLiteral("cliente_incompleto"))) {
-        if (pantalla_) {
-            const QString m = r.value(QStringLiteral("mensaje")).toString();
-            corregirClienteYReintentar(m.isEmpty() ? QStringLiteral("Faltan datos del cliente para poder facturar.") : m, cobro);
-        }
-    } else if (verdadero(r, QStringLiteral("success"))) {
+    if (r.clienteIncompleto) {
+        // The server's own words when it gave some, not the service's generic failure text.
+        const bool propio = r.mensaje && *r.mensaje != QStringLiteral("Error en la transacción");
+        if (pantalla_)
+            corregirClienteYReintentar(propio ? *r.mensaje : QStringLiteral("Faltan datos del cliente para poder facturar."), cobro);
+    } else if (r.success) {
         // The next charge is a new sale, even with the same cart.
         intento_.concluir();
         if (punto_.ventaRegistrada)
             punto_.ventaRegistrada();
         if (pantalla_) {
             QString texto = QStringLiteral("Venta guardada correctamente");
-            const QJsonValue consolidado = r.value(QStringLiteral("consolidado"));
-            if (consolidado.isObject())
+            if (r.consolidado)
                 texto += QStringLiteral(" · Total: ") +
-                         moneda::formatoMoneda(
-                             Dinero::desdeJson(consolidado.toObject().value(QStringLiteral("total_final"))).value_or(Dinero()).pesos());
+                         moneda::formatoMoneda(Dinero::desdeJson(r.consolidado->value(QStringLiteral("total_final"))).value_or(Dinero()).pesos());
             OrvaneToast::success(pantalla_, texto);
         }
-        const QJsonValue venta = r.value(QStringLiteral("venta"));
-        if (cobro.imprimir && venta.isObject())
-            imprimirRecibo(venta.toObject(), cobro);
-    } else if (verdadero(r, QStringLiteral("requiere_caja"))) {
+        if (cobro.imprimir && r.venta)
+            imprimirRecibo(*r.venta, cobro);
+    } else if (r.requiereCaja) {
         co_await recargarCaja();
         if (!yo)
             co_return;
     } else if (pantalla_) {
-        const QString m = r.value(QStringLiteral("mensaje")).toString();
-        OrvaneToast::error(pantalla_, m.isEmpty() ? QStringLiteral("Error") : m);
+        OrvaneToast::error(pantalla_, r.mensaje.value_or(QStringLiteral("Error")));
     }
     setOcupado(false);
     emit atendida(r);

@@ -15,6 +15,7 @@
 // after a registered sale the next one starts afresh. While a registration is on its way and
 // until its answer has been handled, ocupado() is true and a second finalizar() is refused.
 #include "services/intento_escritura.h"
+#include "services/venta_service.h"
 #include "utils/export/recibo_venta_pdf.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
 
@@ -43,9 +44,8 @@ public:
     };
     // The calls it makes; tests give their own.
     struct Servicios {
-        // POST /api/ventas/registrar with the key → the registration result map (`success`,
-        // `mensaje`, `requiere_caja`, `cliente_incompleto`, `consolidado`, `venta`).
-        std::function<QCoro::Task<QJsonObject>(QJsonObject cuerpo, QString clave)> registrar;
+        // POST /api/ventas/registrar with the key (VentaService::registrarVenta when not given).
+        std::function<QCoro::Task<ResultadoCobro>(QJsonObject cuerpo, QString clave)> registrar;
         // The business logo for printing, or nothing (logoParaImprimir when not given).
         std::function<QCoro::Task<std::optional<QByteArray>>()> logo;
         // Prints the receipt (the print dialog); throws ErrorExportacion on failure.
@@ -67,7 +67,7 @@ public:
 signals:
     void ocupadoCambiado(bool ocupado);
     // An answer was handled (tests wait on it).
-    void atendida(const QJsonObject &resultado);
+    void atendida(const ResultadoCobro &resultado);
 
 private:
     void setOcupado(bool v);
