@@ -13,6 +13,7 @@
 #include "ventas_prueba.h"
 
 #include "services/config_service.h"
+#include "theme/app_theme.h"
 #include "services/venta_service.h"
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
@@ -424,6 +425,40 @@ private slots:
         for (const char *t : {"FACTURA ELECTRÓNICA DE VENTA", "LUISA GÓMEZ", "1020304050", "Lámina de drywall", "VALIDACIÓN DIAN", "CUFE"})
             QVERIFY2(contieneTexto(txt, t), t);
         cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)")});
+    }
+
+    // The charge dialog over the point of sale (a split payment with a card voucher), at both
+    // sizes, in both themes and with the large text, for review.
+    void capturas()
+    {
+        const NegocioPrueba n = negocio();
+        const QString cod = codigo();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Taladro percutor 650 W"), 100000, {{"codigo_barras", cod}, {"stock_inicial", 50}}));
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        for (const bool oscuro : {false, true})
+            for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)})
+                for (const qreal escala : {1.0, 1.15}) {
+                    AppTheme::fijarEscalaTexto(escala);
+                    aplicarTema(*qApp, oscuro, false);
+                    Pos s(n, tam);
+                    s.escanear(cod);
+                    ConfirmarVentaDialog *d = procesar(s);
+                    QVERIFY(d);
+                    DesglosePagos *dp = d->desglose();
+                    tocar(dp->enlace(QStringLiteral("Dividir el pago")));
+                    escribir(dp->montoFila(0), QStringLiteral("60000"));
+                    escribir(dp->montoFila(1), QStringLiteral("40000"));
+                    dp->cambiarMetodo(1, formas_pago::kDatafono);
+                    escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
+                    escribir(d->recibido(), QStringLiteral("50000"));
+                    captura(s.ventana.get(), QStringLiteral("cobro_%1_%2x%3%4.png")
+                                                 .arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"))
+                                                 .arg(tam.width())
+                                                 .arg(tam.height())
+                                                 .arg(escala > 1 ? QStringLiteral("_grande") : QString()));
+                }
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 };
 
