@@ -5,6 +5,7 @@
 // register guard and the server's preview of the charge.
 #include "apoyo_pos.h"
 #include "productos_prueba.h"
+#include "ventas_prueba.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -14,6 +15,7 @@
 #include "services/config_service.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
@@ -446,6 +448,118 @@ private slots:
         QTest::mouseClick(s.modal()->findChild<AppButton *>(QStringLiteral("abrirCaja")), Qt::LeftButton);
         QTRY_VERIFY(s.modal() && s.modal()->titulo() != QStringLiteral("Caja cerrada") && !s.modal()->cerrando());
         QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/previsualizar")), 0);
+    }
+
+    // ------------------------------------------------------------------ the server's preview
+
+    // A product and a service with its default withholding concept, a customer who withholds IVA
+    // picked in the field, the concept picked in the drop-down: "Procesar venta" shows the
+    // server's own figures. "Sin retención" takes the withholding at source away.
+    void vistaPreviaDelServidor()
+    {
+        const NegocioPrueba n = negocio();
+        producto(n, QStringLiteral("Varilla corrugada"), 119000, {{"codigo_barras", "7710000000014"}, {"stock_inicial", 50}});
+        sembrarServicio(*srv_, n, QStringLiteral("Asesoría técnica"), 4760000);
+        sembrarCliente(*http_, n, QStringLiteral("900777888"), {{"nombre", "CONSTRUCTORA DEL VALLE SAS"}, {"retiene_iva", true}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(QStringLiteral("7710000000014"));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Asesoría técnica")));
+        QTRY_VERIFY(s.editor());
+        QCOMPARE(s.editor()->textoDisponibilidad(), QStringLiteral("Servicio — sin control de existencias"));
+        QTest::mouseClick(s.editor()->botonConfirmar(), Qt::LeftButton);
+        QTRY_COMPARE(s.carrito().size(), 2);
+        // The service suggests its concept.
+        QCOMPARE(s.p->conceptoRetencion(), std::optional<QString>(QStringLiteral("servicios_generales")));
+        QVERIFY(s.p->campoRetencion()->isVisible());
+
+        ClienteSearchField *campo = s.p->campoCliente();
+        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
+        campo->campo()->lineEdit()->setFocus();
+        teclear(campo->campo()->lineEdit(), QStringLiteral("valle"));
+        QVERIFY(resultados.wait(10000));
+        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(s.p->cliente().has_value());
+
+        // The concept, chosen by hand from the drop-down (the configuration's name).
+        QVERIFY(s.p->configRetenciones().has_value());
+        QString nombreConcepto;
+        for (const ConceptoRetencion &c : s.p->configRetenciones()->conceptos)
+            if (c.codigo == QStringLiteral("servicios_generales"))
+                nombreConcepto = c.nombre;
+        QVERIFY(!nombreConcepto.isEmpty());
+        QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), nombreConcepto));
+        QVERIFY(s.p->conceptoElegido());
+
+        // The server's figures for the same request.
+        const RespuestaHttp esperado = http_->post(QStringLiteral("/api/ventas/previsualizar"), s.p->solicitudPrevisualizacion().toJson(), n.access);
+        QCOMPARE(esperado.status, 200);
+        QVERIFY(esperado.json.value("valor_retencion").toDouble() > 0);
+        QVERIFY(esperado.json.value("valor_reteiva").toDouble() > 0);
+        QSignalSpy lista(s.p, &VentasScreen::vistaPreviaLista);
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        QVERIFY(s.p->vistaPrevia().has_value());
+        const auto texto = [&](const char *nombre) {
+            auto *l = s.p->findChild<QLabel *>(QLatin1String(nombre));
+            return l && l->isVisible() ? l->text() : QString();
+        };
+        QCOMPARE(texto("previaRetencion"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_retencion").toDouble()));
+        QCOMPARE(texto("previaReteiva"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_reteiva").toDouble()));
+        QCOMPARE(texto("previaReteica"), QString());
+        QCOMPARE(texto("previaTotal"), moneda::formatoMoneda(esperado.json.value("total_final").toDouble()));
+        guardarCapturaVentana(s, "pos_vista_previa.png");
+
+        // "Sin retención": the old figures go at once; the next preview has no withholding at source.
+        QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), QStringLiteral("Sin retención")));
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QVERIFY(s.p->campoRetencion()->isVisible());
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        QCOMPARE(texto("previaRetencion"), QString());
+        QVERIFY(!texto("previaReteiva").isEmpty());
+    }
+
+    // A preview whose sale changed while it travelled is dropped; a product deactivated since the
+    // catalogue was read is refused by the server with its text.
+    void vistaPreviaVencidaYRechazada()
+    {
+        const NegocioPrueba n = negocio();
+        const qint64 martillo = producto(n, QStringLiteral("Martillo"), 25000, {{"codigo_barras", "7711000000011"}, {"stock_inicial", 5}});
+        sembrarCliente(*http_, n, QStringLiteral("800111222"), {{"nombre", "FERRETERÍA CENTRAL"}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(QStringLiteral("7711000000011"));
+        ClienteSearchField *campo = s.p->campoCliente();
+        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
+        campo->campo()->lineEdit()->setFocus();
+        teclear(campo->campo()->lineEdit(), QStringLiteral("central"));
+        QVERIFY(resultados.wait(10000));
+        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(s.p->cliente().has_value());
+
+        // The customer changes while the preview is on its way: its answer is not shown.
+        RegistroPeticiones red;
+        QSignalSpy lista(s.p, &VentasScreen::vistaPreviaLista);
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QTest::mouseClick(s.p->findChild<QWidget *>(QStringLiteral("cambiarCliente")), Qt::LeftButton);
+        QTRY_COMPARE(red.contar(QStringLiteral("POST /api/ventas/previsualizar")), 1);
+        QTest::qWait(50);
+        QCOMPARE(lista.count(), 0);
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QTRY_VERIFY(!s.p->cliente().has_value());
+
+        // Deactivated behind the cashier's back: the server's text, no figures.
+        srv_->db().ejecutar(QStringLiteral("UPDATE productos SET activo = 0 WHERE id_producto = :p"), {{":p", martillo}});
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        // Only this answer was shown: the stale one, answered first, never reached the screen.
+        QCOMPARE(lista.count(), 1);
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QVERIFY(hayToast(QStringLiteral("El producto «Martillo» fue desactivado y ya no se puede vender. Quítalo del carrito."),
+                         OrvaneToast::Variante::error));
     }
 
     // Pictures for review: a cart of several lines (packaged, retail, a service line, a long name)
