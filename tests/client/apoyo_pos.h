@@ -11,6 +11,7 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/linea_documento_modal.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
+#include "widgets/ventas/confirmar_venta_dialog.h"
 
 #include <QSignalSpy>
 
@@ -29,6 +30,12 @@ struct Pos : PantallaPrueba<VentasScreen> {
     {
         AppModal *m = modal();
         return m && !m->cerrando() ? qobject_cast<LineaDocumentoModal *>(m->cuerpo()) : nullptr;
+    }
+    // "Confirmar venta", open over the point of sale.
+    ConfirmarVentaDialog *cobro() const
+    {
+        AppModal *m = modal();
+        return m && !m->cerrando() ? qobject_cast<ConfirmarVentaDialog *>(m->cuerpo()) : nullptr;
     }
     // A keyboard-wedge scan: the code's keystrokes, then Enter, as fast as the events go.
     void teclearCodigo(const QString &codigo)

@@ -61,10 +61,7 @@ class TstVentasCobro : public QObject {
     ConfirmarVentaDialog *procesar(Pos &s)
     {
         tocar(s.p->botonProcesar());
-        if (!QTest::qWaitFor([&] { return s.modal() && !s.modal()->cerrando() && qobject_cast<ConfirmarVentaDialog *>(s.modal()->cuerpo()); },
-                             10000))
-            return nullptr;
-        return qobject_cast<ConfirmarVentaDialog *>(s.modal()->cuerpo());
+        return QTest::qWaitFor([&] { return s.cobro() != nullptr; }, 10000) ? s.cobro() : nullptr;
     }
     // Confirms and waits until the registration's answer has been handled.
     bool confirmar(Pos &s, ConfirmarVentaDialog *d)
@@ -450,7 +447,7 @@ private slots:
                     escribir(dp->montoFila(1), QStringLiteral("40000"));
                     dp->cambiarMetodo(1, formas_pago::kDatafono);
                     escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
-                    escribir(d->recibido(), QStringLiteral("50000"));
+                    escribir(d->recibido(), QStringLiteral("70000"));
                     captura(s.ventana.get(), QStringLiteral("cobro_%1_%2x%3%4.png")
                                                  .arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"))
                                                  .arg(tam.width())

@@ -509,6 +509,10 @@ private slots:
         QCOMPARE(texto("previaReteiva"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_reteiva").toDouble()));
         QCOMPARE(texto("previaReteica"), QString());
         QCOMPARE(texto("previaTotal"), moneda::formatoMoneda(esperado.json.value("total_final").toDouble()));
+        // The charge dialog opened with the preview; cancelled, the sale stays as it was.
+        QTRY_VERIFY(s.cobro());
+        s.modal()->cerrarCon({});
+        QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
         guardarCapturaVentana(s, "pos_vista_previa.png");
 
         // "Sin retención": the old figures go at once; the next preview has no withholding at source.
