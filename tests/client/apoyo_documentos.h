@@ -4,15 +4,19 @@
 // the folder where sample documents are written for review.
 #include "utils/export/documento_pdf.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextItem>
+#include <QTimer>
 
 #include <optional>
 
@@ -203,3 +207,28 @@ inline void cuadraElTotal(const QString &txt, const QStringList &filas)
     QVERIFY2(total, "TOTAL not printed");
     QCOMPARE(suma, *total);
 }
+
+// The print dialog open now, if any.
+inline QPrintDialog *dialogoImpresionAbierto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Watches for the print dialog while it lives: notes the job name and cancels the dialog.
+struct VigiaImpresion {
+    QString trabajo;
+    QTimer reloj;
+    VigiaImpresion()
+    {
+        QObject::connect(&reloj, &QTimer::timeout, [this] {
+            if (QPrintDialog *d = dialogoImpresionAbierto()) {
+                trabajo = d->printer()->docName();
+                d->reject();
+            }
+        });
+        reloj.start(20);
+    }
+};

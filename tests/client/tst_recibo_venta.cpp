@@ -84,14 +84,6 @@ QByteArray logoPrueba()
     img.save(&buf, "PNG");
     return b;
 }
-
-QPrintDialog *dialogoAbierto()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 }
 
 class TstReciboVenta : public QObject {
@@ -265,7 +257,7 @@ private slots:
     {
         QString nombre;
         QTimer::singleShot(0, [&] {
-            QPrintDialog *d = dialogoAbierto();
+            QPrintDialog *d = dialogoImpresionAbierto();
             QVERIFY(d);
             nombre = d->printer()->docName();
             d->reject();

@@ -22,27 +22,6 @@
 #include "utils/export/recibo_venta_pdf.h"
 #include "widgets/ventas/registro_venta.h"
 
-#include <QApplication>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTimer>
-
-namespace {
-void tocar(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QPrintDialog *dialogoImpresion()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-}
-
 class TstVentasCobro : public QObject {
     Q_OBJECT
     std::unique_ptr<ServidorPrueba> srv_;
@@ -60,14 +39,14 @@ class TstVentasCobro : public QObject {
     // "Procesar venta" and the charge dialog it opens.
     ConfirmarVentaDialog *procesar(Pos &s)
     {
-        tocar(s.p->botonProcesar());
+        pulsar(s.p->botonProcesar());
         return QTest::qWaitFor([&] { return s.cobro() != nullptr; }, 10000) ? s.cobro() : nullptr;
     }
     // Confirms and waits until the registration's answer has been handled.
     bool confirmar(Pos &s, ConfirmarVentaDialog *d)
     {
         QSignalSpy atendida(s.p->registro(), &RegistroVenta::atendida);
-        tocar(d->botonConfirmar());
+        pulsar(d->botonConfirmar());
         return atendida.wait(15000) || atendida.count() > 0;
     }
     // The stored sale of the last registration the point of sale saw answered.
@@ -86,11 +65,6 @@ class TstVentasCobro : public QObject {
     {
         const SesionActual &sesion = s.ambito->auth().state();
         return textoDelPdf(ReciboVentaPdf::documento(venta, sesion ? sesion->json : QJsonObject(), std::nullopt, cobro), nombre);
-    }
-    qint64 centavos(const QString &sql, qint64 negocio)
-    {
-        const auto f = srv_->db().fila(sql, {{":n", negocio}});
-        return f ? f->value(f->keys().first()).toInteger() : -1;
     }
 
 private slots:
@@ -137,19 +111,11 @@ private slots:
         QCOMPARE(d->textoCambio(), QStringLiteral("$ 4.500"));
         captura(s.ventana.get(), QStringLiteral("cobro_efectivo.png"));
 
-        QString trabajo;
-        QTimer vigia;
-        connect(&vigia, &QTimer::timeout, this, [&] {
-            if (QPrintDialog *p = dialogoImpresion()) {
-                trabajo = p->printer()->docName();
-                p->reject();
-            }
-        });
-        vigia.start(20);
+        VigiaImpresion impresion;
         VentaVista vista(s);
         QVERIFY(confirmar(s, d));
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 45.500"), OrvaneToast::Variante::success));
-        QTRY_COMPARE_WITH_TIMEOUT(trabajo, QStringLiteral("Recibo VEN-000001"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(impresion.trabajo, QStringLiteral("Recibo VEN-000001"), 10000);
         QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
         QVERIFY(s.carrito().isEmpty());
         QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/registrar")), 1);
@@ -189,17 +155,17 @@ private slots:
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
         DesglosePagos *dp = d->desglose();
-        tocar(dp->enlace(QStringLiteral("Dividir el pago")));
+        pulsar(dp->enlace(QStringLiteral("Dividir el pago")));
         escribir(dp->montoFila(0), QStringLiteral("60000"));
         escribir(dp->montoFila(1), QStringLiteral("40000"));
         dp->cambiarMetodo(1, formas_pago::kDatafono);
         escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
         escribir(d->recibido(), QStringLiteral("60000"));
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         captura(s.ventana.get(), QStringLiteral("cobro_dividido.png"));
         QVERIFY(confirmar(s, d));
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 100.000"), OrvaneToast::Variante::success));
-        QVERIFY(!dialogoImpresion());
+        QVERIFY(!dialogoImpresionAbierto());
 
         QCOMPARE(srv_->db().fila(QStringLiteral("SELECT metodo_pago FROM ventas WHERE id_negocio = :n"), {{":n", n.idNegocio}})->value("metodo_pago").toString(),
                  formas_pago::kMixto);
@@ -231,12 +197,12 @@ private slots:
         s.elegirCliente(QStringLiteral("900777555"));
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
-        tocar(d->pestana(formas_pago::kCredito));
+        pulsar(d->pestana(formas_pago::kCredito));
         QCOMPARE(d->tipoVenta(), formas_pago::kCredito);
-        tocar(d->desglose()->enlace(QStringLiteral("Registrar abono inicial")));
+        pulsar(d->desglose()->enlace(QStringLiteral("Registrar abono inicial")));
         escribir(d->desglose()->montoFila(0), QStringLiteral("20000"));
         escribir(d->plazo(), QStringLiteral("45"));
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         captura(s.ventana.get(), QStringLiteral("cobro_credito.png"));
         QVERIFY(confirmar(s, d));
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 100.000"), OrvaneToast::Variante::success));
@@ -269,7 +235,7 @@ private slots:
         QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/cerrar").arg(turno), {{"saldo_contado", 0}}, n.access).status, 200);
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         QVERIFY(confirmar(s, d));
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Caja cerrada"));
         QVERIFY(!s.ambito->caja().state().caja);
@@ -293,7 +259,7 @@ private slots:
         QCOMPARE(registrarVenta(*http_, n, cuerpoVenta(n, {lineaProducto(id, 1, 30000)})).status, 201);
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         QVERIFY(confirmar(s, d));
         QTRY_VERIFY2(!toasts().filter(QStringLiteral("Stock insuficiente de «Cemento blanco 25 kg»")).isEmpty(),
                      qPrintable(toasts().join(" | ")));
@@ -337,7 +303,7 @@ private slots:
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
         escribir(d->recibido(), QStringLiteral("100000"));
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         QVERIFY(confirmar(s, d));
         QTRY_VERIFY2(hayToast(QStringLiteral("Error de conexión con el servidor: la respuesta del servidor no es válida (HTTP 504)"),
                               OrvaneToast::Variante::error),
@@ -349,7 +315,7 @@ private slots:
         d = procesar(s);
         QVERIFY(d);
         escribir(d->recibido(), QStringLiteral("100000"));
-        tocar(d->filaImprimir());
+        pulsar(d->filaImprimir());
         QVERIFY(confirmar(s, d));
         QTRY_VERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 80.000"), OrvaneToast::Variante::success));
         QVERIFY(s.carrito().isEmpty());
@@ -388,27 +354,19 @@ private slots:
         QVERIFY(d);
         QVERIFY(d->cobro().facturarElectronicamente);
         QSignalSpy atendida(s.p->registro(), &RegistroVenta::atendida);
-        QString trabajo;
-        QTimer vigia;
-        connect(&vigia, &QTimer::timeout, this, [&] {
-            if (QPrintDialog *p = dialogoImpresion()) {
-                trabajo = p->printer()->docName();
-                p->reject();
-            }
-        });
-        vigia.start(20);
+        VigiaImpresion impresion;
         VentaVista vista(s);
-        tocar(d->botonConfirmar());
+        pulsar(d->botonConfirmar());
         QTRY_VERIFY_WITH_TIMEOUT(s.modal() && s.modal()->titulo() == QStringLiteral("Editar cliente") && !s.modal()->cerrando(), 15000);
         QVERIFY(hayToast(QStringLiteral("Faltan datos del cliente para facturar electrónicamente: correo electrónico."), OrvaneToast::Variante::warning));
         QCOMPARE(s.carrito().size(), 1);
         captura(s.ventana.get(), QStringLiteral("cobro_cliente_incompleto.png"));
         escribir(s.modal()->findChild<AppTextField *>(QStringLiteral("email")), QStringLiteral("luisa@ejemplo.co"));
-        tocar(s.modal()->findChild<AppButton *>(QStringLiteral("guardarCliente")));
+        pulsar(s.modal()->findChild<AppButton *>(QStringLiteral("guardarCliente")));
         QTRY_COMPARE_WITH_TIMEOUT(atendida.count(), 2, 15000);
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 38.000"), OrvaneToast::Variante::success));
         QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/registrar")), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(trabajo, QStringLiteral("Recibo VEN-000001"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(impresion.trabajo, QStringLiteral("Recibo VEN-000001"), 10000);
         const auto venta = srv_->db().fila(QStringLiteral("SELECT estado_dian, tipo_documento_dian FROM ventas WHERE id_negocio = :n"),
                                            {{":n", n.idNegocio}});
         QCOMPARE(venta->value("estado_dian").toString(), QStringLiteral("emitida"));
@@ -442,7 +400,7 @@ private slots:
                     ConfirmarVentaDialog *d = procesar(s);
                     QVERIFY(d);
                     DesglosePagos *dp = d->desglose();
-                    tocar(dp->enlace(QStringLiteral("Dividir el pago")));
+                    pulsar(dp->enlace(QStringLiteral("Dividir el pago")));
                     escribir(dp->montoFila(0), QStringLiteral("60000"));
                     escribir(dp->montoFila(1), QStringLiteral("40000"));
                     dp->cambiarMetodo(1, formas_pago::kDatafono);
