@@ -53,6 +53,7 @@ QList<QJsonObject> VistaPreviaCobro::retenciones() const
 ResultadoCobro ResultadoCobro::conexion(const QString &detalle)
 {
     ResultadoCobro r;
+    r.sinRespuesta = true;
     r.mensaje = ResultadoServicio::textoConexion(TextoConexion::ErrorConServidor, detalle);
     return r;
 }

@@ -57,6 +57,7 @@ struct ResultadoCobro {
     std::optional<QString> mensaje;        // `mensaje`, else `error`, else "Error en la transacción" on a failure
     bool requiereCaja = false;             // the user has no open register shift
     bool clienteIncompleto = false;        // the customer lacks data needed to invoice
+    bool sinRespuesta = false;             // no readable answer came: the write may or may not have happened
     QJsonValue camposFaltantes;
     QJsonValue idVenta;
     std::optional<QJsonObject> consolidado;   // its `total_final` is shown after a sale

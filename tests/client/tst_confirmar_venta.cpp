@@ -562,28 +562,48 @@ private slots:
         RegistroFalso f;
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         const CobroConfirmado c{.metodoPago = kEfectivo, .tipoVenta = kContado, .cambio = pesos(5000), .efectivoRecibido = pesos(100000)};
-        // A time-out: the sale may or may not have been registered. The same cart again goes with
-        // the same key, so the server answers with the sale it has instead of a second one.
-        f.respuestas = {ResultadoCobro::conexion(QStringLiteral("la espera terminó")), ResultadoCobro::conexion(QStringLiteral("la espera terminó"))};
-        esperar(r.finalizar(c));
-        QVERIFY(hayToast(QStringLiteral("Error de conexión con el servidor: la espera terminó"), OrvaneToast::Variante::error));
-        QCOMPARE(p.registradas, 0);
+        // A time-out: the sale may or may not have been registered. "Sin respuesta del servidor"
+        // offers to send it again ("Reintentar": the same body with the same key, so the server
+        // answers with the sale it has instead of a second one); closed, the sale stays.
+        f.respuestas = {ResultadoCobro::conexion(QStringLiteral("la espera terminó")), ResultadoCobro::conexion(QStringLiteral("la espera terminó")),
+                        ResultadoCobro::conexion(QStringLiteral("la espera terminó"))};
+        QStringList detalles;
+        QStringList respuestas{QStringLiteral("reintentarVenta"), QStringLiteral("cerrarSinRespuesta")};
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            AppModal *m = AppModal::superior(&s.pantalla);
+            if (respuestas.isEmpty() || !m || m->cerrando() || m->titulo() != QStringLiteral("Sin respuesta del servidor"))
+                return;
+            detalles << m->findChild<QLabel *>(QStringLiteral("detalleSinRespuesta"))->text();
+            pulsar(m->findChild<AppButton *>(respuestas.takeFirst()));
+        });
+        vigia.start(20);
         esperar(r.finalizar(c));
         QCOMPARE(f.claves.size(), 2);
         QCOMPARE(f.claves.at(1), f.claves.at(0));
+        QVERIFY(respuestas.isEmpty());
+        QCOMPARE(detalles, QStringList(2, QStringLiteral("Error de conexión con el servidor: la espera terminó")));
+        QCOMPARE(p.registradas, 0);
+        QVERIFY(!r.ocupado());
+        // The same charge pressed again later: still the same key.
+        respuestas = {QStringLiteral("cerrarSinRespuesta")};
+        esperar(r.finalizar(c));
+        QCOMPARE(f.claves.size(), 3);
+        QCOMPARE(f.claves.at(2), f.claves.at(0));
+        QCOMPARE(p.registradas, 0);
         // Another received amount is another body: a new key.
         CobroConfirmado otro = c;
         otro.efectivoRecibido = pesos(95000);
         otro.cambio = Dinero();
         esperar(r.finalizar(otro));
         QCOMPARE(p.registradas, 1);
-        QVERIFY(f.claves.at(2) != f.claves.at(1));
-        QVERIFY(f.claves.at(2).startsWith(QStringLiteral("fe-")));
+        QVERIFY(f.claves.at(3) != f.claves.at(2));
+        QVERIFY(f.claves.at(3).startsWith(QStringLiteral("fe-")));
         // After a sale, the same cart again is a new sale.
         p.productos = f.cuerpos.first().value("productos").toArray();
         esperar(r.finalizar(otro));
-        QCOMPARE(f.cuerpos.at(3), f.cuerpos.at(2));
-        QVERIFY(f.claves.at(3) != f.claves.at(2));
+        QCOMPARE(f.cuerpos.at(4), f.cuerpos.at(3));
+        QVERIFY(f.claves.at(4) != f.claves.at(3));
     }
 
     void dobleToqueNoRegistraDos()

@@ -271,8 +271,10 @@ private slots:
     }
 
     // The server registers the sale but its answer never reaches the register (a gateway gives
-    // up): the cashier is told, the cart stays, and charging the same cart again goes with the same
-    // key, so the server answers with the sale it has: one sale, one stock exit, one cash entry.
+    // up): "Sin respuesta del servidor" says the sale may be registered. "Reintentar" sends the same
+    // sale with the same key (its answer lost too); closed, the cart stays, and charging the same
+    // cart again still goes with that key, so the server answers with the sale it has: one sale,
+    // one stock exit, one cash entry.
     void reintentoConLaMismaClave()
     {
         const NegocioPrueba n = negocio();
@@ -280,8 +282,8 @@ private slots:
         const qint64 id = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Malla electrosoldada"), 80000,
                                                                     {{"codigo_barras", cod}, {"stock_inicial", 5}}));
         QVERIFY(abrirCaja(*http_, n) > 0);
-        // Between the register and the server, a gateway that loses the first registration's answer.
-        int perdidas = 1;
+        // Between the register and the server, a gateway that loses the first two registrations' answers.
+        int perdidas = 2;
         ServidorSimulado pasarela;
         ClienteHttp directo(srv_->url());
         pasarela.responder([&](const PeticionSimulada &p) {
@@ -300,16 +302,23 @@ private slots:
         Pos s(n);
         s.escanear(cod);
         RegistroPeticiones red;
+        const auto sinRespuesta = [&] { return modalAbierto(s.ventana.get(), QStringLiteral("Sin respuesta del servidor")); };
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
         escribir(d->recibido(), QStringLiteral("100000"));
         pulsar(d->filaImprimir());
-        QVERIFY(confirmar(s, d));
-        QTRY_VERIFY2(hayToast(QStringLiteral("Error de conexión con el servidor: la respuesta del servidor no es válida (HTTP 504)"),
-                              OrvaneToast::Variante::error),
-                     qPrintable(toasts().join(" | ")));
+        pulsar(d->botonConfirmar());
+        QTRY_VERIFY_WITH_TIMEOUT(sinRespuesta(), 15000);
+        QCOMPARE(sinRespuesta()->findChild<QLabel *>(QStringLiteral("detalleSinRespuesta"))->text(),
+                 QStringLiteral("Error de conexión con el servidor: la respuesta del servidor no es válida (HTTP 504)"));
+        QVERIFY(s.p->botonProcesar()->ocupado());
+        captura(s.ventana.get(), QStringLiteral("cobro_sin_respuesta.png"));
+        pulsar(sinRespuesta()->findChild<AppButton *>(QStringLiteral("reintentarVenta")));
+        QTRY_COMPARE_WITH_TIMEOUT(red.contar(QStringLiteral("POST /api/ventas/registrar")), 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sinRespuesta(), 15000);
+        pulsar(sinRespuesta()->findChild<AppButton *>(QStringLiteral("cerrarSinRespuesta")));
+        QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
         QCOMPARE(s.carrito().size(), 1);
-        QVERIFY(!s.p->botonProcesar()->ocupado());
 
         // The same charge again.
         d = procesar(s);
@@ -320,9 +329,10 @@ private slots:
         QTRY_VERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 80.000"), OrvaneToast::Variante::success));
         QVERIFY(s.carrito().isEmpty());
         const QStringList claves = red.claves(QStringLiteral("POST /api/ventas/registrar"));
-        QCOMPARE(claves.size(), 2);
+        QCOMPARE(claves.size(), 3);
         QVERIFY(!claves.first().isEmpty());
         QCOMPARE(claves.at(1), claves.at(0));
+        QCOMPARE(claves.at(2), claves.at(0));
         const auto contar = [&](const QString &sql) {
             return srv_->db().fila(sql, {{":n", n.idNegocio}})->value("n").toInteger();
         };

@@ -4,9 +4,13 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/logo_negocio_provider.h"
+#include "theme/app_theme.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_caja_tono.h"
+#include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
@@ -14,6 +18,7 @@
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -94,6 +99,7 @@ QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
     const ResultadoCobro r = co_await servicios_.registrar(cuerpo, intento_.clave(cuerpo));
     if (!yo)
         co_return;
+    bool reintentar = false;
 
     if (r.clienteIncompleto) {
         // The server's own words when it gave some, not the service's generic failure text.
@@ -118,11 +124,58 @@ QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
         co_await recargarCaja();
         if (!yo)
             co_return;
+    } else if (r.sinRespuesta && pantalla_) {
+        // The sale may be registered already; sent again, the same body goes with the same key
+        // and the server answers with the sale it has instead of registering a second one.
+        reintentar = co_await preguntarReintento(pantalla_, r.mensaje.value_or(QString()));
+        if (!yo)
+            co_return;
     } else if (pantalla_) {
         OrvaneToast::error(pantalla_, r.mensaje.value_or(QStringLiteral("Error")));
     }
     setOcupado(false);
     emit atendida(r);
+    if (reintentar)
+        co_await finalizar(std::move(cobro));
+}
+
+QCoro::Task<bool> RegistroVenta::preguntarReintento(QWidget *contexto, QString detalle)
+{
+    auto *cuerpo = new QWidget;
+    auto *col = new QVBoxLayout(cuerpo);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *aviso = new AppCajaTono(&OrvaneColors::warning, cuerpo);
+    aviso->contenido()->addWidget(new AppIconView(QStringLiteral("warning"), 18, &OrvaneColors::warning, aviso), 0, Qt::AlignTop);
+    auto *texto = AppType::etiqueta(QStringLiteral("La venta pudo quedar registrada. «Reintentar» la envía otra vez con los mismos datos y el "
+                                                   "servidor no la registra dos veces. Si cierras, el carrito se conserva."),
+                                    AppTextStyle::body, nullptr, aviso);
+    texto->setWordWrap(true);
+    aviso->contenido()->addWidget(texto, 1);
+    col->addWidget(aviso);
+    if (!detalle.isEmpty()) {
+        auto *d = AppType::etiqueta(detalle, AppTextStyle::caption, &OrvaneColors::text2, cuerpo);
+        d->setObjectName(QStringLiteral("detalleSinRespuesta"));
+        d->setWordWrap(true);
+        col->addWidget(d);
+    }
+    QPointer<QWidget> pc(cuerpo);
+    auto *cerrar = AppButton::ghost(QStringLiteral("Cerrar"), {.onPressed = [pc] {
+                                        if (pc)
+                                            AppModal::cerrar(pc, false);
+                                    }});
+    cerrar->setObjectName(QStringLiteral("cerrarSinRespuesta"));
+    auto *otra = AppButton::primary(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [pc] {
+                                        if (pc)
+                                            AppModal::cerrar(pc, true);
+                                    }});
+    otra->setObjectName(QStringLiteral("reintentarVenta"));
+    const QVariant r = co_await AppModal::show(contexto, QStringLiteral("Sin respuesta del servidor"), cuerpo,
+                                               {.actions = {cerrar, otra},
+                                                .barrierDismissible = false,
+                                                .subtitle = QStringLiteral("No se sabe si la venta quedó registrada"),
+                                                .width = 480});
+    co_return r.isValid() && r.toBool();
 }
 
 QCoro::Task<> RegistroVenta::recargarCaja()

@@ -11,7 +11,8 @@
 //
 // One charge keeps one Idempotency-Key while its body is unchanged: a second press, or a retry
 // after a time-out with the same cart and choices, is answered by the server with the sale it
-// already registered instead of a second sale. A changed body is a new write with a new key, and
+// already registered instead of a second sale. When no readable answer came, "Sin respuesta del
+// servidor" says the sale may be registered and offers "Reintentar" (the same body, so the same key). A changed body is a new write with a new key, and
 // after a registered sale the next one starts afresh. While a registration is on its way and
 // until its answer has been handled, ocupado() is true and a second finalizar() is refused.
 #include "services/intento_escritura.h"
@@ -75,6 +76,8 @@ private:
     QCoro::Task<> reintentarConCliente(QString identificacion, CobroConfirmado cobro);
     QCoro::Task<> imprimirRecibo(QJsonObject venta, CobroConfirmado cobro);
     QCoro::Task<> recargarCaja();
+    // "Sin respuesta del servidor": true when the cashier chose to send the same sale again.
+    static QCoro::Task<bool> preguntarReintento(QWidget *contexto, QString detalle);
 
     QPointer<AmbitoRaiz> ambito_;
     QPointer<QWidget> pantalla_;
