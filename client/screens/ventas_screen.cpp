@@ -91,8 +91,11 @@ QWidget *filaTotal(const QString &etiqueta, QLabel **valor, const QString &nombr
     auto *e = AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w);
     *valor = grande ? AppType::etiqueta(QString(), AppTextStyle::kpiValue, &OrvaneColors::text1, w)
                     : AppType::etiqueta(QString(), AppTextStyle::body, &OrvaneColors::text1, w);
-    if (!grande)
-        (*valor)->setFont(AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600));
+    if (!grande) {
+        // The figures keep their monospaced font when a change of theme restyles the labels.
+        QLabel *v = *valor;
+        alCambiarTema(v, [v] { v->setFont(AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600)); });
+    }
     (*valor)->setObjectName(nombre);
     h->addWidget(e);
     h->addStretch(1);

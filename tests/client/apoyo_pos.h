@@ -65,15 +65,7 @@ struct Pos : PantallaPrueba<VentasScreen> {
         }
         return false;
     }
-    void buscarEnCatalogo(const QString &texto)
-    {
-        caja()->selectAll();
-        QTest::keyClick(caja(), Qt::Key_Backspace);
-        teclear(caja(), texto);
-        const auto &lista = VentasScreen::catalogoEn(*ambito);
-        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == texto && !lista.state().cargando && lista.state().respondida, 10000);
-    }
-    // The customer found by `texto` in the cart's customer field, chosen with a click.
+    // Types `texto` in the customer field and picks the first match.
     void elegirCliente(const QString &texto)
     {
         ClienteSearchField *campo = p->campoCliente();
@@ -86,5 +78,13 @@ struct Pos : PantallaPrueba<VentasScreen> {
         QVERIFY(tile);
         QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
         QTRY_VERIFY(p->cliente().has_value());
+    }
+    void buscarEnCatalogo(const QString &texto)
+    {
+        caja()->selectAll();
+        QTest::keyClick(caja(), Qt::Key_Backspace);
+        teclear(caja(), texto);
+        const auto &lista = VentasScreen::catalogoEn(*ambito);
+        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == texto && !lista.state().cargando && lista.state().respondida, 10000);
     }
 };

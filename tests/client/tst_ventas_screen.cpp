@@ -265,6 +265,30 @@ private slots:
         QCOMPARE(vacio->titulo(), QStringLiteral("Sin resultados para \"zzz\""));
     }
 
+    // A service that only a service order may sell: its row says so, and a click warns and adds
+    // nothing. A service with its own price opens the editor without stock marks.
+    void servicioSoloPorOrden()
+    {
+        const NegocioPrueba n = negocio();
+        sembrarServicio(*srv_, n, QStringLiteral("Mantenimiento preventivo"), 180000, true);
+        Pos s(n);
+        ModeloCatalogoPos *m = s.p->listaCatalogo()->modelo();
+        QCOMPARE(m->rowCount(), 1);
+        const ItemCatalogo e = m->items().at(0);
+        QVERIFY(FilaCatalogo::de(e, false).soloPorOrden);
+        QVERIFY(!FilaCatalogo::de(e, false).bloqueada);
+        QVERIFY(FilaCatalogo::detalle(e).startsWith(QStringLiteral("COD: SRV-")));
+        QVERIFY(FilaCatalogo::detalle(e).endsWith(QStringLiteral("  ·  Servicio")));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Mantenimiento preventivo")));
+        QTRY_VERIFY(hayToast(QStringLiteral("«Mantenimiento preventivo» requiere una orden de servicio y no se puede vender directamente. "
+                                            "Crea la orden, ejecútala y factúrala desde ahí."),
+                             OrvaneToast::Variante::warning));
+        QTest::qWait(50);
+        QVERIFY(!s.modal());
+        QVERIFY(s.carrito().isEmpty());
+        QVERIFY(!s.p->botonProcesar()->isEnabled());
+    }
+
     void catalogoPaginadoYError()
     {
         const NegocioPrueba n = negocio();
@@ -473,14 +497,7 @@ private slots:
         QCOMPARE(s.p->conceptoRetencion(), std::optional<QString>(QStringLiteral("servicios_generales")));
         QVERIFY(s.p->campoRetencion()->isVisible());
 
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("valle"));
-        QVERIFY(resultados.wait(10000));
-        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
-                          Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("valle"));
 
         // The concept, chosen by hand from the drop-down (the configuration's name).
         QVERIFY(s.p->configRetenciones().has_value());
@@ -514,6 +531,17 @@ private slots:
         s.modal()->cerrarCon({});
         QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
         guardarCapturaVentana(s, "pos_vista_previa.png");
+        // The same pane on the smallest window, dark and with the large text scale.
+        // The figures keep their monospaced font through the change of theme.
+        s.ventana->resize(1200, 800);
+        AppTheme::fijarEscalaTexto(1.3);
+        aplicarTema(*qApp, true, false);
+        QCOMPARE(s.p->findChild<QLabel *>(QStringLiteral("subtotal"))->font().family(),
+                 AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600).family());
+        guardarCapturaVentana(s, "pos_vista_previa_1200x800_oscuro_letra_grande.png");
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
+        s.ventana->resize(1280, 860);
 
         // "Sin retención": the old figures go at once; the next preview has no withholding at source.
         QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), QStringLiteral("Sin retención")));
@@ -523,6 +551,15 @@ private slots:
         QVERIFY(lista.wait(10000));
         QCOMPARE(texto("previaRetencion"), QString());
         QVERIFY(!texto("previaReteiva").isEmpty());
+        // The cashier's "Sin retención" holds: one more unit of the service suggests nothing, and the
+        // changed cart drops the figures shown.
+        QTest::mouseClick(s.p->listaCarrito()->viewport(), Qt::LeftButton, {}, s.p->listaCarrito()->rectEditar(1).center());
+        QTRY_VERIFY(s.editor());
+        escribir(s.editor()->campoCantidad(), QStringLiteral("2"));
+        QTest::keyClick(s.editor()->campoCantidad()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(s.carrito()[1].cantidad(), 2.0);
+        QCOMPARE(s.p->conceptoRetencion(), std::nullopt);
+        QVERIFY(!s.p->vistaPrevia().has_value());
     }
 
     // A preview whose sale changed while it travelled is dropped; a product deactivated since the
@@ -535,14 +572,7 @@ private slots:
         QVERIFY(abrirCaja(*http_, n) > 0);
         Pos s(n);
         s.escanear(QStringLiteral("7711000000011"));
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("central"));
-        QVERIFY(resultados.wait(10000));
-        QTest::mouseClick(campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
-                          Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("central"));
 
         // The customer changes while the preview is on its way: its answer is not shown.
         RegistroPeticiones red;
