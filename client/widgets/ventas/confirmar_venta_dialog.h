@@ -25,6 +25,7 @@
 #include <QWidget>
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,23 @@ QList<FilaRetencion> filasDeRetencion(const VistaPreviaCobro &vista);
 // lines against the packaged plus retail stock of its last line, as
 // "<nombre>  ·  se venden 2,5 y hay 2". `lineas` are cart lines in their JSON form.
 QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNegativo);
+// A question of the charge: a warning box with `aviso`, what `detalle` adds below it, and two
+// buttons; true only when the cashier chose `si`.
+struct Pregunta {
+    struct Boton {
+        QString texto;
+        QString nombre;   // object name
+        QString icono;
+    };
+    QString titulo;
+    QString subtitulo;
+    QString aviso;
+    std::function<void(QWidget *cuerpo, QVBoxLayout *col)> detalle;
+    Boton no;
+    Boton si;
+    int ancho = 480;
+};
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
 // "El inventario quedará en negativo": true only when the cashier chose "Continuar y cobrar".
 QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList productos);
 }

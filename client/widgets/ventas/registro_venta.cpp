@@ -8,9 +8,6 @@
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_caja_tono.h"
-#include "widgets/shared/app_icon_view.h"
-#include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
@@ -141,41 +138,22 @@ QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
 
 QCoro::Task<bool> RegistroVenta::preguntarReintento(QWidget *contexto, QString detalle)
 {
-    auto *cuerpo = new QWidget;
-    auto *col = new QVBoxLayout(cuerpo);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    auto *aviso = new AppCajaTono(&OrvaneColors::warning, cuerpo);
-    aviso->contenido()->addWidget(new AppIconView(QStringLiteral("warning"), 18, &OrvaneColors::warning, aviso), 0, Qt::AlignTop);
-    auto *texto = AppType::etiqueta(QStringLiteral("La venta pudo quedar registrada. «Reintentar» la envía otra vez con los mismos datos y el "
-                                                   "servidor no la registra dos veces. Si cierras, el carrito se conserva."),
-                                    AppTextStyle::body, nullptr, aviso);
-    texto->setWordWrap(true);
-    aviso->contenido()->addWidget(texto, 1);
-    col->addWidget(aviso);
-    if (!detalle.isEmpty()) {
-        auto *d = AppType::etiqueta(detalle, AppTextStyle::caption, &OrvaneColors::text2, cuerpo);
-        d->setObjectName(QStringLiteral("detalleSinRespuesta"));
-        d->setWordWrap(true);
-        col->addWidget(d);
-    }
-    QPointer<QWidget> pc(cuerpo);
-    auto *cerrar = AppButton::ghost(QStringLiteral("Cerrar"), {.onPressed = [pc] {
-                                        if (pc)
-                                            AppModal::cerrar(pc, false);
-                                    }});
-    cerrar->setObjectName(QStringLiteral("cerrarSinRespuesta"));
-    auto *otra = AppButton::primary(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [pc] {
-                                        if (pc)
-                                            AppModal::cerrar(pc, true);
-                                    }});
-    otra->setObjectName(QStringLiteral("reintentarVenta"));
-    const QVariant r = co_await AppModal::show(contexto, QStringLiteral("Sin respuesta del servidor"), cuerpo,
-                                               {.actions = {cerrar, otra},
-                                                .barrierDismissible = false,
-                                                .subtitle = QStringLiteral("No se sabe si la venta quedó registrada"),
-                                                .width = 480});
-    co_return r.isValid() && r.toBool();
+    return confirmar_venta::preguntar(
+        contexto,
+        {.titulo = QStringLiteral("Sin respuesta del servidor"),
+         .subtitulo = QStringLiteral("No se sabe si la venta quedó registrada"),
+         .aviso = QStringLiteral("La venta pudo quedar registrada. «Reintentar» la envía otra vez con los mismos datos y el servidor "
+                                 "no la registra dos veces. Si cierras, el carrito se conserva."),
+         .detalle = [detalle](QWidget *cuerpo, QVBoxLayout *col) {
+             if (detalle.isEmpty())
+                 return;
+             auto *d = AppType::etiqueta(detalle, AppTextStyle::caption, &OrvaneColors::text2, cuerpo);
+             d->setObjectName(QStringLiteral("detalleSinRespuesta"));
+             d->setWordWrap(true);
+             col->addWidget(d);
+         },
+         .no = {QStringLiteral("Cerrar"), QStringLiteral("cerrarSinRespuesta")},
+         .si = {QStringLiteral("Reintentar"), QStringLiteral("reintentarVenta"), QStringLiteral("arrow-clockwise")}});
 }
 
 QCoro::Task<> RegistroVenta::recargarCaja()
