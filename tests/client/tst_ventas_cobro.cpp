@@ -49,6 +49,16 @@ class TstVentasCobro : public QObject {
         pulsar(d->botonConfirmar());
         return atendida.wait(15000) || atendida.count() > 0;
     }
+    // $ 60.000 in cash and $ 40.000 by card with its voucher "V-1234".
+    static void dividirEfectivoYDatafono(ConfirmarVentaDialog *d)
+    {
+        DesglosePagos *dp = d->desglose();
+        pulsar(dp->enlace(QStringLiteral("Dividir el pago")));
+        escribir(dp->montoFila(0), QStringLiteral("60000"));
+        escribir(dp->montoFila(1), QStringLiteral("40000"));
+        dp->cambiarMetodo(1, formas_pago::kDatafono);
+        escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
+    }
     // The stored sale of the last registration the point of sale saw answered.
     struct VentaVista {
         std::optional<QJsonObject> venta;
@@ -154,12 +164,7 @@ private slots:
         s.escanear(cod);
         ConfirmarVentaDialog *d = procesar(s);
         QVERIFY(d);
-        DesglosePagos *dp = d->desglose();
-        pulsar(dp->enlace(QStringLiteral("Dividir el pago")));
-        escribir(dp->montoFila(0), QStringLiteral("60000"));
-        escribir(dp->montoFila(1), QStringLiteral("40000"));
-        dp->cambiarMetodo(1, formas_pago::kDatafono);
-        escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
+        dividirEfectivoYDatafono(d);
         escribir(d->recibido(), QStringLiteral("60000"));
         pulsar(d->filaImprimir());
         captura(s.ventana.get(), QStringLiteral("cobro_dividido.png"));
@@ -409,12 +414,7 @@ private slots:
                     s.escanear(cod);
                     ConfirmarVentaDialog *d = procesar(s);
                     QVERIFY(d);
-                    DesglosePagos *dp = d->desglose();
-                    pulsar(dp->enlace(QStringLiteral("Dividir el pago")));
-                    escribir(dp->montoFila(0), QStringLiteral("60000"));
-                    escribir(dp->montoFila(1), QStringLiteral("40000"));
-                    dp->cambiarMetodo(1, formas_pago::kDatafono);
-                    escribir(dp->referenciaFila(1), QStringLiteral("V-1234"));
+                    dividirEfectivoYDatafono(d);
                     escribir(d->recibido(), QStringLiteral("70000"));
                     captura(s.ventana.get(), QStringLiteral("cobro_%1_%2x%3%4.png")
                                                  .arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"))
