@@ -8,7 +8,6 @@
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/orvane_toast.h"
