@@ -23,6 +23,9 @@ struct EdicionTexto {
 using InputFormatter = std::function<EdicionTexto(const EdicionTexto &anterior, const EdicionTexto &nuevo)>;
 
 // Digits only, at most `maximo` of them (0: no limit): any other edit is refused.
+// What a count of whole things (days, parts) says when a decimal mark is typed into it.
+inline const QString kAvisoSoloEnteros = QStringLiteral("Este valor va en números enteros, sin decimales");
+
 struct SoloDigitosFormatter {
     int maximo = 0;
     // Said when a decimal mark is typed into a count of whole units ("1,5" would otherwise read 15).

@@ -221,7 +221,7 @@ QCoro::Task<> DesglosePagos::partesIguales()
     auto *campo = new AppTextField(QStringLiteral("NÚMERO DE PARTES"), QStringLiteral("2"), cuerpo);
     campo->setObjectName(QStringLiteral("numeroPartes"));
     campo->setText(QStringLiteral("2"));
-    campo->setInputFormatters({SoloDigitosFormatter{4}});
+    campo->setInputFormatters({SoloDigitosFormatter{4, kAvisoSoloEnteros}});
     campo->setKeyboardType(Qt::ImhDigitsOnly);
     campo->setAutofocus(true);
     l->addWidget(campo);
