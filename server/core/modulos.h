@@ -22,6 +22,7 @@ void registrarEmpleados(Enrutador &r);
 void registrarAjustes(Enrutador &r);
 void registrarFacturacionElectronica(Enrutador &r);
 void registrarCertificadosRetencion(Enrutador &r);
+void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
