@@ -4,6 +4,7 @@
 // withholding certificate, the receipt's reprint, the emission retry of administrators, the note
 // openers by permission); and, against a scripted server, failed loads and an overtaken answer.
 #include "apoyo_documentos.h"
+#include "apoyo_listas.h"
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
 #include "servidor_simulado.h"
@@ -526,34 +527,11 @@ private slots:
     // of a newer search is never shown.
     void respuestaAdelantada()
     {
-        ServidorSimulado guion;
-        QList<std::function<void()>> retenidas;
-        guion.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar contestar) {
-            const QByteArray busqueda = p.ruta.mid(p.ruta.indexOf("search=") + 7).split('&').first();
-            RespuestaSimulada r;
-            r.cuerpo = QByteArray(R"({"items": [{"id_venta": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
-            if (busqueda == "a")
-                retenidas.append([contestar, r] { contestar(r); });
-            else
-                contestar(r);
-        });
-        constantes::fijarDireccionServidor(guion.url());
-        Historial s(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.cargada());
-        s.buscador()->lineEdit()->setFocus();
-        QTest::keyClick(s.buscador()->lineEdit(), 'a');
-        QTRY_COMPARE(retenidas.size(), 1);
-        QVERIFY(s.tras([&] { QTest::keyClick(s.buscador()->lineEdit(), 'b'); }));
-        QVERIFY(s.fila(QStringLiteral("venta_2")));
-        QSignalSpy cambios(&s.p->lista(), &NotificadorBase::changed);
-        RegistroPeticiones llegadas;
-        retenidas.first()();
-        QTRY_COMPARE(llegadas.peticiones().size(), 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(cambios.count(), 0);
-        QVERIFY(s.fila(QStringLiteral("venta_2")));
-        QVERIFY(!s.fila(QStringLiteral("venta_1")));
-        QCOMPARE(guion.peticiones().size(), 3);
+        comprobarRespuestaAdelantada<HistorialVentasScreen>(
+            [](const QByteArray &busqueda) {
+                return QByteArray(R"({"items": [{"id_venta": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
+            },
+            [](const QByteArray &busqueda) { return QStringLiteral("venta_") + (busqueda == "ab" ? "2" : "1"); });
     }
 };
 
