@@ -339,6 +339,13 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("61"));
         QCOMPARE(s.kpi(QStringLiteral("kpiPagina")), QStringLiteral("$ 23.800"));
         QVERIFY(s.p->pagina()->paginador()->isVisible());
+        // Page 2, then a letter typed: page 1 with the new text at once.
+        QTRY_VERIFY(visible<QWidget>(s.p->pagina()->paginador(), QStringLiteral("page_2")));
+        QVERIFY(s.tras([&] { pulsar(visible<QWidget>(s.p->pagina()->paginador(), QStringLiteral("page_2"))); }));
+        QCOMPARE(consultas.last(), QByteArray("/api/notas-debito/4?page=2&per_page=50&search="));
+        s.buscador()->lineEdit()->setFocus();
+        QVERIFY(s.tras([&] { QTest::keyClick(s.buscador()->lineEdit(), 'x'); }));
+        QCOMPARE(consultas.last(), QByteArray("/api/notas-debito/4?page=1&per_page=50&search=x"));
     }
 
     // Typing on: each change is one request for page 1, and an answer that arrives after the one
