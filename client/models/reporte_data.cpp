@@ -1,6 +1,7 @@
 #include "models/reporte_data.h"
 
 #include "utils/cantidad.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/fechas.h"
 
@@ -197,7 +198,11 @@ QString ReporteData::formatear(const QJsonValue &valor, const QString &tipo)
         return moneda::formatearNumero(numeroDe(valor).value_or(0), 0, 3) + QLatin1Char('%');
     if (tipo == s("fecha")) {
         const QString t = textoDe(valor);
-        return t.isEmpty() ? s("-") : fechas::textoFecha(QJsonValue(t));
+        if (t.isEmpty())
+            return s("-");
+        // A time that carries a zone falls on its local day.
+        const std::optional<QDateTime> d = fechas::leer(QJsonValue(t));
+        return d ? fechas::textoFecha(d->date()) : t;
     }
     return textoDe(valor);
 }

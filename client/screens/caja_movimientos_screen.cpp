@@ -5,13 +5,13 @@
 #include "services/caja_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_table_view.h"
-#include "utils/fechas.h"
 
 #include <QLabel>
 #include <QPainter>

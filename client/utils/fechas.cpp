@@ -19,9 +19,9 @@ std::optional<QDateTime> leer(const QJsonValue &valor)
         const QDateTime z = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (!z.isValid())
             return std::nullopt;
-        // The instant in UTC, written as a plain date-time.
-        const QDateTime utc = z.toUTC();
-        return QDateTime(utc.date(), utc.time());
+        // The instant in local time, as a plain date-time like the server's own.
+        const QDateTime local = z.toLocalTime();
+        return QDateTime(local.date(), local.time());
     }
     QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!d.isValid())

@@ -5,8 +5,9 @@
 //   fechas::leer(QJsonValue("2026-12-14T16:55:54"))    -> the local date-time
 //
 // The server writes local date-times without a zone ("2026-12-14T16:55:54", also with milliseconds)
-// and dates as "2026-12-14". A text with a zone designator ("Z", "-05:00") is read as that instant
-// and shown in UTC, never in the machine's zone (the business's clock is the server's).
+// and dates as "2026-12-14"; they are shown as written. A text with a zone designator ("Z",
+// "-05:00") is read as that instant and shown in local time: "2026-12-14T21:55:54Z" is 16:55 in
+// Bogotá, never five hours off.
 #include <QDateTime>
 #include <QJsonValue>
 #include <optional>

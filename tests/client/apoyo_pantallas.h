@@ -312,14 +312,15 @@ struct FilaTabla {
         return t;
     }
     AccionTabla accion(const QString &nombre) const { return {vista, fila, nombre}; }
-    // A click on the row itself (away from its buttons).
+    // A click on the row itself (away from its buttons), once the table has laid it out (a card
+    // grows to its rows after the answer).
     void pulsar(int columna = 0) const
     {
         QVERIFY(*this);
-        for (int i = 0; i < 8; ++i)
-            QCoreApplication::processEvents();
-        vista->scrollTo(vista->model()->index(fila, columna));
-        const QRect r = vista->visualRect(vista->model()->index(fila, columna));
+        const QModelIndex i = vista->model()->index(fila, columna);
+        vista->scrollTo(i);
+        QTRY_VERIFY(vista->viewport()->rect().contains(vista->visualRect(i).center()));
+        const QRect r = vista->visualRect(i);
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 2, r.center().y()));
     }
 };

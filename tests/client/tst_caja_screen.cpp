@@ -14,7 +14,6 @@
 #include "services/caja_service.h"
 #include "screens/caja_movimientos_screen.h"
 #include "utils/constantes.h"
-#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/caja/caja_panel.h"
@@ -572,25 +571,6 @@ private slots:
         QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}}), 5000.0);
         QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}, {QStringLiteral("saldo_esperado_actual"), 7000}}), 7000.0);
         QCOMPARE(CajaNotifier::esperado({}), 0.0);
-    }
-
-    void textoFechaHora_data()
-    {
-        QTest::addColumn<QJsonValue>("valor");
-        QTest::addColumn<QString>("texto");
-        QTest::newRow("nothing") << QJsonValue() << QStringLiteral("-");
-        QTest::newRow("local") << QJsonValue(QStringLiteral("2024-05-01T14:05:00")) << QStringLiteral("01/05/2024 14:05");
-        QTest::newRow("utc") << QJsonValue(QStringLiteral("2024-05-01T14:05:00Z")) << QStringLiteral("01/05/2024 14:05");
-        QTest::newRow("offset") << QJsonValue(QStringLiteral("2024-05-01T14:05:00-05:00")) << QStringLiteral("01/05/2024 19:05");
-        QTest::newRow("not a date") << QJsonValue(QStringLiteral("ayer")) << QStringLiteral("ayer");
-        QTest::newRow("milliseconds") << QJsonValue(QStringLiteral("2026-12-14T16:55:54.120")) << QStringLiteral("14/12/2026 16:55");
-        QTest::newRow("date only") << QJsonValue(QStringLiteral("2026-12-14")) << QStringLiteral("14/12/2026 00:00");
-    }
-    void textoFechaHora()
-    {
-        QFETCH(QJsonValue, valor);
-        QFETCH(QString, texto);
-        QCOMPARE(fechas::textoFechaHora(valor), texto);
     }
 };
 

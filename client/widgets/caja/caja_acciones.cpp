@@ -15,13 +15,11 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace caja_acciones {

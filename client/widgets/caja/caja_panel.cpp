@@ -9,6 +9,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/shared/app_button.h"
