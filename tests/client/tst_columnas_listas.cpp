@@ -4,6 +4,7 @@
 // or a badge is cut, when a header is cut, or when an elided name has no tooltip with its whole
 // text. Pictures of each screen are left in the test output folder.
 #include "apoyo_pantallas.h"
+#include "apoyo_ventas.h"
 
 #include "modulos/clientes.h"
 #include "providers/sede_provider.h"
@@ -11,7 +12,9 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/empleados_screen.h"
+#include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
+#include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -116,6 +119,7 @@ class TstColumnasListas : public QObject {
     std::unique_ptr<ServidorPrueba> srv_;
     std::unique_ptr<ClienteHttp> http_;
     NegocioPrueba n_;
+    TiendaPrueba tienda_;   // a second business that sells: the sales history and the note lists
     int clave_ = 0;
 
     QByteArray clave() { return "col-" + QByteArray::number(++clave_); }
@@ -208,13 +212,28 @@ class TstColumnasListas : public QObject {
                       {"lineas", QJsonArray{linea(largo, "SALIDA", 11)}}}));
         QVERIFY(post(QStringLiteral("/api/productos/ajuste/lote"),
                      {{"motivo", "Conteo anual"}, {"modo", "conteo"}, {"id_sede", sede}, {"lineas", QJsonArray{linea(largo, "ENTRADA", 999)}}}));
+
+        // Sales: an electronic invoice of $ 118.762.000 to a customer with a 50-character name, a cash
+        // sale without customer; two credit and two debit notes on the invoice.
+        tienda_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("columnas_ventas"));
+        const qint64 constructora = sembrarCliente(*http_, tienda_.n, QStringLiteral("901234567890"),
+                                                   {{"nombre", cincuenta(QStringLiteral("CONSTRUCTORA E INMOBILIARIA DEL VALLE DE ABURRÁ SAS"))}});
+        QVERIFY(constructora > 0);
+        const QJsonObject factura = tienda_.vender(499, {.electronica = true, .extra = {{"id_cliente", constructora}}});
+        QVERIFY(!factura.isEmpty());
+        QVERIFY(!tienda_.vender(1).isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!tienda_.notaCredito(factura, 1).isEmpty());
+            QVERIFY(!tienda_.notaDebito(factura, QStringLiteral("efectivo")).isEmpty());
+        }
     }
 
     // Shows the screen S at the variant's size and scale, walks its table and takes its picture.
     template<class S>
-    void comprobar(const QString &nombre, const Variante &v, const QString &etiqueta)
+    void comprobar(const QString &nombre, const Variante &v, const QString &etiqueta, const NegocioPrueba *negocio = nullptr)
     {
-        PantallaPrueba<S> s(n_, std::nullopt, [this](AmbitoRaiz &a) { esperar(a.sede().cargar(n_.idNegocio)); });
+        const NegocioPrueba &n = negocio ? *negocio : n_;
+        PantallaPrueba<S> s(n, std::nullopt, [&n](AmbitoRaiz &a) { esperar(a.sede().cargar(n.idNegocio)); });
         s.ventana->resize(areaDePantalla(v.ventana));
         QVERIFY(s.cargada());
         for (int i = 0; i < 10; ++i)
@@ -385,6 +404,9 @@ private slots:
             [&] { comprobar<RolesScreen>(QStringLiteral("roles"), variante, etiqueta); },
             [&] { comprobar<AjusteInventarioScreen>(QStringLiteral("ajustes"), variante, etiqueta); },
             [&] { comprobar<CajaMovimientosScreen>(QStringLiteral("caja"), variante, etiqueta); },
+            [&] { comprobar<HistorialVentasScreen>(QStringLiteral("ventas"), variante, etiqueta, &tienda_.n); },
+            [&] { comprobar<NotasCreditoScreen>(QStringLiteral("notas_credito"), variante, etiqueta, &tienda_.n); },
+            [&] { comprobar<NotasDebitoScreen>(QStringLiteral("notas_debito"), variante, etiqueta, &tienda_.n); },
         };
         for (const auto &comprobarPantalla : pantallas) {
             comprobarPantalla();
