@@ -1,6 +1,7 @@
 #include "screens/clientes_screen.h"
 #include "screens/areas.h"
 #include "screens/caja_movimientos_screen.h"
+#include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
 
@@ -184,4 +185,5 @@ void areas::ventas(RegistroSecciones &r)
     r.registrar(QStringLiteral("CLIENTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ClientesScreen(a); });
     r.registrar(QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CajaMovimientosScreen(a); });
     r.registrar(QStringLiteral("VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new VentasScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
 }
