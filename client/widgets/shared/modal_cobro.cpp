@@ -313,7 +313,8 @@ QWidget *ModalCobro::construirPropina()
     propinaCampo_->setObjectName(QStringLiteral("propinaOtroValor"));
     propinaCampo_->setText(QStringLiteral("0"));
     propinaCampo_->setIcono(QStringLiteral("currency-dollar-simple"));
-    propinaCampo_->setInputFormatters({SoloDigitosFormatter{}, moneda::MonedaInputFormatter{}});
+    // Digits only, grouped as typed (the formatter drops anything else).
+    propinaCampo_->setInputFormatters({moneda::MonedaInputFormatter{}});
     propinaCampo_->setKeyboardType(Qt::ImhDigitsOnly);
     connect(propinaCampo_, &AppTextField::changed, this, &ModalCobro::setPropinaTexto);
     col->addWidget(propinaCampo_);

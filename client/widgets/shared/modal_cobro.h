@@ -10,7 +10,7 @@
 //       .feDesconocida = !config, .feDisponible = config && config->feOperativa(),
 //       .filas = {{"Consumo", moneda::formatoMoneda(consumo)}}, .subtitulo = "Mesa 4", .titulo = "Cobrar mesa",
 //       .total = porCobrar, .baseSugerenciaPropina = consumo, .mostrarPropina = true, .permitirCliente = true,
-//       .buscadorCliente = ClienteSearchField::fabrica(ambito),
+//       .buscadorCliente = ClienteSearchField::buscador(ambito),
 //       .previsualizar = [cuenta](std::optional<QJsonObject> c) { return VentaService::previsualizarRuta(..., ...); }});
 //   if (d) ... post d->toJson() with a fresh key ...
 //
