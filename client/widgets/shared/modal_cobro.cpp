@@ -129,6 +129,34 @@ QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &
     return filas;
 }
 
+AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre)
+{
+    auto *caja = new AppCajaTono(&OrvaneColors::text3, padre, AppCajaTono::Direccion::columna);
+    caja->setObjectName(QStringLiteral("resumenCobro"));
+    caja->contenido()->setContentsMargins(14, 12, 14, 12);
+    caja->contenido()->setSpacing(6);
+    const auto fila = [caja](const FilaResumenCobro &f, AppTextStyle estiloEtiqueta, AppTextStyle estiloValor) {
+        auto *h = new QHBoxLayout;
+        h->setSpacing(12);
+        auto *e = AppType::etiqueta(f.etiqueta, estiloEtiqueta, nullptr, caja);
+        e->setWordWrap(true);
+        h->addWidget(e, 1);
+        auto *v = AppType::etiqueta(f.valor, estiloValor, nullptr, caja);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(v);
+        caja->contenido()->addLayout(h);
+    };
+    for (const FilaResumenCobro &f : filas)
+        fila(f, AppTextStyle::bodyMuted, AppTextStyle::title);
+    if (!filas.isEmpty()) {
+        caja->contenido()->addSpacing(2);
+        caja->contenido()->addWidget(lineaDivisoria(caja));
+        caja->contenido()->addSpacing(2);
+    }
+    fila(total, AppTextStyle::sectionTitle, AppTextStyle::headline);
+    return caja;
+}
+
 Dinero propinaPorcentaje(Dinero base, int porcentaje)
 {
     // base (cents) × p / 100 is the tip in cents; / 100 more gives pesos, rounded half away from zero.
@@ -201,41 +229,10 @@ Dinero ModalCobro::totalCobrado() const
 void ModalCobro::construirResumen()
 {
     qDeleteAll(resumen_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    filasMostradas_ = p_.filas + retenciones_;
-    auto *caja = new AppCajaTono(&OrvaneColors::text3, resumen_, AppCajaTono::Direccion::columna);
-    caja->setObjectName(QStringLiteral("resumenCobro"));
-    caja->contenido()->setContentsMargins(14, 12, 14, 12);
-    caja->contenido()->setSpacing(6);
-    const auto fila = [caja](const FilaResumenCobro &f, AppTextStyle estiloEtiqueta, AppTextStyle estiloValor) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(12);
-        auto *e = AppType::etiqueta(f.etiqueta, estiloEtiqueta, nullptr, caja);
-        e->setWordWrap(true);
-        h->addWidget(e, 1);
-        auto *v = AppType::etiqueta(f.valor, estiloValor, nullptr, caja);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        h->addWidget(v);
-        caja->contenido()->addLayout(h);
-    };
-    for (const FilaResumenCobro &f : filasMostradas_)
-        fila(f, AppTextStyle::bodyMuted, AppTextStyle::title);
-    if (!filasMostradas_.isEmpty()) {
-        auto *linea = new QWidget(caja);
-        linea->setFixedHeight(1);
-        linea->setAutoFillBackground(true);
-        alCambiarTema(linea, [linea] {
-            QPalette p = linea->palette();
-            p.setColor(QPalette::Window, OrvaneColors::c().border);
-            linea->setPalette(p);
-        });
-        caja->contenido()->addSpacing(2);
-        caja->contenido()->addWidget(linea);
-        caja->contenido()->addSpacing(2);
-    }
     const FilaResumenCobro total{QStringLiteral("TOTAL A COBRAR"), dinero(total_)};
+    filasMostradas_ = p_.filas + retenciones_;
+    colDe(resumen_)->addWidget(modal_cobro::cajaResumen(filasMostradas_, total, resumen_));
     filasMostradas_.append(total);
-    fila(total, AppTextStyle::sectionTitle, AppTextStyle::headline);
-    colDe(resumen_)->addWidget(caja);
 }
 
 QWidget *ModalCobro::construirCliente()

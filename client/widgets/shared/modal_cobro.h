@@ -72,6 +72,9 @@ Dinero totalPrevisto(const std::optional<VistaPreviaCobro> &vista, Dinero respal
 // "− Retención en la fuente", "− ReteIVA", "− ReteICA" with "- $ 2.500", for the withholdings
 // above 0, in that order; none without a preview.
 QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &vista);
+// The summary box of a charge: each row's label on the left and amount on the right, a divider,
+// then the total row in larger type. Named "resumenCobro".
+AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre);
 // The tip of a percentage of `base`, in whole pesos (halves away from zero): 10 % of 45.678 is 4.568.
 Dinero propinaPorcentaje(Dinero base, int porcentaje);
 }

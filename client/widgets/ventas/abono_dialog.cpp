@@ -203,14 +203,7 @@ AbonoDialog::AbonoDialog(QJsonObject cuenta, QWidget *parent)
     col->addWidget(detalle_);
 
     col->addSpacing(8);
-    auto *linea = new QWidget(this);
-    linea->setFixedHeight(1);
-    linea->setAutoFillBackground(true);
-    alCambiarTema(linea, [linea] {
-        QPalette p = linea->palette();
-        p.setColor(QPalette::Window, OrvaneColors::c().border);
-        linea->setPalette(p);
-    });
+    auto *linea = lineaDivisoria(this);
     col->addWidget(linea);
     col->addSpacing(4);
     auto *nuevo = new QHBoxLayout;
