@@ -7,6 +7,7 @@
 #include "apoyo_pantallas.h"
 #include "ventas_prueba.h"
 
+#include "providers/seccion_provider.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "services/token_service.h"
 #include "utils/cartera.h"
@@ -220,6 +221,23 @@ private slots:
         captura(s.ventana.get(), QStringLiteral("cuentas_por_cobrar.png"));
     }
 
+    // A list that cannot be read: the retry panel, "—" in the cards; "Reintentar" with the server
+    // back shows the rows.
+    void cargaFallida()
+    {
+        const NegocioPrueba n = negocio();
+        const qint64 cxc = ventaACredito(n, QStringLiteral("900150001"), 7000);
+        constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:1"));
+        Pantalla s(n);
+        QCOMPARE(s.p->pagina()->cuerpo(), AppListPage::Cuerpo::error);
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("—"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiVencido")), QStringLiteral("—"));
+        constantes::fijarDireccionServidor(srv_->url());
+        QVERIFY(s.tras([&] { pulsar(botonTexto(s.p, QStringLiteral("Reintentar"))); }));
+        QTRY_VERIFY(s.fila(QStringLiteral("cxc_%1").arg(cxc)));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), moneda::formatoMoneda(7000));
+    }
+
     // Two instalments with clicks: part in cash (it enters the shift), then the rest by transfer;
     // the receivable leaves the list and the history lists both in local time.
     void abonosHastaSaldar()
@@ -364,6 +382,13 @@ private slots:
         QTRY_VERIFY(s.fila(QStringLiteral("cxc_%1").arg(cxc)));
         QVERIFY(s.accion(QStringLiteral("cxc_%1").arg(cxc), QStringLiteral("historial")).habilitada());
         QVERIFY(!s.accion(QStringLiteral("cxc_%1").arg(cxc), QStringLiteral("cobrar")).habilitada());
+        // The menu offers the section to a role that may see it, and not to one that may not.
+        QVERIFY(seccionVisible(s.ambito->auth().state(), QStringLiteral("CUENTAS_POR_COBRAR")));
+        const NegocioPrueba otro = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("solocli%1").arg(n_), QStringLiteral("Solo clientes"),
+                                                      matrizPermisos({{"CLIENTES", {"ver"}}}));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, otro);
+        QVERIFY(!seccionVisible(ambito.auth().state(), QStringLiteral("CUENTAS_POR_COBRAR")));
     }
 
     // The summary's due-date rules at 10:00 on 10 March.
