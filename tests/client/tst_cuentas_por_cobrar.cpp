@@ -275,9 +275,19 @@ private slots:
         s.modal()->cerrarCon({});
         QTRY_VERIFY(!s.modal());
 
+        // Another means with its detail, as typed.
+        s.abrirCobro(cxc);
+        s.escribirMonto(QStringLiteral("10000"));
+        s.elegirMetodo(QStringLiteral("Otro"));
+        QVERIFY(s.abono()->campoDetalle()->isVisible());
+        escribir(s.abono()->campoDetalle(), QStringLiteral("Nequi 3001234567"));
+        QVERIFY(s.confirmarYRecargar());
+        QTRY_COMPARE(s.saldo(cxc), moneda::formatoMoneda(50000));
+
         // The rest, by transfer: the shift's cash does not move and the list is empty.
         s.abrirCobro(cxc);
-        QCOMPARE(s.abono()->campoMonto()->text(), QStringLiteral("60.000"));
+        QCOMPARE(s.abono()->campoMonto()->text(), QStringLiteral("50.000"));
+        QVERIFY(!s.abono()->campoDetalle()->isVisible());
         s.elegirMetodo(QStringLiteral("Transferencia"));
         QVERIFY(s.abono()->botonMetodo(QStringLiteral("Transferencia"))->seleccionada());
         QVERIFY(s.confirmarYRecargar());
@@ -287,8 +297,9 @@ private slots:
         QCOMPARE(saldoServidor(cxc), 0);
         QCOMPARE(esperadoEnCaja(n), caja + 40000);
         const QJsonArray historial = QJsonDocument::fromJson(http_->get(QStringLiteral("/api/ventas/cxc/abonos/%1").arg(cxc), n.access).cuerpo).array();
-        QCOMPARE(historial.size(), 2);
-        QCOMPARE(historial.at(1).toObject().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("Transferencia"));
+        QCOMPARE(historial.size(), 3);
+        QCOMPARE(historial.at(1).toObject().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("OTRO: Nequi 3001234567"));
+        QCOMPARE(historial.at(2).toObject().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("Transferencia"));
     }
 
     // Amounts the dialog refuses before sending (nothing goes out, the dialog stays), and "Otro"
@@ -381,6 +392,12 @@ private slots:
         Pantalla s(consulta);
         QTRY_VERIFY(s.fila(QStringLiteral("cxc_%1").arg(cxc)));
         QVERIFY(s.accion(QStringLiteral("cxc_%1").arg(cxc), QStringLiteral("historial")).habilitada());
+        // Nothing paid yet: the history says so.
+        s.accion(QStringLiteral("cxc_%1").arg(cxc), QStringLiteral("historial")).pulsar();
+        QTRY_VERIFY(s.modal() && visible<QLabel>(s.modal(), QStringLiteral("sinAbonos")));
+        QCOMPARE(visible<QLabel>(s.modal(), QStringLiteral("sinAbonos"))->text(), QStringLiteral("No hay abonos registrados"));
+        s.modal()->cerrarCon({});
+        QTRY_VERIFY(!s.modal());
         QVERIFY(!s.accion(QStringLiteral("cxc_%1").arg(cxc), QStringLiteral("cobrar")).habilitada());
         // The menu offers the section to a role that may see it, and not to one that may not.
         QVERIFY(seccionVisible(s.ambito->auth().state(), QStringLiteral("CUENTAS_POR_COBRAR")));
