@@ -382,6 +382,26 @@ private slots:
         QTRY_COMPARE(s.saldo(cxc), moneda::formatoMoneda(75000));
     }
 
+    // A collector without an open shift: a cash instalment is refused with the server's text and
+    // nothing is written; by transfer it goes through.
+    void efectivoSinCaja()
+    {
+        const NegocioPrueba n = negocio();
+        const qint64 cxc = ventaACredito(n, QStringLiteral("900700001"), 30000);
+        const NegocioPrueba cobrador = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("cobrador%1").arg(n_), QStringLiteral("Cobrador"),
+                                                          matrizPermisos({{"CUENTAS_POR_COBRAR", {"ver", "crear"}}}));
+        Pantalla s(cobrador);
+        s.abrirCobro(cxc);
+        QTest::mouseClick(s.abono()->botonConfirmar(), Qt::LeftButton);
+        QTRY_VERIFY(hayToast(QStringLiteral("Abre tu caja para recibir abonos en efectivo"), OrvaneToast::Variante::error));
+        QVERIFY(s.abono());
+        QCOMPARE(abonos(cxc), 0);
+        s.elegirMetodo(QStringLiteral("Transferencia"));
+        QVERIFY(s.confirmarYRecargar());
+        QCOMPARE(abonos(cxc), 1);
+        QTRY_VERIFY(!s.fila(QStringLiteral("cxc_%1").arg(cxc)));
+    }
+
     // "Cobrar" follows the role's right to create in the section; the history needs only to see it.
     void cobrarSegunElRol()
     {
