@@ -1,6 +1,7 @@
 #include "models/documento_venta.h"
 
 #include "models/lectura_json.h"
+#include "utils/fechas.h"
 
 #include <QJsonArray>
 
@@ -103,8 +104,8 @@ QString DocumentoVenta::nombreTrabajoRecibo() const
 
 std::optional<QDateTime> DocumentoVenta::fecha() const
 {
-    const auto t = textoDe(json, QStringLiteral("fecha"));
-    return t ? fechaHoraIso(*t) : std::nullopt;
+    // Through the one date reader: a time that carries a zone is shown in local time.
+    return fechas::leer(json.value(QStringLiteral("fecha")));
 }
 
 QString DocumentoVenta::estado() const { return textoDe(json, QStringLiteral("estado")).value_or(QString()); }
