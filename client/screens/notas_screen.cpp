@@ -206,9 +206,18 @@ QWidget *NotasScreen::construirDetalle(const NotaVenta &n)
     col->addLayout(cabecera);
     col->addWidget(texto(QStringLiteral("Cliente: ") + n.nombreCliente().value_or(QStringLiteral("Consumidor Final")), AppTextStyle::body,
                          &OrvaneColors::text1, QStringLiteral("clienteNota"), cuerpo));
-    if (const std::optional<QString> numero = n.numeroDian())
-        col->addWidget(texto(QStringLiteral("N° DIAN: ") + *numero + QStringLiteral("  ·  CUDE: ") + n.cude().value_or(QStringLiteral("—")),
-                             AppTextStyle::caption, &OrvaneColors::text2, QStringLiteral("lineaDian"), cuerpo));
+    if (const std::optional<QString> numero = n.numeroDian()) {
+        // The 96-digit CUDE breaks anywhere (its text stays whole in the tooltip).
+        const QString cude = n.cude().value_or(QStringLiteral("—"));
+        QString partible;
+        for (const QChar ch : cude)
+            partible.append(ch).append(QChar(0x200B));
+        QLabel *l = texto(QStringLiteral("N° DIAN: ") + *numero + QStringLiteral("  ·  CUDE: ") + partible, AppTextStyle::caption,
+                          &OrvaneColors::text2, QStringLiteral("lineaDian"), cuerpo);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        l->setToolTip(cude);
+        col->addWidget(l);
+    }
     if (const std::optional<QString> descripcion = n.motivoDescripcion())
         col->addWidget(texto(*descripcion, AppTextStyle::bodyMuted, nullptr, QStringLiteral("descripcionNota"), cuerpo));
     col->addWidget(new AppDivisor(cuerpo));
