@@ -540,7 +540,7 @@ private slots:
         guion.responder([&](const PeticionSimulada &p) {
             RespuestaSimulada r;
             if (p.ruta.startsWith("/api/notas-credito/motivos"))
-                r.cuerpo = R"([{"codigo": "1", "nombre": "Devolución parcial"}, {"codigo": "2", "nombre": "Anulación de factura electrónica"}])";
+                r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial"}, {"codigo": "2", "nombre": "Anulación de factura electrónica"}]})";
             else if (falla)
                 r = {500, R"({"error": "fallo interno"})"};
             else
@@ -567,12 +567,73 @@ private slots:
         falla = false;
         tocar(d->findChild<AppButton *>(QStringLiteral("reintentarNotas")));
         QTRY_COMPARE(d->fase(), NotaCreditoModal::Fase::lista);
+        QCOMPARE(d->motivos().size(), 2);
         QCOMPARE(d->items().size(), 1);
         QCOMPARE(d->items().first().disponible, 3.0);
         QCOMPARE(d->elegidas(), QList<double>{3.0});
         QVERIFY(d->botonAnular()->isVisible());
         QVERIFY(d->findChild<AppAviso *>(QStringLiteral("avisoDian"))->texto().startsWith(QStringLiteral("La factura todavía está en cola")));
         AppModal::superior(&ventana)->cerrarCon({});
+    }
+
+    // Both dialogs with every section showing, at both sizes, in both themes and with the large
+    // text, for review.
+    void capturas()
+    {
+        ServidorSimulado guion;
+        guion.responder([](const PeticionSimulada &p) {
+            RespuestaSimulada r;
+            if (p.ruta.endsWith("/motivos"))
+                r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial de los bienes y/o no aceptación parcial del servicio"},
+                               {"codigo": "2", "nombre": "Anulación de factura electrónica"}, {"codigo": "4", "nombre": "Otros"}]})";
+            else
+                r.cuerpo = R"({"notas": [], "acreditado_por_producto": {"15": 1}})";
+            return r;
+        });
+        constantes::fijarDireccionServidor(guion.url());
+        const DocumentoVenta venta = ventaDe({QJsonObject{{"tipo_item", "producto"}, {"id_producto", 15}, {"nombre", "Computador portátil 14\" con cargador"},
+                                                          {"cantidad", 4}, {"subtotal", 4760000}, {"tributo", "IVA"}},
+                                              QJsonObject{{"tipo_item", "servicio"}, {"id_servicio", 3}, {"nombre", "Instalación"}, {"cantidad", 1},
+                                                          {"subtotal", 108000}, {"tributo", "INC"}}},
+                                             {{"tipo_venta", "Crédito"}, {"total", 4868000}, {"saldo_por_cobrar", 2000000}, {"valor_retencion", 119000},
+                                              {"valor_reteica", 20000}, {"estado_dian", "emitida"}, {"metodo_pago", "Efectivo"}});
+        AmbitoRaiz ambito;
+        for (const bool oscuro : {false, true})
+            for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)})
+                for (const qreal escala : {1.0, 1.15}) {
+                    AppTheme::fijarEscalaTexto(escala);
+                    aplicarTema(*qApp, oscuro, false);
+                    const QString sufijo = QStringLiteral("%1_%2x%3%4.png")
+                                               .arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"))
+                                               .arg(tam.width())
+                                               .arg(tam.height())
+                                               .arg(escala > 1 ? QStringLiteral("_grande") : QString());
+                    QWidget ventana;
+                    ventana.resize(tam);
+                    ventana.show();
+                    NotaCreditoModal::show(&ventana, ambito, 4, venta);
+                    NotaCreditoModal *c = nullptr;
+                    QTRY_VERIFY((c = AppModal::superior(&ventana) ? qobject_cast<NotaCreditoModal *>(AppModal::superior(&ventana)->cuerpo()) : nullptr)
+                                && c->fase() == NotaCreditoModal::Fase::lista);
+                    c->parcial();
+                    c->setCantidad(0, 1.5);
+                    captura(&ventana, QStringLiteral("nota_credito_") + sufijo);
+                    AppModal::superior(&ventana)->cerrarCon({});
+                    QTRY_VERIFY(!AppModal::superior(&ventana));
+
+                    NotaDebitoModal::show(&ventana, ambito, 4, ventaDe({}, {{"tipo_venta", "Contado"}, {"metodo_pago", "Transferencia"}}));
+                    NotaDebitoModal *d = nullptr;
+                    QTRY_VERIFY((d = AppModal::superior(&ventana) ? qobject_cast<NotaDebitoModal *>(AppModal::superior(&ventana)->cuerpo()) : nullptr)
+                                && !d->cargando());
+                    escribir(d->lineas().first().fila, QStringLiteral("conceptoCargo"), QStringLiteral("Transporte a domicilio"));
+                    escribir(d->lineas().first().fila, QStringLiteral("valorCargo"), QStringLiteral("23800"));
+                    d->agregarLinea();
+                    captura(&ventana, QStringLiteral("nota_debito_") + sufijo);
+                    AppModal::superior(&ventana)->cerrarCon({});
+                    QTRY_VERIFY(!AppModal::superior(&ventana));
+                }
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 };
 
