@@ -51,13 +51,14 @@ ListaRemota<DocumentoVenta> &HistorialVentasScreen::listaEn(AmbitoRaiz &ambito)
 const QList<AppTableColumn> &HistorialVentasScreen::columnas()
 {
     static const QList<AppTableColumn> c = {
-        {QStringLiteral("ID"), QStringLiteral("id_venta"), 8},
-        {QStringLiteral("FECHA Y HORA"), QStringLiteral("fecha"), 18},
-        {QStringLiteral("VENDEDOR"), QString(), 15},
+        // The sale's code gets room for "VEN-000123" in bold, also with the large text.
+        {QStringLiteral("ID"), QStringLiteral("id_venta"), 14},
+        {QStringLiteral("FECHA Y HORA"), QStringLiteral("fecha"), 16},
+        {QStringLiteral("VENDEDOR"), QString(), 14},
         {QStringLiteral("CLIENTE"), QString(), 15},
-        {QStringLiteral("MÉTODO"), QStringLiteral("metodo_pago"), 18},
-        {QStringLiteral("ESTADO"), QString(), 14},
-        {QStringLiteral("TOTAL"), QStringLiteral("total"), 18, Qt::AlignRight},
+        {QStringLiteral("MÉTODO"), QStringLiteral("metodo_pago"), 13},
+        {QStringLiteral("ESTADO"), QString(), 13},
+        {QStringLiteral("TOTAL"), QStringLiteral("total"), 15, Qt::AlignRight},
     };
     return c;
 }
@@ -91,7 +92,7 @@ HistorialVentasScreen::HistorialVentasScreen(AmbitoRaiz &ambito, QWidget *parent
                                 .busqueda = QStringLiteral("Buscar por código, cliente o vendedor..."),
                                 .iconoVacio = QStringLiteral("receipt"),
                                 .textoVacio = QStringLiteral("No se encontraron registros"),
-                                .anchosEsqueleto = {8, 18, 15, 15, 18, 14, 18},
+                                .anchosEsqueleto = {14, 16, 14, 15, 13, 13, 15},
                                 .porPagina = VentaService::kPorPaginaHistorial,
                                 .espera = std::chrono::milliseconds(0)},
                      .nombreLista = kLista,

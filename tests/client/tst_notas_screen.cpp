@@ -43,16 +43,6 @@ struct Pantalla : PantallaPrueba<S> {
     }
 };
 
-// A click on a row once the table has laid it out (the card grows to its rows after the answer).
-void abrir(const FilaTabla &f)
-{
-    QVERIFY(f);
-    const QModelIndex i = f.vista->model()->index(f.fila, 0);
-    f.vista->scrollTo(i);
-    QTRY_VERIFY(f.vista->viewport()->rect().contains(f.vista->visualRect(i).center()));
-    f.pulsar();
-}
-
 template<class S>
 void buscar(Pantalla<S> &s, const QString &texto)
 {
@@ -163,7 +153,7 @@ private slots:
             QCOMPARE(f.texto("cliente"), estado == QStringLiteral("interna") ? QStringLiteral("Consumidor Final") : QStringLiteral("Cliente 900500600"));
             QCOMPARE(f.texto("total"), moneda::formatoMoneda(nota.value("total").toDouble()));
             QCOMPARE(f.texto("fecha"), QDateTime::fromString(nota.value("fecha").toString(), Qt::ISODate).toString("dd/MM/yyyy HH:mm"));
-            abrir(f);
+            f.pulsar();
             QTRY_VERIFY(s.modal());
             auto *badge = s.modal()->template findChild<AppStatusBadge *>(QStringLiteral("insigniaDian"));
             QVERIFY(badge);
@@ -188,7 +178,7 @@ private slots:
     {
         const QJsonObject nc = creditos_.value("rechazada");
         Pantalla<NotasCreditoScreen> s(t_.n);
-        abrir(s.nota(nc));
+        s.nota(nc).pulsar();
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), codigo(nc));
         QVERIFY(s.modal()->findChild<QLabel *>() != nullptr);
@@ -208,7 +198,7 @@ private slots:
 
         // A debit note: its concept lines, "Total cobrado"; an internal one has no DIAN line.
         Pantalla<NotasDebitoScreen> d(t_.n);
-        abrir(d.nota(debitos_.value("interna")));
+        d.nota(debitos_.value("interna")).pulsar();
         QTRY_VERIFY(d.modal());
         QCOMPARE(d.valorDe("lineaNota"), QStringLiteral("Transporte  x1 = $ 23.800"));
         QCOMPARE(d.valorDe("totalNota"), QStringLiteral("Total cobrado = $ 23.800"));
@@ -268,12 +258,12 @@ private slots:
         {
             Pantalla<NotasCreditoScreen> cajero(cajero_);
             QCOMPARE(cajero.nota(nc).texto("estado"), QStringLiteral("Rechazada"));
-            abrir(cajero.nota(nc));
+            cajero.nota(nc).pulsar();
             QTRY_VERIFY(cajero.modal());
             QVERIFY(!botonTexto(cajero.modal(), QStringLiteral("Reintentar emisión")));
         }
         Pantalla<NotasCreditoScreen> s(t_.n);
-        abrir(s.nota(nc));
+        s.nota(nc).pulsar();
         QTRY_VERIFY(s.modal());
         AppButton *b = botonTexto(s.modal(), QStringLiteral("Reintentar emisión"));
         QVERIFY(b);
@@ -285,6 +275,34 @@ private slots:
                                                   t_.n.access)
                                            .json.value("items").toArray().first().toObject();
         QCOMPARE(enServidor.value("estado_dian").toString(), QStringLiteral("emitida"));
+    }
+
+    // Pictures for review: both lists and a debit note's detail at 1200 × 800 and 1920 × 1080,
+    // light and dark, and with the large text scale.
+    void capturas()
+    {
+        const auto fotos = [&](const QSize &tam, const QString &sufijo) {
+            {
+                Pantalla<NotasCreditoScreen> s(t_.n);
+                s.ventana->resize(tam);
+                captura(s.ventana.get(), QStringLiteral("notas_credito_") + sufijo);
+            }
+            Pantalla<NotasDebitoScreen> d(t_.n);
+            d.ventana->resize(tam);
+            captura(d.ventana.get(), QStringLiteral("notas_debito_") + sufijo);
+            d.nota(debitos_.value("rechazada")).pulsar();
+            QTRY_VERIFY(d.modal());
+            captura(d.ventana.get(), QStringLiteral("notas_debito_detalle_") + sufijo);
+        };
+        for (const bool oscuro : {false, true}) {
+            aplicarTema(*qApp, oscuro, false);
+            for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)})
+                fotos(tam, QStringLiteral("%1x%2_%3.png").arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro"));
+        }
+        aplicarTema(*qApp, false, false);
+        AppTheme::fijarEscalaTexto(1.3);
+        fotos(QSize(1200, 800), QStringLiteral("letra_grande.png"));
+        AppTheme::fijarEscalaTexto(1.0);
     }
 
     // Every failure reads alike, with "—" in both cards; "Reintentar" asks the same page and
