@@ -1,12 +1,17 @@
 #include "widgets/dialogos/nota_comun.h"
 
+#include "providers/ambito_raiz.h"
+#include "providers/caja_provider.h"
+#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/orvane_toast.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 
 namespace nota_comun {
@@ -55,6 +60,27 @@ QString textoRegistrada(const ResultadoServicio &r, const QString &porDefecto, b
     if (conMensajeEmision && mensaje.isString() && !mensaje.toString().isEmpty())
         texto += QStringLiteral(" · ") + mensaje.toString();
     return texto;
+}
+
+void concluir(QWidget *cuerpo, const ResultadoServicio &r, const QString &porDefecto, bool conMensajeEmision, AmbitoRaiz &ambito,
+              qint64 idNegocio)
+{
+    if (!r.exito()) {
+        OrvaneToast::error(cuerpo, r.texto().isEmpty() ? QStringLiteral("No se pudo registrar") : r.texto());
+        return;
+    }
+    OrvaneToast::success(cuerpo, textoRegistrada(r, porDefecto, conMensajeEmision));
+    ambito.caja().cargar(idNegocio);
+    AppModal::cerrar(cuerpo, true);
+}
+
+QWidget *cargador(QWidget *padre)
+{
+    auto *c = new QWidget(padre);
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(0, 24, 0, 24);
+    l->addWidget(new AppLoader(28, {}, c), 0, Qt::AlignCenter);
+    return c;
 }
 
 QLabel *seccion(const QString &texto, QWidget *padre)

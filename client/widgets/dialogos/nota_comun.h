@@ -14,6 +14,7 @@
 
 #include "theme/orvane_colors.h"
 
+class AmbitoRaiz;
 class AppButton;
 class AppDropdownField;
 class OrvanePressable;
@@ -36,6 +37,16 @@ QString avisoDian(const DocumentoVenta &venta, const QString &textoInterno);
 // `conMensajeEmision`, " · " and the message of its electronic document when there is one.
 QString textoRegistrada(const ResultadoServicio &r, const QString &porDefecto, bool conMensajeEmision);
 
+// What follows the answer to a note's registration. Refused or unanswered: the error toast, and
+// the dialog stays with its choices (and its key, so that pressing again with the same body is
+// the same note). Registered: the success toast (textoRegistrada), the register's state read
+// again (cash may have left or entered the shift) and the dialog holding `cuerpo` closed with
+// true.
+void concluir(QWidget *cuerpo, const ResultadoServicio &r, const QString &porDefecto, bool conMensajeEmision, AmbitoRaiz &ambito,
+              qint64 idNegocio);
+
+// The centred loader shown until a dialog's first reads end.
+QWidget *cargador(QWidget *padre);
 // A section heading ("LÍNEAS A DEVOLVER").
 QLabel *seccion(const QString &texto, QWidget *padre);
 // The drop-down "CONCEPTO DE CORRECCIÓN (DIAN)" over the concepts (value `codigo`, label `nombre`).

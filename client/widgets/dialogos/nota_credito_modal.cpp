@@ -1,9 +1,6 @@
 #include "widgets/dialogos/nota_credito_modal.h"
 
-#include "providers/ambito_raiz.h"
-#include "providers/caja_provider.h"
 #include "services/notas_service.h"
-#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
@@ -33,11 +30,6 @@ using nota_credito::kTolerancia;
 
 namespace {
 QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
-
-QCoro::Task<> nada()
-{
-    co_return;
-}
 
 // One of the two mode buttons ("Anular todo", "Parcial"): filled while chosen. A press runs its
 // action even when it is chosen already ("Parcial" then turns concept "2" into "1" again).
@@ -130,7 +122,10 @@ QCoro::Task<std::optional<bool>> NotaCreditoModal::show(QWidget *contexto, Ambit
     auto *d = new NotaCreditoModal(ambito, idNegocio, std::move(venta));
     QPointer<NotaCreditoModal> pd(d);
     d->anular_ = AppButton::danger(QStringLiteral("Anular venta"), {.icono = QStringLiteral("minus-circle"),
-                                                                    .onPressedAsync = [pd] { return pd ? pd->guardar() : nada(); }});
+                                                                    .onPressedAsync = [pd]() -> QCoro::Task<> {
+                                                                        if (pd)
+                                                                            co_await pd->guardar();
+                                                                    }});
     d->anular_->setObjectName(QStringLiteral("registrarNota"));
     d->cancelar_ = nota_comun::botonCancelar(d);
     d->cargar();
@@ -145,10 +140,7 @@ NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documen
     columna_->setContentsMargins(0, 0, 0, 0);
     columna_->setSpacing(14);
 
-    cargador_ = new QWidget(this);
-    auto *cl = new QVBoxLayout(cargador_);
-    cl->setContentsMargins(0, 24, 0, 24);
-    cl->addWidget(new AppLoader(28, {}, cargador_), 0, Qt::AlignCenter);
+    cargador_ = nota_comun::cargador(this);
     columna_->addWidget(cargador_);
 
     // A failed read of what earlier notes credited: nothing is offered until a read works.
@@ -166,7 +158,10 @@ NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documen
     fallo->contenido()->addLayout(fila);
     QPointer<NotaCreditoModal> yo(this);
     auto *reintentar = AppButton::secondary(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"),
-                                                                           .onPressedAsync = [yo] { return yo ? yo->cargar() : nada(); },
+                                                                           .onPressedAsync = [yo]() -> QCoro::Task<> {
+                                                                               if (yo)
+                                                                                   co_await yo->cargar();
+                                                                           },
                                                                            .small = true});
     reintentar->setObjectName(QStringLiteral("reintentarNotas"));
     fallo->contenido()->addWidget(reintentar, 0, Qt::AlignLeft);
@@ -470,13 +465,5 @@ QCoro::Task<> NotaCreditoModal::guardar()
     if (!yo)
         co_return;
     guardando_ = false;
-    if (!r.exito()) {
-        // The key stays: pressing again with the same choices is the same note.
-        OrvaneToast::error(this, r.texto().isEmpty() ? QStringLiteral("No se pudo registrar") : r.texto());
-        co_return;
-    }
-    OrvaneToast::success(this, nota_comun::textoRegistrada(r, QStringLiteral("Nota crédito registrada"), false));
-    // A refund in cash left the register: its state is read again.
-    ambito_.caja().cargar(idNegocio_);
-    AppModal::cerrar(this, true);
+    nota_comun::concluir(this, r, QStringLiteral("Nota crédito registrada"), false, ambito_, idNegocio_);
 }

@@ -1,9 +1,6 @@
 #include "widgets/dialogos/nota_debito_modal.h"
 
-#include "providers/ambito_raiz.h"
-#include "providers/caja_provider.h"
 #include "services/notas_service.h"
-#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
@@ -23,11 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QCoro::Task<> nada()
-{
-    co_return;
-}
-
 // Stretch of the concept, quantity and value columns of a row.
 constexpr int kAnchoConcepto = 3, kAnchoCantidad = 1, kAnchoValor = 2;
 // Room of the remove button at the end of a row.
@@ -62,7 +54,10 @@ QCoro::Task<std::optional<bool>> NotaDebitoModal::show(QWidget *contexto, Ambito
     auto *d = new NotaDebitoModal(ambito, idNegocio, std::move(venta));
     QPointer<NotaDebitoModal> pd(d);
     d->emitir_ = AppButton::primary(QStringLiteral("Emitir nota débito"), {.icono = QStringLiteral("plus-circle"),
-                                                                           .onPressedAsync = [pd] { return pd ? pd->guardar() : nada(); }});
+                                                                           .onPressedAsync = [pd]() -> QCoro::Task<> {
+                                                                               if (pd)
+                                                                                   co_await pd->guardar();
+                                                                           }});
     d->emitir_->setObjectName(QStringLiteral("registrarNota"));
     d->cancelar_ = nota_comun::botonCancelar(d);
     d->cargar();
@@ -79,10 +74,7 @@ NotaDebitoModal::NotaDebitoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documento
     columna_ = new QVBoxLayout(this);
     columna_->setContentsMargins(0, 0, 0, 0);
     columna_->setSpacing(14);
-    cargador_ = new QWidget(this);
-    auto *cl = new QVBoxLayout(cargador_);
-    cl->setContentsMargins(0, 24, 0, 24);
-    cl->addWidget(new AppLoader(28, {}, cargador_), 0, Qt::AlignCenter);
+    cargador_ = nota_comun::cargador(this);
     columna_->addWidget(cargador_);
     actualizar();
 }
@@ -322,13 +314,5 @@ QCoro::Task<> NotaDebitoModal::guardar()
     if (!yo)
         co_return;
     guardando_ = false;
-    if (!r.exito()) {
-        // The key stays: pressing again with the same rows is the same note.
-        OrvaneToast::error(this, r.texto().isEmpty() ? QStringLiteral("No se pudo registrar") : r.texto());
-        co_return;
-    }
-    OrvaneToast::success(this, nota_comun::textoRegistrada(r, QStringLiteral("Nota débito registrada"), true));
-    // A charge in cash entered the register: its state is read again.
-    ambito_.caja().cargar(idNegocio_);
-    AppModal::cerrar(this, true);
+    nota_comun::concluir(this, r, QStringLiteral("Nota débito registrada"), true, ambito_, idNegocio_);
 }
