@@ -13,6 +13,7 @@
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "utils/nota_credito_neto.h"
+#include "widgets/dialogos/nota_comun.h"
 #include "widgets/dialogos/nota_credito_modal.h"
 #include "widgets/dialogos/nota_debito_modal.h"
 #include "widgets/shared/app_aviso.h"
@@ -249,6 +250,35 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(double, esperado);
         QCOMPARE(NotaDebitoModal::cantidadDe(texto), esperado);
+    }
+
+    // The toast of a registered note: the server's text or the default, then how its electronic
+    // document went (a queued one says so; a debit note adds the provider's message).
+    void textoRegistrada_data()
+    {
+        QTest::addColumn<QJsonObject>("respuesta");
+        QTest::addColumn<bool>("debito");
+        QTest::addColumn<QString>("esperado");
+        const QJsonObject emitida{{"estado_dian", "emitida"}, {"mensaje", "Documento validado por la DIAN"}};
+        const QJsonObject enCola{{"estado_dian", "pendiente"}, {"mensaje", "Sin respuesta del proveedor"}};
+        QTest::newRow("crédito, sin documento") << QJsonObject{{"success", true}} << false << "Nota crédito registrada";
+        QTest::newRow("crédito, en cola") << QJsonObject{{"success", true}, {"facturacion_electronica", enCola}} << false
+                                          << "Nota crédito registrada · En cola para transmitir a la DIAN";
+        QTest::newRow("crédito, emitida") << QJsonObject{{"success", true}, {"facturacion_electronica", emitida}} << false << "Nota crédito registrada";
+        QTest::newRow("débito, texto del servidor, emitida")
+            << QJsonObject{{"success", true}, {"mensaje", "Nota débito ND-000004 registrada"}, {"facturacion_electronica", emitida}} << true
+            << "Nota débito ND-000004 registrada · Documento validado por la DIAN";
+        QTest::newRow("débito, en cola") << QJsonObject{{"success", true}, {"facturacion_electronica", enCola}} << true
+                                         << "Nota débito registrada · En cola para transmitir a la DIAN";
+    }
+    void textoRegistrada()
+    {
+        QFETCH(QJsonObject, respuesta);
+        QFETCH(bool, debito);
+        QFETCH(QString, esperado);
+        QCOMPARE(nota_comun::textoRegistrada(ResultadoServicio(respuesta), debito ? QStringLiteral("Nota débito registrada") : QStringLiteral("Nota crédito registrada"),
+                                             debito),
+                 esperado);
     }
 
     // ---- against the real server ----------------------------------------------------------------

@@ -109,7 +109,6 @@ public:
     }
 
 private:
-
     std::function<void(double)> alCambiar_;
     double valor_ = 0, maximo_ = 0;
     OrvanePressable *menos_, *mas_;
