@@ -560,6 +560,38 @@ private slots:
         QCOMPARE(s.venta(v).texto("estado"), credito ? QStringLiteral("Anulada") : QString());
     }
 
+    // A cashier with no open shift cannot give cash back: the server's text shows and the dialog
+    // stays; once the shift is open, the same press registers the note (a refusal does not hold
+    // its key) and the cash leaves that cashier's shift.
+    void reembolsoSinCajaAbierta()
+    {
+        const NegocioPrueba cajero = crearUsuarioConRol(*srv_, *http_, t_.n, QStringLiteral("cajero_notas"), QStringLiteral("Cajero"),
+                                                        matrizPermisos({{"HISTORIAL_VENTAS", {"ver"}}, {"VENTAS", {"ver", "crear"}},
+                                                                        {"NOTAS_CREDITO", {"ver", "crear"}}}));
+        QVERIFY(cajero.idNegocio > 0);
+        const QJsonObject v = t_.vender(1);
+        Historial s(cajero);
+        QVERIFY(s.venta(v));
+        RegistroPeticiones reg;
+        auto *d = s.abrirNota<NotaCreditoModal>(v, QStringLiteral("anularVenta"));
+        QVERIFY(d);
+        QTRY_COMPARE(d->fase(), NotaCreditoModal::Fase::lista);
+        tocar(d->botonAnular());
+        QTRY_VERIFY2(hayToast(QStringLiteral("Abre tu caja para devolver el dinero en efectivo"), OrvaneToast::Variante::error), qPrintable(toasts().join('|')));
+        QCOMPARE(s.dialogo<NotaCreditoModal>(), d);
+        QCOMPARE(notasDe("notas_credito", v), 0);
+
+        QVERIFY(abrirCaja(*http_, cajero, 300000) > 0);
+        QVERIFY(s.tras([&] { tocar(d->botonAnular()); }));
+        QTRY_VERIFY(!s.modal());
+        const QStringList claves = reg.claves(QStringLiteral("POST /api/notas-credito/crear"));
+        QCOMPARE(claves.size(), 2);
+        QCOMPARE(claves.last(), claves.first());
+        QCOMPARE(notasDe("notas_credito", v), 1);
+        const QJsonObject caja = http_->get(QStringLiteral("/api/caja/%1/actual").arg(t_.n.idNegocio), cajero.access).json.value("caja").toObject();
+        QCOMPARE(caja.value("saldo_esperado_actual").toDouble(), 300000.0 - 238000.0);
+    }
+
     // A failed read of what earlier notes credited: the dialog says so, offers no quantities and
     // no "Anular venta" (never the whole sale again); "Reintentar" reads again and offers what is
     // left.
