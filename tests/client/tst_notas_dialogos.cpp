@@ -1,9 +1,11 @@
 // The credit-note and debit-note dialogs. What a note is worth before it is sent (items merged per
-// product, what earlier notes left, the withholding share, es-CO quantities); then, opened from
-// the sale detail of the sales history against the real server: a total annulment of a cash sale,
-// partial notes within what is left and one refused beyond it, a credit sale partly paid and
-// annulled with the refund choice, debit notes collected in cash and left on the receivable, an
-// answer lost on the way (the retry is the same note), and a failed read of earlier notes.
+// product, what earlier notes left, the withholding share, es-CO quantities, the success text);
+// then, opened from the sale detail of the sales history against the real server: a total
+// annulment of a cash sale, partial notes within what is left and one refused beyond it, a credit
+// sale partly paid and annulled with the refund choice, debit notes collected in cash and left on
+// the receivable, an answer lost on the way (the retry is the same note), a cashier without an
+// open shift. Against a scripted server: the two modes and the steppers, the debit tariffs, a
+// failed read of earlier notes, and pictures for review.
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
 #include "servidor_simulado.h"
@@ -13,6 +15,7 @@
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "utils/nota_credito_neto.h"
+#include "utils/tarifa_impuesto.h"
 #include "widgets/dialogos/nota_comun.h"
 #include "widgets/dialogos/nota_credito_modal.h"
 #include "widgets/dialogos/nota_debito_modal.h"
@@ -91,6 +94,38 @@ void tocar(QWidget *w)
         return w->visibleRegion().contains(w->rect().center());
     }());
     pulsar(w);
+}
+
+// A scripted server for the dialogs' reads: the concepts, and what earlier notes credited
+// (`acreditado`, the answer's body) or a failure while `*falla` is set.
+void guionNotas(ServidorSimulado &guion, QByteArray acreditado, const bool *falla = nullptr)
+{
+    guion.responder([acreditado, falla](const PeticionSimulada &p) {
+        RespuestaSimulada r;
+        if (p.ruta.endsWith("/motivos"))
+            r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial de los bienes y/o no aceptación parcial del servicio"},
+                                       {"codigo": "2", "nombre": "Anulación de factura electrónica"}, {"codigo": "4", "nombre": "Otros"}]})";
+        else if (falla && *falla)
+            r = {500, R"({"error": "fallo interno"})"};
+        else
+            r.cuerpo = acreditado;
+        return r;
+    });
+    constantes::fijarDireccionServidor(guion.url());
+}
+
+// Opens dialog D on `venta` over `ventana` and waits for it to be shown.
+template<class D>
+D *abrirSobre(QWidget &ventana, AmbitoRaiz &ambito, const DocumentoVenta &venta)
+{
+    D::show(&ventana, ambito, 4, venta);
+    D *d = nullptr;
+    const bool abierto = QTest::qWaitFor([&] {
+        AppModal *m = AppModal::superior(&ventana);
+        d = m ? qobject_cast<D *>(m->cuerpo()) : nullptr;
+        return d != nullptr;
+    });
+    return abierto ? d : nullptr;
 }
 
 // The row of an item in an open credit-note dialog.
@@ -592,6 +627,114 @@ private slots:
         QCOMPARE(caja.value("saldo_esperado_actual").toDouble(), 300000.0 - 238000.0);
     }
 
+    // The two modes: "Parcial" zeroes the quantities and turns concept "2" into "1" (again, when
+    // "2" is chosen in partial mode, without zeroing); the stepper moves by units within what is
+    // left, the last step reaching a fraction; "Anular todo" takes everything back with "2".
+    void modosYCantidades()
+    {
+        ServidorSimulado guion;
+        guionNotas(guion, R"({"notas": [], "acreditado_por_producto": {"15": 0.5}})");
+        AmbitoRaiz ambito;
+        QWidget ventana;
+        ventana.resize(1280, 860);
+        ventana.show();
+        auto *d = abrirSobre<NotaCreditoModal>(ventana, ambito,
+                                               ventaDe({QJsonObject{{"tipo_item", "producto"}, {"id_producto", 15}, {"nombre", "Cable"}, {"cantidad", 3},
+                                                                    {"subtotal", 30000}}}));
+        QVERIFY(d);
+        QTRY_COMPARE(d->fase(), NotaCreditoModal::Fase::lista);
+        QCOMPARE(d->elegidas(), QList<double>{2.5});
+        tocar(d->findChild<QWidget *>(QStringLiteral("modoParcial")));
+        QCOMPARE(d->elegidas(), QList<double>{0.0});
+        QCOMPARE(d->motivo(), QStringLiteral("1"));
+        QWidget *fila = filaItem(d, 15);
+        auto *mas = fila->findChild<QWidget *>(QStringLiteral("aumentar"));
+        auto *menos = fila->findChild<QWidget *>(QStringLiteral("disminuir"));
+        QVERIFY(!menos->isEnabled());
+        QList<double> subiendo, bajando;
+        while (mas->isEnabled()) {
+            tocar(mas);
+            subiendo << d->elegidas().first();
+        }
+        QCOMPARE(subiendo, (QList<double>{1, 2, 2.5}));
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("valorStepper"))->text(), QStringLiteral("2,5"));
+        while (menos->isEnabled()) {
+            tocar(menos);
+            bajando << d->elegidas().first();
+        }
+        QCOMPARE(bajando, (QList<double>{1.5, 0.5, 0}));
+        tocar(mas);
+        d->setMotivo(QStringLiteral("2"));
+        tocar(d->findChild<QWidget *>(QStringLiteral("modoParcial")));
+        QCOMPARE(d->motivo(), QStringLiteral("1"));
+        QCOMPARE(d->elegidas(), QList<double>{1.0});
+        QCOMPARE(d->solicitud().toJson().value("tipo").toString(), QStringLiteral("parcial"));
+        d->setMotivo(QStringLiteral("4"));
+        tocar(d->findChild<QWidget *>(QStringLiteral("modoTotal")));
+        QCOMPARE(d->motivo(), QStringLiteral("2"));
+        QCOMPARE(d->elegidas(), QList<double>{2.5});
+        QCOMPARE(d->botonAnular()->text(), QStringLiteral("Anular venta"));
+        AppModal::superior(&ventana)->cerrarCon({});
+    }
+
+    // The debit note's tariff: INC when every line of the sale is INC (and sent as such), IVA 19 %
+    // otherwise, with INC offered only when the sale carries it; one row cannot be removed.
+    void tarifasDebito_data()
+    {
+        QTest::addColumn<QStringList>("tributos");
+        QTest::addColumn<QString>("sugerida");
+        QTest::addColumn<bool>("ofreceInc");
+        QTest::addColumn<QString>("tributo");
+        QTest::addColumn<double>("tasa");
+        QTest::newRow("todo INC") << QStringList{"INC", "INC"} << "inc_8" << true << "INC" << 0.08;
+        QTest::newRow("IVA e INC") << QStringList{"IVA", "INC"} << "iva_19" << true << "IVA" << 0.19;
+        QTest::newRow("solo IVA") << QStringList{"IVA"} << "iva_19" << false << "IVA" << 0.19;
+        QTest::newRow("sin líneas") << QStringList{} << "iva_19" << false << "IVA" << 0.19;
+    }
+    void tarifasDebito()
+    {
+        QFETCH(QStringList, tributos);
+        QFETCH(QString, sugerida);
+        QFETCH(bool, ofreceInc);
+        QFETCH(QString, tributo);
+        QFETCH(double, tasa);
+        ServidorSimulado guion;
+        guionNotas(guion, "{}");
+        QJsonArray detalles;
+        for (const QString &t : tributos)
+            detalles.append(QJsonObject{{"id_producto", 1}, {"cantidad", 1}, {"subtotal", 10000}, {"tributo", t}});
+        AmbitoRaiz ambito;
+        QWidget ventana;
+        ventana.resize(1280, 860);
+        ventana.show();
+        auto *d = abrirSobre<NotaDebitoModal>(ventana, ambito, ventaDe(detalles, {{"metodo_pago", " CONTADO "}}));
+        QVERIFY(d);
+        QTRY_VERIFY(!d->cargando());
+        QCOMPARE(d->metodoCobro(), QStringLiteral("efectivo"));
+        QCOMPARE(d->motivo(), QStringLiteral("4"));
+        const NotaDebitoModal::LineaCargo &l = d->lineas().first();
+        QCOMPARE(l.tarifa, sugerida);
+        bool hayInc = false;
+        for (const auto &o : l.impuesto->options())
+            hayInc = hayInc || o.first.toString() == tarifa_impuesto::kInc8;
+        QCOMPARE(hayInc, ofreceInc);
+        QVERIFY(!l.quitar->isEnabled());
+        escribir(l.fila, QStringLiteral("conceptoCargo"), QStringLiteral("Servicio a la mesa"));
+        escribir(l.fila, QStringLiteral("cantidadCargo"), QStringLiteral("1,5"));
+        escribir(l.fila, QStringLiteral("valorCargo"), QStringLiteral("10800"));
+        const QJsonObject item = d->solicitud().toJson().value("items").toArray().first().toObject();
+        QCOMPARE(item.value("tributo").toString(), tributo);
+        QCOMPARE(item.value("iva_rate").toDouble(), tasa);
+        QCOMPARE(item.value("cantidad").toDouble(), 1.5);
+        QCOMPARE(item.value("valor_total").toDouble(), 10800.0);
+        tocar(d->findChild<AppButton *>(QStringLiteral("agregarConcepto")));
+        QVERIFY(d->lineas().first().quitar->isEnabled() && d->lineas().last().quitar->isEnabled());
+        tocar(d->lineas().first().quitar);
+        QCOMPARE(d->lineas().size(), 1);
+        QVERIFY(!d->lineas().first().quitar->isEnabled());
+        AppModal::superior(&ventana)->cerrarCon({});
+    }
+
     // A failed read of what earlier notes credited: the dialog says so, offers no quantities and
     // no "Anular venta" (never the whole sale again); "Reintentar" reads again and offers what is
     // left.
@@ -599,17 +742,7 @@ private slots:
     {
         ServidorSimulado guion;
         bool falla = true;
-        guion.responder([&](const PeticionSimulada &p) {
-            RespuestaSimulada r;
-            if (p.ruta.startsWith("/api/notas-credito/motivos"))
-                r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial"}, {"codigo": "2", "nombre": "Anulación de factura electrónica"}]})";
-            else if (falla)
-                r = {500, R"({"error": "fallo interno"})"};
-            else
-                r.cuerpo = R"({"notas": [{"id_nota_credito": 1}], "acreditado_por_producto": {"15": 2}})";
-            return r;
-        });
-        constantes::fijarDireccionServidor(guion.url());
+        guionNotas(guion, R"({"notas": [{"id_nota_credito": 1}], "acreditado_por_producto": {"15": 2}})", &falla);
         const DocumentoVenta venta = ventaDe({QJsonObject{{"tipo_item", "producto"}, {"id_producto", 15}, {"nombre", "Tubo PVC"}, {"cantidad", 5},
                                                           {"subtotal", 50000}}},
                                              {{"estado_dian", "pendiente"}});
@@ -617,9 +750,8 @@ private slots:
         QWidget ventana;
         ventana.resize(1280, 860);
         ventana.show();
-        NotaCreditoModal::show(&ventana, ambito, 4, venta);
-        NotaCreditoModal *d = nullptr;
-        QTRY_VERIFY((d = AppModal::superior(&ventana) ? qobject_cast<NotaCreditoModal *>(AppModal::superior(&ventana)->cuerpo()) : nullptr));
+        auto *d = abrirSobre<NotaCreditoModal>(ventana, ambito, venta);
+        QVERIFY(d);
         QTRY_COMPARE(d->fase(), NotaCreditoModal::Fase::fallida);
         QVERIFY(d->findChild<QWidget *>(QStringLiteral("falloNotasVenta"))->isVisible());
         QVERIFY(d->items().isEmpty());
@@ -629,7 +761,7 @@ private slots:
         falla = false;
         tocar(d->findChild<AppButton *>(QStringLiteral("reintentarNotas")));
         QTRY_COMPARE(d->fase(), NotaCreditoModal::Fase::lista);
-        QCOMPARE(d->motivos().size(), 2);
+        QCOMPARE(d->motivos().size(), 3);
         QCOMPARE(d->items().size(), 1);
         QCOMPARE(d->items().first().disponible, 3.0);
         QCOMPARE(d->elegidas(), QList<double>{3.0});
@@ -643,16 +775,7 @@ private slots:
     void capturas()
     {
         ServidorSimulado guion;
-        guion.responder([](const PeticionSimulada &p) {
-            RespuestaSimulada r;
-            if (p.ruta.endsWith("/motivos"))
-                r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial de los bienes y/o no aceptación parcial del servicio"},
-                               {"codigo": "2", "nombre": "Anulación de factura electrónica"}, {"codigo": "4", "nombre": "Otros"}]})";
-            else
-                r.cuerpo = R"({"notas": [], "acreditado_por_producto": {"15": 1}})";
-            return r;
-        });
-        constantes::fijarDireccionServidor(guion.url());
+        guionNotas(guion, R"({"notas": [], "acreditado_por_producto": {"15": 1}})");
         const DocumentoVenta venta = ventaDe({QJsonObject{{"tipo_item", "producto"}, {"id_producto", 15}, {"nombre", "Computador portátil 14\" con cargador"},
                                                           {"cantidad", 4}, {"subtotal", 4760000}, {"tributo", "IVA"}},
                                               QJsonObject{{"tipo_item", "servicio"}, {"id_servicio", 3}, {"nombre", "Instalación"}, {"cantidad", 1},
@@ -673,20 +796,18 @@ private slots:
                     QWidget ventana;
                     ventana.resize(tam);
                     ventana.show();
-                    NotaCreditoModal::show(&ventana, ambito, 4, venta);
-                    NotaCreditoModal *c = nullptr;
-                    QTRY_VERIFY((c = AppModal::superior(&ventana) ? qobject_cast<NotaCreditoModal *>(AppModal::superior(&ventana)->cuerpo()) : nullptr)
-                                && c->fase() == NotaCreditoModal::Fase::lista);
+                    auto *c = abrirSobre<NotaCreditoModal>(ventana, ambito, venta);
+                    QVERIFY(c);
+                    QTRY_COMPARE(c->fase(), NotaCreditoModal::Fase::lista);
                     c->parcial();
                     c->setCantidad(0, 1.5);
                     captura(&ventana, QStringLiteral("nota_credito_") + sufijo);
                     AppModal::superior(&ventana)->cerrarCon({});
                     QTRY_VERIFY(!AppModal::superior(&ventana));
 
-                    NotaDebitoModal::show(&ventana, ambito, 4, ventaDe({}, {{"tipo_venta", "Contado"}, {"metodo_pago", "Transferencia"}}));
-                    NotaDebitoModal *d = nullptr;
-                    QTRY_VERIFY((d = AppModal::superior(&ventana) ? qobject_cast<NotaDebitoModal *>(AppModal::superior(&ventana)->cuerpo()) : nullptr)
-                                && !d->cargando());
+                    auto *d = abrirSobre<NotaDebitoModal>(ventana, ambito, ventaDe({}, {{"tipo_venta", "Contado"}, {"metodo_pago", "Transferencia"}}));
+                    QVERIFY(d);
+                    QTRY_VERIFY(!d->cargando());
                     escribir(d->lineas().first().fila, QStringLiteral("conceptoCargo"), QStringLiteral("Transporte a domicilio"));
                     escribir(d->lineas().first().fila, QStringLiteral("valorCargo"), QStringLiteral("23800"));
                     d->agregarLinea();
