@@ -184,13 +184,16 @@ int main(int argc, char **argv)
     {
         VentasScreen::ListaCatalogo &cat = VentasScreen::catalogoEn(ambito);
         QString esperado;
-        bool salio = false, pintado = false;
-        QElapsedTimer desdeConsulta;
+        bool salio = false, aplicada = false, pintado = false;
+        QElapsedTimer desdeConsulta, desdeRespuesta;
         QObject::connect(&cat, &NotificadorBase::changed, [&] {
             const auto &s = cat.state();
             if (!salio && s.cargando && s.consulta.busqueda == esperado) {
                 salio = true;
                 desdeConsulta.start();
+            } else if (salio && !aplicada && !s.cargando && s.consulta.busqueda == esperado) {
+                aplicada = true;
+                desdeRespuesta.start();
             }
         });
         AlPintar filtro(pos->listaCatalogo()->viewport(), [&] {
@@ -198,13 +201,13 @@ int main(int argc, char **argv)
             if (salio && !s.cargando && s.consulta.busqueda == esperado)
                 pintado = true;
         });
-        QList<double> conPausa, sinPausa;
+        QList<double> conPausa, sinPausa, pintura;
         for (int i = 0; i < busquedas + 1; ++i) {
             const QString texto = textoBusqueda(i);
             caja->selectAll();
             QTest::keyClick(caja, Qt::Key_Backspace);
             esperado = texto;
-            salio = pintado = false;
+            salio = aplicada = pintado = false;
             QTest::keyClicks(caja, texto.left(texto.size() - 1));
             QElapsedTimer t;
             t.start();
@@ -215,9 +218,11 @@ int main(int argc, char **argv)
                 continue;
             conPausa << double(t.nsecsElapsed()) / 1e6;
             sinPausa << double(desdeConsulta.nsecsElapsed()) / 1e6;
+            pintura << double(desdeRespuesta.nsecsElapsed()) / 1e6;
         }
         fila("search: last keystroke to the page painted (300 ms pause)", resumir(conPausa), int(conPausa.size()));
         fila("search: query sent to the page painted", resumir(sinPausa), int(sinPausa.size()));
+        fila("  of which the answer applied to the page painted", resumir(pintura), int(pintura.size()));
         QList<double> consulta;
         for (int i = 1; i < busquedas + 1; ++i) {
             QElapsedTimer t;

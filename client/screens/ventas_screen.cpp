@@ -15,7 +15,9 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/lista_remota.h"
+#include "models/config_facturacion.h"
 #include "services/catalogo_service.h"
+#include "services/facturacion_service.h"
 #include "services/producto_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
@@ -65,11 +67,8 @@ protected:
         const OrvaneColors &c = OrvaneColors::c();
         const bool sel = seleccionada();
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        p.setPen(QPen(sel ? c.accent : (hasFocus() ? c.borderStrong : c.border), 1));
-        p.setBrush(sel ? c.accentSoft : c.surface);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        pintarCaja(p, height() / 2.0);
+        const QRectF r(rect());
         const QRectF icono(r.left() + 10, r.center().y() - 8, 16, 16);
         pintarIcono(p, icono, sel ? QStringLiteral("check") : QStringLiteral("scissors"), EstiloIcono::bold, 13, sel ? c.accent : c.text3);
         p.setFont(fuente());
@@ -90,8 +89,11 @@ QWidget *filaTotal(const QString &etiqueta, QLabel **valor, const QString &nombr
     auto *e = AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w);
     *valor = grande ? AppType::etiqueta(QString(), AppTextStyle::kpiValue, &OrvaneColors::text1, w)
                     : AppType::etiqueta(QString(), AppTextStyle::body, &OrvaneColors::text1, w);
-    if (!grande)
-        (*valor)->setFont(AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600));
+    if (!grande) {
+        // The figures keep their monospaced font when a change of theme restyles the labels.
+        QLabel *v = *valor;
+        alCambiarTema(v, [v] { v->setFont(AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600)); });
+    }
     (*valor)->setObjectName(nombre);
     h->addWidget(e);
     h->addStretch(1);
@@ -221,11 +223,15 @@ QWidget *VentasScreen::construirCarrito()
     zonaCliente_->setContentsMargins(0, 0, 0, 0);
     col->addLayout(zonaCliente_);
 
-    carritoModelo_ = new ModeloCarrito(this);
-    connect(carritoModelo_, &ModeloCarrito::cambiado, this, &VentasScreen::alCambiarCarrito);
+    carritoModelo_ = nuevoModeloCarrito(this);
+    // Every change of the lines moves the totals, the suggested concept and the button.
+    connect(carritoModelo_, &QAbstractItemModel::rowsInserted, this, &VentasScreen::alCambiarCarrito);
+    connect(carritoModelo_, &QAbstractItemModel::rowsRemoved, this, &VentasScreen::alCambiarCarrito);
+    connect(carritoModelo_, &QAbstractItemModel::dataChanged, this, &VentasScreen::alCambiarCarrito);
+    connect(carritoModelo_, &QAbstractItemModel::modelReset, this, &VentasScreen::alCambiarCarrito);
     carritoLista_ = new CarritoLista(carritoModelo_, tarjeta);
     connect(carritoLista_, &CarritoLista::editar, this,
-            [this](int fila) { mostrarEditorProducto(carritoModelo_->linea(fila).json, fila); });
+            [this](int fila) { mostrarEditorProducto(carritoModelo_->fila(fila).json, fila); });
     connect(carritoLista_, &CarritoLista::quitar, this, &VentasScreen::quitarLinea);
     carritoVacio_ = new QWidget(tarjeta);
     auto *cv = new QVBoxLayout(carritoVacio_);
@@ -336,13 +342,15 @@ QCoro::Task<> VentasScreen::cargarDatos()
     emit yo->cargado();
 }
 
-QCoro::Task<> VentasScreen::cargarDisponibilidadFe(qint64)
+QCoro::Task<> VentasScreen::cargarDisponibilidadFe(qint64 idNegocio)
 {
-    // Electronic invoicing's settings come with their own service; until it answers, the sale goes
-    // out with e-invoicing requested and the server decides (the unread case).
-    feSinLeer_ = true;
-    feDisponible_ = false;
-    co_return;
+    QPointer<VentasScreen> yo(this);
+    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(idNegocio);
+    if (!yo)
+        co_return;
+    // Unread settings: the sale asks for the electronic invoice and the server decides.
+    yo->feSinLeer_ = !config.has_value();
+    yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
 }
 
 // ---------------------------------------------------------------- search and scans
@@ -428,7 +436,7 @@ void VentasScreen::agregarPorLector(QJsonObject producto, bool porEnter)
         cantidad = l.cantidad();
         carritoModelo_->reemplazar(i, l);
     } else {
-        carritoModelo_->agregar(linea_escaneada::lineaDeUnaUnidad(producto));
+        carritoModelo_->insertar(carritoModelo_->rowCount(), linea_escaneada::lineaDeUnaUnidad(producto));
     }
     // An Enter took the code out of the box already; what the box holds now is the next code.
     if (!porEnter)
@@ -517,7 +525,7 @@ void VentasScreen::pintarCatalogo()
 
 const QList<LineaCarrito> &VentasScreen::carrito() const
 {
-    return carritoModelo_->lineas();
+    return carritoModelo_->filas();
 }
 
 QCoro::Task<> VentasScreen::mostrarEditorProducto(QJsonObject item, std::optional<int> indiceEnCarrito)
@@ -538,7 +546,7 @@ QCoro::Task<> VentasScreen::mostrarEditorProducto(QJsonObject item, std::optiona
         if (indiceEnCarrito && *indiceEnCarrito < yo->carrito().size())
             yo->carritoModelo_->reemplazar(*indiceEnCarrito, *linea);
         else if (!indiceEnCarrito)
-            yo->carritoModelo_->agregar(*linea);
+            yo->carritoModelo_->insertar(yo->carritoModelo_->rowCount(), *linea);
     }
     yo->buscador_->lineEdit()->setFocus();
 }
@@ -821,7 +829,7 @@ void VentasScreen::reiniciarVenta()
     concepto_.reset();
     conceptoElegido_ = false;
     cliente_.reset();
-    carritoModelo_->vaciar();
+    carritoModelo_->setFilas({});
     pintarCliente();
     pintarTotales();
     cargarDatos();

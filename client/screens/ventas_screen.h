@@ -18,6 +18,7 @@
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
 #include "services/config_service.h"
+#include "widgets/shared/carrito_lista.h"
 #include "providers/lista_remota.h"
 #include "services/venta_service.h"
 #include "utils/peticion_vigente.h"
@@ -35,10 +36,8 @@ class AppButton;
 class AppDropdownField;
 class AppOpcion;
 class AppSearchBar;
-class CarritoLista;
 class ClienteSearchField;
 class ListaCatalogoPos;
-class ModeloCarrito;
 class ModeloCatalogoPos;
 class Espera;
 class PaginadorCompacto;

@@ -140,6 +140,27 @@ private slots:
         QCOMPARE(l.state().totalPaginas, 2);
     }
 
+    // A cashier who types on while a search travels: the older answer, arriving last, is dropped,
+    // and its barcode hit with it (a scan must never add what an overtaken search found).
+    void busquedaAdelantadaSeDescarta()
+    {
+        VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(*ambito_);
+        auto vieja = l.buscarYa(QStringLiteral("7701"));
+        auto nueva = l.buscarYa(QStringLiteral("7701234567890"));
+        QTRY_COMPARE(retenidas_.size(), 2);
+        QCOMPARE(busquedaDe(retenidas_.at(0).ruta), QStringLiteral("7701"));
+        const QJsonObject leche{{"tipo_item", "producto"}, {"id_producto", 9}, {"nombre", "Leche"}, {"codigo_barras", "7701234567890"}};
+        retenidas_[1].responder(pagina({"Leche"}, 1, 1, leche));
+        esperar(std::move(nueva));
+        const QJsonObject arroz{{"tipo_item", "producto"}, {"id_producto", 3}, {"nombre", "Arroz"}, {"codigo_barras", "7701"}};
+        retenidas_[0].responder(pagina({"Arroz", "Leche"}, 2, 1, arroz));
+        esperar(std::move(vieja));
+        QCOMPARE(l.state().consulta.busqueda, QStringLiteral("7701234567890"));
+        QCOMPARE(nombres(l.state().filas), QStringList{"Leche"});
+        QCOMPARE(l.state().cuerpo.value("coincidencia_barras").toObject().value("id_producto"), QJsonValue(9));
+        QVERIFY(!l.state().cargando);
+    }
+
     // A server that answers the whole catalogue as a list: paged here, with the barcode hit.
     void listaEnteraPaginadaAqui()
     {

@@ -10,17 +10,6 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
-RespuestaSimulada con(int status, const QByteArray &cuerpo, const QByteArray &tipo = "application/json; charset=utf-8")
-{
-    RespuestaSimulada r;
-    r.status = status;
-    r.cuerpo = cuerpo;
-    r.contentType = tipo;
-    return r;
-}
-}
-
 class TstVentaService : public QObject {
     Q_OBJECT
     std::unique_ptr<ServidorSimulado> srv_;
@@ -40,7 +29,7 @@ private slots:
     {
         srv_ = std::make_unique<ServidorSimulado>();
         constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
+        respuesta_ = ServidorSimulado::json(200, "{}");
         srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
     }
     void cleanup() { srv_.reset(); }
@@ -66,7 +55,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(bool, hayVista);
         QFETCH(QString, rechazo);
-        respuesta_ = con(status, cuerpo);
+        respuesta_ = ServidorSimulado::json(status, cuerpo);
         const QList<LineaCarrito> lineas = {LineaCarrito::fromJson({{"tipo_item", "producto"}, {"id_producto", 4}, {"cantidad", 2},
                                                                    {"precio_unitario", 50000}, {"total_linea", 100000}, {"nombre", "Silla"}})};
         const QJsonObject cuerpoPedido = SolicitudPrevisualizacion{7, std::nullopt, QStringLiteral("servicios"), lineas}.toJson();
@@ -121,7 +110,7 @@ private slots:
         QFETCH(QString, mensaje);
         QFETCH(bool, requiereCaja);
         QFETCH(bool, clienteIncompleto);
-        respuesta_ = con(status, cuerpo);
+        respuesta_ = ServidorSimulado::json(status, cuerpo);
         const ResultadoCobro r = esperar(VentaService::registrarVenta({{"id_negocio", 7}}));
         QCOMPARE(r.success, exito);
         QCOMPARE(r.mensaje.value_or(QStringLiteral("<none>")), mensaje);
@@ -175,7 +164,7 @@ private slots:
         QFETCH(bool, exito);
         QFETCH(QString, clave);
         QFETCH(QString, texto);
-        respuesta_ = con(status, cuerpo);
+        respuesta_ = ServidorSimulado::json(status, cuerpo);
         const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), 2500.5));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.valor(clave).toString(), texto);
@@ -190,21 +179,21 @@ private slots:
 
     void listas()
     {
-        respuesta_ = con(200, R"([{"id_cxc": 1}])");
+        respuesta_ = ServidorSimulado::json(200, R"([{"id_cxc": 1}])");
         QCOMPARE(esperar(VentaService::fetchCuentasPorCobrar(3))->size(), 1);
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/cxc/3"));
-        respuesta_ = con(200, "null");
+        respuesta_ = ServidorSimulado::json(200, "null");
         QVERIFY(!esperar(VentaService::fetchCuentasPorCobrar(3)).has_value());
-        respuesta_ = con(404, R"({"error": "no"})");
+        respuesta_ = ServidorSimulado::json(404, R"({"error": "no"})");
         QVERIFY(esperar(VentaService::fetchHistorialAbonos(5)).isEmpty());
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/cxc/abonos/5"));
-        respuesta_ = con(200, R"([{"monto": 1000}, {"monto": 2000}])");
+        respuesta_ = ServidorSimulado::json(200, R"([{"monto": 1000}, {"monto": 2000}])");
         QCOMPARE(esperar(VentaService::fetchHistorialAbonos(5)).size(), 2);
     }
 
     void historial()
     {
-        respuesta_ = con(200, R"({"items": [{"id_venta": 1}], "total": 1, "page": 1, "per_page": 50, "total_pages": 1, "resumen_hoy": {"cantidad": 1, "total": 5000}})");
+        respuesta_ = ServidorSimulado::json(200, R"({"items": [{"id_venta": 1}], "total": 1, "page": 1, "per_page": 50, "total_pages": 1, "resumen_hoy": {"cantidad": 1, "total": 5000}})");
         const PaginaLista p = esperar(VentaService::fetchHistorialVentasPaginado(3, 2, QStringLiteral("José Pérez"), QStringLiteral("fecha"), false));
         QVERIFY(!p.error);
         QCOMPARE(p.cuerpo.value("resumen_hoy").toObject().value("total"), QJsonValue(5000));
@@ -212,7 +201,7 @@ private slots:
                  QByteArray("/api/ventas/historial/3?page=2&per_page=50&search=Jos%C3%A9%20P%C3%A9rez&sort_by=fecha&ascending=false"));
         esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("total"), true));
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/historial/3?page=1&per_page=50&search=&sort_by=total&ascending=true"));
-        respuesta_ = con(500, R"({"error": "x"})");
+        respuesta_ = ServidorSimulado::json(500, R"({"error": "x"})");
         const PaginaLista f = esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("fecha"), false));
         QVERIFY(f.error);
         QCOMPARE(f.errorRed, std::optional<bool>(false));

@@ -5,6 +5,7 @@
 // register guard and the server's preview of the charge.
 #include "apoyo_pantallas.h"
 #include "productos_prueba.h"
+#include "ventas_prueba.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -14,6 +15,7 @@
 #include "services/config_service.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
@@ -73,6 +75,20 @@ struct Pos : PantallaPrueba<VentasScreen> {
             }
         }
         return false;
+    }
+    // Types `texto` in the customer field and picks the first match.
+    void elegirCliente(const QString &texto)
+    {
+        ClienteSearchField *campo = p->campoCliente();
+        QVERIFY(campo);
+        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
+        campo->campo()->lineEdit()->setFocus();
+        teclear(campo->campo()->lineEdit(), texto);
+        QVERIFY(resultados.wait(10000));
+        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
+        QVERIFY(tile);
+        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(p->cliente().has_value());
     }
     void buscarEnCatalogo(const QString &texto)
     {
@@ -264,7 +280,7 @@ private slots:
         menudeo["total_linea"] = 4500.0;
         menudeo["unidad_medida"] = "1/2 Unidad";
         lineas.prepend(LineaCarrito::fromJson(menudeo));
-        s.p->modeloCarrito()->setLineas(lineas);
+        s.p->modeloCarrito()->setFilas(lineas);
         s.escanear(QStringLiteral("7705000000012"));
         QCOMPARE(s.carrito().size(), 2);
         QCOMPARE(s.carrito()[0].cantidad(), 0.5);
@@ -317,6 +333,30 @@ private slots:
         auto *vacio = s.p->findChild<AppEmptyState *>();
         QVERIFY(vacio);
         QCOMPARE(vacio->titulo(), QStringLiteral("Sin resultados para \"zzz\""));
+    }
+
+    // A service that only a service order may sell: its row says so, and a click warns and adds
+    // nothing. A service with its own price opens the editor without stock marks.
+    void servicioSoloPorOrden()
+    {
+        const NegocioPrueba n = negocio();
+        sembrarServicio(*srv_, n, QStringLiteral("Mantenimiento preventivo"), 180000, true);
+        Pos s(n);
+        ModeloCatalogoPos *m = s.p->listaCatalogo()->modelo();
+        QCOMPARE(m->rowCount(), 1);
+        const ItemCatalogo e = m->items().at(0);
+        QVERIFY(FilaCatalogo::de(e, false).soloPorOrden);
+        QVERIFY(!FilaCatalogo::de(e, false).bloqueada);
+        QVERIFY(FilaCatalogo::detalle(e).startsWith(QStringLiteral("COD: SRV-")));
+        QVERIFY(FilaCatalogo::detalle(e).endsWith(QStringLiteral("  ·  Servicio")));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Mantenimiento preventivo")));
+        QTRY_VERIFY(hayToast(QStringLiteral("«Mantenimiento preventivo» requiere una orden de servicio y no se puede vender directamente. "
+                                            "Crea la orden, ejecútala y factúrala desde ahí."),
+                             OrvaneToast::Variante::warning));
+        QTest::qWait(50);
+        QVERIFY(!s.modal());
+        QVERIFY(s.carrito().isEmpty());
+        QVERIFY(!s.p->botonProcesar()->isEnabled());
     }
 
     void catalogoPaginadoYError()
@@ -470,15 +510,7 @@ private slots:
         QVERIFY(!s.p->campoRetencion()->isVisible());
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaConsumidorFinal"))->isVisible());
 
-        ClienteSearchField *campo = s.p->campoCliente();
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), QStringLiteral("andina"));
-        QVERIFY(resultados.wait(10000));
-        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
-        QVERIFY(tile);
-        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
-        QTRY_VERIFY(s.p->cliente().has_value());
+        s.elegirCliente(QStringLiteral("andina"));
         QCOMPARE(s.p->cliente()->nombre(), QStringLiteral("CONSTRUCTORA ANDINA SAS"));
         QTRY_VERIFY(s.p->findChild<QLabel *>(QStringLiteral("nombreCliente")));
         QVERIFY(s.p->findChild<QLabel *>(QStringLiteral("notaRetenciones"))->isVisible());
@@ -495,7 +527,12 @@ private slots:
     {
         const NegocioPrueba n = negocio();
         producto(n, QStringLiteral("Bombillo LED"), 7000, {{"codigo_barras", "7708000000013"}, {"stock_inicial", 9}});
+        RegistroPeticiones fe;
         Pos s(n);
+        // A business without electronic invoicing: its settings read, invoicing not offered.
+        QTRY_COMPARE(fe.contar(QStringLiteral("GET /api/facturacion-electronica/%1/config").arg(n.idNegocio)), 1);
+        QVERIFY(!s.p->facturacionSinLeer());
+        QVERIFY(!s.p->facturacionDisponible());
         s.escanear(QStringLiteral("7708000000013"));
         RegistroPeticiones red;
         QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
@@ -505,6 +542,124 @@ private slots:
         QTest::mouseClick(s.modal()->findChild<AppButton *>(QStringLiteral("abrirCaja")), Qt::LeftButton);
         QTRY_VERIFY(s.modal() && s.modal()->titulo() != QStringLiteral("Caja cerrada") && !s.modal()->cerrando());
         QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/previsualizar")), 0);
+    }
+
+    // ------------------------------------------------------------------ the server's preview
+
+    // A product and a service with its default withholding concept, a customer who withholds IVA
+    // picked in the field, the concept picked in the drop-down: "Procesar venta" shows the
+    // server's own figures. "Sin retención" takes the withholding at source away.
+    void vistaPreviaDelServidor()
+    {
+        const NegocioPrueba n = negocio();
+        producto(n, QStringLiteral("Varilla corrugada"), 119000, {{"codigo_barras", "7710000000014"}, {"stock_inicial", 50}});
+        sembrarServicio(*srv_, n, QStringLiteral("Asesoría técnica"), 4760000);
+        sembrarCliente(*http_, n, QStringLiteral("900777888"), {{"nombre", "CONSTRUCTORA DEL VALLE SAS"}, {"retiene_iva", true}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(QStringLiteral("7710000000014"));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Asesoría técnica")));
+        QTRY_VERIFY(s.editor());
+        QCOMPARE(s.editor()->textoDisponibilidad(), QStringLiteral("Servicio — sin control de existencias"));
+        QTest::mouseClick(s.editor()->botonConfirmar(), Qt::LeftButton);
+        QTRY_COMPARE(s.carrito().size(), 2);
+        // The service suggests its concept.
+        QCOMPARE(s.p->conceptoRetencion(), std::optional<QString>(QStringLiteral("servicios_generales")));
+        QVERIFY(s.p->campoRetencion()->isVisible());
+
+        s.elegirCliente(QStringLiteral("valle"));
+
+        // The concept, chosen by hand from the drop-down (the configuration's name).
+        QVERIFY(s.p->configRetenciones().has_value());
+        QString nombreConcepto;
+        for (const ConceptoRetencion &c : s.p->configRetenciones()->conceptos)
+            if (c.codigo == QStringLiteral("servicios_generales"))
+                nombreConcepto = c.nombre;
+        QVERIFY(!nombreConcepto.isEmpty());
+        QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), nombreConcepto));
+        QVERIFY(s.p->conceptoElegido());
+
+        // The server's figures for the same request.
+        const RespuestaHttp esperado = http_->post(QStringLiteral("/api/ventas/previsualizar"), s.p->solicitudPrevisualizacion().toJson(), n.access);
+        QCOMPARE(esperado.status, 200);
+        QVERIFY(esperado.json.value("valor_retencion").toDouble() > 0);
+        QVERIFY(esperado.json.value("valor_reteiva").toDouble() > 0);
+        QSignalSpy lista(s.p, &VentasScreen::vistaPreviaLista);
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        QVERIFY(s.p->vistaPrevia().has_value());
+        const auto texto = [&](const char *nombre) {
+            auto *l = s.p->findChild<QLabel *>(QLatin1String(nombre));
+            return l && l->isVisible() ? l->text() : QString();
+        };
+        QCOMPARE(texto("previaRetencion"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_retencion").toDouble()));
+        QCOMPARE(texto("previaReteiva"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_reteiva").toDouble()));
+        QCOMPARE(texto("previaReteica"), QString());
+        QCOMPARE(texto("previaTotal"), moneda::formatoMoneda(esperado.json.value("total_final").toDouble()));
+        guardarCapturaVentana(s, "pos_vista_previa.png");
+        // The same pane on the smallest window, dark and with the large text scale.
+        // The figures keep their monospaced font through the change of theme.
+        s.ventana->resize(1200, 800);
+        AppTheme::fijarEscalaTexto(1.3);
+        aplicarTema(*qApp, true, false);
+        QCOMPARE(s.p->findChild<QLabel *>(QStringLiteral("subtotal"))->font().family(),
+                 AppType::fuente(QStringLiteral("JetBrains Mono"), 13.5, 600).family());
+        guardarCapturaVentana(s, "pos_vista_previa_1200x800_oscuro_letra_grande.png");
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
+        s.ventana->resize(1280, 860);
+
+        // "Sin retención": the old figures go at once; the next preview has no withholding at source.
+        QVERIFY(elegirEnMenu(s.p->campoRetencion()->abrir(), QStringLiteral("Sin retención")));
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QVERIFY(s.p->campoRetencion()->isVisible());
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        QCOMPARE(texto("previaRetencion"), QString());
+        QVERIFY(!texto("previaReteiva").isEmpty());
+        // The cashier's "Sin retención" holds: one more unit of the service suggests nothing, and the
+        // changed cart drops the figures shown.
+        QTest::mouseClick(s.p->listaCarrito()->viewport(), Qt::LeftButton, {}, s.p->listaCarrito()->rectEditar(1).center());
+        QTRY_VERIFY(s.editor());
+        escribir(s.editor()->campoCantidad(), QStringLiteral("2"));
+        QTest::keyClick(s.editor()->campoCantidad()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(s.carrito()[1].cantidad(), 2.0);
+        QCOMPARE(s.p->conceptoRetencion(), std::nullopt);
+        QVERIFY(!s.p->vistaPrevia().has_value());
+    }
+
+    // A preview whose sale changed while it travelled is dropped; a product deactivated since the
+    // catalogue was read is refused by the server with its text.
+    void vistaPreviaVencidaYRechazada()
+    {
+        const NegocioPrueba n = negocio();
+        const qint64 martillo = producto(n, QStringLiteral("Martillo"), 25000, {{"codigo_barras", "7711000000011"}, {"stock_inicial", 5}});
+        sembrarCliente(*http_, n, QStringLiteral("800111222"), {{"nombre", "FERRETERÍA CENTRAL"}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(QStringLiteral("7711000000011"));
+        s.elegirCliente(QStringLiteral("central"));
+
+        // The customer changes while the preview is on its way: its answer is not shown.
+        RegistroPeticiones red;
+        QSignalSpy lista(s.p, &VentasScreen::vistaPreviaLista);
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QTest::mouseClick(s.p->findChild<QWidget *>(QStringLiteral("cambiarCliente")), Qt::LeftButton);
+        QTRY_COMPARE(red.contar(QStringLiteral("POST /api/ventas/previsualizar")), 1);
+        QTest::qWait(50);
+        QCOMPARE(lista.count(), 0);
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QTRY_VERIFY(!s.p->cliente().has_value());
+
+        // Deactivated behind the cashier's back: the server's text, no figures.
+        srv_->db().ejecutar(QStringLiteral("UPDATE productos SET activo = 0 WHERE id_producto = :p"), {{":p", martillo}});
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QVERIFY(lista.wait(10000));
+        // Only this answer was shown: the stale one, answered first, never reached the screen.
+        QCOMPARE(lista.count(), 1);
+        QVERIFY(!s.p->vistaPrevia().has_value());
+        QVERIFY(hayToast(QStringLiteral("El producto «Martillo» fue desactivado y ya no se puede vender. Quítalo del carrito."),
+                         OrvaneToast::Variante::error));
     }
 
     // Pictures for review: a cart of several lines (packaged, retail, a service line, a long name)
@@ -536,7 +691,7 @@ private slots:
             l.append(LineaCarrito::fromJson({{"tipo_item", "servicio"}, {"id_servicio", 1}, {"nombre", "Instalación a domicilio"},
                                               {"unidad_medida", "Servicio"}, {"precio_unitario", 35000.0}, {"total_linea", 35000.0},
                                               {"cantidad", 1.0}, {"iva_rate", 0.19}}));
-            s.p->modeloCarrito()->setLineas(l);
+            s.p->modeloCarrito()->setFilas(l);
         };
         for (const bool oscuro : {false, true}) {
             aplicarTema(*qApp, oscuro, false);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "theme/app_theme.h"
 
@@ -19,6 +20,16 @@ void AppOpcion::setSeleccionada(bool seleccionada)
     sel_ = seleccionada;
     alCambiarSeleccion();
     update();
+}
+
+void AppOpcion::pintarCaja(QPainter &p, qreal radio, qreal grosorSeleccionada) const
+{
+    const OrvaneColors &c = OrvaneColors::c();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(QPen(sel_ ? c.accent : (hasFocus() ? c.borderStrong : c.border), sel_ ? grosorSeleccionada : 1));
+    p.setBrush(sel_ ? c.accentSoft : c.surface);
+    p.drawRoundedRect(r, radio, radio);
 }
 
 void AppOpcion::mouseReleaseEvent(QMouseEvent *e)

@@ -7,6 +7,8 @@
 //   auto *chip = new Chip([this] { alternar(); });  chip->setSeleccionada(filtroActivo);
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 
 class AppOpcion : public QWidget {
@@ -19,6 +21,9 @@ public:
 protected:
     // After the selection changed (a subclass restyles its labels here).
     virtual void alCambiarSeleccion() {}
+    // The box of the choice: accent outline and soft accent fill while selected (outline
+    // `grosorSeleccionada` wide), a stronger outline while it has the focus.
+    void pintarCaja(QPainter &p, qreal radio, qreal grosorSeleccionada = 1) const;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *) override { update(); }

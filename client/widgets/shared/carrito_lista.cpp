@@ -17,66 +17,13 @@ constexpr int kMarca = 36;
 
 // ---------------------------------------------------------------- ModeloCarrito
 
-ModeloCarrito::ModeloCarrito(QObject *parent) : QAbstractListModel(parent) {}
-
-void ModeloCarrito::setLineas(QList<LineaCarrito> lineas)
+ModeloCarrito *nuevoModeloCarrito(QObject *parent)
 {
-    beginResetModel();
-    lineas_ = std::move(lineas);
-    endResetModel();
-    emit cambiado();
-}
-
-void ModeloCarrito::agregar(LineaCarrito linea)
-{
-    const int i = int(lineas_.size());
-    beginInsertRows({}, i, i);
-    lineas_.append(std::move(linea));
-    endInsertRows();
-    emit cambiado();
-}
-
-void ModeloCarrito::reemplazar(int i, LineaCarrito linea)
-{
-    if (i < 0 || i >= lineas_.size())
-        return;
-    lineas_[i] = std::move(linea);
-    emit dataChanged(index(i), index(i));
-    emit cambiado();
-}
-
-void ModeloCarrito::quitar(int i)
-{
-    if (i < 0 || i >= lineas_.size())
-        return;
-    beginRemoveRows({}, i, i);
-    lineas_.removeAt(i);
-    endRemoveRows();
-    emit cambiado();
-}
-
-int ModeloCarrito::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(lineas_.size());
-}
-
-QVariant ModeloCarrito::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= lineas_.size())
-        return {};
-    const LineaCarrito &l = lineas_.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return l.nombre();
-    case Qt::AccessibleDescriptionRole:
-    case Qt::ToolTipRole:
-        return CarritoLineaTile::textoDetalle(l);
-    case RolLinea:
-        return l.json;
-    default:
-        return {};
-    }
+    return new ModeloCarrito({{QStringLiteral("LÍNEA"), QString(), 1}},
+                             {.celda = [](const LineaCarrito &l, int) {
+                                 return AppCelda::de(l.nombre(), 600).conDetalle(CarritoLineaTile::textoDetalle(l));
+                             }},
+                             parent);
 }
 
 // ---------------------------------------------------------------- CarritoLineaTile
@@ -115,7 +62,10 @@ QSize CarritoLineaTile::sizeHint(const QStyleOptionViewItem &, const QModelIndex
 void CarritoLineaTile::paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &index) const
 {
     const OrvaneColors &c = OrvaneColors::c();
-    const LineaCarrito l = LineaCarrito::fromJson(index.data(ModeloCarrito::RolLinea).toJsonObject());
+    const auto *modelo = dynamic_cast<const ModeloCarrito *>(index.model());
+    if (!modelo)
+        return;
+    const LineaCarrito &l = modelo->fila(index.row());
     const auto *lista = qobject_cast<const CarritoLista *>(opcion.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

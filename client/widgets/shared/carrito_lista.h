@@ -5,45 +5,25 @@
 // a scan that adds a unit costs one row whatever the size of the cart. The point of sale uses it;
 // the quotation, service-order and contract editors show their carts with it too.
 //
-//   auto *modelo = new ModeloCarrito(this);
+//   ModeloCarrito *modelo = nuevoModeloCarrito(this);
 //   auto *lista = new CarritoLista(modelo);
 //   connect(lista, &CarritoLista::editar, this, [this](int fila) { abrirEditor(fila); });
 //   connect(lista, &CarritoLista::quitar, this, [modelo](int fila) { modelo->quitar(fila); });
-//   modelo->agregar(linea);  modelo->reemplazar(i, otra);   // each repaints its own row
+//   modelo->insertar(modelo->rowCount(), linea);  modelo->reemplazar(i, otra);   // each repaints its own row
 //
 // A document that may not change passes no actions (setAcciones(false)): the row looks the same
 // and its buttons do nothing.
 #include "models/linea_carrito.h"
+#include "widgets/shared/app_table_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
 
-class ModeloCarrito : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Rol { RolLinea = Qt::UserRole + 1 };   // the line's JSON
-
-    explicit ModeloCarrito(QObject *parent = nullptr);
-    const QList<LineaCarrito> &lineas() const { return lineas_; }
-    const LineaCarrito &linea(int i) const { return lineas_.at(i); }
-    void setLineas(QList<LineaCarrito> lineas);
-    void agregar(LineaCarrito linea);
-    void reemplazar(int i, LineaCarrito linea);
-    void quitar(int i);
-    void vaciar() { setLineas({}); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-signals:
-    // Lines were added, replaced or removed (the totals follow).
-    void cambiado();
-
-private:
-    QList<LineaCarrito> lineas_;
-};
+// The cart's lines: the kit's row model over LineaCarrito (insert, replace and remove repaint only
+// their row), one column whose cell is the line's name over its detail.
+using ModeloCarrito = ModeloFilas<LineaCarrito>;
+ModeloCarrito *nuevoModeloCarrito(QObject *parent = nullptr);
 
 class CarritoLineaTile : public QStyledItemDelegate {
     Q_OBJECT

@@ -12,7 +12,7 @@ namespace fila_pintada {
 namespace {
 struct Fuentes {
     qreal escala = 0;
-    QFont nombre, detalle;
+    QFont nombre, detalle, cifra, insignia;
 };
 
 const Fuentes &fuentes()
@@ -22,6 +22,8 @@ const Fuentes &fuentes()
         f.escala = AppTheme::escalaTexto();
         f.nombre = AppType::fuente(QStringLiteral("Inter"), 13.5, 600);
         f.detalle = AppType::fuente(AppTextStyle::caption);
+        f.cifra = AppType::fuente(QStringLiteral("JetBrains Mono"), 13, 700);
+        f.insignia = AppType::fuente(QStringLiteral("Inter"), 10.5, 700, 0.4);
     }
     return f;
 }
@@ -29,6 +31,8 @@ const Fuentes &fuentes()
 
 const QFont &fuenteNombre() { return fuentes().nombre; }
 const QFont &fuenteDetalle() { return fuentes().detalle; }
+const QFont &fuenteCifra() { return fuentes().cifra; }
+const QFont &fuenteInsignia() { return fuentes().insignia; }
 
 int altoFila(int minimo, int margen)
 {

@@ -20,6 +20,8 @@ namespace fila_pintada {
 // The row's fonts at the current text scale (made again only when the scale changes).
 const QFont &fuenteNombre();
 const QFont &fuenteDetalle();
+const QFont &fuenteCifra();      // a price at the right end
+const QFont &fuenteInsignia();   // the text of a pill badge
 // A row as high as its two text lines and `margen` above and below, at least `minimo`.
 int altoFila(int minimo, int margen);
 // A list of painted rows on a card: no frame, no selection, scrolled by pixels, no horizontal bar,

@@ -39,14 +39,8 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        const OrvaneColors &c = OrvaneColors::c();
-        const bool sel = seleccionada();
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        p.setBrush(sel ? c.accentSoft : c.surface);
-        p.setPen(QPen(sel ? c.accent : (hasFocus() ? c.borderStrong : c.border), sel ? 1.5 : 1));
-        p.drawRoundedRect(r, 10, 10);
+        pintarCaja(p, 10, 1.5);
     }
 
 private:

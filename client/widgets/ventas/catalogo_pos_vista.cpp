@@ -18,23 +18,8 @@ namespace {
 constexpr int kPadding = 14;
 constexpr int kMarca = 34;
 
-// The price and the badges; the name and detail lines are the shared row's (fila_pintada).
-struct Fuentes {
-    qreal escala = 0;
-    QFont precio, insignia;
-};
-const Fuentes &fuentes()
-{
-    static Fuentes f;
-    if (f.escala != AppTheme::escalaTexto()) {
-        f.escala = AppTheme::escalaTexto();
-        f.precio = AppType::fuente(QStringLiteral("JetBrains Mono"), 13, 700);
-        f.insignia = AppType::fuente(QStringLiteral("Inter"), 10.5, 700, 0.4);
-    }
-    return f;
-}
-const QFont &fuentePrecio() { return fuentes().precio; }
-const QFont &fuenteInsignia() { return fuentes().insignia; }
+using fila_pintada::fuenteInsignia;
+const QFont &fuentePrecio() { return fila_pintada::fuenteCifra(); }
 
 bool presente(const QJsonValue &v)
 {
