@@ -9,7 +9,9 @@
 #include "servidor_simulado.h"
 
 #include "providers/auth_provider.h"
+#include "screens/dashboard_screen.h"
 #include "screens/historial_ventas_screen.h"
+#include "screens/notas_screen.h"
 #include "utils/constantes.h"
 #include "utils/export/recibo_venta_pdf.h"
 #include "utils/moneda.h"
@@ -400,6 +402,55 @@ private slots:
         QVERIFY(a.cargada());
         QVERIFY(a.abrir(contado_));
         QCOMPARE(a.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Anular venta")}));
+    }
+
+    // The shell offers each list to the roles that may read it, and each opens with its rows
+    // from the server: the administrator sees the three, a cashier the history alone, a clerk of
+    // credit notes only those.
+    void desdeElMenu_data()
+    {
+        QTest::addColumn<QString>("quien");
+        QTest::addColumn<QStringList>("secciones");
+        QTest::newRow("administrador") << "admin" << QStringList{"HISTORIAL_VENTAS", "NOTAS_CREDITO", "NOTAS_DEBITO"};
+        QTest::newRow("cajero") << "cajero" << QStringList{"HISTORIAL_VENTAS"};
+        QTest::newRow("notas crédito") << "notas" << QStringList{"NOTAS_CREDITO"};
+    }
+    void desdeElMenu()
+    {
+        QFETCH(QString, quien);
+        QFETCH(QStringList, secciones);
+        static const NegocioPrueba notas = crearUsuarioConRol(*srv_, *http_, t_.n, QStringLiteral("notas_hist"), QStringLiteral("Auxiliar"),
+                                                              matrizPermisos({{"NOTAS_CREDITO", {"ver"}}}));
+        const NegocioPrueba n = quien == QStringLiteral("admin") ? t_.n : quien == QStringLiteral("cajero") ? cajero_ : notas;
+        QVERIFY(n.idNegocio > 0);
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        VentanaPrueba v;
+        auto *d = new DashboardScreen(ambito);
+        v.navegador->push(d);
+        for (const QString &codigo : {QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("NOTAS_CREDITO"), QStringLiteral("NOTAS_DEBITO")}) {
+            QWidget *tile = d->findChild<QWidget *>(QStringLiteral("nav_") + codigo);
+            QCOMPARE(bool(tile), secciones.contains(codigo));
+            if (!tile)
+                continue;
+            if (!tile->isVisible())
+                pulsar(hijo<QWidget>(d, QStringLiteral("grupo_VENTAS"))->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
+            QTRY_VERIFY(tile->isVisible());
+            pulsar(tile);
+            QCOMPARE(d->seccionActual(), codigo);
+            if (auto *h = qobject_cast<HistorialVentasScreen *>(d->pantallaActual())) {
+                QCOMPARE(codigo, QStringLiteral("HISTORIAL_VENTAS"));
+                QTRY_VERIFY(h->lista().state().respondida && !h->lista().state().cargando);
+                QVERIFY(!h->lista().state().error);
+                QVERIFY(!h->lista().state().filas.isEmpty());
+            } else {
+                auto *l = qobject_cast<NotasScreen *>(d->pantallaActual());
+                QVERIFY2(l, qPrintable(codigo));
+                QCOMPARE(l->clase(), codigo == QStringLiteral("NOTAS_CREDITO") ? ClaseNota::credito : ClaseNota::debito);
+                QTRY_VERIFY(l->lista().state().respondida && !l->lista().state().cargando);
+                QVERIFY(!l->lista().state().error);
+            }
+        }
     }
 
     // Pictures for review: the list and the detail at 1200 × 800 and 1920 × 1080, light and dark,
