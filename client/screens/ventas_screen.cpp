@@ -43,6 +43,8 @@
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/dialogos/producto_modal.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
+#include "widgets/ventas/confirmar_venta_dialog.h"
+#include "widgets/ventas/registro_venta.h"
 
 namespace {
 const QString kSinRetencion = QStringLiteral("Sin retención");
@@ -140,6 +142,16 @@ VentasScreen::VentasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     });
     alCambiarTema(this, [this] { update(); });
     chipFraccionables_->setVisible(visiblePorModoNegocio(QStringLiteral("PRODUCTOS"), ambito_.auth().modoNegocio()));
+    registro_ = new RegistroVenta(ambito_, this,
+                                  {.productos = [this] { return calculo_carrito::productosParaPayload(this->carrito()); },
+                                   .cliente = [this] { return cliente_ ? std::optional<QJsonObject>(cliente_->json) : std::nullopt; },
+                                   .concepto = [this] { return concepto_ ? QJsonValue(*concepto_) : QJsonValue(QJsonValue::Null); },
+                                   .elegirCliente = [this](const QJsonObject &c) { elegirCliente(c); },
+                                   .ventaRegistrada = [this] { reiniciarVenta(); },
+                                   .exigeCajaAbierta = [this] { return exigeCajaAbierta(); }},
+                                  {});
+    // A registration sent again after the customer was completed keeps the button busy too.
+    connect(registro_, &RegistroVenta::ocupadoCambiado, this, [this](bool ocupado) { procesar_->setLoading(ocupado); });
     pintarCatalogo();
     pintarCliente();
     alCambiarCarrito();
@@ -775,8 +787,25 @@ QCoro::Task<> VentasScreen::procesarVenta()
     yo->vistaPrevia_ = p.vista;
     yo->pintarVistaPrevia();
     emit yo->vistaPreviaLista();
-    // The charge dialog ("Confirmar venta") opens here with the sale state above and this preview
-    // (the cart's own total when the preview failed); after a registered sale it calls reiniciarVenta().
+
+    // "Confirmar venta" with the client's subtotal and IVA, the preview's withholdings and total
+    // (the cart's own total when the preview failed).
+    const QList<LineaCarrito> lineas = yo->carrito();
+    EntradaCobro entrada;
+    entrada.subtotal = calculo_carrito::subtotalCarrito(lineas);
+    entrada.iva = calculo_carrito::ivaCarrito(lineas);
+    entrada.conVistaPrevia(p.vista, calculo_carrito::totalBrutoCarrito(lineas));
+    entrada.cliente = yo->cliente_ ? std::optional<QJsonObject>(yo->cliente_->json) : std::nullopt;
+    entrada.feDisponible = yo->feDisponible_;
+    entrada.feDesconocida = yo->feSinLeer_;
+    QList<QJsonObject> json;
+    for (const LineaCarrito &l : lineas)
+        json << l.json;
+    entrada.sinExistencia = confirmar_venta::lineasSinExistencia(json, yo->ambito_.auth().permiteInventarioNegativo());
+    const std::optional<CobroConfirmado> cobro = co_await ConfirmarVentaDialog::show(yo, std::move(entrada));
+    if (!cobro || !yo)
+        co_return;
+    co_await yo->registro_->finalizar(*cobro);
 }
 
 void VentasScreen::olvidarVistaPrevia()
@@ -812,13 +841,11 @@ void VentasScreen::pintarVistaPrevia()
     };
     filasPrevia_->addWidget(divisor(bloquePrevia_));
     const VistaPreviaCobro &v = *vistaPrevia_;
-    const QList<std::tuple<QString, Dinero, QString>> retenciones = {
-        {QStringLiteral("Retención en la fuente"), v.valorRetencion(), QStringLiteral("previaRetencion")},
-        {QStringLiteral("ReteIVA"), v.valorReteiva(), QStringLiteral("previaReteiva")},
-        {QStringLiteral("ReteICA"), v.valorReteica(), QStringLiteral("previaReteica")}};
-    for (const auto &[etiqueta, monto, nombre] : retenciones)
-        if (monto > Dinero())
-            fila(QStringLiteral("− ") + etiqueta, QStringLiteral("− ") + moneda::formatoMoneda(monto.pesos()), nombre, false);
+    const QMap<QString, QString> nombres{{QStringLiteral("Retención en la fuente"), QStringLiteral("previaRetencion")},
+                                         {QStringLiteral("ReteIVA"), QStringLiteral("previaReteiva")},
+                                         {QStringLiteral("ReteICA"), QStringLiteral("previaReteica")}};
+    for (const FilaRetencion &r : confirmar_venta::filasDeRetencion(v))
+        fila(QStringLiteral("− ") + r.etiqueta, QStringLiteral("− ") + moneda::formatoMoneda(r.monto.pesos()), nombres.value(r.etiqueta), false);
     const Dinero total = v.totalFinal().value_or(calculo_carrito::totalBrutoCarrito(carrito()));
     fila(QStringLiteral("Total a cobrar"), moneda::formatoMoneda(total.pesos()), QStringLiteral("previaTotal"), true);
     bloquePrevia_->show();

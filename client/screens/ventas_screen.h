@@ -13,7 +13,9 @@
 // stock is not allowed) and one unit is added to the product's packaged line.
 //
 // The sale being prepared (cart, customer, withholding concept, e-invoicing flags) is readable
-// through the accessors below; the charge ("Confirmar venta") works on it.
+// through the accessors below. "Procesar venta" checks the register, previews the sale on the
+// server, opens "Confirmar venta" and registers the charge (RegistroVenta); the button stays busy
+// from the preview until the registration's answer has been handled.
 #include "models/ficha_cliente.h"
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
@@ -44,6 +46,7 @@ class PaginadorCompacto;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
+class RegistroVenta;
 
 class VentasScreen : public QWidget {
     Q_OBJECT
@@ -86,6 +89,8 @@ public:
     AppDropdownField *campoRetencion() const { return retencion_; }
     ClienteSearchField *campoCliente() const { return campoCliente_; }
     AppButton *botonProcesar() const { return procesar_; }
+    // The registration of the charges ("Confirmar venta"), for tests.
+    RegistroVenta *registro() const { return registro_; }
     // What the catalogue pane shows: "cargando", "error", "vacio" or "lista".
     QString estadoCatalogo() const;
     // The figures of the totals section as shown ("$ 16.900").
@@ -193,4 +198,5 @@ private:
     QWidget *bloquePrevia_ = nullptr;
     QVBoxLayout *filasPrevia_ = nullptr;
     AppButton *procesar_ = nullptr;
+    RegistroVenta *registro_ = nullptr;
 };

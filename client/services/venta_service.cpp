@@ -53,6 +53,7 @@ QList<QJsonObject> VistaPreviaCobro::retenciones() const
 ResultadoCobro ResultadoCobro::conexion(const QString &detalle)
 {
     ResultadoCobro r;
+    r.sinRespuesta = true;
     r.mensaje = ResultadoServicio::textoConexion(TextoConexion::ErrorConServidor, detalle);
     return r;
 }
@@ -99,10 +100,10 @@ QCoro::Task<std::optional<VistaPreviaCobro>> VentaService::previsualizarRuta(QSt
     co_return vistaPrevia(co_await ApiClient::post(ruta, cuerpo));
 }
 
-QCoro::Task<ResultadoCobro> VentaService::registrarVenta(QJsonObject cuerpo)
+QCoro::Task<ResultadoCobro> VentaService::registrarVenta(QJsonObject cuerpo, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/registrar"), cuerpo, std::nullopt,
-                                                    ApiClient::nuevaClaveIdempotencia());
+                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
     co_return ResultadoCobro::desde(r);
 }
 

@@ -8,7 +8,7 @@
 //       SolicitudPrevisualizacion{idNegocio, idCliente, concepto, carrito}.toJson());
 //   const Dinero total = v && v->totalFinal() ? *v->totalFinal() : calculo_carrito::totalBrutoCarrito(carrito);
 //
-//   const ResultadoCobro r = co_await VentaService::registrarVenta(cuerpo);   // a fresh key per call
+//   const ResultadoCobro r = co_await VentaService::registrarVenta(cuerpo, clave);   // the charge's key
 //   if (r.clienteIncompleto) ... else if (r.success) ... else if (r.requiereCaja) ... else error(r.mensaje)
 #include "common/dinero.h"
 #include "models/linea_carrito.h"
@@ -57,6 +57,7 @@ struct ResultadoCobro {
     std::optional<QString> mensaje;        // `mensaje`, else `error`, else "Error en la transacción" on a failure
     bool requiereCaja = false;             // the user has no open register shift
     bool clienteIncompleto = false;        // the customer lacks data needed to invoice
+    bool sinRespuesta = false;             // no readable answer came: the write may or may not have happened
     QJsonValue camposFaltantes;
     QJsonValue idVenta;
     std::optional<QJsonObject> consolidado;   // its `total_final` is shown after a sale
@@ -87,8 +88,10 @@ public:
     // The same for another flow's preview path (a table account, a service order, a quotation, a
     // contract generation) with its own body.
     static QCoro::Task<std::optional<VistaPreviaCobro>> previsualizarRuta(QString ruta, QJsonObject cuerpo);
-    // POST "/api/ventas/registrar" with a fresh idempotency key: a repeated call is a new sale attempt.
-    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo);
+    // POST "/api/ventas/registrar" with the charge's idempotency key (the point of sale keeps one
+    // per charge, so a retry of the same sale is answered with the sale already registered); a
+    // fresh key when none is given.
+    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo, QString clave = {});
     // GET "/api/ventas/cxc/<id_negocio>": the receivables on 200 when the body is a list; nothing otherwise.
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorCobrar(qint64 idNegocio);
     // POST "/api/ventas/cobrar" {id_cxc, monto, metodo_pago} with a fresh idempotency key.

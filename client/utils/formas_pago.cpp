@@ -111,11 +111,11 @@ QList<Dinero> dividirEnPartesIguales(int partes, Dinero total)
 QString textoCupoCredito(const std::optional<QJsonObject> &cliente, const std::function<QString(double)> &formato)
 {
     const FichaCliente c = FichaCliente::fromJson(cliente.value_or(QJsonObject()));
-    const double cupo = c.cupoCredito();
-    if (cupo <= 0)
+    const Dinero cupo = Dinero::desdePesos(c.cupoCredito()).value_or(Dinero());
+    if (cupo <= Dinero())
         return QStringLiteral("Este cliente no tiene cupo de crédito definido.");
-    const double saldo = c.saldoPendiente();
-    const double disponible = std::max(0.0, cupo - saldo);
-    return QStringLiteral("Cupo disponible: %1 (cupo %2, ya debe %3)").arg(formato(disponible), formato(cupo), formato(saldo));
+    const Dinero saldo = Dinero::desdePesos(c.saldoPendiente()).value_or(Dinero());
+    const Dinero disponible = std::max(Dinero(), cupo - saldo);
+    return QStringLiteral("Cupo disponible: %1 (cupo %2, ya debe %3)").arg(formato(disponible.pesos()), formato(cupo.pesos()), formato(saldo.pesos()));
 }
 }

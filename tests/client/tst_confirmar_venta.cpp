@@ -87,16 +87,26 @@ EntradaCobro entrada(double total, std::optional<QJsonObject> cliente = std::nul
     return e;
 }
 
+// A registration answer as the service reads it from the server's status and body.
+ResultadoCobro respuesta(int status, const QByteArray &cuerpo)
+{
+    RespuestaApi r;
+    r.status = status;
+    r.cuerpo = cuerpo;
+    r.contentType = "application/json; charset=utf-8";
+    return ResultadoCobro::desde(r);
+}
+
 // The registration answers, scripted; what was sent.
 struct RegistroFalso {
     QList<QJsonObject> cuerpos;
     QStringList claves;
-    QList<QJsonObject> respuestas;   // taken in order; a sale when none is left
+    QList<ResultadoCobro> respuestas;   // taken in order; a sale when none is left
     int esperaMs = 0;
     QList<QPair<QJsonObject, ReciboVentaPdf::Cobro>> impresos;
     bool imprimirFalla = false;
 
-    QCoro::Task<QJsonObject> registrar(QJsonObject cuerpo, QString clave)
+    QCoro::Task<ResultadoCobro> registrar(QJsonObject cuerpo, QString clave)
     {
         cuerpos << cuerpo;
         claves << clave;
@@ -115,10 +125,10 @@ struct RegistroFalso {
         impresos.append({venta, cobro});
         co_return;
     }
-    static QJsonObject venta()
+    static ResultadoCobro venta()
     {
-        return objeto(R"({"success": true, "consolidado": {"total_final": 95000},
-                          "venta": {"id_venta": 1, "codigo_comercial": "VEN-000001", "total": 95000}})");
+        return respuesta(201, R"({"success": true, "consolidado": {"total_final": 95000},
+                                  "venta": {"id_venta": 1, "codigo_comercial": "VEN-000001", "total": 95000}})");
     }
     RegistroVenta::Servicios servicios()
     {
@@ -226,7 +236,8 @@ private slots:
         QFETCH(double, total);
         QFETCH(QStringList, filas);
         EntradaCobro e = entrada(100000);
-        e.conVistaPrevia(vista.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(vista).object()), pesos(100000));
+        e.conVistaPrevia(vista.isEmpty() ? std::nullopt : std::optional(VistaPreviaCobro::fromJson(QJsonDocument::fromJson(vista).object())),
+                         pesos(100000));
         QCOMPARE(e.total, pesos(total));
         Cobro c(e);
         QVERIFY(c.d());
@@ -530,7 +541,7 @@ private slots:
         QCOMPARE(f.impresos.first().second.cambio, pesos(5000));
 
         // Without the receipt switch, or without `consolidado`: no print, the short text.
-        f.respuestas = {objeto(R"({"success": true, "venta": {"id_venta": 2}})")};
+        f.respuestas = {respuesta(201, R"({"venta": {"id_venta": 2}})")};
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado, .imprimir = false}));
         QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente"), OrvaneToast::Variante::success));
         QTest::qWait(50);
@@ -551,29 +562,48 @@ private slots:
         RegistroFalso f;
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         const CobroConfirmado c{.metodoPago = kEfectivo, .tipoVenta = kContado, .cambio = pesos(5000), .efectivoRecibido = pesos(100000)};
-        // A time-out: the sale may or may not have been registered. The same cart again goes with
-        // the same key, so the server answers with the sale it has instead of a second one.
-        f.respuestas = {objeto(R"({"success": false, "mensaje": "Error de conexión con el servidor: la espera terminó"})"),
-                        objeto(R"({"success": false, "mensaje": "Error de conexión con el servidor: la espera terminó"})")};
-        esperar(r.finalizar(c));
-        QVERIFY(hayToast(QStringLiteral("Error de conexión con el servidor: la espera terminó"), OrvaneToast::Variante::error));
-        QCOMPARE(p.registradas, 0);
+        // A time-out: the sale may or may not have been registered. "Sin respuesta del servidor"
+        // offers to send it again ("Reintentar": the same body with the same key, so the server
+        // answers with the sale it has instead of a second one); closed, the sale stays.
+        f.respuestas = {ResultadoCobro::conexion(QStringLiteral("la espera terminó")), ResultadoCobro::conexion(QStringLiteral("la espera terminó")),
+                        ResultadoCobro::conexion(QStringLiteral("la espera terminó"))};
+        QStringList detalles;
+        QStringList respuestas{QStringLiteral("reintentarVenta"), QStringLiteral("cerrarSinRespuesta")};
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            AppModal *m = AppModal::superior(&s.pantalla);
+            if (respuestas.isEmpty() || !m || m->cerrando() || m->titulo() != QStringLiteral("Sin respuesta del servidor"))
+                return;
+            detalles << m->findChild<QLabel *>(QStringLiteral("detalleSinRespuesta"))->text();
+            pulsar(m->findChild<AppButton *>(respuestas.takeFirst()));
+        });
+        vigia.start(20);
         esperar(r.finalizar(c));
         QCOMPARE(f.claves.size(), 2);
         QCOMPARE(f.claves.at(1), f.claves.at(0));
+        QVERIFY(respuestas.isEmpty());
+        QCOMPARE(detalles, QStringList(2, QStringLiteral("Error de conexión con el servidor: la espera terminó")));
+        QCOMPARE(p.registradas, 0);
+        QVERIFY(!r.ocupado());
+        // The same charge pressed again later: still the same key.
+        respuestas = {QStringLiteral("cerrarSinRespuesta")};
+        esperar(r.finalizar(c));
+        QCOMPARE(f.claves.size(), 3);
+        QCOMPARE(f.claves.at(2), f.claves.at(0));
+        QCOMPARE(p.registradas, 0);
         // Another received amount is another body: a new key.
         CobroConfirmado otro = c;
         otro.efectivoRecibido = pesos(95000);
         otro.cambio = Dinero();
         esperar(r.finalizar(otro));
         QCOMPARE(p.registradas, 1);
-        QVERIFY(f.claves.at(2) != f.claves.at(1));
-        QVERIFY(f.claves.at(2).startsWith(QStringLiteral("fe-")));
+        QVERIFY(f.claves.at(3) != f.claves.at(2));
+        QVERIFY(f.claves.at(3).startsWith(QStringLiteral("fe-")));
         // After a sale, the same cart again is a new sale.
         p.productos = f.cuerpos.first().value("productos").toArray();
         esperar(r.finalizar(otro));
-        QCOMPARE(f.cuerpos.at(3), f.cuerpos.at(2));
-        QVERIFY(f.claves.at(3) != f.claves.at(2));
+        QCOMPARE(f.cuerpos.at(4), f.cuerpos.at(3));
+        QVERIFY(f.claves.at(4) != f.claves.at(3));
     }
 
     void dobleToqueNoRegistraDos()
@@ -601,7 +631,7 @@ private slots:
         Sesion s(negocio());
         Punto p;
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false, "requiere_caja": true, "mensaje": "Debes abrir tu caja antes de registrar ventas."})")};
+        f.respuestas = {respuesta(409, R"({"requiere_caja": true, "mensaje": "Debes abrir tu caja antes de registrar ventas."})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
         // The register state was read again (the user has no shift) and the guard ran.
@@ -618,10 +648,12 @@ private slots:
         Sesion s(negocio());
         Punto p;
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false})")};
+        f.respuestas = {respuesta(409, R"({"mensaje": "No hay existencias de Cemento gris para vender 3."})"), respuesta(500, R"({})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
-        QVERIFY(hayToast(QStringLiteral("Error"), OrvaneToast::Variante::error));
+        QVERIFY(hayToast(QStringLiteral("No hay existencias de Cemento gris para vender 3."), OrvaneToast::Variante::error));
+        esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado}));
+        QVERIFY(hayToast(QStringLiteral("Error en la transacción"), OrvaneToast::Variante::error));
         QCOMPARE(p.registradas, 0);
         QVERIFY(!p.productos.isEmpty());
     }
@@ -640,7 +672,7 @@ private slots:
         p.cliente = QJsonObject{{"id_cliente", id}, {"identificacion", "1020304050"}, {"nombre", "LUISA GÓMEZ"},
                                 {"tipo_persona", "natural"}, {"telefono", "3001234567"}};
         RegistroFalso f;
-        f.respuestas = {objeto(R"({"success": false, "cliente_incompleto": true, "campos_faltantes": ["email"]})")};
+        f.respuestas = {respuesta(422, R"({"cliente_incompleto": true, "campos_faltantes": ["email"]})")};
         RegistroVenta r(s.ambito, &s.pantalla, p.enlaces(), f.servicios());
         QSignalSpy atendida(&r, &RegistroVenta::atendida);
         esperar(r.finalizar({.metodoPago = kEfectivo, .tipoVenta = kContado, .facturarElectronicamente = true, .imprimir = false}));

@@ -4,7 +4,9 @@
 // withholding certificate, the receipt's reprint, the emission retry of administrators, the note
 // openers by permission); and, against a scripted server, failed loads and an overtaken answer.
 #include "apoyo_documentos.h"
+#include "apoyo_listas.h"
 #include "apoyo_pantallas.h"
+#include "apoyo_pos.h"
 #include "apoyo_ventas.h"
 #include "servidor_simulado.h"
 
@@ -20,6 +22,7 @@
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/ventas/registro_venta.h"
 #include "widgets/ventas/venta_detalle_view.h"
 
 #include <QJsonArray>
@@ -89,21 +92,6 @@ struct Historial : PantallaPrueba<HistorialVentasScreen> {
 
 QString codigo(const QJsonObject &v) { return v.value(QStringLiteral("codigo_comercial")).toString(); }
 QString dinero(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
-
-QPrintDialog *dialogoImpresion()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-// The text of a PDF as pdftotext reads it, with its blanks folded.
-QString textoPdf(const QString &ruta)
-{
-    const std::optional<QString> t = ejecutarPoppler(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")});
-    return t ? t->simplified() : QString();
-}
 }
 
 class TstHistorialVentasScreen : public QObject {
@@ -302,33 +290,56 @@ private slots:
         QCOMPARE(s.p->pagina()->vacio()->titulo(), QStringLiteral("No se encontraron registros"));
     }
 
-    // "Reimprimir recibo" prints the receipt the sale got when it was registered, from the row
-    // alone; the dialog stays open.
-    void reimpresion()
+    // A sale charged at the point of sale ("Procesar venta", cash received, "Confirmar") shows in
+    // the history with its figures, and "Reimprimir recibo" prints the receipt the sale got at
+    // the counter, cash received and change included, from the row alone; the dialog stays open.
+    void ventaDelPuntoDeVenta()
     {
+        QJsonObject venta;
+        QString impresoAlCobrar;
+        {
+            Pos pos(t_.n);
+            pos.escanear(t_.barras);
+            pulsar(pos.p->botonProcesar());
+            QTRY_VERIFY_WITH_TIMEOUT(pos.cobro(), 10000);
+            escribir(pos.cobro()->recibido(), QStringLiteral("300000"));
+            VigiaImpresion impresion;
+            QSignalSpy atendida(pos.p->registro(), &RegistroVenta::atendida);
+            pulsar(pos.cobro()->botonConfirmar());
+            QVERIFY(atendida.wait(15000) || atendida.count() > 0);
+            const ResultadoCobro r = atendida.first().first().value<ResultadoCobro>();
+            QVERIFY(r.success && r.venta);
+            venta = *r.venta;
+            QTRY_COMPARE_WITH_TIMEOUT(impresion.trabajo, QStringLiteral("Recibo ") + codigo(venta), 10000);
+            impresoAlCobrar = textoDelPdf(ReciboVentaPdf::documento(venta, pos.ambito->auth().state()->json, std::nullopt,
+                                                                    {.efectivoRecibido = Dinero::centavos(30000000), .cambio = Dinero::centavos(6200000)}),
+                                          QStringLiteral("historial_recibo_al_cobrar"));
+        }
+        QVERIFY2(contieneTexto(impresoAlCobrar, "Cambio"), qPrintable(impresoAlCobrar));
+
         Historial s(t_.n);
-        QVERIFY(s.abrir(factura_));
+        QCOMPARE(s.numeros().first(), codigo(venta));
+        const FilaTabla f = s.venta(venta);
+        QCOMPARE(f.texto("total"), QStringLiteral("$ 238.000"));
+        QCOMPARE(f.texto("metodo"), QStringLiteral("Efectivo"));
+        QCOMPARE(f.texto("cliente"), QStringLiteral("Consumidor final"));
+        QVERIFY(s.abrir(venta));
         QTemporaryDir dir;
-        const QString impreso = dir.filePath(QStringLiteral("reimpreso.pdf"));
+        const QString reimpreso = dir.filePath(QStringLiteral("reimpreso.pdf"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Reimprimir recibo")));
-        QTRY_VERIFY(dialogoImpresion());
-        QPrintDialog *d = dialogoImpresion();
-        QCOMPARE(d->printer()->docName(), QStringLiteral("Recibo ") + codigo(factura_));
+        QTRY_VERIFY(dialogoImpresionAbierto());
+        QPrintDialog *d = dialogoImpresionAbierto();
+        QCOMPARE(d->printer()->docName(), QStringLiteral("Recibo ") + codigo(venta));
         d->accept();
         // What the dialog chose is replaced by a file, so the test never reaches a real printer.
         d->printer()->setOutputFormat(QPrinter::PdfFormat);
-        d->printer()->setOutputFileName(impreso);
-        QTRY_VERIFY(QFileInfo(impreso).size() > 0);
+        d->printer()->setOutputFileName(reimpreso);
+        QTRY_VERIFY(QFileInfo(reimpreso).size() > 0);
         QVERIFY(s.dialogo<VentaDetalleView>());
-
-        const QString original = dir.filePath(QStringLiteral("original.pdf"));
-        QFile f(original);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ReciboVentaPdf::documento(factura_, s.ambito->auth().state()->json, std::nullopt).pdf());
-        f.close();
-        const QString texto = textoPdf(original);
-        QVERIFY2(texto.contains(codigo(factura_)) && texto.contains(factura_.value("cufe").toString().left(20)), qPrintable(texto));
-        QTRY_COMPARE(textoPdf(impreso), texto);
+        const auto texto = [](const QString &ruta) {
+            return ejecutarPoppler(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")}).value_or(QString()).simplified();
+        };
+        QTRY_COMPARE(texto(reimpreso), texto(carpetaSalidaDocumentos() + QStringLiteral("/historial_recibo_al_cobrar.pdf")));
     }
 
     // A rejected invoice: the cashier is offered no retry; the administrator's retry, while DIAN
@@ -526,34 +537,11 @@ private slots:
     // of a newer search is never shown.
     void respuestaAdelantada()
     {
-        ServidorSimulado guion;
-        QList<std::function<void()>> retenidas;
-        guion.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar contestar) {
-            const QByteArray busqueda = p.ruta.mid(p.ruta.indexOf("search=") + 7).split('&').first();
-            RespuestaSimulada r;
-            r.cuerpo = QByteArray(R"({"items": [{"id_venta": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
-            if (busqueda == "a")
-                retenidas.append([contestar, r] { contestar(r); });
-            else
-                contestar(r);
-        });
-        constantes::fijarDireccionServidor(guion.url());
-        Historial s(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.cargada());
-        s.buscador()->lineEdit()->setFocus();
-        QTest::keyClick(s.buscador()->lineEdit(), 'a');
-        QTRY_COMPARE(retenidas.size(), 1);
-        QVERIFY(s.tras([&] { QTest::keyClick(s.buscador()->lineEdit(), 'b'); }));
-        QVERIFY(s.fila(QStringLiteral("venta_2")));
-        QSignalSpy cambios(&s.p->lista(), &NotificadorBase::changed);
-        RegistroPeticiones llegadas;
-        retenidas.first()();
-        QTRY_COMPARE(llegadas.peticiones().size(), 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(cambios.count(), 0);
-        QVERIFY(s.fila(QStringLiteral("venta_2")));
-        QVERIFY(!s.fila(QStringLiteral("venta_1")));
-        QCOMPARE(guion.peticiones().size(), 3);
+        comprobarRespuestaAdelantada<HistorialVentasScreen>(
+            [](const QByteArray &busqueda) {
+                return QByteArray(R"({"items": [{"id_venta": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
+            },
+            [](const QByteArray &busqueda) { return QStringLiteral("venta_") + (busqueda == "ab" ? "2" : "1"); });
     }
 };
 

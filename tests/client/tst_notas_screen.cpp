@@ -2,6 +2,7 @@
 // made through the server's simulated provider: badges, the detail of a note, the figures and the
 // search, the emission retry of a rejected note (administrators only); and, against a scripted
 // server, a failed load and an answer overtaken by a newer search.
+#include "apoyo_listas.h"
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
 #include "servidor_simulado.h"
@@ -338,40 +339,24 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("61"));
         QCOMPARE(s.kpi(QStringLiteral("kpiPagina")), QStringLiteral("$ 23.800"));
         QVERIFY(s.p->pagina()->paginador()->isVisible());
+        // Page 2, then a letter typed: page 1 with the new text at once.
+        QTRY_VERIFY(visible<QWidget>(s.p->pagina()->paginador(), QStringLiteral("page_2")));
+        QVERIFY(s.tras([&] { pulsar(visible<QWidget>(s.p->pagina()->paginador(), QStringLiteral("page_2"))); }));
+        QCOMPARE(consultas.last(), QByteArray("/api/notas-debito/4?page=2&per_page=50&search="));
+        s.buscador()->lineEdit()->setFocus();
+        QVERIFY(s.tras([&] { QTest::keyClick(s.buscador()->lineEdit(), 'x'); }));
+        QCOMPARE(consultas.last(), QByteArray("/api/notas-debito/4?page=1&per_page=50&search=x"));
     }
 
     // Typing on: each change is one request for page 1, and an answer that arrives after the one
     // of a newer search is never shown.
     void respuestaAdelantada()
     {
-        ServidorSimulado guion;
-        QList<std::function<void()>> retenidas;
-        guion.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar contestar) {
-            const QByteArray busqueda = p.ruta.mid(p.ruta.indexOf("search=") + 7);
-            RespuestaSimulada r;
-            r.cuerpo = QByteArray(R"({"items": [{"id_nota_credito": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
-            if (busqueda == "a")
-                retenidas.append([contestar, r] { contestar(r); });
-            else
-                contestar(r);
-        });
-        constantes::fijarDireccionServidor(guion.url());
-        Pantalla<NotasCreditoScreen> s(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.cargada());
-        s.buscador()->lineEdit()->setFocus();
-        QTest::keyClick(s.buscador()->lineEdit(), 'a');
-        QTRY_COMPARE(retenidas.size(), 1);
-        QVERIFY(s.tras([&] { QTest::keyClick(s.buscador()->lineEdit(), 'b'); }));
-        QVERIFY(s.fila(QStringLiteral("nota_2")));
-        QSignalSpy cambios(&s.p->lista(), &NotificadorBase::changed);
-        RegistroPeticiones llegadas;
-        retenidas.first()();
-        QTRY_COMPARE(llegadas.peticiones().size(), 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(cambios.count(), 0);
-        QVERIFY(s.fila(QStringLiteral("nota_2")));
-        QVERIFY(!s.fila(QStringLiteral("nota_1")));
-        QCOMPARE(guion.peticiones().size(), 3);
+        comprobarRespuestaAdelantada<NotasCreditoScreen>(
+            [](const QByteArray &busqueda) {
+                return QByteArray(R"({"items": [{"id_nota_credito": )") + (busqueda == "ab" ? "2" : "1") + R"(, "total": 1000}], "total": 1})";
+            },
+            [](const QByteArray &busqueda) { return QStringLiteral("nota_") + (busqueda == "ab" ? "2" : "1"); });
     }
 };
 

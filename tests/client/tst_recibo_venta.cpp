@@ -11,12 +11,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -85,64 +83,6 @@ QByteArray logoPrueba()
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return b;
-}
-
-// Writes the receipt, renders it to PNG for review and returns its text as pdftotext reads it.
-QString texto(const pdf::Documento &doc, const QString &nombre)
-{
-    const QString ruta = carpetaSalidaDocumentos() + QLatin1Char('/') + nombre + QStringLiteral(".pdf");
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(doc.pdf()) < 0)
-        return {};
-    f.close();
-    ejecutarPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), ruta,
-                                                 carpetaSalidaDocumentos() + QLatin1Char('/') + nombre});
-    // pdftotext joins "fi" into its ligature.
-    return ejecutarPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")})
-        .value_or(QString())
-        .replace(QChar(0xFB01), QStringLiteral("fi"));
-}
-
-// The text holds `t`, blanks compared as one (the extraction shortens runs of blanks).
-bool contiene(const QString &txt, const char *t)
-{
-    return txt.simplified().contains(QString::fromUtf8(t).simplified());
-}
-
-// The amount at the end of the printed line that starts with `etiqueta` ("- $ 4.000" gives −4000).
-std::optional<qint64> importe(const QString &txt, const QString &etiqueta)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(.+?)\\s{2,}(-\\s)?\\$\\s([\\d.]+)\\s*$"));
-    for (const QString &l : txt.split(QLatin1Char('\n'))) {
-        const auto m = re.match(l);
-        if (m.hasMatch() && m.captured(1).trimmed() == etiqueta) {
-            const qint64 v = m.captured(3).remove(QLatin1Char('.')).toLongLong();
-            return m.captured(2).isEmpty() ? v : -v;
-        }
-    }
-    return std::nullopt;
-}
-
-// The printed rows between "Subtotal" and the TOTAL add up to the TOTAL.
-void cuadra(const QString &txt, const QStringList &filas)
-{
-    qint64 suma = 0;
-    for (const QString &f : filas) {
-        const auto v = importe(txt, f);
-        QVERIFY2(v, qPrintable(QStringLiteral("row not printed: ") + f));
-        suma += *v;
-    }
-    const auto total = importe(txt, QStringLiteral("TOTAL"));
-    QVERIFY2(total, "TOTAL not printed");
-    QCOMPARE(suma, *total);
-}
-
-QPrintDialog *dialogoAbierto()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
 }
 }
 
@@ -234,25 +174,25 @@ private slots:
 
     void reciboConInc()
     {
-        const QString txt = texto(ReciboVentaPdf::documento(ventaInc(), {}, std::nullopt), QStringLiteral("recibo_inc"));
+        const QString txt = textoDelPdf(ReciboVentaPdf::documento(ventaInc(), {}, std::nullopt), QStringLiteral("recibo_inc"));
         if (txt.isEmpty())
             QSKIP("pdftotext not available");
         for (const char *t : {"ORVANE VEL", "RECIBO DE VENTA", "VEN-000012", "03/03/2026 20:15", "Mesero Uno", "Consumidor Final",
                               "VALOR SIN IMPUESTOS", "Bandeja paisa", "+ Sin chicharrón  -$ 2.000", "+ Huevo extra  +$ 2.000",
                               "+ Para llevar", "Impuesto al consumo (8%)", "Propina (voluntaria)", "FORMAS DE PAGO", "DATÁFONO",
                               "Ref: V-4471", "¡GRACIAS POR SU COMPRA!", "Generado con Orvane VEL v1.2.6"})
-            QVERIFY2(contiene(txt, t), t);
+            QVERIFY2(contieneTexto(txt, t), t);
         for (const char *t : {"IVA", "NIT", "Tel.", "VALIDACIÓN DIAN", "Identificación", "Recibido", "Retención"})
-            QVERIFY2(!contiene(txt, t), t);
-        QCOMPARE(importe(txt, QStringLiteral("Impuesto al consumo (8%)")), 800);
-        cuadra(txt, {QStringLiteral("Subtotal"), QStringLiteral("Impuesto al consumo (8%)"), QStringLiteral("Propina (voluntaria)")});
+            QVERIFY2(!contieneTexto(txt, t), t);
+        QCOMPARE(importeImpreso(txt, QStringLiteral("Impuesto al consumo (8%)")), 800);
+        cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("Impuesto al consumo (8%)"), QStringLiteral("Propina (voluntaria)")});
     }
 
     void reciboConIvaYDian()
     {
         const pdf::Documento doc =
             ReciboVentaPdf::documento(ventaIva(), kSesion, logoPrueba(), {.efectivoRecibido = pesos(120000), .cambio = pesos(8816)});
-        const QString txt = texto(doc, QStringLiteral("recibo_iva_dian"));
+        const QString txt = textoDelPdf(doc, QStringLiteral("recibo_iva_dian"));
         if (txt.isEmpty())
             QSKIP("pdftotext not available");
         for (const char *t : {"PANADERÍA LA ESPIGA", "NIT 900123456-7", "Calle 10 # 43-12, Medellín", "Tel. 604 444 5566",
@@ -260,12 +200,12 @@ private slots:
                               "VALOR SIN IVA", "2  x  $ 10.000", "150  x  $ 533", "IVA (19%)", "Retención (4%)", "ReteIVA", "ReteICA",
                               "FORMA DE PAGO", "EFECTIVO", "Recibido", "Cambio", "VALIDACIÓN DIAN", "N° SETP990000123", "CUFE",
                               "Régimen común. Resolución DIAN 18764000001."})
-            QVERIFY2(contiene(txt, t), t);
-        QCOMPARE(importe(txt, QStringLiteral("Recibido")), 120000);
-        QCOMPARE(importe(txt, QStringLiteral("Cambio")), 8816);
-        QCOMPARE(importe(txt, QStringLiteral("ReteIVA")), -2850);
-        QCOMPARE(importe(txt, QStringLiteral("ReteICA")), -966);
-        cuadra(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)"), QStringLiteral("Retención (4%)"), QStringLiteral("ReteIVA"),
+            QVERIFY2(contieneTexto(txt, t), t);
+        QCOMPARE(importeImpreso(txt, QStringLiteral("Recibido")), 120000);
+        QCOMPARE(importeImpreso(txt, QStringLiteral("Cambio")), 8816);
+        QCOMPARE(importeImpreso(txt, QStringLiteral("ReteIVA")), -2850);
+        QCOMPARE(importeImpreso(txt, QStringLiteral("ReteICA")), -966);
+        cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)"), QStringLiteral("Retención (4%)"), QStringLiteral("ReteIVA"),
                      QStringLiteral("ReteICA")});
         // The logo and the QR code are drawn (the QR as its dark modules).
         const RegistroPagina pagina = registrarPagina(doc, 0);
@@ -276,15 +216,15 @@ private slots:
 
     void reciboRechazadoACredito()
     {
-        const QString txt = texto(ReciboVentaPdf::documento(ventaRechazada(), {}, std::nullopt), QStringLiteral("recibo_rechazado"));
+        const QString txt = textoDelPdf(ReciboVentaPdf::documento(ventaRechazada(), {}, std::nullopt), QStringLiteral("recibo_rechazado"));
         if (txt.isEmpty())
             QSKIP("pdftotext not available");
         for (const char *t : {"FACTURA ELECTRÓNICA DE VENTA", "#14", "ANA PÉREZ", "Aún no validado por la DIAN.", "FORMAS DE PAGO",
                               "TRANSFERENCIA", "Vence", "03/04/2026"})
-            QVERIFY2(contiene(txt, t), t);
+            QVERIFY2(contieneTexto(txt, t), t);
         for (const char *t : {"Recibido", "Cambio", "Ref:", "CUFE", "N° ", "Fecha"})
-            QVERIFY2(!contiene(txt, t), t);
-        cuadra(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)")});
+            QVERIFY2(!contieneTexto(txt, t), t);
+        cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)")});
     }
 
     void etiquetasDelDocumento_data()
@@ -317,7 +257,7 @@ private slots:
     {
         QString nombre;
         QTimer::singleShot(0, [&] {
-            QPrintDialog *d = dialogoAbierto();
+            QPrintDialog *d = dialogoImpresionAbierto();
             QVERIFY(d);
             nombre = d->printer()->docName();
             d->reject();

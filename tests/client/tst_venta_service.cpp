@@ -124,6 +124,9 @@ private slots:
         QVERIFY(k1.startsWith("fe-"));
         QVERIFY(k1 != srv_->peticiones().at(1).cabecera("Idempotency-Key"));
         QCOMPARE(srv_->peticiones().at(0).ruta, QByteArray("/api/ventas/registrar"));
+        // The charge's own key, when it gives one, travels as it is.
+        esperar(VentaService::registrarVenta({{"id_negocio", 7}}, QStringLiteral("fe-1-2a")));
+        QCOMPARE(srv_->peticiones().at(2).cabecera("Idempotency-Key"), QByteArray("fe-1-2a"));
     }
 
     void sinConexion()

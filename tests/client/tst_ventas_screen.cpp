@@ -3,7 +3,7 @@
 // with and without negative stock), the catalogue's states and badges, the line editor (retail
 // fractions, editing by margin, refused input), the customer and the withholding concept, the
 // register guard and the server's preview of the charge.
-#include "apoyo_pantallas.h"
+#include "apoyo_pos.h"
 #include "productos_prueba.h"
 #include "ventas_prueba.h"
 
@@ -30,76 +30,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-
-namespace {
-// The point of sale of business `n`, loaded, with the register state read.
-struct Pos : PantallaPrueba<VentasScreen> {
-    explicit Pos(const NegocioPrueba &n, QSize tam = {1280, 860}) : PantallaPrueba<VentasScreen>(n)
-    {
-        ventana->resize(tam);
-        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
-        QVERIFY(cargada());
-        QTRY_VERIFY(!ambito->caja().state().isLoading);
-    }
-    QLineEdit *caja() const { return p->buscador()->lineEdit(); }
-    const QList<LineaCarrito> &carrito() const { return p->carrito(); }
-    LineaDocumentoModal *editor() const
-    {
-        AppModal *m = modal();
-        return m && !m->cerrando() ? qobject_cast<LineaDocumentoModal *>(m->cuerpo()) : nullptr;
-    }
-    // A keyboard-wedge scan: the code's keystrokes, then Enter, as fast as the events go.
-    void teclearCodigo(const QString &codigo)
-    {
-        caja()->setFocus();
-        teclear(caja(), codigo);
-        QTest::keyClick(caja(), Qt::Key_Return);
-    }
-    // Scans and waits until the code has been handled.
-    void escanear(const QString &codigo)
-    {
-        QSignalSpy atendido(p, &VentasScreen::escaneoAtendido);
-        teclearCodigo(codigo);
-        QTRY_VERIFY_WITH_TIMEOUT(atendido.count() >= 1, 10000);
-    }
-    // The catalogue row of a product by name, clicked.
-    bool pulsarEnCatalogo(const QString &nombre)
-    {
-        ListaCatalogoPos *l = p->listaCatalogo();
-        for (int i = 0; i < l->modelo()->rowCount(); ++i) {
-            if (l->modelo()->items().at(i).nombre() == nombre) {
-                const QModelIndex idx = l->modelo()->index(i);
-                l->scrollTo(idx);
-                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(idx).center());
-                return true;
-            }
-        }
-        return false;
-    }
-    // Types `texto` in the customer field and picks the first match.
-    void elegirCliente(const QString &texto)
-    {
-        ClienteSearchField *campo = p->campoCliente();
-        QVERIFY(campo);
-        QSignalSpy resultados(campo, &ClienteSearchField::resultadosCambiados);
-        campo->campo()->lineEdit()->setFocus();
-        teclear(campo->campo()->lineEdit(), texto);
-        QVERIFY(resultados.wait(10000));
-        auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
-        QVERIFY(tile);
-        QTest::mouseClick(tile->findChild<OrvanePressable *>(), Qt::LeftButton);
-        QTRY_VERIFY(p->cliente().has_value());
-    }
-    void buscarEnCatalogo(const QString &texto)
-    {
-        caja()->selectAll();
-        QTest::keyClick(caja(), Qt::Key_Backspace);
-        teclear(caja(), texto);
-        const auto &lista = VentasScreen::catalogoEn(*ambito);
-        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == texto && !lista.state().cargando && lista.state().respondida, 10000);
-    }
-};
-}
 
 class TstVentasScreen : public QObject {
     Q_OBJECT
@@ -596,6 +526,10 @@ private slots:
         QCOMPARE(texto("previaReteiva"), QStringLiteral("− ") + moneda::formatoMoneda(esperado.json.value("valor_reteiva").toDouble()));
         QCOMPARE(texto("previaReteica"), QString());
         QCOMPARE(texto("previaTotal"), moneda::formatoMoneda(esperado.json.value("total_final").toDouble()));
+        // The charge dialog opened with the preview; cancelled, the sale stays as it was.
+        QTRY_VERIFY(s.cobro());
+        s.modal()->cerrarCon({});
+        QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
         guardarCapturaVentana(s, "pos_vista_previa.png");
         // The same pane on the smallest window, dark and with the large text scale.
         // The figures keep their monospaced font through the change of theme.

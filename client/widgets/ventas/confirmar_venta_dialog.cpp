@@ -171,25 +171,24 @@ private:
 
 // ---- inputs -------------------------------------------------------------------------------------
 
-void EntradaCobro::conVistaPrevia(const std::optional<QJsonObject> &vista, Dinero totalBruto)
+void EntradaCobro::conVistaPrevia(const std::optional<VistaPreviaCobro> &vista, Dinero totalBruto)
 {
-    total = totalBruto;
-    retenciones.clear();
-    if (!vista)
-        return;
-    if (const auto t = Dinero::desdeJson(vista->value(QStringLiteral("total_final"))))
-        total = *t;
-    const QList<QPair<QString, QString>> claves{{QStringLiteral("Retención en la fuente"), QStringLiteral("valor_retencion")},
-                                                {QStringLiteral("ReteIVA"), QStringLiteral("valor_reteiva")},
-                                                {QStringLiteral("ReteICA"), QStringLiteral("valor_reteica")}};
-    for (const auto &[etiqueta, clave] : claves) {
-        const Dinero v = Dinero::desdeJson(vista->value(clave)).value_or(Dinero());
-        if (v > Dinero())
-            retenciones.append({etiqueta, v});
-    }
+    total = vista ? vista->totalFinal().value_or(totalBruto) : totalBruto;
+    retenciones = vista ? confirmar_venta::filasDeRetencion(*vista) : QList<FilaRetencion>{};
 }
 
 namespace confirmar_venta {
+QList<FilaRetencion> filasDeRetencion(const VistaPreviaCobro &vista)
+{
+    QList<FilaRetencion> filas;
+    for (const FilaRetencion &f : {FilaRetencion{QStringLiteral("Retención en la fuente"), vista.valorRetencion()},
+                                   FilaRetencion{QStringLiteral("ReteIVA"), vista.valorReteiva()},
+                                   FilaRetencion{QStringLiteral("ReteICA"), vista.valorReteica()}})
+        if (f.monto > Dinero())
+            filas.append(f);
+    return filas;
+}
+
 QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNegativo)
 {
     if (!permiteNegativo)
@@ -223,7 +222,7 @@ QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNe
     return out;
 }
 
-QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList productos)
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
 {
     auto *cuerpo = new QWidget;
     auto *col = new QVBoxLayout(cuerpo);
@@ -231,39 +230,51 @@ QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList produc
     col->setSpacing(10);
     auto *aviso = new AppCajaTono(&OrvaneColors::warning, cuerpo);
     aviso->contenido()->addWidget(new AppIconView(QStringLiteral("warning"), 18, &OrvaneColors::warning, aviso), 0, Qt::AlignTop);
-    auto *texto = AppType::etiqueta(QStringLiteral("Estos productos se van a vender sin existencias en el sistema. La venta se registra igual; "
-                                                   "corrige el inventario con un ajuste cuando llegue la mercancía."),
-                                    AppTextStyle::body, nullptr, aviso);
+    auto *texto = AppType::etiqueta(p.aviso, AppTextStyle::body, nullptr, aviso);
     texto->setWordWrap(true);
     aviso->contenido()->addWidget(texto, 1);
     col->addWidget(aviso);
-    for (const QString &p : productos) {
-        auto *fila = new QHBoxLayout;
-        fila->setSpacing(8);
-        fila->addWidget(AppType::etiqueta(QStringLiteral("•"), AppTextStyle::body, &OrvaneColors::warning, cuerpo), 0, Qt::AlignTop);
-        auto *l = AppType::etiqueta(p, AppTextStyle::body, nullptr, cuerpo);
-        l->setObjectName(QStringLiteral("productoSinExistencia"));
-        l->setWordWrap(true);
-        fila->addWidget(l, 1);
-        col->addLayout(fila);
-    }
+    if (p.detalle)
+        p.detalle(cuerpo, col);
     QPointer<QWidget> pc(cuerpo);
-    auto *revisar = AppButton::ghost(QStringLiteral("Revisar carrito"), {.onPressed = [pc] {
-                                         if (pc)
-                                             AppModal::cerrar(pc, false);
-                                     }});
-    revisar->setObjectName(QStringLiteral("revisarCarrito"));
-    auto *continuar = AppButton::primary(QStringLiteral("Continuar y cobrar"), {.icono = QStringLiteral("check"), .onPressed = [pc] {
-                                             if (pc)
-                                                 AppModal::cerrar(pc, true);
-                                         }});
-    continuar->setObjectName(QStringLiteral("continuarCobro"));
-    const QVariant r = co_await AppModal::show(contexto, QStringLiteral("El inventario quedará en negativo"), cuerpo,
-                                               {.actions = {revisar, continuar},
-                                                .barrierDismissible = false,
-                                                .subtitle = QStringLiteral("Puedes continuar, pero queda un faltante por regularizar"),
-                                                .width = 520});
+    auto *no = AppButton::ghost(p.no.texto, {.onPressed = [pc] {
+                                    if (pc)
+                                        AppModal::cerrar(pc, false);
+                                }});
+    no->setObjectName(p.no.nombre);
+    auto *si = AppButton::primary(p.si.texto, {.icono = p.si.icono, .onPressed = [pc] {
+                                      if (pc)
+                                          AppModal::cerrar(pc, true);
+                                  }});
+    si->setObjectName(p.si.nombre);
+    const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo,
+                                               {.actions = {no, si}, .barrierDismissible = false, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.isValid() && r.toBool();
+}
+
+QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList productos)
+{
+    return preguntar(
+        contexto,
+        {.titulo = QStringLiteral("El inventario quedará en negativo"),
+         .subtitulo = QStringLiteral("Puedes continuar, pero queda un faltante por regularizar"),
+         .aviso = QStringLiteral("Estos productos se van a vender sin existencias en el sistema. La venta se registra igual; "
+                                 "corrige el inventario con un ajuste cuando llegue la mercancía."),
+         .detalle = [productos](QWidget *cuerpo, QVBoxLayout *col) {
+             for (const QString &p : productos) {
+                 auto *fila = new QHBoxLayout;
+                 fila->setSpacing(8);
+                 fila->addWidget(AppType::etiqueta(QStringLiteral("•"), AppTextStyle::body, &OrvaneColors::warning, cuerpo), 0, Qt::AlignTop);
+                 auto *l = AppType::etiqueta(p, AppTextStyle::body, nullptr, cuerpo);
+                 l->setObjectName(QStringLiteral("productoSinExistencia"));
+                 l->setWordWrap(true);
+                 fila->addWidget(l, 1);
+                 col->addLayout(fila);
+             }
+         },
+         .no = {QStringLiteral("Revisar carrito"), QStringLiteral("revisarCarrito")},
+         .si = {QStringLiteral("Continuar y cobrar"), QStringLiteral("continuarCobro"), QStringLiteral("check")},
+         .ancho = 520});
 }
 }
 

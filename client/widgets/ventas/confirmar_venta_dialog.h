@@ -14,6 +14,7 @@
 // products sold beyond their stock it first asks "El inventario quedará en negativo"; "Revisar
 // carrito" leaves the charge dialog open.
 #include "common/dinero.h"
+#include "services/venta_service.h"
 #include "utils/formas_pago.h"
 
 #include <QJsonObject>
@@ -24,6 +25,7 @@
 #include <QWidget>
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,10 +54,9 @@ struct EntradaCobro {
     bool feDesconocida = false;             // its configuration could not be read: the server decides
     QStringList sinExistencia;              // products sold beyond their stock (lineasSinExistencia)
 
-    // The total and the withholding rows of a preview answer: `total_final`, else `totalBruto`;
-    // "Retención en la fuente", "ReteIVA", "ReteICA" from `valor_retencion`, `valor_reteiva`,
-    // `valor_reteica` when above 0. Without a preview: the gross total and no rows.
-    void conVistaPrevia(const std::optional<QJsonObject> &vista, Dinero totalBruto);
+    // The total and the withholding rows of a preview answer: `total_final`, else `totalBruto`,
+    // and filasDeRetencion. Without a preview: the gross total and no rows.
+    void conVistaPrevia(const std::optional<VistaPreviaCobro> &vista, Dinero totalBruto);
 };
 
 // The parameters of one registration, as the dialog confirmed them.
@@ -72,11 +73,30 @@ struct CobroConfirmado {
 };
 
 namespace confirmar_venta {
+// "Retención en la fuente", "ReteIVA", "ReteICA" of a preview, each only when above 0.
+QList<FilaRetencion> filasDeRetencion(const VistaPreviaCobro &vista);
 // The products a cart sells beyond their stock: nothing when negative stock is not allowed (the
 // server refuses those sales). Per product, in order of first appearance: the quantity of all its
 // lines against the packaged plus retail stock of its last line, as
 // "<nombre>  ·  se venden 2,5 y hay 2". `lineas` are cart lines in their JSON form.
 QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNegativo);
+// A question of the charge: a warning box with `aviso`, what `detalle` adds below it, and two
+// buttons; true only when the cashier chose `si`.
+struct Pregunta {
+    struct Boton {
+        QString texto;
+        QString nombre;   // object name
+        QString icono;
+    };
+    QString titulo;
+    QString subtitulo;
+    QString aviso;
+    std::function<void(QWidget *cuerpo, QVBoxLayout *col)> detalle;
+    Boton no;
+    Boton si;
+    int ancho = 480;
+};
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
 // "El inventario quedará en negativo": true only when the cashier chose "Continuar y cobrar".
 QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList productos);
 }

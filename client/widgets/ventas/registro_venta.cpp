@@ -3,21 +3,26 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
+#include "providers/logo_negocio_provider.h"
+#include "theme/app_theme.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <exception>
 
 namespace {
-bool verdadero(const QJsonObject &o, const QString &clave) { return o.value(clave).isBool() && o.value(clave).toBool(); }
+QCoro::Task<std::optional<QByteArray>> sinLogo()
+{
+    co_return std::nullopt;
+}
 
 // Resumes on the next turn of the event loop (after the next frame has been drawn).
 QCoro::Task<> siguienteVuelta()
@@ -32,8 +37,14 @@ QCoro::Task<> siguienteVuelta()
 RegistroVenta::RegistroVenta(AmbitoRaiz &ambito, QWidget *pantalla, Punto punto, Servicios servicios, QObject *parent)
     : QObject(parent ? parent : pantalla), ambito_(&ambito), pantalla_(pantalla), punto_(std::move(punto)), servicios_(std::move(servicios))
 {
+    if (!servicios_.registrar)
+        servicios_.registrar = &VentaService::registrarVenta;
     if (!servicios_.imprimir)
         servicios_.imprimir = &ReciboVentaPdf::imprimir;
+    if (!servicios_.logo)
+        servicios_.logo = [a = ambito_]() -> QCoro::Task<std::optional<QByteArray>> {
+            return a ? logoParaImprimir(*a) : sinLogo();
+        };
 }
 
 QJsonObject RegistroVenta::cuerpo(const CobroConfirmado &cobro) const
@@ -76,53 +87,72 @@ void RegistroVenta::setOcupado(bool v)
 
 QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
 {
-    if (ocupado_ || !ambito_ || !ambito_->auth().haySesion() || !servicios_.registrar)
+    if (ocupado_ || !ambito_ || !ambito_->auth().haySesion())
         co_return;
     QPointer<RegistroVenta> yo(this);
     setOcupado(true);
     const QJsonObject cuerpo = this->cuerpo(cobro);
-    const QString clave = intento_.clave(cuerpo);
-    QJsonObject r;
-    try {
-        r = co_await servicios_.registrar(cuerpo, clave);
-    } catch (const std::exception &e) {
-        r = {{QStringLiteral("success"), false}, {QStringLiteral("mensaje"), QString::fromUtf8(e.what())}};
-    }
+    const ResultadoCobro r = co_await servicios_.registrar(cuerpo, intento_.clave(cuerpo));
     if (!yo)
         co_return;
+    bool reintentar = false;
 
-    if (verdadero(r, QStringLiteral("cliente_incompleto"))) {
-        if (pantalla_) {
-            const QString m = r.value(QStringLiteral("mensaje")).toString();
-            corregirClienteYReintentar(m.isEmpty() ? QStringLiteral("Faltan datos del cliente para poder facturar.") : m, cobro);
-        }
-    } else if (verdadero(r, QStringLiteral("success"))) {
+    if (r.clienteIncompleto) {
+        // The server's own words when it gave some, not the service's generic failure text.
+        const bool propio = r.mensaje && *r.mensaje != QStringLiteral("Error en la transacción");
+        if (pantalla_)
+            corregirClienteYReintentar(propio ? *r.mensaje : QStringLiteral("Faltan datos del cliente para poder facturar."), cobro);
+    } else if (r.success) {
         // The next charge is a new sale, even with the same cart.
         intento_.concluir();
         if (punto_.ventaRegistrada)
             punto_.ventaRegistrada();
         if (pantalla_) {
             QString texto = QStringLiteral("Venta guardada correctamente");
-            const QJsonValue consolidado = r.value(QStringLiteral("consolidado"));
-            if (consolidado.isObject())
+            if (r.consolidado)
                 texto += QStringLiteral(" · Total: ") +
-                         moneda::formatoMoneda(
-                             Dinero::desdeJson(consolidado.toObject().value(QStringLiteral("total_final"))).value_or(Dinero()).pesos());
+                         moneda::formatoMoneda(Dinero::desdeJson(r.consolidado->value(QStringLiteral("total_final"))).value_or(Dinero()).pesos());
             OrvaneToast::success(pantalla_, texto);
         }
-        const QJsonValue venta = r.value(QStringLiteral("venta"));
-        if (cobro.imprimir && venta.isObject())
-            imprimirRecibo(venta.toObject(), cobro);
-    } else if (verdadero(r, QStringLiteral("requiere_caja"))) {
+        if (cobro.imprimir && r.venta)
+            imprimirRecibo(*r.venta, cobro);
+    } else if (r.requiereCaja) {
         co_await recargarCaja();
         if (!yo)
             co_return;
+    } else if (r.sinRespuesta && pantalla_) {
+        // The sale may be registered already; sent again, the same body goes with the same key
+        // and the server answers with the sale it has instead of registering a second one.
+        reintentar = co_await preguntarReintento(pantalla_, r.mensaje.value_or(QString()));
+        if (!yo)
+            co_return;
     } else if (pantalla_) {
-        const QString m = r.value(QStringLiteral("mensaje")).toString();
-        OrvaneToast::error(pantalla_, m.isEmpty() ? QStringLiteral("Error") : m);
+        OrvaneToast::error(pantalla_, r.mensaje.value_or(QStringLiteral("Error")));
     }
     setOcupado(false);
     emit atendida(r);
+    if (reintentar)
+        co_await finalizar(std::move(cobro));
+}
+
+QCoro::Task<bool> RegistroVenta::preguntarReintento(QWidget *contexto, QString detalle)
+{
+    return confirmar_venta::preguntar(
+        contexto,
+        {.titulo = QStringLiteral("Sin respuesta del servidor"),
+         .subtitulo = QStringLiteral("No se sabe si la venta quedó registrada"),
+         .aviso = QStringLiteral("La venta pudo quedar registrada. «Reintentar» la envía otra vez con los mismos datos y el servidor "
+                                 "no la registra dos veces. Si cierras, el carrito se conserva."),
+         .detalle = [detalle](QWidget *cuerpo, QVBoxLayout *col) {
+             if (detalle.isEmpty())
+                 return;
+             auto *d = AppType::etiqueta(detalle, AppTextStyle::caption, &OrvaneColors::text2, cuerpo);
+             d->setObjectName(QStringLiteral("detalleSinRespuesta"));
+             d->setWordWrap(true);
+             col->addWidget(d);
+         },
+         .no = {QStringLiteral("Cerrar"), QStringLiteral("cerrarSinRespuesta")},
+         .si = {QStringLiteral("Reintentar"), QStringLiteral("reintentarVenta"), QStringLiteral("arrow-clockwise")}});
 }
 
 QCoro::Task<> RegistroVenta::recargarCaja()
@@ -169,9 +199,7 @@ QCoro::Task<> RegistroVenta::imprimirRecibo(QJsonObject venta, CobroConfirmado c
     if (!yo || !pantalla)
         co_return;
     try {
-        std::optional<QByteArray> logo;
-        if (servicios_.logo)
-            logo = co_await servicios_.logo();
+        const std::optional<QByteArray> logo = co_await servicios_.logo();
         if (!yo || !pantalla)
             co_return;
         const SesionActual sesion = ambito_ ? ambito_->auth().state() : SesionActual();

@@ -11,10 +11,12 @@
 //
 // One charge keeps one Idempotency-Key while its body is unchanged: a second press, or a retry
 // after a time-out with the same cart and choices, is answered by the server with the sale it
-// already registered instead of a second sale. A changed body is a new write with a new key, and
+// already registered instead of a second sale. When no readable answer came, "Sin respuesta del
+// servidor" says the sale may be registered and offers "Reintentar" (the same body, so the same key). A changed body is a new write with a new key, and
 // after a registered sale the next one starts afresh. While a registration is on its way and
 // until its answer has been handled, ocupado() is true and a second finalizar() is refused.
 #include "services/intento_escritura.h"
+#include "services/venta_service.h"
 #include "utils/export/recibo_venta_pdf.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
 
@@ -43,10 +45,9 @@ public:
     };
     // The calls it makes; tests give their own.
     struct Servicios {
-        // POST /api/ventas/registrar with the key → the registration result map (`success`,
-        // `mensaje`, `requiere_caja`, `cliente_incompleto`, `consolidado`, `venta`).
-        std::function<QCoro::Task<QJsonObject>(QJsonObject cuerpo, QString clave)> registrar;
-        // The business logo for printing, or nothing.
+        // POST /api/ventas/registrar with the key (VentaService::registrarVenta when not given).
+        std::function<QCoro::Task<ResultadoCobro>(QJsonObject cuerpo, QString clave)> registrar;
+        // The business logo for printing, or nothing (logoParaImprimir when not given).
         std::function<QCoro::Task<std::optional<QByteArray>>()> logo;
         // Prints the receipt (the print dialog); throws ErrorExportacion on failure.
         std::function<QCoro::Task<void>(QJsonObject venta, QJsonObject sesion, std::optional<QByteArray> logo,
@@ -67,7 +68,7 @@ public:
 signals:
     void ocupadoCambiado(bool ocupado);
     // An answer was handled (tests wait on it).
-    void atendida(const QJsonObject &resultado);
+    void atendida(const ResultadoCobro &resultado);
 
 private:
     void setOcupado(bool v);
@@ -75,6 +76,8 @@ private:
     QCoro::Task<> reintentarConCliente(QString identificacion, CobroConfirmado cobro);
     QCoro::Task<> imprimirRecibo(QJsonObject venta, CobroConfirmado cobro);
     QCoro::Task<> recargarCaja();
+    // "Sin respuesta del servidor": true when the cashier chose to send the same sale again.
+    static QCoro::Task<bool> preguntarReintento(QWidget *contexto, QString detalle);
 
     QPointer<AmbitoRaiz> ambito_;
     QPointer<QWidget> pantalla_;
