@@ -23,20 +23,13 @@ struct EdicionTexto {
 using InputFormatter = std::function<EdicionTexto(const EdicionTexto &anterior, const EdicionTexto &nuevo)>;
 
 // Digits only, at most `maximo` of them (0: no limit): any other edit is refused.
-// What a count of whole things (days, parts) says when a decimal mark is typed into it.
-inline const QString kAvisoSoloEnteros = QStringLiteral("Este valor va en números enteros, sin decimales");
-
 struct SoloDigitosFormatter {
     int maximo = 0;
-    // Said when a decimal mark is typed into a count of whole units ("1,5" would otherwise read 15).
-    QString avisoDecimal;
     EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
     {
         for (const QChar ch : nuevo.texto)
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
-                const bool decimal = ch == QLatin1Char(',') || ch == QLatin1Char('.');
-                return decimal && !avisoDecimal.isEmpty() ? EdicionTexto{anterior.texto, anterior.cursor}.conAviso(avisoDecimal) : anterior;
-            }
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return anterior;
         if (maximo > 0 && nuevo.texto.size() > maximo)
             return anterior;
         return nuevo;

@@ -11,6 +11,7 @@
 #include "screens/ajuste_inventario_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
@@ -213,19 +214,23 @@ class TstColumnasListas : public QObject {
         QVERIFY(post(QStringLiteral("/api/productos/ajuste/lote"),
                      {{"motivo", "Conteo anual"}, {"modo", "conteo"}, {"id_sede", sede}, {"lineas", QJsonArray{linea(largo, "ENTRADA", 999)}}}));
 
-        // Sales: an electronic invoice of $ 118.762.000 to a customer with a 50-character name, a cash
+        // Sales: an electronic invoice of $ 116.620.000 to a customer with a 50-character name, a cash
         // sale without customer; two credit and two debit notes on the invoice.
         tienda_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("columnas_ventas"));
         const qint64 constructora = sembrarCliente(*http_, tienda_.n, QStringLiteral("901234567890"),
                                                    {{"nombre", cincuenta(QStringLiteral("CONSTRUCTORA E INMOBILIARIA DEL VALLE DE ABURRÁ SAS"))}});
         QVERIFY(constructora > 0);
-        const QJsonObject factura = tienda_.vender(499, {.electronica = true, .extra = {{"id_cliente", constructora}}});
+        const QJsonObject factura = tienda_.vender(490, {.electronica = true, .extra = {{"id_cliente", constructora}}});
         QVERIFY(!factura.isEmpty());
         QVERIFY(!tienda_.vender(1).isEmpty());
         for (int i = 0; i < 2; ++i) {
             QVERIFY(!tienda_.notaCredito(factura, 1).isEmpty());
             QVERIFY(!tienda_.notaDebito(factura, QStringLiteral("efectivo")).isEmpty());
         }
+        // Receivables: two credit sales to the long-named customer.
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!tienda_.vender(i + 1, {.extra = {{"id_cliente", constructora}, {"tipo_venta", "Crédito"}, {"metodo_pago", "Crédito"},
+                                                      {"dias_credito", 30}}}).isEmpty());
     }
 
     // Shows the screen S at the variant's size and scale, walks its table and takes its picture.
@@ -407,6 +412,7 @@ private slots:
             [&] { comprobar<HistorialVentasScreen>(QStringLiteral("ventas"), variante, etiqueta, &tienda_.n); },
             [&] { comprobar<NotasCreditoScreen>(QStringLiteral("notas_credito"), variante, etiqueta, &tienda_.n); },
             [&] { comprobar<NotasDebitoScreen>(QStringLiteral("notas_debito"), variante, etiqueta, &tienda_.n); },
+            [&] { comprobar<CuentasPorCobrarScreen>(QStringLiteral("cartera"), variante, etiqueta, &tienda_.n); },
         };
         for (const auto &comprobarPantalla : pantallas) {
             comprobarPantalla();
