@@ -82,16 +82,18 @@ ParametrosLista aLista(Parametros p)
 }
 }
 
-BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion) : nombre_(nombreConexion)
+BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const OpcionesBaseDatos &opciones)
+    : soloLectura_(opciones.soloLectura), nombre_(nombreConexion)
 {
     if (url.startsWith(QStringLiteral("sqlite:"))) {
         motor_ = Motor::SQLite;
         const QString ruta = url.mid(7);
-        if (ruta != QStringLiteral(":memory:"))
+        compartible_ = ruta != QStringLiteral(":memory:") && !ruta.isEmpty();
+        if (compartible_)
             QDir().mkpath(QFileInfo(ruta).absolutePath());
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
         db_.setDatabaseName(ruta);
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (soloLectura_ ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     } else if (url.startsWith(QStringLiteral("postgresql://")) || url.startsWith(QStringLiteral("postgres://"))) {
         motor_ = Motor::PostgreSQL;
         const QUrl u(url);
@@ -106,14 +108,20 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion) : nombre
     }
     if (!db_.open())
         throw std::runtime_error(("cannot open database: " + db_.lastError().text()).toStdString());
+    QSqlQuery q(db_);
     if (motor_ == Motor::SQLite) {
-        QSqlQuery q(db_);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                                   "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000"})
-            q.exec(QString::fromLatin1(pragma));
+        // A reading connection finds the file in WAL mode already (the writer set it).
+        QStringList pragmas{QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("PRAGMA busy_timeout=5000"),
+                            QStringLiteral("PRAGMA cache_size=-%1").arg(qint64(std::max(1, opciones.cacheSqliteMb)) * 1024),
+                            QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(std::max(0, opciones.mmapSqliteMb)) * 1024 * 1024)};
+        if (!soloLectura_)
+            pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=FULL");
+        for (const QString &pragma : std::as_const(pragmas))
+            q.exec(pragma);
     } else {
-        QSqlQuery q(db_);
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        if (soloLectura_)
+            q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
 }
 
@@ -150,9 +158,10 @@ void BaseDatos::migrar()
     QStringList archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (archivos.isEmpty())
         throw std::runtime_error("no schema migrations are embedded in this build");
+    const QString otroMotor = motor_ == Motor::PostgreSQL ? QStringLiteral(".sqlite.sql") : QStringLiteral(".pg.sql");
     for (const QString &nombre : archivos) {
         const int version = nombre.section(QLatin1Char('_'), 0, 0).toInt();
-        if (version <= 0)
+        if (version <= 0 || nombre.endsWith(otroMotor))
             continue;
         if (valor(QStringLiteral("SELECT COUNT(*) FROM esquema_version WHERE version = :v"), {{":v", version}}).toInt() > 0)
             continue;
@@ -162,14 +171,21 @@ void BaseDatos::migrar()
         const QString texto = QString::fromUtf8(f.readAll());
         comenzar();
         try {
-            // Statements end with ";" at the end of a line; "--" starts a comment line.
+            // Statements end with ";" at the end of a line; "--" starts a comment line. A trigger
+            // body runs from a line ending in BEGIN to a line "END;", a function body between "$$".
             QString actual;
+            bool enCuerpo = false;
             for (const QString &linea : texto.split(QLatin1Char('\n'))) {
                 const QString t = linea.trimmed();
                 if (t.startsWith(QStringLiteral("--")) || t.isEmpty())
                     continue;
                 actual += linea + QLatin1Char('\n');
-                if (t.endsWith(QLatin1Char(';'))) {
+                if (t.endsWith(QStringLiteral("BEGIN")) && actual.trimmed().startsWith(QStringLiteral("CREATE TRIGGER")))
+                    enCuerpo = true;
+                else if (enCuerpo && t == QStringLiteral("END;"))
+                    enCuerpo = false;
+                const bool dentroDeFuncion = actual.count(QStringLiteral("$$")) % 2 == 1;
+                if (t.endsWith(QLatin1Char(';')) && !enCuerpo && !dentroDeFuncion) {
                     actual.chop(1);
                     while (actual.endsWith(QLatin1Char('\n')) || actual.endsWith(QLatin1Char(';')))
                         actual.chop(1);
@@ -189,6 +205,18 @@ void BaseDatos::migrar()
     }
 }
 
+void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que) const
+{
+    const QSqlError e = q.lastError();
+    if (esDuplicado(e.text()) || esDuplicado(e.nativeErrorCode()))
+        throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
+    // SQLITE_READONLY (8) and PostgreSQL's read_only_sql_transaction (25006).
+    if (soloLectura_ && (e.nativeErrorCode() == QStringLiteral("8") || e.nativeErrorCode() == QStringLiteral("25006")))
+        throw EscrituraEnLectura{};
+    qWarning().noquote() << que << e.text() << "|" << texto.simplified().left(300);
+    throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+}
+
 QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
 {
     QSqlQuery q(db_);
@@ -196,18 +224,12 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
     const QString texto = adaptar(sql);
     if (p.isEmpty()) {
         // No values to bind (schema statements among them, which PostgreSQL cannot prepare).
-        if (!q.exec(texto)) {
-            if (esDuplicado(q.lastError().text()) || esDuplicado(q.lastError().nativeErrorCode()))
-                throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
-            qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
-            throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-        }
+        if (!q.exec(texto))
+            fallo(q, texto, "SQL failed:");
         return q;
     }
-    if (!q.prepare(texto)) {
-        qWarning().noquote() << "SQL prepare failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
-        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-    }
+    if (!q.prepare(texto))
+        fallo(q, texto, "SQL prepare failed:");
     for (const auto &[nombre, v] : p) {
         // A null QString means "no text": store it as empty text. SQL NULL is an invalid QVariant.
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
@@ -215,13 +237,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
         else
             q.bindValue(nombre, v);
     }
-    if (!q.exec()) {
-        const QString e = q.lastError().text();
-        if (esDuplicado(e) || esDuplicado(q.lastError().nativeErrorCode()))
-            throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
-        qWarning().noquote() << "SQL failed:" << e << "|" << texto.simplified().left(300);
-        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-    }
+    if (!q.exec())
+        fallo(q, texto, "SQL failed:");
     return q;
 }
 

@@ -31,20 +31,42 @@ struct FormatoFila {
     static const FormatoFila &crudo();
 };
 
+// How a connection is opened.
+struct OpcionesBaseDatos {
+    // SQLite's page cache of the connection and how much of the file it reads through memory
+    // mapping (the operating system's cache, shared by every connection), in MiB.
+    int cacheSqliteMb = 64;
+    int mmapSqliteMb = 1024;
+    // A reading connection (the server's reading threads): any statement that would write raises
+    // EscrituraEnLectura instead of writing.
+    bool soloLectura = false;
+};
+
+// Raised by a reading connection when a statement would write: the request is undone and runs
+// again on the writing connection. Not an ErrorApi nor a standard exception, so no handler's error
+// handling stops it.
+struct EscrituraEnLectura {};
+
 class BaseDatos {
 public:
     enum class Motor { SQLite, PostgreSQL };
 
     // url: "sqlite:PATH" or "postgresql://user:password@host:port/db". Throws std::runtime_error.
-    explicit BaseDatos(const QString &url, const QString &nombreConexion = QStringLiteral("orvane"));
+    explicit BaseDatos(const QString &url, const QString &nombreConexion = QStringLiteral("orvane"),
+                       const OpcionesBaseDatos &opciones = {});
     ~BaseDatos();
     BaseDatos(const BaseDatos &) = delete;
     BaseDatos &operator=(const BaseDatos &) = delete;
 
     Motor motor() const { return motor_; }
     QSqlDatabase &conexion() { return db_; }
+    bool soloLectura() const { return soloLectura_; }
+    // A file of its own that other connections can open too (not SQLite's ":memory:").
+    bool compartible() const { return compartible_; }
 
-    // Runs the numbered migrations (":/migraciones/NNN_*.sql") not applied yet.
+    // Runs the numbered migrations (":/migraciones/NNN_*.sql") not applied yet. A migration
+    // written apart for each engine comes as NNN_name.sqlite.sql and NNN_name.pg.sql; a trigger
+    // body (BEGIN ... END;) or a function body between $$ marks is one statement.
     void migrar();
 
     // Statements. They throw ErrorApi(500) on a database error (logged without the values).
@@ -88,8 +110,13 @@ public:
 private:
     QSqlQuery preparar(const QString &sql, const ParametrosLista &p);
     QString adaptar(const QString &sql) const;
+    // Throws the error of a failed statement: 409 for a duplicate key, EscrituraEnLectura for a
+    // write on a reading connection, 500 otherwise (logged without the values).
+    [[noreturn]] void fallo(const QSqlQuery &q, const QString &texto, const char *que) const;
 
     Motor motor_ = Motor::SQLite;
+    bool soloLectura_ = false;
+    bool compartible_ = true;
     QString nombre_;
     QSqlDatabase db_;
     bool enTransaccion_ = false;

@@ -81,6 +81,11 @@ bool esToken(const QByteArray &t)
 }
 }
 
+SalidaHttp::SalidaHttp(const Respuesta &r)
+    : status(r.status), cuerpo(r.lista ? QJsonDocument(*r.lista).toJson(QJsonDocument::Compact) : json(r.cuerpo))
+{
+}
+
 // ---- FrenteHttp -----------------------------------------------------------------------------
 
 FrenteHttp::FrenteHttp(LimitesHttp limites, AtenderHttp atender, QObject *parent)
@@ -315,17 +320,17 @@ void ConexionHttp::completar()
     inicioCuerpo_ = largoCuerpo_ = revisado_ = 0;
     entrarEn(Fase::Atendiendo, 0);
     QPointer<ConexionHttp> yo(this);
-    frente_->atender_(std::move(solicitud_), [yo](const Respuesta &r) {
+    frente_->atender_(std::move(solicitud_), [yo](const SalidaHttp &r) {
         if (yo)
             yo->responder(r, false);
     });
 }
 
-void ConexionHttp::responder(const Respuesta &r, bool cerrarDespues)
+void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
 {
     if (!frente_ || fase_ != Fase::Atendiendo)
         return;
-    const QByteArray cuerpo = r.lista ? QJsonDocument(*r.lista).toJson(QJsonDocument::Compact) : json(r.cuerpo);
+    const QByteArray &cuerpo = r.cuerpo;
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
     QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + razon(r.status)
                         + "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
@@ -341,7 +346,7 @@ void ConexionHttp::errorYCerrar(int status, const QString &mensaje)
 {
     fase_ = Fase::Atendiendo;
     mantener_ = false;
-    responder({status, cuerpoError(mensaje)}, true);
+    responder(Respuesta{status, cuerpoError(mensaje)}, true);
     socket_->skip(socket_->bytesAvailable());
 }
 

@@ -158,7 +158,9 @@ Respuesta verify(Contexto &c)
         // A super administrator visiting a business keeps the session it built itself.
         return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("es_superusuario"), true}});
     }
-    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("usuario"), sesionDeUsuario(c.db, yo.idUsuario)}});
+    // Kept with the caller while nothing that shapes it changes (core/llamantes.h).
+    const QJsonObject sesion = c.srv.llamantes.sesion(yo, [&] { return sesionDeUsuario(c.db, yo.idUsuario); });
+    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("usuario"), sesion}});
 }
 
 Respuesta cambiarPassword(Contexto &c)

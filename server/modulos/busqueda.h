@@ -28,9 +28,13 @@ QStringList palabras(const QString &texto);
 
 // A SELECT of the ids (column `id_registro`, each once) of the business's records of `entidad`
 // matching every word of `texto`; its parameters (prefixed by `prefijo`) are appended to `p`.
-// Empty text when the search has no words (then nothing is filtered).
-QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+// Empty text when the search has no words (then nothing is filtered). One word's range is read
+// and each record found is checked for the other words, so the cost follows that word's matches,
+// not the other words' nor the table's size: the rarest word leads (each word's matches are
+// counted up to kTopeEstimacion to choose it).
+QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
                        const QString &prefijo = QStringLiteral(":bq"));
+constexpr int kTopeEstimacion = 2000;
 
 // The same filter as a condition on the record whose id is in `columnaId` of the outer query
 // (one correlated EXISTS per word), for plans that walk the records in an index's order and stop

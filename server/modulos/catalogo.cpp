@@ -57,15 +57,15 @@ Respuesta catalogo(Contexto &c)
     const bool soloFraccionables = fr == QStringLiteral("1") || fr == QStringLiteral("true");
 
     qint64 total = 0;
+    bool totalExacto = true;
     QJsonArray items;
     QJsonValue coincidencia = QJsonValue::Null;
     if (conProductos) {
-        QStringList condiciones{QStringLiteral("p.activo = 1")};
-        if (soloFraccionables)
-            condiciones << QStringLiteral("p.permite_menudeo = 1");
-        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, condiciones, QStringLiteral("p.nombre_orden"),
+        const productos::FiltroProductos filtro{true, soloFraccionables};
+        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, filtro, QStringLiteral("p.nombre_orden"),
                                                                         true, true, pg.perPage, pg.desplazamiento());
         total = r.total;
+        totalExacto = r.totalExacto;
         for (const QJsonValue &f : r.filas)
             items.append(entrada(f.toObject()));
         // A scanned barcode: the active product whose barcode is exactly the text, whatever the
@@ -80,6 +80,7 @@ Respuesta catalogo(Contexto &c)
         }
     }
     QJsonObject out = listas::pagina(QStringLiteral("items"), items, total, pg);
+    out.insert(QStringLiteral("total_exacto"), totalExacto);
     out.insert(QStringLiteral("coincidencia_barras"), coincidencia);
     return Respuesta::ok(out);
 }

@@ -281,16 +281,15 @@ Respuesta inventario(Contexto &c)
 {
     const qint64 n = c.negocio();
     const listas::Pagina pg = listas::leerPagina(c.req, 50, 200);
-    QStringList condiciones;
-    if (const QString estado = listas::condicionEstado(c.req, QStringLiteral("p.activo")); !estado.isEmpty())
-        condiciones << estado;
+    FiltroProductos filtro;
+    filtro.activo = listas::leerEstado(c.req);
     const QString fr = c.req.q(QStringLiteral("solo_fraccionables"));
-    if (fr == QStringLiteral("1") || fr == QStringLiteral("true"))
-        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    filtro.soloMenudeo = fr == QStringLiteral("1") || fr == QStringLiteral("true");
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
-    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), condiciones, o.sql,
+    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), filtro, o.sql,
                                               kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage, pg.desplazamiento());
     QJsonObject out = listas::pagina(QStringLiteral("items"), fichas(r.filas), r.total, pg);
+    out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
     out.insert(QStringLiteral("resumen"), resumen(c.db, n));
@@ -454,7 +453,6 @@ Respuesta actualizar(Contexto &c)
         mensaje = QStringLiteral("Producto desactivado");
         detalle = QStringLiteral("Desactivado: %1").arg(nombre);
     }
-    invalidarResumen(c.db, negocio);
     c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
     return Respuesta::exito(mensaje, {{QStringLiteral("producto"), ficha(c.db, id)}});
 }
@@ -493,7 +491,6 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_producto"));
     const QJsonObject fila = filaDeRuta(c);
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
-    invalidarResumen(c.db, fila.value(QStringLiteral("id_negocio")).toInteger());
     const auto desactivar = [&](const QString &mensaje) {
         if (fila.value(QStringLiteral("activo")).toInteger() == 0)
             return Respuesta::eliminacion(false, QStringLiteral("El producto ya estaba inactivo"));
@@ -519,69 +516,85 @@ Respuesta eliminar(Contexto &c)
 } // namespace
 
 namespace {
-// Figures of the cards per (database connection, business), with the time they stop being used.
-struct ResumenGuardado {
-    QJsonObject figuras;
-    qint64 vence = 0;
+// The kept figures of a business (zeros before its first product).
+struct Figuras {
+    qint64 total = 0, activos = 0, menudeo = 0, menudeoActivos = 0, bajoStock = 0, conStock = 0;
+    QString valor = QStringLiteral("0");   // cents; NUMERIC: past 64 bits on a catalogue of any size
 };
-QHash<QString, ResumenGuardado> &resumenes()
+
+Figuras figuras(BaseDatos &db, qint64 negocio)
 {
-    static QHash<QString, ResumenGuardado> h;
-    return h;
-}
-QString claveResumen(BaseDatos &db, qint64 negocio) { return db.conexion().connectionName() + QLatin1Char('/') + QString::number(negocio); }
-constexpr qint64 kVigenciaResumenMs = 10000;
+    Figuras f;
+    const auto r = db.fila(QStringLiteral("SELECT cuenta_total, cuenta_activos, cuenta_menudeo, cuenta_menudeo_activos, cuenta_bajo_stock, "
+                                          "cuenta_con_stock, valor_inventario FROM resumen_productos WHERE id_negocio = :n"),
+                           {{":n", negocio}});
+    if (!r)
+        return f;
+    const auto n = [&](const char *k) { return r->value(QLatin1String(k)).toVariant().toLongLong(); };
+    f.total = n("cuenta_total");
+    f.activos = n("cuenta_activos");
+    f.menudeo = n("cuenta_menudeo");
+    f.menudeoActivos = n("cuenta_menudeo_activos");
+    f.bajoStock = n("cuenta_bajo_stock");
+    f.conStock = n("cuenta_con_stock");
+    f.valor = r->value(QStringLiteral("valor_inventario")).toVariant().toString();
+    return f;
 }
 
-void invalidarResumen(BaseDatos &db, qint64 negocio) { resumenes().remove(claveResumen(db, negocio)); }
+// How many products of the business a filter keeps, from the kept figures.
+qint64 totalSinBusqueda(const Figuras &f, const FiltroProductos &filtro)
+{
+    const qint64 todos = filtro.soloMenudeo ? f.menudeo : f.total;
+    const qint64 activos = filtro.soloMenudeo ? f.menudeoActivos : f.activos;
+    if (!filtro.activo)
+        return todos;
+    return *filtro.activo ? activos : todos - activos;
+}
+
+// The rows of the products `ids`, in the order asked.
+QJsonArray filasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orden, const QString &dir)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marcas;
+    ParametrosLista pi;
+    for (int i = 0; i < ids.size(); ++i) {
+        marcas << QStringLiteral(":id%1").arg(i);
+        pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
+    }
+    return db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                        .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+                    pi);
+}
+}
 
 QJsonObject resumen(BaseDatos &db, qint64 negocio)
 {
-    const QString clave = claveResumen(db, negocio);
-    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-    const auto it = resumenes().constFind(clave);
-    if (it != resumenes().constEnd() && it->vence > ahora)
-        return it->figuras;
     // Whole business, whatever the page shows: active products only (the cards speak of stock).
-    const auto a = db.fila(QStringLiteral(
-        "SELECT COUNT(*) AS activos, "
-        "SUM(CASE WHEN stock_actual <= 5 THEN 1 ELSE 0 END) AS bajo_stock, "
-        "SUM(CASE WHEN stock_actual > 0 THEN 1 ELSE 0 END) AS con_stock "
-        "FROM productos WHERE id_negocio = :n AND activo = 1"),
-        {{":n", negocio}});
-    // The stock's value: each product's value in cents (as its card shows it), then their sum.
-    // Each product's value fits (stock and unit cost are bounded); their sum over a catalogue of any
-    // size may not, and is then shown approximately rather than failing the list.
-    long double inversion = 0;
-    QSqlQuery q = db.ejecutar(QStringLiteral("SELECT stock_actual, costo_unitario FROM productos "
-                                             "WHERE id_negocio = :n AND activo = 1 AND stock_actual > 0"),
-                              {{":n", negocio}});
-    while (q.next())
-        inversion += valorDeStock(q.value(0).toDouble(), q.value(1).toLongLong()).centavos();
-    const qint64 todos = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", negocio}}).toLongLong();
-    const auto num = [&](const QString &k) { return a ? a->value(k).toVariant().toDouble() : 0.0; };
-    const qint64 activos = qint64(num(QStringLiteral("activos")));
-    const QJsonObject r{{QStringLiteral("bajo_stock"), qint64(num(QStringLiteral("bajo_stock")))},
-                        {QStringLiteral("productos_con_stock"), qint64(num(QStringLiteral("con_stock")))},
-                        {QStringLiteral("inversion_costo"), std::abs(inversion) < 9e18L ? Dinero::centavos(qint64(inversion)).aJson()
-                                                                                      : QJsonValue(double(inversion / 100))},
-                        {QStringLiteral("total_productos"), todos},
-                        {QStringLiteral("activos"), activos},
-                        {QStringLiteral("inactivos"), todos - activos},
-                        {QStringLiteral("umbral_bajo_stock"), 5}};
-    if (resumenes().size() > 10000)
-        resumenes().clear();
-    resumenes().insert(clave, {r, ahora + kVigenciaResumenMs});
-    return r;
+    const Figuras f = figuras(db, negocio);
+    bool exacto = false;
+    const qint64 centavos = f.valor.toLongLong(&exacto);
+    return {{QStringLiteral("bajo_stock"), f.bajoStock},
+            {QStringLiteral("productos_con_stock"), f.conStock},
+            // Beyond 64-bit cents the sum is shown approximately rather than failing the list.
+            {QStringLiteral("inversion_costo"), exacto ? Dinero::centavos(centavos).aJson() : QJsonValue(f.valor.toDouble() / 100)},
+            {QStringLiteral("total_productos"), f.total},
+            {QStringLiteral("activos"), f.activos},
+            {QStringLiteral("inactivos"), f.total - f.activos},
+            {QStringLiteral("umbral_bajo_stock"), 5}};
 }
 
-PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const QStringList &condiciones,
+PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro,
                                 const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento)
 {
     PaginaProductos r;
     const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    const QString where = (QStringList{QStringLiteral("p.id_negocio = :n")} + condiciones).join(QStringLiteral(" AND "));
-    const QString seleccion = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, p.id_producto %5 LIMIT :lim OFFSET :off");
+    QStringList condiciones{QStringLiteral("p.id_negocio = :n")};
+    if (filtro.activo)
+        condiciones << (*filtro.activo ? QStringLiteral("p.activo = 1") : QStringLiteral("p.activo = 0"));
+    if (filtro.soloMenudeo)
+        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    const QString where = condiciones.join(QStringLiteral(" AND "));
     ParametrosLista p{{QStringLiteral(":n"), negocio}};
     const auto conPagina = [&](ParametrosLista l) {
         l.append({QStringLiteral(":lim"), limite});
@@ -589,47 +602,55 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
         return l;
     };
     if (busqueda::palabras(texto).isEmpty()) {
-        r.total = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
-        if (r.total > desplazamiento)
-            r.filas = db.filas(seleccion.arg(kColumnas, QStringLiteral("productos p"), where, orden, dir), conPagina(p));
+        r.total = totalSinBusqueda(figuras(db, negocio), filtro);
+        if (r.total <= desplazamiento)
+            return r;
+        if (ordenIndexado) {
+            // The index gives the rows in order: the statement stops after the page.
+            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
+                                   .arg(kColumnas, where, orden, dir),
+                               conPagina(p));
+            return r;
+        }
+        // Any other order sorts every product: only their ids and sort keys, then the page's rows.
+        r.filas = filasPorIds(db, db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
+                                                          "p.id_producto %3 LIMIT :lim OFFSET :off").arg(where, orden, dir),
+                                           conPagina(p)),
+                              orden, dir);
         return r;
     }
-    // The matching ids come from the word index; the products table is read only for the page
-    // (and for the count when a condition on the product applies).
+    // The matching ids come from the word index; the products table is read for the filter and
+    // the sort key of each match, and whole only for the page.
     ParametrosLista pc = p;
-    const QString ids = busqueda::subconsultaIds(negocio, QStringLiteral("producto"), texto, pc);
-    const QString unidos = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
-    r.total = condiciones.isEmpty() ? db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(ids), pc).toLongLong()
-                                    : db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(unidos, where), pc).toLongLong();
-    if (r.total <= desplazamiento)
+    const QString ids = busqueda::subconsultaIds(db, negocio, QStringLiteral("producto"), texto, pc);
+    const QString coincidencias = QStringLiteral("SELECT p.id_producto FROM (%1) m JOIN productos p ON p.id_producto = m.id_registro WHERE %2")
+                                      .arg(ids, where);
+    r.total = listas::contarHasta(db, coincidencias, pc, kTopeConteo + 1);
+    r.totalExacto = r.total <= kTopeConteo;
+    r.total = std::min(r.total, kTopeConteo);
+    if (r.totalExacto && r.total <= desplazamiento)
         return r;
-    if (ordenIndexado && r.total > 5000 && desplazamiento + limite <= 500) {
+    if (!r.totalExacto && ordenIndexado && desplazamiento + limite <= 500) {
         // Many matches: the first products in the order asked hold a page of them. Look for it
-        // among the first kVentana (an index read) and fall back to the full match list when the
+        // among the first kVentana (an index read) and fall back to sorting the matches when the
         // window does not hold enough, so the cost stays bounded whatever the data.
         constexpr int kVentana = 1000;
         ParametrosLista pe = p;
         const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
         pe.append({QStringLiteral(":ven"), kVentana});
-        const QJsonArray ids = db.filas(QStringLiteral(
+        const QJsonArray enVentana = db.filas(QStringLiteral(
             "SELECT w.id_producto FROM (SELECT p.id_producto, %1 AS o FROM productos p WHERE %2 ORDER BY %1 %3, p.id_producto %3 "
             "LIMIT :ven) w WHERE %4 ORDER BY w.o %3, w.id_producto %3 LIMIT :lim OFFSET :off")
-                                            .arg(orden, where, dir, cond),
-                                        conPagina(pe));
-        if (ids.size() == std::min<qint64>(limite, r.total - desplazamiento)) {
-            QStringList marcas;
-            ParametrosLista pi;
-            for (int i = 0; i < ids.size(); ++i) {
-                marcas << QStringLiteral(":id%1").arg(i);
-                pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
-            }
-            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
-                                   .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
-                               pi);
+                                                  .arg(orden, where, dir, cond),
+                                              conPagina(pe));
+        if (enVentana.size() == limite) {
+            r.filas = filasPorIds(db, enVentana, orden, dir);
             return r;
         }
     }
-    r.filas = db.filas(seleccion.arg(kColumnas, unidos, where, orden, dir), conPagina(pc));
+    r.filas = filasPorIds(db, db.filas(QStringLiteral("%1 ORDER BY %2 %3, p.id_producto %3 LIMIT :lim OFFSET :off").arg(coincidencias, orden, dir),
+                                       conPagina(pc)),
+                          orden, dir);
     return r;
 }
 
@@ -706,7 +727,6 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
          {":cu", d.costoUnitario.value_or(d.ultimoNeto.value_or(0))}, {":ucn", nulo(d.ultimoNeto)}, {":uci", nulo(d.ultimoIva)},
          {":cnb", nulo(d.costoBase)}, {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
     indexar(c.db, n, id, *d.nombre, referencia, codigo, barras);
-    invalidarResumen(c.db, n);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, codigo));
 
     // An opening stock is the product's first history entry.
