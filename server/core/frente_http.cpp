@@ -1,4 +1,5 @@
 #include "core/frente_http.h"
+#include "core/json_salida.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,6 @@ QByteArray razon(int status)
     }
 }
 
-QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
 
@@ -82,7 +82,7 @@ bool esToken(const QByteArray &t)
 }
 
 SalidaHttp::SalidaHttp(const Respuesta &r)
-    : status(r.status), cuerpo(r.lista ? QJsonDocument(*r.lista).toJson(QJsonDocument::Compact) : json(r.cuerpo))
+    : status(r.status), cuerpo(r.serializado())
 {
 }
 
@@ -116,7 +116,7 @@ void FrenteHttp::incomingConnection(qintptr descriptor)
 {
     if (conexiones_.size() >= limites_.maxConexiones && !desalojarUna()) {
         // Every connection is busy: a short answer straight on the descriptor, nothing kept.
-        const QByteArray cuerpo = json(cuerpoError(kOcupado));
+        const QByteArray cuerpo = json_salida::compacto(cuerpoError(kOcupado));
         const QByteArray r = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
                              "Retry-After: 1\r\nConnection: close\r\nContent-Length: "
                              + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;

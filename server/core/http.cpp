@@ -1,4 +1,5 @@
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "core/base_datos.h"
 #include "core/reloj.h"
 #include "core/servicios.h"
@@ -77,6 +78,13 @@ QString Solicitud::qFormulario(const QString &clave) const
     QString crudo = query.queryItemValue(clave, QUrl::FullyEncoded);
     crudo.replace(QLatin1Char('+'), QLatin1Char(' '));
     return QUrl::fromPercentEncoding(crudo.toUtf8());
+}
+
+QByteArray Respuesta::serializado() const
+{
+    if (!json.isEmpty())
+        return json;
+    return lista ? json_salida::compacto(*lista) : json_salida::compacto(cuerpo);
 }
 
 Respuesta Respuesta::exito(const QString &mensaje, QJsonObject datos, int status)

@@ -98,6 +98,9 @@ struct Respuesta {
     // A few reading endpoints answer a bare JSON array (whole lists the client reads as such);
     // when set it is the body instead of `cuerpo`.
     std::optional<QJsonArray> lista = std::nullopt;
+    // A body already written as JSON text (a read that keeps the text of its answer); when set it
+    // is the body instead of both.
+    QByteArray json = {};
     static Respuesta ok(QJsonObject c = {}) { return {200, std::move(c), std::nullopt}; }
     static Respuesta creado(QJsonObject c = {}) { return {201, std::move(c), std::nullopt}; }
     static Respuesta arreglo(QJsonArray a) { return {200, {}, std::move(a)}; }
@@ -108,6 +111,8 @@ struct Respuesta {
     {
         return exito(mensaje, {{QStringLiteral("eliminado"), eliminado}, {QStringLiteral("desactivado"), !eliminado}});
     }
+    // The body as it goes on the wire: compact JSON (core/json_salida.h).
+    QByteArray serializado() const;
 };
 
 // Text that may be stored: valid UTF-16 (no lone surrogate) without U+0000. Every text of a

@@ -99,21 +99,21 @@ std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &h
         if (entradas_.size() >= maxEntradas_)
             entradas_.clear();
     }
-    entradas_.insert(hashToken, {*l, entero(*f, "expira_en"), reloj_.elapsed(), std::nullopt});
+    entradas_.insert(hashToken, {*l, entero(*f, "expira_en"), reloj_.elapsed(), {}});
     return l;
 }
 
-QJsonObject CacheLlamantes::sesion(const Llamante &yo, const std::function<QJsonObject()> &construir)
+QByteArray CacheLlamantes::sesion(const Llamante &yo, const std::function<QByteArray()> &construir)
 {
     {
         QMutexLocker bloqueo(&mutex_);
         const auto it = entradas_.constFind(yo.hashToken);
-        if (it != entradas_.cend() && it->llamante.versionAccesos == yo.versionAccesos && it->sesion)
-            return *it->sesion;
+        if (it != entradas_.cend() && it->llamante.versionAccesos == yo.versionAccesos && !it->sesion.isEmpty())
+            return it->sesion;
     }
     // Built from rows read after the caller was: a change in between has raised the number, and
     // the next request resolves (and builds) again.
-    QJsonObject s = construir();
+    const QByteArray s = construir();
     QMutexLocker bloqueo(&mutex_);
     const auto it = entradas_.find(yo.hashToken);
     if (it != entradas_.end() && it->llamante.versionAccesos == yo.versionAccesos)

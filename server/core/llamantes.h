@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QJsonObject>
 #include <QMutex>
 #include <functional>
 #include <optional>
@@ -34,9 +33,9 @@ public:
     // account or business is inactive.
     std::optional<Llamante> resolver(BaseDatos &db, const QString &hashToken, qint64 ahora);
 
-    // The session record of a caller that `resolver` gave, built by `construir` once and kept with
-    // the caller while nothing changes.
-    QJsonObject sesion(const Llamante &yo, const std::function<QJsonObject()> &construir);
+    // The session record of a caller that `resolver` gave, as JSON text: built by `construir` once
+    // and kept with the caller while nothing changes.
+    QByteArray sesion(const Llamante &yo, const std::function<QByteArray()> &construir);
 
     qsizetype entradas() const;
 
@@ -45,7 +44,7 @@ private:
         Llamante llamante;
         qint64 expiraEn = 0;     // the token's expiry (seconds, server clock)
         qint64 guardadaMs = 0;   // when it was resolved (monotonic)
-        std::optional<QJsonObject> sesion;
+        QByteArray sesion;
     };
     bool vigente(const Entrada &e, qint64 version) const;
 
