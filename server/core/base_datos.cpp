@@ -251,53 +251,111 @@ bool BaseDatos::esDuplicado(const QString &e)
 QSqlQuery BaseDatos::ejecutar(const QString &sql, Parametros p) { return preparar(sql, aLista(p)); }
 QSqlQuery BaseDatos::ejecutar(const QString &sql, const ParametrosLista &p) { return preparar(sql, p); }
 
+BaseDatos::Salida BaseDatos::salidaDe(const QString &nombre, const FormatoFila &f)
+{
+    if (f.dineroEnPesos && columnasDinero().contains(nombre))
+        return Salida::dinero;
+    if (f.booleanos.contains(nombre))
+        return Salida::booleano;
+    if (f.json.contains(nombre))
+        return Salida::json;
+    return Salida::igual;
+}
+
+QJsonValue BaseDatos::aSalida(const QJsonValue &v, Salida s)
+{
+    if (v.isNull())
+        return v;
+    switch (s) {
+    case Salida::dinero:
+        // PostgreSQL sums come as NUMERIC text: cents all the same.
+        return Dinero::centavos(v.toVariant().toLongLong()).aJson();
+    case Salida::booleano:
+        return v.isBool() ? v.toBool() : (v.toVariant().toLongLong() != 0 || v.toString() == QStringLiteral("true"));
+    case Salida::json:
+        if (v.isString()) {
+            const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
+            return d.isArray() ? QJsonValue(d.array()) : d.isObject() ? QJsonValue(d.object()) : QJsonValue();
+        }
+        return v;
+    case Salida::igual:
+        break;
+    }
+    return v;
+}
+
+QJsonValue BaseDatos::valorJson(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool();
+    default:
+        return v.toString();
+    }
+}
+
+namespace {
+// The rows of one result as JSON objects. What each column becomes is decided once, from the
+// result's columns: every row starts as a copy of an object with all the keys (kept in order) and
+// only its values are set, instead of inserting each key of each row.
+class Conversor {
+public:
+    Conversor(const QSqlQuery &q, const FormatoFila &f)
+    {
+        const QSqlRecord r = q.record();
+        QHash<QString, int> ultima; // a repeated name keeps its last column, as inserting did
+        for (int i = 0; i < r.count(); ++i)
+            ultima.insert(r.fieldName(i), i);
+        for (auto it = ultima.cbegin(); it != ultima.cend(); ++it) {
+            columnas_.append({it.value(), &f == &FormatoFila::crudo() ? BaseDatos::Salida::igual : BaseDatos::salidaDe(it.key(), f)});
+            plantilla_.insert(it.key(), QJsonValue::Null);
+        }
+        // The object's keys are in order: so are the columns.
+        std::sort(columnas_.begin(), columnas_.end(),
+                  [&](const Columna &a, const Columna &b) { return r.fieldName(a.indice) < r.fieldName(b.indice); });
+    }
+
+    QJsonObject fila(const QSqlQuery &q) const
+    {
+        QJsonObject o = plantilla_;
+        auto it = o.begin();
+        for (const Columna &c : columnas_) {
+            it.value() = BaseDatos::aSalida(BaseDatos::valorJson(q.value(c.indice)), c.salida);
+            ++it;
+        }
+        return o;
+    }
+
+private:
+    struct Columna {
+        int indice;
+        BaseDatos::Salida salida;
+    };
+    QList<Columna> columnas_;
+    QJsonObject plantilla_;
+};
+}
+
 QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
 {
-    QJsonObject o;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) {
-        const QString nombre = r.fieldName(i);
-        const QVariant v = q.value(i);
-        if (v.isNull()) {
-            o.insert(nombre, QJsonValue::Null);
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            o.insert(nombre, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            o.insert(nombre, v.toDouble());
-            break;
-        case QMetaType::Bool:
-            o.insert(nombre, v.toBool());
-            break;
-        default:
-            o.insert(nombre, v.toString());
-        }
-    }
-    return &f == &FormatoFila::crudo() ? o : aSalida(std::move(o), f);
+    return Conversor(q, f).fila(q);
 }
 
 QJsonObject BaseDatos::aSalida(QJsonObject o, const FormatoFila &f)
 {
     for (auto it = o.begin(); it != o.end(); ++it) {
-        const QString nombre = it.key();
-        const QJsonValue v = it.value();
-        if (v.isNull())
-            continue;
-        if (f.dineroEnPesos && columnasDinero().contains(nombre)) {
-            // PostgreSQL sums come as NUMERIC text: cents all the same.
-            it.value() = Dinero::centavos(v.toVariant().toLongLong()).aJson();
-        } else if (f.booleanos.contains(nombre)) {
-            it.value() = v.isBool() ? v.toBool() : (v.toVariant().toLongLong() != 0 || v.toString() == QStringLiteral("true"));
-        } else if (f.json.contains(nombre) && v.isString()) {
-            const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
-            it.value() = d.isArray() ? QJsonValue(d.array()) : d.isObject() ? QJsonValue(d.object()) : QJsonValue();
-        }
+        const Salida s = salidaDe(it.key(), f);
+        if (s != Salida::igual)
+            it.value() = aSalida(it.value(), s);
     }
     return o;
 }
@@ -324,8 +382,18 @@ QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const 
 {
     QSqlQuery q = preparar(sql, p);
     QJsonArray a;
+    const Conversor conversor(q, f);
     while (q.next())
-        a.append(aJson(q, f));
+        a.append(conversor.fila(q));
+    return a;
+}
+
+QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila)
+{
+    QSqlQuery q = preparar(sql, p);
+    QJsonArray a;
+    while (q.next())
+        a.append(fila(q));
     return a;
 }
 

@@ -76,6 +76,9 @@ public:
     std::optional<QJsonObject> fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f = FormatoFila::crudo());
     QJsonArray filas(const QString &sql, Parametros p = {}, const FormatoFila &f = FormatoFila::crudo());
     QJsonArray filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f = FormatoFila::crudo());
+    // Rows built by `fila` straight from the statement's current row (values by column position),
+    // for lists that turn every row into a record of their own.
+    QJsonArray filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
     // INSERT ... RETURNING <id column>: returns the new id.
@@ -100,6 +103,13 @@ public:
     static QJsonObject aJson(const QSqlQuery &q, const FormatoFila &f);
     // A row read without a format (cents, 0/1, JSON text) as the wire wants it.
     static QJsonObject aSalida(QJsonObject crudo, const FormatoFila &f);
+    // The same for one value, decided once per column name (for code that converts many rows of
+    // the same columns).
+    enum class Salida { igual, dinero, booleano, json };
+    static Salida salidaDe(const QString &columna, const FormatoFila &f);
+    static QJsonValue aSalida(const QJsonValue &crudo, Salida s);
+    // A stored value as read (integers, reals, flags and texts as such; NULL as null).
+    static QJsonValue valorJson(const QVariant &v);
 
     // The names of the money columns ({{DINERO}} in the migrations). The server refuses to start
     // when a name is money in one table and something else in another.

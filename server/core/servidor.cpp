@@ -267,10 +267,22 @@ struct ServidorOrvane::EnCurso {
 
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
-    auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0});
-    if (lectores_ && e->solicitud.metodo == QStringLiteral("GET"))
-        return leer(e);
-    continuar(e);
+    if (!lectores_ || s.metodo != QStringLiteral("GET"))
+        return continuar(std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0}));
+    ++lecturasEnCurso_;
+    auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), [this, responder = std::move(responder)](const SalidaHttp &r) {
+                                                   --lecturasEnCurso_;
+                                                   responder(r);
+                                               }, {}, 0});
+    // Decided on the next turn of the event loop, once every request that arrived with this one
+    // has been read: a read alone runs here at once (handing it to another thread and back would
+    // cost more than it saves); reads that come together go to the reading threads.
+    QMetaObject::invokeMethod(this, [this, e] {
+        if (lecturasEnCurso_ == 1)
+            continuar(e);
+        else
+            leer(e);
+    }, Qt::QueuedConnection);
 }
 
 void ServidorOrvane::leer(const std::shared_ptr<EnCurso> &e)

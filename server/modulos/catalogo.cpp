@@ -14,11 +14,11 @@ const QStringList kSecciones = {QStringLiteral("VENTAS"), QStringLiteral("COTIZA
                                 QStringLiteral("SALON"), QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("CONTRATOS"),
                                 QStringLiteral("PRODUCTOS"), QStringLiteral("SERVICIOS"), QStringLiteral("INVENTARIO")};
 
-QJsonObject entrada(const QJsonObject &fila)
+// A product record as a catalogue entry.
+QJsonObject entrada(QJsonObject ficha)
 {
-    QJsonObject e = productos::aFicha(fila);
-    e.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
-    return e;
+    ficha.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
+    return ficha;
 }
 
 // The kinds asked in `incluir` ("producto,servicio" by default).
@@ -41,11 +41,11 @@ Respuesta catalogo(Contexto &c)
     if (!c.req.tieneQ(QStringLiteral("page"))) {
         QJsonArray todo;
         if (conProductos) {
-            const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND p.activo = 1 "
-                                                               "ORDER BY p.nombre_orden, p.id_producto")
-                                                    .arg(productos::kColumnas),
-                                                {{":n", n}});
-            for (const QJsonValue &f : filas)
+            const QJsonArray fichas = productos::fichas(c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n "
+                                                                             "AND p.activo = 1 ORDER BY p.nombre_orden, p.id_producto")
+                                                                  .arg(productos::kColumnas),
+                                                        {{QStringLiteral(":n"), n}});
+            for (const QJsonValue &f : fichas)
                 todo.append(entrada(f.toObject()));
         }
         return Respuesta::arreglo(todo);
@@ -66,7 +66,7 @@ Respuesta catalogo(Contexto &c)
                                                                         true, true, pg.perPage, pg.desplazamiento());
         total = r.total;
         totalExacto = r.totalExacto;
-        for (const QJsonValue &f : r.filas)
+        for (const QJsonValue &f : r.fichas)
             items.append(entrada(f.toObject()));
         // A scanned barcode: the active product whose barcode is exactly the text, whatever the
         // retail filter hides.
@@ -76,7 +76,7 @@ Respuesta catalogo(Contexto &c)
                                          .arg(productos::kColumnas),
                                      {{":n", n}, {":b", search}});
             if (f)
-                coincidencia = entrada(*f);
+                coincidencia = entrada(productos::aFicha(*f));
         }
     }
     QJsonObject out = listas::pagina(QStringLiteral("items"), items, total, pg);

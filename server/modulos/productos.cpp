@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QMap>
 #include <QSet>
 #include <cmath>
 
@@ -242,14 +243,6 @@ const QHash<QString, QString> &ordenes()
 // Orders an index of productos serves (id_negocio, column, id_producto).
 const QSet<QString> kOrdenesIndexados = {QStringLiteral("nombre"), QStringLiteral("codigo_comercial"), QStringLiteral("precio_venta")};
 
-QJsonArray fichas(const QJsonArray &filas)
-{
-    QJsonArray out;
-    for (const QJsonValue &f : filas)
-        out.append(aFicha(f.toObject()));
-    return out;
-}
-
 // The raw row (cents, 0/1) of the product addressed by the path (the route checked that it is
 // of the business in scope).
 QJsonObject filaDeRuta(Contexto &c)
@@ -288,7 +281,7 @@ Respuesta inventario(Contexto &c)
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
     const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), filtro, o.sql,
                                               kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage, pg.desplazamiento());
-    QJsonObject out = listas::pagina(QStringLiteral("items"), fichas(r.filas), r.total, pg);
+    QJsonObject out = listas::pagina(QStringLiteral("items"), r.fichas, r.total, pg);
     out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
@@ -302,9 +295,9 @@ Respuesta lista(Contexto &c)
     // Active products unless the state filter says otherwise.
     const QString estado = listas::condicionEstado(c.req, QStringLiteral("p.activo"), QStringLiteral("ACTIVOS"));
     const QString filtro = estado.isEmpty() ? QString() : QStringLiteral(" AND ") + estado;
-    return Respuesta::arreglo(fichas(c.db.filas(
-        QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n%2 ORDER BY p.nombre_orden, p.id_producto").arg(kColumnas, filtro),
-        {{":n", n}})));
+    return Respuesta::arreglo(fichas(
+        c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n%2 ORDER BY p.nombre_orden, p.id_producto").arg(kColumnas, filtro),
+        {{QStringLiteral(":n"), n}}));
 }
 
 Respuesta porCodigoBarras(Contexto &c)
@@ -516,6 +509,9 @@ Respuesta eliminar(Contexto &c)
 } // namespace
 
 namespace {
+// Below this many matches a search's page is sorted from the matches themselves.
+constexpr qint64 kPocasCoincidencias = 2000;
+
 // The kept figures of a business (zeros before its first product).
 struct Figuras {
     qint64 total = 0, activos = 0, menudeo = 0, menudeoActivos = 0, bajoStock = 0, conStock = 0;
@@ -551,8 +547,8 @@ qint64 totalSinBusqueda(const Figuras &f, const FiltroProductos &filtro)
     return *filtro.activo ? activos : todos - activos;
 }
 
-// The rows of the products `ids`, in the order asked.
-QJsonArray filasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orden, const QString &dir)
+// The records of the products `ids`, in the order asked.
+QJsonArray fichasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orden, const QString &dir)
 {
     if (ids.isEmpty())
         return {};
@@ -562,9 +558,9 @@ QJsonArray filasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orde
         marcas << QStringLiteral(":id%1").arg(i);
         pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
     }
-    return db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
-                        .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
-                    pi);
+    return fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                          .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+                  pi);
 }
 }
 
@@ -607,33 +603,35 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
             return r;
         if (ordenIndexado) {
             // The index gives the rows in order: the statement stops after the page.
-            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
-                                   .arg(kColumnas, where, orden, dir),
-                               conPagina(p));
+            r.fichas = fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
+                                      .arg(kColumnas, where, orden, dir),
+                                  conPagina(p));
             return r;
         }
         // Any other order sorts every product: only their ids and sort keys, then the page's rows.
-        r.filas = filasPorIds(db, db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
+        r.fichas = fichasPorIds(db, db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
                                                           "p.id_producto %3 LIMIT :lim OFFSET :off").arg(where, orden, dir),
                                            conPagina(p)),
                               orden, dir);
         return r;
     }
-    // The matching ids come from the word index; the products table is read for the filter and
-    // the sort key of each match, and whole only for the page.
+    // The matching ids come from the word index (each once, read as they are needed); the
+    // products table is read for the filter and the sort key of each match, and whole only for the
+    // page. Counting stops past kTopeConteo.
     ParametrosLista pc = p;
     const QString ids = busqueda::subconsultaIds(db, negocio, QStringLiteral("producto"), texto, pc);
-    const QString coincidencias = QStringLiteral("SELECT p.id_producto FROM (%1) m JOIN productos p ON p.id_producto = m.id_registro WHERE %2")
-                                      .arg(ids, where);
-    r.total = listas::contarHasta(db, coincidencias, pc, kTopeConteo + 1);
+    const bool soloDelNegocio = !filtro.activo && !filtro.soloMenudeo; // every id of the index is the business's
+    r.total = listas::contarHasta(db, soloDelNegocio ? ids : QStringLiteral("SELECT 1 FROM (%1) m WHERE EXISTS (SELECT 1 FROM productos p "
+                                                                            "WHERE p.id_producto = m.id_registro AND %2)").arg(ids, where),
+                                  pc, kTopeConteo + 1);
     r.totalExacto = r.total <= kTopeConteo;
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
         return r;
     if (!r.totalExacto && ordenIndexado && desplazamiento + limite <= 500) {
         // Many matches: the first products in the order asked hold a page of them. Look for it
-        // among the first kVentana (an index read) and fall back to sorting the matches when the
-        // window does not hold enough, so the cost stays bounded whatever the data.
+        // among the first kVentana (an index read) and fall back to the matches when the window
+        // does not hold enough.
         constexpr int kVentana = 1000;
         ParametrosLista pe = p;
         const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
@@ -644,13 +642,19 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                                                   .arg(orden, where, dir, cond),
                                               conPagina(pe));
         if (enVentana.size() == limite) {
-            r.filas = filasPorIds(db, enVentana, orden, dir);
+            r.fichas = fichasPorIds(db, enVentana, orden, dir);
             return r;
         }
     }
-    r.filas = filasPorIds(db, db.filas(QStringLiteral("%1 ORDER BY %2 %3, p.id_producto %3 LIMIT :lim OFFSET :off").arg(coincidencias, orden, dir),
-                                       conPagina(pc)),
-                          orden, dir);
+    // Few matches: they lead, and only their ids and sort keys are sorted. Many: the order's index
+    // may be walked instead, each product checked against the matches, stopping after the page.
+    const QString pagina = r.totalExacto && r.total <= kPocasCoincidencias
+                               ? QStringLiteral("SELECT p.id_producto FROM (%1) m CROSS JOIN productos p WHERE p.id_producto = m.id_registro AND %2")
+                               : QStringLiteral("SELECT p.id_producto FROM productos p WHERE p.id_producto IN (%1) AND %2");
+    r.fichas = fichasPorIds(db, db.filas(QStringLiteral("%1 ORDER BY %2 %3, p.id_producto %3 LIMIT :lim OFFSET :off")
+                                             .arg(pagina.arg(ids, where), orden, dir),
+                                         conPagina(pc)),
+                            orden, dir);
     return r;
 }
 
@@ -659,24 +663,136 @@ Dinero valorDeStock(double stock, qint64 costoUnitario)
     return stock > 0 ? Dinero::centavos(costoUnitario).porCantidad(stock) : Dinero();
 }
 
+namespace {
+// How a product row becomes its record, worked out once per order of columns: which key of the
+// record comes from which column and how it goes out, and the computed ones. Each record starts as
+// a copy of an object with all its keys, and only values are set.
+class PlanFicha {
+public:
+    explicit PlanFicha(const QStringList &columnas) : columnas_(columnas)
+    {
+        QMap<QString, Clave> claves; // in order, as the record's keys
+        for (int i = 0; i < columnas.size(); ++i) {
+            const QString &c = columnas.at(i);
+            if (c == QStringLiteral("nombre_orden"))
+                continue;
+            claves.insert(c, {c == QStringLiteral("unidad_medida_base") ? De::unidadBase : De::columna, i, BaseDatos::salidaDe(c, kFormato)});
+            if (c == QStringLiteral("ultimo_costo_neto") || c == QStringLiteral("ultimo_costo_iva") || c == QStringLiteral("costo_neto_base"))
+                opcionales_.append({i, c});
+        }
+        claves.insert(QStringLiteral("margen"), {De::margen});
+        claves.insert(QStringLiteral("margen_real"), {De::margen});
+        claves.insert(QStringLiteral("valor_total"), {De::valorTotal});
+        if (!claves.contains(QStringLiteral("unidad_medida_base")))
+            claves.insert(QStringLiteral("unidad_medida_base"), {De::unidadBase});
+        for (auto it = claves.cbegin(); it != claves.cend(); ++it) {
+            plantilla_.insert(it.key(), QJsonValue::Null);
+            claves_.append(it.value());
+        }
+        precio_ = int(columnas.indexOf(QStringLiteral("precio_venta")));
+        costo_ = int(columnas.indexOf(QStringLiteral("costo_unitario")));
+        iva_ = int(columnas.indexOf(QStringLiteral("iva_rate")));
+        stock_ = int(columnas.indexOf(QStringLiteral("stock_actual")));
+        unidad_ = int(columnas.indexOf(QStringLiteral("unidad_medida")));
+    }
+
+    const QStringList &columnas() const { return columnas_; }
+
+    // The record of the row whose column i holds valor(i).
+    template <typename Valor>
+    QJsonObject ficha(const Valor &valor) const
+    {
+        const auto en = [&](int i) { return i >= 0 ? valor(i) : QJsonValue(); };
+        // Figures from the stored cents; then the record as the wire wants it.
+        const qint64 costo = en(costo_).toInteger();
+        const double m = margen(double(en(precio_).toInteger()), en(iva_).toDouble(), double(costo));
+        const Dinero total = valorDeStock(en(stock_).toDouble(), costo);
+        QJsonObject f = plantilla_;
+        auto it = f.begin();
+        for (const Clave &k : claves_) {
+            switch (k.de) {
+            case De::columna:
+                it.value() = BaseDatos::aSalida(valor(k.columna), k.salida);
+                break;
+            case De::margen:
+                it.value() = m;
+                break;
+            case De::valorTotal:
+                it.value() = total.aJson();
+                break;
+            case De::unidadBase: {
+                const QJsonValue base = en(k.columna);
+                it.value() = base.toString().isEmpty() ? en(unidad_) : base;
+                break;
+            }
+            }
+            ++it;
+        }
+        for (const auto &[i, nombre] : opcionales_)
+            if (valor(i).isNull())
+                f.remove(nombre);
+        return f;
+    }
+
+private:
+    enum class De { columna, margen, valorTotal, unidadBase };
+    struct Clave {
+        De de = De::columna;
+        int columna = -1;   // position in the row
+        BaseDatos::Salida salida = BaseDatos::Salida::igual;
+    };
+    QStringList columnas_;
+    QJsonObject plantilla_;
+    QList<Clave> claves_;   // one per key of plantilla_
+    QList<std::pair<int, QString>> opcionales_; // cost columns left out of the record when empty
+    int precio_ = -1, costo_ = -1, iva_ = -1, stock_ = -1, unidad_ = -1;
+};
+
+// The names of kColumnas, in its order.
+QStringList columnasDe(const QString &columnas)
+{
+    QStringList c;
+    for (const QString &parte : columnas.split(QLatin1Char(',')))
+        c << parte.trimmed().section(QLatin1Char('.'), -1);
+    return c;
+}
+
+// Rows of kColumnas as a statement gives them, and as a JSON object holds them (keys in order).
+const PlanFicha &planDeConsulta()
+{
+    static const PlanFicha p(columnasDe(kColumnas));
+    return p;
+}
+const PlanFicha &planDeObjeto()
+{
+    static const PlanFicha p = [] {
+        QStringList c = columnasDe(kColumnas);
+        c.sort();
+        return PlanFicha(c);
+    }();
+    return p;
+}
+}
+
+QJsonArray fichas(BaseDatos &db, const QString &sql, const ParametrosLista &p)
+{
+    const PlanFicha &plan = planDeConsulta();
+    return db.filas(sql, p, [&](const QSqlQuery &q) { return plan.ficha([&](int i) { return BaseDatos::valorJson(q.value(i)); }); });
+}
+
 QJsonObject aFicha(QJsonObject fila)
 {
-    // Figures from the stored cents; then the record as the wire wants it.
-    const qint64 precio = fila.value(QStringLiteral("precio_venta")).toInteger();
-    const qint64 costo = fila.value(QStringLiteral("costo_unitario")).toInteger();
-    const double m = margen(double(precio), fila.value(QStringLiteral("iva_rate")).toDouble(), double(costo));
-    const Dinero valor = valorDeStock(fila.value(QStringLiteral("stock_actual")).toDouble(), costo);
-    QJsonObject f = BaseDatos::aSalida(std::move(fila), kFormato);
-    f.remove(QStringLiteral("nombre_orden"));
-    for (const char *k : {"ultimo_costo_neto", "ultimo_costo_iva", "costo_neto_base"})
-        if (f.value(QLatin1String(k)).isNull())
-            f.remove(QLatin1String(k));
-    if (f.value(QStringLiteral("unidad_medida_base")).toString().isEmpty())
-        f.insert(QStringLiteral("unidad_medida_base"), f.value(QStringLiteral("unidad_medida")));
-    f.insert(QStringLiteral("margen"), m);
-    f.insert(QStringLiteral("margen_real"), m);
-    f.insert(QStringLiteral("valor_total"), valor.aJson());
-    return f;
+    QList<QJsonValue> valores;
+    valores.reserve(fila.size());
+    const PlanFicha &comun = planDeObjeto();
+    bool esComun = fila.size() == comun.columnas().size();
+    int i = 0;
+    for (auto it = fila.constBegin(); it != fila.constEnd(); ++it, ++i) {
+        esComun = esComun && it.key() == comun.columnas().at(i);
+        valores.append(it.value());
+    }
+    const auto valor = [&](int k) { return valores.at(k); };
+    return esComun ? comun.ficha(valor) : PlanFicha(fila.keys()).ficha(valor);
 }
 
 QJsonObject ficha(BaseDatos &db, qint64 idProducto)

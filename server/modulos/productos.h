@@ -24,6 +24,8 @@ QJsonObject aFicha(QJsonObject fila);
 Dinero valorDeStock(double stock, qint64 costoUnitario);
 // The record of one product; 404 when it does not exist.
 QJsonObject ficha(BaseDatos &db, qint64 idProducto);
+// The records of the products a SELECT of kColumnas gives, built straight from its rows.
+QJsonArray fichas(BaseDatos &db, const QString &select, const ParametrosLista &p);
 
 // Creates a product of the business from a body of the product editor's shape (plus the optional
 // `codigo_comercial`, `costo_unitario`, `ultimo_costo_neto`, `ultimo_costo_iva`, `stock_inicial`,
@@ -44,11 +46,11 @@ struct FiltroProductos {
 // is false and `total` is that cap), and sorts only the matches' ids and sort keys before it reads
 // the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
 // serves it (id_negocio, column, id_producto), which lets a search that matches many products walk
-// the index and stop after the page. Rows come as stored (not yet turned into records by aFicha).
+// the index and stop after the page. The page's products come as records (see aFicha).
 struct PaginaProductos {
     qint64 total = 0;
     bool totalExacto = true;
-    QJsonArray filas;
+    QJsonArray fichas;
 };
 constexpr qint64 kTopeConteo = 10000;
 PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
