@@ -1,6 +1,6 @@
 #include "models/ficha_producto.h"
 
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 namespace {
 std::optional<QString> textoOpcional(const QJsonObject &o, const char *clave)

@@ -16,7 +16,10 @@ struct FichaProducto {
     QJsonObject json;
 
     static FichaProducto fromJson(const QJsonObject &o) { return FichaProducto{o}; }
+    // The row reader of lists (every object reads).
+    static std::optional<FichaProducto> leer(const QJsonObject &o) { return FichaProducto{o}; }
     QJsonObject toJson() const { return json; }
+    bool operator==(const FichaProducto &) const = default;
 
     std::optional<qint64> idProducto() const;          // when it is an integer
     // Texts: nothing when missing or not a text ("-" on screen for the two codes).

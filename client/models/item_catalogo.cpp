@@ -1,7 +1,7 @@
 #include "models/item_catalogo.h"
 
 #include "models/ficha_producto.h"
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 namespace {
 QString texto(const QJsonObject &o, const char *clave)

@@ -33,6 +33,17 @@ CajaNotifier &AmbitoRaiz::caja()
     return de<CajaNotifier>();
 }
 
+NotificadorBase &AmbitoRaiz::porNombre(const QString &nombre, const std::function<NotificadorBase *(AmbitoRaiz &)> &crear)
+{
+    if (NotificadorBase *h = porNombre_.value(nombre))
+        return *h;
+    NotificadorBase *nuevo = crear(*this);
+    nuevo->setParent(this);
+    porNombre_.insert(nombre, nuevo);
+    orden_.append(nuevo);
+    return *nuevo;
+}
+
 void AmbitoRaiz::reiniciarDatosDeSesion()
 {
     // The register and the branches always exist, so a screen can watch them before first use.

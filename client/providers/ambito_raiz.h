@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QCoroTask>
 
+#include <QHash>
+
+#include <functional>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -39,6 +42,10 @@ public:
         return *nuevo;
     }
 
+    // The holder kept under `nombre` (the lists of ListaRemota::de), made by `crear` the first
+    // time; it lives as long as the scope and is reset with the session's data.
+    NotificadorBase &porNombre(const QString &nombre, const std::function<NotificadorBase *(AmbitoRaiz &)> &crear);
+
     // Shortcuts for the holders every screen reads.
     AuthNotifier &auth();                   // authProvider
     PreferenciasNotifier &preferencias();   // preferenciasProvider
@@ -53,5 +60,6 @@ public:
 
 private:
     std::unordered_map<std::type_index, NotificadorBase *> holders_;
+    QHash<QString, NotificadorBase *> porNombre_;
     QList<QPointer<NotificadorBase>> orden_;
 };

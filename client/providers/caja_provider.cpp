@@ -1,6 +1,8 @@
 #include "providers/caja_provider.h"
 #include "services/caja_service.h"
 
+#include <QPointer>
+
 CajaState CajaState::copyWith(std::optional<SesionCaja> nuevaCaja, std::optional<bool> cargando, bool limpiarCaja,
                               OpcionMes mes) const
 {
@@ -30,11 +32,15 @@ double CajaNotifier::esperado(const SesionCaja &caja)
 
 QCoro::Task<void> CajaNotifier::cargar(qint64 idNegocio)
 {
+    // The holder may be gone when an answer comes (its scope closed): nothing is touched then.
+    QPointer<CajaNotifier> yo(this);
     const quint64 gen = generacion_;
     setState(state().copyWith(std::nullopt, true));
     const std::optional<QJsonObject> caja = co_await CajaService::cajaActual(idNegocio);
+    if (!yo)
+        co_return;
     const std::optional<QJsonObject> mes = co_await CajaService::mesPendiente(idNegocio);
-    if (gen != generacion_)
+    if (!yo || gen != yo->generacion_)
         co_return;
     CajaState s;
     s.caja = caja;
@@ -43,11 +49,12 @@ QCoro::Task<void> CajaNotifier::cargar(qint64 idNegocio)
     setState(s);
 }
 
-QCoro::Task<ResultadoServicio> CajaNotifier::abrir(qint64 idNegocio, std::optional<qint64> idSede, QString notas, double baseInicial)
+QCoro::Task<ResultadoServicio> CajaNotifier::abrir(QJsonObject cuerpo, QString clave)
 {
+    QPointer<CajaNotifier> yo(this);
     const quint64 gen = generacion_;
-    const ResultadoServicio r = co_await CajaService::abrir(idNegocio, idSede, notas, baseInicial);
-    if (gen != generacion_)
+    const ResultadoServicio r = co_await CajaService::abrir(std::move(cuerpo), std::move(clave));
+    if (!yo || gen != generacion_)
         co_return r;
     if (r.exito()) {
         const QJsonValue c = r.data().value(QStringLiteral("caja"));
@@ -62,21 +69,22 @@ QCoro::Task<ResultadoServicio> CajaNotifier::abrir(qint64 idNegocio, std::option
     co_return r;
 }
 
-QCoro::Task<ResultadoServicio> CajaNotifier::registrarMovimiento(qint64 idCajaSesion, QString categoria, QString concepto,
-                                                                 qint64 idNegocio, QString tipo, double monto)
+QCoro::Task<ResultadoServicio> CajaNotifier::registrarMovimiento(qint64 idCajaSesion, qint64 idNegocio, QJsonObject cuerpo, QString clave)
 {
+    QPointer<CajaNotifier> yo(this);
     const quint64 gen = generacion_;
-    const ResultadoServicio r = co_await CajaService::registrarMovimiento(idCajaSesion, categoria, concepto, tipo, monto);
-    if (r.exito() && gen == generacion_)
-        co_await cargar(idNegocio);
+    const ResultadoServicio r = co_await CajaService::registrarMovimiento(idCajaSesion, std::move(cuerpo), std::move(clave));
+    if (yo && r.exito() && gen == yo->generacion_)
+        co_await yo->cargar(idNegocio);
     co_return r;
 }
 
-QCoro::Task<ResultadoServicio> CajaNotifier::cerrar(qint64 idCajaSesion, QString notas, double saldoContado)
+QCoro::Task<ResultadoServicio> CajaNotifier::cerrar(qint64 idCajaSesion, QJsonObject cuerpo, QString clave)
 {
+    QPointer<CajaNotifier> yo(this);
     const quint64 gen = generacion_;
-    const ResultadoServicio r = co_await CajaService::cerrar(idCajaSesion, notas, saldoContado);
-    if (r.exito() && gen == generacion_)
-        setState(state().copyWith(std::nullopt, false, true));
+    const ResultadoServicio r = co_await CajaService::cerrar(idCajaSesion, std::move(cuerpo), std::move(clave));
+    if (yo && r.exito() && gen == yo->generacion_)
+        yo->setState(yo->state().copyWith(std::nullopt, false, true));
     co_return r;
 }

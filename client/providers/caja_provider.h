@@ -44,12 +44,12 @@ public:
     // (a failed read gives nothing).
     QCoro::Task<void> cargar(qint64 idNegocio);
     // Opens a shift; a refusal naming a pending month stores it. Returns the service's result.
-    QCoro::Task<ResultadoServicio> abrir(qint64 idNegocio, std::optional<qint64> idSede, QString notas, double baseInicial);
+    // (The bodies and keys as CajaService takes them.)
+    QCoro::Task<ResultadoServicio> abrir(QJsonObject cuerpo, QString clave);
     // Records a movement; on success reloads the state before returning.
-    QCoro::Task<ResultadoServicio> registrarMovimiento(qint64 idCajaSesion, QString categoria, QString concepto, qint64 idNegocio,
-                                                       QString tipo, double monto);
+    QCoro::Task<ResultadoServicio> registrarMovimiento(qint64 idCajaSesion, qint64 idNegocio, QJsonObject cuerpo, QString clave);
     // Closes the shift by count; on success clears the shift (the pending month stays).
-    QCoro::Task<ResultadoServicio> cerrar(qint64 idCajaSesion, QString notas, double saldoContado);
+    QCoro::Task<ResultadoServicio> cerrar(qint64 idCajaSesion, QJsonObject cuerpo, QString clave);
 
     void reset() override;
 

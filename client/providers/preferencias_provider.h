@@ -1,6 +1,7 @@
 #pragma once
 // Four display and output preferences of the person using this computer, kept in the platform's
 // preference store (QSettings) between runs. Not tied to a user or business.
+#include "utils/export/guardar_archivo_io.h"
 #include "providers/notificador.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ public:
     static inline const QString kEscalaFuente = QStringLiteral("pref_escala_fuente");
     static inline const QString kTablasCompactas = QStringLiteral("pref_tablas_compactas");
     static inline const QString kTemaModo = QStringLiteral("pref_tema_modo");
-    static inline const QString kCarpetaDescargas = QStringLiteral("pref_carpeta_descargas");
+    static inline const QString kCarpetaDescargas = guardar_archivo_io::kClaveCarpeta;
     static inline const QString kCarpetaDescargasBookmark = QStringLiteral("pref_carpeta_descargas_bookmark");
 
     // Starts at the defaults and loads the store at once.

@@ -1,28 +1,20 @@
 #pragma once
-// The roles of the business and the section catalogue of the permission matrix. The catalogue
-// is read once per run (the first answer) and reused for every business; the roles on every
-// load. Kept for the whole run.
+// The section catalogue of the roles' permission matrix (GET "/api/roles/catalogo"). It is the
+// same for every business, so the first answer is kept for the whole run; the roles themselves
+// are a list of the roles screen (ListaRemota, tied to the session).
 //
-//   RolNotifier &r = ambito.de<RolNotifier>();
-//   r.cargar(idNegocio, false);
+//   CatalogoRolesNotifier &cat = ambito.de<CatalogoRolesNotifier>();
+//   co_await cat.cargar();   // asks only while it is empty
+//   editor->setCatalogo(cat.state());
 #include "providers/notificador.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QCoroTask>
 
-struct RolState {
-    QList<QJsonObject> roles;      // RolNegocio
-    QList<QJsonObject> catalogo;   // SeccionPermisos, as received
-    bool isLoading = false;
-};
-
-class RolNotifier : public Notificador<RolState> {
+class CatalogoRolesNotifier : public Notificador<QList<QJsonObject>> {
 public:
-    explicit RolNotifier(AmbitoRaiz &ambito) : Notificador(ambito, Vida::Ejecucion) {}
-
-    // Asks the catalogue while it is empty, then the roles. Not silent: the loading flag first.
-    QCoro::Task<> cargar(qint64 idNegocio, bool silent);
-    // Deletes the role; on success reloads silently. The service's map.
-    QCoro::Task<QJsonObject> eliminar(qint64 idRol, qint64 idNegocio);
+    explicit CatalogoRolesNotifier(AmbitoRaiz &ambito) : Notificador(ambito, Vida::Ejecucion) {}
+    // Asks the catalogue while none is held; a failed read leaves it empty (asked again later).
+    QCoro::Task<> cargar();
 };

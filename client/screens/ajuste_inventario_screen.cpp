@@ -2,10 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "providers/ambito_raiz.h"
@@ -16,41 +12,26 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
-#include "widgets/shared/lienzo_desplazable.h"
-#include "widgets/shared/ajuste_inventario_modal.h"
+#include "widgets/dialogos/ajuste_inventario_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_text_field.h"
 
 namespace {
+const QString kLista = QStringLiteral("ajustes");
+const QString kSede = QStringLiteral("id_sede");
+
+ListaRemota<AjusteDocumento>::Config configLista()
+{
+    return {.fuente = &ProductoService::listarAjustes, .lector = &AjusteDocumento::fromJson,
+            .consulta = ProductoService::consultaAjustes(), .espera = std::chrono::milliseconds(350)};
+}
+
 QFont fuenteCelda(int peso, qreal tam = 13.5)
 {
     return AppType::fuente(QStringLiteral("Inter"), tam, peso);
 }
-
-// A row of the list that opens the detail on a click.
-class FilaAjuste : public AppTableRow {
-public:
-    FilaAjuste(QList<AppTableColumn> columnas, std::function<void()> alPulsar)
-        : AppTableRow(std::move(columnas)), alPulsar_(std::move(alPulsar))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alPulsar_)
-            alPulsar_();
-    }
-
-private:
-    std::function<void()> alPulsar_;
-};
 
 RolColor rolResumen(const QString &tipo)
 {
@@ -61,22 +42,11 @@ RolColor rolResumen(const QString &tipo)
     return &OrvaneColors::warning;
 }
 
-// Quantities by unit, one per line, at most four lines.
-QString porUnidadEnLineas(const QMap<QString, double> &m)
-{
-    QStringList partes = cantidad::cantidadesPorUnidad(m).split(QStringLiteral(" · "));
-    if (partes.size() > 4)
-        partes = partes.mid(0, 4);
-    return partes.join(QLatin1Char('\n'));
 }
 
-QLabel *etiquetaCelda(const QString &t, const QFont &f, RolColor rol, Qt::Alignment a = Qt::AlignLeft)
+ListaRemota<AjusteDocumento> &AjusteInventarioScreen::listaEn(AmbitoRaiz &ambito)
 {
-    auto *l = AppType::etiqueta(t, AppTextStyle::body, rol);
-    l->setFont(f);
-    l->setAlignment(a | Qt::AlignVCenter);
-    return l;
-}
+    return ListaRemota<AjusteDocumento>::de(ambito, kLista, configLista());
 }
 
 QList<AppTableColumn> AjusteInventarioScreen::columnas(bool multisede)
@@ -105,17 +75,19 @@ QString AjusteInventarioScreen::textoNeto(const QJsonObject &stats)
     return (neto > 0 ? QStringLiteral("+") : QString()) + cantidad::formatearCantidad(neto);
 }
 
-AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Ajustes de inventario"), .subtitulo = QStringLiteral("Registro de entradas y salidas manuales"),
+                                .busqueda = QStringLiteral("Buscar ajustes por código, producto, motivo o usuario..."),
+                                .iconoVacio = QStringLiteral("clipboard-text"), .textoVacio = QStringLiteral("No hay registros de ajustes"),
+                                .espera = std::chrono::milliseconds(kEsperaBusquedaMs)},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas(false)},
+                    parent)
 {
     setObjectName(QStringLiteral("ajusteInventarioScreen"));
-    const SesionActual s = ambito_.auth().state();
-    if (!puedeElegirSede(s))
-        idSedeFiltro_ = sedeUsuario(s);
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *cabecera = new AppPageHeader(QStringLiteral("Ajustes de inventario"), QStringLiteral("Registro de entradas y salidas manuales"), this);
+    AppPageHeader *cabecera = pagina_->cabecera();
     // Only with the right to create adjustments.
     if (ambito_.auth().puede(QStringLiteral("AJUSTE_INVENTARIO"), QStringLiteral("crear"))) {
         auto *nuevo = AppButton::primary(QStringLiteral("Nuevo ajuste"), {.icono = QStringLiteral("plus"), .onPressed = [this] { abrirNuevoAjuste(); },
@@ -132,89 +104,53 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
     cabecera->addKpi(kpiDocs_);
     cabecera->addKpi(kpiNeto_);
     cabecera->addKpi(kpiValor_);
-    col->addWidget(cabecera);
+    pagina_->buscador()->setObjectName(QStringLiteral("buscarAjustes"));
+    pagina_->paginador()->setObjectName(QStringLiteral("paginadorAjustes"));
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaAjustes"));
 
-    buscador_ = new AppSearchBar(QStringLiteral("Buscar ajustes por código, producto, motivo o usuario..."), this);
-    buscador_->setObjectName(QStringLiteral("buscarAjustes"));
-    filtroSede_ = new AppFilterDropdown(QStringLiteral("Todas las sedes"), {}, buscador_);
+    filtroSede_ = new AppFilterDropdown(QStringLiteral("Todas las sedes"),
+                                        QList<GrupoFiltro>{{.clave = kSede, .titulo = QStringLiteral("SEDE"),
+                                                            .etiquetaTodos = QStringLiteral("Todas las sedes")}});
     filtroSede_->setObjectName(QStringLiteral("filtroSede"));
-    filtroSede_->setAllLabel(QStringLiteral("Todas las sedes"));
     filtroSede_->setToolTip(QStringLiteral("Filtrar por sede"));
-    buscador_->addTrailing(filtroSede_);
-    sedeFija_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::text3, buscador_);
+    agregarFiltro(filtroSede_);
+    sedeFija_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::text3, this);
     sedeFija_->setObjectName(QStringLiteral("sedeFija"));
     sedeFija_->setContentsMargins(12, 8, 12, 8);
-    buscador_->addTrailing(sedeFija_);
-    col->addWidget(buscador_);
-    espera_ = new QTimer(this);
-    espera_->setSingleShot(true);
-    espera_->setInterval(kEsperaBusquedaMs);
-    connect(buscador_, &AppSearchBar::changed, this, [this] { espera_->start(); });
-    connect(espera_, &QTimer::timeout, this, [this] {
-        pagina_ = 1;
-        cargar();
-    });
-    connect(filtroSede_, &AppFilterDropdown::changed, this, [this](const QVariant &v) {
-        const bool todas = !v.isValid() || v.toString() == AppFilterDropdown::valorTodas() || v.toString().isEmpty();
-        cambiarSedeFiltro(todas ? std::nullopt : std::optional<qint64>(v.toString().toLongLong()));
-    });
+    pagina_->agregarFiltro(sedeFija_);
 
-    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 16, 28, 28});
-    contenedor_ = new QVBoxLayout;
-    contenedor_->setContentsMargins(0, 0, 0, 0);
-    colLienzo->addLayout(contenedor_);
-    paginador_ = new AppPaginator(lienzo);
-    paginador_->setObjectName(QStringLiteral("paginadorAjustes"));
-    paginador_->setPerPage(50);
-    connect(paginador_, &AppPaginator::pageChanged, this, &AjusteInventarioScreen::cambiarPagina);
-    colLienzo->addWidget(paginador_);
-    colLienzo->addStretch(1);
-    col->addWidget(scroll, 1);
-
-    connect(&ambito_.sede(), &NotificadorBase::changed, this, [this] {
-        pintarFiltro();
-        pintar();
+    setLector({.celda = [this](const AjusteDocumento &d, int c) { return celda(d, c); },
+               .id = [](const AjusteDocumento &d) { return QStringLiteral("ajuste_%1").arg(d.idAjuste); },
+               .pulsable = [](const AjusteDocumento &) { return true; }});
+    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
+        if (f >= 0 && f < modelo()->filas().size())
+            AjusteDetalleModal::show(this, modelo()->fila(f).idAjuste);
     });
-    alCambiarTema(this, [this] { update(); });
-    pintarFiltro();
-    pintar();
-    cargar();
+    alCambiar([this](const EstadoLista<AjusteDocumento> &s) {
+        kpiDocs_->setValue(QString::number(lectura::entero(s.stats.value(QStringLiteral("documentos"))).value_or(0)));
+        kpiNeto_->setValue(textoNeto(s.stats));
+        kpiValor_->setValue(moneda::formatoMoneda(lectura::numero(s.stats.value(QStringLiteral("total_costo")))));
+    });
+    connect(&ambito_.sede(), &NotificadorBase::changed, this, &AjusteInventarioScreen::pintarFiltroSede);
+    pintarFiltroSede();
+    // A user bound to a branch sees that branch's documents only.
+    ConsultaLista inicial = ProductoService::consultaAjustes();
+    const SesionActual s = ambito_.auth().state();
+    if (!puedeElegirSede(s))
+        if (const std::optional<qint64> sede = sedeUsuario(s))
+            inicial.setFiltro(kSede, QString::number(*sede));
+    iniciar(inicial);
+}
+
+std::optional<qint64> AjusteInventarioScreen::idSedeFiltro() const
+{
+    const QString s = lista().consulta().filtro(kSede);
+    return s.isEmpty() ? std::nullopt : std::optional<qint64>(s.toLongLong());
 }
 
 bool AjusteInventarioScreen::multisede() const
 {
     return esMultisede(ambito_.sede().state());
-}
-
-void AjusteInventarioScreen::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
-}
-
-QCoro::Task<> AjusteInventarioScreen::cargar()
-{
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (!ambito_.auth().haySesion() || !idNegocio) {
-        cargando_ = false;
-        pintar();
-        emit cargado();
-        co_return;
-    }
-    const int turno = peticiones_.iniciar();
-    cargando_ = true;
-    pintar();
-    QPointer<AjusteInventarioScreen> yo(this);
-    const PaginaAjustes p = co_await ProductoService::fetchAjustes(*idNegocio, idSedeFiltro_, pagina_, buscador_->text());
-    // A newer load (page, search or filter) owns the screen.
-    if (!yo || !yo->peticiones_.vigente(turno))
-        co_return;
-    yo->items_ = p.items;
-    yo->total_ = p.total;
-    yo->totalPaginas_ = p.totalPages > 0 ? p.totalPages : 1;
-    yo->stats_ = p.stats;
-    yo->cargando_ = false;
-    yo->pintar();
-    emit yo->cargado();
 }
 
 QCoro::Task<> AjusteInventarioScreen::abrirNuevoAjuste()
@@ -223,26 +159,17 @@ QCoro::Task<> AjusteInventarioScreen::abrirNuevoAjuste()
     const QVariant r = co_await AjusteInventarioModal::show(this, ambito_);
     // The same page, search and filter.
     if (yo && r.typeId() == QMetaType::Bool && r.toBool())
-        yo->cargar();
+        yo->recargar();
 }
 
-void AjusteInventarioScreen::cambiarPagina(int pagina)
+QCoro::Task<> AjusteInventarioScreen::cambiarSedeFiltro(std::optional<qint64> idSede)
 {
-    pagina_ = pagina;
-    cargar();
+    if (idSede == idSedeFiltro())
+        co_return;
+    co_await lista().filtrar(kSede, idSede ? QString::number(*idSede) : QString());
 }
 
-void AjusteInventarioScreen::cambiarSedeFiltro(std::optional<qint64> idSede)
-{
-    if (idSede == idSedeFiltro_)
-        return;
-    idSedeFiltro_ = idSede;
-    pagina_ = 1;
-    pintarFiltro();
-    cargar();
-}
-
-void AjusteInventarioScreen::pintarFiltro()
+void AjusteInventarioScreen::pintarFiltroSede()
 {
     const SedeState &s = ambito_.sede().state();
     const bool varias = multisede();
@@ -254,79 +181,39 @@ void AjusteInventarioScreen::pintarFiltro()
         if (const auto id = lectura::entero(sede.value(QStringLiteral("id_sede"))))
             opciones.append({QString::number(*id), lectura::texto(sede.value(QStringLiteral("nombre")))});
     filtroSede_->setOptions(opciones);
-    filtroSede_->setValue(idSedeFiltro_ ? QVariant(QString::number(*idSedeFiltro_)) : QVariant());
-    sedeFija_->setText(idSedeFiltro_ ? s.nombreSede(QJsonValue(*idSedeFiltro_)) : QStringLiteral("Todas las sedes"));
+    const std::optional<qint64> filtro = idSedeFiltro();
+    sedeFija_->setText(filtro ? s.nombreSede(QJsonValue(*filtro)) : QStringLiteral("Todas las sedes"));
+    if (modelo()->columnas().size() != columnas(varias).size())
+        modelo()->setColumnas(columnas(varias));
 }
 
-void AjusteInventarioScreen::pintar()
+AppCelda AjusteInventarioScreen::celda(const AjusteDocumento &d, int columna) const
 {
-    kpiDocs_->setValue(QString::number(lectura::entero(stats_.value(QStringLiteral("documentos"))).value_or(0)));
-    kpiNeto_->setValue(textoNeto(stats_));
-    kpiValor_->setValue(moneda::formatoMoneda(lectura::numero(stats_.value(QStringLiteral("total_costo")))));
-    if (cuerpo_) {
-        cuerpo_->hide();
-        cuerpo_->deleteLater();
-    }
-    cuerpo_ = construirCuerpo();
-    contenedor_->addWidget(cuerpo_);
-    cuerpo_->show();
-    const bool tabla = !cargando_ && !items_.isEmpty();
-    paginador_->setVisible(tabla);
-    paginador_->setDatos(pagina_, tabla ? totalPaginas_ : 1, int(total_));
-}
-
-QWidget *AjusteInventarioScreen::construirCuerpo()
-{
-    if (cargando_) {
-        auto *caja = new QWidget;
-        auto *l = new QVBoxLayout(caja);
-        l->setContentsMargins(0, 48, 0, 48);
-        l->addWidget(new AppLoader(28), 0, Qt::AlignCenter);
-        return caja;
-    }
-    if (items_.isEmpty())
-        return new AppEmptyState(QStringLiteral("clipboard-text"), QStringLiteral("No hay registros de ajustes"));
-    const bool varias = multisede();
-    auto *card = new AppCard;
-    card->setObjectName(QStringLiteral("tablaAjustes"));
-    card->contenido()->addWidget(new AppTableHeader(columnas(varias), card));
-    for (int i = 0; i < items_.size(); ++i) {
-        auto *fila = static_cast<AppTableRow *>(construirFila(items_[i], varias));
-        fila->setDivider(i + 1 < items_.size());
-        card->contenido()->addWidget(fila);
-    }
-    return card;
-}
-
-QWidget *AjusteInventarioScreen::construirFila(const AjusteDocumento &d, bool varias)
-{
-    QPointer<AjusteInventarioScreen> yo(this);
-    const qint64 id = d.idAjuste;
-    auto *fila = new FilaAjuste(columnas(varias), [yo, id] {
-        if (yo)
-            AjusteDetalleModal::show(yo, id);
-    });
-    fila->setObjectName(QStringLiteral("ajuste_%1").arg(id));
-    fila->setAccessibleName(d.codigoComercial);
-    int i = 0;
-    fila->setCell(i++, new AppCellLabel(fechaCorta(d.fecha), fuenteCelda(400), &OrvaneColors::text2));
-    auto *codigo = new AppCellLabel(d.codigoComercial, fuenteCelda(700), &OrvaneColors::text1);
-    codigo->setObjectName(QStringLiteral("codigo"));
-    fila->setCell(i++, codigo);
-    fila->setCell(i++, new AppCellLabel(d.motivo, fuenteCelda(400), &OrvaneColors::text1));
-    fila->setCell(i++, new AppCellLabel(d.usuario, fuenteCelda(400), &OrvaneColors::text3));
-    if (varias)
-        fila->setCell(i++, new AppCellLabel(d.sede.value_or(QStringLiteral("-")), fuenteCelda(400), &OrvaneColors::text3));
-    fila->setCell(i++, new AppCellLabel(QString::number(d.numLineas), fuenteCelda(400), &OrvaneColors::text1, Qt::AlignRight));
+    // Without the branch column the later columns read one place on.
+    const bool varias = modelo()->columnas().size() > columnas(false).size();
+    if (!varias && columna >= 4)
+        ++columna;
     const RolColor rol = rolResumen(d.tipoResumen);
-    auto *entrada = etiquetaCelda(porUnidadEnLineas(d.entradasPorUnidad), fuenteCelda(600, 12.5), rol, Qt::AlignRight);
-    entrada->setObjectName(QStringLiteral("entrada"));
-    fila->setCell(i++, entrada);
-    auto *salida = etiquetaCelda(porUnidadEnLineas(d.salidasPorUnidad), fuenteCelda(600, 12.5), rol, Qt::AlignRight);
-    salida->setObjectName(QStringLiteral("salida"));
-    fila->setCell(i++, salida);
-    fila->setCell(i++, new AppCellLabel(moneda::formatoMoneda(d.totalCosto), fuenteCelda(700), &OrvaneColors::accent, Qt::AlignRight));
-    return fila;
+    switch (columna) {
+    case 0:
+        return AppCelda::de(fechaCorta(d.fecha), 400, &OrvaneColors::text2);
+    case 1:
+        return AppCelda::de(d.codigoComercial, 700).llamada(QStringLiteral("codigo"));
+    case 2:
+        return AppCelda::de(d.motivo);
+    case 3:
+        return AppCelda::de(d.usuario, 400, &OrvaneColors::text3);
+    case 4:
+        return AppCelda::de(d.sede.value_or(QStringLiteral("-")), 400, &OrvaneColors::text3);
+    case 5:
+        return AppCelda::de(QString::number(d.numLineas));
+    case 6:
+        return AppCelda::de(cantidad::cantidadesPorUnidad(d.entradasPorUnidad), 600, rol, 12.5).llamada(QStringLiteral("entrada"));
+    case 7:
+        return AppCelda::de(cantidad::cantidadesPorUnidad(d.salidasPorUnidad), 600, rol, 12.5).llamada(QStringLiteral("salida"));
+    default:
+        return AppCelda::cifra(moneda::formatoMoneda(d.totalCosto), &OrvaneColors::accent, true);
+    }
 }
 
 // ---------------------------------------------------------------- detail
@@ -392,38 +279,44 @@ QWidget *tablaLineas(const AjusteDocumento &d)
         vacio->setFixedHeight(100);
         return vacio;
     }
-    auto *card = new AppCard;
+    auto *card = new AppCard(QMargins(2, 2, 2, 4));
     card->setObjectName(QStringLiteral("lineasAjuste"));
-    card->contenido()->addWidget(new AppTableHeader(columnasDetalle(), card));
-    for (const AjusteDetalleLinea &l : d.lineas) {
-        auto *fila = new AppTableRow(columnasDetalle());
-        fila->setObjectName(QStringLiteral("lineaAjuste"));
-        auto *prod = new QWidget;
-        // Takes the whole column, as the labels inside it do.
-        prod->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *v = new QVBoxLayout(prod);
-        v->setContentsMargins(0, 4, 0, 4);
-        v->setSpacing(1);
-        v->addWidget(new AppCellLabel(l.producto, fuenteCelda(700), &OrvaneColors::text1));
-        const QString motivo = l.motivo && !l.motivo->isEmpty() ? *l.motivo : d.motivo;
-        auto *sub = new AppCellLabel(QStringLiteral("Ref: ") + l.referencia + QStringLiteral(" · ") + motivo,
-                                     AppType::fuente(AppTextStyle::caption), &OrvaneColors::text3);
-        sub->setObjectName(QStringLiteral("subtitulo"));
-        v->addWidget(sub);
-        fila->setCell(0, prod);
-        const bool entra = l.tipoMovimiento == QStringLiteral("ENTRADA");
-        fila->setCell(1, new AppCellLabel(entra ? QStringLiteral("Entrada") : QStringLiteral("Salida"), fuenteCelda(600),
-                                          entra ? &OrvaneColors::success : &OrvaneColors::danger));
-        fila->setCell(2, new AppCellLabel(cantidad::formatearCantidad(l.cantidad) + QLatin1Char(' ') + l.unidad, fuenteCelda(400),
-                                          &OrvaneColors::text1, Qt::AlignRight));
-        fila->setCell(3, new AppCellLabel(l.stockAnterior ? cantidad::formatearCantidad(*l.stockAnterior) : QStringLiteral("-"),
-                                          fuenteCelda(400), &OrvaneColors::text2, Qt::AlignRight));
-        fila->setCell(4, new AppCellLabel(l.stockResultante ? cantidad::formatearCantidad(*l.stockResultante) : QStringLiteral("-"),
-                                          fuenteCelda(600), &OrvaneColors::text1, Qt::AlignRight));
-        fila->setCell(5, AppTableCell::numeric(moneda::formatoMoneda(l.costoUnitario)));
-        fila->setCell(6, AppTableCell::numeric(moneda::formatoMoneda(l.costoDelAjuste), &OrvaneColors::accent, true));
-        card->contenido()->addWidget(fila);
-    }
+    const QString motivoDocumento = d.motivo;
+    auto *modelo = new ModeloFilas<AjusteDetalleLinea>(
+        columnasDetalle(),
+        {.celda = [motivoDocumento](const AjusteDetalleLinea &l, int columna) -> AppCelda {
+             switch (columna) {
+             case 0: {
+                 const QString motivo = l.motivo && !l.motivo->isEmpty() ? *l.motivo : motivoDocumento;
+                 return AppCelda::de(l.producto, 700).conDetalle(QStringLiteral("Ref: ") + l.referencia + QStringLiteral(" · ") + motivo);
+             }
+             case 1: {
+                 const bool entra = l.tipoMovimiento == QStringLiteral("ENTRADA");
+                 return AppCelda::de(entra ? QStringLiteral("Entrada") : QStringLiteral("Salida"), 600,
+                                     entra ? &OrvaneColors::success : &OrvaneColors::danger);
+             }
+             case 2:
+                 return AppCelda::de(cantidad::formatearCantidad(l.cantidad) + QLatin1Char(' ') + l.unidad);
+             case 3:
+                 return AppCelda::de(l.stockAnterior ? cantidad::formatearCantidad(*l.stockAnterior) : QStringLiteral("-"), 400,
+                                     &OrvaneColors::text2);
+             case 4:
+                 return AppCelda::de(l.stockResultante ? cantidad::formatearCantidad(*l.stockResultante) : QStringLiteral("-"), 600);
+             case 5:
+                 return AppCelda::cifra(moneda::formatoMoneda(l.costoUnitario));
+             default:
+                 return AppCelda::cifra(moneda::formatoMoneda(l.costoDelAjuste), &OrvaneColors::accent, true);
+             }
+         },
+         .id = [](const AjusteDetalleLinea &) { return QStringLiteral("lineaAjuste"); }},
+        card);
+    modelo->setFilas(d.lineas);
+    auto *vista = new AppTableView(card);
+    vista->setObjectName(QStringLiteral("tablaLineasAjuste"));
+    vista->setAltoFilas(60);
+    vista->setAjustarAlContenido(true);
+    vista->setModel(modelo);
+    card->contenido()->addWidget(vista);
     auto *totales = new QWidget;
     totales->setObjectName(QStringLiteral("totalesAjuste"));
     auto *h = new QHBoxLayout(totales);

@@ -71,7 +71,7 @@ QCoro::Task<> CajaMovimientosScreen::cargarDetalle()
     if (!caja) {
         detalle_.reset();
         pintar();
-        emit detalleCargado();
+        emit cargado();
         co_return;
     }
     loading_ = true;
@@ -83,7 +83,7 @@ QCoro::Task<> CajaMovimientosScreen::cargarDetalle()
     detalle_ = r;
     loading_ = false;
     pintar();
-    emit detalleCargado();
+    emit cargado();
 }
 
 QCoro::Task<> CajaMovimientosScreen::registrarMovimiento(qint64 idCajaSesion)

@@ -33,7 +33,7 @@ public:
 
 signals:
     // The detail has been fetched and painted (or found no shift).
-    void detalleCargado();
+    void cargado();
 
 protected:
     void paintEvent(QPaintEvent *) override;

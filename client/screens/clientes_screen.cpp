@@ -1,191 +1,63 @@
 #include "screens/clientes_screen.h"
-
-#include <QAction>
-#include <QHBoxLayout>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
-#include <QVBoxLayout>
+#include "screens/areas.h"
+#include "screens/caja_movimientos_screen.h"
+#include "widgets/seccion_host.h"
 
 #include "models/ficha_cliente.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/cliente_provider.h"
 #include "services/cliente_service.h"
-#include "theme/app_fonts.h"
-#include "theme/app_motion.h"
-#include "theme/app_theme.h"
 #include "utils/moneda.h"
-#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/app_modal.h"
-#include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cliente_modal.h"
-#include "widgets/shared/eliminar_dialog.h"
+#include "widgets/dialogos/cliente_modal.h"
 
 namespace {
-const QList<int> kAnchos = {8, 11, 24, 14, 9, 12, 8};
+const QString kLista = QStringLiteral("clientes");
 
-QFont fuenteCelda(int peso, qreal tam = 13.5)
+ListaRemota<QJsonObject>::Config configLista()
 {
-    return AppType::fuente(QStringLiteral("Inter"), tam, peso);
+    return {.fuente = &ClienteService::listar, .consulta = ClienteService::consulta()};
 }
 
-QString css(const QColor &c)
+qint64 cifra(const QJsonObject &stats, const QString &clave)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return lectura::entero(stats.value(clave)).value_or(qint64(lectura::numero(stats.value(clave))));
+}
 }
 
-QCoro::Task<QJsonObject> verificar(qint64 id)
+ListaRemota<QJsonObject> &ClientesScreen::listaEn(AmbitoRaiz &ambito)
 {
-    co_return co_await ClienteService::checkEliminable(id);
+    return ListaRemota<QJsonObject>::de(ambito, kLista, configLista());
 }
-
-QCoro::Task<QJsonObject> eliminar(qint64 id)
-{
-    co_return co_await ClienteService::deleteCliente(id);
-}
-}
-
-// ---------------------------------------------------------------- filter button
-
-FiltroClientesButton::FiltroClientesButton(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("filtroClientes"));
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Filtros"));
-    setFixedHeight(42);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    alCambiarTema(this, [this] { update(); });
-}
-
-void FiltroClientesButton::setValores(const QString &estado, const QString &saldo)
-{
-    estado_ = estado;
-    saldo_ = saldo;
-    update();
-}
-
-bool FiltroClientesButton::destacado() const
-{
-    return estado_ != QStringLiteral("TODOS") || saldo_ != QStringLiteral("TODOS");
-}
-
-QSize FiltroClientesButton::sizeHint() const
-{
-    QFont f = AppType::fuente(AppTextStyle::body);
-    f.setWeight(QFont::DemiBold);
-    return {14 + 16 + 8 + QFontMetrics(f).horizontalAdvance(QStringLiteral("Filtros")) + 16, 42};
-}
-
-void FiltroClientesButton::paintEvent(QPaintEvent *)
-{
-    const OrvaneColors &c = OrvaneColors::c();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool activo = destacado();
-    p.setPen(QPen(activo ? c.accent : (hover_ ? c.borderStrong : c.border), 1));
-    p.setBrush(activo ? conOpacidad(c.accent, 0.12) : c.surface);
-    p.drawRoundedRect(r, 9, 9);
-    const QColor tinta = activo ? c.accent : c.text2;
-    pintarIcono(p, QRectF(14, 0, 16, height()), QStringLiteral("funnel-simple"), activo ? EstiloIcono::fill : EstiloIcono::regular, 16,
-                tinta);
-    QFont f = AppType::fuente(AppTextStyle::body);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
-    p.setPen(tinta);
-    p.drawText(QRectF(14 + 16 + 8, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Filtros"));
-}
-
-void FiltroClientesButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        abrir();
-}
-
-void FiltroClientesButton::enterEvent(QEnterEvent *)
-{
-    hover_ = true;
-    update();
-}
-
-void FiltroClientesButton::leaveEvent(QEvent *)
-{
-    hover_ = false;
-    update();
-}
-
-QMenu *FiltroClientesButton::abrir()
-{
-    const OrvaneColors &c = OrvaneColors::c();
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("menuFiltrosClientes"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 12px; padding: 4px; background: %1; border: 1px solid %2; color: %3; }"
-                                       "QMenu::item { padding: 10px 18px 10px 12px; min-width: 170px; }"
-                                       "QMenu::item:disabled { color: %4; }"
-                                       "QMenu::item:selected { background: %5; border-radius: 8px; }"
-                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
-                            .arg(css(c.surface), css(c.borderSubtle), css(c.text1), css(c.text3), css(conOpacidad(c.accent, 0.10))));
-    const auto titulo = [menu](const QString &t) {
-        auto *a = menu->addAction(t);
-        a->setEnabled(false);
-        a->setFont(AppType::fuente(AppTextStyle::label));
-    };
-    const auto opcion = [this, menu, &c](const QString &texto, bool elegido, auto senal, const QString &valor) {
-        auto *a = menu->addAction(texto);
-        a->setIcon(icono(elegido ? QStringLiteral("check-circle") : QStringLiteral("circle"),
-                         elegido ? EstiloIcono::fill : EstiloIcono::regular, 14, elegido ? c.accent : c.text3));
-        QFont f = AppType::fuente(AppTextStyle::body);
-        f.setWeight(elegido ? QFont::Bold : QFont::Normal);
-        a->setFont(f);
-        connect(a, &QAction::triggered, this, [this, senal, valor] { emit(this->*senal)(valor); });
-    };
-    titulo(QStringLiteral("ESTADO"));
-    opcion(QStringLiteral("Todos"), estado_ == QStringLiteral("TODOS"), &FiltroClientesButton::estadoElegido, QStringLiteral("TODOS"));
-    opcion(QStringLiteral("Activos"), estado_ == QStringLiteral("ACTIVOS"), &FiltroClientesButton::estadoElegido, QStringLiteral("ACTIVOS"));
-    opcion(QStringLiteral("Inactivos"), estado_ == QStringLiteral("INACTIVOS"), &FiltroClientesButton::estadoElegido,
-           QStringLiteral("INACTIVOS"));
-    menu->addSeparator();
-    titulo(QStringLiteral("CARTERA"));
-    opcion(QStringLiteral("Cualquier saldo"), saldo_ == QStringLiteral("TODOS"), &FiltroClientesButton::saldoElegido, QStringLiteral("TODOS"));
-    opcion(QStringLiteral("Con deuda"), saldo_ == QStringLiteral("CON SALDO"), &FiltroClientesButton::saldoElegido,
-           QStringLiteral("CON SALDO"));
-    menu->popup(mapToGlobal(QPoint(0, height() + 4)));
-    return menu;
-}
-
-// ---------------------------------------------------------------- screen
 
 const QList<AppTableColumn> &ClientesScreen::columnas()
 {
     static const QList<AppTableColumn> c = {
-        {QStringLiteral("CÓDIGO"), QString(), kAnchos[0]},
-        {QStringLiteral("IDENTIFICACIÓN"), QStringLiteral("IDENTIFICACION"), kAnchos[1]},
-        {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), kAnchos[2]},
-        {QStringLiteral("EMAIL"), QString(), kAnchos[3]},
-        {QStringLiteral("ESTADO"), QStringLiteral("ESTADO"), kAnchos[4], Qt::AlignHCenter},
-        {QStringLiteral("SALDO"), QStringLiteral("SALDO"), kAnchos[5], Qt::AlignRight},
-        {QStringLiteral("ACCIONES"), QString(), kAnchos[6]},
+        {QStringLiteral("CÓDIGO"), QString(), 8},
+        {QStringLiteral("IDENTIFICACIÓN"), QStringLiteral("IDENTIFICACION"), 11},
+        {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), 24},
+        {QStringLiteral("EMAIL"), QString(), 14},
+        {QStringLiteral("ESTADO"), QStringLiteral("ESTADO"), 9, Qt::AlignHCenter},
+        {QStringLiteral("SALDO"), QStringLiteral("SALDO"), 12, Qt::AlignRight},
+        {QStringLiteral("ACCIONES"), QString(), 8},
     };
     return c;
 }
 
-ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Clientes"), .subtitulo = QStringLiteral("Gestión de clientes y cartera"),
+                                .busqueda = QStringLiteral("Buscar por nombre o identificación..."), .iconoVacio = QStringLiteral("users"),
+                                .textoVacio = QStringLiteral("No se encontraron clientes")},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas()},
+                    parent)
 {
     setObjectName(QStringLiteral("clientesScreen"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // 1. Header with the main button and the two cards.
-    auto *cabecera = new AppPageHeader(QStringLiteral("Clientes"), QStringLiteral("Gestión de clientes y cartera"), this);
+    AppPageHeader *cabecera = pagina_->cabecera();
     auto *nuevo = AppButton::primary(QStringLiteral("Nuevo cliente"),
                                      {.icono = QStringLiteral("plus"), .onPressed = [this] { abrirModal(); }, .small = true});
     nuevo->setObjectName(QStringLiteral("nuevoCliente"));
@@ -196,108 +68,35 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pa
     kpiNuevos_->setObjectName(QStringLiteral("kpiNuevos"));
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiNuevos_);
-    col->addWidget(cabecera);
+    pagina_->buscador()->setObjectName(QStringLiteral("buscarClientes"));
+    pagina_->paginador()->setObjectName(QStringLiteral("paginadorClientes"));
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaClientes"));
 
-    // 2. Search with the filter button.
-    buscador_ = new AppSearchBar(QStringLiteral("Buscar por nombre o identificación..."), this);
-    buscador_->setObjectName(QStringLiteral("buscarClientes"));
-    filtro_ = new FiltroClientesButton(buscador_);
-    buscador_->addTrailing(filtro_);
-    col->addWidget(buscador_);
-    espera_ = new QTimer(this);
-    espera_->setSingleShot(true);
-    espera_->setInterval(kEsperaBusquedaMs);
-    connect(buscador_, &AppSearchBar::changed, this, [this] { espera_->start(); });
-    connect(espera_, &QTimer::timeout, this, [this] { cargar(false); });
-    connect(filtro_, &FiltroClientesButton::estadoElegido, this, &ClientesScreen::setFiltroEstado);
-    connect(filtro_, &FiltroClientesButton::saldoElegido, this, &ClientesScreen::setFiltroSaldo);
+    auto *filtro = new AppFilterDropdown(
+        QStringLiteral("Filtros"),
+        QList<GrupoFiltro>{{.clave = QStringLiteral("estado"), .titulo = QStringLiteral("ESTADO"),
+                            .opciones = {{QStringLiteral("ACTIVOS"), QStringLiteral("Activos")}, {QStringLiteral("INACTIVOS"), QStringLiteral("Inactivos")}},
+                            .valorTodos = QStringLiteral("TODOS")},
+                           {.clave = QStringLiteral("saldo"), .titulo = QStringLiteral("CARTERA"),
+                            .opciones = {{QStringLiteral("CON SALDO"), QStringLiteral("Con deuda")}},
+                            .valorTodos = QStringLiteral("TODOS"), .etiquetaTodos = QStringLiteral("Cualquier saldo")}});
+    filtro->setObjectName(QStringLiteral("filtroClientes"));
+    agregarFiltro(filtro);
 
-    // 3. The body (skeleton, empty state or table) and the paginator, scrolling.
-    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
-    scroll->setObjectName(QStringLiteral("desplazamientoClientes"));
-    contenedor_ = new QVBoxLayout;
-    contenedor_->setContentsMargins(0, 0, 0, 0);
-    colLienzo->addLayout(contenedor_);
-    paginador_ = new AppPaginator(lienzo);
-    paginador_->setObjectName(QStringLiteral("paginadorClientes"));
-    paginador_->setPerPage(ClienteState::kPorPagina);
-    connect(paginador_, &AppPaginator::pageChanged, this, &ClientesScreen::irAPagina);
-    colLienzo->addWidget(paginador_);
-    colLienzo->addStretch(1);
-    col->addWidget(scroll, 1);
-
-    connect(&lista(), &NotificadorBase::changed, this, &ClientesScreen::pintar);
-    alCambiarTema(this, [this] { update(); });
-    // The held state first; the first load after the first frame.
-    pintar();
-    QPointer<ClientesScreen> yo(this);
-    QTimer::singleShot(0, this, [yo] {
-        if (yo)
-            yo->cargar(false);
+    // A write reloads from page 1.
+    setRecargaDesdeLaPrimera(true);
+    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
+               .id = [](const QJsonObject &o) {
+                   const auto id = FichaCliente::fromJson(o).idCliente();
+                   return QStringLiteral("cliente_") + (id ? QString::number(*id) : QString());
+               },
+               .atenuada = [](const QJsonObject &o) { return !FichaCliente::fromJson(o).activo(); },
+               .acciones = [this](const QJsonObject &o) { return acciones(o); }});
+    alCambiar([this](const EstadoLista<QJsonObject> &s) {
+        kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
+        kpiNuevos_->setValue(QStringLiteral("+ ") + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
     });
-}
-
-ClientesScreen::~ClientesScreen()
-{
-    espera_->stop();
-}
-
-ClienteNotifier &ClientesScreen::lista() const
-{
-    return ambito_.de<ClienteNotifier>();
-}
-
-QString ClientesScreen::busqueda() const
-{
-    return buscador_->text();
-}
-
-void ClientesScreen::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
-}
-
-// ---------------------------------------------------------------- settings and loads
-
-void ClientesScreen::cargar(bool silent)
-{
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (!ambito_.auth().haySesion() || !idNegocio)
-        return;
-    lista().cargarClientes(*idNegocio, ascending_, filtroEstado_, filtroSaldo_, buscador_->text(), silent, sortColumn_);
-}
-
-void ClientesScreen::irAPagina(int pagina)
-{
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (!ambito_.auth().haySesion() || !idNegocio)
-        return;
-    lista().irAPagina(*idNegocio, pagina, ascending_, filtroEstado_, filtroSaldo_, buscador_->text(), sortColumn_);
-}
-
-void ClientesScreen::setFiltroEstado(const QString &valor)
-{
-    filtroEstado_ = valor;
-    filtro_->setValores(filtroEstado_, filtroSaldo_);
-    cargar(false);
-}
-
-void ClientesScreen::setFiltroSaldo(const QString &valor)
-{
-    filtroSaldo_ = valor;
-    filtro_->setValores(filtroEstado_, filtroSaldo_);
-    cargar(false);
-}
-
-void ClientesScreen::toggleOrden(const QString &clave)
-{
-    if (clave == sortColumn_) {
-        ascending_ = !ascending_;
-    } else {
-        sortColumn_ = clave;
-        ascending_ = true;
-    }
-    cargar(true);
+    iniciar();
 }
 
 void ClientesScreen::abrirModal(std::optional<QJsonObject> cliente)
@@ -305,171 +104,82 @@ void ClientesScreen::abrirModal(std::optional<QJsonObject> cliente)
     QPointer<ClientesScreen> yo(this);
     ClienteModal::show(this, [yo](const QJsonObject &) {
         if (yo)
-            yo->cargar(true);
+            yo->recargar();
     }, ambito_, std::move(cliente));
 }
 
-// ---------------------------------------------------------------- row actions
-
-QCoro::Task<> ClientesScreen::confirmarEliminacion(QJsonObject cliente)
-{
-    const std::optional<qint64> id = FichaCliente::fromJson(cliente).idCliente();
-    if (!id)
-        co_return;
-    QPointer<ClientesScreen> yo(this);
-    const qint64 idCliente = *id;
-    const bool hecho = co_await eliminar_dialog::confirmarEliminacion([idCliente] { return verificar(idCliente); }, this,
-                                                                      [idCliente] { return eliminar(idCliente); },
-                                                                      QStringLiteral("cliente"));
-    if (hecho && yo)
-        yo->cargar(true);
-}
-
-QCoro::Task<> ClientesScreen::confirmarReactivar(QJsonObject cliente)
-{
-    const QString nombre = FichaCliente::fromJson(cliente).nombre();
-    QPointer<ClientesScreen> yo(this);
-    auto *cuerpo = AppType::etiqueta(QStringLiteral("¿Deseas reactivar a ") + nombre + QStringLiteral("?"), AppTextStyle::body);
-    cuerpo->setObjectName(QStringLiteral("textoReactivar"));
-    cuerpo->setWordWrap(true);
-    QPointer<QWidget> pc(cuerpo);
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
-                                          if (pc)
-                                              AppModal::cerrar(pc, false);
-                                      }});
-    auto *reactivar = AppButton::primary(QStringLiteral("Reactivar"), {.icono = QStringLiteral("arrow-counter-clockwise"), .onPressed = [pc] {
-                                             if (pc)
-                                                 AppModal::cerrar(pc, true);
-                                         }});
-    const QVariant r = co_await AppModal::show(this, QStringLiteral("Reactivar cliente"), cuerpo,
-                                               {.actions = {cancelar, reactivar}, .subtitle = nombre, .width = 440});
-    if (!yo || !(r.typeId() == QMetaType::Bool && r.toBool()))
-        co_return;
-    // The whole row as listed, for the session's business, active again. The result is not
-    // shown: the reload shows the row's state.
-    QJsonObject cuerpoGuardar = cliente;
-    const std::optional<qint64> idNegocio = yo->ambito_.auth().idNegocio();
-    cuerpoGuardar.insert(QStringLiteral("id_negocio"), idNegocio ? QJsonValue(*idNegocio) : QJsonValue(QJsonValue::Null));
-    cuerpoGuardar.insert(QStringLiteral("activo"), true);
-    co_await ClienteService::saveCliente(cuerpoGuardar);
-    if (yo)
-        yo->cargar(true);
-}
-
-// ---------------------------------------------------------------- painting
-
-void ClientesScreen::pintar()
-{
-    const ClienteState &s = lista().state();
-    const auto cifra = [&s](const QString &k) {
-        const QJsonValue v = s.stats.value(k);
-        return v.isDouble() ? qint64(v.toDouble()) : qint64(0);
-    };
-    kpiTotal_->setValue(QString::number(cifra(QStringLiteral("total_registros"))));
-    kpiNuevos_->setValue(QStringLiteral("+ ") + QString::number(cifra(QStringLiteral("nuevos_mes"))));
-    filtro_->setValores(filtroEstado_, filtroSaldo_);
-
-    // The old body goes later: a click inside it (a header cell, a row button) may be running.
-    if (cuerpo_) {
-        cuerpo_->hide();
-        cuerpo_->deleteLater();
-    }
-    cuerpo_ = construirCuerpo();
-    contenedor_->addWidget(cuerpo_);
-    cuerpo_->show();
-    const bool tabla = !s.isLoading && !s.clientes.isEmpty();
-    paginador_->setDatos(s.currentPage, tabla ? s.totalPages : 1, int(s.totalItems));
-}
-
-QWidget *ClientesScreen::construirCuerpo()
-{
-    const ClienteState &s = lista().state();
-    if (s.isLoading)
-        return new TableSkeleton(kAnchos, 8, 48);
-    if (s.clientes.isEmpty())
-        return new AppEmptyState(QStringLiteral("users"), QStringLiteral("No se encontraron clientes"));
-    return construirTabla();
-}
-
-QWidget *ClientesScreen::construirTabla()
-{
-    const ClienteState &s = lista().state();
-    auto *card = new AppCard;
-    card->setObjectName(QStringLiteral("tablaClientes"));
-    auto *cab = new AppTableHeader(columnas(), card);
-    cab->setObjectName(QStringLiteral("cabeceraClientes"));
-    cab->setSort(sortColumn_, ascending_);
-    connect(cab, &AppTableHeader::sortRequested, this, &ClientesScreen::toggleOrden);
-    card->contenido()->addWidget(cab);
-    for (int i = 0; i < s.clientes.size(); ++i) {
-        QWidget *fila = construirFila(s.clientes[i], i);
-        static_cast<AppTableRow *>(fila)->setDivider(i + 1 < s.clientes.size());
-        card->contenido()->addWidget(fila);
-        AppStaggeredItem::animar(fila, i);
-    }
-    return card;
-}
-
-QWidget *ClientesScreen::construirFila(const QJsonObject &o, int)
+AppCelda ClientesScreen::celda(const QJsonObject &o, int columna) const
 {
     const FichaCliente c = FichaCliente::fromJson(o);
-    auto *fila = new AppTableRow(columnas());
-    fila->setObjectName(QStringLiteral("cliente_") + (c.idCliente() ? QString::number(*c.idCliente()) : QString()));
+    switch (columna) {
+    case 0:
+        return AppCelda::leyenda(c.codigoComercial().value_or(QStringLiteral("-")));
+    case 1:
+        return AppCelda::de(c.identificacion().value_or(QStringLiteral("-")), 600);
+    case 2:
+        return AppCelda::de(c.nombre(), 700);
+    case 3: {
+        const QString email = c.email().value_or(QString());
+        return AppCelda::de(email.isEmpty() ? QStringLiteral("-") : email, 400, &OrvaneColors::text2);
+    }
+    case 4:
+        return (c.activo() ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
+                           : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))
+            .llamada(QStringLiteral("estado"));
+    case 5:
+        return AppCelda::cifra(moneda::formatoMoneda(c.saldoPendiente()), c.debe() ? &OrvaneColors::danger : &OrvaneColors::success, true)
+            .llamada(QStringLiteral("saldo"));
+    default:
+        return AppCelda::acciones();
+    }
+}
+
+AccionesFila ClientesScreen::acciones(const QJsonObject &o)
+{
+    QPointer<ClientesScreen> yo(this);
+    const FichaCliente c = FichaCliente::fromJson(o);
     const bool activo = c.activo();
     const bool debe = c.debe();
-
-    fila->setCell(0, new AppCellLabel(c.codigoComercial().value_or(QStringLiteral("-")), AppType::fuente(AppTextStyle::caption),
-                                      &OrvaneColors::text3));
-    fila->setCell(1, new AppCellLabel(c.identificacion().value_or(QStringLiteral("-")), fuenteCelda(600), &OrvaneColors::text1));
-    fila->setCell(2, new AppCellLabel(c.nombre(), fuenteCelda(700), &OrvaneColors::text1));
-    const QString email = c.email().value_or(QString());
-    fila->setCell(3, new AppCellLabel(email.isEmpty() ? QStringLiteral("-") : email, fuenteCelda(400), &OrvaneColors::text2));
-    auto *badge = activo ? new AppStatusBadge(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
-                         : new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error);
-    badge->setObjectName(QStringLiteral("estado"));
-    fila->setCell(4, badge);
-    auto *saldo = AppTableCell::numeric(moneda::formatoMoneda(c.saldoPendiente()), debe ? &OrvaneColors::danger : &OrvaneColors::success, true);
-    saldo->setObjectName(QStringLiteral("saldo"));
-    fila->setCell(5, saldo);
-
-    auto *acciones = new QWidget;
-    auto *h = new QHBoxLayout(acciones);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
-    QPointer<ClientesScreen> yo(this);
-    std::function<void()> editar;
-    if (activo)
-        editar = [yo, o] {
-            if (yo)
-                yo->abrirModal(o);
-        };
-    auto *bEditar = new AppRowActionButton(QStringLiteral("pencil-simple"), &OrvaneColors::text2, QStringLiteral("Editar"), editar, acciones);
-    bEditar->setObjectName(QStringLiteral("editar"));
-    h->addWidget(bEditar);
-    AppRowActionButton *segunda = nullptr;
+    // The server decides what the role may do; the screen shows its refusal.
+    AccionesFila a(PoliticaDerechos::ServidorDecide);
+    a.agregar({.nombre = QStringLiteral("editar"), .icono = QStringLiteral("pencil-simple"), .color = &OrvaneColors::text2,
+               .tooltip = QStringLiteral("Editar"),
+               .alPulsar = [yo, o] {
+                   if (yo)
+                       yo->abrirModal(o);
+               }},
+              true, activo ? QString() : QStringLiteral("Reactiva el cliente para editarlo"));
+    const std::optional<qint64> id = c.idCliente();
+    if (!id)
+        return a;
+    const qint64 idCliente = *id;
     if (activo && !debe) {
-        segunda = new AppRowActionButton(QStringLiteral("trash"), &OrvaneColors::danger, QStringLiteral("Eliminar"), [yo, o] {
-            if (yo)
-                yo->confirmarEliminacion(o);
-        }, acciones);
-        segunda->setObjectName(QStringLiteral("eliminar"));
+        a.agregar({.nombre = QStringLiteral("eliminar"), .icono = QStringLiteral("trash"), .color = &OrvaneColors::danger,
+                   .tooltip = QStringLiteral("Eliminar"), .alPulsar = [yo, idCliente] {
+                       if (yo)
+                           yo->eliminarFila(QStringLiteral("cliente"), [idCliente] { return ClienteService::eliminable(idCliente); },
+                                            [idCliente] { return ClienteService::eliminar(idCliente); });
+                   }});
     } else if (activo) {
-        segunda = new AppRowActionButton(QStringLiteral("prohibit"), &OrvaneColors::text3, QStringLiteral("Tiene deuda"), {}, acciones);
-        segunda->setObjectName(QStringLiteral("tieneDeuda"));
+        a.agregar({.nombre = QStringLiteral("tieneDeuda"), .icono = QStringLiteral("prohibit"), .color = &OrvaneColors::text3},
+                  true, QStringLiteral("Tiene deuda"));
     } else {
-        std::function<void()> reactivar;
-        if (!debe)
-            reactivar = [yo, o] {
-                if (yo)
-                    yo->confirmarReactivar(o);
-            };
-        segunda = new AppRowActionButton(QStringLiteral("arrow-counter-clockwise"), &OrvaneColors::info, QStringLiteral("Reactivar"),
-                                         reactivar, acciones);
-        segunda->setObjectName(QStringLiteral("reactivar"));
+        const QString nombre = c.nombre();
+        const qint64 idNegocio = ambito_.auth().idNegocio().value_or(0);
+        a.agregar({.nombre = QStringLiteral("reactivar"), .icono = QStringLiteral("arrow-counter-clockwise"), .color = &OrvaneColors::info,
+                   .tooltip = QStringLiteral("Reactivar"),
+                   .alPulsar = [yo, idCliente, idNegocio, nombre] {
+                       if (yo)
+                           yo->reactivarFila(QStringLiteral("cliente"), QStringLiteral("¿Deseas reactivar a ") + nombre + QStringLiteral("?"),
+                                             nombre, [idNegocio, idCliente] { return ClienteService::reactivar(idNegocio, idCliente); });
+                   }},
+                  true, debe ? QStringLiteral("Tiene deuda") : QString());
     }
-    h->addWidget(segunda);
-    h->addStretch(1);
-    fila->setCell(6, acciones);
-    fila->setDimmed(!activo);
-    return fila;
+    return a;
+}
+
+void areas::ventas(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("CLIENTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ClientesScreen(a); });
+    r.registrar(QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CajaMovimientosScreen(a); });
 }

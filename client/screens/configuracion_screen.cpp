@@ -1,4 +1,6 @@
 #include "screens/configuracion_screen.h"
+#include "screens/areas.h"
+#include "widgets/seccion_host.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -35,12 +37,12 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/config_negocio_modal.h"
-#include "widgets/shared/documento_legal_modal.h"
-#include "widgets/shared/negocio_modal.h"
+#include "widgets/dialogos/config_negocio_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
+#include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/orvane_toast.h"
-#include "widgets/shared/sedes_modal.h"
-#include "widgets/shared/tarifas_ica_modal.h"
+#include "widgets/dialogos/sedes_modal.h"
+#include "widgets/dialogos/tarifas_ica_modal.h"
 
 namespace {
 
@@ -814,4 +816,9 @@ void ConfiguracionScreen::acercaDe()
     auto *cerrar = AppButton::primary(QStringLiteral("Cerrar"), {.onPressed = [cuerpo] { AppModal::cerrar(cuerpo); }});
     abrirModal(this, QStringLiteral("Acerca de Orvane VEL"), cuerpo,
                {.actions = {cerrar}, .subtitle = QStringLiteral("Versión ") + kVersion, .width = 440});
+}
+
+void areas::configuracion(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }

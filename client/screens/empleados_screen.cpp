@@ -1,40 +1,27 @@
 #include "screens/empleados_screen.h"
-
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
-#include <QVBoxLayout>
+#include "screens/areas.h"
+#include "screens/roles_screen.h"
+#include "widgets/seccion_host.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/empleado_provider.h"
-#include "providers/usuario_provider.h"
+#include "screens/usuarios_screen.h"
 #include "services/empleado_service.h"
-#include "services/resultado_servicio.h"
-#include "theme/app_fonts.h"
-#include "theme/app_motion.h"
-#include "theme/app_theme.h"
 #include "utils/moneda.h"
-#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/app_filter_dropdown.h"
-#include "widgets/shared/app_modal.h"
-#include "widgets/shared/app_paginator.h"
-#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/eliminar_dialog.h"
-#include "widgets/shared/empleado_modal.h"
-#include "widgets/shared/usuario_modal.h"
+#include "widgets/dialogos/empleado_modal.h"
+#include "widgets/dialogos/usuario_modal.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("EMPLEADOS");
-const QList<int> kAnchos = {8, 11, 22, 14, 12, 9, 9, 9};
+const QString kLista = QStringLiteral("empleados");
 
-QFont fuenteCelda(int peso, qreal tam = 13.5)
+ListaRemota<QJsonObject>::Config configLista()
 {
-    return AppType::fuente(QStringLiteral("Inter"), tam, peso);
+    return {.fuente = &EmpleadoService::listar, .consulta = EmpleadoService::consulta()};
 }
 
 QString textoO(const QJsonObject &o, const QString &clave, const QString &porDefecto)
@@ -47,38 +34,40 @@ QString cifra(const QJsonObject &stats, const QString &clave)
 {
     return QString::number(qint64(lectura::numero(stats.value(clave))));
 }
-
-QCoro::Task<QJsonObject> eliminarEmpleado(QPointer<AmbitoRaiz> ambito, qint64 id, qint64 idNegocio)
-{
-    if (!ambito)
-        co_return QJsonObject{{QStringLiteral("success"), false}};
-    co_return co_await ambito->de<EmpleadoNotifier>().eliminarEmpleado(id, idNegocio);
 }
+
+ListaRemota<QJsonObject> &EmpleadosScreen::listaEn(AmbitoRaiz &ambito)
+{
+    return ListaRemota<QJsonObject>::de(ambito, kLista, configLista());
 }
 
 const QList<AppTableColumn> &EmpleadosScreen::columnas()
 {
     static const QList<AppTableColumn> c = {
-        {QStringLiteral("CÓDIGO"), QStringLiteral("CODIGO"), kAnchos[0]},
-        {QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), kAnchos[1]},
-        {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), kAnchos[2]},
-        {QStringLiteral("CARGO"), QStringLiteral("CARGO"), kAnchos[3]},
-        {QStringLiteral("SALARIO"), QStringLiteral("SALARIO"), kAnchos[4]},
-        {QStringLiteral("ACCESO"), QString(), kAnchos[5]},
-        {QStringLiteral("ESTADO"), QStringLiteral("ESTADO"), kAnchos[6]},
-        {QStringLiteral("ACCIONES"), QString(), kAnchos[7]},
+        {QStringLiteral("CÓDIGO"), QStringLiteral("CODIGO"), 8},
+        {QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 11},
+        {QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), 22},
+        {QStringLiteral("CARGO"), QStringLiteral("CARGO"), 14},
+        {QStringLiteral("SALARIO"), QStringLiteral("SALARIO"), 12},
+        {QStringLiteral("ACCESO"), QString(), 9},
+        {QStringLiteral("ESTADO"), QStringLiteral("ESTADO"), 9},
+        {QStringLiteral("ACCIONES"), QString(), 9},
     };
     return c;
 }
 
-EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Empleados"), .subtitulo = QStringLiteral("Personal de la empresa · base para nómina"),
+                                .busqueda = QStringLiteral("Buscar por nombre, documento o cargo..."),
+                                .iconoVacio = QStringLiteral("identification-badge"), .textoVacio = QStringLiteral("No se encontraron empleados")},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas()},
+                    parent)
 {
     setObjectName(QStringLiteral("empleadosScreen"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto *cabecera = new AppPageHeader(QStringLiteral("Empleados"), QStringLiteral("Personal de la empresa · base para nómina"), this);
+    AppPageHeader *cabecera = pagina_->cabecera();
     nuevo_ = AppButton::primary(QStringLiteral("Nuevo empleado"),
                                 {.icono = QStringLiteral("user-plus"), .onPressed = [this] { abrirFormulario(std::nullopt); }, .small = true});
     nuevo_->setObjectName(QStringLiteral("nuevoEmpleado"));
@@ -92,100 +81,101 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiActivos_);
     cabecera->addKpi(kpiNuevos_);
-    col->addWidget(cabecera);
+    pagina_->buscador()->setObjectName(QStringLiteral("buscarEmpleados"));
+    pagina_->paginador()->setObjectName(QStringLiteral("paginadorEmpleados"));
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaEmpleados"));
+    pagina_->vacio()->setObjectName(QStringLiteral("sinEmpleados"));
 
-    buscador_ = new AppSearchBar(QStringLiteral("Buscar por nombre, documento o cargo..."), this);
-    buscador_->setObjectName(QStringLiteral("buscarEmpleados"));
-    filtro_ = new AppFilterDropdown(QStringLiteral("Estado"),
-                                    {{QStringLiteral("ACTIVOS"), QStringLiteral("Activos")},
-                                     {QStringLiteral("INACTIVOS"), QStringLiteral("Inactivos")}},
-                                    buscador_);
-    filtro_->setObjectName(QStringLiteral("filtroEstado"));
-    filtro_->setAllLabel(QStringLiteral("Todos"));
-    filtro_->setToolTip(QStringLiteral("Filtrar por estado"));
-    buscador_->addTrailing(filtro_);
-    col->addWidget(buscador_);
-    espera_ = new QTimer(this);
-    espera_->setSingleShot(true);
-    espera_->setInterval(kEsperaBusquedaMs);
-    connect(buscador_, &AppSearchBar::changed, this, [this] { espera_->start(); });
-    connect(espera_, &QTimer::timeout, this, [this] { cargar(false); });
-    connect(filtro_, &AppFilterDropdown::changed, this, &EmpleadosScreen::setFiltroEstado);
+    agregarFiltroEstado();
 
-    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28});
-    contenedor_ = new QVBoxLayout;
-    contenedor_->setContentsMargins(0, 0, 0, 0);
-    colLienzo->addLayout(contenedor_);
-    paginador_ = new AppPaginator(lienzo);
-    paginador_->setObjectName(QStringLiteral("paginadorEmpleados"));
-    paginador_->setPerPage(EmpleadoState::kPorPagina);
-    connect(paginador_, &AppPaginator::pageChanged, this, &EmpleadosScreen::irAPagina);
-    colLienzo->addWidget(paginador_);
-    colLienzo->addStretch(1);
-    col->addWidget(scroll, 1);
-
-    EmpleadoNotifier &e = ambito_.de<EmpleadoNotifier>();
-    connect(&e, &NotificadorBase::changed, this, [this] {
-        const bool cargando = ambito_.de<EmpleadoNotifier>().state().isLoading;
-        pintar();
-        if (!cargando)
-            emit cargado();
-    });
-    connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] { pintar(); });
-    alCambiarTema(this, [this] { update(); });
-    pintar();
-    // The first load runs after the first frame.
-    QTimer::singleShot(0, this, [this] { cargar(false); });
+    // A write reloads from page 1.
+    setRecargaDesdeLaPrimera(true);
+    setLector({.celda = [this](const QJsonObject &e, int c) { return celda(e, c); },
+               .id = [](const QJsonObject &e) {
+                   const auto id = lectura::entero(e.value(QStringLiteral("id_empleado")));
+                   return QStringLiteral("empleado_") + (id ? QString::number(*id) : QString());
+               },
+               .atenuada = [](const QJsonObject &e) { return !ficha_empleado::activo(e); },
+               .acciones = [this](const QJsonObject &e) { return acciones(e); }});
+    alCambiar([this](const EstadoLista<QJsonObject> &s) { pintarCabecera(s); });
+    iniciar();
 }
 
-bool EmpleadosScreen::puede(const QString &seccion, const QString &accion) const
+void EmpleadosScreen::pintarCabecera(const EstadoLista<QJsonObject> &s)
 {
-    return ambito_.auth().puede(seccion, accion);
+    nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
+    kpiTotal_->setValue(cifra(s.stats, QStringLiteral("total_registros")));
+    kpiActivos_->setValue(cifra(s.stats, QStringLiteral("activos")));
+    kpiNuevos_->setValue(QStringLiteral("+ ") + cifra(s.stats, QStringLiteral("nuevos_mes")));
 }
 
-void EmpleadosScreen::paintEvent(QPaintEvent *)
+AppCelda EmpleadosScreen::celda(const QJsonObject &e, int columna) const
 {
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
-}
-
-FiltrosEmpleados EmpleadosScreen::filtros() const
-{
-    return {.search = buscador_->text(), .filtroEstado = filtroEstado_, .sortBy = sortKey_, .ascending = ascending_};
-}
-
-void EmpleadosScreen::cargar(bool silent)
-{
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        return;
-    ambito_.de<EmpleadoNotifier>().cargarEmpleados(*id, silent, filtros());
-}
-
-void EmpleadosScreen::setFiltroEstado(const QVariant &valor)
-{
-    filtro_->setValue(valor);
-    filtroEstado_ = valor.isValid() ? valor.toString() : QStringLiteral("TODOS");
-    cargar(false);
-}
-
-void EmpleadosScreen::alternarOrden(const QString &clave)
-{
-    if (clave == sortKey_) {
-        ascending_ = !ascending_;
-    } else {
-        sortKey_ = clave;
-        ascending_ = true;
+    switch (columna) {
+    case 0:
+        return AppCelda::leyenda(textoO(e, QStringLiteral("codigo_comercial"), QStringLiteral("-")));
+    case 1:
+        return AppCelda::de(textoO(e, QStringLiteral("numero_documento"), QStringLiteral("-")), 600);
+    case 2:
+        return AppCelda::de(lectura::texto(e.value(QStringLiteral("nombre_completo"))).toUpper(), 700);
+    case 3:
+        return AppCelda::de(textoO(e, QStringLiteral("cargo"), QStringLiteral("-")), 400, &OrvaneColors::text2);
+    case 4:
+        return AppCelda::de(moneda::formatoMoneda(lectura::numero(e.value(QStringLiteral("salario_base")))), 700);
+    case 5:
+        return (ficha_empleado::tieneAcceso(e) ? AppCelda::insignia(QStringLiteral("Con acceso"), AppStatusBadge::Kind::info)
+                                               : AppCelda::insignia(QStringLiteral("Sin acceso"), OrvaneColors::c().text3))
+            .llamada(QStringLiteral("acceso"));
+    case 6:
+        return (ficha_empleado::activo(e) ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
+                                          : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))
+            .llamada(QStringLiteral("estado"));
+    default:
+        return AppCelda::acciones();
     }
-    pintar();
-    cargar(true);
 }
 
-void EmpleadosScreen::irAPagina(int pagina)
+AccionesFila EmpleadosScreen::acciones(const QJsonObject &e)
 {
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        return;
-    ambito_.de<EmpleadoNotifier>().irAPagina(*id, pagina, filtros());
+    QPointer<EmpleadosScreen> yo(this);
+    const bool act = ficha_empleado::activo(e);
+    const bool acc = ficha_empleado::tieneAcceso(e);
+    AccionesFila a(PoliticaDerechos::Deshabilitar);
+    a.agregar({.nombre = QStringLiteral("editar"), .icono = QStringLiteral("pencil-simple"), .color = &OrvaneColors::text2,
+               .tooltip = QStringLiteral("Editar"),
+               .alPulsar = [yo, e] {
+                   if (yo)
+                       yo->abrirFormulario(e);
+               }},
+              puede(kSeccion, QStringLiteral("editar")));
+    const bool creaCuentas = puede(QStringLiteral("USUARIOS"), QStringLiteral("crear"));
+    a.agregar({.nombre = QStringLiteral("crearAcceso"), .icono = QStringLiteral("key"), .color = &OrvaneColors::accent,
+               .tooltip = QStringLiteral("Crear acceso"),
+               .alPulsar = [yo, e] {
+                   if (yo)
+                       yo->crearAcceso(e);
+               }},
+              creaCuentas, acc ? QStringLiteral("Ya tiene cuenta") : (!act && creaCuentas) ? QStringLiteral("Empleado inactivo") : QString());
+    const std::optional<qint64> id = lectura::entero(e.value(QStringLiteral("id_empleado")));
+    std::function<void()> tercera;
+    if (act && id) {
+        const qint64 idE = *id;
+        tercera = [yo, idE] {
+            if (yo)
+                yo->eliminarFila(QStringLiteral("empleado"), [idE] { return EmpleadoService::eliminable(idE); },
+                                 [idE] { return EmpleadoService::eliminar(idE); });
+        };
+    } else if (!act) {
+        tercera = [yo, e] {
+            if (yo)
+                yo->reactivar(e);
+        };
+    }
+    a.agregar({.nombre = QStringLiteral("eliminarOReactivar"), .icono = act ? QStringLiteral("trash") : QStringLiteral("arrow-counter-clockwise"),
+               .color = act ? &OrvaneColors::danger : &OrvaneColors::info,
+               .tooltip = act ? QStringLiteral("Eliminar") : QStringLiteral("Reactivar"), .alPulsar = tercera},
+              puede(kSeccion, QStringLiteral("eliminar")));
+    return a;
 }
 
 void EmpleadosScreen::abrirFormulario(std::optional<QJsonObject> empleado)
@@ -193,51 +183,18 @@ void EmpleadosScreen::abrirFormulario(std::optional<QJsonObject> empleado)
     QPointer<EmpleadosScreen> yo(this);
     EmpleadoModal::show(this, std::move(empleado), [yo](const QJsonObject &) {
         if (yo)
-            yo->cargar(true);
+            yo->recargar();
     }, ambito_);
-}
-
-QCoro::Task<> EmpleadosScreen::eliminar(QJsonObject empleado)
-{
-    const std::optional<qint64> id = lectura::entero(empleado.value(QStringLiteral("id_empleado")));
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (!id || !idNegocio)
-        co_return;
-    QPointer<EmpleadosScreen> yo(this);
-    QPointer<AmbitoRaiz> ambito(&ambito_);
-    const qint64 idE = *id, idN = *idNegocio;
-    const bool hecho = co_await eliminar_dialog::confirmarEliminacion([idE] { return EmpleadoService::checkEliminable(idE); }, this,
-                                                                      [ambito, idE, idN] { return eliminarEmpleado(ambito, idE, idN); },
-                                                                      QStringLiteral("empleado"));
-    if (hecho && yo)
-        yo->cargar(true);
 }
 
 QCoro::Task<> EmpleadosScreen::reactivar(QJsonObject empleado)
 {
     QPointer<EmpleadosScreen> yo(this);
     const QString nombre = lectura::texto(empleado.value(QStringLiteral("nombre_completo")));
-    auto *cuerpo = AppType::etiqueta(QStringLiteral("¿Deseas reactivar a ") + nombre + QStringLiteral("?"), AppTextStyle::body);
-    cuerpo->setWordWrap(true);
-    cuerpo->setObjectName(QStringLiteral("preguntaReactivar"));
-    QPointer<QWidget> pc(cuerpo);
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
-                                          if (pc)
-                                              AppModal::cerrar(pc, false);
-                                      }});
-    auto *confirmar = AppButton::primary(QStringLiteral("Reactivar"), {.icono = QStringLiteral("arrow-counter-clockwise"), .onPressed = [pc] {
-                                             if (pc)
-                                                 AppModal::cerrar(pc, true);
-                                         }});
-    confirmar->setObjectName(QStringLiteral("confirmarReactivar"));
-    const QVariant r = co_await AppModal::show(this, QStringLiteral("Reactivar empleado"), cuerpo,
-                                               {.actions = {cancelar, confirmar}, .barrierDismissible = true, .subtitle = nombre});
-    if (!yo || r.typeId() != QMetaType::Bool || !r.toBool())
-        co_return;
-    const std::optional<qint64> idNegocio = yo->ambito_.auth().idNegocio();
-    if (idNegocio)
-        co_await yo->ambito_.de<EmpleadoNotifier>().cargarEmpleados(*idNegocio, true, yo->filtros());
-    if (!yo || !yo->isVisible())
+    // Asked here; done through the form, where the employee's data can be brought up to date.
+    const bool si = co_await eliminar_dialog::confirmarReactivacion(this, QStringLiteral("empleado"),
+                                                                    QStringLiteral("¿Deseas reactivar a ") + nombre + QStringLiteral("?"), nombre);
+    if (!yo || !si || !yo->isVisible())
         co_return;
     empleado.insert(QStringLiteral("activo"), true);
     empleado.insert(QStringLiteral("estado_laboral"), QStringLiteral("activo"));
@@ -247,148 +204,18 @@ QCoro::Task<> EmpleadosScreen::reactivar(QJsonObject empleado)
 QCoro::Task<> EmpleadosScreen::crearAcceso(QJsonObject empleado)
 {
     QPointer<EmpleadosScreen> yo(this);
-    UsuarioNotifier &u = ambito_.de<UsuarioNotifier>();
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (u.state().rolesAsignables.isEmpty() && idNegocio)
-        co_await u.cargarUsuarios(*idNegocio, true);
+    const QList<QJsonObject> roles = co_await UsuariosScreen::rolesAsignables(&ambito_);
     if (!yo || !yo->isVisible())
         co_return;
     UsuarioModal::show(yo, [yo] {
         if (yo)
-            yo->cargar(true);
-    }, yo->ambito_, yo->ambito_.de<UsuarioNotifier>().state().rolesAsignables, std::nullopt, empleado);
+            yo->recargar();
+    }, yo->ambito_, roles, std::nullopt, empleado);
 }
 
-// ---------------------------------------------------------------- painting
-
-void EmpleadosScreen::pintar()
+void areas::personal(RegistroSecciones &r)
 {
-    const EmpleadoState &s = ambito_.de<EmpleadoNotifier>().state();
-    nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
-    kpiTotal_->setValue(cifra(s.stats, QStringLiteral("total_registros")));
-    kpiActivos_->setValue(cifra(s.stats, QStringLiteral("activos")));
-    kpiNuevos_->setValue(QStringLiteral("+ ") + cifra(s.stats, QStringLiteral("nuevos_mes")));
-    if (cuerpo_) {
-        cuerpo_->hide();
-        cuerpo_->deleteLater();
-    }
-    cuerpo_ = construirCuerpo();
-    contenedor_->addWidget(cuerpo_);
-    cuerpo_->show();
-    const bool tabla = !s.isLoading && !s.empleados.isEmpty();
-    paginador_->setVisible(tabla);
-    paginador_->setDatos(s.currentPage, tabla ? s.totalPages : 1, int(s.totalItems));
-}
-
-QWidget *EmpleadosScreen::construirCuerpo()
-{
-    const EmpleadoState &s = ambito_.de<EmpleadoNotifier>().state();
-    if (s.isLoading)
-        return new TableSkeleton(kAnchos, 8, 48);
-    if (s.empleados.isEmpty()) {
-        auto *vacio = new AppEmptyState(QStringLiteral("identification-badge"), QStringLiteral("No se encontraron empleados"));
-        vacio->setObjectName(QStringLiteral("sinEmpleados"));
-        return vacio;
-    }
-    auto *card = new AppCard;
-    card->setObjectName(QStringLiteral("tablaEmpleados"));
-    auto *cab = new AppTableHeader(columnas(), card);
-    cab->setObjectName(QStringLiteral("cabeceraEmpleados"));
-    cab->setSort(sortKey_, ascending_);
-    for (AppSortHeaderCell *c : cab->celdas())
-        for (const AppTableColumn &col : columnas())
-            if (c->ordenable() && col.sortKey == c->sortKey())
-                c->setAccessibleName(QStringLiteral("Ordenar por ") + col.label);
-    connect(cab, &AppTableHeader::sortRequested, this, &EmpleadosScreen::alternarOrden);
-    card->contenido()->addWidget(cab);
-    for (int i = 0; i < s.empleados.size(); ++i) {
-        auto *fila = static_cast<AppTableRow *>(construirFila(s.empleados[i]));
-        fila->setDivider(i + 1 < s.empleados.size());
-        card->contenido()->addWidget(fila);
-        AppStaggeredItem::animar(fila, i);
-    }
-    return card;
-}
-
-QWidget *EmpleadosScreen::construirFila(const QJsonObject &e)
-{
-    auto *fila = new AppTableRow(columnas());
-    const std::optional<qint64> id = lectura::entero(e.value(QStringLiteral("id_empleado")));
-    fila->setObjectName(QStringLiteral("empleado_") + (id ? QString::number(*id) : QString()));
-    const bool act = ficha_empleado::activo(e);
-    const bool acc = ficha_empleado::tieneAcceso(e);
-
-    fila->setCell(0, new AppCellLabel(textoO(e, QStringLiteral("codigo_comercial"), QStringLiteral("-")),
-                                      AppType::fuente(AppTextStyle::caption), &OrvaneColors::text3));
-    fila->setCell(1, new AppCellLabel(textoO(e, QStringLiteral("numero_documento"), QStringLiteral("-")), fuenteCelda(600),
-                                      &OrvaneColors::text1));
-    fila->setCell(2, new AppCellLabel(lectura::texto(e.value(QStringLiteral("nombre_completo"))).toUpper(), fuenteCelda(700),
-                                      &OrvaneColors::text1));
-    fila->setCell(3, new AppCellLabel(textoO(e, QStringLiteral("cargo"), QStringLiteral("-")), fuenteCelda(400), &OrvaneColors::text2));
-    fila->setCell(4, new AppCellLabel(moneda::formatoMoneda(lectura::numero(e.value(QStringLiteral("salario_base")))), fuenteCelda(700),
-                                      &OrvaneColors::text1));
-    auto *acceso = acc ? new AppStatusBadge(QStringLiteral("Con acceso"), AppStatusBadge::Kind::info)
-                       : new AppStatusBadge(QStringLiteral("Sin acceso"), OrvaneColors::c().text3);
-    acceso->setObjectName(QStringLiteral("acceso"));
-    fila->setCell(5, acceso);
-    auto *estado = act ? new AppStatusBadge(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
-                       : new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error);
-    estado->setObjectName(QStringLiteral("estado"));
-    fila->setCell(6, estado);
-
-    const bool ed = puede(kSeccion, QStringLiteral("editar"));
-    const bool el = puede(kSeccion, QStringLiteral("eliminar"));
-    const bool uc = puede(QStringLiteral("USUARIOS"), QStringLiteral("crear"));
-
-    auto *acciones = new QWidget;
-    auto *h = new QHBoxLayout(acciones);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
-    QPointer<EmpleadosScreen> yo(this);
-    const QJsonObject copia = e;
-
-    std::function<void()> fEditar;
-    if (ed)
-        fEditar = [yo, copia] {
-            if (yo)
-                yo->abrirFormulario(copia);
-        };
-    auto *bEditar = new AppRowActionButton(QStringLiteral("pencil-simple"), &OrvaneColors::text2,
-                                           ed ? QStringLiteral("Editar") : QStringLiteral("Sin permiso"), fEditar, acciones);
-    bEditar->setObjectName(QStringLiteral("editar"));
-    h->addWidget(bEditar);
-
-    std::function<void()> fAcceso;
-    if (!acc && act && uc)
-        fAcceso = [yo, copia] {
-            if (yo)
-                yo->crearAcceso(copia);
-        };
-    const QString tAcceso = acc ? QStringLiteral("Ya tiene cuenta") : uc ? QStringLiteral("Crear acceso") : QStringLiteral("Sin permiso");
-    auto *bAcceso = new AppRowActionButton(QStringLiteral("key"), &OrvaneColors::accent, tAcceso, fAcceso, acciones);
-    bAcceso->setObjectName(QStringLiteral("crearAcceso"));
-    h->addWidget(bAcceso);
-
-    std::function<void()> fTercero;
-    if (el) {
-        if (act)
-            fTercero = [yo, copia] {
-                if (yo)
-                    yo->eliminar(copia);
-            };
-        else
-            fTercero = [yo, copia] {
-                if (yo)
-                    yo->reactivar(copia);
-            };
-    }
-    const QString tTercero = (el && act) ? QStringLiteral("Eliminar") : el ? QStringLiteral("Reactivar") : QStringLiteral("Sin permiso");
-    auto *bTercero = new AppRowActionButton(act ? QStringLiteral("trash") : QStringLiteral("arrow-counter-clockwise"),
-                                            act ? &OrvaneColors::danger : &OrvaneColors::info, tTercero, fTercero, acciones);
-    bTercero->setObjectName(QStringLiteral("eliminarOReactivar"));
-    h->addWidget(bTercero);
-    h->addStretch(1);
-    fila->setCell(7, acciones);
-    fila->setDimmed(!act);
-    return fila;
+    r.registrar(QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new EmpleadosScreen(a); });
+    r.registrar(QStringLiteral("USUARIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new UsuariosScreen(a); });
+    r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
 }

@@ -2,10 +2,12 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "providers/caja_provider.h"
 #include "providers/seccion_provider.h"
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "widgets/caja/caja_panel.h"
 #include "widgets/shared/app_button.h"
 
 #include <QGridLayout>
@@ -89,6 +91,9 @@ HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QS
     col->setSpacing(0);
     scroll->setWidget(lienzo);
 
+    // A month left to close blocks every opening of the register: said here first, with the close
+    // for an administrator.
+    col->addWidget(new BannerMesPendiente(ambito_, lienzo));
     saludo_ = AppType::etiqueta(QString(), AppTextStyle::pageTitle, nullptr, lienzo);
     saludo_->setObjectName(QStringLiteral("saludo"));
     col->addWidget(saludo_);
@@ -109,6 +114,9 @@ HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QS
 
     connect(&ambito_.auth(), &NotificadorBase::changed, this, &HomePanelScreen::pintar);
     pintar();
+    // The register state (and with it the pending month) as it is now.
+    if (const std::optional<qint64> id = ambito_.auth().idNegocio(); id && !ambito_.caja().state().isLoading)
+        ambito_.caja().cargar(*id);
 }
 
 void HomePanelScreen::pintar()

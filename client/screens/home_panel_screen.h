@@ -1,6 +1,7 @@
 #pragma once
-// The home panel ("INICIO"): the greeting and shortcuts to the sections the user may open. It
-// is also what the section host shows for a section whose screen does not exist yet.
+// The home panel ("INICIO"): the pending-month banner of the register when a month is left to
+// close, the greeting and shortcuts to the sections the user may open. It is also what the
+// section host shows for a section whose screen does not exist yet.
 #include <QWidget>
 
 #include <functional>

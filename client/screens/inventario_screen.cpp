@@ -1,10 +1,12 @@
 #include "screens/inventario_screen.h"
+#include "screens/areas.h"
+#include "screens/ajuste_inventario_screen.h"
+#include "widgets/seccion_host.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "providers/ambito_raiz.h"
@@ -17,19 +19,19 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
-#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
-const QList<int> kAnchos = {10, 12, 28, 14, 10, 10, 14, 12, 10};
-const int kAnchoTraslado = 6;
+const QString kLista = QStringLiteral("inventario");
+const QString kSede = QStringLiteral("id_sede");
+const QString kStockSede = QStringLiteral("stock_sede");
+const QString kStockSedeFallido = QStringLiteral("stock_sede_fallido");
 const double kMargenSano = 15;
 
 QFont fuenteCelda(int peso, qreal tam = 13.5)
@@ -37,26 +39,40 @@ QFont fuenteCelda(int peso, qreal tam = 13.5)
     return AppType::fuente(QStringLiteral("Inter"), tam, peso);
 }
 
-// A row of the table that reacts to a click anywhere outside its buttons.
-class FilaInventario : public AppTableRow {
-public:
-    FilaInventario(QList<AppTableColumn> columnas, std::function<void()> alPulsar)
-        : AppTableRow(std::move(columnas)), alPulsar_(std::move(alPulsar))
-    {
-        setCursor(Qt::PointingHandCursor);
+// One page of the inventory and, with a branch chosen (the "id_sede" of the query, never sent
+// with the page), the stock of the page's products in that branch, read after the page so both
+// belong to the same load. A failed stock read is marked, never taken for zeros.
+QCoro::Task<PaginaLista> paginaConStockDeSede(qint64 idNegocio, ConsultaLista consulta)
+{
+    const QString sede = consulta.filtro(kSede);
+    consulta.setFiltro(kSede, QString());
+    PaginaLista p = co_await ProductoService::listar(idNegocio, consulta);
+    if (p.error || sede.isEmpty())
+        co_return p;
+    QList<qint64> ids;
+    for (const QJsonObject &o : lectura::objetos(p.items))
+        if (const auto id = lectura::entero(o.value(QStringLiteral("id_producto"))))
+            ids << *id;
+    const std::optional<QList<QJsonObject>> filas = co_await SedeService::fetchStockPorSede(idNegocio, sede.toLongLong(), ids);
+    if (!filas) {
+        p.cuerpo.insert(kStockSedeFallido, true);
+        co_return p;
     }
+    QJsonObject indice;
+    for (const QJsonObject &f : *filas)
+        if (const auto id = lectura::entero(f.value(QStringLiteral("id_producto"))))
+            indice.insert(QString::number(*id), f);
+    p.cuerpo.insert(kStockSede, indice);
+    co_return p;
+}
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alPulsar_)
-            alPulsar_();
-    }
-
-private:
-    std::function<void()> alPulsar_;
-};
+ListaRemota<FichaProducto>::Config configLista()
+{
+    ConsultaLista c = ProductoService::consulta();
+    c.setFiltro(QStringLiteral("estado"), QString());
+    // Every keystroke searches.
+    return {.fuente = &paginaConStockDeSede, .lector = &FichaProducto::leer, .consulta = c, .espera = std::chrono::milliseconds(0)};
+}
 
 QWidget *filaMovimiento(const MovimientoKardex &m)
 {
@@ -178,18 +194,18 @@ AspectoMovimiento aspectoMovimiento(const MovimientoKardex &m)
 QList<AppTableColumn> InventarioScreen::columnas(bool multisede)
 {
     QList<AppTableColumn> c = {
-        {QStringLiteral("CÓDIGO"), QStringLiteral("codigo_comercial"), kAnchos[0]},
-        {QStringLiteral("REF"), QStringLiteral("referencia"), kAnchos[1]},
-        {QStringLiteral("DESCRIPCIÓN"), QStringLiteral("nombre"), kAnchos[2]},
-        {QStringLiteral("COSTO"), QStringLiteral("ultimo_costo_neto"), kAnchos[3]},
-        {QStringLiteral("STOCK"), QStringLiteral("stock_empaquetado"), kAnchos[4]},
-        {QStringLiteral("UNIDAD"), QString(), kAnchos[5]},
-        {QStringLiteral("VALOR TOTAL"), QString(), kAnchos[6]},
-        {QStringLiteral("P. VENTA"), QStringLiteral("precio_venta"), kAnchos[7]},
-        {QStringLiteral("MARGEN"), QStringLiteral("margen_real"), kAnchos[8]},
+        {QStringLiteral("CÓDIGO"), QStringLiteral("codigo_comercial"), 12},
+        {QStringLiteral("REF"), QStringLiteral("referencia"), 11},
+        {QStringLiteral("DESCRIPCIÓN"), QStringLiteral("nombre"), 27},
+        {QStringLiteral("COSTO"), QStringLiteral("ultimo_costo_neto"), 14},
+        {QStringLiteral("STOCK"), QStringLiteral("stock_empaquetado"), 10},
+        {QStringLiteral("UNIDAD"), QString(), 10},
+        {QStringLiteral("VALOR TOTAL"), QString(), 14},
+        {QStringLiteral("P. VENTA"), QStringLiteral("precio_venta"), 12},
+        {QStringLiteral("MARGEN"), QStringLiteral("margen_real"), 10},
     };
     if (multisede)
-        c.append({QString(), QString(), kAnchoTraslado});
+        c.append({QString(), QString(), 6});
     return c;
 }
 
@@ -217,47 +233,55 @@ bool InventarioScreen::margenSano(double margen)
 
 double InventarioScreen::leerCantidad(const QString &texto)
 {
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    return ok ? d : 0;
+    return cantidad::parseCantidadOCero(texto);
 }
 
-double InventarioScreen::stockDe(const FichaProducto &p) const
+std::optional<qint64> InventarioScreen::sedeElegida() const
 {
-    if (!estado_.branch)
+    const QString s = lista().consulta().filtro(kSede);
+    return s.isEmpty() ? std::nullopt : std::optional<qint64>(s.toLongLong());
+}
+
+bool InventarioScreen::stockDeSedeFallido() const
+{
+    return lectura::esVerdadero(estadoLista().cuerpo.value(kStockSedeFallido));
+}
+
+std::optional<double> InventarioScreen::stockDe(const FichaProducto &p) const
+{
+    const EstadoLista<FichaProducto> &s = estadoLista();
+    if (s.consulta.filtro(kSede).isEmpty())
         return numeroDe(p.json.value(QStringLiteral("stock_actual")));
+    if (stockDeSedeFallido())
+        return std::nullopt;
     const std::optional<qint64> id = p.idProducto();
-    if (!id || !estado_.branchStock.contains(*id))
-        return 0;
-    return numeroDe(estado_.branchStock.value(*id).value(QStringLiteral("stock_total")));
+    const QJsonObject fila = id ? s.cuerpo.value(kStockSede).toObject().value(QString::number(*id)).toObject() : QJsonObject();
+    // A product without a row in the branch has none there.
+    return numeroDe(fila.value(QStringLiteral("stock_total")));
 }
 
 QString InventarioScreen::textoProductosEnStock() const
 {
-    if (estado_.error)
+    const EstadoLista<FichaProducto> &s = estadoLista();
+    if (s.error || !s.respondida)
         return QStringLiteral("—");
-    qint64 n = estado_.total;
-    if (estado_.summary) {
-        const QJsonValue v = estado_.summary->value(QStringLiteral("productos_con_stock"));
-        if (v.isDouble())
-            n = qint64(v.toDouble());
-    }
+    qint64 n = s.total;
+    const QJsonValue v = s.stats.value(QStringLiteral("productos_con_stock"));
+    if (v.isDouble())
+        n = qint64(v.toDouble());
     return cantidad::conteo(n, QStringLiteral("producto"));
 }
 
 QString InventarioScreen::textoInversion() const
 {
-    if (estado_.error)
+    const EstadoLista<FichaProducto> &s = estadoLista();
+    if (s.error || !s.respondida)
         return QStringLiteral("—");
-    if (estado_.summary) {
-        const QJsonValue v = estado_.summary->value(QStringLiteral("inversion_costo"));
-        if (v.isDouble())
-            return moneda::formatoMoneda(v.toDouble());
-    }
+    const QJsonValue v = s.stats.value(QStringLiteral("inversion_costo"));
+    if (v.isDouble())
+        return moneda::formatoMoneda(v.toDouble());
     double suma = 0;
-    for (const FichaProducto &p : estado_.rows)
+    for (const FichaProducto &p : s.filas)
         suma += numeroDe(p.json.value(QStringLiteral("valor_total")));
     return moneda::formatoMoneda(suma);
 }
@@ -308,69 +332,88 @@ void ChipSede::keyPressEvent(QKeyEvent *e)
 
 // ---------------------------------------------------------------- screen
 
-InventarioScreen::InventarioScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ListaRemota<FichaProducto> &InventarioScreen::listaEn(AmbitoRaiz &ambito)
+{
+    return ListaRemota<FichaProducto>::de(ambito, kLista, configLista());
+}
+
+InventarioScreen::InventarioScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Inventario"), .subtitulo = QStringLiteral("Stock actual y valorización del inventario"),
+                                .busqueda = QStringLiteral("Buscar por nombre o referencia..."), .iconoVacio = QStringLiteral("package"),
+                                .textoVacio = QStringLiteral("No se encontraron productos"), .espera = std::chrono::milliseconds(0)},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas(false)},
+                    parent)
 {
     setObjectName(QStringLiteral("inventarioScreen"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // 1. Header and the two cards.
-    auto *cabecera = new AppPageHeader(QStringLiteral("Inventario"), QStringLiteral("Stock actual y valorización del inventario"), this);
+    AppPageHeader *cabecera = pagina_->cabecera();
     kpiProductos_ = new AppKpiCard(QStringLiteral("Productos en stock"), QStringLiteral("—"), QStringLiteral("package"));
     kpiProductos_->setObjectName(QStringLiteral("kpiProductos"));
     kpiInversion_ = new AppKpiCard(QStringLiteral("Inversión al costo (sin IVA)"), QStringLiteral("—"), QStringLiteral("coins"), 250);
     kpiInversion_->setObjectName(QStringLiteral("kpiInversion"));
     cabecera->addKpi(kpiProductos_);
     cabecera->addKpi(kpiInversion_);
-    col->addWidget(cabecera);
+    pagina_->buscador()->setObjectName(QStringLiteral("buscarInventario"));
+    pagina_->paginador()->setObjectName(QStringLiteral("paginadorInventario"));
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaInventario"));
 
-    // 2. Search: every change reloads at once, from page 1.
-    buscador_ = new AppSearchBar(QStringLiteral("Buscar por nombre o referencia..."), this);
-    buscador_->setObjectName(QStringLiteral("buscarInventario"));
-    col->addWidget(buscador_);
-    connect(buscador_, &AppSearchBar::changed, this, &InventarioScreen::alCambiarBusqueda);
-
-    // 3. The branch filter, only in a multi-branch business.
+    // The branch filter, only in a multi-branch business.
     filaSedes_ = new QWidget(this);
     filaSedes_->setObjectName(QStringLiteral("filtroSedes"));
     auto *hs = new QHBoxLayout(filaSedes_);
-    hs->setContentsMargins(28, 4, 28, 4);
+    hs->setContentsMargins(0, 0, 0, 0);
     hs->setSpacing(8);
     hs->addWidget(new AppIconView(QStringLiteral("storefront"), 16, &OrvaneColors::text3));
-    auto *rotulo = AppType::etiqueta(QStringLiteral("SEDE:"), AppTextStyle::caption, &OrvaneColors::text3);
-    hs->addWidget(rotulo);
+    hs->addWidget(AppType::etiqueta(QStringLiteral("SEDE:"), AppTextStyle::caption, &OrvaneColors::text3));
     chips_ = new QHBoxLayout;
     chips_->setSpacing(8);
     hs->addLayout(chips_);
     hs->addStretch(1);
-    col->addWidget(filaSedes_);
+    pagina_->agregarSobreCuerpo(filaSedes_);
+    // A failed read of the branch's stock: said, with its retry, instead of zeros.
+    avisoStock_ = new QWidget(this);
+    avisoStock_->setObjectName(QStringLiteral("avisoStockSede"));
+    auto *ha = new QHBoxLayout(avisoStock_);
+    ha->setContentsMargins(0, 0, 0, 0);
+    ha->setSpacing(8);
+    ha->addWidget(new AppIconView(QStringLiteral("warning-circle"), 16, &OrvaneColors::danger));
+    ha->addWidget(AppType::etiqueta(QStringLiteral("No se pudo leer el stock de la sede: la columna STOCK no se muestra."),
+                                    AppTextStyle::body, &OrvaneColors::danger),
+                  1);
+    auto *reintentar = AppButton::secondary(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [this] {
+                                                lista().reintentar();
+                                            }, .small = true});
+    reintentar->setObjectName(QStringLiteral("reintentarStockSede"));
+    ha->addWidget(reintentar);
+    avisoStock_->hide();
+    pagina_->agregarSobreCuerpo(avisoStock_);
 
-    // 4. The body and the paginator, scrolling.
-    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 16, 28, 28});
-    scroll->setObjectName(QStringLiteral("desplazamientoInventario"));
-    contenedor_ = new QVBoxLayout;
-    contenedor_->setContentsMargins(0, 0, 0, 0);
-    colLienzo->addLayout(contenedor_);
-    paginador_ = new AppPaginator(lienzo);
-    paginador_->setObjectName(QStringLiteral("paginadorInventario"));
-    paginador_->setPerPage(kPorPagina);
-    connect(paginador_, &AppPaginator::pageChanged, this, &InventarioScreen::irAPagina);
-    colLienzo->addWidget(paginador_);
-    colLienzo->addStretch(1);
-    col->addWidget(scroll, 1);
-
+    setLector({.celda = [this](const FichaProducto &p, int c) { return celda(p, c); },
+               .id = [](const FichaProducto &p) {
+                   return QStringLiteral("inventario_") + (p.idProducto() ? QString::number(*p.idProducto()) : QString());
+               },
+               .pulsable = [](const FichaProducto &) { return true; },
+               .acciones = [this](const FichaProducto &p) { return acciones(p); }});
+    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
+        if (f >= 0 && f < modelo()->filas().size())
+            verHistorial(modelo()->fila(f));
+    });
+    alCambiar([this](const EstadoLista<FichaProducto> &) {
+        kpiProductos_->setValue(textoProductosEnStock());
+        kpiInversion_->setValue(textoInversion());
+        avisoStock_->setVisible(stockDeSedeFallido());
+    });
     // The branches (and so the filter and the transfer column) follow the branch holder.
     connect(&ambito_.sede(), &NotificadorBase::changed, this, [this] {
-        if (estado_.branch && !ambito_.sede().state().sedePorId(QJsonValue(*estado_.branch)))
-            estado_.branch.reset();
+        const std::optional<qint64> sede = sedeElegida();
+        if (sede && !ambito_.sede().state().sedePorId(QJsonValue(*sede)))
+            elegirSede(std::nullopt);
         pintarSedes();
-        pintar();
     });
-    alCambiarTema(this, [this] { update(); });
     pintarSedes();
-    pintar();
-    cargar();
+    iniciar();
 }
 
 bool InventarioScreen::multisede() const
@@ -378,87 +421,66 @@ bool InventarioScreen::multisede() const
     return esMultisede(ambito_.sede().state());
 }
 
-void InventarioScreen::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
-}
-
-// ---------------------------------------------------------------- loading
-
-QCoro::Task<> InventarioScreen::cargar()
-{
-    const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
-    if (!ambito_.auth().haySesion() || !idNegocio) {
-        emit cargado();
-        co_return;
-    }
-    const int turno = peticiones_.iniciar();
-    estado_.loading = true;
-    pintar();
-    QPointer<InventarioScreen> yo(this);
-    const std::optional<qint64> sede = estado_.branch;
-    const PaginaLista r = co_await ProductoService::fetchInventarioPaginado(
-        *idNegocio, estado_.page, buscador_->text(), {.perPage = kPorPagina, .sortBy = estado_.sortKey, .ascending = estado_.ascending});
-    // A load started after this one (typing, paging, sorting, another branch) owns the screen.
-    if (!yo || !yo->peticiones_.vigente(turno))
-        co_return;
-    QHash<qint64, QJsonObject> indice;
-    if (sede) {
-        // After the page, so that both belong to the same load.
-        const std::optional<QList<QJsonObject>> filas = co_await SedeService::fetchStockPorSede(*idNegocio, *sede);
-        if (!yo || !yo->peticiones_.vigente(turno))
-            co_return;
-        if (filas) {
-            for (const QJsonObject &f : *filas)
-                if (const auto id = lectura::entero(f.value(QStringLiteral("id_producto"))))
-                    indice.insert(*id, f);
-        }
-    }
-    InventarioState &e = yo->estado_;
-    e.rows.clear();
-    for (const QJsonObject &o : lectura::objetos(r.items))
-        e.rows.append(FichaProducto::fromJson(o));
-    e.total = r.total;
-    const QJsonValue resumen = r.cuerpo.value(QStringLiteral("resumen"));
-    e.summary = resumen.isObject() ? std::optional<QJsonObject>(resumen.toObject()) : std::nullopt;
-    e.totalPages = r.totalPages > 0 ? r.totalPages : 1;
-    e.branchStock = indice;
-    e.loading = false;
-    e.error = r.error;
-    yo->pintar();
-    emit yo->cargado();
-}
-
-void InventarioScreen::alCambiarBusqueda()
-{
-    estado_.page = 1;
-    cargar();
-}
-
-void InventarioScreen::alternarOrden(const QString &clave)
-{
-    if (clave == estado_.sortKey) {
-        estado_.ascending = !estado_.ascending;
-    } else {
-        estado_.sortKey = clave;
-        estado_.ascending = true;
-    }
-    estado_.page = 1;
-    cargar();
-}
-
-void InventarioScreen::irAPagina(int pagina)
-{
-    estado_.page = pagina;
-    cargar();
-}
-
 void InventarioScreen::elegirSede(std::optional<qint64> sede)
 {
     // The current page stays.
-    estado_.branch = sede;
+    ConsultaLista c = lista().consulta();
+    c.setFiltro(kSede, sede ? QString::number(*sede) : QString());
+    lista().setConsulta(c);
     pintarSedes();
-    cargar();
+    lista().reintentar();
+}
+
+AppCelda InventarioScreen::celda(const FichaProducto &p, int columna) const
+{
+    const QJsonObject &j = p.json;
+    switch (columna) {
+    case 0:
+        return AppCelda::leyenda(p.codigoComercial().value_or(QStringLiteral("-"))).llamada(QStringLiteral("codigo"));
+    case 1:
+        return AppCelda::de(p.referencia().value_or(QStringLiteral("-")), 600).llamada(QStringLiteral("referencia"));
+    case 2:
+        return AppCelda::de(lectura::texto(j.value(QStringLiteral("nombre"))), 700).llamada(QStringLiteral("descripcion"));
+    case 3:
+        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("costo_unitario")))), 400, &OrvaneColors::text2)
+            .llamada(QStringLiteral("costo"));
+    case 4: {
+        const std::optional<double> stock = stockDe(p);
+        return AppCelda::de(stock ? cantidad::formatearCantidad(*stock) : QStringLiteral("—"), 700, stock ? &OrvaneColors::text1 : &OrvaneColors::text3)
+            .llamada(QStringLiteral("stock"));
+    }
+    case 5: {
+        const QString unidad = lectura::texto(j.value(QStringLiteral("unidad_medida")));
+        return AppCelda::de(unidad.isEmpty() ? QStringLiteral("UND") : unidad, 400, &OrvaneColors::text2).llamada(QStringLiteral("unidad"));
+    }
+    case 6:
+        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("valor_total")))), 700, &OrvaneColors::accent)
+            .llamada(QStringLiteral("valorTotal"));
+    case 7:
+        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("precio_venta")))), 700, &OrvaneColors::success)
+            .llamada(QStringLiteral("precioVenta"));
+    case 8: {
+        const double margen = numeroDe(j.value(QStringLiteral("margen")));
+        return AppCelda::insignia(textoMargen(margen), margenSano(margen) ? OrvaneColors::c().success : OrvaneColors::c().danger)
+            .llamada(QStringLiteral("margen"));
+    }
+    default:
+        return AppCelda::acciones();
+    }
+}
+
+AccionesFila InventarioScreen::acciones(const FichaProducto &p)
+{
+    AccionesFila a;
+    if (!multisede())
+        return a;
+    QPointer<InventarioScreen> yo(this);
+    a.agregar({.nombre = QStringLiteral("trasladar"), .icono = QStringLiteral("arrows-left-right"), .color = &OrvaneColors::accent,
+               .tooltip = QStringLiteral("Trasladar entre sedes"), .alPulsar = [yo, p] {
+                   if (yo)
+                       yo->abrirTraslado(p);
+               }});
+    return a;
 }
 
 // ---------------------------------------------------------------- history and transfer
@@ -486,7 +508,8 @@ QCoro::Task<> InventarioScreen::abrirTraslado(FichaProducto producto)
     const std::optional<qint64> idProducto = producto.idProducto();
     if (activas.size() < 2 || !idNegocio || !idProducto)
         co_return;
-    const std::optional<qint64> origen = estado_.branch ? estado_.branch : lectura::entero(activas.first().value(QStringLiteral("id_sede")));
+    const std::optional<qint64> sede = sedeElegida();
+    const std::optional<qint64> origen = sede ? sede : lectura::entero(activas.first().value(QStringLiteral("id_sede")));
     auto *form = new TrasladoStockForm(activas, origen);
     QPointer<TrasladoStockForm> pf(form);
     auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pf] {
@@ -539,14 +562,15 @@ QCoro::Task<> InventarioScreen::enviarTraslado(QPointer<TrasladoStockForm> form,
     boton->setText(QStringLiteral("Trasladando..."));
     boton->setEnabled(false);
     QPointer<InventarioScreen> yo(this);
-    const ResultadoServicio r = co_await SedeService::trasladarStock(t);
+    const QJsonObject cuerpo = t.toJson();
+    const ResultadoServicio r = co_await SedeService::trasladarStock(t, form->intento().clave(cuerpo));
     if (!form)
         co_return;
     if (r.exito()) {
         OrvaneToast::success(form, QStringLiteral("Traslado registrado"));
         AppModal::cerrar(form, true);
         if (yo)
-            yo->cargar();
+            yo->recargar();
         co_return;
     }
     form->setOcupado(false);
@@ -563,6 +587,8 @@ void InventarioScreen::pintarSedes()
 {
     const bool visible = multisede();
     filaSedes_->setVisible(visible);
+    if (modelo()->columnas().size() != columnas(visible).size())
+        modelo()->setColumnas(columnas(visible));
     while (QLayoutItem *it = chips_->takeAt(0)) {
         if (QWidget *w = it->widget()) {
             w->hide();
@@ -573,7 +599,8 @@ void InventarioScreen::pintarSedes()
     if (!visible)
         return;
     QPointer<InventarioScreen> yo(this);
-    auto *todas = new ChipSede(QStringLiteral("Todas"), !estado_.branch, [yo] {
+    const std::optional<qint64> elegida = sedeElegida();
+    auto *todas = new ChipSede(QStringLiteral("Todas"), !elegida, [yo] {
         if (yo)
             yo->elegirSede(std::nullopt);
     });
@@ -584,111 +611,13 @@ void InventarioScreen::pintarSedes()
         if (!id)
             continue;
         const qint64 sede = *id;
-        auto *chip = new ChipSede(lectura::texto(s.value(QStringLiteral("nombre"))), estado_.branch == sede, [yo, sede] {
+        auto *chip = new ChipSede(lectura::texto(s.value(QStringLiteral("nombre"))), elegida == sede, [yo, sede] {
             if (yo)
                 yo->elegirSede(sede);
         });
         chip->setObjectName(QStringLiteral("sede_%1").arg(sede));
         chips_->addWidget(chip);
     }
-}
-
-void InventarioScreen::pintar()
-{
-    kpiProductos_->setValue(textoProductosEnStock());
-    kpiInversion_->setValue(textoInversion());
-
-    // The old body goes later: a click inside it (a header cell, a row) may be running.
-    if (cuerpo_) {
-        cuerpo_->hide();
-        cuerpo_->deleteLater();
-    }
-    cuerpo_ = construirCuerpo();
-    contenedor_->addWidget(cuerpo_);
-    cuerpo_->show();
-    const bool tabla = !estado_.loading && !estado_.error && !estado_.rows.isEmpty();
-    paginador_->setVisible(tabla);
-    paginador_->setDatos(estado_.page, tabla ? estado_.totalPages : 1, int(estado_.total));
-}
-
-QWidget *InventarioScreen::construirCuerpo()
-{
-    if (estado_.loading)
-        return new TableSkeleton(kAnchos, 8, 48);
-    if (estado_.error)
-        return new AppLoadErrorPanel([this] { cargar(); });
-    if (estado_.rows.isEmpty())
-        return new AppEmptyState(QStringLiteral("package"), QStringLiteral("No se encontraron productos"));
-    return construirTabla();
-}
-
-QWidget *InventarioScreen::construirTabla()
-{
-    auto *card = new AppCard;
-    card->setObjectName(QStringLiteral("tablaInventario"));
-    auto *cab = new AppTableHeader(columnas(multisede()), card);
-    cab->setObjectName(QStringLiteral("cabeceraInventario"));
-    cab->setSort(estado_.sortKey, estado_.ascending);
-    connect(cab, &AppTableHeader::sortRequested, this, &InventarioScreen::alternarOrden);
-    card->contenido()->addWidget(cab);
-    for (int i = 0; i < estado_.rows.size(); ++i) {
-        auto *fila = static_cast<AppTableRow *>(construirFila(estado_.rows[i]));
-        fila->setDivider(i + 1 < estado_.rows.size());
-        card->contenido()->addWidget(fila);
-    }
-    return card;
-}
-
-QWidget *InventarioScreen::construirFila(const FichaProducto &p)
-{
-    QPointer<InventarioScreen> yo(this);
-    const FichaProducto copia = p;
-    const bool varias = multisede();
-    auto *fila = new FilaInventario(columnas(varias), [yo, copia] {
-        if (yo)
-            yo->verHistorial(copia);
-    });
-    const QString id = p.idProducto() ? QString::number(*p.idProducto()) : QString();
-    fila->setObjectName(QStringLiteral("inventario_") + id);
-
-    const QJsonObject &j = p.json;
-    const double costo = numeroDe(j.value(QStringLiteral("costo_unitario")));
-    const double stock = stockDe(p);
-    const double valor = numeroDe(j.value(QStringLiteral("valor_total")));
-    const double precio = numeroDe(j.value(QStringLiteral("precio_venta")));
-    const double margen = numeroDe(j.value(QStringLiteral("margen")));
-    const QString unidad = lectura::texto(j.value(QStringLiteral("unidad_medida")));
-
-    auto celda = [](const QString &t, const QFont &f, RolColor rol, const QString &nombre) {
-        auto *l = new AppCellLabel(t, f, rol);
-        l->setObjectName(nombre);
-        return l;
-    };
-    fila->setCell(0, celda(p.codigoComercial().value_or(QStringLiteral("-")), AppType::fuente(AppTextStyle::caption),
-                           &OrvaneColors::text3, QStringLiteral("codigo")));
-    fila->setCell(1, celda(p.referencia().value_or(QStringLiteral("-")), fuenteCelda(600), &OrvaneColors::text1,
-                           QStringLiteral("referencia")));
-    fila->setCell(2, celda(lectura::texto(j.value(QStringLiteral("nombre"))), fuenteCelda(700), &OrvaneColors::text1,
-                           QStringLiteral("descripcion")));
-    fila->setCell(3, celda(moneda::formatoMoneda(costo), fuenteCelda(400), &OrvaneColors::text2, QStringLiteral("costo")));
-    fila->setCell(4, celda(cantidad::formatearCantidad(stock), fuenteCelda(700), &OrvaneColors::text1, QStringLiteral("stock")));
-    fila->setCell(5, celda(unidad.isEmpty() ? QStringLiteral("UND") : unidad, fuenteCelda(400), &OrvaneColors::text2,
-                           QStringLiteral("unidad")));
-    fila->setCell(6, celda(moneda::formatoMoneda(valor), fuenteCelda(700), &OrvaneColors::accent, QStringLiteral("valorTotal")));
-    fila->setCell(7, celda(moneda::formatoMoneda(precio), fuenteCelda(700), &OrvaneColors::success, QStringLiteral("precioVenta")));
-    auto *badge = new AppStatusBadge(textoMargen(margen), margenSano(margen) ? OrvaneColors::c().success : OrvaneColors::c().danger);
-    badge->setObjectName(QStringLiteral("margen"));
-    fila->setCell(8, badge);
-    if (varias) {
-        auto *b = new AppRowActionButton(QStringLiteral("arrows-left-right"), &OrvaneColors::accent,
-                                         QStringLiteral("Trasladar entre sedes"), [yo, copia] {
-                                             if (yo)
-                                                 yo->abrirTraslado(copia);
-                                         });
-        b->setObjectName(QStringLiteral("trasladar"));
-        fila->setCell(9, b);
-    }
-    return fila;
 }
 
 // ---------------------------------------------------------------- transfer form
@@ -776,4 +705,10 @@ void TrasladoStockForm::actualizarDestinos()
     }
     cDestino_->setOptions(opciones);
     cDestino_->setValue(destino_ ? QVariant(*destino_) : QVariant());
+}
+
+void areas::inventario(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new InventarioScreen(a); });
+    r.registrar(QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AjusteInventarioScreen(a); });
 }

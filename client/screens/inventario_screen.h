@@ -5,14 +5,15 @@
 // shows the stock of one branch and a transfer of stock between two branches on each row. A click
 // on a row opens the product's stock history.
 //
-// Stock is only read here; it changes through purchases, sales, adjustments and transfers. The
-// screen applies no action permission of its own (the server refuses what the role lacks).
+// A list screen on the shared pattern (screens/pantalla_lista.h); the branch is a filter of the
+// list's query that the screen's fetch turns into the branch's stock. Stock is only read here; it
+// changes through purchases, sales, adjustments and transfers. The screen applies no action
+// permission of its own (the server refuses what the role lacks).
 #include "models/ficha_producto.h"
-#include "utils/peticion_vigente.h"
+#include "screens/pantalla_lista.h"
+#include "services/intento_escritura.h"
 #include "theme/orvane_colors.h"
-#include "widgets/shared/app_table.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -26,13 +27,10 @@
 class AmbitoRaiz;
 class AppDropdownField;
 class AppKpiCard;
-class AppPaginator;
-class AppSearchBar;
 class AppTextField;
 class AppButton;
 class TrasladoStockForm;
 class QHBoxLayout;
-class QVBoxLayout;
 
 // How a history entry looks: colour role, icon and sign.
 struct AspectoMovimiento {
@@ -44,28 +42,15 @@ struct AspectoMovimiento {
 // success, "+"; else outgoing: danger, "-".
 AspectoMovimiento aspectoMovimiento(const MovimientoKardex &m);
 
-struct InventarioState {
-    bool loading = true;
-    bool error = false;                       // the last page answered the failure page
-    QList<FichaProducto> rows;                // the current page
-    std::optional<QJsonObject> summary;       // the answer's `resumen`
-    int page = 1;
-    int totalPages = 1;
-    qint64 total = 0;                         // products matching
-    QString sortKey = QStringLiteral("nombre");
-    bool ascending = true;
-    std::optional<qint64> branch;             // the branch whose stock is shown; nothing: all
-    QHash<qint64, QJsonObject> branchStock;   // id_producto -> stock row of the chosen branch
-};
-
-class InventarioScreen : public QWidget {
+class InventarioScreen : public PantallaLista<FichaProducto> {
     Q_OBJECT
 public:
     static constexpr int kPorPagina = 50;
 
     explicit InventarioScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
-    const InventarioState &estado() const { return estado_; }
+    // The inventory list of the scope (the screen's holder).
+    static ListaRemota<FichaProducto> &listaEn(AmbitoRaiz &ambito);
     // The table's columns; the transfer column only in a multi-branch business.
     static QList<AppTableColumn> columnas(bool multisede);
     // A number of a row read through its text form; a missing or unreadable value is 0.
@@ -74,51 +59,37 @@ public:
     static QString textoMargen(double margen);
     // Margin colour: success from 15 up, danger below.
     static bool margenSano(double margen);
-    // The quantity typed in the transfer dialog: every "," read as "."; 0 when it does not parse.
+    // The quantity typed in the transfer dialog, read as every quantity field reads it (es-CO:
+    // "1.000" is one thousand, "1.234,5" is 1234.5); 0 when it does not read.
     static double leerCantidad(const QString &texto);
-    // The stock shown for a row: `stock_actual` without a branch, else the branch row's
-    // `stock_total` (0 without one).
-    double stockDe(const FichaProducto &p) const;
-    // The values of the two cards ("—" while the error flag is set).
+    // The branch whose stock is shown (nothing: all of them).
+    std::optional<qint64> sedeElegida() const;
+    // The stock shown for a row: `stock_actual` without a branch, else the branch's `stock_total`
+    // (0 when the branch has no row of it); nothing when the branch's stock could not be read.
+    std::optional<double> stockDe(const FichaProducto &p) const;
+    // The branch's stock could not be read for the rows shown.
+    bool stockDeSedeFallido() const;
+    // The values of the two cards ("—" before the first answer and while the load failed).
     QString textoProductosEnStock() const;
     QString textoInversion() const;
 
     // Opens the history of a row (as a click on it does) and the transfer dialog of a row.
     QCoro::Task<> verHistorial(FichaProducto producto);
     QCoro::Task<> abrirTraslado(FichaProducto producto);
-
-signals:
-    // An answer has been painted (or a load found no session).
-    void cargado();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
+    void elegirSede(std::optional<qint64> sede);
 
 private:
-    QCoro::Task<> cargar();
     QCoro::Task<> enviarTraslado(QPointer<TrasladoStockForm> form, QPointer<AppButton> boton, qint64 idNegocio,
                                  qint64 idProducto);
-    void alCambiarBusqueda();
-    void alternarOrden(const QString &clave);
-    void irAPagina(int pagina);
-    void elegirSede(std::optional<qint64> sede);
     bool multisede() const;
-    void pintar();
     void pintarSedes();
-    QWidget *construirCuerpo();
-    QWidget *construirTabla();
-    QWidget *construirFila(const FichaProducto &p);
+    AppCelda celda(const FichaProducto &p, int columna) const;
+    AccionesFila acciones(const FichaProducto &p);
 
-    AmbitoRaiz &ambito_;
-    InventarioState estado_;
-    PeticionVigente peticiones_;
     AppKpiCard *kpiProductos_, *kpiInversion_;
-    AppSearchBar *buscador_;
     QWidget *filaSedes_;
+    QWidget *avisoStock_;
     QHBoxLayout *chips_;
-    QVBoxLayout *contenedor_;
-    QPointer<QWidget> cuerpo_;
-    AppPaginator *paginador_;
 };
 
 // The body of the transfer dialog: origin, destination, stock type, quantity and reason. The
@@ -139,6 +110,8 @@ public:
     // A transfer is being sent.
     bool ocupado() const { return ocupado_; }
     void setOcupado(bool ocupado) { ocupado_ = ocupado; }
+    // The key of this dialog's transfer (the same while its values are the same).
+    IntentoEscritura &intento() { return intento_; }
 
 private:
     void actualizarDestinos();
@@ -147,6 +120,7 @@ private:
     std::optional<qint64> origen_, destino_;
     QString tipo_ = QStringLiteral("empaquetado");
     bool ocupado_ = false;
+    IntentoEscritura intento_;
     AppDropdownField *cOrigen_, *cDestino_, *cTipo_;
     AppTextField *cCantidad_, *cMotivo_;
 };

@@ -6,7 +6,9 @@
 #include "utils/export/reporte_html.h"
 #include "utils/export/reporte_pdf.h"
 #include "widgets/navegador.h"
+#include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_table_view.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QFrame>
@@ -44,82 +46,180 @@ Qt::Alignment alineacion(const ReporteColumna &c)
     return (c.esDerecha() ? Qt::AlignRight : c.esCentro() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
-// One line, scaled down to fit its width: figures are never wrapped nor cut.
-class CifraAjustada : public QWidget {
+// The rows of one report table as a kit table model, with the detail block of a row that has one
+// (its "detalle" lines and "detalle_nota") as a row of its own under it, drawn whole by the
+// view's special painter. Only the rows in sight are ever formatted and painted.
+class ModeloReporte : public AppTableModel {
 public:
-    CifraAjustada(const QString &texto, const QFont &f, const QColor &c, Qt::Alignment al, QWidget *p)
-        : QWidget(p), texto_(texto), fuente_(f), color_(c), al_(al)
-    {
-        setObjectName(s("celda"));
-        setAccessibleName(texto);
-        setMinimumWidth(10);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(f).height() + 2);
-    }
-    QString texto() const { return texto_; }
+    static constexpr int kAnchoChevron = 36;
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    ModeloReporte(const QList<ReporteColumna> &cols, QList<QJsonObject> filas, bool conAccion, std::optional<DetallePorFila> detalle,
+                  QObject *parent)
+        : AppTableModel(columnasDe(cols, conAccion), parent), cols_(cols), filas_(std::move(filas)), conAccion_(conAccion),
+          detalle_(std::move(detalle))
     {
-        QPainter p(this);
-        QFont f = fuente_;
-        const qreal ancho = QFontMetricsF(f).horizontalAdvance(texto_);
-        if (ancho > width() && ancho > 0)
-            f.setPixelSize(std::max(6, int(f.pixelSize() * width() / ancho)));
-        p.setFont(f);
-        p.setPen(color_);
-        p.drawText(rect(), int(al_), texto_);
+        entradas_.reserve(filas_.size());
+        for (int i = 0; i < filas_.size(); ++i) {
+            entradas_.append({i, false});
+            if (detalle_ && DetallePorFila::tiene(filas_.at(i)))
+                entradas_.append({i, true});
+        }
+    }
+
+    const QJsonObject &filaDe(int f) const { return filas_.at(entradas_.at(f).fila); }
+    bool esDetalle(int f) const { return entradas_.at(f).detalle; }
+    const std::optional<DetallePorFila> &detalle() const { return detalle_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(entradas_.size()); }
+
+    AppCelda celda(int f, int c) const override
+    {
+        if (esDetalle(f))
+            return {};
+        if (c >= cols_.size()) {
+            if (!pulsable(f))
+                return {};
+            AppCelda chevron = AppCelda::soloIcono(s("caret-right"));
+            chevron.texto = s("Ver detalle de la fila");
+            return chevron.llamada(s("chevron"));
+        }
+        const QJsonObject &r = filaDe(f);
+        const ReporteColumna &rc = cols_.at(c);
+        const bool destacada = ReporteData::esDestacada(r);
+        const bool informativa = ReporteData::esInformativa(r);
+        const RolColor color = informativa ? &OrvaneColors::text3 : &OrvaneColors::text1;
+        const QString t = ReporteData::formatear(r.value(rc.clave), rc.tipo);
+        AppCelda a = rc.esTexto() ? AppCelda::de(t, destacada ? 600 : 400, color) : AppCelda::cifra(t, color);
+        if (!rc.esTexto())
+            a.peso = destacada ? 600 : 500;
+        a.cursiva = informativa;
+        return a.llamada(rc.clave);
+    }
+    QString idFila(int f) const override
+    {
+        return (esDetalle(f) ? s("detalle_") : s("fila_")) + QString::number(entradas_.at(f).fila);
+    }
+    bool pulsable(int f) const override { return conAccion_ && !esDetalle(f) && !ReporteData::esDestacada(filaDe(f)); }
+    bool destacada(int f) const override { return !esDetalle(f) && ReporteData::esDestacada(filaDe(f)); }
+    int altoEspecial(int f) const override { return esDetalle(f) ? altoDetalle(filaDe(f)) : 0; }
+
+    // The totals row: the first column reads "TOTAL" unless the totals name it.
+    QList<AppCelda> pie(const QJsonObject &totales) const
+    {
+        QList<AppCelda> out;
+        for (int i = 0; i < cols_.size(); ++i) {
+            const ReporteColumna &c = cols_.at(i);
+            QString t = totales.contains(c.clave) ? ReporteData::formatear(totales.value(c.clave), c.tipo) : QString();
+            if (i == 0 && t.isEmpty())
+                t = s("TOTAL");
+            AppCelda a = c.esTexto() ? AppCelda::de(t, 600) : AppCelda::cifra(t, &OrvaneColors::text1, true);
+            out.append(a.llamada(c.clave));
+        }
+        if (conAccion_)
+            out.append(AppCelda{});
+        return out;
+    }
+
+    // Draws the detail block of row `f` in `caja`.
+    void pintarDetalle(QPainter &p, const QRect &caja, int f) const
+    {
+        if (!detalle_)
+            return;
+        const QJsonObject &r = filaDe(f);
+        p.fillRect(caja, col().bg);
+        p.fillRect(QRect(caja.left(), caja.top(), caja.width(), 1), col().border);
+        const QRect dentro = caja.adjusted(40, kMargen, -16, -kMargen);
+        const int lh = lineaDetalle();
+        int y = dentro.top();
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (const auto nota = DetallePorFila::notaDe(r)) {
+            const QFont f = fuente(11, 700);
+            p.setFont(f);
+            p.setPen(col().text2);
+            p.drawText(QRect(dentro.left(), y, dentro.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(f).elidedText(*nota, Qt::ElideRight, dentro.width()));
+            y += lh + 6;
+        }
+        const QList<QJsonObject> lineas = DetallePorFila::filasDe(r);
+        if (lineas.isEmpty())
+            return;
+        // The detail's columns share the width like the main ones: 3 for text, 2 for figures.
+        QList<QRect> cajas;
+        int total = 0;
+        for (const ReporteColumna &c : detalle_->columnas)
+            total += c.esTexto() ? 3 : 2;
+        const int hueco = 8;
+        const int ancho = dentro.width() - hueco * int(std::max<qsizetype>(0, detalle_->columnas.size() - 1));
+        int x = dentro.left();
+        for (const ReporteColumna &c : detalle_->columnas) {
+            const int w = ancho * (c.esTexto() ? 3 : 2) / std::max(1, total);
+            cajas.append(QRect(x, 0, w, lh));
+            x += w + hueco;
+        }
+        const auto fila = [&](int top, const std::function<QString(const ReporteColumna &)> &texto, const std::function<QFont(const ReporteColumna &)> &fuenteDe,
+                              const QColor &color) {
+            for (int i = 0; i < detalle_->columnas.size(); ++i) {
+                const ReporteColumna &c = detalle_->columnas.at(i);
+                const QFont f = fuenteDe(c);
+                const QRect rc = cajas.at(i).translated(0, top);
+                p.setFont(f);
+                p.setPen(color);
+                p.drawText(rc, int(alineacion(c)), QFontMetrics(f).elidedText(texto(c), Qt::ElideRight, rc.width()));
+            }
+        };
+        fila(y, [](const ReporteColumna &c) { return c.etiqueta; }, [](const ReporteColumna &) { return fuente(11, 700); }, col().text3);
+        y += lh + 2;
+        for (const QJsonObject &d : lineas) {
+            const int peso = ReporteData::esDestacada(d) ? 800 : 500;
+            fila(y + 2, [&d](const ReporteColumna &c) { return ReporteData::valorDetalle(d, c); },
+                 [peso](const ReporteColumna &c) { return fuente(11, peso, !c.esTexto()); }, col().text2);
+            y += lh + 4;
+        }
     }
 
 private:
-    QString texto_;
-    QFont fuente_;
-    QColor color_;
-    Qt::Alignment al_;
+    static constexpr int kMargen = 8;
+    struct Entrada {
+        int fila;
+        bool detalle;
+    };
+
+    static QList<AppTableColumn> columnasDe(const QList<ReporteColumna> &cols, bool conAccion)
+    {
+        QList<AppTableColumn> out;
+        for (const ReporteColumna &c : cols)
+            out.append({.label = c.etiqueta, .flex = c.esTexto() ? 4 : 2, .align = alineacion(c) & Qt::AlignHorizontal_Mask});
+        if (conAccion)
+            out.append({.label = QString(), .flex = 0, .align = Qt::AlignHCenter, .ancho = kAnchoChevron});
+        return out;
+    }
+    static int lineaDetalle() { return QFontMetrics(fuente(11, 700)).height(); }
+    int altoDetalle(const QJsonObject &r) const
+    {
+        const int lh = lineaDetalle();
+        int alto = 2 * kMargen + 1;
+        if (DetallePorFila::notaDe(r))
+            alto += lh + 6;
+        if (const qsizetype n = DetallePorFila::filasDe(r).size(); n > 0)
+            alto += lh + 2 + int(n) * (lh + 4);
+        return alto;
+    }
+
+    QList<ReporteColumna> cols_;
+    QList<QJsonObject> filas_;
+    bool conAccion_;
+    std::optional<DetallePorFila> detalle_;
+    QList<Entrada> entradas_;
 };
 
-QLabel *textoCelda(const QString &t, const QFont &f, const QColor &c, Qt::Alignment al, QWidget *p)
-{
-    auto *l = new QLabel(p);
-    l->setObjectName(s("celda"));
-    l->setFont(f);
-    l->setWordWrap(true);
-    l->setAlignment(al);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setStyleSheet(s("color: %1; background: transparent;").arg(css(c)));
-    // At most two lines, then an ellipsis.
-    const QFontMetrics m(f);
-    l->setMaximumHeight(m.lineSpacing() * 2 + 2);
-    l->setText(t);
-    l->setToolTip(t.size() > 30 ? t : QString());
-    return l;
-}
-
-QWidget *celda(const ReporteColumna &c, const QString &t, int peso, bool cursiva, const QColor &color, qreal escala, QWidget *p)
-{
-    if (c.esTexto())
-        return textoCelda(t, fuente(13.5 * escala, peso, false, cursiva), color, alineacion(c), p);
-    return new CifraAjustada(t, fuente(12.5 * escala, peso, true, cursiva), color, alineacion(c), p);
-}
-
-// A row that reacts to a press as a whole.
-class FilaPulsable : public QFrame {
+// The table in a card, as the list pages hold theirs.
+class TarjetaReporte : public AppCard {
 public:
-    FilaPulsable(std::function<void()> alPulsar, QWidget *p) : QFrame(p), alPulsar_(std::move(alPulsar))
+    TarjetaReporte(AppTableView *tabla) : AppCard(QMargins(2, 2, 2, 4))
     {
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(s("Ver detalle de la fila"));
+        tabla->setRadio(13);
+        contenido()->addWidget(tabla);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && alPulsar_)
-            alPulsar_();
-    }
-
-private:
-    std::function<void()> alPulsar_;
 };
 
 QWidget *encabezadoTabla(const QString &titulo, std::optional<EstadoCuadre> estado, const std::optional<QString> &estadoTexto, QWidget *p)
@@ -212,48 +312,6 @@ QWidget *tarjetaResumen(const SeccionResumen &sec, QWidget *p)
         v->addLayout(h);
     }
     return card;
-}
-
-QWidget *bloqueDetalle(const DetallePorFila &det, const QJsonObject &fila, QWidget *p)
-{
-    auto *w = new QFrame(p);
-    w->setObjectName(s("detalleFila"));
-    w->setStyleSheet(s("QFrame#detalleFila { background: %1; border-top: 1px solid %2; }").arg(css(col().bg), css(col().border)));
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(40, 8, 16, 8);
-    v->setSpacing(0);
-    if (const auto nota = DetallePorFila::notaDe(fila)) {
-        auto *n = new QLabel(*nota, w);
-        n->setObjectName(s("notaDetalle"));
-        n->setFont(fuente(11, 700));
-        n->setStyleSheet(s("color: %1; border: none;").arg(css(col().text2)));
-        n->setWordWrap(true);
-        v->addWidget(n);
-        v->addSpacing(6);
-    }
-    const QList<QJsonObject> filas = DetallePorFila::filasDe(fila);
-    if (!filas.isEmpty()) {
-        auto *enc = new QHBoxLayout;
-        enc->setSpacing(8);
-        for (const ReporteColumna &c : det.columnas)
-            enc->addWidget(textoCelda(c.etiqueta, fuente(11, 700), col().text3, alineacion(c), w), c.esTexto() ? 3 : 2);
-        v->addLayout(enc);
-        v->addSpacing(2);
-        for (const QJsonObject &d : filas) {
-            auto *h = new QHBoxLayout;
-            h->setContentsMargins(0, 2, 0, 2);
-            h->setSpacing(8);
-            const int peso = ReporteData::esDestacada(d) ? 800 : 500;
-            for (const ReporteColumna &c : det.columnas) {
-                const QString t = ReporteData::valorDetalle(d, c);
-                h->addWidget(c.esTexto() ? static_cast<QWidget *>(textoCelda(t, fuente(11, peso), col().text2, alineacion(c), w))
-                                         : new CifraAjustada(t, fuente(11, peso, true), col().text2, alineacion(c), w),
-                             c.esTexto() ? 3 : 2);
-            }
-            v->addLayout(h);
-        }
-    }
-    return w;
 }
 
 QWidget *menu(const QString &etiqueta, const QString &icono, bool primario, const QList<std::pair<QString, std::function<void()>>> &opciones,
@@ -398,16 +456,12 @@ QWidget *ReporteViewerScreen::cuerpo()
         v->addWidget(encabezadoTabla(*t, std::nullopt, std::nullopt, w));
         v->addSpacing(6);
     }
-    QWidget *principal = tabla(data_.columnas, data_.filas, data_.totales, bool(onRowTap_), data_.detallePorFila());
-    principal->setObjectName(s("tablaPrincipal"));
-    v->addWidget(principal);
+    v->addWidget(tabla(data_.columnas, data_.filas, data_.totales, bool(onRowTap_), data_.detallePorFila(), s("tablaPrincipal")));
     if (const auto extra = data_.tablaExtra()) {
         v->addSpacing(20);
         v->addWidget(encabezadoTabla(extra->titulo, std::nullopt, std::nullopt, w));
         v->addSpacing(6);
-        QWidget *t = tabla(extra->columnas, extra->filas, {}, false, std::nullopt);
-        t->setObjectName(s("tablaExtra"));
-        v->addWidget(t);
+        v->addWidget(tabla(extra->columnas, extra->filas, {}, false, std::nullopt, s("tablaExtra")));
     }
     if (const auto arqueo = data_.arqueoCaja()) {
         v->addSpacing(20);
@@ -415,101 +469,42 @@ QWidget *ReporteViewerScreen::cuerpo()
         e->setObjectName(s("encabezadoArqueo"));
         v->addWidget(e);
         v->addSpacing(6);
-        QWidget *t = tabla(arqueo->columnas, arqueo->filas, {}, false, std::nullopt);
-        t->setObjectName(s("tablaArqueo"));
-        v->addWidget(t);
+        v->addWidget(tabla(arqueo->columnas, arqueo->filas, {}, false, std::nullopt, s("tablaArqueo")));
     }
     v->addStretch(1);
     return w;
 }
 
 QWidget *ReporteViewerScreen::tabla(const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
-                                    bool conAccion, const std::optional<DetallePorFila> &detalle)
+                                    bool conAccion, const std::optional<DetallePorFila> &detalle, const QString &nombre)
 {
     if (filas.isEmpty()) {
         auto *vacio = new QLabel(s("Sin datos para el período seleccionado"));
+        vacio->setObjectName(nombre);
         vacio->setAlignment(Qt::AlignCenter);
         vacio->setContentsMargins(0, 60, 0, 60);
         vacio->setFont(fuente(13.5, 400));
         vacio->setStyleSheet(s("color: %1;").arg(css(col().text3)));
         return vacio;
     }
-    auto *marco = new QFrame;
-    marco->setStyleSheet(s("QFrame#marcoTabla { background: %1; border: 1px solid %2; border-radius: 14px; }").arg(css(col().surface), css(col().border)));
-    auto *interior = new QFrame(marco);
-    interior->setObjectName(s("marcoTabla"));
-    auto *mv = new QVBoxLayout(marco);
-    mv->setContentsMargins(0, 0, 0, 0);
-    mv->addWidget(interior);
-    auto *v = new QVBoxLayout(interior);
-    v->setContentsMargins(1, 1, 1, 1);
-    v->setSpacing(0);
-
-    auto lineaCeldas = [&](QWidget *fila, const std::function<QWidget *(const ReporteColumna &, QWidget *)> &hacer, QWidget *fin) {
-        auto *h = new QHBoxLayout(fila);
-        h->setContentsMargins(14, 9, 10, 9);
-        h->setSpacing(10);
-        for (const ReporteColumna &c : cols)
-            h->addWidget(hacer(c, fila), c.esTexto() ? 3 : 2);
-        if (conAccion) {
-            QWidget *slot = fin ? fin : new QWidget(fila);
-            slot->setObjectName(fin ? slot->objectName() : s("hueco"));
-            slot->setFixedWidth(18);
-            h->addWidget(slot);
-        }
-    };
-
-    auto *enc = new QFrame(interior);
-    enc->setObjectName(s("encabezado"));
-    enc->setStyleSheet(s("QFrame#encabezado { background: %1; border-top-left-radius: 13px; border-top-right-radius: 13px; }").arg(css(col().accent)));
-    QFont fe = fuente(10.5, 700);
-    fe.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    lineaCeldas(enc, [&](const ReporteColumna &c, QWidget *p) { return textoCelda(c.etiqueta, fe, Qt::white, alineacion(c), p); }, nullptr);
-    v->addWidget(enc);
-
-    for (const QJsonObject &r : filas) {
-        const bool dest = ReporteData::esDestacada(r);
-        const bool inf = ReporteData::esInformativa(r);
-        const bool pulsable = conAccion && !dest;
-        QFrame *fila = pulsable ? new FilaPulsable([cb = onRowTap_, r] { cb(r); }, interior) : new QFrame(interior);
-        fila->setObjectName(pulsable ? s("filaPulsable") : s("fila"));
-        fila->setProperty("destacado", dest);
-        fila->setProperty("informativo", inf);
-        fila->setStyleSheet(dest ? s("QFrame#fila { background: %1; border-top: 1px solid %2; }").arg(css(col().accentSoft), css(col().border))
-                                 : s("QFrame#%1 { background: %2; }").arg(fila->objectName(), css(col().surface)));
-        QWidget *chevron = nullptr;
-        if (pulsable) {
-            chevron = new AppIconView(s("caret-right"), 18, &OrvaneColors::text3, fila);
-            chevron->setObjectName(s("chevron"));
-        }
-        const QColor color = inf ? col().text3 : col().text1;
-        lineaCeldas(fila,
-                    [&](const ReporteColumna &c, QWidget *p) {
-                        const int peso = dest ? 600 : c.esTexto() ? 400 : 500;
-                        return celda(c, ReporteData::formatear(r.value(c.clave), c.tipo), peso, inf, color, 1, p);
-                    },
-                    chevron);
-        v->addWidget(fila);
-        if (detalle && DetallePorFila::tiene(r))
-            v->addWidget(bloqueDetalle(*detalle, r, interior));
+    auto *vista = new AppTableView;
+    vista->setObjectName(nombre);
+    vista->setCabecera(AppTableView::Cabecera::acento);
+    vista->setAjustarAlContenido(true);
+    auto *modelo = new ModeloReporte(cols, filas, conAccion, detalle, vista);
+    vista->setModel(modelo);
+    vista->setPintorEspecial([modelo](QPainter &p, const QRect &caja, int f) { modelo->pintarDetalle(p, caja, f); });
+    if (!totales.isEmpty())
+        vista->setPie(modelo->pie(totales));
+    if (conAccion) {
+        connect(vista, &AppTableView::filaPulsada, this, [this, modelo](int f) {
+            if (onRowTap_ && f >= 0 && f < modelo->rowCount())
+                onRowTap_(modelo->filaDe(f));
+        });
     }
-
-    if (!totales.isEmpty()) {
-        auto *tot = new QFrame(interior);
-        tot->setObjectName(s("totales"));
-        tot->setStyleSheet(s("QFrame#totales { background: %1; border-top: 1.5px solid %2; }").arg(css(col().surface), css(col().accent)));
-        int i = 0;
-        lineaCeldas(tot,
-                    [&](const ReporteColumna &c, QWidget *p) {
-                        QString t = totales.contains(c.clave) ? ReporteData::formatear(totales.value(c.clave), c.tipo) : QString();
-                        if (i++ == 0 && t.isEmpty())
-                            t = s("TOTAL");
-                        return celda(c, t, 600, false, col().text1, 1, p);
-                    },
-                    nullptr);
-        v->addWidget(tot);
-    }
-    return marco;
+    auto *tarjeta = new TarjetaReporte(vista);
+    tarjeta->setObjectName(nombre + s("Tarjeta"));
+    return tarjeta;
 }
 
 ReporteData ReporteViewerScreen::_dataExportacion() const { return ocultas_.isEmpty() ? data_ : data_.sinColumnas(ocultas_); }

@@ -2,7 +2,8 @@
 // The full page that shows one report document: a bar with the title, the period and the
 // "Exportar" (PDF, Excel, HTML) and "Imprimir" (A4 sheet, 80 mm roll) menus; the subtitle banner;
 // the summary cards; the main table with its totals, tappable rows and per-row details; the extra
-// table; and the cash count. It holds nothing but what its opener gives.
+// table; and the cash count. It holds nothing but what its opener gives. The tables are kit tables
+// on model/view (AppTableView): a report of 10,000 rows formats and paints only the rows in sight.
 //
 //   Navegador::de(this)->push(new ReporteViewerScreen(reporte, etiqueta, logo,
 //                                                     [this](const QJsonObject &fila) { abrirDetalle(fila); }));
@@ -42,7 +43,7 @@ private:
     QWidget *barra();
     QWidget *cuerpo();
     QWidget *tabla(const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales, bool conAccion,
-                   const std::optional<DetallePorFila> &detalle);
+                   const std::optional<DetallePorFila> &detalle, const QString &nombre);
     void volver();
 
     ReporteData data_;

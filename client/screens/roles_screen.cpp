@@ -1,54 +1,54 @@
 #include "screens/roles_screen.h"
 
-#include <QHBoxLayout>
 #include <QJsonArray>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/rol_provider.h"
-#include "services/resultado_servicio.h"
+#include "services/rol_service.h"
 #include "theme/app_fonts.h"
-#include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/modo_negocio.h"
-#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/shared/app_paginator.h"
-#include "widgets/shared/app_table.h"
 #include "widgets/shared/orvane_toast.h"
-#include "widgets/shared/rol_modal.h"
+#include "widgets/dialogos/rol_modal.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("ROLES");
-const QList<int> kAnchos = {22, 30, 14, 12, 12, 10};
+const QString kLista = QStringLiteral("roles");
 
-QFont fuenteCelda(int peso, qreal tam = 13.5)
+ListaRemota<QJsonObject>::Config configLista()
 {
-    return AppType::fuente(QStringLiteral("Inter"), tam, peso);
+    return {.fuente = [](qint64 idNegocio, ConsultaLista c) { return RolService::listar(idNegocio, std::move(c)); }};
 }
 
 qint64 enteroO(const QJsonObject &o, const QString &clave)
 {
     return lectura::entero(o.value(clave)).value_or(0);
 }
+
+bool esSistema(const QJsonObject &rol)
+{
+    return lectura::esVerdadero(rol.value(QStringLiteral("es_sistema")));
+}
+}
+
+ListaRemota<QJsonObject> &RolesScreen::listaEn(AmbitoRaiz &ambito)
+{
+    return ListaRemota<QJsonObject>::de(ambito, kLista, configLista());
 }
 
 const QList<AppTableColumn> &RolesScreen::columnas()
 {
     static const QList<AppTableColumn> c = {
-        {QStringLiteral("ROL"), QString(), kAnchos[0]},
-        {QStringLiteral("DESCRIPCIÓN"), QString(), kAnchos[1]},
-        {QStringLiteral("SECCIONES"), QString(), kAnchos[2], Qt::AlignHCenter},
-        {QStringLiteral("USUARIOS"), QString(), kAnchos[3], Qt::AlignHCenter},
-        {QStringLiteral("TIPO"), QString(), kAnchos[4]},
-        {QStringLiteral("ACCIONES"), QString(), kAnchos[5]},
+        {QStringLiteral("ROL"), QString(), 22},
+        {QStringLiteral("DESCRIPCIÓN"), QString(), 30},
+        {QStringLiteral("SECCIONES"), QString(), 14, Qt::AlignHCenter},
+        {QStringLiteral("USUARIOS"), QString(), 12, Qt::AlignHCenter},
+        {QStringLiteral("TIPO"), QString(), 12},
+        {QStringLiteral("ACCIONES"), QString(), 10},
     };
     return c;
 }
@@ -62,72 +62,106 @@ QString RolesScreen::textoEliminar(const QString &nombre, qint64 n)
     return QStringLiteral("El rol \"") + nombre + QStringLiteral("\" se eliminará permanentemente.");
 }
 
-RolesScreen::RolesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+RolesScreen::RolesScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Roles y Permisos"),
+                                .subtitulo = QStringLiteral("Define los roles de tu negocio y qué puede hacer cada uno"),
+                                .iconoVacio = QStringLiteral("shield"), .textoVacio = QStringLiteral("Aún no hay roles personalizados")},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas()},
+                    parent)
 {
     setObjectName(QStringLiteral("rolesScreen"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *cabecera = new AppPageHeader(QStringLiteral("Roles y Permisos"),
-                                       QStringLiteral("Define los roles de tu negocio y qué puede hacer cada uno"), this);
     nuevo_ = AppButton::primary(QStringLiteral("Nuevo rol"),
                                 {.icono = QStringLiteral("plus"), .onPressed = [this] { abrirModal(std::nullopt); }, .small = true});
     nuevo_->setObjectName(QStringLiteral("nuevoRol"));
-    cabecera->addAction(nuevo_);
+    pagina_->cabecera()->addAction(nuevo_);
     kpi_ = new AppKpiCard(QStringLiteral("Roles definidos"), QStringLiteral("0"), QStringLiteral("shield-check"));
     kpi_->setObjectName(QStringLiteral("kpiRoles"));
-    cabecera->addKpi(kpi_);
-    col->addWidget(cabecera);
+    pagina_->cabecera()->addKpi(kpi_);
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaRoles"));
 
-    auto [scroll, lienzo, colLienzo] = lienzoDesplazable(this, {28, 20, 28, 28}, -1);
-    contenedor_ = new QVBoxLayout;
-    contenedor_->setContentsMargins(0, 0, 0, 0);
-    colLienzo->addLayout(contenedor_);
-    colLienzo->addStretch(1);
-    col->addWidget(scroll, 1);
-
-    RolNotifier &r = ambito_.de<RolNotifier>();
-    connect(&r, &NotificadorBase::changed, this, [this] {
-        pintar();
-        if (!ambito_.de<RolNotifier>().state().isLoading)
-            emit cargado();
+    setLector({.celda = [this](const QJsonObject &r, int c) { return celda(r, c); },
+               .id = [](const QJsonObject &r) {
+                   const auto id = lectura::entero(r.value(QStringLiteral("id_rol")));
+                   return QStringLiteral("rol_") + (id ? QString::number(*id) : QString());
+               },
+               .acciones = [this](const QJsonObject &r) { return acciones(r); }});
+    alCambiar([this](const EstadoLista<QJsonObject> &s) {
+        nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
+        kpi_->setValue(QString::number(s.filas.size()));
     });
-    connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] { pintar(); });
-    alCambiarTema(this, [this] { update(); });
-    pintar();
-    QTimer::singleShot(0, this, [this] { cargar(false); });
-}
-
-bool RolesScreen::puede(const QString &accion) const
-{
-    return ambito_.auth().puede(kSeccion, accion);
-}
-
-void RolesScreen::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
-}
-
-void RolesScreen::cargar(bool silent)
-{
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        return;
-    ambito_.de<RolNotifier>().cargar(*id, silent);
+    ambito_.de<CatalogoRolesNotifier>().cargar();
+    iniciar();
 }
 
 QList<QJsonObject> RolesScreen::catalogoDelModo() const
 {
-    return catalogoRolesDelModo(ambito_.de<RolNotifier>().state().catalogo, ambito_.auth().modoNegocio());
+    return catalogoRolesDelModo(ambito_.de<CatalogoRolesNotifier>().state(), ambito_.auth().modoNegocio());
 }
 
-void RolesScreen::abrirModal(std::optional<QJsonObject> rol)
+AppCelda RolesScreen::celda(const QJsonObject &rol, int columna) const
+{
+    const bool sistema = esSistema(rol);
+    switch (columna) {
+    case 0: {
+        const QString nombre = lectura::texto(rol.value(QStringLiteral("nombre")));
+        AppCelda c = AppCelda::de(nombre.isEmpty() ? QStringLiteral("-") : nombre, 700);
+        c.icono = sistema ? QStringLiteral("shield-check") : QStringLiteral("shield");
+        return c;
+    }
+    case 1: {
+        const QString desc = lectura::texto(rol.value(QStringLiteral("descripcion")));
+        return AppCelda::de(desc.isEmpty() ? QStringLiteral("—") : desc, 400, &OrvaneColors::text2);
+    }
+    case 2:
+        return AppCelda::de(QString::number(rol.value(QStringLiteral("secciones")).toArray().size()), 600);
+    case 3:
+        return AppCelda::de(QString::number(enteroO(rol, QStringLiteral("usuarios_count"))), 600);
+    case 4: {
+        const OrvaneColors &c = OrvaneColors::c();
+        return (sistema ? AppCelda::insignia(QStringLiteral("Sistema"), c.accent, c.accentSoft)
+                        : AppCelda::insignia(QStringLiteral("Personalizado"), c.info, conOpacidad(c.info, 0.10)))
+            .llamada(QStringLiteral("tipo"));
+    }
+    default:
+        return AppCelda::acciones();
+    }
+}
+
+AccionesFila RolesScreen::acciones(const QJsonObject &rol)
 {
     QPointer<RolesScreen> yo(this);
-    RolModal::show(this, catalogoDelModo(), [yo] {
+    const bool sistema = esSistema(rol);
+    AccionesFila a(PoliticaDerechos::Deshabilitar);
+    a.agregar({.nombre = QStringLiteral("editar"), .icono = QStringLiteral("pencil-simple"), .color = &OrvaneColors::text2,
+               .tooltip = QStringLiteral("Editar"),
+               .alPulsar = [yo, rol] {
+                   if (yo)
+                       yo->abrirModal(rol);
+               }},
+              puede(kSeccion, QStringLiteral("editar")), sistema ? QStringLiteral("Rol del sistema (no editable)") : QString());
+    a.agregar({.nombre = QStringLiteral("eliminar"), .icono = QStringLiteral("trash"), .color = &OrvaneColors::danger,
+               .tooltip = QStringLiteral("Eliminar"),
+               .alPulsar = [yo, rol] {
+                   if (yo)
+                       yo->confirmarEliminar(rol);
+               }},
+              puede(kSeccion, QStringLiteral("eliminar")), sistema ? QStringLiteral("No eliminable") : QString());
+    return a;
+}
+
+QCoro::Task<> RolesScreen::abrirModal(std::optional<QJsonObject> rol)
+{
+    QPointer<RolesScreen> yo(this);
+    co_await ambito_.de<CatalogoRolesNotifier>().cargar();
+    if (!yo)
+        co_return;
+    RolModal::show(yo, yo->catalogoDelModo(), [yo] {
         if (yo)
-            yo->cargar(true);
-    }, ambito_, std::move(rol));
+            yo->recargar();
+    }, yo->ambito_, std::move(rol));
 }
 
 QCoro::Task<> RolesScreen::confirmarEliminar(QJsonObject rol)
@@ -154,122 +188,13 @@ QCoro::Task<> RolesScreen::confirmarEliminar(QJsonObject rol)
                                                {.actions = {cancelar, eliminar}, .subtitle = nombre});
     if (!yo || !(r.typeId() == QMetaType::Bool && r.toBool()))
         co_return;
-    const std::optional<qint64> idNegocio = yo->ambito_.auth().idNegocio();
-    if (!idNegocio)
-        co_return;
-    QPointer<RolNotifier> notifier(&yo->ambito_.de<RolNotifier>());
-    const QJsonObject res = co_await notifier->eliminar(*id, *idNegocio);
+    const ResultadoServicio res = co_await RolService::eliminar(*id);
     if (!yo)
         co_return;
-    const QString m = res.value(QStringLiteral("message")).toString();
-    if (res.value(QStringLiteral("success")) == QJsonValue(true))
-        OrvaneToast::success(yo, m);
-    else
-        OrvaneToast::error(yo, m);
-}
-
-// ---------------------------------------------------------------- painting
-
-void RolesScreen::pintar()
-{
-    const RolState &s = ambito_.de<RolNotifier>().state();
-    nuevo_->setVisible(puede(QStringLiteral("crear")));
-    kpi_->setValue(QString::number(s.roles.size()));
-    if (cuerpo_) {
-        cuerpo_->hide();
-        cuerpo_->deleteLater();
+    if (res.exito()) {
+        OrvaneToast::success(yo, res.texto().isEmpty() ? QStringLiteral("Rol eliminado") : res.texto());
+        yo->recargar();
+    } else {
+        OrvaneToast::error(yo, res.texto().isEmpty() ? QStringLiteral("No se pudo eliminar el rol") : res.texto());
     }
-    cuerpo_ = construirCuerpo();
-    contenedor_->addWidget(cuerpo_);
-    cuerpo_->show();
-}
-
-QWidget *RolesScreen::construirCuerpo()
-{
-    const RolState &s = ambito_.de<RolNotifier>().state();
-    if (s.isLoading)
-        return new TableSkeleton(kAnchos, 8, 48);
-    if (s.roles.isEmpty())
-        return new AppEmptyState(QStringLiteral("shield"), QStringLiteral("Aún no hay roles personalizados"));
-    auto *card = new AppCard;
-    card->setObjectName(QStringLiteral("tablaRoles"));
-    card->contenido()->addWidget(new AppTableHeader(columnas(), card));
-    for (int i = 0; i < s.roles.size(); ++i) {
-        auto *fila = static_cast<AppTableRow *>(construirFila(s.roles[i]));
-        fila->setDivider(i + 1 < s.roles.size());
-        card->contenido()->addWidget(fila);
-        AppStaggeredItem::animar(fila, i);
-    }
-    return card;
-}
-
-QWidget *RolesScreen::construirFila(const QJsonObject &rol)
-{
-    auto *fila = new AppTableRow(columnas());
-    const std::optional<qint64> id = lectura::entero(rol.value(QStringLiteral("id_rol")));
-    fila->setObjectName(QStringLiteral("rol_") + (id ? QString::number(*id) : QString()));
-    const bool sistema = lectura::esVerdadero(rol.value(QStringLiteral("es_sistema")));
-
-    auto *celdaRol = new QWidget;
-    // The cell takes the whole column, so a long name is elided by its label.
-    celdaRol->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *h0 = new QHBoxLayout(celdaRol);
-    h0->setContentsMargins(0, 0, 0, 0);
-    h0->setSpacing(8);
-    auto *icono = new AppIconView(sistema ? QStringLiteral("shield-check") : QStringLiteral("shield"), 16,
-                                  sistema ? &OrvaneColors::accent : &OrvaneColors::text2, celdaRol);
-    if (!sistema)
-        icono->setIcono(QStringLiteral("shield"), EstiloIcono::fill);
-    h0->addWidget(icono);
-    const QString nombre = lectura::texto(rol.value(QStringLiteral("nombre")));
-    h0->addWidget(new AppCellLabel(nombre.isEmpty() ? QStringLiteral("-") : nombre, fuenteCelda(700), &OrvaneColors::text1), 1);
-    fila->setCell(0, celdaRol);
-    const QString desc = lectura::texto(rol.value(QStringLiteral("descripcion")));
-    fila->setCell(1, new AppCellLabel(desc.isEmpty() ? QStringLiteral("—") : desc, fuenteCelda(400), &OrvaneColors::text2));
-    fila->setCell(2, new AppCellLabel(QString::number(rol.value(QStringLiteral("secciones")).toArray().size()), fuenteCelda(600),
-                                      &OrvaneColors::text1, Qt::AlignHCenter));
-    fila->setCell(3, new AppCellLabel(QString::number(enteroO(rol, QStringLiteral("usuarios_count"))), fuenteCelda(600),
-                                      &OrvaneColors::text1, Qt::AlignHCenter));
-    const OrvaneColors &c = OrvaneColors::c();
-    auto *tipo = sistema ? new AppStatusBadge(QStringLiteral("Sistema"), c.accent, c.accentSoft)
-                         : new AppStatusBadge(QStringLiteral("Personalizado"), c.info, conOpacidad(c.info, 0.10));
-    tipo->setObjectName(QStringLiteral("tipo"));
-    fila->setCell(4, tipo);
-
-    auto *acciones = new QWidget;
-    auto *h = new QHBoxLayout(acciones);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
-    QPointer<RolesScreen> yo(this);
-    const QJsonObject copia = rol;
-    const bool ed = puede(QStringLiteral("editar"));
-    const bool el = puede(QStringLiteral("eliminar"));
-    std::function<void()> fEditar, fEliminar;
-    if (!sistema && ed)
-        fEditar = [yo, copia] {
-            if (yo)
-                yo->abrirModal(copia);
-        };
-    if (!sistema && el)
-        fEliminar = [yo, copia] {
-            if (yo)
-                yo->confirmarEliminar(copia);
-        };
-    auto *bEditar = new AppRowActionButton(QStringLiteral("pencil-simple"), &OrvaneColors::text2,
-                                           sistema ? QStringLiteral("Rol del sistema (no editable)")
-                                           : ed    ? QStringLiteral("Editar")
-                                                   : QStringLiteral("Sin permiso"),
-                                           fEditar, acciones);
-    bEditar->setObjectName(QStringLiteral("editar"));
-    h->addWidget(bEditar);
-    auto *bEliminar = new AppRowActionButton(QStringLiteral("trash"), &OrvaneColors::danger,
-                                             sistema ? QStringLiteral("No eliminable")
-                                             : el    ? QStringLiteral("Eliminar")
-                                                     : QStringLiteral("Sin permiso"),
-                                             fEliminar, acciones);
-    bEliminar->setObjectName(QStringLiteral("eliminar"));
-    h->addWidget(bEliminar);
-    h->addStretch(1);
-    fila->setCell(5, acciones);
-    return fila;
 }

@@ -1,38 +1,36 @@
 #pragma once
 // The accounts screen (section USUARIOS, "Usuarios y Accesos"): the login accounts of the
-// business, 20 a page from UsuarioNotifier, with the "Total cuentas" card, a search box (300 ms
-// after the last keystroke), a status filter, sortable columns and the paginator; per row: edit,
-// password reset (the temporary password shown once) and deactivate or reactivate.
+// business, 20 a page, with the "Total cuentas" card, a search box (300 ms after the last
+// keystroke), a status filter, sortable columns and the paginator; per row: edit, password reset
+// (the temporary password shown once) and deactivate or reactivate.
 //
-// Row locks: a super-administrator account cannot be touched here; the signed-in user edits but
-// neither resets nor deactivates their own account; a reset needs an active account; rights
-// USUARIOS crear / editar / eliminar gate the actions.
+// A list screen on the shared pattern (screens/pantalla_lista.h). Row locks: a
+// super-administrator account cannot be touched here; the signed-in user edits but neither resets
+// nor deactivates their own account; a reset needs an active account; rights USUARIOS crear /
+// editar / eliminar gate the actions (muted, "Sin permiso").
+#include "screens/pantalla_lista.h"
+
+#include <QColor>
 #include <QJsonObject>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <QCoroTask>
 
 #include <optional>
 
 class AmbitoRaiz;
 class AppButton;
-class AppFilterDropdown;
 class AppKpiCard;
-class AppPaginator;
-class AppSearchBar;
-class QTimer;
-class QVBoxLayout;
-struct AppTableColumn;
-struct FiltrosUsuarios;
 
-class UsuariosScreen : public QWidget {
+class UsuariosScreen : public PantallaLista<QJsonObject> {
     Q_OBJECT
 public:
-    static constexpr int kEsperaBusquedaMs = 300;
-
     explicit UsuariosScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
+    // The accounts list of the scope (the screen's holder).
+    static ListaRemota<QJsonObject> &listaEn(AmbitoRaiz &ambito);
+    // The roles the signed-in user may give an account (the list's answer carries them); read
+    // from the server first when the list has not been loaded yet.
+    static QCoro::Task<QList<QJsonObject>> rolesAsignables(QPointer<AmbitoRaiz> ambito);
     static const QList<AppTableColumn> &columnas();
     // "Nunca" for null, "dd/MM/yyyy HH:mm" in local time, "-" when it does not parse.
     static QString fechaAcceso(const QJsonValue &v);
@@ -43,41 +41,12 @@ public:
     static QColor colorRol(const QJsonObject &cuenta);
     static int indiceColorRol(const QString &etiqueta);
 
-    QString filtroEstado() const { return filtroEstado_; }
-    QString sortKey() const { return sortKey_; }
-    bool ascending() const { return ascending_; }
-
-signals:
-    // The holder has painted an answer (the loading flag dropped).
-    void cargado();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
 private:
-    void cargar(bool silent);
-    FiltrosUsuarios filtros() const;
-    void setFiltroEstado(const QVariant &valor);
-    void alternarOrden(const QString &clave);
-    void irAPagina(int pagina);
+    AppCelda celda(const QJsonObject &c, int columna) const;
+    AccionesFila acciones(const QJsonObject &c);
     void abrirFormulario(std::optional<QJsonObject> cuenta);
-    QCoro::Task<> desactivar(QJsonObject cuenta);
     QCoro::Task<> resetear(QJsonObject cuenta);
-    void pintar();
-    QWidget *construirCuerpo();
-    QWidget *construirFila(const QJsonObject &cuenta);
-    bool puede(const QString &accion) const;
 
-    AmbitoRaiz &ambito_;
-    QString filtroEstado_ = QStringLiteral("TODOS");
-    QString sortKey_ = QStringLiteral("NOMBRE");
-    bool ascending_ = true;
     AppButton *nuevo_;
     AppKpiCard *kpiTotal_;
-    AppSearchBar *buscador_;
-    AppFilterDropdown *filtro_;
-    QTimer *espera_;
-    QVBoxLayout *contenedor_;
-    QPointer<QWidget> cuerpo_;
-    AppPaginator *paginador_;
 };

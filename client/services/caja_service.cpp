@@ -58,43 +58,54 @@ QCoro::Task<BaseSugerida> CajaService::baseSugerida(qint64 idNegocio)
     }
 }
 
-QCoro::Task<ResultadoServicio> CajaService::abrir(qint64 idNegocio, std::optional<qint64> idSede, QString notas, double baseInicial)
+QJsonObject CajaService::cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, double baseInicial)
+{
+    QJsonObject cuerpo{{QStringLiteral("id_negocio"), idNegocio}, {QStringLiteral("base_inicial"), baseInicial}};
+    if (!notas.isEmpty())
+        cuerpo.insert(QStringLiteral("notas"), notas);
+    if (idSede)
+        cuerpo.insert(QStringLiteral("id_sede"), *idSede);
+    return cuerpo;
+}
+
+QCoro::Task<ResultadoServicio> CajaService::abrir(QJsonObject cuerpo, QString clave)
 {
     try {
-        QJsonObject cuerpo{{QStringLiteral("id_negocio"), idNegocio}, {QStringLiteral("base_inicial"), baseInicial}};
-        if (!notas.isEmpty())
-            cuerpo.insert(QStringLiteral("notas"), notas);
-        if (idSede)
-            cuerpo.insert(QStringLiteral("id_sede"), *idSede);
-        const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("abrir"), cuerpo, {}, ApiClient::nuevaClaveIdempotencia());
+        const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("abrir"), cuerpo, {}, clave);
         co_return resultado(r, 201, QStringLiteral("Caja abierta"), true);
     } catch (...) {
         co_return ResultadoServicio::fallo(sinConexion());
     }
 }
 
-QCoro::Task<ResultadoServicio> CajaService::registrarMovimiento(qint64 idCajaSesion, QString categoria, QString concepto, QString tipo,
-                                                                double monto)
+QJsonObject CajaService::cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, double monto)
+{
+    return {{QStringLiteral("tipo"), tipo}, {QStringLiteral("categoria"), categoria}, {QStringLiteral("concepto"), concepto},
+            {QStringLiteral("monto"), monto}};
+}
+
+QCoro::Task<ResultadoServicio> CajaService::registrarMovimiento(qint64 idCajaSesion, QJsonObject cuerpo, QString clave)
 {
     try {
-        const QJsonObject cuerpo{{QStringLiteral("tipo"), tipo}, {QStringLiteral("categoria"), categoria},
-                                 {QStringLiteral("concepto"), concepto}, {QStringLiteral("monto"), monto}};
-        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idCajaSesion) + QStringLiteral("/movimiento"), cuerpo, {},
-                                                        ApiClient::nuevaClaveIdempotencia());
+        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idCajaSesion) + QStringLiteral("/movimiento"), cuerpo, {}, clave);
         co_return resultado(r, 201, QStringLiteral("Movimiento registrado"), false);
     } catch (...) {
         co_return ResultadoServicio::fallo(sinConexion());
     }
 }
 
-QCoro::Task<ResultadoServicio> CajaService::cerrar(qint64 idCajaSesion, QString notas, double saldoContado)
+QJsonObject CajaService::cuerpoCierre(const QString &notas, double saldoContado)
+{
+    QJsonObject cuerpo{{QStringLiteral("saldo_contado"), saldoContado}};
+    if (!notas.isEmpty())
+        cuerpo.insert(QStringLiteral("notas"), notas);
+    return cuerpo;
+}
+
+QCoro::Task<ResultadoServicio> CajaService::cerrar(qint64 idCajaSesion, QJsonObject cuerpo, QString clave)
 {
     try {
-        QJsonObject cuerpo{{QStringLiteral("saldo_contado"), saldoContado}};
-        if (!notas.isEmpty())
-            cuerpo.insert(QStringLiteral("notas"), notas);
-        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idCajaSesion) + QStringLiteral("/cerrar"), cuerpo, {},
-                                                        ApiClient::nuevaClaveIdempotencia());
+        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idCajaSesion) + QStringLiteral("/cerrar"), cuerpo, {}, clave);
         co_return resultado(r, 200, QStringLiteral("Caja cerrada"), true);
     } catch (...) {
         co_return ResultadoServicio::fallo(sinConexion());
@@ -138,14 +149,18 @@ QCoro::Task<PreviewCierreMensual> CajaService::previewCierreMensual(qint64 idNeg
     co_return PreviewCierreMensual(p);
 }
 
-QCoro::Task<ResultadoServicio> CajaService::cerrarMes(qint64 idNegocio, int anio, int mes, QString notas)
+QJsonObject CajaService::cuerpoCierreMensual(int anio, int mes, const QString &notas)
+{
+    QJsonObject cuerpo{{QStringLiteral("anio"), anio}, {QStringLiteral("mes"), mes}};
+    if (!notas.isEmpty())
+        cuerpo.insert(QStringLiteral("notas"), notas);
+    return cuerpo;
+}
+
+QCoro::Task<ResultadoServicio> CajaService::cerrarMes(qint64 idNegocio, QJsonObject cuerpo, QString clave)
 {
     try {
-        QJsonObject cuerpo{{QStringLiteral("anio"), anio}, {QStringLiteral("mes"), mes}};
-        if (!notas.isEmpty())
-            cuerpo.insert(QStringLiteral("notas"), notas);
-        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idNegocio) + QStringLiteral("/cierre-mensual"), cuerpo, {},
-                                                        ApiClient::nuevaClaveIdempotencia());
+        const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idNegocio) + QStringLiteral("/cierre-mensual"), cuerpo, {}, clave);
         co_return resultado(r, 201, QStringLiteral("Mes cerrado"), false);
     } catch (...) {
         co_return ResultadoServicio::fallo(sinConexion());

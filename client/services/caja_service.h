@@ -35,20 +35,29 @@ public:
     static QCoro::Task<std::optional<QJsonObject>> mesPendiente(qint64 idNegocio);
     // GET "/api/caja/<id_negocio>/base-sugerida": `base_sugerida` (0 when missing) and `origen`.
     static QCoro::Task<BaseSugerida> baseSugerida(qint64 idNegocio);
-    // POST "/api/caja/abrir" {id_negocio, base_inicial, notas (when not empty), id_sede (when
-    // given)}; success on 201; `data` is the body.
-    static QCoro::Task<ResultadoServicio> abrir(qint64 idNegocio, std::optional<qint64> idSede, QString notas, double baseInicial);
-    // POST "/api/caja/<id_caja_sesion>/movimiento" {tipo, categoria, concepto, monto}; success on 201.
-    static QCoro::Task<ResultadoServicio> registrarMovimiento(qint64 idCajaSesion, QString categoria, QString concepto,
-                                                              QString tipo, double monto);
-    // POST "/api/caja/<id_caja_sesion>/cerrar" {saldo_contado, notas (when not empty)}; success on 200.
-    static QCoro::Task<ResultadoServicio> cerrar(qint64 idCajaSesion, QString notas, double saldoContado);
+    // The writes take the body their builder makes and the Idempotency-Key of the dialog's
+    // IntentoEscritura for that body (services/intento_escritura.h).
+    //
+    // {id_negocio, base_inicial, notas (when not empty), id_sede (when given)}
+    static QJsonObject cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, double baseInicial);
+    // POST "/api/caja/abrir"; success on 201; `data` is the body.
+    static QCoro::Task<ResultadoServicio> abrir(QJsonObject cuerpo, QString clave);
+    // {tipo, categoria, concepto, monto}
+    static QJsonObject cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, double monto);
+    // POST "/api/caja/<id_caja_sesion>/movimiento"; success on 201.
+    static QCoro::Task<ResultadoServicio> registrarMovimiento(qint64 idCajaSesion, QJsonObject cuerpo, QString clave);
+    // {saldo_contado, notas (when not empty)}
+    static QJsonObject cuerpoCierre(const QString &notas, double saldoContado);
+    // POST "/api/caja/<id_caja_sesion>/cerrar"; success on 200.
+    static QCoro::Task<ResultadoServicio> cerrar(qint64 idCajaSesion, QJsonObject cuerpo, QString clave);
     // GET "/api/caja/<id_caja_sesion>/detalle": the report on 200.
     static QCoro::Task<std::optional<ReporteData>> detalle(qint64 idCajaSesion);
     // GET "/api/caja/<id_negocio>/cierre-mensual/preview?anio=&mes=".
     static QCoro::Task<PreviewCierreMensual> previewCierreMensual(qint64 idNegocio, int anio, int mes);
-    // POST "/api/caja/<id_negocio>/cierre-mensual" {anio, mes, notas (when not empty)}; success on 201.
-    static QCoro::Task<ResultadoServicio> cerrarMes(qint64 idNegocio, int anio, int mes, QString notas);
+    // {anio, mes, notas (when not empty)}
+    static QJsonObject cuerpoCierreMensual(int anio, int mes, const QString &notas);
+    // POST "/api/caja/<id_negocio>/cierre-mensual"; success on 201.
+    static QCoro::Task<ResultadoServicio> cerrarMes(qint64 idNegocio, QJsonObject cuerpo, QString clave);
 
     // The fixed text of a failed connection or an answer that is not a JSON object.
     static QString sinConexion() { return QStringLiteral("No se pudo conectar con el servidor"); }

@@ -1,25 +1,11 @@
 #include "services/empleado_service.h"
 
-#include "services/api_client.h"
-
-#include <QUrl>
+#include "services/recurso_api.h"
 
 namespace {
 QString ruta(qint64 id)
 {
     return QStringLiteral("/api/empleados/") + QString::number(id);
-}
-
-// Web-form encoding: UTF-8, reserved characters percent-encoded, a space as "+".
-QString cod(const QString &v)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(v)).replace(QStringLiteral("%20"), QStringLiteral("+"));
-}
-
-ResultadoServicio falloDeConexion(const RespuestaApi &r)
-{
-    const QString motivo = r.conectada() ? QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status) : r.error;
-    return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, motivo));
 }
 }
 
@@ -42,78 +28,46 @@ bool ficha_empleado::tieneAcceso(const QJsonObject &e)
     return lectura::esVerdadero(e.value(QStringLiteral("tiene_acceso")));
 }
 
-QString EmpleadoService::rutaLista(qint64 idNegocio, const std::optional<QString> &estado, int limit, const ConsultaEmpleados &c)
+ConsultaLista EmpleadoService::consulta(int porPagina)
 {
-    QStringList q;
-    q << QStringLiteral("page=") + QString::number(c.page) << QStringLiteral("limit=") + QString::number(limit);
-    if (c.search && !c.search->isEmpty())
-        q << QStringLiteral("search=") + cod(*c.search);
-    if (c.sortBy)
-        q << QStringLiteral("sort_by=") + cod(*c.sortBy);
-    if (c.ascending)
-        q << QStringLiteral("order=") + (*c.ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
-    if (estado)
-        q << QStringLiteral("estado=") + cod(*estado);
-    return ruta(idNegocio) + QLatin1Char('?') + q.join(QLatin1Char('&'));
+    return recurso_api::consultaPorNombre(porPagina);
 }
 
-QCoro::Task<std::optional<QJsonObject>> EmpleadoService::fetchEmpleados(qint64 idNegocio, std::optional<QString> estado, int limit,
-                                                                        ConsultaEmpleados consulta)
+QString EmpleadoService::rutaLista(qint64 idNegocio, const ConsultaLista &consulta)
 {
-    try {
-        const RespuestaApi r = co_await ApiClient::get(rutaLista(idNegocio, estado, limit, consulta));
-        co_return lectura::objeto(r);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    return recurso_api::rutaLista(ruta(idNegocio), consulta);
 }
 
-QCoro::Task<ResultadoServicio> EmpleadoService::saveEmpleado(QJsonObject body)
+ReglaPagina EmpleadoService::reglaLista(int porPagina)
 {
-    try {
-        const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/empleados/"), body);
-        ReglaResultado g;
-        g.estadosExito = {200, 201};
-        g.clavesTexto = {QStringLiteral("message"), QStringLiteral("error")};
-        g.porDefectoSoloEnExito = true;
-        co_return ResultadoServicio::desde(r, g);
-    } catch (...) {
-        co_return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, QStringLiteral("error inesperado")));
-    }
+    return {.porPagina = porPagina, .clavesItems = {QStringLiteral("empleados")}, .calcularPaginasCon = porPagina};
 }
 
-QCoro::Task<ResultadoServicio> EmpleadoService::deleteEmpleado(qint64 idEmpleado)
+QCoro::Task<PaginaLista> EmpleadoService::listar(qint64 idNegocio, ConsultaLista consulta)
 {
-    try {
-        const RespuestaApi r = co_await ApiClient::del(ruta(idEmpleado));
-        const std::optional<QJsonObject> cuerpo = r.objeto();
-        if (!r.conectada() || !cuerpo)
-            co_return falloDeConexion(r);
-        const bool exito = r.status == 200;
-        QJsonObject mapa{{QStringLiteral("success"), exito}, {QStringLiteral("data"), *cuerpo}};
-        if (const auto t = lectura::primerTexto(*cuerpo, {QStringLiteral("message"), QStringLiteral("error")}))
-            mapa.insert(QStringLiteral("message"), *t);
-        else if (!exito)
-            mapa.insert(QStringLiteral("message"), QStringLiteral("Error al eliminar"));
-        co_return ResultadoServicio(mapa);
-    } catch (...) {
-        co_return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, QStringLiteral("error inesperado")));
-    }
+    co_return co_await recurso_api::listar(ruta(idNegocio), consulta, reglaLista(consulta.porPagina));
 }
 
-QCoro::Task<QJsonObject> EmpleadoService::checkEliminable(qint64 idEmpleado)
+QCoro::Task<ResultadoServicio> EmpleadoService::crear(QJsonObject cuerpo, QString clave)
 {
-    try {
-        const RespuestaApi r = co_await ApiClient::get(ruta(idEmpleado) + QStringLiteral("/eliminable"));
-        const std::optional<QJsonObject> cuerpo = r.objeto();
-        if (!r.conectada() || !cuerpo)
-            co_return QJsonObject(falloDeConexion(r).mapa());
-        QJsonObject mapa{{QStringLiteral("success"), r.status == 200}};
-        for (auto it = cuerpo->begin(); it != cuerpo->end(); ++it)
-            mapa.insert(it.key(), it.value());
-        co_return mapa;
-    } catch (...) {
-        co_return QJsonObject(ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion,
-                                                                                         QStringLiteral("error inesperado"))).mapa());
-    }
+    co_return co_await recurso_api::enviar(QStringLiteral("/api/empleados/"), cuerpo, clave,
+                                           {.estadosExito = {200, 201},
+                                            .clavesTexto = {QStringLiteral("message"), QStringLiteral("error")},
+                                            .porDefectoSoloEnExito = true});
+}
+
+QCoro::Task<ResultadoServicio> EmpleadoService::actualizar(qint64 idEmpleado, QJsonObject cuerpo, QString clave)
+{
+    cuerpo.insert(QStringLiteral("id_empleado"), idEmpleado);
+    co_return co_await crear(cuerpo, clave);
+}
+
+QCoro::Task<ResultadoServicio> EmpleadoService::eliminar(qint64 idEmpleado)
+{
+    co_return co_await recurso_api::eliminar(ruta(idEmpleado));
+}
+
+QCoro::Task<ResultadoServicio> EmpleadoService::eliminable(qint64 idEmpleado)
+{
+    co_return co_await recurso_api::eliminable(ruta(idEmpleado));
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The staff register on the server ("/api/empleados"): the paged list with its figures, one save
-// for create and update, delete-or-deactivate and its check. Static coroutines that never throw:
-// the list gives the decoded answer or nothing, a write gives a ResultadoServicio.
+// The staff register on the server ("/api/empleados"): the paged list with its figures, one POST
+// for create and update, delete-or-deactivate and its check. Static coroutines in the vocabulary
+// of services/recurso_api.h that never throw.
 //
-//   const auto r = co_await EmpleadoService::fetchEmpleados(idNegocio, "ACTIVOS", 200, {.sortBy = "NOMBRE"});
-//   const ResultadoServicio s = co_await EmpleadoService::saveEmpleado(cuerpo);   // 200 or 201
+//   const PaginaLista p = co_await EmpleadoService::listar(idNegocio, EmpleadoService::consulta());
+//   const ResultadoServicio s = co_await EmpleadoService::crear(cuerpo, intento_.clave(cuerpo));
 //
 // FichaEmpleado (one employee) stays JSON; the accessors below apply its defaults.
 #include "services/resultado_servicio.h"
@@ -15,14 +15,6 @@
 
 #include <optional>
 
-// The optional part of a list query; each value is sent only when given.
-struct ConsultaEmpleados {
-    int page = 1;
-    std::optional<QString> search;       // left out when empty; sent as typed
-    std::optional<QString> sortBy;       // "CODIGO", "DOCUMENTO", "NOMBRE", "CARGO", "SALARIO", "ESTADO"
-    std::optional<bool> ascending;       // order=asc / order=desc
-};
-
 namespace ficha_empleado {
 // `nombre_completo`, else `nombres` + " " + `apellidos`.
 QString nombre(const QJsonObject &e);
@@ -32,18 +24,21 @@ bool tieneAcceso(const QJsonObject &e);     // false when missing
 
 class EmpleadoService {
 public:
-    // The path of a list query: page, limit, search, sort_by, order, estado (in that order),
-    // form-encoded (a space as "+").
-    static QString rutaLista(qint64 idNegocio, const std::optional<QString> &estado, int limit, const ConsultaEmpleados &c);
-    // GET "/api/empleados/<id>?...": the decoded answer on 200; nothing otherwise.
-    static QCoro::Task<std::optional<QJsonObject>> fetchEmpleados(qint64 idNegocio, std::optional<QString> estado, int limit,
-                                                                  ConsultaEmpleados consulta = {});
-    // POST "/api/empleados/" (an update carries `id_empleado`): success on 200 or 201; text
-    // `message`, else `error`, else "Operación exitosa" on success only.
-    static QCoro::Task<ResultadoServicio> saveEmpleado(QJsonObject body);
-    // DELETE "/api/empleados/<id>" (the server deletes or deactivates): success on 200; text
-    // `message`, else `error`, else "Error al eliminar" on a failure only.
-    static QCoro::Task<ResultadoServicio> deleteEmpleado(qint64 idEmpleado);
-    // GET "/api/empleados/<id>/eliminable": {success: status is 200, ...every key of the body}.
-    static QCoro::Task<QJsonObject> checkEliminable(qint64 idEmpleado);
+    // The list's query: 20 a page ("limit"), sorted by NOMBRE ascending ("order"), filter "estado"
+    // (TODOS, ACTIVOS, INACTIVOS). Sort keys: CODIGO, DOCUMENTO, NOMBRE, CARGO, SALARIO, ESTADO.
+    static ConsultaLista consulta(int porPagina = 20);
+    static QString rutaLista(qint64 idNegocio, const ConsultaLista &consulta);
+    // The rule the list reads its answer with: rows under `empleados`, pages from `total` by the page
+    // size when the answer lacks them.
+    static ReglaPagina reglaLista(int porPagina = 20);
+    // GET "/api/empleados/<id>?<consulta>": rows under `empleados`, figures under `stats`.
+    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
+    // POST "/api/empleados/" with the dialog's key (an update carries `id_empleado`): success on
+    // 200 or 201; text `message`, else `error`, else "Operación exitosa" on success only.
+    static QCoro::Task<ResultadoServicio> crear(QJsonObject cuerpo, QString clave);
+    static QCoro::Task<ResultadoServicio> actualizar(qint64 idEmpleado, QJsonObject cuerpo, QString clave);
+    // DELETE "/api/empleados/<id>" (the server deletes or deactivates).
+    static QCoro::Task<ResultadoServicio> eliminar(qint64 idEmpleado);
+    // GET "/api/empleados/<id>/eliminable".
+    static QCoro::Task<ResultadoServicio> eliminable(qint64 idEmpleado);
 };

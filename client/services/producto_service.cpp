@@ -1,6 +1,7 @@
 #include "services/producto_service.h"
 
 #include "services/api_client.h"
+#include "services/recurso_api.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -11,30 +12,45 @@ QString rutaProducto(qint64 id)
     return QStringLiteral("/api/productos/") + QString::number(id);
 }
 
-ResultadoServicio falloDeConexion(const RespuestaApi &r)
+QString rutaInventario(qint64 idNegocio)
 {
-    const QString motivo = r.conectada() ? QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status) : r.error;
-    return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, motivo));
+    return QStringLiteral("/api/productos/inventario/") + QString::number(idNegocio);
+}
+
+QString rutaAjustesDe(qint64 idNegocio)
+{
+    return QStringLiteral("/api/productos/ajustes/") + QString::number(idNegocio);
+}
+
+ReglaResultado reglaGuardado()
+{
+    // A refusal never reads "Operación finalizada": without a text of its own the caller says
+    // what failed.
+    return {.estadosExito = {200, 201},
+            .clavesTexto = {QStringLiteral("message"), QStringLiteral("mensaje"), QStringLiteral("error")},
+            .porDefecto = QStringLiteral("Operación finalizada"),
+            .porDefectoSoloEnExito = true};
 }
 }
 
-QString ProductoService::rutaInventario(qint64 idNegocio, int page, const QString &search, const OpcionesInventario &op)
+ConsultaLista ProductoService::consulta()
 {
     ConsultaLista c;
-    c.pagina = page;
-    c.porPagina = op.perPage;
-    c.busqueda = search;
-    c.ordenarPor = op.sortBy;
-    c.ascendente = op.ascending;
-    c.filtros = {{QStringLiteral("estado"), op.filtroEstado}};
-    return QStringLiteral("/api/productos/inventario/") + QString::number(idNegocio) + QLatin1Char('?') + c.manual();
+    c.porPagina = 50;
+    c.ordenarPor = QStringLiteral("nombre");
+    c.filtros = {{QStringLiteral("estado"), QStringLiteral("TODOS")}};
+    return c;
 }
 
-QCoro::Task<PaginaLista> ProductoService::fetchInventarioPaginado(qint64 idNegocio, int page, QString search,
-                                                                  OpcionesInventario opciones)
+QString ProductoService::rutaLista(qint64 idNegocio, const ConsultaLista &consulta)
 {
-    const RespuestaApi r = co_await ApiClient::get(rutaInventario(idNegocio, page, search, opciones));
-    co_return PaginaLista::desde(r, {.porPagina = opciones.perPage, .fallo = PaginaLista::Fallo::ConRed});
+    return recurso_api::rutaLista(rutaInventario(idNegocio), consulta);
+}
+
+QCoro::Task<PaginaLista> ProductoService::listar(qint64 idNegocio, ConsultaLista consulta)
+{
+    co_return co_await recurso_api::listar(rutaInventario(idNegocio), consulta,
+                                           {.porPagina = consulta.porPagina, .fallo = PaginaLista::Fallo::ConRed});
 }
 
 QCoro::Task<QList<FichaProducto>> ProductoService::fetchProductos(qint64 idNegocio)
@@ -70,90 +86,52 @@ QCoro::Task<QList<MovimientoKardex>> ProductoService::fetchHistorialProducto(qin
     co_return out;
 }
 
-QCoro::Task<ResultadoServicio> ProductoService::saveProducto(QJsonObject body, std::optional<qint64> idProducto)
+QCoro::Task<ResultadoServicio> ProductoService::crear(QJsonObject cuerpo, QString clave)
 {
-    RespuestaApi r;
-    if (idProducto)
-        r = co_await ApiClient::put(rutaProducto(*idProducto), body);
-    else
-        r = co_await ApiClient::post(QStringLiteral("/api/productos/"), body, std::nullopt, ApiClient::nuevaClaveIdempotencia());
-    // A refusal never reads "Operación finalizada": without a text of its own the caller says
-    // what failed.
-    co_return ResultadoServicio::desde(r, {.estadosExito = {200, 201},
-                                           .porDefecto = QStringLiteral("Operación finalizada"),
-                                           .porDefectoSoloEnExito = true});
+    co_return co_await recurso_api::enviar(QStringLiteral("/api/productos/"), cuerpo, clave, reglaGuardado());
 }
 
-QCoro::Task<ResultadoServicio> ProductoService::deleteProducto(qint64 idProducto)
+QCoro::Task<ResultadoServicio> ProductoService::actualizar(qint64 idProducto, QJsonObject cuerpo)
 {
-    const RespuestaApi r = co_await ApiClient::del(rutaProducto(idProducto));
-    const std::optional<QJsonValue> cuerpo = r.json();
-    if (!r.conectada() || !cuerpo)
-        co_return falloDeConexion(r);
-    const bool exito = r.status == 200;
-    QJsonObject mapa{{QStringLiteral("success"), exito}, {QStringLiteral("data"), *cuerpo}};
-    const auto texto = lectura::primerTexto(cuerpo->toObject(), {QStringLiteral("message"), QStringLiteral("mensaje"),
-                                                                 QStringLiteral("error")});
-    if (texto)
-        mapa.insert(QStringLiteral("message"), *texto);
-    else if (!exito)
-        mapa.insert(QStringLiteral("message"), QStringLiteral("Error al eliminar"));
-    co_return ResultadoServicio(mapa);
+    const RespuestaApi r = co_await ApiClient::put(rutaProducto(idProducto), cuerpo);
+    co_return ResultadoServicio::desde(r, reglaGuardado());
 }
 
-QCoro::Task<QJsonObject> ProductoService::checkEliminable(qint64 idProducto)
+QCoro::Task<ResultadoServicio> ProductoService::reactivar(qint64 idProducto)
 {
-    const RespuestaApi r = co_await ApiClient::get(rutaProducto(idProducto) + QStringLiteral("/eliminable"));
-    const std::optional<QJsonObject> cuerpo = r.objeto();
-    if (!r.conectada() || !cuerpo)
-        co_return QJsonObject(falloDeConexion(r).mapa());
-    QJsonObject mapa{{QStringLiteral("success"), r.status == 200}};
-    for (auto it = cuerpo->begin(); it != cuerpo->end(); ++it)
-        mapa.insert(it.key(), it.value());
-    co_return mapa;
+    co_return co_await actualizar(idProducto, QJsonObject{{QStringLiteral("activo"), true}});
+}
+
+QCoro::Task<ResultadoServicio> ProductoService::eliminar(qint64 idProducto)
+{
+    co_return co_await recurso_api::eliminar(rutaProducto(idProducto));
+}
+
+QCoro::Task<ResultadoServicio> ProductoService::eliminable(qint64 idProducto)
+{
+    co_return co_await recurso_api::eliminable(rutaProducto(idProducto));
 }
 
 // ---------------------------------------------------------------- adjustments
 
-QString ProductoService::rutaAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, const QString &search)
+ConsultaLista ProductoService::consultaAjustes()
 {
     ConsultaLista c;
-    c.pagina = page;
     c.porPagina = 50;
-    c.busqueda = search;
     c.ordenarPor = QStringLiteral("fecha");
     c.ascendente = false;
-    if (idSede)
-        c.filtros = {{QStringLiteral("id_sede"), QString::number(*idSede)}};
-    return QStringLiteral("/api/productos/ajustes/") + QString::number(idNegocio) + QLatin1Char('?') + c.manual();
+    return c;
 }
 
-QCoro::Task<PaginaAjustes> ProductoService::fetchAjustes(qint64 idNegocio, std::optional<qint64> idSede, int page, QString search)
+QString ProductoService::rutaAjustes(qint64 idNegocio, const ConsultaLista &consulta)
 {
-    const RespuestaApi r = co_await ApiClient::get(rutaAjustes(idNegocio, idSede, page, search));
-    PaginaAjustes fallida;
-    fallida.totalPages = 0;
-    const std::optional<QJsonObject> o = lectura::objeto(r);
-    if (!o)
-        co_return fallida;
-    PaginaAjustes p;
-    const QJsonValue items = o->value(QStringLiteral("items"));
-    if (!items.isUndefined() && !items.isNull() && !items.isArray())
-        co_return fallida;
-    for (const QJsonValue &v : items.toArray()) {
-        if (!v.isObject())
-            co_return fallida;
-        const std::optional<AjusteDocumento> d = AjusteDocumento::fromJson(v.toObject());
-        if (!d)
-            co_return fallida;
-        p.items.append(*d);
-    }
-    p.total = lectura::entero(o->value(QStringLiteral("total"))).value_or(0);
-    p.page = int(lectura::entero(o->value(QStringLiteral("page"))).value_or(page));
-    p.perPage = int(lectura::entero(o->value(QStringLiteral("per_page"))).value_or(50));
-    p.totalPages = int(lectura::entero(o->value(QStringLiteral("total_pages"))).value_or(1));
-    p.stats = o->value(QStringLiteral("stats")).toObject();
-    co_return p;
+    return recurso_api::rutaLista(rutaAjustesDe(idNegocio), consulta);
+}
+
+QCoro::Task<PaginaLista> ProductoService::listarAjustes(qint64 idNegocio, ConsultaLista consulta)
+{
+    co_return co_await recurso_api::listar(rutaAjustesDe(idNegocio), consulta,
+                                           {.porPagina = consulta.porPagina, .fallo = PaginaLista::Fallo::ConRed});
 }
 
 QCoro::Task<std::optional<AjusteDocumento>> ProductoService::fetchAjusteDetalle(qint64 idAjuste)

@@ -3,22 +3,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
 // Readers
 
 namespace lectura {
-std::optional<QString> primerTexto(const QJsonObject &o, const QStringList &claves)
-{
-    for (const QString &c : claves) {
-        const QJsonValue v = o.value(c);
-        if (v.isString())
-            return v.toString();
-    }
-    return std::nullopt;
-}
-
 std::optional<QJsonObject> objeto(const RespuestaApi &r, int estado)
 {
     if (r.status != estado)
@@ -51,42 +42,6 @@ std::optional<QJsonObject> objetoEn(const RespuestaApi &r, const QString &clave,
         return std::nullopt;
     return o->value(clave).toObject();
 }
-
-QList<QJsonObject> objetos(const QJsonArray &a)
-{
-    QList<QJsonObject> out;
-    out.reserve(a.size());
-    for (const QJsonValue &v : a) {
-        if (v.isObject())
-            out.append(v.toObject());
-    }
-    return out;
-}
-
-bool esVerdadero(const QJsonValue &v)
-{
-    return v.isBool() && v.toBool();
-}
-
-double numero(const QJsonValue &v, double porDefecto)
-{
-    return v.isDouble() ? v.toDouble() : porDefecto;
-}
-
-std::optional<qint64> entero(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 9.0e15)
-        return std::nullopt;
-    return static_cast<qint64>(d);
-}
-
-QString texto(const QJsonValue &v, const QString &porDefecto)
-{
-    return v.isString() ? v.toString() : porDefecto;
-}
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,7 +73,7 @@ ResultadoServicio ResultadoServicio::desde(const RespuestaApi &r, const ReglaRes
     if (!r.conectada())
         return fallo(textoConexion(regla.conexion, r.error), claveFallo, regla.claveExito);
     const std::optional<QJsonValue> decodificado = r.json();
-    if (!decodificado) {
+    if (!decodificado || (regla.exigeObjeto && !decodificado->isObject())) {
         return fallo(textoConexion(regla.conexion, QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status)),
                      claveFallo, regla.claveExito);
     }
@@ -174,14 +129,6 @@ QString componente(const QString &s)
     return QString::fromLatin1(QUrl::toPercentEncoding(s, "!'()*"));
 }
 
-QString codificarFormulario(const QString &s)
-{
-    // Form encoding: a blank is "+".
-    QString out = QString::fromLatin1(QUrl::toPercentEncoding(s, " "));
-    out.replace(QLatin1Char(' '), QLatin1Char('+'));
-    return out;
-}
-
 QList<QPair<QString, QString>> orden(const ConsultaLista &c)
 {
     if (c.ordenarPor.isEmpty())
@@ -205,23 +152,33 @@ QString ConsultaLista::manual() const
     return partes.join(QLatin1Char('&'));
 }
 
-QString ConsultaLista::formulario() const
+QString ConsultaLista::filtro(const QString &clave) const
 {
-    QStringList partes{QStringLiteral("page=%1").arg(pagina), QStringLiteral("%1=%2").arg(clavePorPagina).arg(porPagina)};
-    if (!busqueda.isEmpty())
-        partes.append(QStringLiteral("search=") + codificarFormulario(busqueda));
-    for (const auto &p : orden(*this))
-        partes.append(p.first + QLatin1Char('=') + codificarFormulario(p.second));
-    for (const auto &f : filtros) {
-        if (!f.second.isEmpty())
-            partes.append(codificarFormulario(f.first) + QLatin1Char('=') + codificarFormulario(f.second));
-    }
-    return partes.join(QLatin1Char('&'));
+    for (const auto &f : filtros)
+        if (f.first == clave)
+            return f.second;
+    return {};
 }
 
-PaginaLista PaginaLista::fallida(const Regla &regla, std::optional<bool> red, int status)
+void ConsultaLista::setFiltro(const QString &clave, const QString &valor)
+{
+    for (qsizetype i = 0; i < filtros.size(); ++i) {
+        if (filtros[i].first != clave)
+            continue;
+        if (valor.isEmpty())
+            filtros.removeAt(i);
+        else
+            filtros[i].second = valor;
+        return;
+    }
+    if (!valor.isEmpty())
+        filtros.append({clave, valor});
+}
+
+PaginaLista PaginaLista::fallida(const Regla &regla, std::optional<bool> red, int status, const QString &mensaje)
 {
     PaginaLista p;
+    p.mensaje = mensaje;
     p.page = 1;
     p.perPage = regla.porPagina;
     p.totalPages = 0;
@@ -239,12 +196,33 @@ PaginaLista PaginaLista::fallida(const Regla &regla, std::optional<bool> red, in
 PaginaLista PaginaLista::desde(const RespuestaApi &r, const Regla &regla)
 {
     if (!r.conectada())
-        return fallida(regla, true);
-    if (r.status != 200)
-        return fallida(regla, false, r.status);
+        return fallida(regla, true, 0, ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, r.error));
     const std::optional<QJsonObject> o = r.objeto();
+    if (r.status != 200) {
+        const QString texto = o ? lectura::primerTexto(*o, {QStringLiteral("mensaje"), QStringLiteral("message"), QStringLiteral("error")})
+                                      .value_or(QString())
+                                : QString();
+        return fallida(regla, false, r.status,
+                       texto.isEmpty() ? QStringLiteral("El servidor respondió con un error (HTTP %1)").arg(r.status) : texto);
+    }
     if (!o)
-        return fallida(regla, true);
+        return fallida(regla, true, 0,
+                       ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion,
+                                                        QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status)));
+    // A part of the wrong kind (rows that are not a list, a total that is not a whole number)
+    // makes the answer unreadable: a failed load, never an empty list.
+    const auto presente = [&o](const QString &k) { return o->contains(k) && !o->value(k).isNull(); };
+    bool valida = true;
+    for (const QString &k : regla.clavesItems)
+        valida = valida && (!presente(k) || o->value(k).isArray());
+    for (const QString &k : {QStringLiteral("total"), QStringLiteral("total_pages"), QStringLiteral("page")})
+        valida = valida && (!presente(k) || lectura::entero(o->value(k)).has_value());
+    for (const QString &k : {QStringLiteral("stats"), QStringLiteral("resumen")})
+        valida = valida && (!presente(k) || o->value(k).isObject());
+    if (!valida)
+        return fallida(regla, true, 0,
+                       ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion,
+                                                        QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status)));
     PaginaLista p;
     p.cuerpo = *o;
     for (const QString &c : regla.clavesItems) {
@@ -253,21 +231,25 @@ PaginaLista PaginaLista::desde(const RespuestaApi &r, const Regla &regla)
             break;
         }
     }
-    p.total = lectura::entero(o->value(QStringLiteral("total"))).value_or(0);
+    if (o->value(QStringLiteral("stats")).isObject())
+        p.stats = o->value(QStringLiteral("stats")).toObject();
+    else if (o->value(QStringLiteral("resumen")).isObject())
+        p.stats = o->value(QStringLiteral("resumen")).toObject();
+    const std::optional<qint64> total = lectura::entero(o->value(QStringLiteral("total")));
+    if (total)
+        p.total = *total;
+    else if (!regla.totalEnStats.isEmpty())
+        p.total = lectura::entero(p.stats.value(regla.totalEnStats)).value_or(0);
     p.page = static_cast<int>(lectura::entero(o->value(QStringLiteral("page"))).value_or(1));
     p.perPage = static_cast<int>(lectura::entero(o->value(QStringLiteral("per_page"))).value_or(regla.porPagina));
     if (const auto tp = lectura::entero(o->value(QStringLiteral("total_pages")))) {
-        p.totalPages = static_cast<int>(*tp);
+        p.totalPages = static_cast<int>(std::clamp<qint64>(*tp, 0, INT_MAX));
     } else if (regla.calcularPaginasCon > 0) {
         const qint64 n = (p.total + regla.calcularPaginasCon - 1) / regla.calcularPaginasCon;
         p.totalPages = static_cast<int>(std::clamp<qint64>(n, 1, 9999));
     } else {
         p.totalPages = 1;
     }
-    if (o->value(QStringLiteral("stats")).isObject())
-        p.stats = o->value(QStringLiteral("stats")).toObject();
-    else if (o->value(QStringLiteral("resumen")).isObject())
-        p.stats = o->value(QStringLiteral("resumen")).toObject();
     return p;
 }
 

@@ -14,6 +14,7 @@
 //       const auto r = co_await ApiClient::get("/api/ventas/historial/" + id + "?" + c.manual());
 //       co_return PaginaLista::desde(r, {.porPagina = c.porPagina, .fallo = PaginaLista::Fallo::ConRed});
 //   }
+#include "models/lectura_json.h"
 #include "services/api_client.h"
 
 #include <QJsonArray>
@@ -57,6 +58,8 @@ struct ReglaResultado {
     bool porDefectoSoloEnExito = false;
     // Copy the whole decoded body under `data`.
     bool conData = true;
+    // A body that is JSON but not an object counts as a failed connection.
+    bool exigeObjeto = false;
     // Body keys copied as they are (`nuevo_saldo`, ...).
     QStringList clavesCarga;
     ModoExito modo = ModoExito::Estado;
@@ -95,26 +98,18 @@ private:
     QJsonObject mapa_;
 };
 
-// Readers: the decoded value on the expected status, else nothing.
+// Readers of an answer: the decoded value on the expected status, else nothing. (The accessors
+// of a record's values are in models/lectura_json.h, in the same namespace.)
 namespace lectura {
-// The first text among `claves` in `o`; an empty optional when none holds a text.
-std::optional<QString> primerTexto(const QJsonObject &o, const QStringList &claves);
 std::optional<QJsonObject> objeto(const RespuestaApi &r, int estado = 200);
 std::optional<QJsonArray> lista(const RespuestaApi &r, int estado = 200);
 // `clave` of the answer object when it is a list; nothing otherwise.
 std::optional<QJsonArray> listaEn(const RespuestaApi &r, const QString &clave, int estado = 200);
 // `clave` of the answer object when it is an object; nothing otherwise.
 std::optional<QJsonObject> objetoEn(const RespuestaApi &r, const QString &clave, int estado = 200);
-// The objects of a JSON list (anything else in it is skipped).
-QList<QJsonObject> objetos(const QJsonArray &a);
-// Accessors that apply a record's defaults.
-bool esVerdadero(const QJsonValue &v);           // exactly the JSON boolean true
-double numero(const QJsonValue &v, double porDefecto = 0);
-std::optional<qint64> entero(const QJsonValue &v);   // a JSON number with an integral value
-QString texto(const QJsonValue &v, const QString &porDefecto = {});   // a JSON text, else the default
 }
 
-// Query of a paged list.
+// Query of a paged list: the one encoder of every list request.
 struct ConsultaLista {
     enum class Direccion { Ascending, Order };   // `ascending`=true/false or `order`=asc/desc
 
@@ -127,12 +122,15 @@ struct ConsultaLista {
     Direccion direccion = Direccion::Ascending;
     QList<QPair<QString, QString>> filtros;               // in order
 
-    // Joined by hand: page, page size, search (percent-encoded, sent even when empty), then the
-    // sort key with its direction and the filters. No leading "?".
+    // The value of a filter (empty when not set).
+    QString filtro(const QString &clave) const;
+    // Sets a filter in place (appended when new); an empty value removes it.
+    void setFiltro(const QString &clave, const QString &valor);
+    // page, page size, search (percent-encoded, untrimmed, sent even when empty), then the sort
+    // key with its direction and the filters, every value percent-encoded (a blank is %20, a "+"
+    // is %2B). No leading "?".
     QString manual() const;
-    // Built from a parameter map (form encoding, a blank is "+"): search, sort key and empty
-    // filters are left out. No leading "?".
-    QString formulario() const;
+    bool operator==(const ConsultaLista &) const = default;
 };
 
 // Shape of a failed list load.
@@ -151,6 +149,8 @@ struct ReglaPagina {
     // `total_pages` when the answer lacks it: 0 means "use 1"; otherwise ceil(total / this)
     // clamped to [1, 9999] (the 20-row holders).
     int calcularPaginasCon = 0;
+    // The figure of `stats` that stands for `total` when the answer lacks it (empty: none).
+    QString totalEnStats;
 };
 
 // A paged list answer.
@@ -166,12 +166,13 @@ struct PaginaLista {
     QJsonObject stats;            // `stats` or `resumen`, whichever the answer has
     QJsonObject cuerpo;           // the whole answer, for keys a screen reads itself
     bool error = false;
+    QString mensaje;              // a failed load: the server's text, or what kept the answer away
     std::optional<bool> errorRed; // set only by the ConRed shape
     int status = 0;               // the HTTP status of a server error (ConRed)
 
     // From an answer: status 200 with a JSON object, else the failure shape of the rule.
     static PaginaLista desde(const RespuestaApi &r, const Regla &regla = {});
     // The empty page of a failed load.
-    static PaginaLista fallida(const Regla &regla, std::optional<bool> red, int status = 0);
+    static PaginaLista fallida(const Regla &regla, std::optional<bool> red, int status = 0, const QString &mensaje = {});
     QJsonObject toJson() const;
 };

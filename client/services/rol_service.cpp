@@ -1,6 +1,7 @@
 #include "services/rol_service.h"
 
 #include "services/api_client.h"
+#include "services/recurso_api.h"
 
 namespace {
 QString ruta(qint64 id)
@@ -10,11 +11,7 @@ QString ruta(qint64 id)
 
 ReglaResultado regla(int estado, const QString &porDefecto)
 {
-    ReglaResultado g;
-    g.estadosExito = {estado};
-    g.clavesTexto = {QStringLiteral("message"), QStringLiteral("error")};
-    g.porDefecto = porDefecto;
-    return g;
+    return {.estadosExito = {estado}, .clavesTexto = {QStringLiteral("message"), QStringLiteral("error")}, .porDefecto = porDefecto};
 }
 }
 
@@ -23,25 +20,24 @@ QCoro::Task<std::optional<QJsonObject>> RolService::fetchCatalogo()
     co_return lectura::objeto(co_await ApiClient::get(QStringLiteral("/api/roles/catalogo")));
 }
 
-QCoro::Task<std::optional<QJsonObject>> RolService::fetchRoles(qint64 idNegocio)
+QCoro::Task<PaginaLista> RolService::listar(qint64 idNegocio, ConsultaLista)
 {
-    co_return lectura::objeto(co_await ApiClient::get(ruta(idNegocio)));
+    const RespuestaApi r = co_await ApiClient::get(ruta(idNegocio));
+    co_return PaginaLista::desde(r, {.porPagina = 0, .clavesItems = {QStringLiteral("roles")}});
 }
 
-QCoro::Task<ResultadoServicio> RolService::crearRol(QJsonObject body)
+QCoro::Task<ResultadoServicio> RolService::crear(QJsonObject cuerpo, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/roles/"), body);
-    co_return ResultadoServicio::desde(r, regla(201, QStringLiteral("Rol creado")));
+    co_return co_await recurso_api::enviar(QStringLiteral("/api/roles/"), cuerpo, clave, regla(201, QStringLiteral("Rol creado")));
 }
 
-QCoro::Task<ResultadoServicio> RolService::actualizarRol(qint64 idRol, QJsonObject body)
+QCoro::Task<ResultadoServicio> RolService::actualizar(qint64 idRol, QJsonObject cuerpo)
 {
-    const RespuestaApi r = co_await ApiClient::put(ruta(idRol), body);
+    const RespuestaApi r = co_await ApiClient::put(ruta(idRol), cuerpo);
     co_return ResultadoServicio::desde(r, regla(200, QStringLiteral("Rol actualizado")));
 }
 
-QCoro::Task<ResultadoServicio> RolService::eliminarRol(qint64 idRol)
+QCoro::Task<ResultadoServicio> RolService::eliminar(qint64 idRol)
 {
-    const RespuestaApi r = co_await ApiClient::del(ruta(idRol));
-    co_return ResultadoServicio::desde(r, regla(200, QStringLiteral("Error al eliminar")));
+    co_return co_await recurso_api::eliminar(ruta(idRol));
 }

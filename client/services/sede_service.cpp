@@ -37,9 +37,9 @@ QCoro::Task<std::optional<QJsonObject>> SedeService::fetchSedes(qint64 idNegocio
     co_return lectura::objeto(r);
 }
 
-QCoro::Task<ResultadoServicio> SedeService::crearSede(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> SedeService::crearSede(QJsonObject cuerpo, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/sedes/"), cuerpo);
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/sedes/"), cuerpo, std::nullopt, clave);
     co_return ResultadoServicio::desde(r, reglaSede(201, QStringLiteral("Sede creada")));
 }
 
@@ -79,8 +79,8 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SedeService::fetchStockPorSede(qi
     co_return lectura::objetos(*filas);
 }
 
-QCoro::Task<ResultadoServicio> SedeService::trasladarStock(TrasladoStock traslado)
+QCoro::Task<ResultadoServicio> SedeService::trasladarStock(TrasladoStock traslado, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/sedes/traslado"), traslado.toJson());
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/sedes/traslado"), traslado.toJson(), std::nullopt, clave);
     co_return ResultadoServicio::desde(r, reglaSede(201, QStringLiteral("Traslado registrado"), true));
 }

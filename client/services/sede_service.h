@@ -28,16 +28,18 @@ class SedeService {
 public:
     // GET "/api/sedes/<id>": the answer ({`sedes`, `multisede`}) on 200; nothing otherwise.
     static QCoro::Task<std::optional<QJsonObject>> fetchSedes(qint64 idNegocio);
-    // POST "/api/sedes/": success only on 201; text `message`, else `error`, else "Sede creada".
-    static QCoro::Task<ResultadoServicio> crearSede(QJsonObject cuerpo);
+    // POST "/api/sedes/" with the key of the form's IntentoEscritura: success only on 201; text
+    // `message`, else `error`, else "Sede creada".
+    static QCoro::Task<ResultadoServicio> crearSede(QJsonObject cuerpo, QString clave);
     // PUT "/api/sedes/<id>" with a partial body: success only on 200; default "Sede actualizada".
     static QCoro::Task<ResultadoServicio> actualizarSede(qint64 idSede, QJsonObject cuerpo);
     // GET "/api/sedes/stock/<id>[?id_sede=..&ids=..]": the answer's `stock` rows on 200; nothing
     // otherwise. An empty product list answers an empty list at once, without a request.
     static QCoro::Task<std::optional<QList<QJsonObject>>> fetchStockPorSede(
         qint64 idNegocio, std::optional<qint64> idSede, std::optional<QList<qint64>> idsProductos = std::nullopt);
-    // POST "/api/sedes/traslado": success only on 201; "Traslado registrado" only on success.
-    static QCoro::Task<ResultadoServicio> trasladarStock(TrasladoStock traslado);
+    // POST "/api/sedes/traslado" with the dialog's idempotency key (a retry of the same transfer
+    // is replayed, never moved twice): success only on 201; "Traslado registrado" only on success.
+    static QCoro::Task<ResultadoServicio> trasladarStock(TrasladoStock traslado, QString clave);
 
     // The path of fetchStockPorSede: "id_sede=" then "ids=" joined by "&" after a "?", each only
     // when given.

@@ -61,11 +61,10 @@ QCoro::Task<std::optional<QList<TarifaIca>>> TarifasIcaService::fetchTarifas(qin
     }
 }
 
-QCoro::Task<ResultadoServicio> TarifasIcaService::crear(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> TarifasIcaService::crear(QJsonObject cuerpo, QString clave)
 {
     try {
-        const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/config/tarifas-ica"), cuerpo, std::nullopt,
-                                                        ApiClient::nuevaClaveIdempotencia());
+        const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/config/tarifas-ica"), cuerpo, std::nullopt, clave);
         co_return resultado(r, 201, QStringLiteral("No se pudo crear la tarifa"));
     } catch (const std::exception &e) {
         co_return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, QString::fromUtf8(e.what())));

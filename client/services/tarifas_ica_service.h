@@ -4,7 +4,7 @@
 //
 //   const QList<QJsonObject> m = co_await TarifasIcaService::fetchMunicipios("mede");   // MunicipioDane
 //   const auto t = co_await TarifasIcaService::fetchTarifas(idNegocio);   // nothing on failure
-//   const ResultadoServicio r = co_await TarifasIcaService::crear(cuerpo);
+//   const ResultadoServicio r = co_await TarifasIcaService::crear(cuerpo, intento.clave(cuerpo));
 #include "services/resultado_servicio.h"
 
 #include <QJsonObject>
@@ -28,9 +28,9 @@ public:
     static QString rutaMunicipios(const QString &texto);
     // GET "/api/config/tarifas-ica/<id>": the `items` on 200; nothing otherwise.
     static QCoro::Task<std::optional<QList<TarifaIca>>> fetchTarifas(qint64 idNegocio);
-    // POST "/api/config/tarifas-ica" with a fresh idempotency key. Success on 201; `data` is the
-    // answer's `tarifa_ica`; text `mensaje`, else `error`, else "No se pudo crear la tarifa".
-    static QCoro::Task<ResultadoServicio> crear(QJsonObject cuerpo);
+    // POST "/api/config/tarifas-ica" with the key of the editor's IntentoEscritura. Success on 201;
+    // `data` is the answer's `tarifa_ica`; text `mensaje`, else `error`, else "No se pudo crear la tarifa".
+    static QCoro::Task<ResultadoServicio> crear(QJsonObject cuerpo, QString clave);
     // PUT "/api/config/tarifas-ica/<id>". Success on 200; as above, default "No se pudo actualizar la tarifa".
     static QCoro::Task<ResultadoServicio> actualizar(qint64 idTarifa, QJsonObject cuerpo);
     // DELETE "/api/config/tarifas-ica/<id>". Success on 200; default "No se pudo eliminar la tarifa".

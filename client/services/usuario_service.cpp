@@ -1,8 +1,7 @@
 #include "services/usuario_service.h"
 
 #include "services/api_client.h"
-
-#include <QUrl>
+#include "services/recurso_api.h"
 
 namespace {
 QString ruta(qint64 id)
@@ -10,90 +9,51 @@ QString ruta(qint64 id)
     return QStringLiteral("/api/usuarios/") + QString::number(id);
 }
 
-QString cod(const QString &v)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(v));
-}
-
-ResultadoServicio falloDeConexion(const RespuestaApi &r)
-{
-    const QString motivo = r.conectada() ? QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status) : r.error;
-    return ResultadoServicio::fallo(ResultadoServicio::textoConexion(TextoConexion::ErrorDeConexion, motivo));
-}
-
 ReglaResultado regla(int estado, const QString &porDefecto)
 {
-    ReglaResultado g;
-    g.estadosExito = {estado};
-    g.clavesTexto = {QStringLiteral("message"), QStringLiteral("error")};
-    g.porDefecto = porDefecto;
-    return g;
+    return {.estadosExito = {estado}, .clavesTexto = {QStringLiteral("message"), QStringLiteral("error")}, .porDefecto = porDefecto};
 }
 }
 
-QString UsuarioService::rutaLista(qint64 idNegocio, const std::optional<QString> &estado, int limit, const ConsultaUsuarios &c)
+ConsultaLista UsuarioService::consulta(int porPagina)
 {
-    QStringList q;
-    q << QStringLiteral("page=") + QString::number(c.page) << QStringLiteral("limit=") + QString::number(limit);
-    if (c.search && !c.search->isEmpty())
-        q << QStringLiteral("search=") + cod(*c.search);
-    if (estado)
-        q << QStringLiteral("estado=") + cod(*estado);
-    if (c.sortBy)
-        q << QStringLiteral("sort_by=") + cod(*c.sortBy);
-    if (c.ascending)
-        q << QStringLiteral("order=") + (*c.ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
-    return ruta(idNegocio) + QLatin1Char('?') + q.join(QLatin1Char('&'));
+    return recurso_api::consultaPorNombre(porPagina);
 }
 
-QCoro::Task<std::optional<QJsonObject>> UsuarioService::fetchUsuarios(qint64 idNegocio, std::optional<QString> estado, int limit,
-                                                                       ConsultaUsuarios consulta)
+QString UsuarioService::rutaLista(qint64 idNegocio, const ConsultaLista &consulta)
 {
-    try {
-        const RespuestaApi r = co_await ApiClient::get(rutaLista(idNegocio, estado, limit, consulta));
-        co_return lectura::objeto(r);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    return recurso_api::rutaLista(ruta(idNegocio), consulta);
 }
 
-QCoro::Task<ResultadoServicio> UsuarioService::crearUsuario(QJsonObject body)
+ReglaPagina UsuarioService::reglaLista(int porPagina)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/usuarios/"), body);
-    co_return ResultadoServicio::desde(r, regla(201, QStringLiteral("Cuenta creada")));
+    return {.porPagina = porPagina, .clavesItems = {QStringLiteral("usuarios")}, .calcularPaginasCon = porPagina};
 }
 
-QCoro::Task<ResultadoServicio> UsuarioService::actualizarUsuario(qint64 idUsuario, QJsonObject body)
+QCoro::Task<PaginaLista> UsuarioService::listar(qint64 idNegocio, ConsultaLista consulta)
 {
-    const RespuestaApi r = co_await ApiClient::put(ruta(idUsuario), body);
+    co_return co_await recurso_api::listar(ruta(idNegocio), consulta, reglaLista(consulta.porPagina));
+}
+
+QCoro::Task<ResultadoServicio> UsuarioService::crear(QJsonObject cuerpo, QString clave)
+{
+    co_return co_await recurso_api::enviar(QStringLiteral("/api/usuarios/"), cuerpo, clave, regla(201, QStringLiteral("Cuenta creada")));
+}
+
+QCoro::Task<ResultadoServicio> UsuarioService::actualizar(qint64 idUsuario, QJsonObject cuerpo)
+{
+    const RespuestaApi r = co_await ApiClient::put(ruta(idUsuario), cuerpo);
     co_return ResultadoServicio::desde(r, regla(200, QStringLiteral("Cuenta actualizada")));
 }
 
-QCoro::Task<ResultadoServicio> UsuarioService::eliminarUsuario(qint64 idUsuario)
+QCoro::Task<ResultadoServicio> UsuarioService::eliminar(qint64 idUsuario)
 {
-    const RespuestaApi r = co_await ApiClient::del(ruta(idUsuario));
-    const std::optional<QJsonObject> cuerpo = r.objeto();
-    if (!r.conectada() || !cuerpo)
-        co_return falloDeConexion(r);
-    const bool exito = r.status == 200;
-    QJsonObject mapa{{QStringLiteral("success"), exito}, {QStringLiteral("data"), *cuerpo}};
-    if (const auto t = lectura::primerTexto(*cuerpo, {QStringLiteral("message"), QStringLiteral("error")}))
-        mapa.insert(QStringLiteral("message"), *t);
-    else if (!exito)
-        mapa.insert(QStringLiteral("message"), QStringLiteral("Error al desactivar"));
-    co_return ResultadoServicio(mapa);
+    co_return co_await recurso_api::eliminar(ruta(idUsuario), QStringLiteral("Error al desactivar"));
 }
 
-QCoro::Task<QJsonObject> UsuarioService::checkEliminable(qint64 idUsuario)
+QCoro::Task<ResultadoServicio> UsuarioService::eliminable(qint64 idUsuario)
 {
-    const RespuestaApi r = co_await ApiClient::get(ruta(idUsuario) + QStringLiteral("/eliminable"));
-    const std::optional<QJsonObject> cuerpo = r.objeto();
-    if (!r.conectada() || !cuerpo)
-        co_return QJsonObject(falloDeConexion(r).mapa());
-    QJsonObject mapa{{QStringLiteral("success"), r.status == 200}};
-    for (auto it = cuerpo->begin(); it != cuerpo->end(); ++it)
-        mapa.insert(it.key(), it.value());
-    co_return mapa;
+    co_return co_await recurso_api::eliminable(ruta(idUsuario));
 }
 
 QCoro::Task<ResultadoServicio> UsuarioService::resetearPassword(qint64 idUsuario)

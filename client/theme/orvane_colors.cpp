@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -282,7 +283,13 @@ void pintarSombras(QPainter &p, const QRectF &caja, qreal radio, const QList<Som
         if (r.width() <= 0 || r.height() <= 0)
             continue;
         const qreal rad = qMax<qreal>(0, radio + s.extension);
-        QImage mascara = mascaraSombra(r.size(), rad, s.desenfoque);
+        const int borde = int(std::ceil(s.desenfoque));
+        // Away from the corners the shadow does not change along the edge: the mask is made for a
+        // box no larger than its corners need and its middle line is stretched (a card around a
+        // table of 10,000 rows costs what a small card costs).
+        const qreal esquina = rad + 2 * borde + 2;
+        const QSizeF chico(std::min(r.width(), std::ceil(2 * esquina) + 1), std::min(r.height(), std::ceil(2 * esquina) + 1));
+        QImage mascara = mascaraSombra(chico, rad, s.desenfoque);
         // Colour the mask: source-in keeps the mask's alpha and takes the colour.
         QImage coloreada(mascara.size(), QImage::Format_ARGB32_Premultiplied);
         coloreada.fill(Qt::transparent);
@@ -292,7 +299,38 @@ void pintarSombras(QPainter &p, const QRectF &caja, qreal radio, const QList<Som
             q.setCompositionMode(QPainter::CompositionMode_SourceIn);
             q.fillRect(coloreada.rect(), s.color);
         }
-        const int borde = int(std::ceil(s.desenfoque));
-        p.drawImage(QPointF(r.left() - borde, r.top() - borde), coloreada);
+        const QPointF origen(r.left() - borde, r.top() - borde);
+        if (chico == r.size()) {
+            p.drawImage(origen, coloreada);
+            continue;
+        }
+        // Nine slices: corners as they are, the middle column and row stretched. A stretched slice
+        // is uniform along its stretch, so it is cut to the part being painted first.
+        QRectF pintado(origen, QSizeF(r.width() + 2 * borde, r.height() + 2 * borde));
+        if (const QPaintEngine *motor = p.paintEngine(); motor && !motor->systemClip().isEmpty())
+            pintado &= p.transform().inverted().mapRect(QRectF(motor->systemClip().boundingRect()));
+        if (p.hasClipping())
+            pintado &= p.clipBoundingRect();
+        const int W = coloreada.width(), H = coloreada.height();
+        const int L = (W - 1) / 2, T = (H - 1) / 2;
+        const qreal extraX = r.width() - chico.width(), extraY = r.height() - chico.height();
+        const qreal xs[] = {0, qreal(L), L + 1 + extraX, W + extraX};
+        const qreal ys[] = {0, qreal(T), T + 1 + extraY, H + extraY};
+        const int sx[] = {0, L, L + 1, W};
+        const int sy[] = {0, T, T + 1, H};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                QRectF destino(origen.x() + xs[i], origen.y() + ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+                if (!destino.intersects(pintado))
+                    continue;
+                if (i == 1)
+                    destino.setLeft(std::max(destino.left(), pintado.left())), destino.setRight(std::min(destino.right(), pintado.right()));
+                if (j == 1)
+                    destino.setTop(std::max(destino.top(), pintado.top())), destino.setBottom(std::min(destino.bottom(), pintado.bottom()));
+                const QRectF fuente(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
+                if (destino.width() > 0 && destino.height() > 0 && fuente.width() > 0 && fuente.height() > 0)
+                    p.drawImage(destino, coloreada, fuente);
+            }
+        }
     }
 }

@@ -11,7 +11,7 @@
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/documento_legal_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/texto_enlaces.h"
 

@@ -12,7 +12,7 @@
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/documento_legal_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/shared/ubicacion_fields.h"

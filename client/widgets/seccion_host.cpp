@@ -1,48 +1,37 @@
 #include "widgets/seccion_host.h"
 
+#include "screens/areas.h"
 #include "screens/home_panel_screen.h"
-#include "screens/ajuste_inventario_screen.h"
-#include "screens/caja_movimientos_screen.h"
-#include "screens/clientes_screen.h"
-#include "screens/configuracion_screen.h"
-#include "screens/empleados_screen.h"
-#include "screens/inventario_screen.h"
-#include "screens/productos_screen.h"
-#include "screens/roles_screen.h"
-#include "screens/usuarios_screen.h"
 
-#include <QHash>
-
-namespace {
-using Fabrica = std::function<QWidget *(AmbitoRaiz &)>;
-
-// One line per section with a screen of its own; every other code shows the home panel.
-const QHash<QString, Fabrica> &pantallas()
+RegistroSecciones &RegistroSecciones::programa()
 {
-    static const QHash<QString, Fabrica> p{
-        {QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a) { return new ProductosContent(a); }},
-        {QStringLiteral("CLIENTES"), [](AmbitoRaiz &a) { return new ClientesScreen(a); }},
-        {QStringLiteral("INVENTARIO"), [](AmbitoRaiz &a) { return new InventarioScreen(a); }},
-        {QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a) { return new AjusteInventarioScreen(a); }},
-        {QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a) { return new EmpleadosScreen(a); }},
-        {QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a) { return new CajaMovimientosScreen(a); }},
-        {QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a) { return new ConfiguracionScreen(a); }},
-        {QStringLiteral("USUARIOS"), [](AmbitoRaiz &a) { return new UsuariosScreen(a); }},
-        {QStringLiteral("ROLES"), [](AmbitoRaiz &a) { return new RolesScreen(a); }},
-    };
-    return p;
+    static RegistroSecciones r = [] {
+        RegistroSecciones nuevo;
+        areas::registrarTodas(nuevo);
+        return nuevo;
+    }();
+    return r;
 }
+
+void RegistroSecciones::registrar(const QString &codigo, Fabrica fabrica)
+{
+    fabricas_.insert(codigo, std::move(fabrica));
+}
+
+QWidget *RegistroSecciones::construir(const QString &codigo, AmbitoRaiz &ambito, AlSeleccionar alSeleccionar) const
+{
+    const auto it = fabricas_.constFind(codigo);
+    if (it != fabricas_.constEnd())
+        return (*it)(ambito, alSeleccionar);
+    return new HomePanelScreen(ambito, std::move(alSeleccionar));
+}
+
+QWidget *construirSeccion(const QString &codigo, AmbitoRaiz &ambito, AlSeleccionar alSeleccionar)
+{
+    return RegistroSecciones::programa().construir(codigo, ambito, std::move(alSeleccionar));
 }
 
 bool seccionConPantalla(const QString &codigo)
 {
-    return pantallas().contains(codigo);
-}
-
-QWidget *construirSeccion(const QString &codigo, AmbitoRaiz &ambito, std::function<void(const QString &)> alSeleccionar)
-{
-    const auto it = pantallas().constFind(codigo);
-    if (it != pantallas().constEnd())
-        return (*it)(ambito);
-    return new HomePanelScreen(ambito, std::move(alSeleccionar));
+    return RegistroSecciones::programa().tiene(codigo);
 }

@@ -246,9 +246,14 @@ Respuesta lista(Contexto &c)
         pp2.append({QStringLiteral(":lim"), pg.perPage});
         pp2.append({QStringLiteral(":off"), desde});
         // Ties by name, then by id, so pages never overlap.
-        const QString orden = o.clave == QStringLiteral("NOMBRE")
-                                  ? QStringLiteral("c.nombre_orden %1, c.id_cliente %1").arg(dir)
-                                  : QStringLiteral("%1 %2, c.nombre_orden ASC, c.id_cliente ASC").arg(o.sql, dir);
+        QString orden = o.clave == QStringLiteral("NOMBRE")
+                            ? QStringLiteral("c.nombre_orden %1, c.id_cliente %1").arg(dir)
+                            : QStringLiteral("%1 %2, c.nombre_orden ASC, c.id_cliente ASC").arg(o.sql, dir);
+        // A search that is a customer's identification lists that customer first.
+        if (const QString exacta = claveIdentificacion(c.req.qFormulario(QStringLiteral("search"))); !exacta.isEmpty()) {
+            orden.prepend(QStringLiteral("CASE WHEN c.identificacion_clave = :exacta THEN 0 ELSE 1 END, "));
+            pp2.append({QStringLiteral(":exacta"), exacta});
+        }
         for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
                                                   .arg(kColumnas, origen, where, orden),
                                               pp2, kFormato))

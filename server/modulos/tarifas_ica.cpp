@@ -170,6 +170,10 @@ struct Datos {
     qint64 milesimas;
 };
 
+// The valid rates, in thousandths of a per mil.
+constexpr qint64 kTarifaMinima = 2000;
+constexpr qint64 kTarifaMaxima = 13800;
+
 Datos leerDatos(const QJsonObject &b)
 {
     Datos d;
@@ -179,9 +183,10 @@ Datos leerDatos(const QJsonObject &b)
     d.codigo = campos::texto(b, QStringLiteral("codigo_actividad"), QStringLiteral("código de actividad"), 20);
     d.nombre = campos::texto(b, QStringLiteral("nombre_actividad"), QStringLiteral("nombre de la actividad"), 200);
     const double tarifa = campos::numero(b, QStringLiteral("tarifa_por_mil"), QStringLiteral("tarifa por mil"));
-    if (!std::isfinite(tarifa) || tarifa <= 0 || tarifa > 1000)
-        err::noProcesable(QStringLiteral("La tarifa por mil debe ser mayor que 0 y como máximo 1000"));
-    d.milesimas = std::llround(tarifa * 1000.0);
+    // The law's range: from 2 per mil up to the 13.8 per mil of the highest municipal rates.
+    d.milesimas = std::isfinite(tarifa) ? std::llround(tarifa * 1000.0) : -1;
+    if (d.milesimas < kTarifaMinima || d.milesimas > kTarifaMaxima)
+        err::noProcesable(QStringLiteral("La tarifa por mil debe estar entre 2 y 13,8"));
     return d;
 }
 

@@ -1,23 +1,111 @@
 #pragma once
-// Support for the screen tests: the theme and fonts, a window that holds a navigation stack like
-// the root view's, the requests the program sends, the toasts shown, and pictures for review.
+// Support for the screen tests, in one place: the theme and fonts, a signed-in scope, clicks and
+// typing, menus, toasts, the requests the program sends, the rows and actions of kit tables
+// (AppTableView), pictures for review, a window that holds a navigation stack like the root view's,
+// and the fixture of one screen in a window:
+//
+//   PantallaPrueba<ProductosContent> s(negocio);      // signed in, 1280 × 860, the screen shown
+//   QVERIFY(s.cargada());                             // its first answer painted
+//   QVERIFY(s.tras([&] { QTest::mouseClick(...); })); // an action and the answer it brings
+//   s.fila(QStringLiteral("producto_12")).accion(QStringLiteral("editar")).pulsar();
+//
+// Waits are QTRY_* and signal spies; the search debounce is driven with Espera::modoManual()
+// and Espera::vencerPendientes() where a test counts requests.
 #include "apoyo_cliente.h"
+#include "productos_prueba.h"
 #include "servidor_prueba.h"
 
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
 #include "services/api_client.h"
+#include "services/token_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "utils/reloj.h"
 #include "widgets/navegador.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_table_view.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
+
+// ---------------------------------------------------------------- set-up
+
+// Fonts and the light theme; animations off so every state is final at once.
+inline void prepararPantallas(bool oscuro = false)
+{
+    QVERIFY(cargarFuentes());
+    aplicarTema(*qApp, oscuro, false);
+    AppMotion::fijarReduccion(true);
+}
+
+// Signs the scope in with a session obtained over HTTP (tokens in the keyring, as a real sign-in).
+inline void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
+{
+    esperar(TokenService::saveToken(n.access));
+    esperar(TokenService::saveRefreshToken(n.refresh));
+    ambito.auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
+}
+
+// ---------------------------------------------------------------- finding and using views
+
+// The visible descendant of type T with that object name (views being replaced are hidden first).
+template<class T>
+T *visible(QWidget *raiz, const QString &nombre = {})
+{
+    if (!raiz)
+        return nullptr;
+    for (T *w : raiz->findChildren<T *>(nombre))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The visible descendant named `nombre`, or the first one of that name when none is visible.
+template<class T>
+T *hijo(QWidget *raiz, const QString &nombre)
+{
+    if (!raiz)
+        return nullptr;
+    const QList<T *> todos = raiz->findChildren<T *>(nombre);
+    for (T *w : todos)
+        if (w->isVisible())
+            return w;
+    return todos.value(0);
+}
+
+inline AppButton *botonTexto(QWidget *raiz, const QString &texto)
+{
+    if (!raiz)
+        return nullptr;
+    for (AppButton *b : raiz->findChildren<AppButton *>())
+        if (b->text() == texto && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+inline void pulsar(QWidget *w)
+{
+    QVERIFY(w);
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 // Types a text key by key; letters outside ASCII ("ñ", "í") go as key events with their text.
 inline void teclear(QWidget *w, const QString &texto)
@@ -30,13 +118,61 @@ inline void teclear(QWidget *w, const QString &texto)
     }
 }
 
-// Fonts and the light theme; animations off so every state is final at once.
-inline void prepararPantallas(bool oscuro = false)
+// Replaces the text of the AppTextField named `campo` under `raiz`, typing it.
+inline void escribir(QWidget *raiz, const QString &campo, const QString &texto)
 {
-    QVERIFY(cargarFuentes());
-    aplicarTema(*qApp, oscuro, false);
-    AppMotion::fijarReduccion(true);
+    auto *f = hijo<AppTextField>(raiz, campo);
+    QVERIFY2(f, qPrintable(campo));
+    f->lineEdit()->setFocus();
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    teclear(f->lineEdit(), texto);
 }
+
+// Clears the field and types `texto` into it.
+inline void escribir(AppTextField *campo, const QString &texto)
+{
+    QVERIFY(campo);
+    campo->lineEdit()->clear();
+    teclear(campo->lineEdit(), texto);
+}
+
+inline QString textoDe(QWidget *raiz, const QString &campo)
+{
+    auto *f = hijo<AppTextField>(raiz, campo);
+    return f ? f->text() : QString();
+}
+
+// Clicks the entry of an open menu whose text is `texto` (an entry scrolled out of a long menu is
+// reached with the keyboard and Enter); false when there is none.
+inline bool elegirEnMenu(QMenu *menu, const QString &texto)
+{
+    if (!menu)
+        return false;
+    for (QAction *a : menu->actions()) {
+        if (a->text() != texto)
+            continue;
+        const QRect geo = menu->actionGeometry(a);
+        if (menu->rect().contains(geo) && menu->screen()->availableGeometry().contains(menu->mapToGlobal(geo.center()))) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, geo.center());
+        } else {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        return true;
+    }
+    menu->close();
+    return false;
+}
+
+// Chooses `etiqueta` in the AppDropdownField named `campo` under `raiz`.
+inline bool elegir(QWidget *raiz, const QString &campo, const QString &etiqueta)
+{
+    auto *d = raiz ? raiz->findChild<AppDropdownField *>(campo) : nullptr;
+    return d && elegirEnMenu(d->abrir(), etiqueta);
+}
+
+// ---------------------------------------------------------------- toasts and requests
 
 // The texts of the toasts on screen now, newest first.
 inline QStringList toasts()
@@ -55,22 +191,35 @@ inline bool hayToast(const QString &texto, OrvaneToast::Variante variante)
     return false;
 }
 
-// Every request the program sends through its one network manager (method and path).
+// Every request the program sends through its one network manager (method and path), with the
+// Idempotency-Key each one carried.
 class RegistroPeticiones : public QObject {
 public:
     RegistroPeticiones()
     {
         connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
             peticiones_ << QStringLiteral("%1 %2").arg(QString::fromLatin1(metodo(r)), r->url().path());
-            cuerpos_ << r->request().rawHeader("Authorization");
+            claves_ << QString::fromLatin1(r->request().rawHeader("Idempotency-Key"));
+            consultas_ << r->url().query(QUrl::FullyEncoded);
         });
     }
     QStringList peticiones() const { return peticiones_; }
     int contar(const QString &p) const { return int(peticiones_.count(p)); }
+    // The keys of the requests to `p` ("POST /api/sedes/traslado"), in order.
+    QStringList claves(const QString &p) const
+    {
+        QStringList c;
+        for (qsizetype i = 0; i < peticiones_.size(); ++i)
+            if (peticiones_[i] == p)
+                c << claves_[i];
+        return c;
+    }
+    QStringList consultas() const { return consultas_; }
     void limpiar()
     {
         peticiones_.clear();
-        cuerpos_.clear();
+        claves_.clear();
+        consultas_.clear();
     }
 
 private:
@@ -84,9 +233,131 @@ private:
         default: return r->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
         }
     }
-    QStringList peticiones_;
-    QList<QByteArray> cuerpos_;
+    QStringList peticiones_, claves_, consultas_;
 };
+
+// ---------------------------------------------------------------- kit tables
+
+// One action button of a row of an AppTableView.
+struct AccionTabla {
+    AppTableView *vista = nullptr;
+    int fila = -1;
+    QString nombre;
+
+    std::optional<AccionFila> accion() const
+    {
+        if (!vista || !vista->modelo() || fila < 0)
+            return std::nullopt;
+        for (const AccionFila &a : vista->modelo()->acciones(fila))
+            if (a.nombre == nombre)
+                return a;
+        return std::nullopt;
+    }
+    explicit operator bool() const { return accion().has_value(); }
+    bool habilitada() const { return accion() && accion()->habilitada(); }
+    QString toolTip() const { return accion() ? accion()->tooltip : QString(); }
+    // A real click at the button's place (the row is scrolled into view first).
+    void pulsar() const
+    {
+        QVERIFY2(accion(), qPrintable(nombre));
+        vista->scrollTo(vista->model()->index(fila, 0));
+        const QRect r = vista->rectAccion(fila, nombre);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+// One row of an AppTableView, by the id the model gives it.
+struct FilaTabla {
+    AppTableView *vista = nullptr;
+    int fila = -1;
+
+    explicit operator bool() const { return vista && fila >= 0; }
+    AppTableModel *modelo() const { return vista ? vista->modelo() : nullptr; }
+    bool atenuada() const { return *this && modelo()->atenuada(fila); }
+    AppCelda celda(int columna) const { return *this ? modelo()->celda(fila, columna) : AppCelda{}; }
+    // The cell the row reader named `nombre` ("estado", "saldo").
+    std::optional<AppCelda> celda(const QString &nombre) const
+    {
+        for (int c = 0; *this && c < modelo()->columnCount(); ++c)
+            if (modelo()->celda(fila, c).nombre == nombre)
+                return modelo()->celda(fila, c);
+        return std::nullopt;
+    }
+    QString texto(int columna) const { return celda(columna).texto; }
+    QString texto(const QString &nombre) const
+    {
+        const std::optional<AppCelda> c = celda(nombre);
+        return c ? c->texto : QStringLiteral("<none>");
+    }
+    QStringList textos() const
+    {
+        QStringList t;
+        for (int c = 0; *this && c < modelo()->columnCount(); ++c)
+            t << modelo()->celda(fila, c).texto;
+        return t;
+    }
+    AccionTabla accion(const QString &nombre) const { return {vista, fila, nombre}; }
+    // A click on the row itself (away from its buttons).
+    void pulsar(int columna = 0) const
+    {
+        QVERIFY(*this);
+        vista->scrollTo(vista->model()->index(fila, columna));
+        const QRect r = vista->visualRect(vista->model()->index(fila, columna));
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 2, r.center().y()));
+    }
+};
+
+inline void pulsar(const AccionTabla &a)
+{
+    a.pulsar();
+}
+
+inline FilaTabla filaTabla(AppTableView *vista, const QString &id)
+{
+    if (!vista || !vista->modelo() || !vista->isVisible())
+        return {};
+    return {vista, vista->modelo()->filaDeId(id)};
+}
+
+// The header of the column that sorts by `clave`.
+struct CabeceraTabla {
+    AppTableView *vista = nullptr;
+    QString clave;
+
+    int columna() const { return vista && vista->modelo() ? vista->modelo()->columnaDeOrden(clave) : -1; }
+    explicit operator bool() const { return columna() >= 0; }
+    bool esOrden() const { return vista && vista->sortKey() == clave; }
+    bool ascendente() const { return vista && vista->ascendente(); }
+    QString nombreIcono() const { return vista ? vista->nombreIconoOrden(columna()) : QString(); }
+    void pulsar() const
+    {
+        QVERIFY2(columna() >= 0, qPrintable(clave));
+        QHeaderView *h = vista->horizontalHeader();
+        const int x = h->sectionViewportPosition(columna()) + h->sectionSize(columna()) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    }
+};
+
+// ---------------------------------------------------------------- pictures and windows
+
+// Saves a picture of a widget into the test output folder.
+inline void captura(QWidget *w, const QString &nombre)
+{
+    // Layout requests travel up one parent per round of the event loop.
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    const QString ruta = carpetaSalidaPruebas() + QLatin1Char('/') + nombre;
+    QVERIFY2(w->grab().save(ruta), qPrintable(ruta));
+    qInfo() << "screenshot:" << ruta;
+}
+
+// The dialog on top of `ventana` when it is titled `titulo` and not closing (for QTRY_VERIFY).
+inline AppModal *modalAbierto(QWidget *ventana, const QString &titulo)
+{
+    AppModal *m = AppModal::superior(ventana);
+    return m && m->titulo() == titulo && !m->cerrando() ? m : nullptr;
+}
 
 // The "Tu sesión terminó" notice, whichever dialog shows it.
 inline bool avisoSesionTerminadaVisible(QWidget *ventana)
@@ -107,17 +378,6 @@ inline void cerrarAvisosSesion(QWidget *ventana)
     while (AppModal *m = AppModal::superior(ventana))
         m->cerrarCon({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Saves a picture of a widget into the test output folder.
-inline void captura(QWidget *w, const QString &nombre)
-{
-    // Layout requests travel up one parent per round of the event loop.
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-    const QString ruta = carpetaSalidaPruebas() + QLatin1Char('/') + nombre;
-    QVERIFY2(w->grab().save(ruta), qPrintable(ruta));
-    qInfo() << "screenshot:" << ruta;
 }
 
 // A window with a navigation stack, as the root view has, made the global one.
@@ -144,4 +404,72 @@ struct VentanaPrueba {
     QWidget *tope() const { return navegador->actual(); }
     template<class T>
     T *tope() const { return qobject_cast<T *>(navegador->actual()); }
+};
+
+// ---------------------------------------------------------------- one screen in a window
+
+// A fresh scope signed in as `n` (or with a bare session record), and the screen S made with it
+// in a 1280 × 860 window. S is a list screen (PantallaLista) or any view with a `cargado` signal.
+template<class S>
+struct PantallaPrueba {
+    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    S *p = nullptr;
+
+    explicit PantallaPrueba(const std::optional<NegocioPrueba> &n, const std::optional<UsuarioSesion> &u = std::nullopt,
+                            std::function<void(AmbitoRaiz &)> antes = {})
+    {
+        if (n)
+            iniciarSesion(*ambito, *n);
+        else if (u)
+            ambito->auth().setUsuario(*u);
+        if (antes)
+            antes(*ambito);
+        ventana->resize(1280, 860);
+        auto *l = new QVBoxLayout(ventana.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        p = new S(*ambito, ventana.get());
+        cargas_ = std::make_unique<QSignalSpy>(p, &S::cargado);
+        l->addWidget(p);
+        ventana->show();
+    }
+    ~PantallaPrueba()
+    {
+        while (AppModal *m = modal())
+            m->cerrarCon({});
+        cargas_.reset();
+        ventana.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ambito.reset();
+    }
+
+    // The screen's first answer has been painted (true at once when it came already).
+    bool cargada(int ms = 10000) { return cargas_->count() > 0 || cargas_->wait(ms); }
+    // Runs `accion` and waits until the screen has painted the answer it brings.
+    template<class F>
+    bool tras(F accion, int ms = 10000)
+    {
+        QSignalSpy spy(p, &S::cargado);
+        accion();
+        return spy.count() > 0 || spy.wait(ms);
+    }
+    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+    template<class T>
+    T *dialogo() const
+    {
+        AppModal *m = modal();
+        return m ? qobject_cast<T *>(m->cuerpo()) : nullptr;
+    }
+    AppTableView *tabla() const { return visible<AppTableView>(p); }
+    FilaTabla fila(const QString &id) const { return filaTabla(tabla(), id); }
+    AccionTabla accion(const QString &id, const QString &nombre) const { return fila(id).accion(nombre); }
+    CabeceraTabla cabecera(const QString &clave) const { return {tabla(), clave}; }
+    QString kpi(const QString &nombre) const
+    {
+        auto *k = p->template findChild<AppKpiCard *>(nombre);
+        return k ? k->value() : QString();
+    }
+
+private:
+    std::unique_ptr<QSignalSpy> cargas_;
 };

@@ -1,10 +1,9 @@
 // The accounts and roles screens, the account dialog, the password reset and the role editor,
 // driven offscreen with real clicks and typing against the stand-in server running in this
 // process; the rules behind them (permission chips, badges, dates, list state) as tables.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 
 #include "providers/rol_provider.h"
-#include "providers/usuario_provider.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
 #include "services/auth_service.h"
@@ -21,10 +20,10 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/resetear_password_dialog.h"
-#include "widgets/shared/rol_modal.h"
-#include "widgets/shared/sedes_modal.h"
+#include "widgets/dialogos/rol_modal.h"
+#include "widgets/dialogos/sedes_modal.h"
 #include "providers/sede_provider.h"
-#include "widgets/shared/usuario_modal.h"
+#include "widgets/dialogos/usuario_modal.h"
 
 #include <QClipboard>
 #include <QJsonArray>
@@ -35,82 +34,14 @@
 #include <QSignalSpy>
 
 namespace {
-// Counts the requests the program sends (method and path).
-class RegistroPeticiones : public QObject {
-public:
-    RegistroPeticiones()
-    {
-        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
-            const QByteArray m = r->operation() == QNetworkAccessManager::PostOperation ? "POST" : "OTRO";
-            peticiones_ << QString::fromLatin1(m) + QLatin1Char(' ') + r->url().path();
-        });
-    }
-    int contar(const QString &p) const { return int(peticiones_.count(p)); }
-
-private:
-    QStringList peticiones_;
-};
-
 // A run of one screen: a fresh scope signed in with `sesion` and the screen in a window.
 template<class S>
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    S *p = nullptr;
-
-    explicit Pantalla(const NegocioPrueba &n)
-    {
-        iniciarSesion(*ambito, n);
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new S(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+struct Pantalla : PantallaPrueba<S> {
+    using PantallaPrueba<S>::PantallaPrueba;
     template<class T>
-    T *cuerpo() const
-    {
-        AppModal *m = modal();
-        return m ? qobject_cast<T *>(m->cuerpo()) : nullptr;
-    }
-    AppTableRow *fila(const QString &nombre) const { return visible<AppTableRow>(p, nombre); }
-    OrvanePressable *accion(const QString &fila, const QString &nombre) const
-    {
-        AppTableRow *f = this->fila(fila);
-        auto *b = f ? f->findChild<AppRowActionButton *>(nombre) : nullptr;
-        return b ? b->pressable() : nullptr;
-    }
+    T *cuerpo() const { return this->template dialogo<T>(); }
+    const EstadoLista<QJsonObject> &estado() const { return this->p->estadoLista(); }
 };
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    for (const QChar ch : texto) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(f->lineEdit(), char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, f->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
 
 // Presses a chip of the editor's matrix after scrolling it into view, as a user would.
 void pulsarChip(RolModal *m, const QString &nombre)
@@ -182,8 +113,7 @@ class TstAdministracionScreens : public QObject {
     template<class S>
     bool cargada(Pantalla<S> &p)
     {
-        QSignalSpy spy(p.p, &S::cargado);
-        return spy.wait(10000) || spy.count() > 0;
+        return p.cargada();
     }
 
 private slots:
@@ -275,51 +205,53 @@ private slots:
         QCOMPARE(UsuariosScreen::colorRol({{"rol", "x"}, {"rol_nombre", "cajero"}}), QColor(0x7E, 0x57, 0xC2));
     }
 
-    void estadoLista_data()
+    // How the accounts' list reads an answer: pages from the server, else from the total by 20;
+    // the roles the caller may give stay in the answer; parts of the wrong kind fail the load.
+    void lecturaDeLaLista_data()
     {
         QTest::addColumn<QJsonObject>("respuesta");
         QTest::addColumn<int>("paginas");
         QTest::addColumn<int>("roles");
         QTest::addColumn<int>("filas");
+        QTest::addColumn<bool>("falla");
         const QJsonArray dos = {QJsonObject{{"id_usuario", 1}}, QJsonObject{{"id_usuario", 2}}};
-        QTest::newRow("sin total_pages, total 0") << QJsonObject{{"usuarios", QJsonArray()}, {"total", 0}} << 1 << 1 << 0;
-        QTest::newRow("total 41") << QJsonObject{{"usuarios", dos}, {"total", 41}} << 3 << 1 << 2;
-        QTest::newRow("total enorme") << QJsonObject{{"usuarios", dos}, {"total", 200001}} << 9999 << 1 << 2;
-        QTest::newRow("total_pages del servidor") << QJsonObject{{"usuarios", dos}, {"total", 2}, {"total_pages", 12000}} << 12000 << 1 << 2;
+        QTest::newRow("sin total_pages, total 0") << QJsonObject{{"usuarios", QJsonArray()}, {"total", 0}} << 1 << 0 << 0 << false;
+        QTest::newRow("total 41") << QJsonObject{{"usuarios", dos}, {"total", 41}} << 3 << 0 << 2 << false;
+        QTest::newRow("total enorme") << QJsonObject{{"usuarios", dos}, {"total", 200001}} << 9999 << 0 << 2 << false;
+        QTest::newRow("total_pages del servidor") << QJsonObject{{"usuarios", dos}, {"total", 2}, {"total_pages", 12000}} << 12000 << 0 << 2 << false;
         QTest::newRow("roles nuevos")
             << QJsonObject{{"usuarios", dos}, {"total", 2}, {"roles_asignables", QJsonArray{QJsonObject{{"id_rol", 5}}, QJsonObject{{"id_rol", 6}}}}}
-            << 1 << 2 << 2;
-        QTest::newRow("tipos malos: nada cambia") << QJsonObject{{"usuarios", QJsonObject()}, {"total", 2}} << 7 << 1 << 1;
+            << 1 << 2 << 2 << false;
+        QTest::newRow("tipos malos") << QJsonObject{{"usuarios", QJsonObject()}, {"total", 2}} << 0 << 0 << 0 << true;
     }
-    void estadoLista()
+    void lecturaDeLaLista()
     {
         QFETCH(QJsonObject, respuesta);
         QFETCH(int, paginas);
         QFETCH(int, roles);
         QFETCH(int, filas);
-        UsuarioState previo;
-        previo.usuarios = {QJsonObject{{"id_usuario", 9}}};
-        previo.rolesAsignables = {QJsonObject{{"id_rol", 1}}};
-        previo.totalPages = 7;
-        previo.isLoading = true;
-        const UsuarioState s = UsuarioNotifier::conRespuesta(previo, respuesta, 1);
-        QVERIFY(!s.isLoading);
-        QCOMPARE(s.totalPages, paginas);
-        QCOMPARE(s.rolesAsignables.size(), roles);
-        QCOMPARE(s.usuarios.size(), filas);
-        // No answer: only the loading flag drops.
-        const UsuarioState nada = UsuarioNotifier::conRespuesta(previo, std::nullopt, 3);
-        QCOMPARE(nada.usuarios.size(), 1);
-        QCOMPARE(nada.currentPage, 1);
+        QFETCH(bool, falla);
+        RespuestaApi r;
+        r.status = 200;
+        r.contentType = "application/json";
+        r.cuerpo = QJsonDocument(respuesta).toJson();
+        const PaginaLista p = PaginaLista::desde(r, UsuarioService::reglaLista());
+        QCOMPARE(p.error, falla);
+        QCOMPARE(p.totalPages, paginas);
+        QCOMPARE(p.cuerpo.value("roles_asignables").toArray().size(), roles);
+        QCOMPARE(int(p.items.size()), filas);
     }
 
     void consulta()
     {
-        QCOMPARE(UsuarioService::rutaLista(4, QStringLiteral("TODOS"), 20, {.page = 2, .search = QString()}),
-                 QStringLiteral("/api/usuarios/4?page=2&limit=20&estado=TODOS"));
-        QCOMPARE(UsuarioService::rutaLista(4, std::nullopt, 20,
-                                           {.search = QStringLiteral("ana maría"), .sortBy = QStringLiteral("NOMBRE"), .ascending = false}),
-                 QStringLiteral("/api/usuarios/4?page=1&limit=20&search=ana%20mar%C3%ADa&sort_by=NOMBRE&order=desc"));
+        ConsultaLista c = UsuarioService::consulta();
+        c.pagina = 2;
+        QCOMPARE(UsuarioService::rutaLista(4, c), QStringLiteral("/api/usuarios/4?page=2&limit=20&search=&sort_by=NOMBRE&order=asc&estado=TODOS"));
+        c = UsuarioService::consulta();
+        c.busqueda = QStringLiteral("ana maría");
+        c.ascendente = false;
+        c.setFiltro(QStringLiteral("estado"), QString());
+        QCOMPARE(UsuarioService::rutaLista(4, c), QStringLiteral("/api/usuarios/4?page=1&limit=20&search=ana%20mar%C3%ADa&sort_by=NOMBRE&order=desc"));
     }
 
     void textoEliminar()
@@ -342,14 +274,14 @@ private slots:
         {
             Pantalla<RolesScreen> r(n);
             QVERIFY(cargada(r));
-            QTRY_VERIFY(!r.ambito->de<RolNotifier>().state().catalogo.isEmpty());
+            QTRY_VERIFY(!r.ambito->de<CatalogoRolesNotifier>().state().isEmpty());
             // The system role: shown, counted, never editable here.
             QCOMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("1"));
-            const qint64 idSistema = r.ambito->de<RolNotifier>().state().roles.first().value("id_rol").toInteger();
-            OrvanePressable *ed = r.accion(QStringLiteral("rol_%1").arg(idSistema), QStringLiteral("editar"));
-            QVERIFY(ed && !ed->habilitado());
-            QCOMPARE(ed->toolTip(), QStringLiteral("Rol del sistema (no editable)"));
-            QCOMPARE(r.accion(QStringLiteral("rol_%1").arg(idSistema), QStringLiteral("eliminar"))->toolTip(), QStringLiteral("No eliminable"));
+            const qint64 idSistema = r.estado().filas.first().value("id_rol").toInteger();
+            const AccionTabla ed = r.accion(QStringLiteral("rol_%1").arg(idSistema), QStringLiteral("editar"));
+            QVERIFY(ed && !ed.habilitada());
+            QCOMPARE(ed.toolTip(), QStringLiteral("Rol del sistema (no editable)"));
+            QCOMPARE(r.accion(QStringLiteral("rol_%1").arg(idSistema), QStringLiteral("eliminar")).toolTip(), QStringLiteral("No eliminable"));
 
             pulsar(r.p->findChild<AppButton *>(QStringLiteral("nuevoRol")));
             QTRY_VERIFY(r.cuerpo<RolModal>());
@@ -373,7 +305,7 @@ private slots:
                      permisos({{"PRODUCTOS", {"editar", "ver"}}, {"VENTAS", {"crear", "ver"}}}));
             pulsar(botonTexto(r.modal(), QStringLiteral("Crear rol")));
             QTRY_VERIFY(!r.modal());
-            QTRY_COMPARE(r.ambito->de<RolNotifier>().state().roles.size(), 2);
+            QTRY_COMPARE(r.estado().filas.size(), 2);
             QTRY_COMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("2"));
         }
         const QJsonObject rol = rolEnServidor(*http_, n, QStringLiteral("Cajero Norte"));
@@ -397,11 +329,11 @@ private slots:
             QCOMPARE(*m->rolSeleccionado(), rol.value("id_rol").toInteger());
             pulsar(botonTexto(u.modal(), QStringLiteral("Crear cuenta")));
             QTRY_VERIFY(!u.modal());
-            QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().totalItems, 2);
+            QTRY_COMPARE(u.estado().total, 2);
             QTRY_COMPARE(u.p->findChild<AppKpiCard *>(QStringLiteral("kpiTotalCuentas"))->value(), QStringLiteral("2"));
             bool vista = false;
-            for (AppCellLabel *l : u.p->findChildren<AppCellLabel *>())
-                vista = vista || (l->isVisible() && l->text() == QLatin1Char('@') + usuario);
+            for (const QJsonObject &c : u.estado().filas)
+                vista = vista || u.fila(QStringLiteral("cuenta_%1").arg(c.value("id_usuario").toInteger())).textos().contains(QLatin1Char('@') + usuario);
             QVERIFY(vista);
         }
 
@@ -429,7 +361,7 @@ private slots:
 
         Pantalla<RolesScreen> r(n);
         QVERIFY(cargada(r));
-        QTRY_COMPARE(r.ambito->de<RolNotifier>().state().roles.size(), 3);
+        QTRY_COMPARE(r.estado().filas.size(), 3);
 
         pulsar(r.accion(QStringLiteral("rol_%1").arg(enUso), QStringLiteral("editar")));
         QTRY_VERIFY(r.cuerpo<RolModal>());
@@ -462,7 +394,7 @@ private slots:
                  QStringLiteral("El rol \"Temporal\" se eliminará permanentemente."));
         pulsar(r.modal()->findChild<AppButton *>(QStringLiteral("confirmarEliminarRol")));
         QTRY_VERIFY(hayToast(QStringLiteral("Rol eliminado"), OrvaneToast::Variante::success));
-        QTRY_COMPARE(r.ambito->de<RolNotifier>().state().roles.size(), 2);
+        QTRY_COMPARE(r.estado().filas.size(), 2);
         QTRY_VERIFY(!r.fila(QStringLiteral("rol_%1").arg(libre)));
         QVERIFY(rolEnServidor(*http_, n, QStringLiteral("Temporal")).isEmpty());
     }
@@ -482,13 +414,13 @@ private slots:
         QTRY_VERIFY(u.fila(QStringLiteral("cuenta_%1").arg(id)));
         // The user's own row: editable, neither reset nor deactivated.
         const QString propia = QStringLiteral("cuenta_%1").arg(n.idUsuario);
-        QVERIFY(u.accion(propia, QStringLiteral("editar"))->habilitado());
-        QVERIFY(!u.accion(propia, QStringLiteral("resetear"))->habilitado());
-        QCOMPARE(u.accion(propia, QStringLiteral("resetear"))->toolTip(), QStringLiteral("Usa \"Cambiar contraseña\""));
-        QCOMPARE(u.accion(propia, QStringLiteral("desactivar"))->toolTip(), QStringLiteral("Es tu cuenta"));
+        QVERIFY(u.accion(propia, QStringLiteral("editar")).habilitada());
+        QVERIFY(!u.accion(propia, QStringLiteral("resetear")).habilitada());
+        QCOMPARE(u.accion(propia, QStringLiteral("resetear")).toolTip(), QStringLiteral("Usa \"Cambiar contraseña\""));
+        QCOMPARE(u.accion(propia, QStringLiteral("desactivar")).toolTip(), QStringLiteral("Es tu cuenta"));
 
         const QString fila = QStringLiteral("cuenta_%1").arg(id);
-        QCOMPARE(u.accion(fila, QStringLiteral("resetear"))->toolTip(), QStringLiteral("Restablecer contraseña"));
+        QCOMPARE(u.accion(fila, QStringLiteral("resetear")).toolTip(), QStringLiteral("Restablecer contraseña"));
         // Cancelling sends nothing.
         pulsar(u.accion(fila, QStringLiteral("resetear")));
         QTRY_VERIFY(u.modal());
@@ -511,7 +443,7 @@ private slots:
         QCOMPARE(temporal, t->password());
         pulsar(t->findChild<OrvanePressable *>(QStringLiteral("copiarPassword")));
         QCOMPARE(QGuiApplication::clipboard()->text(), temporal);
-        guardarCaptura(*u.ventana, QStringLiteral("password_temporal_claro.png"));
+        captura(&*u.ventana, QStringLiteral("password_temporal_claro.png"));
         QTRY_VERIFY(hayToast(QStringLiteral("Copiada al portapapeles"), OrvaneToast::Variante::success));
         // The dialog does not close on an outside click; "Listo" closes it.
         QTest::mouseClick(u.modal(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -519,7 +451,7 @@ private slots:
         pulsar(botonTexto(u.modal(), QStringLiteral("Listo")));
         QTRY_VERIFY(!u.modal());
         // The password is not kept in the list state.
-        for (const QJsonObject &c : u.ambito->de<UsuarioNotifier>().state().usuarios)
+        for (const QJsonObject &c : u.estado().filas)
             QVERIFY(!QJsonDocument(c).toJson().contains(temporal.toUtf8()));
 
         // The old password stops working; the temporary one signs in and must be changed.
@@ -540,26 +472,29 @@ private slots:
         http_->put(QStringLiteral("/api/usuarios/%1").arg(zeta), {{"activo", false}}, n.access);
         Pantalla<UsuariosScreen> u(n);
         QVERIFY(cargada(u));
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 2);
+        QTRY_COMPARE(u.estado().filas.size(), 2);
         RegistroPeticiones peticiones;
-        const QString ruta = QStringLiteral("OTRO /api/usuarios/%1").arg(n.idNegocio);
+        const QString ruta = QStringLiteral("GET /api/usuarios/%1").arg(n.idNegocio);
         auto *buscar = u.p->findChild<AppSearchBar *>(QStringLiteral("buscarCuentas"));
+        // The keys go before the pause ends: one search, with the whole text.
+        Espera::modoManual(true);
         QTest::keyClicks(buscar->lineEdit(), QStringLiteral("zetaa"));
-        QVERIFY(cargada(u));
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 1);
+        QCOMPARE(Espera::vencerPendientes(), 1);
+        Espera::modoManual(false);
+        QTRY_VERIFY(!u.estado().cargando && u.estado().filas.size() == 1);
         QCOMPARE(peticiones.contar(ruta), 1);
         buscar->limpiar();
         QVERIFY(cargada(u));
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 2);
+        QTRY_COMPARE(u.estado().filas.size(), 2);
 
         QVERIFY(elegirEnMenu(u.p->findChild<AppFilterDropdown *>(QStringLiteral("filtroEstado"))->abrir(), QStringLiteral("Inactivas")));
-        QCOMPARE(u.p->filtroEstado(), QStringLiteral("INACTIVOS"));
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 1);
+        QCOMPARE(u.estado().consulta.filtro(QStringLiteral("estado")), QStringLiteral("INACTIVOS"));
+        QTRY_COMPARE(u.estado().filas.size(), 1);
         const QString fila = QStringLiteral("cuenta_%1").arg(zeta);
         QTRY_VERIFY(u.fila(fila));
-        QVERIFY(u.fila(fila)->dimmed());
-        QCOMPARE(u.accion(fila, QStringLiteral("resetear"))->toolTip(), QStringLiteral("Cuenta desactivada"));
-        QCOMPARE(u.accion(fila, QStringLiteral("desactivar"))->toolTip(), QStringLiteral("Reactivar"));
+        QVERIFY(u.fila(fila).atenuada());
+        QCOMPARE(u.accion(fila, QStringLiteral("resetear")).toolTip(), QStringLiteral("Cuenta desactivada"));
+        QCOMPARE(u.accion(fila, QStringLiteral("desactivar")).toolTip(), QStringLiteral("Reactivar"));
         // Reactivating is an edit: the dialog's switch and "Guardar".
         pulsar(u.accion(fila, QStringLiteral("desactivar")));
         QTRY_VERIFY(u.cuerpo<UsuarioModal>());
@@ -567,7 +502,7 @@ private slots:
         QVERIFY(u.cuerpo<UsuarioModal>()->activo());
         pulsar(botonTexto(u.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!u.modal());
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 0);
+        QTRY_COMPARE(u.estado().filas.size(), 0);
         QVERIFY(u.p->findChild<AppEmptyState *>());
     }
 
@@ -582,13 +517,13 @@ private slots:
         QVERIFY(cargada(u));
         const QString fila = QStringLiteral("cuenta_%1").arg(id);
         QTRY_VERIFY(u.fila(fila));
-        QCOMPARE(u.accion(fila, QStringLiteral("desactivar"))->toolTip(), QStringLiteral("Desactivar"));
+        QCOMPARE(u.accion(fila, QStringLiteral("desactivar")).toolTip(), QStringLiteral("Desactivar"));
         pulsar(u.accion(fila, QStringLiteral("desactivar")));
         QTRY_VERIFY(u.modal());
         QCOMPARE(u.modal()->titulo(), QStringLiteral("Eliminar cuenta"));
         pulsar(botonTexto(u.modal(), QStringLiteral("Eliminar")));
         QTRY_VERIFY(!u.modal());
-        QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().totalItems, 1);
+        QTRY_COMPARE(u.estado().total, 1);
         QTRY_VERIFY(!u.fila(fila));
         QCOMPARE(u.p->findChild<AppKpiCard *>(QStringLiteral("kpiTotalCuentas"))->value(), QStringLiteral("1"));
     }
@@ -609,20 +544,20 @@ private slots:
             QVERIFY(!u.p->findChild<AppButton *>(QStringLiteral("nuevaCuenta"))->isVisible());
             const QString fila = QStringLiteral("cuenta_%1").arg(otro);
             for (const QString &b : {QStringLiteral("editar"), QStringLiteral("resetear"), QStringLiteral("desactivar")}) {
-                QVERIFY2(!u.accion(fila, b)->habilitado(), qPrintable(b));
-                QCOMPARE(u.accion(fila, b)->toolTip(), QStringLiteral("Sin permiso"));
+                QVERIFY2(!u.accion(fila, b).habilitada(), qPrintable(b));
+                QCOMPARE(u.accion(fila, b).toolTip(), QStringLiteral("Sin permiso"));
             }
         }
         {
             Pantalla<RolesScreen> r(lector);
             QVERIFY(cargada(r));
-            QTRY_VERIFY(!r.ambito->de<RolNotifier>().state().roles.isEmpty());
+            QTRY_VERIFY(!r.estado().filas.isEmpty());
             QVERIFY(!r.p->findChild<AppButton *>(QStringLiteral("nuevoRol"))->isVisible());
             const qint64 mesero = rolEnServidor(*http_, n, QStringLiteral("Mesero")).value("id_rol").toInteger();
             QTRY_VERIFY(r.fila(QStringLiteral("rol_%1").arg(mesero)));
             for (const QString &b : {QStringLiteral("editar"), QStringLiteral("eliminar")}) {
-                QVERIFY(!r.accion(QStringLiteral("rol_%1").arg(mesero), b)->habilitado());
-                QCOMPARE(r.accion(QStringLiteral("rol_%1").arg(mesero), b)->toolTip(), QStringLiteral("Sin permiso"));
+                QVERIFY(!r.accion(QStringLiteral("rol_%1").arg(mesero), b).habilitada());
+                QCOMPARE(r.accion(QStringLiteral("rol_%1").arg(mesero), b).toolTip(), QStringLiteral("Sin permiso"));
             }
             // The button that does nothing sends nothing.
             pulsar(r.accion(QStringLiteral("rol_%1").arg(mesero), QStringLiteral("eliminar")));
@@ -673,7 +608,7 @@ private slots:
             if (s.value("nombre").toString() == QStringLiteral("Sede Norte"))
                 norte = s.value("id_sede").toInteger();
         QVERIFY(norte > 0);
-        guardarCaptura(*u.ventana, QStringLiteral("sedes_claro.png"));
+        captura(&*u.ventana, QStringLiteral("sedes_claro.png"));
 
         const auto boton = [&](const QString &nombre) -> OrvanePressable * {
             QWidget *fila = visible<QWidget>(u.cuerpo<SedesBody>(), QStringLiteral("sede_%1").arg(norte));
@@ -728,20 +663,20 @@ private slots:
         {
             Pantalla<UsuariosScreen> u(n);
             QVERIFY(cargada(u));
-            QTRY_COMPARE(u.ambito->de<UsuarioNotifier>().state().usuarios.size(), 3);
-            guardarCaptura(*u.ventana, QStringLiteral("usuarios_%1.png").arg(tema));
+            QTRY_COMPARE(u.estado().filas.size(), 3);
+            captura(&*u.ventana, QStringLiteral("usuarios_%1.png").arg(tema));
             pulsar(u.accion(QStringLiteral("cuenta_%1").arg(inactiva), QStringLiteral("editar")));
             QTRY_VERIFY(u.cuerpo<UsuarioModal>());
-            guardarCaptura(*u.ventana, QStringLiteral("usuario_modal_%1.png").arg(tema));
+            captura(&*u.ventana, QStringLiteral("usuario_modal_%1.png").arg(tema));
         }
         {
             Pantalla<RolesScreen> r(n);
             QVERIFY(cargada(r));
-            QTRY_COMPARE(r.ambito->de<RolNotifier>().state().roles.size(), 3);
-            guardarCaptura(*r.ventana, QStringLiteral("roles_%1.png").arg(tema));
+            QTRY_COMPARE(r.estado().filas.size(), 3);
+            captura(&*r.ventana, QStringLiteral("roles_%1.png").arg(tema));
             pulsar(r.accion(QStringLiteral("rol_%1").arg(rol), QStringLiteral("editar")));
             QTRY_VERIFY(r.cuerpo<RolModal>());
-            guardarCaptura(*r.ventana, QStringLiteral("rol_modal_%1.png").arg(tema));
+            captura(&*r.ventana, QStringLiteral("rol_modal_%1.png").arg(tema));
         }
         aplicarTema(*qApp, false, false);
     }

@@ -2,7 +2,7 @@
 // modes; the reading of applied documents and their failures; and the three service operations
 // against the stand-in server running in this process (one key applies a document once).
 #include "apoyo_cliente.h"
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 
 #include "models/ajuste.h"
 #include "services/api_client.h"
@@ -144,9 +144,13 @@ private slots:
 
     void rutaDeLaLista()
     {
-        QCOMPARE(ProductoService::rutaAjustes(5, std::nullopt, 2, QStringLiteral("café ")),
+        ConsultaLista c = ProductoService::consultaAjustes();
+        c.pagina = 2;
+        c.busqueda = QStringLiteral("café ");
+        QCOMPARE(ProductoService::rutaAjustes(5, c),
                  QStringLiteral("/api/productos/ajustes/5?page=2&per_page=50&search=caf%C3%A9%20&sort_by=fecha&ascending=false"));
-        QVERIFY(ProductoService::rutaAjustes(5, 3, 1, {}).endsWith(QStringLiteral("&id_sede=3")));
+        c.setFiltro(QStringLiteral("id_sede"), QStringLiteral("3"));
+        QVERIFY(ProductoService::rutaAjustes(5, c).endsWith(QStringLiteral("&id_sede=3")));
     }
 
     void contraElServidor()
@@ -170,14 +174,18 @@ private slots:
         QCOMPARE(otra.valor("id_ajuste"), r.valor("id_ajuste"));
         QCOMPARE(productoEnServidor(*http_, n, sal).value("stock_actual").toDouble(), 4.0);
 
-        const PaginaAjustes p = esperar(ProductoService::fetchAjustes(n.idNegocio, std::nullopt, 1, QString()));
+        const PaginaLista p = esperar(ProductoService::listarAjustes(n.idNegocio, ProductoService::consultaAjustes()));
+        QVERIFY(!p.error);
         QCOMPARE(p.items.size(), 1);
         QCOMPARE(p.total, 1);
-        QCOMPARE(p.items.first().tipoResumen, QStringLiteral("SALIDA"));
-        QCOMPARE(p.items.first().salidasPorUnidad.value(QStringLiteral("Unidad")), 2.0);
-        QVERIFY(p.items.first().fecha.has_value());
+        const std::optional<AjusteDocumento> leido = AjusteDocumento::fromJson(p.items.first().toObject());
+        QVERIFY(leido);
+        const AjusteDocumento primero = *leido;
+        QCOMPARE(primero.tipoResumen, QStringLiteral("SALIDA"));
+        QCOMPARE(primero.salidasPorUnidad.value(QStringLiteral("Unidad")), 2.0);
+        QVERIFY(primero.fecha.has_value());
         QCOMPARE(p.stats.value("documentos").toInt(), 1);
-        const std::optional<AjusteDocumento> d = esperar(ProductoService::fetchAjusteDetalle(p.items.first().idAjuste));
+        const std::optional<AjusteDocumento> d = esperar(ProductoService::fetchAjusteDetalle(primero.idAjuste));
         QVERIFY(d);
         QCOMPARE(d->lineas.size(), 1);
         QCOMPARE(d->lineas.first().stockAnterior, std::optional<double>(6));

@@ -1,7 +1,7 @@
 // The inventory adjustments screen, offscreen against the stand-in server running in this
 // process: documents listed with their figures, the search after its pause, the branch filter,
 // and the detail opened with a click.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 
 #include "providers/sede_provider.h"
 #include "screens/ajuste_inventario_screen.h"
@@ -12,7 +12,7 @@
 #include "utils/moneda.h"
 #include "screens/inventario_screen.h"
 #include "services/api_client.h"
-#include "widgets/shared/ajuste_inventario_modal.h"
+#include "widgets/dialogos/ajuste_inventario_modal.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_table.h"
@@ -27,79 +27,32 @@
 #include <QVBoxLayout>
 
 namespace {
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    AjusteInventarioScreen *p = nullptr;
-
+// The adjustments screen of a business whose branches are loaded, in a window.
+struct Pantalla : PantallaPrueba<AjusteInventarioScreen> {
     explicit Pantalla(const NegocioPrueba &n)
+        : PantallaPrueba(n, std::nullopt, [&](AmbitoRaiz &a) { esperar(a.sede().cargar(n.idNegocio)); })
     {
-        iniciarSesion(*ambito, n);
-        esperar(ambito->sede().cargar(n.idNegocio));
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new AjusteInventarioScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
     }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-    bool primeraCarga()
-    {
-        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
-        return !p->cargando() || spy.wait(10000);
-    }
-    template<class F>
-    bool tras(F accion, int ms = 10000)
-    {
-        QSignalSpy spy(p, &AjusteInventarioScreen::cargado);
-        accion();
-        return spy.wait(ms) || spy.count() > 0;
-    }
+    QList<AjusteDocumento> items() const { return p->estadoLista().filas; }
     QStringList codigos() const
     {
         QStringList c;
-        for (const AjusteDocumento &d : p->items())
+        for (const AjusteDocumento &d : items())
             c << d.codigoComercial;
         return c;
     }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+    FilaTabla documento(int i) const { return fila(QStringLiteral("ajuste_%1").arg(items().at(i).idAjuste)); }
 };
 
 // The idempotency keys of the adjustment posts, in order.
-class ClavesAjuste : public QObject {
-public:
-    ClavesAjuste()
-    {
-        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
-            if (r->url().path() == QStringLiteral("/api/productos/ajuste/lote"))
-                claves << QString::fromLatin1(r->request().rawHeader("Idempotency-Key"));
-        });
-    }
-    QStringList claves;
-};
-
-QStringList toasts()
+QStringList clavesAjuste(const RegistroPeticiones &r)
 {
-    QStringList t;
-    for (const OrvaneToast::Visible &v : OrvaneToast::visibles())
-        t << v.mensaje;
-    return t;
+    return r.claves(QStringLiteral("POST /api/productos/ajuste/lote"));
 }
 
 AppButton *boton(QWidget *raiz, const QString &nombre)
 {
-    for (AppButton *b : raiz->findChildren<AppButton *>(nombre))
-        if (b->isVisible())
-            return b;
-    return nullptr;
+    return visible<AppButton>(raiz, nombre);
 }
 
 void escribirEn(QLineEdit *e, const QString &texto)
@@ -163,17 +116,18 @@ private slots:
         QCOMPARE(lote({{"motivo", "Surtido"}, {"id_sede", norte}, {"lineas", QJsonArray{linea(cafe, "ENTRADA", 2)}}}), 201);
 
         Pantalla sc(n);
-        QVERIFY(sc.primeraCarga());
+        QVERIFY(sc.cargada());
         QCOMPARE(sc.codigos(), (QStringList{"AJ-00003", "AJ-00002", "AJ-00001"}));
-        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiDocumentos")->value(), QStringLiteral("3"));
-        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiValor")->value(), moneda::formatoMoneda(-3000 + 12000 - 4000 + 8000));
-        QCOMPARE(sc.p->findChild<AppKpiCard *>("kpiNeto")->value(), AjusteInventarioScreen::textoNeto(sc.p->stats()));
+        QCOMPARE(sc.kpi("kpiDocumentos"), QStringLiteral("3"));
+        QCOMPARE(sc.kpi("kpiValor"), moneda::formatoMoneda(-3000 + 12000 - 4000 + 8000));
+        QCOMPARE(sc.kpi("kpiNeto"), AjusteInventarioScreen::textoNeto(sc.p->estadoLista().stats));
         // The mixed document paints both quantity cells in the warning colour.
-        auto *fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
+        FilaTabla fila = sc.documento(1);
         QVERIFY(fila);
-        QCOMPARE(fila->findChild<QLabel *>("entrada")->text(), QStringLiteral("3 Unidades"));
-        QCOMPARE(fila->findChild<QLabel *>("salida")->text(), QStringLiteral("2 Litros"));
-        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_lista.png"));
+        QCOMPARE(fila.texto("entrada"), QStringLiteral("3 Unidades"));
+        QCOMPARE(fila.texto("salida"), QStringLiteral("2 Litros"));
+        QCOMPARE(fila.celda(QStringLiteral("entrada"))->color, RolColor(&OrvaneColors::warning));
+        captura(&*sc.ventana, QStringLiteral("ajustes_lista.png"));
 
         // Search: one reload after the pause, page 1, the text as typed.
         auto *buscador = sc.p->findChild<AppSearchBar *>("buscarAjustes");
@@ -192,14 +146,16 @@ private slots:
         QCOMPARE(sc.codigos().size(), 3);
 
         // Detail on a click.
-        fila = visible<AppTableRow>(sc.p, QStringLiteral("ajuste_%1").arg(sc.p->items().at(1).idAjuste));
-        QTest::mouseClick(fila, Qt::LeftButton, {}, QPoint(fila->width() / 2, fila->height() / 2));
+        sc.documento(1).pulsar(2);
         QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("AJ-00002"));
         QWidget *detalle = sc.modal()->cuerpo();
-        QCOMPARE(detalle->findChildren<AppTableRow *>("lineaAjuste").size(), 2);
+        auto *lineas = detalle->findChild<AppTableView *>("tablaLineasAjuste");
+        QVERIFY(lineas);
+        QCOMPARE(lineas->model()->rowCount(), 2);
+        QCOMPARE(lineas->modelo()->idFila(0), QStringLiteral("lineaAjuste"));
         QCOMPARE(detalle->findChild<QLabel *>("textoTotal")->text(), QStringLiteral("TOTAL (2 líneas)"));
-        QVERIFY(detalle->findChildren<AppCellLabel *>("subtitulo").first()->text().endsWith(QStringLiteral(" · Conteo anual")));
-        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_detalle.png"));
+        QVERIFY(lineas->modelo()->celda(0, 0).detalle.endsWith(QStringLiteral(" · Conteo anual")));
+        captura(&*sc.ventana, QStringLiteral("ajustes_detalle.png"));
         sc.modal()->cerrarCon({});
 
         // A document that is not there.
@@ -214,8 +170,8 @@ private slots:
                                                                                                  {"costo_unitario", 2000}}));
         const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto("Sal refinada", 1800, {{"stock_inicial", 3}, {"costo_unitario", 1000}}));
         Pantalla sc(n);
-        QVERIFY(sc.primeraCarga());
-        QVERIFY(sc.p->items().isEmpty());
+        QVERIFY(sc.cargada());
+        QVERIFY(sc.items().isEmpty());
         QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
         QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Nuevo ajuste de inventario"));
         AppModal *m = sc.modal();
@@ -254,18 +210,19 @@ private slots:
         QVERIFY(hayToast(QStringLiteral("Arroz Diana 500 g ya está en el ajuste"), OrvaneToast::Variante::warning));
         QCOMPARE(cuerpo->controller().lineas.size(), 1);
         // No reason: refused before sending.
-        ClavesAjuste claves;
+        RegistroPeticiones registro;
+        const auto claves = [&] { return clavesAjuste(registro); };
         QTest::mouseClick(aplicar, Qt::LeftButton);
         QTRY_VERIFY(hayToast(QStringLiteral("El motivo es obligatorio"), OrvaneToast::Variante::warning));
-        QVERIFY(claves.claves.isEmpty());
+        QVERIFY(claves().isEmpty());
         QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Conteo anual"));
-        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor.png"));
+        captura(&*sc.ventana, QStringLiteral("ajustes_editor.png"));
         QVERIFY(sc.tras([&] { QTest::mouseClick(aplicar, Qt::LeftButton); }));
         QTRY_VERIFY(hayToast(QStringLiteral("Ajuste AJ-00001 registrado · 1 producto"), OrvaneToast::Variante::success));
         QCOMPARE(sc.codigos(), QStringList{"AJ-00001"});
         QCOMPARE(productoEnServidor(*http_, n, arroz).value("stock_actual").toDouble(), 7.0);
-        QCOMPARE(claves.claves.size(), 1);
-        QVERIFY(claves.claves.first().startsWith(QStringLiteral("fe-")));
+        QCOMPARE(claves().size(), 1);
+        QVERIFY(claves().first().startsWith(QStringLiteral("fe-")));
 
         // Movement mode, an exit below zero: asked first, then refused by the business's rule; the
         // retry carries the same key.
@@ -289,24 +246,24 @@ private slots:
         QCOMPARE(fila->findChild<QLabel *>("delta")->text(), QStringLiteral("3 → -2"));
         QVERIFY(fila->findChild<QLabel *>("avisoNegativo")->isVisible());
         QTest::keyClicks(cuerpo->findChild<AppTextField *>("motivo")->lineEdit(), QStringLiteral("Roto"));
-        guardarCaptura(*sc.ventana, QStringLiteral("ajustes_editor_negativo.png"));
+        captura(&*sc.ventana, QStringLiteral("ajustes_editor_negativo.png"));
         QTest::mouseClick(aplicar, Qt::LeftButton);
         QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
         QCOMPARE(sc.modal()->cuerpo()->findChild<QLabel *>("lineaNegativa")->text(), QStringLiteral("Sal refinada — quedaría en -2 Unidad"));
         QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Revisar")), Qt::LeftButton);
         QTRY_VERIFY(sc.modal() == m);
-        QCOMPARE(claves.claves.size(), 1);
+        QCOMPARE(claves().size(), 1);
         for (int intento = 0; intento < 2; ++intento) {
             QTRY_VERIFY2(!aplicar->ocupado(), qPrintable(QString::number(intento)));
             QTest::mouseClick(aplicar, Qt::LeftButton);
             QTRY_VERIFY(sc.modal() && sc.modal()->titulo() == QStringLiteral("Algunas líneas dejarán stock negativo"));
             QTest::mouseClick(botonTexto(sc.modal(), QStringLiteral("Continuar de todos modos")), Qt::LeftButton);
-            QTRY_COMPARE(claves.claves.size(), 2 + intento);
+            QTRY_COMPARE(claves().size(), 2 + intento);
             QTRY_VERIFY(sc.modal() == m);
         }
         QVERIFY(toasts().join('|').contains(QStringLiteral("Stock insuficiente")));
-        QCOMPARE(claves.claves.at(1), claves.claves.at(2));
-        QVERIFY(claves.claves.at(1) != claves.claves.at(0));
+        QCOMPARE(claves().at(1), claves().at(2));
+        QVERIFY(claves().at(1) != claves().at(0));
         QCOMPARE(productoEnServidor(*http_, n, sal).value("stock_actual").toDouble(), 3.0);
 
         // Leaving with lines asks first.
@@ -325,7 +282,7 @@ private slots:
         const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 10},
                                                                                             {"costo_unitario", 4000}}));
         Pantalla sc(n);
-        QVERIFY(sc.primeraCarga());
+        QVERIFY(sc.cargada());
         QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
         QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
         AppModal *m = sc.modal();
@@ -371,7 +328,7 @@ private slots:
             porSede.insert(v.toObject().value("id_sede").toInteger(), v.toObject().value("stock_empaquetado").toDouble());
         QCOMPARE(porSede.value(norte), 4.0);
         QCOMPARE(productoEnServidor(*http_, n, cafe).value("stock_actual").toDouble(), 14.0);
-        const RespuestaHttp d = http_->get(QStringLiteral("/api/productos/ajustes/detalle/%1").arg(sc.p->items().first().idAjuste), n.access);
+        const RespuestaHttp d = http_->get(QStringLiteral("/api/productos/ajustes/detalle/%1").arg(sc.items().first().idAjuste), n.access);
         QCOMPARE(d.json.value("sede").toString(), QStringLiteral("Norte"));
         QCOMPARE(d.json.value("lineas").toArray().first().toObject().value("motivo").toString(), QStringLiteral("Desde la bodega"));
     }

@@ -6,6 +6,7 @@
 #include "core/base_datos.h"
 
 #include "services/api_client.h"
+#include "services/intento_escritura.h"
 #include "services/resultado_servicio.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
@@ -578,20 +579,50 @@ private slots:
         QCOMPARE(p.toJson(), esperada);
     }
 
+    // The key of a dialog's write: kept while the body is the same (a retry, a double click),
+    // new when the body changed (a corrected attempt) or after the write concluded.
+    void intentoEscritura()
+    {
+        IntentoEscritura intento;
+        const QJsonObject cuerpo{{"id_producto", 10}, {"cantidad", 1.5}};
+        const QString primera = intento.clave(cuerpo);
+        QVERIFY(primera.startsWith(QStringLiteral("fe-")));
+        QCOMPARE(intento.clave(cuerpo), primera);
+        QCOMPARE(intento.clave(QJsonObject{{"cantidad", 1.5}, {"id_producto", 10}}), primera);   // the same body, keys in another order
+        QJsonObject corregido = cuerpo;
+        corregido.insert(QStringLiteral("cantidad"), 1);
+        const QString segunda = intento.clave(corregido);
+        QVERIFY(segunda != primera);
+        QCOMPARE(intento.clave(corregido), segunda);
+        // Back to the first body: it is a new attempt, not the first one replayed.
+        const QString tercera = intento.clave(cuerpo);
+        QVERIFY(tercera != primera && tercera != segunda);
+        intento.concluir();
+        QVERIFY(intento.clave(cuerpo) != tercera);
+        // Two dialogs never share a key.
+        IntentoEscritura otro;
+        QVERIFY(otro.clave(cuerpo) != intento.clave(cuerpo));
+    }
+
     void consultaLista()
     {
         ConsultaLista c{.pagina = 2, .porPagina = 10, .busqueda = QStringLiteral("ana maría & co")};
         QCOMPARE(c.manual(), QStringLiteral("page=2&per_page=10&search=ana%20mar%C3%ADa%20%26%20co"));
-        QCOMPARE(c.formulario(), QStringLiteral("page=2&per_page=10&search=ana+mar%C3%ADa+%26+co"));
         c.busqueda.clear();
         c.ordenarPor = QStringLiteral("nombre");
         c.ascendente = false;
         c.filtros = {{QStringLiteral("estado"), QStringLiteral("activo")}, {QStringLiteral("tipo"), QString()}};
         QCOMPARE(c.manual(), QStringLiteral("page=2&per_page=10&search=&sort_by=nombre&ascending=false&estado=activo&tipo="));
-        QCOMPARE(c.formulario(), QStringLiteral("page=2&per_page=10&sort_by=nombre&ascending=false&estado=activo"));
         c.direccion = ConsultaLista::Direccion::Order;
         c.clavePorPagina = QStringLiteral("limit");
-        QCOMPARE(c.formulario(), QStringLiteral("page=2&limit=10&sort_by=nombre&order=desc&estado=activo"));
+        QCOMPARE(c.manual(), QStringLiteral("page=2&limit=10&search=&sort_by=nombre&order=desc&estado=activo&tipo="));
+        // The same query compares equal; a filter set again replaces its value in place.
+        ConsultaLista d = c;
+        QVERIFY(d == c);
+        d.setFiltro(QStringLiteral("estado"), QStringLiteral("inactivo"));
+        QVERIFY(!(d == c));
+        QCOMPARE(d.filtro(QStringLiteral("estado")), QStringLiteral("inactivo"));
+        QCOMPARE(d.manual(), QStringLiteral("page=2&limit=10&search=&sort_by=nombre&order=desc&estado=inactivo&tipo="));
     }
 };
 

@@ -17,6 +17,9 @@
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/caja/caja_panel.h"
+#include "widgets/seccion_host.h"
+#include "screens/home_panel_screen.h"
+#include "screens/reportes_screen.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_table.h"
@@ -29,75 +32,11 @@
 #include <QVBoxLayout>
 
 namespace {
-void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
-{
-    esperar(TokenService::saveToken(n.access));
-    esperar(TokenService::saveRefreshToken(n.refresh));
-    ambito.auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
-}
-
-template<class T>
-T *visible(QWidget *raiz, const QString &nombre = {})
-{
-    for (T *w : raiz->findChildren<T *>(nombre))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    CajaMovimientosScreen *p = nullptr;
-
-    explicit Pantalla(const NegocioPrueba &n)
-    {
-        iniciarSesion(*ambito, n);
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new CajaMovimientosScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-    bool esperarDetalle(int ms = 10000)
-    {
-        QSignalSpy spy(p, &CajaMovimientosScreen::detalleCargado);
-        return spy.wait(ms) || spy.count() > 0;
-    }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
-    AppModal *esperarModal(const QString &titulo) const
-    {
-        for (int i = 0; i < 200; ++i) {
-            if (AppModal *m = modal(); m && m->titulo() == titulo && !m->cerrando())
-                return m;
-            QTest::qWait(25);
-        }
-        return nullptr;
-    }
-    QString kpi(const QString &nombre) const
-    {
-        auto *k = visible<AppKpiCard>(p, nombre);
-        return k ? k->value() : QString();
-    }
+// The cash-movements screen of a signed-in business in a window.
+struct Pantalla : PantallaPrueba<CajaMovimientosScreen> {
+    explicit Pantalla(const NegocioPrueba &n) : PantallaPrueba(n) {}
+    bool esperarDetalle() { return cargada(); }
 };
-
-void escribirEn(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    teclear(f->lineEdit(), texto);
-}
 
 void pulsarBoton(QWidget *raiz, const QString &nombre)
 {
@@ -179,15 +118,16 @@ private slots:
 
         // The opening dialog, prefilled with the configured base.
         pulsarBoton(s.p, QStringLiteral("abrirCaja"));
-        AppModal *m = s.esperarModal(QStringLiteral("Abrir caja"));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Abrir caja")));
+        AppModal *m = s.modal();
         QVERIFY(m);
         QVERIFY(hayEtiqueta(m, QStringLiteral("Se sugiere la base de Configuración › Caja: revísala antes de abrir")));
         QCOMPARE(moneda::parseMonedaOCero(m->cuerpo()->findChild<AppTextField *>(QStringLiteral("base_inicial"))->text()), 150000.0);
         QVERIFY(!m->cuerpo()->findChild<AppDropdownField *>(QStringLiteral("sede")));   // one branch: no branch row
-        escribirEn(m->cuerpo(), QStringLiteral("base_inicial"), QStringLiteral("100000"));
-        escribirEn(m->cuerpo(), QStringLiteral("notas"), QStringLiteral("Turno de la mañana"));
+        escribir(m->cuerpo(), QStringLiteral("base_inicial"), QStringLiteral("100000"));
+        escribir(m->cuerpo(), QStringLiteral("notas"), QStringLiteral("Turno de la mañana"));
         captura(s.ventana.get(), QStringLiteral("caja_dialogo_abrir.png"));
-        QSignalSpy detalle(s.p, &CajaMovimientosScreen::detalleCargado);
+        QSignalSpy detalle(s.p, &CajaMovimientosScreen::cargado);
         pulsarBoton(m, QStringLiteral("confirmar"));
         QTRY_VERIFY_WITH_TIMEOUT(s.ambito->caja().state().caja.has_value(), 10000);
         QTRY_VERIFY(hayToast(QStringLiteral("Caja abierta"), OrvaneToast::Variante::success));
@@ -199,7 +139,8 @@ private slots:
 
         // A movement without amount is refused in place; then an exit.
         pulsarBoton(s.p, QStringLiteral("nuevoMovimiento"));
-        m = s.esperarModal(QStringLiteral("Registrar movimiento"));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Registrar movimiento")));
+        m = s.modal();
         QVERIFY(m);
         pulsarBoton(m, QStringLiteral("confirmar"));
         QTRY_VERIFY(hayToast(QStringLiteral("Monto y concepto son obligatorios"), OrvaneToast::Variante::error));
@@ -208,8 +149,8 @@ private slots:
         QVERIFY(seg);
         QTest::mouseClick(seg, Qt::LeftButton, {}, seg->rectSegmento(1).center().toPoint());
         QCOMPARE(seg->selected().toString(), QStringLiteral("salida"));
-        escribirEn(m->cuerpo(), QStringLiteral("monto"), QStringLiteral("20000"));
-        escribirEn(m->cuerpo(), QStringLiteral("concepto"), QStringLiteral("  Compra de bolsas "));
+        escribir(m->cuerpo(), QStringLiteral("monto"), QStringLiteral("20000"));
+        escribir(m->cuerpo(), QStringLiteral("concepto"), QStringLiteral("  Compra de bolsas "));
         captura(s.ventana.get(), QStringLiteral("caja_dialogo_movimiento.png"));
         detalle.clear();
         pulsarBoton(m, QStringLiteral("confirmar"));
@@ -233,19 +174,20 @@ private slots:
         // Close by count: a shortage shown live, then the close.
         const SesionCaja caja = *s.ambito->caja().state().caja;
         caja_acciones::cerrarCajaModal(s.p, *s.ambito, caja, CajaNotifier::esperado(caja));
-        m = s.esperarModal(QStringLiteral("Cerrar caja (arqueo)"));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Cerrar caja (arqueo)")));
+        m = s.modal();
         QVERIFY(m);
         QVERIFY(hayEtiqueta(m, QStringLiteral("$ 80.000")));
         QVERIFY(hayEtiqueta(m, QStringLiteral("Escribe el efectivo que contaste para ver si cuadra.")));
         pulsarBoton(m, QStringLiteral("confirmar"));
         QTRY_VERIFY(hayToast(QStringLiteral("Escribe el efectivo que contaste antes de cerrar la caja"), OrvaneToast::Variante::error));
-        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
+        escribir(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
         QTRY_VERIFY(hayEtiqueta(m, QStringLiteral("Faltante")));
         QVERIFY(hayEtiqueta(m, QStringLiteral("-$ 5.000")));
         captura(s.ventana.get(), QStringLiteral("caja_dialogo_cierre.png"));
-        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("80000"));
+        escribir(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("80000"));
         QTRY_VERIFY(hayEtiqueta(m, QStringLiteral("Cuadre exacto")));
-        escribirEn(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
+        escribir(m->cuerpo(), QStringLiteral("saldo_contado"), QStringLiteral("75000"));
         pulsarBoton(m, QStringLiteral("confirmar"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.ambito->caja().state().caja.has_value(), 10000);
         QTRY_VERIFY(hayToast(QStringLiteral("Caja cerrada"), OrvaneToast::Variante::success));
@@ -270,7 +212,8 @@ private slots:
         s.ambito->caja().setState(s.ambito->caja().state().copyWith(std::nullopt, std::nullopt, false, std::optional<MesPendiente>()));
         QVERIFY(!s.ambito->caja().state().mesPendiente);
         pulsarBoton(s.p, QStringLiteral("abrirCaja"));
-        AppModal *m = s.esperarModal(QStringLiteral("Abrir caja"));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Abrir caja")));
+        AppModal *m = s.modal();
         QVERIFY(m);
         QVERIFY(hayEtiqueta(m, QStringLiteral("Registra el efectivo con el que inicia el turno")));
         pulsarBoton(m, QStringLiteral("confirmar"));
@@ -306,14 +249,9 @@ private slots:
         captura(&ventana, QStringLiteral("caja_panel_mes_pendiente.png"));
 
         pulsarBoton(panel, QStringLiteral("cerrarMes"));
-        AppModal *m = nullptr;
-        for (int i = 0; i < 200 && !m; ++i) {
-            m = AppModal::superior(&ventana);
-            if (!m)
-                QTest::qWait(25);
-        }
-        QVERIFY(m);
-        QCOMPARE(m->titulo(), QStringLiteral("Cierre mensual — ") + pasado.nombre + QStringLiteral(" ") + QString::number(pasado.anio));
+        const QString titulo = QStringLiteral("Cierre mensual — ") + pasado.nombre + QStringLiteral(" ") + QString::number(pasado.anio);
+        QTRY_VERIFY(modalAbierto(&ventana, titulo));
+        AppModal *m = AppModal::superior(&ventana);
         QVERIFY(hayEtiqueta(m, QStringLiteral("1 sesión de caja se cerró automáticamente a medianoche sin que nadie contara el efectivo "
                                               "(el cajero no cerró su turno a tiempo). El contado y la diferencia del mes quedan pendientes hasta resolverlas.")));
         QVERIFY(hayEtiqueta(m, QStringLiteral("Pendiente")));
@@ -329,12 +267,8 @@ private slots:
         // Open from the card, then the open card with its figures and the close dialog.
         QVERIFY(visible<AppButton>(panel, QStringLiteral("abrirCaja"))->isEnabled());
         pulsarBoton(panel, QStringLiteral("abrirCaja"));
-        m = nullptr;
-        for (int i = 0; i < 200 && !(m && m->titulo() == QStringLiteral("Abrir caja") && !m->cerrando()); ++i) {
-            m = AppModal::superior(&ventana);
-            QTest::qWait(25);
-        }
-        QVERIFY(m && m->titulo() == QStringLiteral("Abrir caja"));
+        QTRY_VERIFY(modalAbierto(&ventana, QStringLiteral("Abrir caja")));
+        m = AppModal::superior(&ventana);
         // The cash left by the forgotten shift is suggested.
         QVERIFY(hayEtiqueta(m, QStringLiteral("La caja anterior se cerró sola con efectivo sin retirar: se sugiere como base")));
         QCOMPARE(moneda::parseMonedaOCero(m->cuerpo()->findChild<AppTextField *>(QStringLiteral("base_inicial"))->text()), 30000.0);
@@ -348,6 +282,58 @@ private slots:
         QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == QStringLiteral("Cerrar caja (arqueo)"));
         AppModal::superior(&ventana)->cerrarCon({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The register and the month are closed from the program's own sections: the home panel
+    // shows the pending month and closes it; the reports section opens and closes the shift.
+    void cierresDesdeLasSecciones()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        const MesCaja pasado = CajaPanel::mesAnterior();
+        sembrarTurnoViejo(n, pasado);
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        QWidget ventana;
+        ventana.resize(1100, 800);
+        auto *l = new QVBoxLayout(&ventana);
+        l->setContentsMargins(0, 0, 0, 0);
+        QWidget *inicio = construirSeccion(QStringLiteral("INICIO"), ambito, [](const QString &) {});
+        QVERIFY(qobject_cast<HomePanelScreen *>(inicio));
+        l->addWidget(inicio);
+        ventana.show();
+        // The home panel reads the register state itself and shows the month left to close.
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QWidget>(inicio, QStringLiteral("bannerMesPendiente")), 10000);
+        QVERIFY(hayEtiqueta(inicio, QStringLiteral("Cierre mensual pendiente: ") + pasado.nombre + QStringLiteral(" de ") + QString::number(pasado.anio)));
+        captura(&ventana, QStringLiteral("inicio_mes_pendiente.png"));
+        pulsarBoton(inicio, QStringLiteral("cerrarMes"));
+        QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo().startsWith(QStringLiteral("Cierre mensual")));
+        pulsarBoton(AppModal::superior(&ventana), QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("Mes cerrado correctamente"), OrvaneToast::Variante::success), 10000);
+        QTRY_VERIFY(!visible<QWidget>(inicio, QStringLiteral("bannerMesPendiente")));
+        delete inicio;
+
+        // The reports section holds the register panel: open a shift, then close it by count.
+        QWidget *reportes = construirSeccion(QStringLiteral("REPORTES"), ambito, [](const QString &) {});
+        QVERIFY(qobject_cast<ReportesScreen *>(reportes));
+        QSignalSpy leido(reportes, SIGNAL(cargado()));
+        l->addWidget(reportes);
+        QVERIFY(leido.wait(10000));
+        QVERIFY(visible<CajaPanel>(reportes));
+        QTRY_VERIFY(visible<AppButton>(reportes, QStringLiteral("abrirCaja")) && visible<AppButton>(reportes, QStringLiteral("abrirCaja"))->isEnabled());
+        pulsarBoton(reportes, QStringLiteral("abrirCaja"));
+        QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == QStringLiteral("Abrir caja")
+                    && !AppModal::superior(&ventana)->cerrando());
+        pulsarBoton(AppModal::superior(&ventana), QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QWidget>(reportes, QStringLiteral("cajaAbierta")), 10000);
+        captura(&ventana, QStringLiteral("reportes_caja_abierta.png"));
+        pulsarBoton(reportes, QStringLiteral("cerrarCaja"));
+        QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == QStringLiteral("Cerrar caja (arqueo)"));
+        escribir(AppModal::superior(&ventana), QStringLiteral("saldo_contado"), QStringLiteral("30000"));
+        pulsarBoton(AppModal::superior(&ventana), QStringLiteral("confirmar"));
+        QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("Caja cerrada"), OrvaneToast::Variante::success), 10000);
+        QTRY_VERIFY(visible<AppButton>(reportes, QStringLiteral("abrirCaja")));
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM caja_sesiones WHERE id_negocio = :n AND estado = 'cerrada'"),
+                                  {{":n", n.idNegocio}}).toInt(), 2);
     }
 
     // Someone who is not an administrator sees the banner without a button.
@@ -415,16 +401,16 @@ private slots:
 
         // An opening answered 200 is a failure without text; the shift stays closed.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(200, "{\"caja\":{\"id_caja_sesion\":9}}");
-        ResultadoServicio r = esperar(caja.abrir(4, std::nullopt, QString(), 150000.0));
+        ResultadoServicio r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 150000.0), QStringLiteral("clave-1")));
         QVERIFY(!r.exito());
         QVERIFY(r.texto().isEmpty());
         QVERIFY(!caja.state().caja);
         const QJsonObject cuerpo = QJsonDocument::fromJson(guion.peticiones().last().cuerpo).object();
         QCOMPARE(cuerpo.value(QStringLiteral("base_inicial")).toDouble(), 150000.0);
         QVERIFY(!cuerpo.contains(QStringLiteral("notas")) && !cuerpo.contains(QStringLiteral("id_sede")));
-        QVERIFY(guion.peticiones().last().tiene("Idempotency-Key"));
+        QCOMPARE(guion.peticiones().last().cabecera("Idempotency-Key"), QByteArray("clave-1"));
         // Notes of blanks go as typed; a branch goes when given.
-        esperar(caja.abrir(4, 3, QStringLiteral("  "), 0));
+        esperar(caja.abrir(CajaService::cuerpoApertura(4, 3, QStringLiteral("  "), 0), QStringLiteral("clave-2")));
         const QJsonObject cuerpo2 = QJsonDocument::fromJson(guion.peticiones().last().cuerpo).object();
         QCOMPARE(cuerpo2.value(QStringLiteral("notas")).toString(), QStringLiteral("  "));
         QCOMPARE(cuerpo2.value(QStringLiteral("id_sede")).toInt(), 3);
@@ -432,7 +418,7 @@ private slots:
         // A refusal naming the pending month stores it.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(
             409, "{\"error\":\"Mes pendiente\",\"mes_pendiente\":{\"anio\":2025,\"mes\":3,\"nombre_mes\":\"Marzo\"}}");
-        r = esperar(caja.abrir(4, std::nullopt, QString(), 0));
+        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 0), QStringLiteral("clave-3")));
         QVERIFY(!r.exito());
         QCOMPARE(r.texto(), QStringLiteral("Mes pendiente"));
         QCOMPARE(caja.state().mesPendiente->value(QStringLiteral("nombre_mes")).toString(), QStringLiteral("Marzo"));
@@ -440,7 +426,7 @@ private slots:
 
         // 201 without a shift: success, the shift stays as it was.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(201, "{}");
-        r = esperar(caja.abrir(4, std::nullopt, QString(), 0));
+        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 0), QStringLiteral("clave-3")));
         QVERIFY(r.exito());
         QCOMPARE(r.texto(), QStringLiteral("Caja abierta"));
         QVERIFY(!caja.state().caja);
@@ -448,14 +434,14 @@ private slots:
 
         // An HTML error page: writings say there is no connection, readings give nothing.
         respuestas["POST /api/caja/9/cerrar"] = {502, "<html>Bad gateway</html>", "text/html"};
-        r = esperar(CajaService::cerrar(9, QString(), 0));
+        r = esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), 0), QStringLiteral("clave-4")));
         QVERIFY(!r.exito());
         QCOMPARE(r.texto(), QStringLiteral("No se pudo conectar con el servidor"));
         respuestas["GET /api/caja/9/detalle"] = {200, "<html></html>", "text/html"};
         QVERIFY(!esperar(CajaService::detalle(9)));
         // A close answered 201 is a failure.
         respuestas["POST /api/caja/9/cerrar"] = ServidorSimulado::json(201, "{}");
-        QVERIFY(!esperar(CajaService::cerrar(9, QString(), 0)).exito());
+        QVERIFY(!esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), 0), QStringLiteral("clave-4"))).exito());
 
         // The preview refused without text.
         respuestas["GET /api/caja/4/cierre-mensual/preview"] = ServidorSimulado::json(500, "{}");
@@ -488,13 +474,81 @@ private slots:
         QVERIFY(!caja.state().caja && !caja.state().isLoading);
         // A movement refused leaves the state; an accepted one reloads it before returning.
         respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(422, "{\"error\":\"No\"}");
-        r = esperar(caja.registrarMovimiento(9, QStringLiteral("gasto"), QStringLiteral("x"), 4, QStringLiteral("salida"), 5));
+        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), 5), QStringLiteral("clave-5")));
         QCOMPARE(r.texto(), QStringLiteral("No"));
         QVERIFY(!caja.state().caja);
         respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(201, "{}");
-        r = esperar(caja.registrarMovimiento(9, QStringLiteral("gasto"), QStringLiteral("x"), 4, QStringLiteral("salida"), 5));
+        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), 5), QStringLiteral("clave-5")));
         QCOMPARE(r.texto(), QStringLiteral("Movimiento registrado"));
         QCOMPARE(caja.state().caja->value(QStringLiteral("id_caja_sesion")).toInt(), 9);
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+
+    // A register write that gets no answer leaves its dialog open with the failure; pressing
+    // again sends the same Idempotency-Key, a changed amount a new one, and the success closes it.
+    void escrituraSinRespuestaConservaLaClave_data()
+    {
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("exito");
+        QTest::newRow("opening") << "apertura" << "Abrir caja" << "POST /api/caja/abrir" << "base_inicial" << "Caja abierta";
+        QTest::newRow("movement") << "movimiento" << "Registrar movimiento" << "POST /api/caja/9/movimiento" << "monto" << "Movimiento registrado";
+        QTest::newRow("close") << "cierre" << "Cerrar caja (arqueo)" << "POST /api/caja/9/cerrar" << "saldo_contado" << "Caja cerrada";
+    }
+    void escrituraSinRespuestaConservaLaClave()
+    {
+        QFETCH(QString, dialogo);
+        QFETCH(QString, titulo);
+        QFETCH(QString, ruta);
+        QFETCH(QString, campo);
+        QFETCH(QString, exito);
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        bool responde = false;
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.metodo + ' ' + p.ruta.split('?').first() != ruta.toUtf8())
+                return ServidorSimulado::json(200, "{}");
+            if (!responde)
+                return RespuestaSimulada{502, "<html>Bad gateway</html>", "text/html"};
+            return ServidorSimulado::json(ruta.endsWith(QStringLiteral("cerrar")) ? 200 : 201, "{}");
+        });
+        RegistroPeticiones registro;
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QWidget ventana;
+        ventana.resize(900, 700);
+        ventana.show();
+        if (dialogo == QStringLiteral("apertura"))
+            caja_acciones::abrirCajaModal(&ventana, ambito);
+        else if (dialogo == QStringLiteral("movimiento"))
+            caja_acciones::movimientoModal(&ventana, ambito, 9);
+        else
+            caja_acciones::cerrarCajaModal(&ventana, ambito, SesionCaja{{QStringLiteral("id_caja_sesion"), 9}}, 50000);
+        QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == titulo);
+        AppModal *m = AppModal::superior(&ventana);
+        escribir(m, campo, QStringLiteral("50000"));
+        if (dialogo == QStringLiteral("movimiento"))
+            escribir(m, QStringLiteral("concepto"), QStringLiteral("Compra de bolsas"));
+        const auto enviar = [&](int cuantas) {
+            pulsarBoton(m, QStringLiteral("confirmar"));
+            QTRY_COMPARE(registro.claves(ruta).size(), cuantas);
+            QTRY_VERIFY(visible<AppButton>(m, QStringLiteral("confirmar"))->isEnabled());
+        };
+        enviar(1);
+        QTRY_VERIFY(hayToast(QStringLiteral("No se pudo conectar con el servidor"), OrvaneToast::Variante::error));
+        QVERIFY(AppModal::superior(&ventana) == m && !m->cerrando());
+        enviar(2);
+        QCOMPARE(registro.claves(ruta).at(1), registro.claves(ruta).at(0));
+        escribir(m, campo, QStringLiteral("60000"));
+        responde = true;
+        pulsarBoton(m, QStringLiteral("confirmar"));
+        QTRY_COMPARE(registro.claves(ruta).size(), 3);
+        QVERIFY(registro.claves(ruta).at(2) != registro.claves(ruta).at(0));
+        QTRY_VERIFY(hayToast(exito, OrvaneToast::Variante::success));
+        QTRY_VERIFY(!AppModal::superior(&ventana));
         constantes::fijarDireccionServidor(srv_->url());
     }
 

@@ -4,12 +4,13 @@
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
-#include "providers/cliente_provider.h"
 #include "providers/auth_provider.h"
+#include "screens/clientes_screen.h"
 #include "services/cliente_service.h"
+#include "services/intento_escritura.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cliente_modal.h"
+#include "widgets/dialogos/cliente_modal.h"
 #include "utils/constantes.h"
 
 #include <QJsonDocument>
@@ -72,21 +73,27 @@ private slots:
         QFETCH(QString, mensaje);
         respuesta_ = con(status, cuerpo);
         const QJsonObject body{{"id_negocio", 3}, {"nombre", "ANA"}};
-        const ResultadoServicio r = esperar(ClienteService::saveCliente(body));
+        IntentoEscritura intento;
+        const ResultadoServicio r = esperar(ClienteService::crear(body, intento.clave(body)));
         QCOMPARE(r.exito(), exito);
         if (mensaje == QStringLiteral("<none>"))
             QVERIFY(!r.contiene(QStringLiteral("message")));
         else
             QCOMPARE(r.valor(QStringLiteral("message")).toString(), mensaje);
-        // One POST with the body and a fresh key of the program's format.
+        // One POST with the body and the dialog's key of the program's format: the same body again
+        // (a retry) carries the same key, a changed body a new one.
         QCOMPARE(srv_->peticiones().size(), 1);
         const PeticionSimulada p = srv_->peticiones().first();
         QCOMPARE(p.metodo, QByteArray("POST"));
         QCOMPARE(p.ruta, QByteArray("/api/clientes/"));
         QCOMPARE(QJsonDocument::fromJson(p.cuerpo).object(), body);
         QVERIFY(p.cabecera("Idempotency-Key").startsWith("fe-"));
-        esperar(ClienteService::saveCliente(body));
-        QVERIFY(srv_->peticiones().at(1).cabecera("Idempotency-Key") != p.cabecera("Idempotency-Key"));
+        esperar(ClienteService::crear(body, intento.clave(body)));
+        QCOMPARE(srv_->peticiones().at(1).cabecera("Idempotency-Key"), p.cabecera("Idempotency-Key"));
+        QJsonObject otro = body;
+        otro.insert(QStringLiteral("nombre"), QStringLiteral("ANA MARÍA"));
+        esperar(ClienteService::crear(otro, intento.clave(otro)));
+        QVERIFY(srv_->peticiones().at(2).cabecera("Idempotency-Key") != p.cabecera("Idempotency-Key"));
     }
 
     void eliminar_data()
@@ -108,7 +115,7 @@ private slots:
         QFETCH(bool, exito);
         QFETCH(QString, mensaje);
         respuesta_ = con(status, cuerpo);
-        const QJsonObject r = esperar(ClienteService::deleteCliente(12));
+        const QJsonObject r = esperar(ClienteService::eliminar(12)).mapa();
         QCOMPARE(r.value("success").toBool(), exito);
         if (mensaje == QStringLiteral("<none>"))
             QVERIFY(!r.contains(QStringLiteral("message")));
@@ -122,19 +129,19 @@ private slots:
     {
         // 404 with an object: success false plus the object's keys.
         respuesta_ = con(404, "{\"mensaje\": \"Cliente no encontrado\", \"bloqueado\": false}");
-        QJsonObject r = esperar(ClienteService::checkEliminable(5));
+        QJsonObject r = esperar(ClienteService::eliminable(5)).mapa();
         QCOMPARE(r.value("success"), QJsonValue(false));
         QCOMPARE(r.value("mensaje").toString(), QStringLiteral("Cliente no encontrado"));
         QCOMPARE(r.value("bloqueado"), QJsonValue(false));
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/clientes/5/eliminable"));
         // A body `success` wins.
         respuesta_ = con(200, "{\"success\": false, \"puede_eliminar\": true}");
-        r = esperar(ClienteService::checkEliminable(5));
+        r = esperar(ClienteService::eliminable(5)).mapa();
         QCOMPARE(r.value("success"), QJsonValue(false));
         QCOMPARE(r.value("puede_eliminar"), QJsonValue(true));
         // A list: the connection failure.
         respuesta_ = con(200, "[]");
-        r = esperar(ClienteService::checkEliminable(5));
+        r = esperar(ClienteService::eliminable(5)).mapa();
         QCOMPARE(r.value("success"), QJsonValue(false));
         QVERIFY(r.value("message").toString().startsWith(QStringLiteral("Error de conexión: ")));
     }
@@ -142,15 +149,19 @@ private slots:
     void listar()
     {
         respuesta_ = con(200, "{\"clientes\": [], \"total\": 0}");
-        const auto r = esperar(ClienteService::fetchClientes(9, QStringLiteral("ACTIVOS"), 5, 1, QStringLiteral(" ana maría"),
-                                                             {.filtroSaldo = QStringLiteral("CON SALDO")}));
-        QVERIFY(r && r->isObject());
+        ConsultaLista c = ClienteService::consulta(5);
+        c.busqueda = QStringLiteral(" ana maría");
+        c.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
+        c.setFiltro(QStringLiteral("saldo"), QStringLiteral("CON SALDO"));
+        const PaginaLista p = esperar(ClienteService::listar(9, c));
+        QVERIFY(!p.error);
         QCOMPARE(srv_->peticiones().first().ruta,
-                 QByteArray("/api/clientes/9?page=1&limit=5&search=+ana+mar%C3%ADa&estado=ACTIVOS&saldo=CON+SALDO"));
+                 QByteArray("/api/clientes/9?page=1&limit=5&search=%20ana%20mar%C3%ADa&sort_by=NOMBRE&order=asc&estado=ACTIVOS&saldo=CON%20SALDO"));
         respuesta_ = con(500, "{\"error\": \"x\"}");
-        QVERIFY(!esperar(ClienteService::fetchClientes(9, QStringLiteral("TODOS"), 20, 1, QString())).has_value());
+        QVERIFY(esperar(ClienteService::listar(9, ClienteService::consulta())).error);
+        QCOMPARE(esperar(ClienteService::listar(9, ClienteService::consulta())).mensaje, QStringLiteral("x"));
         respuesta_ = con(200, "no es json");
-        QVERIFY(!esperar(ClienteService::fetchClientes(9, QStringLiteral("TODOS"), 20, 1, QString())).has_value());
+        QVERIFY(esperar(ClienteService::listar(9, ClienteService::consulta())).error);
     }
 
     void respuestaAdelantadaSeDescarta()
@@ -164,18 +175,17 @@ private slots:
                 c(con(200, "{\"clientes\": [{\"id_cliente\": 2, \"nombre\": \"ABC\"}], \"total\": 1}"));
         });
         AmbitoRaiz ambito;
-        auto &lista = ambito.de<ClienteNotifier>();
-        auto t1 = lista.cargarClientes(9, true, QStringLiteral("TODOS"), QStringLiteral("TODOS"), QStringLiteral("ab"), false,
-                                       QStringLiteral("NOMBRE"));
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_negocio", 9}, {"id_usuario", 1}}));
+        auto &lista = ClientesScreen::listaEn(ambito);
+        auto t1 = lista.buscarYa(QStringLiteral("ab"));
         QTRY_VERIFY(primera);
-        esperar(lista.cargarClientes(9, true, QStringLiteral("TODOS"), QStringLiteral("TODOS"), QStringLiteral("abc"), false,
-                                     QStringLiteral("NOMBRE")));
-        QCOMPARE(lista.state().clientes.size(), 1);
+        esperar(lista.buscarYa(QStringLiteral("abc")));
+        QCOMPARE(lista.state().filas.size(), 1);
         primera(con(200, "{\"clientes\": [{\"id_cliente\": 1}, {\"id_cliente\": 3}], \"total\": 2}"));
         esperar(std::move(t1));
-        QCOMPARE(lista.state().clientes.size(), 1);
-        QCOMPARE(lista.state().clientes.first().value("nombre").toString(), QStringLiteral("ABC"));
-        QVERIFY(!lista.state().isLoading);
+        QCOMPARE(lista.state().filas.size(), 1);
+        QCOMPARE(lista.state().filas.first().value("nombre").toString(), QStringLiteral("ABC"));
+        QVERIFY(!lista.state().cargando);
     }
 
     // The dialog closed with "Cancelar" while its save was on its way: a save that then succeeds
@@ -228,11 +238,13 @@ private slots:
     {
         srv_.reset();
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:1"));
-        const ResultadoServicio g = esperar(ClienteService::saveCliente({}));
+        const ResultadoServicio g = esperar(ClienteService::crear({}, QString()));
         QVERIFY(!g.exito());
         QVERIFY(g.texto().startsWith(QStringLiteral("Error de conexión: ")));
-        QVERIFY(esperar(ClienteService::deleteCliente(1)).value("message").toString().startsWith(QStringLiteral("Error de conexión: ")));
-        QVERIFY(!esperar(ClienteService::fetchClientes(1, QStringLiteral("TODOS"), 20, 1, QString())).has_value());
+        QVERIFY(esperar(ClienteService::eliminar(1)).texto().startsWith(QStringLiteral("Error de conexión: ")));
+        const PaginaLista p = esperar(ClienteService::listar(1, ClienteService::consulta()));
+        QVERIFY(p.error);
+        QVERIFY(p.mensaje.startsWith(QStringLiteral("Error de conexión: ")));
     }
 };
 

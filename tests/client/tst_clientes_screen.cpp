@@ -2,9 +2,9 @@
 // real clicks and typing against the stand-in server running in this process; the list state's
 // reading of answers and the list query as tables of cases.
 #include "apoyo_pantallas.h"
+#include "servidor_simulado.h"
 
 #include "modulos/clientes.h"
-#include "providers/cliente_provider.h"
 #include "screens/clientes_screen.h"
 #include "services/cliente_service.h"
 #include "theme/app_fonts.h"
@@ -16,8 +16,8 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cliente_modal.h"
-#include "widgets/shared/cliente_search_field.h"
+#include "widgets/dialogos/cliente_modal.h"
+#include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/form_fields.h"
 
 #include "providers/ambito_raiz.h"
@@ -37,61 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Signs the scope in with a session obtained over HTTP (tokens in the keyring, as a real sign-in).
-void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
-{
-    esperar(TokenService::saveToken(n.access));
-    esperar(TokenService::saveRefreshToken(n.refresh));
-    ambito.auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
-}
-
-// The visible descendant of type T with that object name (views being replaced are hidden first).
-template<class T>
-T *visible(QWidget *raiz, const QString &nombre = {})
-{
-    for (T *w : raiz->findChildren<T *>(nombre))
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-AppButton *botonTexto(QWidget *raiz, const QString &texto)
-{
-    if (!raiz)
-        return nullptr;
-    for (AppButton *b : raiz->findChildren<AppButton *>())
-        if (b->text() == texto && b->isVisible())
-            return b;
-    return nullptr;
-}
-
-// Clicks the entry of an open menu whose text is `texto` (an entry scrolled out of a long menu
-// is reached with the keyboard and Enter); false when there is none.
-bool elegirEnMenu(QMenu *menu, const QString &texto)
-{
-    if (!menu)
-        return false;
-    for (QAction *a : menu->actions()) {
-        if (a->text() == texto) {
-            const QRect geo = menu->actionGeometry(a);
-            if (menu->rect().contains(geo) && menu->screen()->availableGeometry().contains(menu->mapToGlobal(geo.center()))) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            } else {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-            }
-            return true;
-        }
-    }
-    menu->close();
-    return false;
-}
-
-void guardarCaptura(QWidget &w, const QString &nombre)
-{
-    captura(&w, nombre);
-}
-
 QJsonObject cliente(const QString &identificacion, const QString &nombre, const QJsonObject &extra = {})
 {
     QJsonObject o{{"identificacion", identificacion}, {"nombre", nombre}, {"tipo_persona", "natural"},
@@ -102,94 +47,33 @@ QJsonObject cliente(const QString &identificacion, const QString &nombre, const 
     return o;
 }
 
-// A run of the screen: a fresh scope signed in as `n` and the screen in a 1280 × 860 window.
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    ClientesScreen *p = nullptr;
-
-    explicit Pantalla(const NegocioPrueba &n, bool esperarPrimeraCarga = true)
+// A run of the screen: a fresh scope signed in as `n` and the screen in a 1280 × 860 window,
+// after its first answer.
+struct Pantalla : PantallaPrueba<ClientesScreen> {
+    explicit Pantalla(const NegocioPrueba &n, bool esperarPrimeraCarga = true) : PantallaPrueba(n)
     {
-        iniciarSesion(*ambito, n);
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        QSignalSpy spy(&lista(), &ClienteNotifier::respondido);
-        p = new ClientesScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
         if (esperarPrimeraCarga)
-            QVERIFY(spy.wait(10000));
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
+            QVERIFY(cargada());
     }
 
-    ClienteNotifier &lista() const { return ambito->de<ClienteNotifier>(); }
-    const ClienteState &estado() const { return lista().state(); }
-
-    // Runs `accion` and waits until a list answer has been published.
-    template<class F>
-    bool tras(F accion, int ms = 10000)
-    {
-        QSignalSpy spy(&lista(), &ClienteNotifier::respondido);
-        accion();
-        return spy.wait(ms) || spy.count() > 0;
-    }
-
-    AppTableRow *fila(qint64 id) const { return visible<AppTableRow>(p, QStringLiteral("cliente_%1").arg(id)); }
-    AppRowActionButton *accion(qint64 id, const QString &nombre) const
-    {
-        AppTableRow *f = fila(id);
-        return f ? f->findChild<AppRowActionButton *>(nombre) : nullptr;
-    }
+    ListaRemota<QJsonObject> &lista() const { return ClientesScreen::listaEn(*ambito); }
+    const EstadoLista<QJsonObject> &estado() const { return lista().state(); }
+    FilaTabla fila(qint64 id) const { return PantallaPrueba::fila(QStringLiteral("cliente_%1").arg(id)); }
+    AccionTabla accion(qint64 id, const QString &nombre) const { return fila(id).accion(nombre); }
     QStringList nombres() const
     {
         QStringList l;
-        for (const QJsonObject &o : estado().clientes)
+        for (const QJsonObject &o : estado().filas)
             l << o.value(QStringLiteral("nombre")).toString();
         return l;
     }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
-    ClienteModal *dialogo() const
-    {
-        AppModal *m = modal();
-        return m ? qobject_cast<ClienteModal *>(m->cuerpo()) : nullptr;
-    }
-    QString kpi(const QString &nombre) const { return p->findChild<AppKpiCard *>(nombre)->value(); }
+    ClienteModal *dialogo() const { return PantallaPrueba::dialogo<ClienteModal>(); }
 };
 
-void pulsar(AppRowActionButton *b)
+void pulsarAccion(const AccionTabla &a)
 {
-    QVERIFY(b);
-    QVERIFY(b->pressable()->habilitado());
-    QTest::mouseClick(b->pressable(), Qt::LeftButton);
-}
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    teclear(f->lineEdit(), texto);
-}
-
-QString textoDe(QWidget *raiz, const QString &campo)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    return f ? f->text() : QString();
-}
-
-bool elegir(QWidget *raiz, const QString &campo, const QString &etiqueta)
-{
-    auto *d = raiz->findChild<AppDropdownField *>(campo);
-    return d && elegirEnMenu(d->abrir(), etiqueta);
+    QVERIFY(a.habilitada());
+    a.pulsar();
 }
 
 QString sufijo()
@@ -259,68 +143,52 @@ private slots:
 
     // ------------------------------------------------------------------ list state and query
 
-    void estadoTrasRespuesta_data()
+    // How the customers' list reads an answer: rows under `clientes`, the total (else the
+    // figure `total_registros`), pages from the server or from the total by 20; an answer whose
+    // parts have the wrong kind is a failed load, never an empty list.
+    void lecturaDeLaLista_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QJsonValue>("respuesta");
         QTest::addColumn<int>("filas");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<int>("paginas");
-        QTest::addColumn<qint64>("totalRegistros");   // the stats after the answer
-        QTest::addColumn<bool>("conservaFilas");       // a failure keeps what was there
+        QTest::addColumn<bool>("falla");
         const QJsonObject stats{{"total_registros", 7}, {"nuevos_mes", 1}};
         const QJsonArray dos{QJsonObject{{"id_cliente", 1}}, QJsonObject{{"id_cliente", 2}}};
-        QTest::newRow("45 sin páginas: 3") << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 45}}) << 2 << qint64(45) << 3 << qint64(99) << false;
-        QTest::newRow("sin total ni stats: 0 y 1 página") << QJsonValue(QJsonObject{{"clientes", QJsonArray{}}}) << 0 << qint64(0) << 1 << qint64(99) << false;
-        QTest::newRow("total de stats") << QJsonValue(QJsonObject{{"clientes", dos}, {"stats", stats}}) << 2 << qint64(7) << 1 << qint64(7) << false;
-        QTest::newRow("200001: 9999 páginas") << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 200001}}) << 2 << qint64(200001) << 9999
-                                             << qint64(99) << false;
-        QTest::newRow("páginas del servidor tal cual") << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 45}, {"total_pages", 7}}) << 2
-                                                      << qint64(45) << 7 << qint64(99) << false;
-        QTest::newRow("sin respuesta") << QJsonValue() << 1 << qint64(5) << 2 << qint64(99) << true;
-        QTest::newRow("una lista") << QJsonValue(QJsonArray{}) << 1 << qint64(5) << 2 << qint64(99) << true;
-        QTest::newRow("clientes no es lista") << QJsonValue(QJsonObject{{"clientes", "x"}, {"total", 3}}) << 1 << qint64(5) << 2 << qint64(99) << true;
-        QTest::newRow("total no entero") << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 2.5}}) << 1 << qint64(5) << 2 << qint64(99) << true;
-        QTest::newRow("stats no es objeto") << QJsonValue(QJsonObject{{"clientes", dos}, {"stats", 3}}) << 1 << qint64(5) << 2 << qint64(99) << true;
+        QTest::newRow("45 sin páginas: 3") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 45}}) << 2 << qint64(45) << 3 << false;
+        QTest::newRow("sin total ni stats: 0 y 1 página") << 200 << QJsonValue(QJsonObject{{"clientes", QJsonArray{}}}) << 0 << qint64(0) << 1 << false;
+        QTest::newRow("total de stats") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"stats", stats}}) << 2 << qint64(7) << 1 << false;
+        QTest::newRow("200001: 9999 páginas") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 200001}}) << 2 << qint64(200001) << 9999
+                                             << false;
+        QTest::newRow("páginas del servidor tal cual") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 45}, {"total_pages", 7}}) << 2
+                                                      << qint64(45) << 7 << false;
+        QTest::newRow("sin respuesta") << 0 << QJsonValue() << 0 << qint64(0) << 0 << true;
+        QTest::newRow("un error") << 500 << QJsonValue(QJsonObject{{"error", "x"}}) << 0 << qint64(0) << 0 << true;
+        QTest::newRow("una lista") << 200 << QJsonValue(QJsonArray{}) << 0 << qint64(0) << 0 << true;
+        QTest::newRow("clientes no es lista") << 200 << QJsonValue(QJsonObject{{"clientes", "x"}, {"total", 3}}) << 0 << qint64(0) << 0 << true;
+        QTest::newRow("total no entero") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"total", 2.5}}) << 0 << qint64(0) << 0 << true;
+        QTest::newRow("stats no es objeto") << 200 << QJsonValue(QJsonObject{{"clientes", dos}, {"stats", 3}}) << 0 << qint64(0) << 0 << true;
     }
-    void estadoTrasRespuesta()
+    void lecturaDeLaLista()
     {
+        QFETCH(int, status);
         QFETCH(QJsonValue, respuesta);
         QFETCH(int, filas);
         QFETCH(qint64, total);
         QFETCH(int, paginas);
-        QFETCH(qint64, totalRegistros);
-        QFETCH(bool, conservaFilas);
-        // The state before: one row of page 2 of 2, 5 items, stats held, loading.
-        ClienteState antes;
-        antes = antes.copyWith(true, QList<QJsonObject>{QJsonObject{{"id_cliente", 9}}},
-                               QJsonObject{{"total_registros", 99}, {"nuevos_mes", 3}}, 2, 2, 5);
-        const std::optional<QJsonValue> r = respuesta.isUndefined() ? std::nullopt : std::optional<QJsonValue>(respuesta);
-        const ClienteState s = antes.trasRespuesta(r, 3);
-        QVERIFY(!s.isLoading);
-        QCOMPARE(int(s.clientes.size()), filas);
-        QCOMPARE(s.totalItems, total);
-        QCOMPARE(s.totalPages, paginas);
-        QCOMPARE(s.stats.value("total_registros").toInteger(), totalRegistros);
-        QCOMPARE(s.currentPage, conservaFilas ? 2 : 3);
-        QCOMPARE(s.pageSize, 20);
-    }
-
-    void estadoInicialYCopia()
-    {
-        const ClienteState s;
-        QVERIFY(s.clientes.isEmpty());
-        QCOMPARE(s.stats, (QJsonObject{{"total_registros", 0}, {"nuevos_mes", 0}}));
-        QVERIFY(!s.isLoading);
-        QCOMPARE(s.currentPage, 1);
-        QCOMPARE(s.totalPages, 1);
-        QCOMPARE(s.totalItems, 0);
-        // copyWith: the flag always, the rest only when given.
-        const ClienteState c = s.copyWith(true, std::nullopt, std::nullopt, 4);
-        QVERIFY(c.isLoading);
-        QCOMPARE(c.currentPage, 4);
-        QCOMPARE(c.totalPages, 1);
-        QVERIFY(!c.copyWith(false).isLoading);
-        QCOMPARE(c.copyWith(false).currentPage, 4);
+        QFETCH(bool, falla);
+        RespuestaApi r;
+        r.status = status;
+        r.contentType = "application/json";
+        r.cuerpo = respuesta.isObject() ? QJsonDocument(respuesta.toObject()).toJson()
+                   : respuesta.isArray() ? QJsonDocument(respuesta.toArray()).toJson() : QByteArray();
+        const PaginaLista p = PaginaLista::desde(r, ClienteService::reglaLista());
+        QCOMPARE(p.error, falla);
+        QCOMPARE(p.error, !p.mensaje.isEmpty());
+        QCOMPARE(int(p.items.size()), filas);
+        QCOMPARE(p.total, total);
+        QCOMPARE(p.totalPages, paginas);
     }
 
     void rutaDeLaLista_data()
@@ -328,32 +196,34 @@ private slots:
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("sortBy");
-        QTest::addColumn<int>("ascending");   // -1: not given
+        QTest::addColumn<bool>("ascending");
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("ruta");
-        QTest::newRow("mínima") << "ACTIVOS" << "" << "" << -1 << "" << "/api/clientes/7?page=2&limit=20&estado=ACTIVOS";
-        QTest::newRow("espacios sin recortar") << "ACTIVOS" << "  " << "" << -1 << "" << "/api/clientes/7?page=2&limit=20&search=++&estado=ACTIVOS";
-        QTest::newRow("todo") << "TODOS" << "maría josé" << "NOMBRE" << 0 << "CON SALDO"
-                              << "/api/clientes/7?page=2&limit=20&search=mar%C3%ADa+jos%C3%A9&sort_by=NOMBRE&order=desc&estado=TODOS&saldo=CON+SALDO";
-        QTest::newRow("orden sin clave") << "INACTIVOS" << "a+b" << "" << 1 << "TODOS"
-                                         << "/api/clientes/7?page=2&limit=20&search=a%2Bb&order=asc&estado=INACTIVOS&saldo=TODOS";
+        QTest::newRow("mínima") << "ACTIVOS" << "" << "NOMBRE" << true << ""
+                                << "/api/clientes/7?page=2&limit=20&search=&sort_by=NOMBRE&order=asc&estado=ACTIVOS";
+        QTest::newRow("espacios sin recortar") << "ACTIVOS" << "  " << "NOMBRE" << true << ""
+                                               << "/api/clientes/7?page=2&limit=20&search=%20%20&sort_by=NOMBRE&order=asc&estado=ACTIVOS";
+        QTest::newRow("todo") << "TODOS" << "maría josé" << "NOMBRE" << false << "CON SALDO"
+                              << "/api/clientes/7?page=2&limit=20&search=mar%C3%ADa%20jos%C3%A9&sort_by=NOMBRE&order=desc&estado=TODOS&saldo=CON%20SALDO";
+        QTest::newRow("un más en la búsqueda") << "INACTIVOS" << "a+b" << "SALDO" << true << "TODOS"
+                                               << "/api/clientes/7?page=2&limit=20&search=a%2Bb&sort_by=SALDO&order=asc&estado=INACTIVOS&saldo=TODOS";
     }
     void rutaDeLaLista()
     {
         QFETCH(QString, estado);
         QFETCH(QString, search);
         QFETCH(QString, sortBy);
-        QFETCH(int, ascending);
+        QFETCH(bool, ascending);
         QFETCH(QString, saldo);
         QFETCH(QString, ruta);
-        OpcionesClientes op;
-        if (!sortBy.isEmpty())
-            op.sortBy = sortBy;
-        if (ascending >= 0)
-            op.ascending = ascending == 1;
-        if (!saldo.isEmpty())
-            op.filtroSaldo = saldo;
-        QCOMPARE(ClienteService::rutaLista(7, estado, 20, 2, search, op), ruta);
+        ConsultaLista c = ClienteService::consulta();
+        c.pagina = 2;
+        c.busqueda = search;
+        c.ordenarPor = sortBy;
+        c.ascendente = ascending;
+        c.setFiltro(QStringLiteral("estado"), estado);
+        c.setFiltro(QStringLiteral("saldo"), saldo);
+        QCOMPARE(ClienteService::rutaLista(7, c), ruta);
     }
 
     void textosDelDialogo()
@@ -386,48 +256,48 @@ private slots:
         srv_->db().ejecutar(QStringLiteral("UPDATE clientes SET activo = 0 WHERE id_cliente = :c"), {{":c", inactivoDeudor}});
 
         Pantalla s(n);
-        QCOMPARE(s.estado().clientes.size(), 6);
+        QCOMPARE(s.estado().filas.size(), 6);
         QCOMPARE(s.nombres().first(), QStringLiteral("CAMILA ÁLVAREZ"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("6"));
         QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+ 6"));
         // Cells: the code the server gave.
-        QCOMPARE(visible<AppCellLabel>(s.fila(maria))->text(), enServidor(maria).value("codigo_comercial").toString());
+        QCOMPARE(s.fila(maria).texto(0), enServidor(maria).value("codigo_comercial").toString());
         // Actions by state and balance.
-        QVERIFY(s.accion(maria, QStringLiteral("eliminar"))->pressable()->habilitado());
-        QVERIFY(s.accion(maria, QStringLiteral("editar"))->pressable()->habilitado());
-        QVERIFY(!s.accion(ferreteria, QStringLiteral("tieneDeuda"))->pressable()->habilitado());
+        QVERIFY(s.accion(maria, QStringLiteral("eliminar")).habilitada());
+        QVERIFY(s.accion(maria, QStringLiteral("editar")).habilitada());
+        QVERIFY(!s.accion(ferreteria, QStringLiteral("tieneDeuda")).habilitada());
         QVERIFY(!s.accion(ferreteria, QStringLiteral("eliminar")));
-        QVERIFY(!s.accion(centavo, QStringLiteral("tieneDeuda"))->pressable()->habilitado());
-        QVERIFY(s.fila(inactivo)->dimmed());
-        QVERIFY(!s.fila(juan)->dimmed());
-        QVERIFY(s.accion(inactivo, QStringLiteral("reactivar"))->pressable()->habilitado());
-        QVERIFY(!s.accion(inactivo, QStringLiteral("editar"))->pressable()->habilitado());
-        QVERIFY(!s.accion(inactivoDeudor, QStringLiteral("reactivar"))->pressable()->habilitado());
-        QVERIFY(!s.accion(inactivoDeudor, QStringLiteral("editar"))->pressable()->habilitado());
+        QVERIFY(!s.accion(centavo, QStringLiteral("tieneDeuda")).habilitada());
+        QVERIFY(s.fila(inactivo).atenuada());
+        QVERIFY(!s.fila(juan).atenuada());
+        QVERIFY(s.accion(inactivo, QStringLiteral("reactivar")).habilitada());
+        QVERIFY(!s.accion(inactivo, QStringLiteral("editar")).habilitada());
+        QVERIFY(!s.accion(inactivoDeudor, QStringLiteral("reactivar")).habilitada());
+        QVERIFY(!s.accion(inactivoDeudor, QStringLiteral("editar")).habilitada());
         QVERIFY(!visible<AppPaginator>(s.p));   // one page: no paginator
-        QVERIFY(visible<AppStatusBadge>(s.fila(inactivo), QStringLiteral("estado")));
+        QVERIFY(s.fila(inactivo).celda(QStringLiteral("estado")));
 
-        guardarCaptura(*s.ventana, QStringLiteral("clientes_claro.png"));
+        captura(&*s.ventana, QStringLiteral("clientes_claro.png"));
         aplicarTema(*qApp, true, false);
         QCoreApplication::processEvents();
-        guardarCaptura(*s.ventana, QStringLiteral("clientes_oscuro.png"));
+        captura(&*s.ventana, QStringLiteral("clientes_oscuro.png"));
 
         // The dialog of a customer with a location, in both themes.
-        pulsar(s.accion(ferreteria, QStringLiteral("editar")));
+        pulsarAccion(s.accion(ferreteria, QStringLiteral("editar")));
         QTRY_VERIFY(s.dialogo());
         QVERIFY(elegir(s.dialogo(), QStringLiteral("departamento"), QStringLiteral("Antioquia")));
         QVERIFY(elegir(s.dialogo(), QStringLiteral("municipio"), QStringLiteral("Medellín")));
         QCOMPARE(s.dialogo()->ciudad(), QStringLiteral("Medellín"));
-        guardarCaptura(*s.ventana, QStringLiteral("cliente_dialogo_oscuro.png"));
+        captura(&*s.ventana, QStringLiteral("cliente_dialogo_oscuro.png"));
         aplicarTema(*qApp, false, false);
         QCoreApplication::processEvents();
-        guardarCaptura(*s.ventana, QStringLiteral("cliente_dialogo_claro.png"));
+        captura(&*s.ventana, QStringLiteral("cliente_dialogo_claro.png"));
         // The tax data at the foot of the dialog.
         for (QScrollArea *a : s.modal()->findChildren<QScrollArea *>())
             a->verticalScrollBar()->setValue(a->verticalScrollBar()->maximum());
         QTest::mouseClick(s.dialogo()->findChild<AppSwitch *>(QStringLiteral("retieneIva")), Qt::LeftButton);
         QVERIFY(s.dialogo()->retieneIva());
-        guardarCaptura(*s.ventana, QStringLiteral("cliente_dialogo_fiscal_claro.png"));
+        captura(&*s.ventana, QStringLiteral("cliente_dialogo_fiscal_claro.png"));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
         QTRY_VERIFY(!s.modal());
         QVERIFY(enServidor(ferreteria).value("departamento").isNull());
@@ -473,7 +343,7 @@ private slots:
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("JOSÉ PÉREZ")});
-        const QJsonObject g = enServidor(*lectura::entero(s.estado().clientes.first().value("id_cliente")));
+        const QJsonObject g = enServidor(*lectura::entero(s.estado().filas.first().value("id_cliente")));
         QCOMPARE(g.value("tipo_persona").toString(), QStringLiteral("natural"));
         QCOMPARE(g.value("departamento").toString(), QStringLiteral("Valle del Cauca"));
         QCOMPARE(g.value("ciudad").toString(), QStringLiteral("Cali"));
@@ -534,18 +404,18 @@ private slots:
         auto *pag = visible<AppPaginator>(s.p);
         QVERIFY(pag);
         QVERIFY(s.tras([&] { QTest::mouseClick(pag->findChild<QWidget *>(QStringLiteral("page_3")), Qt::LeftButton); }));
-        QCOMPARE(s.estado().currentPage, 3);
-        QCOMPARE(s.estado().clientes.size(), 6);
-        const qint64 zulema = *lectura::entero(s.estado().clientes.first().value("id_cliente"));
-        pulsar(s.accion(zulema, QStringLiteral("editar")));
+        QCOMPARE(s.estado().pagina, 3);
+        QCOMPARE(s.estado().filas.size(), 6);
+        const qint64 zulema = *lectura::entero(s.estado().filas.first().value("id_cliente"));
+        pulsarAccion(s.accion(zulema, QStringLiteral("editar")));
         QTRY_VERIFY(s.dialogo());
         escribir(s.dialogo(), QStringLiteral("telefono"), QStringLiteral("3000000001"));
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Guardar")), Qt::LeftButton); }));
-        QCOMPARE(s.estado().currentPage, 1);
+        QCOMPARE(s.estado().pagina, 1);
         QCOMPARE(enServidor(zulema).value("telefono").toString(), QStringLiteral("3000000001"));
 
         // The customer's values, the locked identification, a department change clearing the town.
-        pulsar(s.accion(id, QStringLiteral("editar")));
+        pulsarAccion(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.dialogo());
         ClienteModal *d = s.dialogo();
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar cliente"));
@@ -561,14 +431,15 @@ private slots:
         const QJsonObject c = d->cuerpo();
         QCOMPARE(c.value("id_cliente").toInteger(), id);
         QVERIFY(c.value("ciudad").isNull());
-        QCOMPARE(c.value("cupo_credito").toDouble(), 1500000.0);
+        // The credit limit was not touched: it goes back as stored, cents included.
+        QCOMPARE(c.value("cupo_credito").toDouble(), 1500000.75);
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Guardar")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());
         const QJsonObject g = enServidor(id);
         QCOMPARE(g.value("nombre").toString(), QStringLiteral("JUAN CARLOS GÓMEZ"));
         QCOMPARE(g.value("departamento").toString(), QStringLiteral("Cundinamarca"));
         QVERIFY(g.value("ciudad").isNull());
-        QCOMPARE(g.value("cupo_credito").toDouble(), 1500000.0);
+        QCOMPARE(g.value("cupo_credito").toDouble(), 1500000.75);
     }
 
     void rechazoDelServidor()
@@ -602,7 +473,7 @@ private slots:
         Pantalla s(u);
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("CLIENTE FIJO")});
         QVERIFY(s.p->findChild<AppButton *>(QStringLiteral("nuevoCliente"))->isEnabled());
-        pulsar(s.accion(id, QStringLiteral("editar")));
+        pulsarAccion(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.dialogo());
         escribir(s.dialogo(), QStringLiteral("telefono"), QStringLiteral("3110000000"));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Guardar")), Qt::LeftButton);
@@ -612,7 +483,7 @@ private slots:
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
         QTRY_VERIFY(!s.modal());
         // Delete: the check passes (it only reads), the action is refused.
-        pulsar(s.accion(id, QStringLiteral("eliminar")));
+        pulsarAccion(s.accion(id, QStringLiteral("eliminar")));
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Eliminar cliente"));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Eliminar")), Qt::LeftButton);
         QTRY_VERIFY(hayToast(QStringLiteral("Tu rol no tiene permiso para esta acción"), OrvaneToast::Variante::error));
@@ -645,20 +516,20 @@ private slots:
         QVERIFY(s.tras([&] { barra->lineEdit()->selectAll(); teclear(barra->lineEdit(), QStringLiteral("800555")); }));
         QCOMPARE(s.nombres(), QStringList{"DISTRIBUIDORA NORTE SAS"});
         QVERIFY(s.tras([&] { barra->limpiar(); }));
-        QCOMPARE(s.estado().clientes.size(), 3);
+        QCOMPARE(s.estado().filas.size(), 3);
 
         // Sorting: "NOMBRE" at start flips to descending; "SALDO" then starts ascending.
-        QVERIFY(s.tras([&] { QTest::mouseClick(visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_NOMBRE")), Qt::LeftButton); }));
-        QVERIFY(!s.p->ascendente());
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("NOMBRE")).pulsar(); }));
+        QVERIFY(!s.estado().consulta.ascendente);
         QCOMPARE(s.nombres().first(), QStringLiteral("DISTRIBUIDORA NORTE SAS"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_SALDO")), Qt::LeftButton); }));
-        QCOMPARE(s.p->ordenarPor(), QStringLiteral("SALDO"));
-        QVERIFY(s.p->ascendente());
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("SALDO")).pulsar(); }));
+        QCOMPARE(s.estado().consulta.ordenarPor, QStringLiteral("SALDO"));
+        QVERIFY(s.estado().consulta.ascendente);
         QCOMPARE(s.nombres(), (QStringList{"CAMILA RESTREPO ÁLVAREZ", "ANDRÉS RESTREPO", "DISTRIBUIDORA NORTE SAS"}));
-        QVERIFY(visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_SALDO"))->esOrden());
+        QVERIFY(s.cabecera(QStringLiteral("SALDO")).esOrden());
 
         // Filters: the menu marks the current choice; the button is highlighted while one is set.
-        auto *filtro = s.p->findChild<FiltroClientesButton *>(QStringLiteral("filtroClientes"));
+        auto *filtro = s.p->findChild<AppFilterDropdown *>(QStringLiteral("filtroClientes"));
         QVERIFY(!filtro->destacado());
         QVERIFY(s.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Inactivos"))); }));
         QVERIFY(filtro->destacado());
@@ -672,7 +543,7 @@ private slots:
         QVERIFY(s.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Con deuda"))); }));
         QVERIFY(filtro->destacado());
         QCOMPARE(s.nombres(), (QStringList{"ANDRÉS RESTREPO", "DISTRIBUIDORA NORTE SAS"}));
-        QCOMPARE(s.p->filtroSaldo(), QStringLiteral("CON SALDO"));
+        QCOMPARE(s.estado().consulta.filtro(QStringLiteral("saldo")), QStringLiteral("CON SALDO"));
         // Nothing found: the empty state.
         QVERIFY(s.tras([&] { teclear(barra->lineEdit(), QStringLiteral("zzz")); }));
         QVERIFY(visible<AppEmptyState>(s.p));
@@ -692,7 +563,7 @@ private slots:
         Pantalla s(n);
 
         // No documents: deleted.
-        pulsar(s.accion(libre, QStringLiteral("eliminar")));
+        pulsarAccion(s.accion(libre, QStringLiteral("eliminar")));
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Eliminar cliente"));
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Eliminar")), Qt::LeftButton); }));
         QVERIFY(hayToast(QStringLiteral("Cliente eliminado"), OrvaneToast::Variante::success));
@@ -700,23 +571,23 @@ private slots:
         QCOMPARE(enServidor(libre), QJsonObject{});
 
         // With documents: deactivated.
-        pulsar(s.accion(conDoc, QStringLiteral("eliminar")));
+        pulsarAccion(s.accion(conDoc, QStringLiteral("eliminar")));
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Desactivar cliente"));
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Desactivar")), Qt::LeftButton); }));
         QVERIFY(hayToast(QStringLiteral("Cliente desactivado"), OrvaneToast::Variante::success));
-        QTRY_VERIFY(s.fila(conDoc) && s.fila(conDoc)->dimmed());
+        QTRY_VERIFY(s.fila(conDoc) && s.fila(conDoc).atenuada());
 
         // Reactivation: asked, then the row comes back active.
-        pulsar(s.accion(conDoc, QStringLiteral("reactivar")));
+        pulsarAccion(s.accion(conDoc, QStringLiteral("reactivar")));
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Reactivar cliente"));
         QCOMPARE(s.modal()->findChild<QLabel *>(QStringLiteral("textoReactivar"))->text(), QStringLiteral("¿Deseas reactivar a CON DOCUMENTOS?"));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
         QTRY_VERIFY(!s.modal());
         QCOMPARE(enServidor(conDoc).value("activo"), QJsonValue(false));
-        pulsar(s.accion(conDoc, QStringLiteral("reactivar")));
+        pulsarAccion(s.accion(conDoc, QStringLiteral("reactivar")));
         QTRY_VERIFY(s.modal());
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Reactivar")), Qt::LeftButton); }));
-        QTRY_VERIFY(s.fila(conDoc) && !s.fila(conDoc)->dimmed());
+        QTRY_VERIFY(s.fila(conDoc) && !s.fila(conDoc).atenuada());
         QCOMPARE(enServidor(conDoc).value("activo"), QJsonValue(true));
         srv_->db().ejecutar(QStringLiteral("DROP TABLE documentos_prueba"));
     }
@@ -727,13 +598,12 @@ private slots:
         sembrar(n, cliente("333", "DE OTRO USUARIO"));
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
-        auto &lista = ambito.de<ClienteNotifier>();
-        esperar(lista.cargarClientes(n.idNegocio, true, QStringLiteral("TODOS"), QStringLiteral("TODOS"), QString(), false,
-                                     QStringLiteral("NOMBRE")));
-        QCOMPARE(lista.state().clientes.size(), 1);
+        auto &lista = ClientesScreen::listaEn(ambito);
+        esperar(lista.abrir());
+        QCOMPARE(lista.state().filas.size(), 1);
         ambito.reiniciarDatosDeSesion();
-        QVERIFY(lista.state().clientes.isEmpty());
-        QCOMPARE(lista.state().totalItems, 0);
+        QVERIFY(lista.state().filas.isEmpty());
+        QCOMPARE(lista.state().total, 0);
     }
 
     // ------------------------------------------------------------------ search field
@@ -758,10 +628,12 @@ private slots:
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
 
-        // Blanks: nothing is asked and no panel opens.
+        // Blanks: nothing is asked and no panel opens (no search even waits).
         RegistroPeticiones red;
+        Espera::modoManual(true);
         teclear(campo->campo()->lineEdit(), QStringLiteral("   "));
-        QTest::qWait(ClienteSearchField::kEsperaMs + 150);
+        QCOMPARE(Espera::vencerPendientes(), 0);
+        Espera::modoManual(false);
         QVERIFY(!campo->panel());
         QCOMPARE(red.peticiones().size(), 0);
 
@@ -773,7 +645,7 @@ private slots:
         QVERIFY(campo->panel() && campo->panel()->isVisible());
         QCOMPARE(campo->resultados().size(), 20);
         QVERIFY(campo->quedanPaginas());
-        guardarCaptura(ventana, QStringLiteral("cliente_busqueda.png"));
+        captura(&ventana, QStringLiteral("cliente_busqueda.png"));
         // The panel: at most 420 wide, right-aligned with the field, 8 below it.
         const QRect geo = campo->panel()->geometry();
         const QPoint abajoDerecha = campo->mapTo(&ventana, QPoint(campo->width(), campo->height()));
@@ -792,11 +664,11 @@ private slots:
         }
         QCOMPARE(campo->resultados().size(), 45);
         QVERIFY(!campo->quedanPaginas());
-        red.limpiar();
+        // At the end there is nothing more to ask.
         QScrollBar *barra = campo->panel()->scrollArea()->verticalScrollBar();
         barra->setValue(barra->maximum());
-        QTest::qWait(200);
-        QCOMPARE(red.peticiones().size(), 0);
+        QVERIFY(!campo->cargandoMas());
+        QVERIFY(!campo->lista().state().cargandoMas);
 
         // Choosing a result: the row goes to the caller, the field empties, the panel closes.
         auto *tile = campo->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_1"));
@@ -813,9 +685,12 @@ private slots:
         QVERIFY(campo->resultados().isEmpty());
         QVERIFY(campo->panel()->muestraVacio());
         QCOMPARE(campo->panel()->emptyText(), QStringLiteral("No se encontraron resultados"));
+        // One customer by its identification: exactly that one (trimmed), or none.
         QVERIFY(!esperar(ClienteSearchField::buscarClienteUnico(&ambito, QStringLiteral("99887766"))).has_value());
-        QCOMPARE(esperar(ClienteSearchField::buscarClienteUnico(&ambito, QStringLiteral("pedro"))).value().value("nombre").toString(),
+        QCOMPARE(esperar(ClienteSearchField::buscarClienteUnico(&ambito, QStringLiteral(" 70001 "))).value().value("nombre").toString(),
                  QStringLiteral("PEDRO 01"));
+        QVERIFY(!esperar(ClienteSearchField::buscarClienteUnico(&ambito, QStringLiteral("pedro"))).has_value());
+        QVERIFY(!esperar(ClienteSearchField::buscarClienteUnico(&ambito, QStringLiteral("7000"))).has_value());
 
         // "REGISTRAR NUEVO CLIENTE": the dialog, then the created customer is chosen; the text stays.
         elegido.reset();
@@ -836,6 +711,101 @@ private slots:
         QVERIFY(elegido->value("id_cliente").toInteger() > 0);
         QCOMPARE(campo->campo()->text(), QStringLiteral("99887766"));
         QTRY_VERIFY(!AppModal::superior(&ventana));
+    }
+
+    // After a customer is completed, the lookup takes the row whose identification equals the
+    // saved one (trimmed), else none: never the first row of a broader match.
+    void coincidenciaExacta_data()
+    {
+        QTest::addColumn<QString>("identificacion");
+        QTest::addColumn<QString>("nombre");   // empty: none
+        QTest::newRow("exact, listed second") << "7000" << "ZOE";
+        QTest::newRow("trimmed") << "  7000 " << "ZOE";
+        QTest::newRow("stored with spaces") << "800" << "CON ESPACIOS";
+        QTest::newRow("only a prefix") << "70" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("not there") << "123" << "";
+    }
+    void coincidenciaExacta()
+    {
+        QFETCH(QString, identificacion);
+        QFETCH(QString, nombre);
+        const QList<QJsonObject> filas{{{"nombre", "ALBERTO"}, {"identificacion", "70001"}},
+                                       {{"nombre", "ZOE"}, {"identificacion", "7000"}},
+                                       {{"nombre", "CON ESPACIOS"}, {"identificacion", " 800 "}},
+                                       {{"nombre", "SIN IDENTIFICACION"}}};
+        const std::optional<QJsonObject> r = ClienteSearchField::coincidenciaExacta(filas, identificacion);
+        QCOMPARE(r ? r->value("nombre").toString() : QString(), nombre);
+    }
+
+    // The search field never shows an answer to an earlier text, nor appends a next page of it
+    // to a newer search, whichever arrives first.
+    void campoDeBusquedaDescartaRespuestasViejas_data()
+    {
+        QTest::addColumn<bool>("viejaPrimero");
+        QTest::newRow("the old next page first") << true;
+        QTest::newRow("the old next page last") << false;
+    }
+    void campoDeBusquedaDescartaRespuestasViejas()
+    {
+        QFETCH(bool, viejaPrimero);
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        QList<QPair<QByteArray, ServidorSimulado::Contestar>> retenidas;
+        guion.manejar([&](const PeticionSimulada &p, ServidorSimulado::Contestar c) { retenidas.append({p.ruta, c}); });
+        const auto pagina = [](const QString &nombre, int page, int desde, int cuantos) {
+            QJsonArray filas;
+            for (int i = 0; i < cuantos; ++i)
+                filas.append(QJsonObject{{"id_cliente", desde + i}, {"nombre", QStringLiteral("%1 %2").arg(nombre).arg(desde + i)},
+                                         {"identificacion", QString::number(9000 + desde + i)}, {"activo", true}});
+            const QJsonObject o{{"clientes", filas}, {"total", 45}, {"page", page}, {"per_page", 20}};
+            return ServidorSimulado::json(200, QJsonDocument(o).toJson());
+        };
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        AmbitoRaiz ambito;
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QWidget ventana;
+        ventana.resize(900, 700);
+        auto *l = new QVBoxLayout(&ventana);
+        auto *campo = new ClienteSearchField(ambito, [](const QJsonObject &) {}, QStringLiteral("Buscar..."));
+        l->addWidget(campo);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        Espera::modoManual(true);
+        teclear(campo->campo()->lineEdit(), QStringLiteral("pedro"));
+        Espera::vencerPendientes();
+        QTRY_COMPARE(retenidas.size(), 1);
+        QSignalSpy spy(campo, &ClienteSearchField::resultadosCambiados);
+        retenidas.takeFirst().second(pagina(QStringLiteral("PEDRO"), 1, 1, 20));
+        QVERIFY(spy.wait(10000));
+        QCOMPARE(campo->resultados().size(), 20);
+        // The next page of "pedro" is asked; before it comes the user types another text.
+        campo->lista().siguientePagina();
+        QTRY_COMPARE(retenidas.size(), 1);
+        QVERIFY(retenidas.first().first.contains("page=2"));
+        campo->campo()->lineEdit()->clear();
+        teclear(campo->campo()->lineEdit(), QStringLiteral("ana"));
+        Espera::vencerPendientes();
+        Espera::modoManual(false);
+        QTRY_COMPARE(retenidas.size(), 2);
+        QVERIFY(retenidas.last().first.contains("search=ana"));
+        auto vieja = retenidas.takeFirst().second;
+        auto nueva = retenidas.takeFirst().second;
+        if (viejaPrimero) {
+            vieja(pagina(QStringLiteral("PEDRO"), 2, 21, 20));
+            nueva(pagina(QStringLiteral("ANA"), 1, 100, 1));
+        } else {
+            nueva(pagina(QStringLiteral("ANA"), 1, 100, 1));
+            QVERIFY(spy.wait(10000));
+            vieja(pagina(QStringLiteral("PEDRO"), 2, 21, 20));
+        }
+        QTRY_COMPARE(campo->resultados().size(), 1);
+        QCOMPARE(campo->resultados().first().value("nombre").toString(), QStringLiteral("ANA 100"));
+        // The old page's answer, once delivered, changes nothing.
+        QTRY_VERIFY(guion.peticiones().size() >= 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(campo->resultados().size(), 1);
+        constantes::fijarDireccionServidor(srv_->url());
     }
 };
 

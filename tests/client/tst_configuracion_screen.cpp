@@ -2,7 +2,7 @@
 // stand-in server running in this process: loading the record and the settings, saving settings
 // through their dialogs (and the session record for negative stock), the business record, the
 // appearance preferences and the locked rows of a non-administrator; the row summaries as a table.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 
 #include "providers/preferencias_provider.h"
 #include "screens/configuracion_screen.h"
@@ -16,8 +16,8 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/config_negocio_modal.h"
-#include "widgets/shared/negocio_modal.h"
+#include "widgets/dialogos/config_negocio_modal.h"
+#include "widgets/dialogos/negocio_modal.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -28,53 +28,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Counts the requests the program sends (method and path).
-class RegistroPeticiones : public QObject {
-public:
-    RegistroPeticiones()
-    {
-        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
-            peticiones_ << QString::fromLatin1(r->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray())
-                               + QLatin1Char(' ') + r->url().path();
-        });
-    }
-    int contar(const QString &p) const { return int(peticiones_.count(p)); }
-
-private:
-    QStringList peticiones_;
-};
-
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    ConfiguracionScreen *p = nullptr;
-
-    explicit Pantalla(const NegocioPrueba &n)
-    {
-        iniciarSesion(*ambito, n);
-        ventana->resize(1100, 1500);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new ConfiguracionScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-    bool cargada()
-    {
-        if (!p->cargando())
-            return true;
-        QSignalSpy spy(p, &ConfiguracionScreen::cargado);
-        return spy.wait(10000) || spy.count() > 0;
-    }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
+// The settings screen of a signed-in business in a tall window.
+struct Pantalla : PantallaPrueba<ConfiguracionScreen> {
+    explicit Pantalla(const NegocioPrueba &n) : PantallaPrueba(n) { ventana->resize(1100, 1500); }
     // Clicks a row after scrolling it into view, as a user would.
     void pulsarOpcion(const QString &titulo)
     {
@@ -91,34 +47,6 @@ struct Pantalla {
         return o ? o->subtitulo() : QStringLiteral("<sin fila>");
     }
 };
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->setFocus();
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    for (const QChar ch : texto) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(f->lineEdit(), char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, f->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-template<class Cond>
-bool esperarQue(Cond c, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!c()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 QString sufijo()
 {
@@ -250,18 +178,18 @@ private slots:
         QCOMPARE(p.subtitulo(QStringLiteral("Ventas e impuestos")), QStringLiteral("IVA 19% · 30 días crédito · Efectivo"));
         QVERIFY(p.p->opcion(QStringLiteral("Caja"))->habilitada());
         QVERIFY(!p.p->findChild<QLabel *>(QStringLiteral("notaSoloAdmin")));
-        guardarCaptura(*p.ventana, QStringLiteral("configuracion_admin.png"));
+        captura(&*p.ventana, QStringLiteral("configuracion_admin.png"));
 
         p.pulsarOpcion(QStringLiteral("Caja"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         QCOMPARE(p.modal()->titulo(), QStringLiteral("Caja"));
         escribir(p.modal(), QStringLiteral("baseSugerida"), QStringLiteral("1500000"));
         QCOMPARE(p.modal()->findChild<AppTextField *>(QStringLiteral("baseSugerida"))->text(), QStringLiteral("1.500.000"));
-        guardarCaptura(*p.ventana, QStringLiteral("configuracion_caja.png"));
+        captura(&*p.ventana, QStringLiteral("configuracion_caja.png"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         QCOMPARE(configEnServidor(n).value("caja_base_sugerida").toDouble(), 1500000.0);
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Caja")) == QStringLiteral("Base sugerida: $ 1.500.000"); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Caja")) == QStringLiteral("Base sugerida: $ 1.500.000"));
     }
 
     void inventarioNegativoActualizaSesion()
@@ -273,28 +201,28 @@ private slots:
 
         // Turning it on and cancelling the warning leaves it off.
         p.pulsarOpcion(QStringLiteral("Inventario"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         AppModal *dialogo = p.modal();
         auto *sw = dialogo->findChild<AppSwitch *>(QStringLiteral("interruptor"));
         QVERIFY(sw);
         QTest::mouseClick(sw, Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() != dialogo; }));
+        QTRY_VERIFY(p.modal() != dialogo);
         QCOMPARE(p.modal()->titulo(), QStringLiteral("Vas a permitir inventario negativo"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("cancelarAdvertencia")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == dialogo; }));
+        QTRY_VERIFY(p.modal() == dialogo);
         QVERIFY(!sw->value());
 
         // Accepting turns it on; saving writes the server and the session record.
         QTest::mouseClick(sw, Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() != dialogo; }));
-        guardarCaptura(*p.ventana, QStringLiteral("configuracion_advertencia.png"));
+        QTRY_VERIFY(p.modal() != dialogo);
+        captura(&*p.ventana, QStringLiteral("configuracion_advertencia.png"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("aceptarAdvertencia")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == dialogo && sw->value(); }));
+        QTRY_VERIFY(p.modal() == dialogo && sw->value());
         QTest::mouseClick(dialogo->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         QCOMPARE(configEnServidor(n).value("inventario_permitir_negativo"), QJsonValue(true));
         QVERIFY(lectura::esVerdadero(ajustesOperativos(p.ambito->auth().state()).value("inventario_permitir_negativo")));
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Inventario")).startsWith(QStringLiteral("Permite vender sin existencias")); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Inventario")).startsWith(QStringLiteral("Permite vender sin existencias")));
     }
 
     void retencionesYVentasEnvianSusClaves()
@@ -303,32 +231,32 @@ private slots:
         Pantalla p(n);
         QVERIFY(p.cargada());
         p.pulsarOpcion(QStringLiteral("Retenciones (ReteIVA / ReteICA)"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         escribir(p.modal(), QStringLiteral("tarifaReteiva"), QStringLiteral("1a1.5"));   // the letter is refused
         QCOMPARE(p.modal()->findChild<AppTextField *>(QStringLiteral("tarifaReteiva"))->text(), QStringLiteral("11.5"));
         escribir(p.modal(), QStringLiteral("actividadCiiu"), QStringLiteral(" 4321 "));
         QTest::mouseClick(p.modal()->findChild<FilaSwitch *>(QStringLiteral("transmitirReteica"))->interruptor(), Qt::LeftButton);
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         QJsonObject c = configEnServidor(n);
         QCOMPARE(c.value("reteiva_tarifa").toString(), QStringLiteral("11.5"));
         QCOMPARE(c.value("reteica_actividad_defecto").toString(), QStringLiteral("4321"));
         QCOMPARE(config_negocio::textoDe(c.value("reteica_transmitir_dian")), QStringLiteral("1"));
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Retenciones (ReteIVA / ReteICA)")).endsWith(QStringLiteral("se transmite a la DIAN")); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Retenciones (ReteIVA / ReteICA)")).endsWith(QStringLiteral("se transmite a la DIAN")));
 
         // Sales: empty credit days send 30, the chosen rate goes as a number.
         p.pulsarOpcion(QStringLiteral("Ventas e impuestos"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         auto *iva = p.modal()->findChild<AppDropdownField *>(QStringLiteral("ivaDefecto"));
         QCOMPARE(iva->textoMostrado(), QStringLiteral("General (19%)"));
         QVERIFY(elegirEnMenu(iva->abrir(), QStringLiteral("Reducido (5%)")));
         escribir(p.modal(), QStringLiteral("diasCredito"), QString());
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         c = configEnServidor(n);
         QCOMPARE(c.value("venta_iva_rate_default").toDouble(), 0.05);
         QCOMPARE(c.value("venta_dias_credito_default").toInt(), 30);
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Ventas e impuestos")) == QStringLiteral("IVA 5% · 30 días crédito · Efectivo"); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Ventas e impuestos")) == QStringLiteral("IVA 5% · 30 días crédito · Efectivo"));
     }
 
     void guardadoRechazadoDejaElDialogoAbierto()
@@ -337,12 +265,12 @@ private slots:
         Pantalla p(n);
         QVERIFY(p.cargada());
         p.pulsarOpcion(QStringLiteral("Retenciones (ReteIVA / ReteICA)"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         AppModal *dialogo = p.modal();
         escribir(dialogo, QStringLiteral("tarifaReteiva"), QStringLiteral("200"));
         auto *guardar = dialogo->findChild<AppButton *>(QStringLiteral("guardarConfig"));
         QTest::mouseClick(guardar, Qt::LeftButton);
-        QVERIFY(esperarQue([] { return hayToast(QStringLiteral("El valor de reteiva_tarifa no es válido"), OrvaneToast::Variante::error); }));
+        QTRY_VERIFY(hayToast(QStringLiteral("El valor de reteiva_tarifa no es válido"), OrvaneToast::Variante::error));
         QCOMPARE(p.modal(), dialogo);
         QCOMPARE(dialogo->findChild<AppTextField *>(QStringLiteral("tarifaReteiva"))->text(), QStringLiteral("200"));
         QVERIFY(guardar->isEnabled());
@@ -350,20 +278,20 @@ private slots:
         QCOMPARE(configEnServidor(n).value("reteiva_tarifa").toString(), QStringLiteral("15"));
         QVERIFY(p.subtitulo(QStringLiteral("Retenciones (ReteIVA / ReteICA)")).startsWith(QStringLiteral("ReteIVA 15%")));
         dialogo->cerrarCon({});
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
 
         // The quotation defaults show a refusal in their message line and stay open; a valid save closes.
         p.pulsarOpcion(QStringLiteral("Cotizaciones"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         escribir(p.modal(), QStringLiteral("vigenciaDias"), QStringLiteral("9999"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarCotizaciones")), Qt::LeftButton);
         auto *mensaje = p.modal()->findChild<QLabel *>(QStringLiteral("mensaje"));
-        QVERIFY(esperarQue([&] { return mensaje->text() == QStringLiteral("El valor de cotizacion_validez_dias no es válido"); }));
+        QTRY_VERIFY(mensaje->text() == QStringLiteral("El valor de cotizacion_validez_dias no es válido"));
         escribir(p.modal(), QStringLiteral("vigenciaDias"), QStringLiteral("0"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarCotizaciones")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         QCOMPARE(configEnServidor(n).value("cotizacion_validez_dias").toInt(), 0);
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Cotizaciones")).startsWith(QStringLiteral("0 días de vigencia")); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Cotizaciones")).startsWith(QStringLiteral("0 días de vigencia")));
     }
 
     void fichaDelNegocio()
@@ -372,13 +300,13 @@ private slots:
         Pantalla p(n);
         QVERIFY(p.cargada());
         p.pulsarOpcion(QStringLiteral("Información del negocio"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         auto *m = qobject_cast<NegocioModal *>(p.modal()->cuerpo());
         QVERIFY(m);
         // A name of spaces is refused and nothing is sent.
         escribir(m, QStringLiteral("nombreNegocio"), QStringLiteral("   "));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarNegocio")), Qt::LeftButton);
-        QVERIFY(esperarQue([] { return hayToast(QStringLiteral("La razón social / nombre comercial es obligatorio"), OrvaneToast::Variante::warning); }));
+        QTRY_VERIFY(hayToast(QStringLiteral("La razón social / nombre comercial es obligatorio"), OrvaneToast::Variante::warning));
         QVERIFY(p.modal());
         // Natural person relabels the field and keeps the text.
         auto *tipo = m->findChild<AppSegmented *>(QStringLiteral("tipoPersona"));
@@ -386,14 +314,14 @@ private slots:
         QCOMPARE(m->etiquetaNombre(), QStringLiteral("NOMBRE DEL ESTABLECIMIENTO"));
         escribir(m, QStringLiteral("nombreNegocio"), QStringLiteral("Panadería La Espiga"));
         escribir(m, QStringLiteral("direccionNegocio"), QStringLiteral("Calle 10 # 4-21"));
-        guardarCaptura(*p.ventana, QStringLiteral("configuracion_negocio.png"));
+        captura(&*p.ventana, QStringLiteral("configuracion_negocio.png"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarNegocio")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         const QJsonObject ficha = http_->get(QStringLiteral("/api/negocio/%1").arg(n.idNegocio), n.access).json;
         QCOMPARE(ficha.value("nombre_negocio").toString(), QStringLiteral("Panadería La Espiga"));
         QCOMPARE(ficha.value("tipo_persona").toString(), QStringLiteral("natural"));
         QCOMPARE(ficha.value("direccion").toString(), QStringLiteral("Calle 10 # 4-21"));
-        QVERIFY(esperarQue([&] { return p.subtitulo(QStringLiteral("Información del negocio")).startsWith(QStringLiteral("Panadería La Espiga · NIT ")); }));
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Información del negocio")).startsWith(QStringLiteral("Panadería La Espiga · NIT ")));
     }
 
     void preferenciasDeApariencia()
@@ -409,10 +337,11 @@ private slots:
         QTest::mouseClick(tema, Qt::LeftButton, {}, tema->rectSegmento(1).center().toPoint());
         QCOMPARE(p.ambito->preferencias().state().temaModo, TemaModo::Oscuro);
         // The screen rebuilt with the new selection.
-        QVERIFY(esperarQue([&] {
+        const auto temaOscuro = [&] {
             auto *t = p.p->findChild<AppSegmented *>(QStringLiteral("preferenciaTema"));
             return t && t->isVisible() && t->selected().toInt() == int(TemaModo::Oscuro);
-        }));
+        };
+        QTRY_VERIFY(temaOscuro());
         auto *compactas = p.p->findChild<AppSwitch *>(QStringLiteral("preferenciaCompactas"));
         const bool antes = p.ambito->preferencias().state().tablasCompactas;
         p.p->findChild<QScrollArea *>(QStringLiteral("configuracionScroll"))->ensureWidgetVisible(compactas);
@@ -440,21 +369,21 @@ private slots:
         QVERIFY(!p.p->opcion(QStringLiteral("Migración de datos")));
         QVERIFY(p.p->opcion(QStringLiteral("Cambiar contraseña"))->habilitada());
         QVERIFY(p.p->opcion(QStringLiteral("Política de Cookies"))->habilitada());
-        guardarCaptura(*p.ventana, QStringLiteral("configuracion_cajero.png"));
+        captura(&*p.ventana, QStringLiteral("configuracion_cajero.png"));
 
         // The password dialog checks the confirmation as typed.
         p.pulsarOpcion(QStringLiteral("Cambiar contraseña"));
-        QVERIFY(esperarQue([&] { return p.modal() != nullptr; }));
+        QTRY_VERIFY(p.modal() != nullptr);
         escribir(p.modal(), QStringLiteral("passwordNueva"), QStringLiteral("Nueva-clave-1"));
         escribir(p.modal(), QStringLiteral("passwordConfirmar"), QStringLiteral("Nueva-clave-1 "));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("cambiarPassword")), Qt::LeftButton);
         auto *mensaje = p.modal()->findChild<QLabel *>(QStringLiteral("mensaje"));
-        QVERIFY(esperarQue([&] { return mensaje->text() == QStringLiteral("Las contraseñas no coinciden"); }));
+        QTRY_VERIFY(mensaje->text() == QStringLiteral("Las contraseñas no coinciden"));
         // With the current password and a matching confirmation the change goes through.
         escribir(p.modal(), QStringLiteral("passwordActual"), cajero.password);
         escribir(p.modal(), QStringLiteral("passwordConfirmar"), QStringLiteral("Nueva-clave-1"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("cambiarPassword")), Qt::LeftButton);
-        QVERIFY(esperarQue([&] { return p.modal() == nullptr; }));
+        QTRY_VERIFY(p.modal() == nullptr);
         QVERIFY(hayToast(QStringLiteral("Contraseña actualizada correctamente"), OrvaneToast::Variante::success));
     }
 };

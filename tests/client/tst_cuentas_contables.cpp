@@ -1,31 +1,22 @@
 // The accounting accounts dialog: the concepts it lists for each answer shape, the save body,
 // and a save and a refusal driven with real typing and clicks against the stand-in server
 // running in this process.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
+#include "servidor_simulado.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cuentas_contables_modal.h"
+#include "widgets/dialogos/cuentas_contables_modal.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->setFocus();
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    for (const QChar ch : texto)
-        QTest::keyClick(f->lineEdit(), char(ch.unicode()));
-}
-
 QString campo(QWidget *raiz, const QString &nombre)
 {
     auto *f = raiz->findChild<AppTextField *>(nombre);
@@ -131,7 +122,7 @@ private slots:
         QVERIFY(visible<QLabel>(b, QStringLiteral("avisoCuentas")));
         QCOMPARE(campo(b, QStringLiteral("codigo_CAJA")), QStringLiteral("11X"));
         QCOMPARE(AppModal::superior(&ventana), m);
-        guardarCaptura(ventana, QStringLiteral("cuentas_contables_rechazo.png"));
+        captura(&ventana, QStringLiteral("cuentas_contables_rechazo.png"));
 
         escribir(b, QStringLiteral("codigo_CAJA"), QStringLiteral(" 110510 "));
         escribir(b, QStringLiteral("nombre_CAJA"), QStringLiteral("Caja menor"));
@@ -141,6 +132,61 @@ private slots:
                                      .json.value("cuentas").toObject().value("CAJA").toObject();
         QCOMPARE(caja.value("codigo").toString(), QStringLiteral("110510"));
         QCOMPARE(caja.value("nombre").toString(), QStringLiteral("Caja menor"));
+    }
+
+    // A failed read never lets the dialog save (blanks would replace the business's accounts):
+    // the fields and "Guardar" stay disabled with the failure and a retry, which brings them.
+    void lecturaFallida_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"error":"x"})");
+        QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>");
+        QTest::newRow("a list") << 200 << QByteArray("[]");
+    }
+    void lecturaFallida()
+    {
+        QFETCH(int, estado);
+        QFETCH(QByteArray, cuerpo);
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        bool falla = true;
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.metodo == "GET" && falla)
+                return RespuestaSimulada{estado, cuerpo, "application/json"};
+            if (p.metodo == "GET")
+                return ServidorSimulado::json(200, R"({"conceptos":["CAJA"],"cuentas":{"CAJA":{"codigo":"110505","nombre":"Caja general"}}})");
+            return ServidorSimulado::json(200, R"({"mensaje":"Guardado"})");
+        });
+        QWidget ventana;
+        ventana.resize(1000, 860);
+        ventana.show();
+        CuentasContablesModal::show(&ventana, 4);
+        QTRY_VERIFY(AppModal::superior(&ventana));
+        auto *b = qobject_cast<CuentasContablesBody *>(AppModal::superior(&ventana)->cuerpo());
+        QVERIFY(b);
+        QVERIFY(!b->leida());
+        QVERIFY(visible<QWidget>(b, QStringLiteral("errorLecturaCuentas")));
+        auto *guardar = b->findChild<AppButton *>(QStringLiteral("guardarCuentas"));
+        QVERIFY(!guardar->isEnabled());
+        QVERIFY(!b->findChild<AppTextField *>(QStringLiteral("codigo_CAJA"))->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "server error")
+            captura(&ventana, QStringLiteral("cuentas_contables_lectura_fallida.png"));
+        esperar(b->guardar());
+        for (const PeticionSimulada &p : guion.peticiones())
+            QCOMPARE(p.metodo, QByteArray("GET"));
+        // The retry reads them, and the dialog can save.
+        falla = false;
+        pulsar(visible<AppButton>(b, QStringLiteral("reintentarCuentas")));
+        QTRY_VERIFY(b->leida());
+        QVERIFY(!visible<QWidget>(b, QStringLiteral("errorLecturaCuentas")));
+        QCOMPARE(campo(b, QStringLiteral("codigo_CAJA")), QStringLiteral("110505"));
+        QVERIFY(b->findChild<AppTextField *>(QStringLiteral("codigo_CAJA"))->isEnabled());
+        QVERIFY(guardar->isEnabled());
+        QCOMPARE(b->conceptos(), QStringList{"CAJA"});
+        AppModal::superior(&ventana)->cerrarCon({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

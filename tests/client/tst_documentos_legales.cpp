@@ -7,7 +7,7 @@
 #include "services/token_service.h"
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/documento_legal_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
 
 #include <QLabel>
 

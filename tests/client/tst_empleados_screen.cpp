@@ -1,10 +1,8 @@
 // The employees screen and the employee form, driven offscreen with real clicks and typing
 // against the stand-in server running in this process; the list state and the query as tables.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 
-#include "providers/empleado_provider.h"
 #include "providers/sede_provider.h"
-#include "providers/usuario_provider.h"
 #include "screens/empleados_screen.h"
 #include "services/empleado_service.h"
 #include "theme/app_fonts.h"
@@ -16,10 +14,10 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/empleado_modal.h"
+#include "widgets/dialogos/empleado_modal.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/ubicacion_fields.h"
-#include "widgets/shared/usuario_modal.h"
+#include "widgets/dialogos/usuario_modal.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -28,75 +26,14 @@
 #include <QSignalSpy>
 
 namespace {
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    EmpleadosScreen *p = nullptr;
+struct Pantalla : PantallaPrueba<EmpleadosScreen> {
+    using PantallaPrueba::PantallaPrueba;
 
-    explicit Pantalla(const NegocioPrueba &n)
-    {
-        iniciarSesion(*ambito, n);
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new EmpleadosScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = AppModal::superior(ventana.get()))
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-    bool cargada()
-    {
-        QSignalSpy spy(p, &EmpleadosScreen::cargado);
-        return spy.wait(10000) || spy.count() > 0;
-    }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
-    EmpleadoModal *form() const
-    {
-        AppModal *m = modal();
-        return m ? qobject_cast<EmpleadoModal *>(m->cuerpo()) : nullptr;
-    }
-    AppTableRow *fila(qint64 id) const { return visible<AppTableRow>(p, QStringLiteral("empleado_%1").arg(id)); }
-    OrvanePressable *accion(qint64 id, const QString &nombre) const
-    {
-        AppTableRow *f = fila(id);
-        auto *b = f ? f->findChild<AppRowActionButton *>(nombre) : nullptr;
-        return b ? b->pressable() : nullptr;
-    }
-    QString kpi(const QString &nombre) const { return p->findChild<AppKpiCard *>(nombre)->value(); }
-    const EmpleadoState &estado() const { return ambito->de<EmpleadoNotifier>().state(); }
+    EmpleadoModal *form() const { return dialogo<EmpleadoModal>(); }
+    FilaTabla fila(qint64 id) const { return PantallaPrueba::fila(QStringLiteral("empleado_%1").arg(id)); }
+    AccionTabla accion(qint64 id, const QString &nombre) const { return fila(id).accion(nombre); }
+    const EstadoLista<QJsonObject> &estado() const { return p->estadoLista(); }
 };
-
-void teclearEn(QWidget *w, const QString &texto)
-{
-    for (const QChar ch : texto) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(w, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    teclearEn(f->lineEdit(), texto);
-}
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
 
 QString sufijo()
 {
@@ -159,52 +96,58 @@ private slots:
 
     // ------------------------------------------------------------ rules
 
-    void estadoLista_data()
+    // How the employees' list reads an answer: pages from the server, else from the total by 20
+    // (at most 9999); the figures of the answer; parts of the wrong kind make a failed load.
+    void lecturaDeLaLista_data()
     {
         QTest::addColumn<QJsonObject>("respuesta");
         QTest::addColumn<int>("paginas");
         QTest::addColumn<int>("filas");
-        QTest::addColumn<int>("activos");   // stats held after the answer
+        QTest::addColumn<int>("activos");
+        QTest::addColumn<bool>("falla");
         const QJsonArray dos = {QJsonObject{{"id_empleado", 1}}, QJsonObject{{"id_empleado", 2}}};
-        QTest::newRow("0 sin total_pages") << QJsonObject{{"empleados", QJsonArray()}, {"total", 0}} << 1 << 0 << 7;
-        QTest::newRow("20") << QJsonObject{{"empleados", dos}, {"total", 20}} << 1 << 2 << 7;
-        QTest::newRow("21") << QJsonObject{{"empleados", dos}, {"total", 21}} << 2 << 2 << 7;
-        QTest::newRow("45") << QJsonObject{{"empleados", dos}, {"total", 45}} << 3 << 2 << 7;
-        QTest::newRow("enorme") << QJsonObject{{"empleados", dos}, {"total", 200000}} << 9999 << 2 << 7;
-        QTest::newRow("total_pages 0 se respeta") << QJsonObject{{"empleados", dos}, {"total", 2}, {"total_pages", 0}} << 0 << 2 << 7;
-        QTest::newRow("stats nuevas") << QJsonObject{{"empleados", dos}, {"total", 2}, {"stats", QJsonObject{{"activos", 3}}}} << 1 << 2 << 3;
-        QTest::newRow("tipos malos") << QJsonObject{{"empleados", QJsonObject()}, {"total", 2}} << 5 << 1 << 7;
+        QTest::newRow("0 sin total_pages") << QJsonObject{{"empleados", QJsonArray()}, {"total", 0}} << 1 << 0 << 0 << false;
+        QTest::newRow("20") << QJsonObject{{"empleados", dos}, {"total", 20}} << 1 << 2 << 0 << false;
+        QTest::newRow("21") << QJsonObject{{"empleados", dos}, {"total", 21}} << 2 << 2 << 0 << false;
+        QTest::newRow("45") << QJsonObject{{"empleados", dos}, {"total", 45}} << 3 << 2 << 0 << false;
+        QTest::newRow("enorme") << QJsonObject{{"empleados", dos}, {"total", 200000}} << 9999 << 2 << 0 << false;
+        QTest::newRow("total_pages 0 se respeta") << QJsonObject{{"empleados", dos}, {"total", 2}, {"total_pages", 0}} << 0 << 2 << 0 << false;
+        QTest::newRow("stats nuevas") << QJsonObject{{"empleados", dos}, {"total", 2}, {"stats", QJsonObject{{"activos", 3}}}} << 1 << 2 << 3 << false;
+        QTest::newRow("tipos malos") << QJsonObject{{"empleados", QJsonObject()}, {"total", 2}} << 0 << 0 << 0 << true;
     }
-    void estadoLista()
+    void lecturaDeLaLista()
     {
         QFETCH(QJsonObject, respuesta);
         QFETCH(int, paginas);
         QFETCH(int, filas);
         QFETCH(int, activos);
-        EmpleadoState previo;
-        previo.empleados = {QJsonObject{{"id_empleado", 9}}};
-        previo.stats = QJsonObject{{"activos", 7}};
-        previo.totalPages = 5;
-        previo.isLoading = true;
-        const EmpleadoState s = EmpleadoNotifier::conRespuesta(previo, respuesta, 1);
-        QVERIFY(!s.isLoading);
-        QCOMPARE(s.totalPages, paginas);
-        QCOMPARE(s.empleados.size(), filas);
-        QCOMPARE(s.stats.value("activos").toInt(), activos);
-        const EmpleadoState nada = EmpleadoNotifier::conRespuesta(previo, std::nullopt, 3);
-        QCOMPARE(nada.empleados.size(), 1);
-        QCOMPARE(nada.currentPage, 1);
-        QVERIFY(!nada.isLoading);
+        QFETCH(bool, falla);
+        RespuestaApi r;
+        r.status = 200;
+        r.contentType = "application/json";
+        r.cuerpo = QJsonDocument(respuesta).toJson();
+        const PaginaLista p = PaginaLista::desde(r, EmpleadoService::reglaLista());
+        QCOMPARE(p.error, falla);
+        QCOMPARE(p.totalPages, paginas);
+        QCOMPARE(int(p.items.size()), filas);
+        QCOMPARE(p.stats.value("activos").toInt(), activos);
     }
 
     void consulta()
     {
-        QCOMPARE(EmpleadoService::rutaLista(4, QStringLiteral("TODOS"), 20, {.search = QString(), .sortBy = QStringLiteral("NOMBRE"), .ascending = true}),
-                 QStringLiteral("/api/empleados/4?page=1&limit=20&sort_by=NOMBRE&order=asc&estado=TODOS"));
-        QCOMPARE(EmpleadoService::rutaLista(4, std::nullopt, 200, {.page = 2, .search = QStringLiteral("ana maría"), .sortBy = QStringLiteral("NOMBRE")}),
-                 QStringLiteral("/api/empleados/4?page=2&limit=200&search=ana+mar%C3%ADa&sort_by=NOMBRE"));
-        QCOMPARE(EmpleadoService::rutaLista(4, QStringLiteral("ACTIVOS"), 1000, {.search = QStringLiteral("  ")}),
-                 QStringLiteral("/api/empleados/4?page=1&limit=1000&search=++&estado=ACTIVOS"));
+        ConsultaLista c = EmpleadoService::consulta();
+        QCOMPARE(EmpleadoService::rutaLista(4, c), QStringLiteral("/api/empleados/4?page=1&limit=20&search=&sort_by=NOMBRE&order=asc&estado=TODOS"));
+        c = EmpleadoService::consulta(200);
+        c.pagina = 2;
+        c.busqueda = QStringLiteral("ana maría");
+        c.setFiltro(QStringLiteral("estado"), QString());
+        QCOMPARE(EmpleadoService::rutaLista(4, c), QStringLiteral("/api/empleados/4?page=2&limit=200&search=ana%20mar%C3%ADa&sort_by=NOMBRE&order=asc"));
+        c = EmpleadoService::consulta(1000);
+        c.busqueda = QStringLiteral("  ");
+        c.ascendente = false;
+        c.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
+        QCOMPARE(EmpleadoService::rutaLista(4, c),
+                 QStringLiteral("/api/empleados/4?page=1&limit=1000&search=%20%20&sort_by=NOMBRE&order=desc&estado=ACTIVOS"));
     }
 
     void formatos()
@@ -230,7 +173,7 @@ private slots:
         QVERIFY(s.cargada());
         QTRY_COMPARE(s.kpi(QStringLiteral("kpiTotalEmpleados")), QStringLiteral("1"));   // the administrator's own record
         QCOMPARE(s.kpi(QStringLiteral("kpiNuevosMes")), QStringLiteral("+ 1"));
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_lista_inicial.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_lista_inicial.png"));
 
         pulsar(s.p->findChild<AppButton *>(QStringLiteral("nuevoEmpleado")));
         QTRY_VERIFY(s.form());
@@ -293,13 +236,13 @@ private slots:
         const QJsonObject body = f->cuerpo();
         QCOMPARE(body.value("salario_base").toDouble(), 2600000.0);
         QCOMPARE(body.keys().size(), 31);
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_formulario_nuevo.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_formulario_nuevo.png"));
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
 
         pulsar(botonTexto(s.modal(), QStringLiteral("Registrar")));
         QTRY_VERIFY(!s.modal());
-        QTRY_COMPARE(s.estado().totalItems, 2);
+        QTRY_COMPARE(s.estado().total, 2);
         QTRY_COMPARE(s.kpi(QStringLiteral("kpiTotalEmpleados")), QStringLiteral("2"));
         const QJsonObject guardado = enServidor(n, QStringLiteral("80123456"));
         QCOMPARE(guardado.value("nombre_completo").toString(), QStringLiteral("Julián Andrés Rincón"));
@@ -312,13 +255,9 @@ private slots:
         QCOMPARE(guardado.value("fecha_nacimiento").toString(), QStringLiteral("1991-07-20"));
         const qint64 id = guardado.value("id_empleado").toInteger();
         QTRY_VERIFY(s.fila(id));
-        bool nombreVisto = false, salarioVisto = false;
-        for (AppCellLabel *l : s.fila(id)->findChildren<AppCellLabel *>()) {
-            nombreVisto = nombreVisto || l->text() == QStringLiteral("JULIÁN ANDRÉS RINCÓN");
-            salarioVisto = salarioVisto || l->text() == QStringLiteral("$ 2.600.000");
-        }
-        QVERIFY(nombreVisto && salarioVisto);
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_lista_con_nuevo.png"));
+        QVERIFY(s.fila(id).textos().contains(QStringLiteral("JULIÁN ANDRÉS RINCÓN")));
+        QVERIFY(s.fila(id).textos().contains(QStringLiteral("$ 2.600.000")));
+        captura(&*s.ventana, QStringLiteral("empleados_lista_con_nuevo.png"));
 
         // A second one with the same document: the server's text, the dialog keeps the values.
         pulsar(s.p->findChild<AppButton *>(QStringLiteral("nuevoEmpleado")));
@@ -340,8 +279,8 @@ private slots:
         Pantalla s(n);
         QVERIFY(s.cargada());
         QTRY_VERIFY(s.fila(id));
-        QCOMPARE(s.accion(id, QStringLiteral("editar"))->toolTip(), QStringLiteral("Editar"));
-        pulsar(s.accion(id, QStringLiteral("editar")));
+        QCOMPARE(s.accion(id, QStringLiteral("editar")).toolTip(), QStringLiteral("Editar"));
+        s.accion(id, QStringLiteral("editar")).pulsar();
         QTRY_VERIFY(s.form());
         EmpleadoModal *f = s.form();
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar empleado"));
@@ -352,7 +291,8 @@ private slots:
         pulsar(botonTexto(s.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!s.modal());
         QTRY_COMPARE(enServidor(n, QStringLiteral("555001")).value("cargo").toString(), QStringLiteral("Supervisora"));
-        QCOMPARE(enServidor(n, QStringLiteral("555001")).value("salario_base").toDouble(), 1300000.0);
+        // The salary was not touched: it keeps its cents.
+        QCOMPARE(enServidor(n, QStringLiteral("555001")).value("salario_base").toDouble(), 1300000.75);
     }
 
     // Search (debounced), the status filter, sorting and paging.
@@ -370,47 +310,47 @@ private slots:
         }
         Pantalla s(n);
         QVERIFY(s.cargada());
-        QTRY_COMPARE(s.estado().totalItems, 23);
-        QCOMPARE(s.estado().empleados.size(), 20);
-        QCOMPARE(s.estado().totalPages, 2);
+        QTRY_COMPARE(s.estado().total, 23);
+        QCOMPARE(s.estado().filas.size(), 20);
+        QCOMPARE(s.estado().totalPaginas, 2);
         QCOMPARE(s.kpi(QStringLiteral("kpiActivos")), QStringLiteral("22"));
 
         auto *pag = s.p->findChild<AppPaginator *>(QStringLiteral("paginadorEmpleados"));
         QVERIFY(pag && pag->isVisible());
         emit pag->pageChanged(2);
-        QTRY_COMPARE(s.estado().currentPage, 2);
-        QTRY_COMPARE(s.estado().empleados.size(), 3);
+        QTRY_COMPARE(s.estado().pagina, 2);
+        QTRY_COMPARE(s.estado().filas.size(), 3);
 
         // Sorting returns to page 1: NOMBRE flips, SALARIO ascending.
-        auto *cab = visible<AppTableHeader>(s.p, QStringLiteral("cabeceraEmpleados"));
-        QVERIFY(cab);
-        emit cab->sortRequested(QStringLiteral("NOMBRE"));
-        QVERIFY(!s.p->ascending());
-        QTRY_COMPARE(s.estado().currentPage, 1);
-        emit visible<AppTableHeader>(s.p, QStringLiteral("cabeceraEmpleados"))->sortRequested(QStringLiteral("SALARIO"));
-        QCOMPARE(s.p->sortKey(), QStringLiteral("SALARIO"));
-        QVERIFY(s.p->ascending());
-        QTRY_COMPARE(lectura::texto(s.estado().empleados.first().value("nombre_completo")).left(9), QStringLiteral("Persona00"));
+        QVERIFY(s.cabecera(QStringLiteral("NOMBRE")));
+        s.cabecera(QStringLiteral("NOMBRE")).pulsar();
+        QVERIFY(!s.estado().consulta.ascendente);
+        QTRY_COMPARE(s.estado().pagina, 1);
+        s.cabecera(QStringLiteral("SALARIO")).pulsar();
+        QCOMPARE(s.estado().consulta.ordenarPor, QStringLiteral("SALARIO"));
+        QVERIFY(s.estado().consulta.ascendente);
+        QTRY_VERIFY(!s.estado().cargando && !s.estado().filas.isEmpty()
+                    && lectura::texto(s.estado().filas.first().value("nombre_completo")).left(9) == QStringLiteral("Persona00"));
 
         auto *buscar = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarEmpleados"));
-        teclearEn(buscar->lineEdit(), QStringLiteral("mensa"));
+        teclear(buscar->lineEdit(), QStringLiteral("mensa"));
         QVERIFY(s.cargada());
-        QTRY_COMPARE(s.estado().totalItems, 1);
-        QCOMPARE(lectura::texto(s.estado().empleados.first().value("cargo")), QStringLiteral("Mensajero"));
+        QTRY_VERIFY(!s.estado().cargando && s.estado().total == 1);
+        QCOMPARE(lectura::texto(s.estado().filas.first().value("cargo")), QStringLiteral("Mensajero"));
         buscar->limpiar();
         QVERIFY(s.cargada());
-        QTRY_COMPARE(s.estado().totalItems, 23);
+        QTRY_COMPARE(s.estado().total, 23);
 
         QVERIFY(elegirEnMenu(s.p->findChild<AppFilterDropdown *>(QStringLiteral("filtroEstado"))->abrir(), QStringLiteral("Inactivos")));
-        QCOMPARE(s.p->filtroEstado(), QStringLiteral("INACTIVOS"));
-        QTRY_COMPARE(s.estado().totalItems, 1);
-        const qint64 id = lectura::entero(s.estado().empleados.first().value("id_empleado")).value_or(0);
+        QCOMPARE(s.estado().consulta.filtro(QStringLiteral("estado")), QStringLiteral("INACTIVOS"));
+        QTRY_VERIFY(!s.estado().cargando && s.estado().total == 1);
+        const qint64 id = lectura::entero(s.estado().filas.first().value("id_empleado")).value_or(0);
         QTRY_VERIFY(s.fila(id));
-        QVERIFY(s.fila(id)->dimmed());
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_filtro_inactivos.png"));
+        QVERIFY(s.fila(id).atenuada());
+        captura(&*s.ventana, QStringLiteral("empleados_filtro_inactivos.png"));
 
         // Nothing found: the empty state.
-        teclearEn(buscar->lineEdit(), QStringLiteral("zzzz"));
+        teclear(buscar->lineEdit(), QStringLiteral("zzzz"));
         QVERIFY(s.cargada());
         QTRY_VERIFY(visible<AppEmptyState>(s.p));
     }
@@ -424,8 +364,8 @@ private slots:
         QVERIFY(s.cargada());
         QTRY_VERIFY(s.fila(libre));
         // "Crear acceso" opens the account dialog linked to the employee.
-        QCOMPARE(s.accion(libre, QStringLiteral("crearAcceso"))->toolTip(), QStringLiteral("Crear acceso"));
-        pulsar(s.accion(libre, QStringLiteral("crearAcceso")));
+        QCOMPARE(s.accion(libre, QStringLiteral("crearAcceso")).toolTip(), QStringLiteral("Crear acceso"));
+        s.accion(libre, QStringLiteral("crearAcceso")).pulsar();
         QTRY_VERIFY(s.modal() && qobject_cast<UsuarioModal *>(s.modal()->cuerpo()));
         auto *um = qobject_cast<UsuarioModal *>(s.modal()->cuerpo());
         QCOMPARE(um->empleadoVinculado().value_or(0), libre);
@@ -433,26 +373,26 @@ private slots:
         escribir(um, QStringLiteral("password"), QStringLiteral("Clave-libre-91"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Crear cuenta")));
         QTRY_VERIFY(!s.modal());
-        QTRY_VERIFY(s.fila(libre) && s.fila(libre)->findChild<AppStatusBadge *>(QStringLiteral("acceso"))
+        QTRY_VERIFY(s.fila(libre) && s.fila(libre).texto(QStringLiteral("acceso")) == QStringLiteral("Con acceso")
                     && lectura::esVerdadero(enServidor(n, QStringLiteral("900001")).value("tiene_acceso")));
-        QTRY_COMPARE(s.accion(libre, QStringLiteral("crearAcceso"))->toolTip(), QStringLiteral("Ya tiene cuenta"));
-        QVERIFY(!s.accion(libre, QStringLiteral("crearAcceso"))->habilitado());
+        QTRY_COMPARE(s.accion(libre, QStringLiteral("crearAcceso")).toolTip(), QStringLiteral("Ya tiene cuenta"));
+        QVERIFY(!s.accion(libre, QStringLiteral("crearAcceso")).habilitada());
 
         // With an account it is deactivated.
-        QCOMPARE(s.accion(libre, QStringLiteral("eliminarOReactivar"))->toolTip(), QStringLiteral("Eliminar"));
-        pulsar(s.accion(libre, QStringLiteral("eliminarOReactivar")));
+        QCOMPARE(s.accion(libre, QStringLiteral("eliminarOReactivar")).toolTip(), QStringLiteral("Eliminar"));
+        s.accion(libre, QStringLiteral("eliminarOReactivar")).pulsar();
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Desactivar empleado"));
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_desactivar.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_desactivar.png"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Desactivar")));
         QTRY_VERIFY(!s.modal());
         QTRY_COMPARE(enServidor(n, QStringLiteral("900001")).value("activo"), QJsonValue(false));
-        QTRY_VERIFY(s.fila(libre) && s.fila(libre)->dimmed());
-        QCOMPARE(s.accion(libre, QStringLiteral("eliminarOReactivar"))->toolTip(), QStringLiteral("Reactivar"));
-        QVERIFY(!s.accion(libre, QStringLiteral("crearAcceso"))->habilitado());
+        QTRY_VERIFY(s.fila(libre) && s.fila(libre).atenuada());
+        QCOMPARE(s.accion(libre, QStringLiteral("eliminarOReactivar")).toolTip(), QStringLiteral("Reactivar"));
+        QVERIFY(!s.accion(libre, QStringLiteral("crearAcceso")).habilitada());
 
         // "Reactivar" then "Cancelar" in the form: still inactive.
-        pulsar(s.accion(libre, QStringLiteral("eliminarOReactivar")));
+        s.accion(libre, QStringLiteral("eliminarOReactivar")).pulsar();
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Reactivar empleado"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Reactivar")));
@@ -464,20 +404,20 @@ private slots:
 
         // "Reactivar" and "Guardar": active again.
         QTRY_VERIFY(s.accion(libre, QStringLiteral("eliminarOReactivar")));
-        pulsar(s.accion(libre, QStringLiteral("eliminarOReactivar")));
+        s.accion(libre, QStringLiteral("eliminarOReactivar")).pulsar();
         QTRY_VERIFY(s.modal());
         pulsar(botonTexto(s.modal(), QStringLiteral("Reactivar")));
         QTRY_VERIFY(s.form());
         pulsar(botonTexto(s.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!s.modal());
         QTRY_COMPARE(enServidor(n, QStringLiteral("900001")).value("activo"), QJsonValue(true));
-        QTRY_VERIFY(s.fila(libre) && !s.fila(libre)->dimmed());
+        QTRY_VERIFY(s.fila(libre) && !s.fila(libre).atenuada());
 
         // Without an account: deleted.
         const qint64 otro = crear(n, cuerpoMinimo(n.idNegocio, QStringLiteral("Borrable"), QStringLiteral("900002")));
-        s.ambito->de<EmpleadoNotifier>().cargarEmpleados(n.idNegocio, true, {});
+        EmpleadosScreen::listaEn(*s.ambito).recargar();
         QTRY_VERIFY(s.fila(otro));
-        pulsar(s.accion(otro, QStringLiteral("eliminarOReactivar")));
+        s.accion(otro, QStringLiteral("eliminarOReactivar")).pulsar();
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Eliminar empleado"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Eliminar")));
@@ -532,12 +472,12 @@ private slots:
         QCOMPARE(f->findChild<AppDropdownField *>(QStringLiteral("id_sede"))->textoMostrado(), QStringLiteral("Selecciona..."));
         QCOMPARE(f->cuerpo().value("id_sede").toInteger(), 999);
         QCOMPARE(f->cuerpo().value("fecha_nacimiento").toString(), QStringLiteral("1990-05-04T05:00:00.000Z"));
-        QCOMPARE(f->cuerpo().value("salario_base").toDouble(), 1500000.0);
+        QCOMPARE(f->cuerpo().value("salario_base").toDouble(), 1500000.9);
         QCOMPARE(f->cuerpo().value("id_empleado").toInteger(), 77);
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_formulario_sedes.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_formulario_sedes.png"));
         for (QScrollArea *a : s.modal()->findChildren<QScrollArea *>())
             a->verticalScrollBar()->setValue(a->verticalScrollBar()->maximum());
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_formulario_parafiscales.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_formulario_parafiscales.png"));
     }
 
     // Rights the role lacks hide or disable the actions.
@@ -553,12 +493,12 @@ private slots:
         QTRY_VERIFY(s.fila(id));
         QVERIFY(!s.p->findChild<AppButton *>(QStringLiteral("nuevoEmpleado"))->isVisible());
         for (const QString &b : {QStringLiteral("editar"), QStringLiteral("crearAcceso"), QStringLiteral("eliminarOReactivar")}) {
-            QVERIFY2(!s.accion(id, b)->habilitado(), qPrintable(b));
-            QCOMPARE(s.accion(id, b)->toolTip(), QStringLiteral("Sin permiso"));
+            QVERIFY2(!s.accion(id, b).habilitada(), qPrintable(b));
+            QCOMPARE(s.accion(id, b).toolTip(), QStringLiteral("Sin permiso"));
         }
-        pulsar(s.accion(id, QStringLiteral("editar")));
+        s.accion(id, QStringLiteral("editar")).pulsar();
         QVERIFY(!s.modal());
-        guardarCaptura(*s.ventana, QStringLiteral("empleados_sin_permisos.png"));
+        captura(&*s.ventana, QStringLiteral("empleados_sin_permisos.png"));
     }
 };
 

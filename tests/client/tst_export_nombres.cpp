@@ -129,11 +129,42 @@ private slots:
         QCOMPARE(ruta, elegida.path() + QStringLiteral("/informe_20250303_140509.pdf"));
         QCOMPARE(leer(ruta), QByteArray("%PDF-1.4 uno"));
         QCOMPARE(abridor_.abiertos, QList<QUrl>{QUrl::fromLocalFile(ruta)});
-        // The same name again replaces the file.
-        QCOMPARE(esperar(guardar_archivo_io::guardarYAbrir(QStringLiteral("informe_20250303_140509.pdf"), "dos")), ruta);
-        QCOMPARE(leer(ruta), QByteArray("dos"));
-        QCOMPARE(QDir(elegida.path()).entryList(QDir::Files).size(), 1);
+        // The same name again (two exports within one second) gets a suffix; nothing is replaced.
+        const QString segunda = esperar(guardar_archivo_io::guardarYAbrir(QStringLiteral("informe_20250303_140509.pdf"), "dos"));
+        QCOMPARE(segunda, elegida.path() + QStringLiteral("/informe_20250303_140509_2.pdf"));
+        QCOMPARE(leer(ruta), QByteArray("%PDF-1.4 uno"));
+        QCOMPARE(leer(segunda), QByteArray("dos"));
+        QCOMPARE(QDir(elegida.path()).entryList(QDir::Files).size(), 2);
         QCOMPARE(abridor_.abiertos.size(), 2);
+    }
+
+    // The first free name: the name itself, then "_2", "_3"... before the extension.
+    void nombreLibre_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QStringList>("existentes");
+        QTest::addColumn<QString>("elegido");
+        QTest::newRow("free") << "a.pdf" << QStringList{} << "a.pdf";
+        QTest::newRow("taken once") << "a.pdf" << QStringList{"a.pdf"} << "a_2.pdf";
+        QTest::newRow("taken twice") << "a.pdf" << QStringList{"a.pdf", "a_2.pdf"} << "a_3.pdf";
+        QTest::newRow("a gap is used") << "a.pdf" << QStringList{"a.pdf", "a_3.pdf"} << "a_2.pdf";
+        QTest::newRow("no extension") << "nota" << QStringList{"nota"} << "nota_2";
+        QTest::newRow("two dots") << "ventas.2025.xlsx" << QStringList{"ventas.2025.xlsx"} << "ventas.2025_2.xlsx";
+    }
+    void nombreLibre()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QStringList, existentes);
+        QFETCH(QString, elegido);
+        QTemporaryDir d;
+        for (const QString &e : existentes) {
+            QFile f(d.path() + QLatin1Char('/') + e);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString ruta = guardar_archivo_io::reservarNombre(d.path(), nombre);
+        QCOMPARE(ruta, d.path() + QLatin1Char('/') + elegido);
+        QVERIFY(QFileInfo::exists(ruta));   // reserved: the next export cannot take it
+        QCOMPARE(guardar_archivo_io::reservarNombre(QStringLiteral("/proc"), nombre), QString());
     }
 
     void sinPreferenciaOCarpetaBorradaVaADocumentos_data()
@@ -155,6 +186,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(borrada));
             QSettings().setValue(PreferenciasNotifier::kCarpetaDescargas, borrada);
         }
+        QFile::remove(documentos() + QStringLiteral("/a.xlsx"));
         const QString ruta = esperar(guardar_archivo_io::guardarYAbrir(QStringLiteral("a.xlsx"), "xlsx"));
         QCOMPARE(ruta, documentos() + QStringLiteral("/a.xlsx"));
         QCOMPARE(leer(ruta), QByteArray("xlsx"));
@@ -183,6 +215,16 @@ private slots:
             texto = e.texto();
         }
         QVERIFY(!texto.isEmpty());
+        QVERIFY(abridor_.abiertos.isEmpty());
+        // A folder that refuses new files: the same, and no file is left behind.
+        QSettings().setValue(PreferenciasNotifier::kCarpetaDescargas, QStringLiteral("/proc"));
+        texto.clear();
+        try {
+            esperar(guardar_archivo_io::guardarYAbrir(QStringLiteral("b.pdf"), "x"));
+        } catch (const ErrorExportacion &e) {
+            texto = e.texto();
+        }
+        QCOMPARE(texto, QStringLiteral("no se pudo crear el archivo en /proc"));
         QVERIFY(abridor_.abiertos.isEmpty());
     }
 };

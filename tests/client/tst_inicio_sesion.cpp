@@ -21,7 +21,7 @@
 #include "widgets/registro_form.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/documento_legal_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
 #include "widgets/texto_enlaces.h"
 
 #include <QLabel>
@@ -51,28 +51,6 @@ struct Ejecucion {
     LoginForm *login() const { return inicio() ? inicio()->loginForm() : nullptr; }
 };
 
-// The widget of that name; a visible one first (a pane that left may wait for its deletion).
-template<class T>
-T *hijo(QWidget *raiz, const QString &nombre)
-{
-    if (!raiz)
-        return nullptr;
-    const QList<T *> todos = raiz->findChildren<T *>(nombre);
-    for (T *w : todos)
-        if (w->isVisible())
-            return w;
-    if (todos.isEmpty())
-        qWarning() << "missing" << nombre;
-    return todos.value(0);
-}
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY(w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 // Opens the sign-in pane from the welcome pane, as a user does.
 void abrirIngreso(Ejecucion &e)
 {
@@ -80,13 +58,6 @@ void abrirIngreso(Ejecucion &e)
     QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
     pulsar(hijo<QWidget>(e.inicio(), QStringLiteral("opcionIniciarSesion")));
     QTRY_VERIFY(e.login());
-}
-
-void escribir(AppTextField *campo, const QString &texto)
-{
-    QVERIFY(campo);
-    campo->lineEdit()->clear();
-    teclear(campo->lineEdit(), texto);
 }
 
 QString errorDe(AppTextField *campo)

@@ -1,7 +1,7 @@
 // The inventory screen, driven offscreen with real clicks and typing against the stand-in server
 // running in this process: stock by branch, the transfer between two branches, the stock history;
 // the cards' fallbacks and the failed page against a scripted server; and the screen's pure rules.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
 #include "providers/sede_provider.h"
@@ -27,117 +27,26 @@
 #include <QVBoxLayout>
 
 namespace {
-QStringList toasts()
-{
-    QStringList t;
-    for (const OrvaneToast::Visible &v : OrvaneToast::visibles())
-        t << v.mensaje;
-    return t;
-}
-
-void captura(QWidget *w, const QString &nombre)
-{
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-    guardarCaptura(*w, nombre);
-}
-
-// Requests the program sends through its one network manager, as "METHOD /path".
-class RegistroPeticiones : public QObject {
-public:
-    RegistroPeticiones()
-    {
-        connect(&ApiClient::red(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *r) {
-            QByteArray m = r->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-            if (r->operation() == QNetworkAccessManager::PostOperation)
-                m = "POST";
-            peticiones_ << QStringLiteral("%1 %2").arg(QString::fromLatin1(m), r->url().path());
-        });
-    }
-    int contar(const QString &p) const { return int(peticiones_.count(p)); }
-
-private:
-    QStringList peticiones_;
-};
-
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    InventarioScreen *p = nullptr;
-
+struct Pantalla : PantallaPrueba<InventarioScreen> {
     explicit Pantalla(const std::optional<NegocioPrueba> &n, const std::optional<UsuarioSesion> &u = std::nullopt)
+        : PantallaPrueba(n, u, [n](AmbitoRaiz &a) {
+              if (n)
+                  esperar(a.sede().cargar(n->idNegocio));
+          })
     {
-        if (n) {
-            iniciarSesion(*ambito, *n);
-            esperar(ambito->sede().cargar(n->idNegocio));
-        } else if (u) {
-            ambito->auth().setUsuario(*u);
-        }
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new InventarioScreen(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        while (AppModal *m = modal())
-            m->cerrarCon({});
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
     }
 
-    template<class F>
-    bool tras(F accion, int ms = 10000)
-    {
-        QSignalSpy spy(p, &InventarioScreen::cargado);
-        accion();
-        return spy.wait(ms) || spy.count() > 0;
-    }
-    bool primeraCarga()
-    {
-        QSignalSpy spy(p, &InventarioScreen::cargado);
-        return !p->estado().loading || spy.wait(10000);
-    }
-
-    AppTableRow *fila(qint64 id) const { return visible<AppTableRow>(p, QStringLiteral("inventario_%1").arg(id)); }
-    QString celda(qint64 id, const QString &nombre) const
-    {
-        AppTableRow *f = fila(id);
-        auto *l = f ? f->findChild<AppCellLabel *>(nombre) : nullptr;
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+    const EstadoLista<FichaProducto> &estado() const { return p->estadoLista(); }
+    FilaTabla fila(qint64 id) const { return PantallaPrueba::fila(QStringLiteral("inventario_%1").arg(id)); }
+    QString celda(qint64 id, const QString &nombre) const { return fila(id).texto(nombre); }
     ChipSede *chip(const QString &nombre) const { return visible<ChipSede>(p, nombre); }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
-    TrasladoStockForm *traslado() const
-    {
-        AppModal *m = modal();
-        return m ? qobject_cast<TrasladoStockForm *>(m->cuerpo()) : nullptr;
-    }
-    AppKpiCard *kpi(const QString &nombre) const { return p->findChild<AppKpiCard *>(nombre); }
+    TrasladoStockForm *traslado() const { return dialogo<TrasladoStockForm>(); }
 };
 
 QString sufijo()
 {
     static int n = 0;
     return QStringLiteral("inv%1").arg(++n);
-}
-
-bool elegir(QWidget *raiz, const QString &campo, const QString &etiqueta)
-{
-    auto *d = raiz->findChild<AppDropdownField *>(campo);
-    return d && elegirEnMenu(d->abrir(), etiqueta);
-}
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(f->lineEdit(), texto);
 }
 
 void pulsarBoton(QWidget *raiz, const QString &nombre)
@@ -207,9 +116,10 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<double>("valor");
+        // As every quantity field reads them (es-CO): "." groups thousands, "," is the decimal mark.
         QTest::newRow("decimal comma") << "2,5" << 2.5;
-        QTest::newRow("decimal point") << "3.25" << 3.25;
-        QTest::newRow("grouped is not a number") << "1.234,5" << 0.0;
+        QTest::newRow("the point groups") << "1.000" << 1000.0;
+        QTest::newRow("grouped with decimals") << "1.234,5" << 1234.5;
         QTest::newRow("letters") << "dos" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("negative") << "-4" << -4.0;
@@ -297,18 +207,18 @@ private slots:
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"referencia", "SL-01"}}));
 
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
-        QCOMPARE(s.p->estado().rows.size(), 3);
+        QVERIFY(s.cargada());
+        QCOMPARE(s.estado().filas.size(), 3);
         // Cards from the answer's summary.
         const QJsonObject resumen = http_->get(QStringLiteral("/api/productos/inventario/%1?page=1").arg(n.idNegocio), n.access)
                                         .json.value(QStringLiteral("resumen")).toObject();
-        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(),
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos")),
                  cantidad::conteo(resumen.value("productos_con_stock").toInteger(), QStringLiteral("producto")));
-        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("2 productos"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), moneda::formatoMoneda(40 * 2000 + 3 * 11000));
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos")), QStringLiteral("2 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion")), moneda::formatoMoneda(40 * 2000 + 3 * 11000));
         // One branch: no filter, no transfer column.
         QVERIFY(!s.p->findChild<QWidget *>(QStringLiteral("filtroSedes"))->isVisible());
-        QVERIFY(!s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar")));
+        QVERIFY(!s.fila(arroz).accion(QStringLiteral("trasladar")));
         QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("40"));
         QCOMPARE(s.celda(arroz, QStringLiteral("referencia")), QStringLiteral("AR-500"));
         QCOMPARE(s.celda(arroz, QStringLiteral("valorTotal")), moneda::formatoMoneda(80000));
@@ -318,22 +228,20 @@ private slots:
         // Search reloads at once.
         auto *buscador = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarInventario"));
         QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("aceite")); }));
-        QTRY_COMPARE(s.p->estado().rows.size(), 1);
-        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
+        QTRY_COMPARE(s.estado().filas.size(), 1);
+        QCOMPARE(s.estado().filas.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
         QVERIFY(s.tras([&] { buscador->limpiar(); }));
-        QTRY_COMPARE(s.p->estado().rows.size(), 3);
+        QTRY_COMPARE(s.estado().filas.size(), 3);
 
         // Sorting by sale price, then flipping it.
-        auto *cab = visible<AppTableHeader>(s.p, QStringLiteral("cabeceraInventario"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(cab->celda(QStringLiteral("precio_venta")), Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Sal refinada"));
-        cab = visible<AppTableHeader>(s.p, QStringLiteral("cabeceraInventario"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(cab->celda(QStringLiteral("precio_venta")), Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().rows.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
-        QVERIFY(!s.p->estado().ascending);
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("precio_venta")).pulsar(); }));
+        QCOMPARE(s.estado().filas.first().nombre(), QStringLiteral("Sal refinada"));
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("precio_venta")).pulsar(); }));
+        QCOMPARE(s.estado().filas.first().nombre(), QStringLiteral("Aceite Premier 1 L"));
+        QVERIFY(!s.estado().consulta.ascendente);
 
         // A click on a row opens its history.
-        QTest::mouseClick(s.fila(arroz), Qt::LeftButton, {}, QPoint(s.fila(arroz)->width() / 2, 10));
+        s.fila(arroz).pulsar(2);
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Kardex de inventario"));
         QWidget *kardex = s.modal()->cuerpo();
@@ -346,10 +254,10 @@ private slots:
 
         // A product without movements.
         FichaProducto sinMov;
-        for (const FichaProducto &f : s.p->estado().rows)
+        for (const FichaProducto &f : s.estado().filas)
             if (f.nombre() == QStringLiteral("Sal refinada"))
                 sinMov = f;
-        QTest::mouseClick(s.fila(*sinMov.idProducto()), Qt::LeftButton, {}, QPoint(s.fila(*sinMov.idProducto())->width() / 2, 10));
+        s.fila(*sinMov.idProducto()).pulsar(2);
         QTRY_VERIFY(s.modal());
         QTRY_VERIFY(s.modal()->cuerpo()->property("cargado").toBool());
         QVERIFY(s.modal()->cuerpo()->findChild<QLabel *>(QStringLiteral("sinMovimientos")));
@@ -368,15 +276,15 @@ private slots:
                                                                     {{"referencia", "SL-01"}, {"stock_inicial", 6}}));
 
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QVERIFY(s.p->findChild<QWidget *>(QStringLiteral("filtroSedes"))->isVisible());
         QVERIFY(s.chip(QStringLiteral("sedeTodas"))->seleccionado());
         QCOMPARE(s.chip(QStringLiteral("sede_%1").arg(norte))->texto(), QStringLiteral("Norte"));
-        QVERIFY(s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar")));
+        QVERIFY(s.fila(arroz).accion(QStringLiteral("trasladar")));
 
         // The north branch holds nothing yet: stock 0 in every row.
         QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sede_%1").arg(norte)), Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().branch, std::optional<qint64>(norte));
+        QCOMPARE(s.p->sedeElegida(), std::optional<qint64>(norte));
         QVERIFY(s.chip(QStringLiteral("sede_%1").arg(norte))->seleccionado());
         QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("0"));
         QCOMPARE(s.celda(sal, QStringLiteral("stock")), QStringLiteral("0"));
@@ -384,7 +292,7 @@ private slots:
         QCOMPARE(s.celda(arroz, QStringLiteral("valorTotal")), moneda::formatoMoneda(80000));
 
         // The transfer dialog opens with the chosen branch as origin and offers only the other.
-        QTest::mouseClick(s.fila(arroz)->findChild<AppRowActionButton *>(QStringLiteral("trasladar"))->pressable(), Qt::LeftButton);
+        s.fila(arroz).accion(QStringLiteral("trasladar")).pulsar();
         QTRY_VERIFY(s.traslado());
         TrasladoStockForm *f = s.traslado();
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Trasladar stock"));
@@ -409,14 +317,14 @@ private slots:
         QVERIFY(hayToast(QStringLiteral("Traslado registrado"), OrvaneToast::Variante::success));
         QTRY_VERIFY(!s.traslado());
         // The reload keeps the branch: the north branch now holds 2.5.
-        QCOMPARE(s.p->estado().branch, std::optional<qint64>(norte));
+        QCOMPARE(s.p->sedeElegida(), std::optional<qint64>(norte));
         QTRY_COMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("2,5"));
         captura(s.ventana.get(), QStringLiteral("inventario_sede_norte.png"));
         // ...and the main branch 37.5; all branches together still 40.
         QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sede_%1").arg(principal)), Qt::LeftButton); }));
         QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("37,5"));
         QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sedeTodas")), Qt::LeftButton); }));
-        QVERIFY(!s.p->estado().branch);
+        QVERIFY(!s.p->sedeElegida());
         QCOMPARE(s.celda(arroz, QStringLiteral("stock")), QStringLiteral("40"));
         // The server agrees, and recorded the reason trimmed.
         const QJsonArray stock = http_->get(QStringLiteral("/api/sedes/stock/%1?id_sede=%2&ids=%3").arg(n.idNegocio).arg(norte).arg(arroz),
@@ -424,7 +332,7 @@ private slots:
         QCOMPARE(stock.first().toObject().value("stock_total").toDouble(), 2.5);
 
         // The history shows the transfer as a neutral entry.
-        QTest::mouseClick(s.fila(arroz), Qt::LeftButton, {}, QPoint(s.fila(arroz)->width() / 3, 10));
+        s.fila(arroz).pulsar(1);
         QTRY_VERIFY(s.modal());
         QTRY_VERIFY(s.modal()->cuerpo()->property("cargado").toBool());
         const QStringList tipos = textosMovimientos(s.modal()->cuerpo(), QStringLiteral("tipo"));
@@ -444,8 +352,8 @@ private slots:
         QTest::newRow("no destination") << "principal" << "" << "3" << "Elige la sede de destino." << false;
         QTest::newRow("origin chosen equal to destination") << "norte" << "norte" << "3"
                                                              << "El origen y el destino deben ser sedes distintas." << false;
-        QTest::newRow("grouped quantity does not parse") << "principal" << "norte" << "1.234,5"
-                                                         << "Escribe una cantidad mayor que cero." << false;
+        QTest::newRow("grouped quantity is read, the server has less") << "principal" << "norte" << "1.234,5"
+                                                                       << "Stock insuficiente en %1: hay 6 disponibles" << true;
         QTest::newRow("zero") << "principal" << "norte" << "0" << "Escribe una cantidad mayor que cero." << false;
         QTest::newRow("more than there is") << "principal" << "norte" << "50" << "Stock insuficiente en %1: hay 6 disponibles" << true;
     }
@@ -461,9 +369,9 @@ private slots:
         const NegocioPrueba n = negocioConDosSedes(principal, norte);
         const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"stock_inicial", 6}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         const QString nombrePrincipal = s.ambito->sede().state().nombreSede(principal);
-        QTest::mouseClick(s.fila(sal)->findChild<AppRowActionButton *>(QStringLiteral("trasladar"))->pressable(), Qt::LeftButton);
+        s.fila(sal).accion(QStringLiteral("trasladar")).pulsar();
         QTRY_VERIFY(s.traslado());
         TrasladoStockForm *f = s.traslado();
         // Without a chosen branch the origin is the first active branch.
@@ -500,9 +408,66 @@ private slots:
             if (v.toObject().value("id_sede").toInteger() == principal)
                 total = v.toObject().value("stock_total").toDouble();
         QCOMPARE(total, 6.0);
+        if (!delServidor)
+            return;
+        // The same values again carry the same key (a retry is never a second transfer); a
+        // corrected quantity is a new attempt with a new key, and it goes through.
+        pulsarBoton(s.modal(), QStringLiteral("confirmarTraslado"));
+        QTRY_COMPARE(registro.contar(QStringLiteral("POST /api/sedes/traslado")), 2);
+        QTRY_VERIFY(!s.traslado()->ocupado());
+        escribir(s.traslado(), QStringLiteral("cantidad"), QStringLiteral("2"));
+        QVERIFY(s.tras([&] { pulsarBoton(s.modal(), QStringLiteral("confirmarTraslado")); }));
+        const QStringList claves = registro.claves(QStringLiteral("POST /api/sedes/traslado"));
+        QCOMPARE(claves.size(), 3);
+        QVERIFY(claves[0].startsWith(QStringLiteral("fe-")));
+        QCOMPARE(claves[1], claves[0]);
+        QVERIFY(claves[2] != claves[0]);
+        QTRY_VERIFY(!s.traslado());
+        const QJsonArray despues = http_->get(QStringLiteral("/api/sedes/stock/%1?ids=%2").arg(n.idNegocio).arg(sal), n.access).json.value("stock").toArray();
+        for (const QJsonValue &v : despues)
+            if (v.toObject().value("id_sede").toInteger() == principal)
+                QCOMPARE(v.toObject().value("stock_total").toDouble(), 4.0);
     }
 
     // ------------------------------------------------------------------ scripted answers
+
+    // A failed read of the branch's stock is said, with a retry; the column never shows zeros
+    // for stock it could not read.
+    void stockDeSedeFallido()
+    {
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        bool falla = true;
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.ruta.startsWith("/api/sedes/stock/"))
+                return falla ? ServidorSimulado::json(500, "{\"error\":\"x\"}")
+                             : ServidorSimulado::json(200, "{\"stock\":[{\"id_producto\":1,\"id_sede\":2,\"stock_total\":7}]}");
+            if (p.ruta.startsWith("/api/sedes/"))
+                return ServidorSimulado::json(200, "{\"sedes\":[{\"id_sede\":1,\"nombre\":\"Principal\",\"activo\":true},"
+                                                   "{\"id_sede\":2,\"nombre\":\"Norte\",\"activo\":true}],\"multisede\":true}");
+            return ServidorSimulado::json(200, "{\"items\":[{\"id_producto\":1,\"nombre\":\"Sal\",\"stock_actual\":9},"
+                                               "{\"id_producto\":2,\"nombre\":\"Azúcar\",\"stock_actual\":4}],"
+                                               "\"total\":2,\"page\":1,\"per_page\":50,\"total_pages\":1}");
+        });
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(s.cargada());
+        esperar(s.ambito->sede().cargar(4));
+        QTRY_VERIFY(s.chip(QStringLiteral("sede_2")));
+        QVERIFY(s.tras([&] { QTest::mouseClick(s.chip(QStringLiteral("sede_2")), Qt::LeftButton); }));
+        QVERIFY(s.p->stockDeSedeFallido());
+        QVERIFY(visible<QWidget>(s.p, QStringLiteral("avisoStockSede")));
+        QCOMPARE(s.celda(1, QStringLiteral("stock")), QStringLiteral("—"));
+        QCOMPARE(s.celda(2, QStringLiteral("stock")), QStringLiteral("—"));
+        captura(s.ventana.get(), QStringLiteral("inventario_stock_sede_fallido.png"));
+        falla = false;
+        QVERIFY(s.tras([&] { pulsarBoton(s.p, QStringLiteral("reintentarStockSede")); }));
+        QVERIFY(!visible<QWidget>(s.p, QStringLiteral("avisoStockSede")));
+        QCOMPARE(s.celda(1, QStringLiteral("stock")), QStringLiteral("7"));
+        // A product without a row in the branch has none there: that zero is a fact.
+        QCOMPARE(s.celda(2, QStringLiteral("stock")), QStringLiteral("0"));
+        constantes::fijarDireccionServidor(srv_->url());
+    }
 
     void tarjetasSinResumenYPaginaFallida()
     {
@@ -520,24 +485,23 @@ private slots:
         });
         esperar(TokenService::saveToken(QStringLiteral("token-guion")));
         Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.primeraCarga());
-        QVERIFY(s.p->estado().error);
+        QVERIFY(s.cargada());
+        QVERIFY(s.estado().error.has_value());
         QVERIFY(visible<AppLoadErrorPanel>(s.p));
-        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("—"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), QStringLiteral("—"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos")), QStringLiteral("—"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion")), QStringLiteral("—"));
         captura(s.ventana.get(), QStringLiteral("inventario_error.png"));
         falla = false;
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.p, QStringLiteral("Reintentar")), Qt::LeftButton); }));
-        QVERIFY(!s.p->estado().error);
+        QVERIFY(!s.estado().error.has_value());
         // Without a summary: the total, and the sum of the page's values (a text counts as its number).
-        QCOMPARE(s.kpi(QStringLiteral("kpiProductos"))->value(), QStringLiteral("9 productos"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiInversion"))->value(), moneda::formatoMoneda(3500.5));
-        QCOMPARE(s.p->estado().totalPages, 1);
+        QCOMPARE(s.kpi(QStringLiteral("kpiProductos")), QStringLiteral("9 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiInversion")), moneda::formatoMoneda(3500.5));
+        QCOMPARE(s.estado().totalPaginas, 1);
         QCOMPARE(s.celda(1, QStringLiteral("stock")), QStringLiteral("3"));
         QCOMPARE(s.celda(2, QStringLiteral("unidad")), QStringLiteral("UND"));
         QCOMPARE(s.celda(2, QStringLiteral("codigo")), QStringLiteral("-"));
-        auto *margen = s.fila(1)->findChild<AppStatusBadge *>(QStringLiteral("margen"));
-        QCOMPARE(margen->colorEfectivo(), OrvaneColors::c().danger);
+        QCOMPARE(s.fila(1).celda(QStringLiteral("margen"))->colorEfectivo(), OrvaneColors::c().danger);
         constantes::fijarDireccionServidor(srv_->url());
     }
 };

@@ -351,6 +351,30 @@ private slots:
         QVERIFY(AppTextField::validarFormulario(&form));
     }
 
+    // An amount a form sends: the stored value with its cents while its box still reads what it
+    // opened with (the box shows it rounded), else what was typed.
+    void montoAEnviar_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("inicial");
+        QTest::addColumn<QJsonValue>("guardado");
+        QTest::addColumn<QJsonValue>("enviado");
+        QTest::newRow("untouched, cents kept") << "1.250.000" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(1249999.5);
+        QTest::newRow("untouched, whole") << "800.000" << "800.000" << QJsonValue(800000) << QJsonValue(800000);
+        QTest::newRow("typed") << "1.300.000" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(1300000);
+        QTest::newRow("cleared") << "" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(0);
+        QTest::newRow("nothing stored") << "50.000" << "50.000" << QJsonValue() << QJsonValue(50000);
+        QTest::newRow("stored as text") << "50.000" << "50.000" << QJsonValue("49999.9") << QJsonValue(50000);
+    }
+    void montoAEnviar()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, inicial);
+        QFETCH(QJsonValue, guardado);
+        QFETCH(QJsonValue, enviado);
+        QCOMPARE(form_fields::montoAEnviar(texto, inicial, guardado), enviado);
+    }
+
     void formateadorEnCampo()
     {
         AppTextField f(QStringLiteral("VALOR"));

@@ -2,12 +2,15 @@
 // reduced motion, palette mapping and theme density.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QGraphicsEffect>
+#include <QPainter>
 #include <stdexcept>
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "theme/orvane_colors.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/orvane_toast.h"
@@ -354,6 +357,37 @@ private slots:
         QCOMPARE(OrvaneColors::light().lerp(OrvaneColors::dark(), 1.0).bg.name(), OrvaneColors::dark().bg.name());
         QVERIFY(medio.bg != OrvaneColors::light().bg && medio.bg != OrvaneColors::dark().bg);
         QCOMPARE(OrvaneColors::light().sidebarActiveBg.alpha(), 0x29);
+    }
+
+    // A tall card's shadow is its corners and stretched edges: the top and bottom of a card
+    // 20,000 px high are painted as those of the shortest card that still has its whole corners
+    // (radius + twice the blur), its sides do not change along the edge, and it costs no image of
+    // the card's size.
+    void sombraDeTarjetaAlta()
+    {
+        const QList<Sombra> sombras{Sombra{QColor(0, 0, 0, 60), QPointF(0, 2), 8, 0}};
+        const int corta = 2 * (14 + 2 * 8 + 2) + 1;   // 2 · (radius + 2 · blur + 2) + 1
+        const auto pintar = [&](int alto) {
+            QImage img(200, alto + 60, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            pintarSombras(p, QRectF(30, 30, 140, alto), 14, sombras);
+            return img;
+        };
+        QElapsedTimer t;
+        t.start();
+        const QImage alta = pintar(20000);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        const QImage baja = pintar(corta);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                QCOMPARE(alta.pixel(x, y), baja.pixel(x, y));
+        for (int y = 0; y < 56; ++y)
+            for (int x = 0; x < 200; ++x)
+                QCOMPARE(alta.pixel(x, alta.height() - 1 - y), baja.pixel(x, baja.height() - 1 - y));
+        for (int x = 0; x < 200; ++x)
+            QCOMPARE(alta.pixel(x, 5000), alta.pixel(x, 15000));
+        QVERIFY(alta.pixel(28, 5000) != qRgb(255, 255, 255));   // the side does have a shadow
     }
 
     void temaYDensidad()

@@ -94,8 +94,14 @@ private slots:
         QFETCH(QByteArray, ruta);
         respuesta_ = con(200, "{\"items\": [{\"id_producto\": 1, \"nombre\": \"Sal\"}], \"total\": 61, \"page\": 2, \"per_page\": 50,"
                               " \"total_pages\": 2, \"resumen\": {\"bajo_stock\": 4, \"productos_con_stock\": 9, \"inversion_costo\": 125000.5}}");
-        const PaginaLista p = esperar(ProductoService::fetchInventarioPaginado(
-            3, pagina, busqueda, {.sortBy = orden, .ascending = ascendente, .filtroEstado = estado}));
+        ConsultaLista c = ProductoService::consulta();
+        c.pagina = pagina;
+        c.busqueda = busqueda;
+        c.ordenarPor = orden;
+        c.ascendente = ascendente;
+        c.setFiltro(QStringLiteral("estado"), estado);
+        QCOMPARE(ProductoService::rutaLista(3, c).toUtf8(), ruta);
+        const PaginaLista p = esperar(ProductoService::listar(3, c));
         QCOMPARE(srv_->peticiones().size(), 1);
         QCOMPARE(srv_->peticiones().first().ruta, ruta);
         QVERIFY(!p.error);
@@ -119,7 +125,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, cuerpo);
         respuesta_ = con(status, cuerpo);
-        const PaginaLista p = esperar(ProductoService::fetchInventarioPaginado(3, 4, QString(), {.perPage = 20}));
+        ConsultaLista c = ProductoService::consulta();
+        c.pagina = 4;
+        c.porPagina = 20;
+        const PaginaLista p = esperar(ProductoService::listar(3, c));
         QVERIFY(p.error);
         QVERIFY(p.items.isEmpty());
         QCOMPARE(p.total, 0);
@@ -192,13 +201,16 @@ private slots:
         QFETCH(QString, texto);
         respuesta_ = con(status, cuerpo);
         const QJsonObject body{{"nombre", "Sal"}, {"precio_venta", 1800.0}};
-        const ResultadoServicio r = esperar(ProductoService::saveProducto(body, nuevo ? std::nullopt : std::optional<qint64>(12)));
+        const ResultadoServicio r = esperar(nuevo ? ProductoService::crear(body, QStringLiteral("clave-1"))
+                                                  : ProductoService::actualizar(12, body));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.texto(), texto);
         const PeticionSimulada p = srv_->peticiones().first();
         QCOMPARE(p.metodo, nuevo ? QByteArray("POST") : QByteArray("PUT"));
         QCOMPARE(p.ruta, nuevo ? QByteArray("/api/productos/") : QByteArray("/api/productos/12"));
         QCOMPARE(p.tiene("idempotency-key"), nuevo);
+        if (nuevo)
+            QCOMPARE(p.cabecera("idempotency-key"), QByteArray("clave-1"));
         QCOMPARE(QJsonDocument::fromJson(p.cuerpo).object(), body);
     }
 
@@ -222,7 +234,7 @@ private slots:
         QFETCH(bool, exito);
         QFETCH(QString, texto);
         respuesta_ = con(status, cuerpo);
-        const ResultadoServicio r = esperar(ProductoService::deleteProducto(5));
+        const ResultadoServicio r = esperar(ProductoService::eliminar(5));
         QCOMPARE(srv_->peticiones().first().metodo, QByteArray("DELETE"));
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/productos/5"));
         QCOMPARE(r.exito(), exito);
@@ -251,7 +263,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(QByteArray, esperado);
         respuesta_ = con(status, cuerpo);
-        QCOMPARE(esperar(ProductoService::checkEliminable(5)), objeto(esperado));
+        QCOMPARE(esperar(ProductoService::eliminable(5)).mapa(), objeto(esperado));
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/productos/5/eliminable"));
     }
 

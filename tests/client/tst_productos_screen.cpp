@@ -1,7 +1,7 @@
 // The products screen and the product editor, driven offscreen with real clicks and typing
 // against the stand-in server running in this process; the stale-answer rule and refused saves
 // against a scripted server.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
 #include "screens/productos_screen.h"
@@ -17,7 +17,7 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/estado_vacio_productos.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/producto_modal.h"
+#include "widgets/dialogos/producto_modal.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -27,93 +27,21 @@
 
 namespace {
 // A run of the screen: a fresh scope signed in as `n` and the screen in a 1280 × 860 window.
-struct Pantalla {
-    std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
-    ProductosContent *p = nullptr;
+struct Pantalla : PantallaPrueba<ProductosContent> {
+    using PantallaPrueba::PantallaPrueba;
 
-    explicit Pantalla(const std::optional<NegocioPrueba> &n, const std::optional<UsuarioSesion> &u = std::nullopt)
-    {
-        if (n)
-            iniciarSesion(*ambito, *n);
-        else if (u)
-            ambito->auth().setUsuario(*u);
-        ventana->resize(1280, 860);
-        auto *l = new QVBoxLayout(ventana.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        p = new ProductosContent(*ambito, ventana.get());
-        l->addWidget(p);
-        ventana->show();
-    }
-    ~Pantalla()
-    {
-        ventana.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ambito.reset();
-    }
-
-    // Runs `accion` and waits until the screen has painted an answer.
-    template<class F>
-    bool tras(F accion, int ms = 10000)
-    {
-        QSignalSpy spy(p, &ProductosContent::cargado);
-        accion();
-        return spy.wait(ms) || spy.count() > 0;
-    }
-    bool primeraCarga()
-    {
-        QSignalSpy spy(p, &ProductosContent::cargado);
-        return !p->estado().loading || spy.wait(10000);
-    }
-
-    AppTableRow *fila(qint64 id) const { return visible<AppTableRow>(p, QStringLiteral("producto_%1").arg(id)); }
-    AppRowActionButton *accion(qint64 id, const QString &nombre) const
-    {
-        AppTableRow *f = fila(id);
-        return f ? f->findChild<AppRowActionButton *>(nombre) : nullptr;
-    }
+    const EstadoLista<FichaProducto> &estado() const { return p->estadoLista(); }
+    FilaTabla fila(qint64 id) const { return PantallaPrueba::fila(QStringLiteral("producto_%1").arg(id)); }
+    AccionTabla accion(qint64 id, const QString &nombre) const { return fila(id).accion(nombre); }
     QStringList nombres() const
     {
         QStringList l;
-        for (const FichaProducto &f : p->estado().rows)
+        for (const FichaProducto &f : estado().filas)
             l << f.nombre();
         return l;
     }
-    AppModal *modal() const { return AppModal::superior(ventana.get()); }
-    ProductoModal *editor() const
-    {
-        AppModal *m = modal();
-        return m ? qobject_cast<ProductoModal *>(m->cuerpo()) : nullptr;
-    }
-    AppKpiCard *kpi(const QString &nombre) const { return p->findChild<AppKpiCard *>(nombre); }
+    ProductoModal *editor() const { return dialogo<ProductoModal>(); }
 };
-
-void pulsar(AppRowActionButton *b)
-{
-    QVERIFY(b);
-    QTest::mouseClick(b->pressable(), Qt::LeftButton);
-}
-
-void escribir(ProductoModal *e, const QString &campo, const QString &texto)
-{
-    auto *f = e->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(f->lineEdit(), texto);
-}
-
-QString textoDe(ProductoModal *e, const QString &campo)
-{
-    auto *f = e->findChild<AppTextField *>(campo);
-    return f ? f->text() : QString();
-}
-
-bool elegir(ProductoModal *e, const QString &campo, const QString &etiqueta)
-{
-    auto *d = e->findChild<AppDropdownField *>(campo);
-    return d && elegirEnMenu(d->abrir(), etiqueta);
-}
 
 QString sufijo()
 {
@@ -180,41 +108,41 @@ private slots:
         QCOMPARE(http_->put(QStringLiteral("/api/productos/%1").arg(inactivo), {{"activo", false}}, n.access).status, 200);
 
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
-        QCOMPARE(s.p->estado().rows.size(), 5);
+        QVERIFY(s.cargada());
+        QCOMPARE(s.estado().filas.size(), 5);
         QCOMPARE(s.nombres().first(), QStringLiteral("Aceite Premier 1 L"));
         // Cards: the total of the answer and the server's low-stock figure.
         const RespuestaHttp r = http_->get(QStringLiteral("/api/productos/inventario/%1?page=1").arg(n.idNegocio), n.access);
         const qint64 bajo = r.json.value(QStringLiteral("resumen")).toObject().value(QStringLiteral("bajo_stock")).toInteger();
         QCOMPARE(bajo, 3);   // stock 3, stock 2 and the beer with none; the inactive one is not counted
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("5 productos"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock"))->value(), QStringLiteral("3 alertas"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("5 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock")), QStringLiteral("3 alertas"));
         // Rows: inactive dimmed with "Reactivar", active ones with "Eliminar"; margin as sent.
-        QVERIFY(s.fila(inactivo)->dimmed());
+        QVERIFY(s.fila(inactivo).atenuada());
         QVERIFY(s.accion(inactivo, QStringLiteral("reactivar")));
-        QVERIFY(!s.accion(inactivo, QStringLiteral("editar"))->pressable()->habilitado());
-        const FichaProducto aceite = s.p->estado().rows.first();
-        QVERIFY(s.accion(*aceite.idProducto(), QStringLiteral("eliminar"))->pressable()->habilitado());
-        QCOMPARE(visible<AppCellLabel>(s.fila(*aceite.idProducto()))->text(), aceite.codigoComercial().value());
+        QVERIFY(!s.accion(inactivo, QStringLiteral("editar")).habilitada());
+        const FichaProducto aceite = s.estado().filas.first();
+        QVERIFY(s.accion(*aceite.idProducto(), QStringLiteral("eliminar")).habilitada());
+        QCOMPARE(s.fila(*aceite.idProducto()).texto(0), aceite.codigoComercial().value());
         QCOMPARE(ProductosContent::textoMargen(aceite.json.value(QStringLiteral("margen"))),
                  QString::number(aceite.margen(), 'g', QLocale::FloatingPointShortest) + QLatin1Char('%'));
         QVERIFY(!visible<AppPaginator>(s.p));   // one page: no paginator
 
-        guardarCaptura(*s.ventana, QStringLiteral("productos_claro.png"));
+        captura(&*s.ventana, QStringLiteral("productos_claro.png"));
         aplicarTema(*qApp, true, false);
         QCoreApplication::processEvents();
-        guardarCaptura(*s.ventana, QStringLiteral("productos_oscuro.png"));
+        captura(&*s.ventana, QStringLiteral("productos_oscuro.png"));
 
         // The editor of a product sold with INC, in both themes.
-        const FichaProducto cerveza = s.p->estado().rows.at(2);
+        const FichaProducto cerveza = s.estado().filas.at(2);
         QCOMPARE(cerveza.nombre(), QStringLiteral("Cerveza Club Colombia"));
         pulsar(s.accion(*cerveza.idProducto(), QStringLiteral("editar")));
         QTRY_VERIFY(s.editor());
         QCoreApplication::processEvents();
-        guardarCaptura(*s.ventana, QStringLiteral("producto_editor_oscuro.png"));
+        captura(&*s.ventana, QStringLiteral("producto_editor_oscuro.png"));
         aplicarTema(*qApp, false, false);
         QCoreApplication::processEvents();
-        guardarCaptura(*s.ventana, QStringLiteral("producto_editor_claro.png"));
+        captura(&*s.ventana, QStringLiteral("producto_editor_claro.png"));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
         QTRY_VERIFY(!s.modal());
     }
@@ -233,11 +161,11 @@ private slots:
                 o.insert(QStringLiteral("stock_actual"), 6 + i);
             items.append(o);                                     // i == 6: no stock key
         }
-        PaginaLista p;
-        p.items = items;
-        QCOMPARE(ProductosContent::bajoStockDe(p), 7);
-        p.stats = {{"bajo_stock", 1}};
-        QCOMPARE(ProductosContent::bajoStockDe(p), 1);
+        QList<FichaProducto> filas;
+        for (const QJsonValue &v : items)
+            filas << FichaProducto::fromJson(v.toObject());
+        QCOMPARE(ProductosContent::bajoStockDe({}, filas), 7);
+        QCOMPARE(ProductosContent::bajoStockDe({{"bajo_stock", 1}}, filas), 1);
         QCOMPARE(ProductosContent::textoMargen(23.456), QStringLiteral("23.456%"));
         QCOMPARE(ProductosContent::textoMargen(QJsonValue()), QStringLiteral("0%"));
     }
@@ -248,7 +176,7 @@ private slots:
     {
         const NegocioPrueba n = negocio();
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QVERIFY(visible<AppEmptyState>(s.p));
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
@@ -269,7 +197,7 @@ private slots:
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Leche entera 1100 ml")});
-        const FichaProducto f = s.p->estado().rows.first();
+        const FichaProducto f = s.estado().filas.first();
         const QJsonObject guardado = productoEnServidor(*http_, n, *f.idProducto());
         QCOMPARE(guardado.value("precio_venta").toDouble(), 4500.0);
         QCOMPARE(guardado.value("unidad_medida").toString(), QStringLiteral("Litro"));
@@ -277,14 +205,14 @@ private slots:
         QCOMPARE(guardado.value("tribute_id").toInt(), 1);
         QVERIFY(guardado.value("iva_compra_rate").isNull());
         QCOMPARE(guardado.value("codigo_barras").toString(), QStringLiteral("7702001043261"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("1 producto"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1 producto"));
     }
 
     void creacionEntregaElCuerpoSinId()
     {
         const NegocioPrueba n = negocio();
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         std::optional<QJsonObject> recibido;
         ProductoModal::show(s.p, [&](const QJsonObject &c) { recibido = c; }, *s.ambito);
         QTRY_VERIFY(s.editor());
@@ -312,7 +240,7 @@ private slots:
         QFETCH(QString, precio);
         const NegocioPrueba n = negocio();
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
         escribir(s.editor(), QStringLiteral("nombre"), nombre);
@@ -346,7 +274,7 @@ private slots:
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Café molido"), 8900,
                                                   {{"referencia", "CF-250"}, {"codigo_barras", "7701111111111"}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
         escribir(s.editor(), QStringLiteral("nombre"), QStringLiteral("Cafe de otra marca"));
@@ -366,7 +294,7 @@ private slots:
         const NegocioPrueba n = negocio();
         const qint64 id = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Aceite girasol"), 12999.6, {{"referencia", "AG-1"}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         pulsar(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.editor());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar producto"));
@@ -392,7 +320,7 @@ private slots:
     {
         const NegocioPrueba n = negocio();
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
         ProductoModal *e = s.editor();
@@ -416,7 +344,7 @@ private slots:
         QCOMPARE(textoDe(e, QStringLiteral("divisiones")), QStringLiteral("25"));
         escribir(e, QStringLiteral("divisiones"), QStringLiteral("12"));
         QCOMPARE(e->cuerpo().value("unidades_por_empaque").toInteger(), 12);
-        guardarCaptura(*s.ventana, QStringLiteral("producto_nuevo_menudeo.png"));
+        captura(&*s.ventana, QStringLiteral("producto_nuevo_menudeo.png"));
         QCOMPARE(e->cuerpo().value("permite_menudeo").toBool(), true);
         // Switching it off sends one division again.
         QTest::mouseClick(sw, Qt::LeftButton);
@@ -434,7 +362,7 @@ private slots:
                                                                     {{"unidad_medida", "Docena"}, {"permite_menudeo", true},
                                                                      {"unidades_por_empaque", 12}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         pulsar(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.editor());
         QCOMPARE(s.editor()->unidad(), QStringLiteral("Docena"));
@@ -461,7 +389,7 @@ private slots:
         QFETCH(QStringList, claves);
         const NegocioPrueba n = negocio(modo);
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
         ProductoModal *e = s.editor();
@@ -478,7 +406,7 @@ private slots:
             escribir(e, QStringLiteral("precio"), QStringLiteral("9000"));
             QVERIFY(elegir(e, QStringLiteral("tarifaCompra"), QStringLiteral("5% — Diferencial")));
             QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
-            const QJsonObject g = productoEnServidor(*http_, n, *s.p->estado().rows.first().idProducto());
+            const QJsonObject g = productoEnServidor(*http_, n, *s.estado().filas.first().idProducto());
             QCOMPARE(g.value("tribute_id").toInt(), 4);
             QCOMPARE(g.value("iva_rate").toDouble(), 0.08);
             QCOMPARE(g.value("iva_compra_rate").toDouble(), 0.05);
@@ -494,7 +422,7 @@ private slots:
         const qint64 id = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Licor de café"), 45000,
                                                                     {{"iva_rate", 0.08}, {"tribute_id", 4}, {"iva_compra_rate", 0.05}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         pulsar(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.editor());
         ProductoModal *e = s.editor();
@@ -528,58 +456,56 @@ private slots:
                                                               {{"referencia", QStringLiteral("TR-%1").arg(i)}})) > 0);
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Martillo de uña"), 35000, {{"referencia", "MT-16"}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
-        QCOMPARE(s.p->estado().rows.size(), 50);
-        QCOMPARE(s.p->estado().totalPages, 2);
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("56 productos"));
+        QVERIFY(s.cargada());
+        QCOMPARE(s.estado().filas.size(), 50);
+        QCOMPARE(s.estado().totalPaginas, 2);
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("56 productos"));
         auto *pag = visible<AppPaginator>(s.p);
         QVERIFY(pag);
         QCOMPARE(pag->textoActual(), QStringLiteral("Mostrando 1–50 de 56 registros"));
 
         // Page 2.
         QVERIFY(s.tras([&] { QTest::mouseClick(pag->findChild<QWidget *>(QStringLiteral("page_2")), Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().page, 2);
-        QCOMPARE(s.p->estado().rows.size(), 6);
+        QCOMPARE(s.estado().pagina, 2);
+        QCOMPARE(s.estado().filas.size(), 6);
         QCOMPARE(s.nombres().first(), QStringLiteral("Tornillo 50 mm"));
 
         // Sorting: a new column starts ascending on page 1; the same column flips.
-        auto *cab = visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_precio_venta"));
+        CabeceraTabla cab = s.cabecera(QStringLiteral("precio_venta"));
         QVERIFY(cab);
-        QVERIFY(s.tras([&] { QTest::mouseClick(cab, Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().page, 1);
-        QCOMPARE(s.p->estado().sortKey, QStringLiteral("precio_venta"));
-        QVERIFY(s.p->estado().ascending);
-        QVERIFY(s.p->estado().rows.first().precioVenta() <= s.p->estado().rows.last().precioVenta());
-        cab = visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_precio_venta"));
-        QVERIFY(cab->esOrden() && cab->ascendente());
-        QCOMPARE(cab->nombreIcono(), QStringLiteral("sort-ascending"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(cab, Qt::LeftButton); }));
-        QVERIFY(!s.p->estado().ascending);
+        QVERIFY(s.tras([&] { cab.pulsar(); }));
+        QCOMPARE(s.estado().pagina, 1);
+        QCOMPARE(s.estado().consulta.ordenarPor, QStringLiteral("precio_venta"));
+        QVERIFY(s.estado().consulta.ascendente);
+        QVERIFY(s.estado().filas.first().precioVenta() <= s.estado().filas.last().precioVenta());
+        QVERIFY(cab.esOrden() && cab.ascendente());
+        QCOMPARE(cab.nombreIcono(), QStringLiteral("sort-ascending"));
+        QVERIFY(s.tras([&] { cab.pulsar(); }));
+        QVERIFY(!s.estado().consulta.ascendente);
         QCOMPARE(s.nombres().first(), QStringLiteral("Martillo de uña"));
-        QCOMPARE(visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_precio_venta"))->nombreIcono(), QStringLiteral("sort-descending"));
-        QVERIFY(!visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_nombre"))->esOrden());
-        auto *nombre = visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_nombre"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(nombre, Qt::LeftButton); }));
-        QVERIFY(s.p->estado().ascending);
+        QCOMPARE(s.cabecera(QStringLiteral("precio_venta")).nombreIcono(), QStringLiteral("sort-descending"));
+        QVERIFY(!s.cabecera(QStringLiteral("nombre")).esOrden());
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("nombre")).pulsar(); }));
+        QVERIFY(s.estado().consulta.ascendente);
         QCOMPARE(s.nombres().first(), QStringLiteral("Martillo de uña"));
-        QVERIFY(s.tras([&] { QTest::mouseClick(visible<AppSortHeaderCell>(s.p, QStringLiteral("cabecera_nombre")), Qt::LeftButton); }));
+        QVERIFY(s.tras([&] { s.cabecera(QStringLiteral("nombre")).pulsar(); }));
         QCOMPARE(s.nombres().first(), QStringLiteral("Tornillo 55 mm"));
 
         // Search: one request after the typing pauses, from page 1.
         QVERIFY(s.tras([&] { QTest::mouseClick(visible<AppPaginator>(s.p)->findChild<QWidget *>(QStringLiteral("page_2")), Qt::LeftButton); }));
-        QCOMPARE(s.p->estado().page, 2);
+        QCOMPARE(s.estado().pagina, 2);
         auto *buscador = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarProductos"));
         QSignalSpy cargas(s.p, &ProductosContent::cargado);
         QTest::keyClicks(buscador->lineEdit(), QStringLiteral("martillo"));
         QTRY_COMPARE(cargas.count(), 1);
-        QCOMPARE(s.p->estado().page, 1);
+        QCOMPARE(s.estado().pagina, 1);
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Martillo de uña")});
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("1 producto"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1 producto"));
         QVERIFY(!visible<AppPaginator>(s.p));
         QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral(" zz")); }));
         QVERIFY(visible<AppEmptyState>(s.p));
         QCOMPARE(visible<AppEmptyState>(s.p)->titulo(), QStringLiteral("No se encontraron productos"));
-        guardarCaptura(*s.ventana, QStringLiteral("productos_sin_resultados.png"));
+        captura(&*s.ventana, QStringLiteral("productos_sin_resultados.png"));
     }
 
     void filtroDeEstado()
@@ -589,20 +515,20 @@ private slots:
         const qint64 b = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Inactivo dos"), 1000));
         QCOMPARE(http_->put(QStringLiteral("/api/productos/%1").arg(b), {{"activo", false}}, n.access).status, 200);
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         auto *filtro = s.p->findChild<AppFilterDropdown *>(QStringLiteral("filtroEstado"));
         QCOMPARE(filtro->toolTip(), QStringLiteral("Filtrar por estado"));
         QVERIFY(s.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Inactivos"))); }));
-        QCOMPARE(s.p->estado().filtroEstado, QStringLiteral("INACTIVOS"));
+        QCOMPARE(s.estado().consulta.filtro(QStringLiteral("estado")), QStringLiteral("INACTIVOS"));
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Inactivo dos")});
-        QVERIFY(!s.accion(b, QStringLiteral("editar"))->pressable()->habilitado());
+        QVERIFY(!s.accion(b, QStringLiteral("editar")).habilitada());
         QVERIFY(s.accion(b, QStringLiteral("reactivar")));
         QVERIFY(s.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Activos"))); }));
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Activo uno")});
         QVERIFY(s.fila(a));
         QVERIFY(s.tras([&] { QVERIFY(elegirEnMenu(filtro->abrir(), QStringLiteral("Todos"))); }));
-        QCOMPARE(s.p->estado().filtroEstado, QStringLiteral("TODOS"));
-        QCOMPARE(s.p->estado().rows.size(), 2);
+        QCOMPARE(s.estado().consulta.filtro(QStringLiteral("estado")), QStringLiteral("TODOS"));
+        QCOMPARE(s.estado().filas.size(), 2);
     }
 
     // ------------------------------------------------------------------ delete, deactivate, reactivate
@@ -612,14 +538,14 @@ private slots:
         const NegocioPrueba n = negocio();
         const qint64 id = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Galletas de soda"), 3200, {{"stock_inicial", 12}}));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         pulsar(s.accion(id, QStringLiteral("eliminar")));
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Desactivar producto"));
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Desactivar")), Qt::LeftButton); }));
         QTRY_VERIFY(hayToast(QStringLiteral("Producto desactivado"), OrvaneToast::Variante::success));
-        QVERIFY(s.fila(id)->dimmed());
-        QCOMPARE(visible<AppStatusBadge>(s.fila(id), QStringLiteral("estado"))->colorEfectivo(), OrvaneColors::c().danger);
+        QVERIFY(s.fila(id).atenuada());
+        QCOMPARE(s.fila(id).celda(QStringLiteral("estado"))->colorEfectivo(), OrvaneColors::c().danger);
         QCOMPARE(productoEnServidor(*http_, n, id).value("activo").toBool(), false);
 
         // "Cancelar" leaves it inactive; "Reactivar" sends {activo: true} and reloads.
@@ -634,7 +560,7 @@ private slots:
         pulsar(s.accion(id, QStringLiteral("reactivar")));
         QTRY_VERIFY(s.modal());
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Reactivar")), Qt::LeftButton); }));
-        QVERIFY(!s.fila(id)->dimmed());
+        QVERIFY(!s.fila(id).atenuada());
         QVERIFY(s.accion(id, QStringLiteral("eliminar")));
         QCOMPARE(productoEnServidor(*http_, n, id).value("activo").toBool(), true);
     }
@@ -645,7 +571,7 @@ private slots:
         const qint64 id = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Producto de prueba"), 1000));
         const qint64 otro = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Otro producto"), 1000));
         Pantalla s(n);
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         pulsar(s.accion(id, QStringLiteral("eliminar")));
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Eliminar producto"));
@@ -654,7 +580,7 @@ private slots:
         QVERIFY(!s.fila(id));
         QVERIFY(s.fila(otro));
         QCOMPARE(productosEnServidor(*http_, n), 1);
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("1 producto"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1 producto"));
     }
 
     // ------------------------------------------------------------------ rights
@@ -677,13 +603,13 @@ private slots:
                                                    {{QStringLiteral("PRODUCTOS"), QJsonArray::fromStringList(acciones)}});
         QVERIFY(!u.access.isEmpty());
         Pantalla s(u);
-        QVERIFY(s.primeraCarga());
-        QCOMPARE(s.p->estado().rows.size(), 2);
+        QVERIFY(s.cargada());
+        QCOMPARE(s.estado().filas.size(), 2);
         auto *nuevo = s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto"));
         QCOMPARE(nuevo->isEnabled(), acciones.contains(QStringLiteral("crear")));
-        QCOMPARE(s.accion(activo, QStringLiteral("editar"))->pressable()->habilitado(), acciones.contains(QStringLiteral("editar")));
-        QCOMPARE(s.accion(activo, QStringLiteral("eliminar"))->pressable()->habilitado(), acciones.contains(QStringLiteral("eliminar")));
-        QCOMPARE(s.accion(inactivo, QStringLiteral("reactivar"))->pressable()->habilitado(), acciones.contains(QStringLiteral("editar")));
+        QCOMPARE(s.accion(activo, QStringLiteral("editar")).habilitada(), acciones.contains(QStringLiteral("editar")));
+        QCOMPARE(s.accion(activo, QStringLiteral("eliminar")).habilitada(), acciones.contains(QStringLiteral("eliminar")));
+        QCOMPARE(s.accion(inactivo, QStringLiteral("reactivar")).habilitada(), acciones.contains(QStringLiteral("editar")));
         // A disabled button does nothing when clicked.
         QTest::mouseClick(nuevo, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -710,16 +636,16 @@ private slots:
         });
         esperar(TokenService::saveToken(QStringLiteral("token-guion")));
         Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.primeraCarga());
-        QVERIFY(s.p->estado().error);
+        QVERIFY(s.cargada());
+        QVERIFY(s.estado().error.has_value());
         QVERIFY(visible<AppLoadErrorPanel>(s.p));
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal"))->value(), QStringLiteral("—"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock"))->value(), QStringLiteral("—"));
-        guardarCaptura(*s.ventana, QStringLiteral("productos_error.png"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("—"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock")), QStringLiteral("—"));
+        captura(&*s.ventana, QStringLiteral("productos_error.png"));
         falla = false;
         QVERIFY(s.tras([&] { QTest::mouseClick(visible<AppButton>(s.p, QStringLiteral("reintentar")), Qt::LeftButton); }));
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Sal refinada")});
-        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock"))->value(), QStringLiteral("1 alerta"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock")), QStringLiteral("1 alerta"));
         QCOMPARE(guion.peticiones().last().ruta,
                  QByteArray("/api/productos/inventario/4?page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=TODOS"));
     }
@@ -754,7 +680,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(cargas.count(), 0);
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Café molido")});
-        QVERIFY(!s.p->estado().loading);
+        QVERIFY(!s.estado().cargando);
     }
 
     void guardadoRechazadoMuestraElMotivo_data()
@@ -783,7 +709,7 @@ private slots:
         });
         esperar(TokenService::saveToken(QStringLiteral("token-guion")));
         Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
-        QVERIFY(s.primeraCarga());
+        QVERIFY(s.cargada());
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoProducto")), Qt::LeftButton);
         QTRY_VERIFY(s.editor());
         escribir(s.editor(), QStringLiteral("nombre"), QStringLiteral("Panela"));

@@ -10,7 +10,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/documento_legal_modal.h"
+#include "widgets/dialogos/documento_legal_modal.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/ubicacion_fields.h"
 #include "utils/constantes.h"
@@ -20,40 +20,6 @@
 #include <QMenu>
 
 namespace {
-template<class T>
-T *hijo(QWidget *raiz, const QString &nombre)
-{
-    const QList<T *> todos = raiz->findChildren<T *>(nombre);
-    for (T *w : todos)
-        if (w->isVisible())
-            return w;
-    if (todos.isEmpty())
-        qWarning() << "missing" << nombre;
-    return todos.value(0);
-}
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY(w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = hijo<AppTextField>(raiz, campo);
-    QVERIFY(f);
-    f->lineEdit()->setFocus();
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    teclear(f->lineEdit(), texto);
-}
-
-QString textoDe(QWidget *raiz, const QString &campo)
-{
-    return hijo<AppTextField>(raiz, campo)->text();
-}
-
 // The drop-down's box, clicked as a user does; the open menu.
 QMenu *abrirMenu(AppDropdownField *d)
 {

@@ -7,6 +7,7 @@
 #include "screens/reporte_viewer_screen.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "utils/reloj.h"
 #include "widgets/caja/caja_panel.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/orvane_toast.h"
@@ -19,26 +20,60 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace muestras;
 
 namespace {
-QStringList textosDe(QWidget *w)
+// The kit table of that name in the viewer.
+AppTableView *tablaDe(QWidget *viewer, const QString &nombre)
+{
+    return viewer->findChild<AppTableView *>(nombre);
+}
+
+// The rows of a table the model calls `pulsable` (true) or not, detail blocks aside.
+QList<FilaTabla> filasDe(AppTableView *t, bool pulsables)
+{
+    QList<FilaTabla> out;
+    for (int f = 0; t && f < t->model()->rowCount(); ++f)
+        if (t->modelo()->altoEspecial(f) == 0 && t->modelo()->pulsable(f) == pulsables)
+            out.append({t, f});
+    return out;
+}
+
+int chevrones(AppTableView *t)
+{
+    int n = 0;
+    for (int f = 0; t && f < t->model()->rowCount(); ++f)
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            n += t->modelo()->celda(f, c).nombre == QStringLiteral("chevron") ? 1 : 0;
+    return n;
+}
+
+int detalles(AppTableView *t)
+{
+    int n = 0;
+    for (int f = 0; t && f < t->model()->rowCount(); ++f)
+        n += t->modelo()->altoEspecial(f) > 0 ? 1 : 0;
+    return n;
+}
+
+QStringList textosPie(AppTableView *t)
 {
     QStringList r;
-    for (QObject *o : w->findChildren<QWidget *>(QStringLiteral("celda"))) {
-        if (auto *l = qobject_cast<QLabel *>(o))
-            r << l->text();
-        else
-            r << static_cast<QWidget *>(o)->accessibleName();
-    }
+    for (const AppCelda &c : t->pie())
+        r << c.texto;
     return r;
 }
 
-QList<QWidget *> filasDirectas(QWidget *tabla, const QString &nombre)
+QStringList cabecera(AppTableView *t)
 {
-    return tabla->findChildren<QWidget *>(nombre);
+    QStringList r;
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        r << t->model()->headerData(c, Qt::Horizontal).toString();
+    return r;
 }
 
 QAction *opcion(QWidget *viewer, const QString &menu, const QString &texto)
@@ -109,28 +144,48 @@ private slots:
         QVERIFY(viewer->findChild<QWidget *>(s("bannerSubtitulo")));
         QCOMPARE(viewer->findChild<QWidget *>(s("contenidoReporte"))->maximumWidth(), 950);
 
-        QWidget *tabla = viewer->findChild<QWidget *>(s("tablaPrincipal"));
-        const QList<QWidget *> pulsables = filasDirectas(tabla, s("filaPulsable"));
+        AppTableView *tabla = tablaDe(viewer, s("tablaPrincipal"));
+        QVERIFY(tabla);
+        const QList<FilaTabla> pulsables = filasDe(tabla, true);
         // six rows, the fifth emphasised: five tappable rows, each with its chevron; the
         // informative third row is tappable too.
         QCOMPARE(pulsables.size(), 5);
-        QCOMPARE(tabla->findChildren<QWidget *>(s("chevron")).size(), 5);
-        QList<QWidget *> fijas = filasDirectas(tabla, s("fila"));
+        QCOMPARE(chevrones(tabla), 5);
+        const QList<FilaTabla> fijas = filasDe(tabla, false);
         QCOMPARE(fijas.size(), 1);
-        QVERIFY(fijas.first()->property("destacado").toBool());
-        QTest::mouseClick(fijas.first(), Qt::LeftButton);
+        QVERIFY(tabla->modelo()->destacada(fijas.first().fila));
+        fijas.first().pulsar();
         QVERIFY(tocadas.isEmpty());
-        QTest::mouseClick(pulsables.at(2), Qt::LeftButton);
+        pulsables.at(2).pulsar();
         QCOMPARE(tocadas.size(), 1);
         QCOMPARE(tocadas.first().value(s("producto")).toString(), s("Producto de prueba número 3"));
-        QVERIFY(pulsables.at(2)->property("informativo").toBool());
-        QCOMPARE(pulsables.at(2)->accessibleName(), s("Ver detalle de la fila"));
+        QVERIFY(pulsables.at(2).celda(s("producto"))->cursiva);
+        QCOMPARE(pulsables.at(2).celda(s("producto"))->color, RolColor(&OrvaneColors::text3));
+        QCOMPARE(tabla->model()->index(pulsables.at(2).fila, tabla->model()->columnCount() - 1).data(Qt::AccessibleTextRole).toString(),
+                 s("Ver detalle de la fila"));
 
-        QWidget *tot = tabla->findChild<QWidget *>(s("totales"));
-        QVERIFY(tot);
-        QCOMPARE(textosDe(tot).first(), s("TOTAL"));
-        QVERIFY(textosDe(tot).contains(s("$ 975.000")));
-        QVERIFY(textosDe(pulsables.first()).contains(s("12,5%")));
+        QVERIFY(tabla->findChild<QWidget *>(s("totales"))->isVisible());
+        QCOMPARE(textosPie(tabla).first(), s("TOTAL"));
+        QVERIFY(textosPie(tabla).contains(s("$ 975.000")));
+        QVERIFY(pulsables.first().textos().contains(s("12,5%")));
+    }
+
+    // A long report costs the widgets of its page, not one per row: 10,000 rows open with a
+    // handful of children and scroll to the end.
+    void diezMilFilas()
+    {
+        VentanaPrueba v;
+        auto *viewer = new ReporteViewerScreen(ventas(10000), s("Orvane VEL"), std::nullopt, [](const QJsonObject &) {});
+        v.navegador->push(viewer);
+        AppTableView *tabla = tablaDe(viewer, s("tablaPrincipal"));
+        QCOMPARE(tabla->model()->rowCount(), 10000);
+        QVERIFY2(viewer->findChildren<QWidget *>().size() < 150, qPrintable(QString::number(viewer->findChildren<QWidget *>().size())));
+        auto *scroll = viewer->findChild<QScrollArea *>(s("cuerpoReporte"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 10000 * 30);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QPoint abajo = tabla->viewport()->mapFrom(scroll->viewport(), QPoint(40, scroll->viewport()->height() / 2));
+        QVERIFY2(tabla->rowAt(abajo.y()) >= 9980, qPrintable(QString::number(tabla->rowAt(abajo.y()))));
     }
 
     void sinAccionSinHueco()
@@ -138,15 +193,16 @@ private slots:
         ReporteData r = ventas(3);
         r.totales.insert(s("producto"), s("Tres productos"));
         ReporteViewerScreen viewer(r);
-        QWidget *tabla = viewer.findChild<QWidget *>(s("tablaPrincipal"));
-        QVERIFY(filasDirectas(tabla, s("filaPulsable")).isEmpty());
-        QVERIFY(tabla->findChildren<QWidget *>(s("chevron")).isEmpty());
-        QVERIFY(tabla->findChildren<QWidget *>(s("hueco")).isEmpty());
-        QCOMPARE(textosDe(tabla->findChild<QWidget *>(s("totales"))).first(), s("Tres productos"));
+        AppTableView *tabla = tablaDe(&viewer, s("tablaPrincipal"));
+        QVERIFY(filasDe(tabla, true).isEmpty());
+        QCOMPARE(chevrones(tabla), 0);
+        // No room kept for a chevron.
+        QCOMPARE(tabla->model()->columnCount(), r.columnas.size());
+        QCOMPARE(textosPie(tabla).first(), s("Tres productos"));
 
         r.totales = {};
         ReporteViewerScreen sinTotales(r);
-        QVERIFY(!sinTotales.findChild<QWidget *>(s("totales")));
+        QVERIFY(tablaDe(&sinTotales, s("tablaPrincipal"))->pie().isEmpty());
     }
 
     void vacioResumenYArqueo()
@@ -164,13 +220,15 @@ private slots:
         QVERIFY(!viewer.findChild<QLabel *>(s("periodoReporte")));
 
         ReporteViewerScreen cartera_(cartera());
+        cartera_.resize(1200, 800);
+        cartera_.show();
+        captura(&cartera_, s("reporte_viewer_cartera.png"));
         auto *card = cartera_.findChild<QWidget *>(s("tarjetaResumen"));
         QVERIFY(card);
         QCOMPARE(card->property("grosorBorde").toDouble(), 1.5);
         QCOMPARE(card->findChild<QLabel *>(s("textoEstado"))->text(), s("Descuadre de $ 2.500"));
         QVERIFY(cartera_.findChild<QWidget *>(s("tablaExtra")));
-        QVERIFY(!cartera_.findChildren<QWidget *>(s("detalleFila")).isEmpty());
-        QCOMPARE(cartera_.findChildren<QWidget *>(s("detalleFila")).size(), 4);   // three with rows, one with a note
+        QCOMPARE(detalles(tablaDe(&cartera_, s("tablaPrincipal"))), 4);   // three with rows, one with a note
 
         ReporteData neto;
         neto.meta = {{s("neto"), 4}};
@@ -190,8 +248,7 @@ private slots:
         auto *viewer = new ReporteViewerScreen(r, s("Orvane VEL"), std::nullopt, {}, {s("contado"), s("diferencia")});
         v.navegador->push(viewer);
         captura(viewer, s("reporte_viewer_caja.png"));
-        const QStringList cabecera = textosDe(viewer->findChild<QWidget *>(s("tablaPrincipal"))->findChild<QWidget *>(s("encabezado")));
-        QCOMPARE(cabecera, (QStringList{s("Concepto"), s("Monto"), s("Contado"), s("Diferencia")}));
+        QCOMPARE(cabecera(tablaDe(viewer, s("tablaPrincipal"))), (QStringList{s("Concepto"), s("Monto"), s("Contado"), s("Diferencia")}));
         QCOMPARE(viewer->_dataExportacion().columnas.size(), 2);
 
         abridor_.abiertos.clear();
@@ -214,10 +271,8 @@ private slots:
 
     void exportacionFallida()
     {
-        // Directories stand where the next seconds' files would go: the save cannot complete.
-        const QDateTime ahora = QDateTime::currentDateTime();
-        for (int i = 0; i < 5; ++i)
-            QDir(descargas_.path()).mkpath(s("ventas_por_producto_") + ahora.addSecs(i).toString(s("yyyyMMdd_HHmmss")) + s(".xlsx"));
+        // A download folder that refuses new files: the save cannot complete.
+        QSettings().setValue(QStringLiteral("pref_carpeta_descargas"), s("/proc"));
         VentanaPrueba v;
         auto *viewer = new ReporteViewerScreen(ventas(2));
         v.navegador->push(viewer);
@@ -226,6 +281,26 @@ private slots:
         QCOMPARE(OrvaneToast::visibles().first().mensaje, s("No se pudo exportar Excel"));
         QCOMPARE(OrvaneToast::visibles().first().variante, OrvaneToast::Variante::error);
         QVERIFY(v.tope() == viewer);   // the page stays
+        QSettings().setValue(QStringLiteral("pref_carpeta_descargas"), descargas_.path());
+    }
+
+    // Two exports of one report within the same second: two files, neither replaced.
+    void dosExportacionesEnElMismoSegundo()
+    {
+        reloj::fijar(QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9)));
+        abridor_.abiertos.clear();
+        VentanaPrueba v;
+        auto *viewer = new ReporteViewerScreen(ventas(2));
+        v.navegador->push(viewer);
+        opcion(viewer, s("menuExportarOpciones"), s("HTML"))->trigger();
+        QTRY_COMPARE(abridor_.abiertos.size(), 1);
+        opcion(viewer, s("menuExportarOpciones"), s("HTML"))->trigger();
+        QTRY_COMPARE(abridor_.abiertos.size(), 2);
+        reloj::fijar(std::nullopt);
+        QCOMPARE(QFileInfo(abridor_.abiertos.at(0).toLocalFile()).fileName(), s("ventas_por_producto_20250303_140509.html"));
+        QCOMPARE(QFileInfo(abridor_.abiertos.at(1).toLocalFile()).fileName(), s("ventas_por_producto_20250303_140509_2.html"));
+        QVERIFY(QFileInfo(abridor_.abiertos.at(0).toLocalFile()).size() > 0);
+        QVERIFY(OrvaneToast::visibles().isEmpty());
     }
 
     void detalleDeTurnoAbreElVisor()
@@ -239,7 +314,7 @@ private slots:
         QVERIFY(viewer);
         QCOMPARE(viewer->data().titulo, s("Movimientos de caja"));
         QVERIFY(viewer->findChild<QWidget *>(s("tablaArqueo")));
-        QVERIFY(viewer->findChildren<QWidget *>(s("filaPulsable")).isEmpty());   // no row action
+        QVERIFY(filasDe(tablaDe(viewer, s("tablaPrincipal")), true).isEmpty());   // no row action
         QCOMPARE(viewer->_dataExportacion().columnas.size(), 2);                  // no hidden columns
     }
 

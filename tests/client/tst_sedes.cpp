@@ -176,8 +176,9 @@ private slots:
 
         // A transfer answered 200 (not 201) failed; no reason, no `motivo` key.
         TrasladoStock t{5, 10, 1, 2, 1.5, QStringLiteral("menudeo"), QString()};
-        const ResultadoServicio r = esperar(SedeService::trasladarStock(t));
+        const ResultadoServicio r = esperar(SedeService::trasladarStock(t, QStringLiteral("traslado-1")));
         QVERIFY(!r.exito());
+        QCOMPARE(srv.peticiones().last().cabecera("idempotency-key"), QByteArray("traslado-1"));
         QCOMPARE(r.texto(), QStringLiteral("Stock insuficiente en la sede de origen"));
         const QJsonObject cuerpo = QJsonDocument::fromJson(srv.peticiones().last().cuerpo).object();
         QVERIFY(!cuerpo.contains(QStringLiteral("motivo")));
@@ -188,11 +189,11 @@ private slots:
                             "\"tipo_stock\":\"menudeo\"}"));
         // A refusal without a text carries none; success alone gets the default.
         srv.responder([](const PeticionSimulada &) { return ServidorSimulado::json(422, "{}"); });
-        const ResultadoServicio sinTexto = esperar(SedeService::trasladarStock(t));
+        const ResultadoServicio sinTexto = esperar(SedeService::trasladarStock(t, QStringLiteral("traslado-2")));
         QVERIFY(!sinTexto.contiene(QStringLiteral("message")));
         srv.responder([](const PeticionSimulada &) { return ServidorSimulado::json(201, "{}"); });
         t.motivo = QStringLiteral("Reposición");
-        const ResultadoServicio ok = esperar(SedeService::trasladarStock(t));
+        const ResultadoServicio ok = esperar(SedeService::trasladarStock(t, QStringLiteral("traslado-3")));
         QVERIFY(ok.exito());
         QCOMPARE(ok.texto(), QStringLiteral("Traslado registrado"));
         QCOMPARE(QJsonDocument::fromJson(srv.peticiones().last().cuerpo).object().value(QStringLiteral("motivo")).toString(),
@@ -211,13 +212,13 @@ private slots:
         esperar(TokenService::saveRefreshToken(n.refresh));
 
         const ResultadoServicio creada = esperar(SedeService::crearSede(
-            {{"nombre", "Norte"}, {"direccion", "Calle 80"}, {"telefono", ""}, {"id_negocio", n.idNegocio}}));
+            {{"nombre", "Norte"}, {"direccion", "Calle 80"}, {"telefono", ""}, {"id_negocio", n.idNegocio}}, QStringLiteral("sede-1")));
         QVERIFY2(creada.exito(), qPrintable(creada.texto()));
         QCOMPARE(creada.texto(), QStringLiteral("Sede creada"));
         const qint64 id = creada.data().value(QStringLiteral("id_sede")).toInteger();
         QVERIFY(id > 0);
         // The same name again is refused with the server's text.
-        const ResultadoServicio repetida = esperar(SedeService::crearSede({{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}));
+        const ResultadoServicio repetida = esperar(SedeService::crearSede({{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, QStringLiteral("sede-2")));
         QVERIFY(!repetida.exito());
         QCOMPARE(repetida.texto(), QStringLiteral("Ya existe una sede con ese nombre"));
 

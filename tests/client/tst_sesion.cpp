@@ -1,7 +1,7 @@
 // The root window and the session's life: where a run begins, resuming a session kept in the
 // keyring, the refresh tick, re-verification on resume, the session-expired handler with its
 // notice, sign-out, the text scale and the theme.
-#include "apoyo_cliente.h"
+#include "apoyo_pantallas.h"
 #include "core/base_datos.h"
 #include "servidor_prueba.h"
 #include "servidor_simulado.h"
@@ -69,13 +69,6 @@ void cerrarAvisos()
     for (AppModal *m : avisosVisibles())
         m->cerrarCon({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void guardarCaptura(QWidget &w, const QString &nombre)
-{
-    const QString ruta = carpetaSalidaPruebas() + QLatin1Char('/') + nombre;
-    QVERIFY(w.grab().save(ruta));
-    qInfo() << "screenshot:" << ruta;
 }
 
 UsuarioSesion usuarioDePrueba(bool impersonado = false)
@@ -150,7 +143,7 @@ private slots:
         QVERIFY(splash && splash->cargador());
         QCOMPARE(splash->cargador()->size(), QSize(24, 24));
         QCOMPARE(splash->cargador()->parentWidget(), splash);
-        guardarCaptura(*e.app, QStringLiteral("sesion_splash.png"));
+        captura(&*e.app, QStringLiteral("sesion_splash.png"));
         e.app->show();
         QTRY_VERIFY(e.inicio());
         QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
@@ -158,7 +151,7 @@ private slots:
         QCOMPARE(e.inicio()->findChild<QLabel *>(QStringLiteral("titulo"))->text(), QStringLiteral("Bienvenido"));
         // Without a stored token nothing is asked.
         QCOMPARE(srv.peticiones().size(), 0);
-        guardarCaptura(*e.app, QStringLiteral("sesion_bienvenida.png"));
+        captura(&*e.app, QStringLiteral("sesion_bienvenida.png"));
     }
 
     void reanudaLaSesionGuardadaAlReiniciar()
@@ -190,7 +183,7 @@ private slots:
         QCOMPARE(segunda.ambito->auth().idNegocio(), std::optional<qint64>(negocio.idNegocio));
         QCOMPARE(segunda.tablero()->findChild<QLabel *>(QStringLiteral("saludo"))->text(), QStringLiteral("Bienvenida, Ana"));
         QCOMPARE(segunda.app->navegador().profundidad(), 1);
-        guardarCaptura(*segunda.app, QStringLiteral("sesion_reanudada.png"));
+        captura(&*segunda.app, QStringLiteral("sesion_reanudada.png"));
     }
 
     void arranque_data()
@@ -263,7 +256,7 @@ private slots:
         QCOMPARE(int(entendido->variante()), int(AppButton::Variante::primary));
         e.app->show();
         QTRY_VERIFY(!aviso->graphicsEffect());  // entry animation over
-        guardarCaptura(*e.app, QStringLiteral("sesion_terminada.png"));
+        captura(&*e.app, QStringLiteral("sesion_terminada.png"));
         QTest::mouseClick(entendido, Qt::LeftButton);
         QTRY_VERIFY(avisosVisibles().isEmpty());
         // Closing the notice leaves the sign-in screen as it was.
@@ -485,7 +478,7 @@ private slots:
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QCOMPARE(e.inicio()->findChild<QLabel *>(QStringLiteral("titulo")), titulo);
         QTRY_VERIFY(!e.app->findChild<QLabel *>(QStringLiteral("fundidoTema")));
-        guardarCaptura(*e.app, QStringLiteral("sesion_tema_oscuro.png"));
+        captura(&*e.app, QStringLiteral("sesion_tema_oscuro.png"));
 
         e.ambito->preferencias().setTablasCompactas(true);
         QVERIFY(AppTheme::tablasCompactas());

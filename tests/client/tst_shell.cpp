@@ -20,6 +20,10 @@
 #include "widgets/app_shell.h"
 #include "widgets/conmutador_animado.h"
 #include "widgets/seccion_host.h"
+#include "widgets/shell/menu_lateral.h"
+#include "widgets/caja/caja_panel.h"
+#include "screens/areas.h"
+#include "screens/reportes_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
@@ -126,20 +130,6 @@ const QString kInventario = QStringLiteral("INVENTARIO[Inventario, Ajuste de Inv
 const QString kPersonal = QStringLiteral("PERSONAL / RRHH[Empleados, Usuarios y Accesos, Roles y Permisos, Nómina]");
 const QString kAbajo = QStringLiteral("Reportes, Auditoría, Configuración");
 
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY(w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QWidget *visible(QWidget *raiz, const QString &nombre)
-{
-    for (QWidget *w : raiz->findChildren<QWidget *>(nombre))
-        if (w->isVisible())
-            return w;
-    return raiz->findChild<QWidget *>(nombre);
-}
 }
 
 class TstShell : public QObject {
@@ -278,6 +268,40 @@ private slots:
         QVERIFY(qobject_cast<ConfiguracionScreen *>(abrir("CONFIGURACION").get()));
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
+        QVERIFY(qobject_cast<ReportesScreen *>(abrir("REPORTES").get()));
+        QVERIFY(qobject_cast<CajaPanel *>(abrir("REPORTES")->findChild<CajaPanel *>()));
+    }
+
+    // The section table is a registry each area fills: every area adds its own codes, all of
+    // them codes of the program's section table.
+    void registroDeSecciones_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QStringList>("codigos");
+        QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
+        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "MOVIMIENTOS_CAJA"};
+        QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
+        QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
+        QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
+        QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
+    }
+    void registroDeSecciones()
+    {
+        QFETCH(int, area);
+        QFETCH(QStringList, codigos);
+        const std::array<void (*)(RegistroSecciones &), 6> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
+                                                                 &areas::personal, &areas::reportes, &areas::configuracion};
+        RegistroSecciones r;
+        areas[area](r);
+        QStringList dados = r.codigos();
+        dados.sort();
+        QCOMPARE(dados, codigos);
+        const QStringList todas = modo_negocio::todasLasSecciones();
+        for (const QString &c : dados) {
+            QVERIFY2(todas.contains(c), qPrintable(c));
+            QVERIFY(RegistroSecciones::programa().tiene(c));
+        }
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 10);
     }
 
     void cambiarDeSeccion()
@@ -288,20 +312,20 @@ private slots:
         auto *d = new DashboardScreen(ambito);
         v.navegador->push(d);
         QWidget *antes = d->pantallaActual();
-        pulsar(visible(d, QStringLiteral("grupo_CATÁLOGO"))->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
-        pulsar(visible(d, QStringLiteral("nav_SERVICIOS")));
+        pulsar(hijo<QWidget>(d, QStringLiteral("grupo_CATÁLOGO"))->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
+        pulsar(hijo<QWidget>(d, QStringLiteral("nav_SERVICIOS")));
         QCOMPARE(d->seccionActual(), QStringLiteral("SERVICIOS"));
         QWidget *carta = d->pantallaActual();
         QVERIFY(carta != antes);
         // The current section again: nothing happens.
-        pulsar(visible(d, QStringLiteral("nav_SERVICIOS")));
+        pulsar(hijo<QWidget>(d, QStringLiteral("nav_SERVICIOS")));
         QCOMPARE(d->pantallaActual(), carta);
         QCOMPARE(d->shell()->seccionActual(), QStringLiteral("SERVICIOS"));
         captura(&v.ventana, QStringLiteral("shell_restaurante_carta.png"));
         // A shortcut of the home panel selects through the host.
-        pulsar(visible(d, QStringLiteral("nav_INICIO")));
+        pulsar(hijo<QWidget>(d, QStringLiteral("nav_INICIO")));
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
-        pulsar(visible(d->pantallaActual(), QStringLiteral("atajo_CLIENTES")));
+        pulsar(hijo<QWidget>(d->pantallaActual(), QStringLiteral("atajo_CLIENTES")));
         QCOMPARE(d->seccionActual(), QStringLiteral("CLIENTES"));
     }
 
@@ -312,20 +336,20 @@ private slots:
         VentanaPrueba v;
         auto *d = new DashboardScreen(ambito);
         v.navegador->push(d);
-        QWidget *compras = visible(d, QStringLiteral("grupo_COMPRAS"));
+        QWidget *compras = hijo<QWidget>(d, QStringLiteral("grupo_COMPRAS"));
         // Closed while none of its entries is current.
-        QVERIFY(!visible(d, QStringLiteral("nav_COMPRAS"))->isVisible());
+        QVERIFY(!hijo<QWidget>(d, QStringLiteral("nav_COMPRAS"))->isVisible());
         pulsar(compras->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
-        QVERIFY(visible(d, QStringLiteral("nav_COMPRAS"))->isVisible());
-        pulsar(visible(d, QStringLiteral("nav_COMPRAS")));
+        QVERIFY(hijo<QWidget>(d, QStringLiteral("nav_COMPRAS"))->isVisible());
+        pulsar(hijo<QWidget>(d, QStringLiteral("nav_COMPRAS")));
         // It never closes by itself; the header still toggles it.
-        pulsar(visible(d, QStringLiteral("nav_INICIO")));
-        QVERIFY(visible(d, QStringLiteral("nav_COMPRAS"))->isVisible());
+        pulsar(hijo<QWidget>(d, QStringLiteral("nav_INICIO")));
+        QVERIFY(hijo<QWidget>(d, QStringLiteral("nav_COMPRAS"))->isVisible());
         pulsar(compras->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
-        QVERIFY(!visible(d, QStringLiteral("nav_COMPRAS"))->isVisible());
+        QVERIFY(!hijo<QWidget>(d, QStringLiteral("nav_COMPRAS"))->isVisible());
         // Choosing one of its entries from elsewhere opens it again.
         d->seleccionar(QStringLiteral("DEVOLUCIONES_COMPRA"));
-        QVERIFY(visible(d, QStringLiteral("nav_DEVOLUCIONES_COMPRA"))->isVisible());
+        QVERIFY(hijo<QWidget>(d, QStringLiteral("nav_DEVOLUCIONES_COMPRA"))->isVisible());
     }
 
     void anchoMinimo_data()
@@ -563,17 +587,42 @@ private slots:
         AppMotion::fijarReduccion(true);
     }
 
+    // The shell in both themes: the current section marked alone in the open group, the sidebar
+    // in its own dark colours and the content in the theme's background (the pictures show it).
+    void capturasDelShell_data()
+    {
+        QTest::addColumn<bool>("oscuro");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void capturasDelShell()
     {
+        QFETCH(bool, oscuro);
+        aplicarTema(*qApp, oscuro, false);
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
         auto *d = new DashboardScreen(ambito);
         v.navegador->push(d);
         d->seleccionar(QStringLiteral("HISTORIAL_VENTAS"));
-        captura(&v.ventana, QStringLiteral("shell_claro.png"));
-        aplicarTema(*qApp, true, false);
-        captura(&v.ventana, QStringLiteral("shell_oscuro.png"));
+        QStringList activos;
+        for (shell::TileNav *t : d->findChildren<shell::TileNav *>())
+            if (t->activo())
+                activos << t->objectName();
+        QCOMPARE(activos, QStringList{QStringLiteral("nav_HISTORIAL_VENTAS")});
+        auto *ventas = d->findChild<shell::GrupoNav *>(QStringLiteral("grupo_VENTAS"));
+        QVERIFY(ventas && ventas->abierto());
+        QTRY_VERIFY(qobject_cast<HomePanelScreen *>(d->pantallaActual()));
+        QCoreApplication::processEvents();
+        const QImage foto = v.ventana.grab().toImage();
+        auto *barra = d->findChild<QWidget *>(QStringLiteral("barraLateral"));
+        const QPoint enBarra = barra->mapTo(&v.ventana, QPoint(4, barra->height() - 120));
+        QCOMPARE(foto.pixelColor(enBarra), OrvaneColors::c().sidebarBg);
+        QCOMPARE(OrvaneColors::c().sidebarBg, OrvaneColors::light().sidebarBg);   // dark in both themes
+        QWidget *contenido = d->pantallaActual();
+        const QPoint enContenido = contenido->mapTo(&v.ventana, QPoint(contenido->width() - 8, contenido->height() - 8));
+        QCOMPARE(foto.pixelColor(enContenido), OrvaneColors::c().bg);
+        captura(&v.ventana, oscuro ? QStringLiteral("shell_oscuro.png") : QStringLiteral("shell_claro.png"));
         aplicarTema(*qApp, false, false);
     }
 };

@@ -56,32 +56,6 @@ struct Ejecucion {
     SuperAdminNotifier &superAdmin() const { return ambito->de<SuperAdminNotifier>(); }
 };
 
-template<class T>
-T *hijo(QWidget *raiz, const QString &nombre)
-{
-    if (!raiz)
-        return nullptr;
-    const QList<T *> todos = raiz->findChildren<T *>(nombre);
-    for (T *w : todos)
-        if (w->isVisible())
-            return w;
-    return todos.value(0);
-}
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY(w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-void escribir(AppTextField *campo, const QString &texto)
-{
-    QVERIFY(campo);
-    campo->lineEdit()->clear();
-    teclear(campo->lineEdit(), texto);
-}
-
 QString valorStat(NegocioCard *c, const QString &clave)
 {
     auto *w = c->findChild<QWidget *>(QStringLiteral("stat_") + clave);

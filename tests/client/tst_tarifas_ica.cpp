@@ -1,7 +1,7 @@
 // The ICA tariffs dialog, its editor and the municipality search field, driven offscreen with
 // real clicks and typing against the stand-in server running in this process; the search path
 // and the editor's checks as tables.
-#include "apoyo_productos.h"
+#include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
 #include "services/api_client.h"
@@ -10,10 +10,12 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/reloj.h"
+#include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/municipio_search_field.h"
-#include "widgets/shared/tarifas_ica_modal.h"
+#include "widgets/dialogos/municipio_search_field.h"
+#include "widgets/dialogos/tarifas_ica_modal.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -51,27 +53,6 @@ private:
     }
     QStringList consultas_, otras_;
 };
-
-void pulsar(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void escribir(QWidget *raiz, const QString &campo, const QString &texto)
-{
-    auto *f = raiz->findChild<AppTextField *>(campo);
-    QVERIFY2(f, qPrintable(campo));
-    f->lineEdit()->setFocus();
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    for (const QChar ch : texto) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(f->lineEdit(), char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, f->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 // Types into the municipality field as a user does, one key at a time.
 void teclear(MunicipioSearchField *f, const QString &texto)
@@ -235,7 +216,7 @@ private slots:
         const QJsonObject c{{QStringLiteral("municipality_id"), 5001}};
         ResultadoServicio r;
         if (operacion == QStringLiteral("crear"))
-            r = esperar(TarifasIcaService::crear(c));
+            r = esperar(TarifasIcaService::crear(c, ApiClient::nuevaClaveIdempotencia()));
         else if (operacion == QStringLiteral("actualizar"))
             r = esperar(TarifasIcaService::actualizar(7, c));
         else
@@ -295,24 +276,28 @@ private slots:
         QCoreApplication::processEvents();
         RegistroBusquedas busquedas;
 
+        // One character searches nothing: no wait even starts.
+        Espera::modoManual(true);
         teclear(f, QStringLiteral("m"));
-        QTest::qWait(MunicipioSearchField::kEsperaMs + 200);
+        QCOMPARE(Espera::vencerPendientes(), 0);
         QVERIFY(busquedas.consultas().isEmpty());
         QVERIFY(!f->panel());
         // Two blanks and one letter: still one character.
         f->campo()->lineEdit()->clear();
         teclear(f, QStringLiteral("  m"));
-        QTest::qWait(MunicipioSearchField::kEsperaMs + 200);
+        QCOMPARE(Espera::vencerPendientes(), 0);
         QVERIFY(busquedas.consultas().isEmpty());
 
+        // "med" typed key by key: one search, after the wait.
         f->campo()->lineEdit()->clear();
         teclear(f, QStringLiteral("med"));
+        QCOMPARE(Espera::vencerPendientes(), 1);
+        Espera::modoManual(false);
         QTRY_VERIFY(f->panel() && !f->buscando());
-        QTest::qWait(MunicipioSearchField::kEsperaMs + 100);
         QCOMPARE(busquedas.consultas(), QStringList{QStringLiteral("limite=30&q=med")});
         QVERIFY(f->panel()->itemCount() > 0);
         QVERIFY(f->panel()->findChild<QWidget *>(QStringLiteral("municipio_05001")));
-        guardarCaptura(*v.w, QStringLiteral("municipio_busqueda.png"));
+        captura(&*v.w, QStringLiteral("municipio_busqueda.png"));
 
         QWidget *fila = f->panel()->findChild<QWidget *>(QStringLiteral("municipio_05001"));
         f->panel()->scrollArea()->ensureWidgetVisible(fila);
@@ -347,6 +332,30 @@ private slots:
         QCOMPARE(elegidos.size(), 1);
     }
 
+    // The rate reads es-CO: the decimal comma (or a typed dot), nothing else.
+    void leerTarifa_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");   // -1: not a number
+        QTest::newRow("coma decimal") << "13,8" << 13.8;
+        QTest::newRow("punto como decimal") << "9.66" << 9.66;
+        QTest::newRow("entero") << " 7 " << 7.0;
+        QTest::newRow("dos comas") << "7,,5" << -1.0;
+        QTest::newRow("coma al final") << "7," << -1.0;
+        QTest::newRow("letras") << "siete" << -1.0;
+        QTest::newRow("vacía") << "" << -1.0;
+    }
+    void leerTarifa()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        const std::optional<double> v = TarifaIcaEditor::leerTarifa(texto);
+        if (valor < 0)
+            QVERIFY(!v);
+        else
+            QCOMPARE(v, std::optional<double>(valor));
+    }
+
     void tarifaInvalida_data()
     {
         QTest::addColumn<bool>("conMunicipio");
@@ -359,6 +368,9 @@ private slots:
         QTest::newRow("nombre en blanco") << true << "4321" << " " << "7" << "Completa el código y el nombre de la actividad";
         QTest::newRow("dos puntos") << true << "4321" << "Obras" << "7..5" << "La tarifa por mil debe ser un número";
         QTest::newRow("vacia") << true << "4321" << "Obras" << "" << "La tarifa por mil debe ser un número";
+        QTest::newRow("bajo 2 por mil") << true << "4321" << "Obras" << "1,5" << "La tarifa por mil debe estar entre 2 y 13,8";
+        QTest::newRow("sobre 13,8 por mil") << true << "4321" << "Obras" << "13,81" << "La tarifa por mil debe estar entre 2 y 13,8";
+        QTest::newRow("en porcentaje") << true << "4321" << "Obras" << "966" << "La tarifa por mil debe estar entre 2 y 13,8";
     }
 
     // The editor's checks stop the save before any request.
@@ -418,7 +430,7 @@ private slots:
         QCOMPARE(cuerpo, (QJsonObject{{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4321")},
                                       {QStringLiteral("nombre_actividad"), QStringLiteral("Instalaciones eléctricas")},
                                       {QStringLiteral("tarifa_por_mil"), 7.0}, {QStringLiteral("id_negocio"), n.idNegocio}}));
-        guardarCaptura(*v.w, QStringLiteral("tarifa_ica_editor.png"));
+        captura(&*v.w, QStringLiteral("tarifa_ica_editor.png"));
         pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
         QTRY_VERIFY(hayToast(QStringLiteral("Tarifa creada"), OrvaneToast::Variante::success));
         QTRY_VERIFY(v.cuerpo<TarifasIcaBody>() && tarifasEnServidor(n).size() == 1);
@@ -432,7 +444,7 @@ private slots:
         QVERIFY(!visible<QLabel>(b, QStringLiteral("sinTarifas")));
         QVERIFY(!visible<QLabel>(filaTarifa(b, id), QStringLiteral("etiquetaInactiva")));
         QCOMPARE(accion(b, id, QStringLiteral("editarTarifa"))->toolTip(), QStringLiteral("Editar"));
-        guardarCaptura(*v.w, QStringLiteral("tarifas_ica_lista.png"));
+        captura(&*v.w, QStringLiteral("tarifas_ica_lista.png"));
 
         // Edit: the municipality stays unless another is chosen; PUT without the business.
         pulsar(accion(b, id, QStringLiteral("editarTarifa")));
@@ -441,11 +453,13 @@ private slots:
         e = v.cuerpo<TarifaIcaEditor>();
         QCOMPARE(e->campoMunicipio()->text(), QStringLiteral("Código DANE 5001 (busca para cambiarlo)"));
         QCOMPARE(e->findChild<AppTextField *>(QStringLiteral("tarifaPorMil"))->text(), QStringLiteral("7"));
+        // A typed "." is the decimal comma.
         escribir(e, QStringLiteral("tarifaPorMil"), QStringLiteral("9.66"));
+        QCOMPARE(e->findChild<AppTextField *>(QStringLiteral("tarifaPorMil"))->text(), QStringLiteral("9,66"));
         QVERIFY(!e->cuerpo().contains(QStringLiteral("id_negocio")));
         pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
         QTRY_VERIFY(hayToast(QStringLiteral("Tarifa actualizada"), OrvaneToast::Variante::success));
-        QTRY_COMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 5001 · 9.66‰"));
+        QTRY_COMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 5001 · 9,66‰"));
         const QJsonObject editada = tarifasEnServidor(n).first().toObject();
         QCOMPARE(editada.value(QStringLiteral("tarifa_por_mil")).toDouble(), 9.66);
         QCOMPARE(editada.value(QStringLiteral("municipality_id")).toInteger(), 5001);
@@ -454,7 +468,7 @@ private slots:
         // Delete: "Cancelar" keeps it, "Eliminar" removes it.
         pulsar(accion(b, id, QStringLiteral("eliminarTarifa")));
         QTRY_VERIFY(v.modal() && v.modal()->titulo() == QStringLiteral("Eliminar tarifa de ICA"));
-        guardarCaptura(*v.w, QStringLiteral("tarifa_ica_eliminar.png"));
+        captura(&*v.w, QStringLiteral("tarifa_ica_eliminar.png"));
         pulsar(v.modal()->findChild<AppButton *>(QStringLiteral("cancelarEliminarTarifa")));
         QTRY_VERIFY(v.cuerpo<TarifasIcaBody>());
         QTest::qWait(50);
@@ -492,7 +506,7 @@ private slots:
         QTRY_VERIFY(filaTarifa(b, id));
         QVERIFY(visible<QLabel>(filaTarifa(b, id), QStringLiteral("etiquetaInactiva")));
         QVERIFY(filaTarifa(b, id)->graphicsEffect());
-        QCOMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4711 · código DANE 76001 · 4.14‰"));
+        QCOMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4711 · código DANE 76001 · 4,14‰"));
 
         pulsar(b->findChild<AppButton *>(QStringLiteral("nuevaTarifa")));
         QTRY_VERIFY(v.cuerpo<TarifaIcaEditor>());
@@ -500,18 +514,25 @@ private slots:
         elegirMunicipio(e->campoMunicipio(), QStringLiteral("cali"), QStringLiteral("76001"));
         escribir(e, QStringLiteral("codigoActividad"), QStringLiteral("4711"));
         escribir(e, QStringLiteral("nombreActividad"), QStringLiteral("Otra vez"));
+        // A rate outside the law's range is refused before sending.
         escribir(e, QStringLiteral("tarifaPorMil"), QStringLiteral("20"));
+        RegistroBusquedas peticiones;
+        pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
+        QTRY_COMPARE(e->mensaje(), QStringLiteral("La tarifa por mil debe estar entre 2 y 13,8"));
+        QVERIFY(peticiones.otras().isEmpty());
+        escribir(e, QStringLiteral("tarifaPorMil"), QStringLiteral("13,8"));
         pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
         QTRY_COMPARE(e->mensaje(), QStringLiteral("Ya existe una tarifa para ese municipio y actividad"));
         QVERIFY(!e->guardando());
         QCOMPARE(v.cuerpo<TarifaIcaEditor>(), e);
         QCOMPARE(e->findChild<AppTextField *>(QStringLiteral("nombreActividad"))->text(), QStringLiteral("Otra vez"));
-        guardarCaptura(*v.w, QStringLiteral("tarifa_ica_rechazo.png"));
-        // A rate outside the usual range is still accepted.
+        captura(&*v.w, QStringLiteral("tarifa_ica_rechazo.png"));
+        // Another activity with the highest rate is created.
         escribir(e, QStringLiteral("codigoActividad"), QStringLiteral("4712"));
         pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
         QTRY_VERIFY(hayToast(QStringLiteral("Tarifa creada"), OrvaneToast::Variante::success));
         QTRY_COMPARE(tarifasEnServidor(n).size(), 2);
+        QCOMPARE(tarifasEnServidor(n).at(1).toObject().value(QStringLiteral("tarifa_por_mil")).toDouble(), 13.8);
     }
 };
 

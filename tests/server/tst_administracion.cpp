@@ -1,7 +1,7 @@
 // Business administration over real HTTP: roles and their matrix driving the session record,
 // accounts (create, edit, delete-or-deactivate, temporary passwords), the business record and
 // logo, and the super administrator's console. Runs on SQLite, and on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "common/secciones.h"
 #include "core/base_datos.h"
 
@@ -22,17 +22,12 @@ QStringList textos(const QJsonValue &v)
 const QString kPng = QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
 }
 
-class PruebaAdministracion : public QObject {
+class PruebaAdministracion : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaAdministracion(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
     QString super_;
     qint64 idRolAdminA_ = 0;
     qint64 idRolB_ = 0;
@@ -79,12 +74,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("admon"));
-        b_ = registrarNegocio(*http_, QStringLiteral("vecino"), QStringLiteral("restaurante"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("admon")}, {QStringLiteral("vecino"), QStringLiteral("restaurante")}});
         const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
                                                                                 {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
         QCOMPARE(s.status, 200);

@@ -2,7 +2,7 @@
 // its branch and writes its history, a replayed key applies it once, refusals change nothing, the
 // list with its figures, search and branch filter, the detail, rights and isolation between
 // businesses. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "productos_prueba.h"
 #include "core/base_datos.h"
 
@@ -10,17 +10,12 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-class PruebaAjustes : public QObject {
+class PruebaAjustes : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaAjustes(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
     qint64 principal_ = 0, norte_ = 0;
 
     qint64 contar(const QString &sql, qint64 n) { return srv_->db().valor(sql, {{":n", n}}).toLongLong(); }
@@ -54,12 +49,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("ajustea"));
-        b_ = registrarNegocio(*http_, QStringLiteral("ajusteb"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("ajustea")}, {QStringLiteral("ajusteb")}});
         const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", a_.idNegocio}}, a_.access);
         QCOMPARE(s.status, 201);
         norte_ = s.json.value("id_sede").toInteger();

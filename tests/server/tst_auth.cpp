@@ -1,24 +1,18 @@
 // Sign-up, sign-in, token rotation, password change, business isolation, rights,
 // idempotency and bad input, over real HTTP against the in-process server.
 // The whole suite runs on SQLite, and again on PostgreSQL when one is available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
-class PruebaAuth : public QObject {
+class PruebaAuth : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaAuth(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
-
     qint64 contar(const QString &tabla)
     {
         return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toLongLong();
@@ -29,14 +23,7 @@ private slots:
     {
         Configuracion c = ServidorPrueba::configuracionPrueba();
         c.graciaRefrescoSeg = 0; // a rotated refresh token is refused at once
-        srv_ = std::make_unique<ServidorPrueba>(motor_, c);
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("alfa"));
-        b_ = registrarNegocio(*http_, QStringLiteral("beta"), QStringLiteral("restaurante"));
-        QVERIFY(a_.idNegocio > 0);
-        QVERIFY(b_.idNegocio > 0);
-        QVERIFY(a_.idNegocio != b_.idNegocio);
+        iniciar({{QStringLiteral("alfa")}, {QStringLiteral("beta"), QStringLiteral("restaurante")}}, c);
     }
 
     void sesionCompleta()

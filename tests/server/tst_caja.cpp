@@ -1,7 +1,7 @@
 // Cash register over real HTTP: one open shift per user, movements, close by count, replays
 // of the idempotency key, isolation between users and businesses, shifts forgotten on an
 // earlier day and the monthly close. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "modulos/caja.h"
 #include "core/http.h"
@@ -11,19 +11,12 @@
 #include <QJsonArray>
 #include <QtTest>
 
-class PruebaCaja : public QObject {
+class PruebaCaja : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaCaja(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
-
-    qint64 contar(const QString &sql) { return srv_->db().valor(sql).toLongLong(); }
     RespuestaHttp abrir(const NegocioPrueba &n, double base, const QByteArray &clave = {})
     {
         return http_->post(QStringLiteral("/api/caja/abrir"),
@@ -46,12 +39,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("cajaa"));
-        b_ = registrarNegocio(*http_, QStringLiteral("cajab"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("cajaa")}, {QStringLiteral("cajab")}});
     }
 
     void turnoCompleto()

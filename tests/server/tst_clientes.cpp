@@ -2,7 +2,7 @@
 // POST that creates or updates (idempotent, unique document number per business); reactivation,
 // delete-or-deactivate with its check; rights, business isolation and the audit trail.
 // The whole suite runs on SQLite, and again on PostgreSQL when one is available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "modulos/clientes.h"
 
@@ -46,17 +46,13 @@ QJsonObject matriz(std::initializer_list<std::pair<const char *, QStringList>> l
 }
 }
 
-class PruebaClientes : public QObject {
+class PruebaClientes : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaClientes(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_, b_;
-    NegocioPrueba negocioBusqueda_, negocioOrden_;   // filled by the first row of their tests
+    NegocioPrueba negocioBusqueda_, negocioOrden_, negocioExacta_;  // filled by the first row of their tests
     int contador_ = 0;
 
     QString sufijo() { return QString::number(++contador_); }
@@ -103,13 +99,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("clia%1").arg(int(motor_)));
-        b_ = registrarNegocio(*http_, QStringLiteral("clib%1").arg(int(motor_)));
-        QVERIFY(a_.idNegocio > 0);
-        QVERIFY(b_.idNegocio > 0);
+        iniciar({{QStringLiteral("clia%1").arg(int(motor_))}, {QStringLiteral("clib%1").arg(int(motor_))}});
     }
 
     // ------------------------------------------------------------------ create
@@ -320,6 +310,33 @@ private slots:
         const QJsonObject p = pagina(n, QStringLiteral("page=1&limit=20&search=%1&estado=ACTIVOS").arg(search));
         QCOMPARE(nombres(p), esperados);
         QCOMPARE(p.value(QStringLiteral("total")).toInteger(), esperados.size());
+    }
+
+    // A search that is an identification lists that customer first, whatever the order asked;
+    // the other matches follow in that order.
+    void identificacionExactaPrimero_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("esperados");
+        QTest::newRow("the number") << QStringLiteral("search=7000") << QStringList{"ZOE", "ALBERTO"};
+        QTest::newRow("written with dots") << QStringLiteral("search=7.000") << QStringList{"ZOE", "ALBERTO", "BEATRIZ"};
+        QTest::newRow("name descending") << QStringLiteral("search=7000&sort_by=NOMBRE&order=desc") << QStringList{"ZOE", "ALBERTO"};
+        QTest::newRow("the other number") << QStringLiteral("search=70001&sort_by=NOMBRE&order=desc") << QStringList{"ALBERTO"};
+        QTest::newRow("a prefix only") << QStringLiteral("search=700") << QStringList{"BEATRIZ", "ALBERTO", "ZOE"};
+        QTest::newRow("a name") << QStringLiteral("search=zoe") << QStringList{"ZOE"};
+    }
+    void identificacionExactaPrimero()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, esperados);
+        NegocioPrueba &n = negocioExacta_;
+        if (n.idNegocio == 0) {
+            n = negocioNuevo();
+            QVERIFY(crear(n, cliente(QStringLiteral("70001"), QStringLiteral("ALBERTO"))) > 0);
+            QVERIFY(crear(n, cliente(QStringLiteral("700"), QStringLiteral("BEATRIZ"))) > 0);
+            QVERIFY(crear(n, cliente(QStringLiteral("7000"), QStringLiteral("ZOE"))) > 0);
+        }
+        QCOMPARE(nombres(pagina(n, QStringLiteral("page=1&limit=20&estado=ACTIVOS&") + query)), esperados);
     }
 
     void ordenYSaldo_data()

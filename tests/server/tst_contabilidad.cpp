@@ -1,25 +1,19 @@
 // The accounting accounts mapping over real HTTP: the standard accounts, a business's own
 // accounts over them, blanks back to the standard, refusals that write nothing, rights,
 // isolation and audit. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "modulos/contabilidad.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
-class PruebaContabilidad : public QObject {
+class PruebaContabilidad : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaContabilidad(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
-
     QString ruta(const NegocioPrueba &n) const { return QStringLiteral("/api/contabilidad/%1/cuentas").arg(n.idNegocio); }
     static QJsonObject cuenta(const QString &codigo, const QString &nombre)
     {
@@ -29,12 +23,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("conta"));
-        b_ = registrarNegocio(*http_, QStringLiteral("contb"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("conta")}, {QStringLiteral("contb")}});
     }
 
     void estandar()

@@ -2,7 +2,7 @@
 // is 1.00499...), rates and percentages rounded once, exact sums, overflow refused; then the same
 // table through the server, stored as cents and read back, and the money columns known by their
 // declared type. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "common/decimal.h"
 #include "common/dinero.h"
 #include "core/base_datos.h"
@@ -11,17 +11,12 @@
 #include <QtTest>
 #include <limits>
 
-class PruebaDinero : public QObject {
+class PruebaDinero : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaDinero(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-
     static constexpr qint64 kRechazado = std::numeric_limits<qint64>::min();
 
     // The rounding table: a JSON value (number or text) and its cents, or kRechazado.
@@ -55,11 +50,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("dinero"));
-        QVERIFY(a_.idNegocio > 0);
+        iniciar({{QStringLiteral("dinero")}});
     }
 
     void redondeo_data() { tablaRedondeo(); }

@@ -1,7 +1,7 @@
 // The staff register over real HTTP: create and update through one POST, the paged list with its
 // figures, search, filters and sort, delete-or-deactivate with its check, rights, business
 // isolation and the audit trail. Runs on SQLite, and on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 
 #include <QJsonArray>
@@ -46,17 +46,12 @@ QStringList nombres(const RespuestaHttp &r)
 }
 }
 
-class PruebaEmpleados : public QObject {
+class PruebaEmpleados : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaEmpleados(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_, b_;
-
     QString lista(const NegocioPrueba &n, const QString &query = {}) const
     {
         return QStringLiteral("/api/empleados/%1?page=1&limit=20%2").arg(n.idNegocio).arg(query);
@@ -79,12 +74,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("emplea"));
-        b_ = registrarNegocio(*http_, QStringLiteral("otroemp"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("emplea")}, {QStringLiteral("otroemp")}});
     }
 
     void crearYLeer()

@@ -2,7 +2,7 @@
 // prefix-first search; create (replayed by its idempotency key), list, update and delete of
 // tariffs with their rates per mil; refusals; rights; isolation between businesses; audit.
 // Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "modulos/tarifas_ica.h"
 
@@ -10,19 +10,12 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-class PruebaIca : public QObject {
+class PruebaIca : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaIca(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
-
-    qint64 contar(const QString &sql) { return srv_->db().valor(sql).toLongLong(); }
     static QJsonObject tarifa(qint64 negocio, qint64 municipio, const QString &codigo, double porMil)
     {
         return {{QStringLiteral("municipality_id"), municipio}, {QStringLiteral("codigo_actividad"), codigo},
@@ -41,12 +34,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("icaa"));
-        b_ = registrarNegocio(*http_, QStringLiteral("icab"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("icaa")}, {QStringLiteral("icab")}});
     }
 
     void listaDane()
@@ -190,7 +178,26 @@ private slots:
         QTest::newRow("sin nombre") << con(QStringLiteral("nombre_actividad"), QJsonValue::Undefined) << 400;
         QTest::newRow("tarifa cero") << con(QStringLiteral("tarifa_por_mil"), 0) << 422;
         QTest::newRow("tarifa negativa") << con(QStringLiteral("tarifa_por_mil"), -2) << 422;
+        QTest::newRow("tarifa bajo 2 por mil") << con(QStringLiteral("tarifa_por_mil"), 1.999) << 422;
+        QTest::newRow("tarifa sobre 13,8 por mil") << con(QStringLiteral("tarifa_por_mil"), 13.81) << 422;
+        QTest::newRow("tarifa en porcentaje") << con(QStringLiteral("tarifa_por_mil"), 966) << 422;
         QTest::newRow("tarifa texto") << con(QStringLiteral("tarifa_por_mil"), QStringLiteral("siete")) << 400;
+    }
+
+    // The ends of the valid range are accepted.
+    void limitesDelRango_data()
+    {
+        QTest::addColumn<double>("porMil");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("2 por mil") << 2.0 << "7001";
+        QTest::newRow("13,8 por mil") << 13.8 << "7002";
+    }
+    void limitesDelRango()
+    {
+        QFETCH(double, porMil);
+        QFETCH(QString, codigo);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/config/tarifas-ica"), tarifa(a_.idNegocio, 5001, codigo, porMil), a_.access);
+        QCOMPARE(r.status, 201);
     }
 
     void rechazos()

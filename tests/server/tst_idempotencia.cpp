@@ -3,7 +3,7 @@
 // expire after the setting and are purged, and a crash between the effect and the answer (the
 // real program, killed by its test switch and started again on the same database) never yields
 // a second effect on retry. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/servicios.h"
 
@@ -11,18 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class PruebaIdempotencia : public QObject {
+class PruebaIdempotencia : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaIdempotencia(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-
-    qint64 contar(const QString &sql) { return srv_->db().valor(sql).toLongLong(); }
     // A fresh access token at the server's (possibly moved) clock.
     QString entrar()
     {
@@ -34,11 +28,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("idema"));
-        QVERIFY(a_.idNegocio > 0);
+        iniciar({{QStringLiteral("idema")}});
     }
 
     // "/api/productos", "/api/productos/" and "/api//productos" are one route: one key, one product.

@@ -2,7 +2,7 @@
 // gives it back, so series have no gaps), series are per business and per name, and two server
 // processes sharing one database, serving requests at the same time, hand out consecutive numbers
 // with no repeats. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/errores.h"
 #include "core/numeracion.h"
@@ -14,18 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class PruebaNumeracion : public QObject {
+class PruebaNumeracion : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaNumeracion(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-    NegocioPrueba b_;
-
     qint64 tomar(qint64 negocio, const QString &serie, bool confirmar = true)
     {
         BaseDatos &db = srv_->db();
@@ -41,12 +35,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("numa"));
-        b_ = registrarNegocio(*http_, QStringLiteral("numb"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("numa")}, {QStringLiteral("numb")}});
     }
 
     void sinHuecosNiMezclas()

@@ -3,7 +3,7 @@
 // month a register close belongs to); two minutes later its day turns, the shift forgotten
 // open closes at that midnight and December's close is due. A business in another zone turns
 // its day at its own midnight. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/servicios.h"
 
@@ -11,17 +11,12 @@
 #include <QtTest>
 #include <ctime>
 
-class PruebaReloj : public QObject {
+class PruebaReloj : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaReloj(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
-
     Reloj &reloj() { return srv_->servidor().servicios().reloj; }
     // A fresh access token at the server's clock.
     QString entrar(const NegocioPrueba &n)
@@ -38,9 +33,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        iniciar();
         reloj().fijar(QDateTime(QDate(2025, 12, 20), QTime(15, 0), Qt::UTC));
         a_ = registrarNegocio(*http_, QStringLiteral("reloja"));
         QVERIFY(a_.idNegocio > 0);

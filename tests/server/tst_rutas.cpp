@@ -4,7 +4,7 @@
 // right is refused every route that asks for one. New routes are walked without touching this
 // file; a new path id only needs a row in the fixture (see `sembrar`).
 // Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/http.h"
 
@@ -13,17 +13,12 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-class PruebaRutas : public QObject {
+class PruebaRutas : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaRutas(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;       // the intruder
-    NegocioPrueba b_;       // the business whose records are addressed
     NegocioPrueba sinDerechos_;
 
     const Enrutador &rutas() { return srv_->servidor().enrutador(); }
@@ -111,14 +106,10 @@ private:
     }
 
 private slots:
+    // a_ is the intruder, b_ the business whose records are addressed.
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("rutasa"));
-        b_ = registrarNegocio(*http_, QStringLiteral("rutasb"), QStringLiteral("comercio_servicios"));
-        QVERIFY(a_.idNegocio > 0 && b_.idNegocio > 0);
+        iniciar({{QStringLiteral("rutasa")}, {QStringLiteral("rutasb"), QStringLiteral("comercio_servicios")}});
         sinDerechos_ = crearUsuarioConRol(*srv_, *http_, b_, QStringLiteral("rutas_nadie"), QStringLiteral("Sin derechos"), {});
         QVERIFY(!sinDerechos_.access.isEmpty());
         sembrar();

@@ -2,7 +2,7 @@
 // names and customer identifications compare with their accents and upper-case letters the same
 // on SQLite and PostgreSQL, and two server processes asked at the same time for "Ana" and "ana"
 // create one account. Runs on SQLite, and again on PostgreSQL when available.
-#include "servidor_prueba.h"
+#include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
 
@@ -11,16 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class PruebaUnicidad : public QObject {
+class PruebaUnicidad : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaUnicidad(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-    NegocioPrueba a_;
     qint64 idRol_ = 0;
 
     RespuestaHttp producto(const QString &clave, const QString &valor)
@@ -38,11 +34,7 @@ private:
 private slots:
     void initTestCase()
     {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        a_ = registrarNegocio(*http_, QStringLiteral("unica"));
-        QVERIFY(a_.idNegocio > 0);
+        iniciar({{QStringLiteral("unica")}});
         idRol_ = http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Caja")}}, a_.access)
                      .json.value(QStringLiteral("id_rol")).toInteger();
         QVERIFY(idRol_ > 0);

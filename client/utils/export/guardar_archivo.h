@@ -8,14 +8,17 @@
 //   QStringLiteral("cotizacion_") + guardar_archivo::baseAlfanumerica(QStringLiteral("COT-0001/B"))
 //       -> "cotizacion_COT_0001_B"          (quotations)
 //
-// Two exports of one base within the same second get the same name; the second replaces the first.
+// Two exports of one base within the same second get the same name here; the save
+// (guardar_archivo_io) then gives the second a suffix.
 #include <QDateTime>
 #include <QString>
+
+#include "utils/reloj.h"
 
 namespace guardar_archivo {
 // base + "_" + yyyyMMdd + "_" + HHmmss (local time, 24 h) + "." + extension. The base is used
 // unchanged. `ahora` is the moment of the export (the current local time by default).
-QString nombreArchivoUnico(const QString &base, const QString &extension, const QDateTime &ahora = QDateTime::currentDateTime());
+QString nombreArchivoUnico(const QString &base, const QString &extension, const QDateTime &ahora = reloj::ahora());
 
 // Lower-cased, every run of characters other than a-z and 0-9 turned into one "_", then one "_"
 // removed at each end. Accented letters and ñ become "_"; a text of other characters only gives "".

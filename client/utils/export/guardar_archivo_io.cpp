@@ -1,10 +1,10 @@
 #include "utils/export/guardar_archivo_io.h"
 
-#include "providers/preferencias_provider.h"
 #include "utils/export/error_exportacion.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
@@ -15,13 +15,30 @@ namespace guardar_archivo_io {
 
 QString carpetaDestino()
 {
-    const QVariant v = QSettings().value(PreferenciasNotifier::kCarpetaDescargas);
+    const QVariant v = QSettings().value(kClaveCarpeta);
     if (v.typeId() == QMetaType::QString) {
         const QString carpeta = v.toString();
         if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
             return carpeta;
     }
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString reservarNombre(const QString &carpeta, const QString &nombre)
+{
+    const QFileInfo info(nombre);
+    const QString base = info.completeBaseName();
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n <= 999; ++n) {
+        const QString ruta = carpeta + QLatin1Char('/') + (n == 1 ? nombre : base + QLatin1Char('_') + QString::number(n) + extension);
+        // Created only when absent: two exports never take the same name.
+        QFile f(ruta);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return ruta;
+        if (!QFileInfo::exists(ruta))
+            return {};   // not taken, yet it cannot be created: the folder refuses
+    }
+    return {};
 }
 
 QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes)
@@ -31,19 +48,26 @@ QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes)
         throw ErrorExportacion(QStringLiteral("no se encontró la carpeta de documentos"));
     if (!QDir().mkpath(carpeta))
         throw ErrorExportacion(QStringLiteral("no se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)));
-    const QString ruta = carpeta + QLatin1Char('/') + nombre;
-    // Written to a temporary file next to it, flushed to disk, then put in place: a failure never
-    // leaves a half-written file under the final name.
+    const QString ruta = reservarNombre(carpeta, nombre);
+    if (ruta.isEmpty())
+        throw ErrorExportacion(QStringLiteral("no se pudo crear el archivo en %1").arg(QDir::toNativeSeparators(carpeta)));
+    // Written to a temporary file next to it, flushed to disk, then put in place of the reserved
+    // empty file: a failure never leaves a half-written file under the final name.
     QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        throw ErrorExportacion(archivo.errorString());
-    if (archivo.write(bytes) != bytes.size()) {
-        const QString error = archivo.errorString();
+    const auto fallar = [&](const QString &error) {
         archivo.cancelWriting();
+        QFile::remove(ruta);
+        throw ErrorExportacion(error);
+    };
+    if (!archivo.open(QIODevice::WriteOnly))
+        fallar(archivo.errorString());
+    if (archivo.write(bytes) != bytes.size())
+        fallar(archivo.errorString());
+    if (!archivo.commit()) {
+        const QString error = archivo.errorString();
+        QFile::remove(ruta);
         throw ErrorExportacion(error);
     }
-    if (!archivo.commit())
-        throw ErrorExportacion(archivo.errorString());
     QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
     co_return ruta;
 }

@@ -10,8 +10,9 @@
 //
 // The folder is the download folder preference ("pref_carpeta_descargas", read from the store at
 // every call) when a folder exists there, else the user's documents folder (created when
-// missing). An existing file of the same name is replaced. The file is written whole, flushed to
-// disk and closed before it is opened; what the opening reports is not looked at.
+// missing). A name already taken in the folder gets a suffix before its extension ("_2", "_3",
+// ...): two exports within the same second never replace each other. The file is written whole,
+// flushed to disk and closed before it is opened; what the opening reports is not looked at.
 #include <QByteArray>
 #include <QString>
 #include <QCoroTask>
@@ -23,4 +24,9 @@ QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes);
 
 // The folder guardarYAbrir writes into now.
 QString carpetaDestino();
+// The settings key of the download folder preference.
+inline const QString kClaveCarpeta = QStringLiteral("pref_carpeta_descargas");
+// Takes the first free name in `carpeta` for `nombre` ("informe.pdf", then "informe_2.pdf", ...)
+// by creating it empty; the full path, or an empty string when none could be created.
+QString reservarNombre(const QString &carpeta, const QString &nombre);
 }

@@ -10,6 +10,7 @@
 // Saving and printing failures (ErrorExportacion) reach the caller.
 #include "models/reporte_data.h"
 #include "utils/export/documento_pdf.h"
+#include "utils/reloj.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,7 +34,7 @@ public:
     // The document before serialising: one roll page, or the flowing A4 page set. `ahora` is the
     // moment printed on the "Generado:" line.
     static pdf::Documento documento(const ReporteData &reporte, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio,
-                                    bool rollo, const QDateTime &ahora = QDateTime::currentDateTime());
+                                    bool rollo, const QDateTime &ahora = reloj::ahora());
 
     // File-name base of every report export: "Valorización de inventario" -> "valorizaci_n_de_inventario".
     static QString _slug(const QString &texto);

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
 #include "services/caja_service.h"
+#include "services/intento_escritura.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
@@ -83,15 +84,13 @@ QCoro::Task<void> confirmarApertura(QPointer<QWidget> contexto, QPointer<QWidget
             if (v.isValid() && !v.isNull())
                 sede = v.toLongLong();
         }
-        const ResultadoServicio r = co_await ambito->caja().abrir(idNegocioDe(*ambito), sede, notas, base);
-        if (!contexto)
+        const QJsonObject json = CajaService::cuerpoApertura(idNegocioDe(*ambito), sede, notas, base);
+        const ResultadoServicio r = co_await ambito->caja().abrir(json, IntentoEscritura::de(cuerpo).clave(json));
+        if (!contexto || !ambito)
             co_return;
-        if (cuerpo)
-            AppModal::cerrar(cuerpo, true);
-        if (r.exito())
-            mostrarSnackCaja(contexto, QStringLiteral("Caja abierta"), true);
-        else
-            mostrarSnackCaja(contexto, r.texto().isEmpty() ? std::nullopt : std::optional<QString>(r.texto()), false);
+        // A month to close first: the dialog gives way to the banner that offers it.
+        const bool mesPendiente = !r.exito() && r.data().value(QStringLiteral("mes_pendiente")).isObject();
+        terminarEscritura(contexto, cuerpo, r, QStringLiteral("Caja abierta"), mesPendiente);
     } catch (...) {
         qWarning("caja: la apertura falló");
     }
@@ -112,16 +111,12 @@ QCoro::Task<void> confirmarMovimiento(QPointer<QWidget> contexto, QPointer<QWidg
         }
         const QString tipo = cuerpo->property("tipo").toString();
         const QString categoria = tipo == QStringLiteral("salida") ? QStringLiteral("gasto") : QStringLiteral("otro_ingreso");
+        const QJsonObject json = CajaService::cuerpoMovimiento(categoria, concepto, tipo, monto);
         const ResultadoServicio r =
-            co_await ambito->caja().registrarMovimiento(idCaja, categoria, concepto, idNegocioDe(*ambito), tipo, monto);
+            co_await ambito->caja().registrarMovimiento(idCaja, idNegocioDe(*ambito), json, IntentoEscritura::de(cuerpo).clave(json));
         if (!contexto)
             co_return;
-        if (cuerpo)
-            AppModal::cerrar(cuerpo, true);
-        if (r.exito())
-            mostrarSnackCaja(contexto, QStringLiteral("Movimiento registrado"), true);
-        else
-            mostrarSnackCaja(contexto, r.texto().isEmpty() ? std::nullopt : std::optional<QString>(r.texto()), false);
+        terminarEscritura(contexto, cuerpo, r, QStringLiteral("Movimiento registrado"));
     } catch (...) {
         qWarning("caja: el movimiento falló");
     }
@@ -140,15 +135,11 @@ QCoro::Task<void> confirmarCierre(QPointer<QWidget> contexto, QPointer<QWidget> 
             co_return;
         }
         const QString notas = textoDe(cuerpo, QStringLiteral("notas"));
-        const ResultadoServicio r = co_await ambito->caja().cerrar(idCaja, notas, moneda::parseMonedaOCero(contado));
+        const QJsonObject json = CajaService::cuerpoCierre(notas, moneda::parseMonedaOCero(contado));
+        const ResultadoServicio r = co_await ambito->caja().cerrar(idCaja, json, IntentoEscritura::de(cuerpo).clave(json));
         if (!contexto)
             co_return;
-        if (cuerpo)
-            AppModal::cerrar(cuerpo, true);
-        if (r.exito())
-            mostrarSnackCaja(contexto, QStringLiteral("Caja cerrada"), true);
-        else
-            mostrarSnackCaja(contexto, r.texto().isEmpty() ? std::nullopt : std::optional<QString>(r.texto()), false);
+        terminarEscritura(contexto, cuerpo, r, QStringLiteral("Caja cerrada"));
     } catch (...) {
         qWarning("caja: el cierre falló");
     }
@@ -354,6 +345,19 @@ QString formatearFechaHora(const QJsonValue &valor)
 qint64 idNegocioDe(AmbitoRaiz &ambito)
 {
     return ambito.auth().idNegocio().value_or(0);
+}
+
+void terminarEscritura(QWidget *contexto, QWidget *cuerpo, const ResultadoServicio &r, const QString &exito, bool cerrarSiFalla)
+{
+    const std::optional<QString> texto = r.texto().isEmpty() ? std::nullopt : std::optional<QString>(r.texto());
+    if (!r.exito() && !cerrarSiFalla && cuerpo) {
+        mostrarSnackCaja(cuerpo, texto, false);
+        return;
+    }
+    if (cuerpo)
+        AppModal::cerrar(cuerpo, true);
+    if (contexto)
+        mostrarSnackCaja(contexto, r.exito() ? std::optional<QString>(exito) : texto, r.exito());
 }
 
 void mostrarSnackCaja(QWidget *contexto, const std::optional<QString> &texto, bool ok)

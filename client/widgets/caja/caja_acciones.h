@@ -12,6 +12,8 @@
 #include <QJsonValue>
 #include <QString>
 #include <QWidget>
+#include "services/resultado_servicio.h"
+
 #include <QCoroTask>
 
 #include <optional>
@@ -34,6 +36,10 @@ QString formatearFechaHora(const QJsonValue &valor);
 qint64 idNegocioDe(AmbitoRaiz &ambito);
 // A success toast when ok, else an error toast; no text reads "Listo" or "Error".
 void mostrarSnackCaja(QWidget *contexto, const std::optional<QString> &texto, bool ok);
+// The end of a register write in its dialog: on success the dialog closes and `exito` shows; on
+// a failure the dialog stays open with the failure's text, so that pressing again sends the same
+// Idempotency-Key, unless `cerrarSiFalla` (the dialog has nothing more to offer).
+void terminarEscritura(QWidget *contexto, QWidget *cuerpo, const ResultadoServicio &r, const QString &exito, bool cerrarSiFalla = false);
 // A summary row: the label at the left, the amount (or "Pendiente") in bold at the right in the
 // colour, over a background tinted with it.
 QWidget *resumenLineaCaja(const QString &etiqueta, std::optional<double> monto, RolColor rol, QWidget *padre = nullptr);

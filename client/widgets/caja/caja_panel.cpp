@@ -5,6 +5,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/caja_service.h"
+#include "services/intento_escritura.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -142,17 +143,13 @@ QCoro::Task<void> confirmarCierreMes(QPointer<QWidget> contexto, QPointer<QWidge
             co_return;
         auto *f = cuerpo->findChild<AppTextField *>(QStringLiteral("notas"));
         const QString notas = f ? f->text() : QString();
-        const ResultadoServicio r = co_await CajaService::cerrarMes(idNegocio, anio, mes, notas);
+        const QJsonObject json = CajaService::cuerpoCierreMensual(anio, mes, notas);
+        const ResultadoServicio r = co_await CajaService::cerrarMes(idNegocio, json, IntentoEscritura::de(cuerpo).clave(json));
         if (!contexto || !ambito)
             co_return;
-        if (cuerpo)
-            AppModal::cerrar(cuerpo, r.exito());
-        if (r.exito()) {
-            caja_acciones::mostrarSnackCaja(contexto, QStringLiteral("Mes cerrado correctamente"), true);
+        caja_acciones::terminarEscritura(contexto, cuerpo, r, QStringLiteral("Mes cerrado correctamente"));
+        if (r.exito())
             co_await ambito->caja().cargar(idNegocio);
-        } else {
-            caja_acciones::mostrarSnackCaja(contexto, r.texto().isEmpty() ? std::nullopt : std::optional<QString>(r.texto()), false);
-        }
     } catch (...) {
         qWarning("caja: el cierre mensual falló");
     }

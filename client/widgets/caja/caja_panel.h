@@ -8,6 +8,7 @@
 //   layout->addWidget(new BannerMesPendiente(ambito));
 #include "models/reporte_data.h"
 #include "providers/caja_provider.h"
+#include "utils/reloj.h"
 
 #include <QDate>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     explicit CajaPanel(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
     // The month before `hoy` (January rolls back to December of the year before).
-    static MesCaja mesAnterior(QDate hoy = QDate::currentDate());
+    static MesCaja mesAnterior(QDate hoy = reloj::hoy());
     static QString nombreMes(int mes);
     // The pending-month banner for the month and the administrator flag.
     static QWidget *bannerMesPendiente(AmbitoRaiz &ambito, const MesPendiente &mes, bool admin, QWidget *padre = nullptr);

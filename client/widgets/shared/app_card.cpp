@@ -358,12 +358,10 @@ void AppStatusBadge::setLabel(const QString &l)
     update();
 }
 
-QColor AppStatusBadge::colorEfectivo() const
+QColor AppStatusBadge::colorDe(Kind kind)
 {
-    if (!kind_)
-        return color_;
     const OrvaneColors &c = OrvaneColors::c();
-    switch (*kind_) {
+    switch (kind) {
     case Kind::success: return c.success;
     case Kind::error: return c.danger;
     case Kind::warning: return c.warning;
@@ -372,40 +370,69 @@ QColor AppStatusBadge::colorEfectivo() const
     return c.info;
 }
 
-QColor AppStatusBadge::fondoEfectivo() const
+QColor AppStatusBadge::fondoDe(const QColor &color, const QColor &fondo)
 {
-    if (kind_)
-        return conOpacidad(colorEfectivo(), 0.12);
-    if (fondo_.isValid())
-        return fondo_;
-    QColor f = color_;
+    if (fondo.isValid())
+        return fondo;
+    QColor f = color;
     f.setAlpha(20);
     return f;
 }
 
-QFont AppStatusBadge::fuente() const
+QColor AppStatusBadge::colorEfectivo() const
+{
+    return kind_ ? colorDe(*kind_) : color_;
+}
+
+QColor AppStatusBadge::fondoEfectivo() const
+{
+    if (kind_)
+        return conOpacidad(colorEfectivo(), 0.12);
+    return fondoDe(color_, fondo_);
+}
+
+namespace {
+QFont fuenteInsignia()
 {
     return AppType::fuente(QStringLiteral("Inter"), 10.5, 600, 0.3);
+}
+}
+
+QFont AppStatusBadge::fuente() const
+{
+    return fuenteInsignia();
+}
+
+QSize AppStatusBadge::medida(const QString &label)
+{
+    const QFontMetrics fm(fuenteInsignia());
+    return {8 + 6 + 5 + fm.horizontalAdvance(label) + 8 + 1, fm.height() + 6};
 }
 
 QSize AppStatusBadge::sizeHint() const
 {
-    const QFontMetrics fm(fuente());
-    return {8 + 6 + 5 + fm.horizontalAdvance(label_) + 8 + 1, fm.height() + 6};
+    return medida(label_);
+}
+
+void AppStatusBadge::pintar(QPainter &p, const QRectF &r, const QString &label, const QColor &color, const QColor &fondo)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(r.left() + 8, r.center().y() - 3, 6, 6));
+    p.setFont(fuenteInsignia());
+    p.setPen(color);
+    // Narrower than its text (a narrow column), the label ends in an ellipsis inside the pill.
+    const QRectF texto(r.left() + 8 + 6 + 5, r.top(), r.width() - 19 - 8, r.height());
+    p.drawText(texto, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(fuenteInsignia()).elidedText(label, Qt::ElideRight, texto.width() + 1));
+    p.restore();
 }
 
 void AppStatusBadge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(fondoEfectivo());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const QColor col = colorEfectivo();
-    p.setBrush(col);
-    p.drawEllipse(QRectF(8, r.center().y() - 3, 6, 6));
-    p.setFont(fuente());
-    p.setPen(col);
-    p.drawText(QRectF(8 + 6 + 5, 0, r.width() - 19, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    pintar(p, rect(), label_, colorEfectivo(), fondoEfectivo());
 }

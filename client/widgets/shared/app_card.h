@@ -120,6 +120,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The badge drawn without a widget (the cells of AppTableView draw it this way).
+    static QColor colorDe(Kind kind);
+    // The background of a badge of `color` given `fondo` (invalid: the colour at alpha 20 of 255).
+    static QColor fondoDe(const QColor &color, const QColor &fondo = {});
+    static QSize medida(const QString &label);
+    static void pintar(QPainter &p, const QRectF &caja, const QString &label, const QColor &color, const QColor &fondo);
+
 protected:
     void paintEvent(QPaintEvent *) override;
 

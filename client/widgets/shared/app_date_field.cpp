@@ -16,6 +16,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_text_field.h"
+#include "utils/reloj.h"
 
 namespace {
 const QStringList kMeses = {QStringLiteral("enero"), QStringLiteral("febrero"), QStringLiteral("marzo"),
@@ -205,12 +206,12 @@ QDate AppDateField::minimoEfectivo() const
 
 QDate AppDateField::maximoEfectivo() const
 {
-    return max_.isValid() ? max_ : QDate(QDate::currentDate().year() + 10, 12, 31);
+    return max_.isValid() ? max_ : QDate(reloj::hoy().year() + 10, 12, 31);
 }
 
 QDate AppDateField::diaInicialCalendario() const
 {
-    QDate d = valor_.isValid() ? valor_ : QDate::currentDate();
+    QDate d = valor_.isValid() ? valor_ : reloj::hoy();
     if (d < minimoEfectivo())
         d = minimoEfectivo();
     else if (d > maximoEfectivo())
@@ -398,7 +399,7 @@ void MiniCalendario::pintarMes(QPainter &p, const QDate &mes, qreal dx)
     p.setPen(c.text1);
     p.drawText(QRectF(36, 0, kAncho - 72, kCabecera), Qt::AlignCenter,
                kMeses.at(mes.month() - 1) + QLatin1Char(' ') + QString::number(mes.year()));
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = reloj::hoy();
     for (int d = 1; d <= mes.daysInMonth(); ++d) {
         const QDate dia(mes.year(), mes.month(), d);
         const QRectF celda = rectDia(dia).adjusted(2, 2, -2, -2);

@@ -2,7 +2,7 @@
 // AppDateField (typed): a "dd/mm/aaaa" box that accepts typed dates, with a month calendar.
 //
 //   auto *f = new AppDateField("FECHA INICIO");
-//   f->setValue(desde);  f->setMinDate(...);  f->setMaxDate(QDate::currentDate());
+//   f->setValue(desde);  f->setMinDate(...);  f->setMaxDate(reloj::hoy());
 //   connect(f, &AppDateField::changed, this, [=](const QDate &d) { desde = d; f->setValue(d); });
 //   // d is invalid when the box was emptied.
 //

@@ -21,13 +21,25 @@ QString css(const QColor &c)
 // ---------------------------------------------------------------- AppFilterDropdown
 
 AppFilterDropdown::AppFilterDropdown(const QString &label, OpcionesFiltro opciones, QWidget *parent)
-    : QWidget(parent), label_(label), opciones_(std::move(opciones))
+    : AppFilterDropdown(label, QList<GrupoFiltro>{{.clave = QString(), .titulo = label.toUpper(), .opciones = std::move(opciones),
+                                                  .valorTodos = QString(), .etiquetaTodos = QStringLiteral("Todas")}},
+                        parent)
+{
+}
+
+AppFilterDropdown::AppFilterDropdown(const QString &label, QList<GrupoFiltro> grupos, QWidget *parent)
+    : QWidget(parent), label_(label), grupos_(std::move(grupos))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(42);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setToolTip(QStringLiteral("Filtrar por ") + label.toLower());
+    setToolTip(variosGrupos() ? label : QStringLiteral("Filtrar por ") + label.toLower());
+    // The text scale changes its width.
+    alCambiarTema(this, [this] {
+        updateGeometry();
+        update();
+    });
     setAccessibleName(toolTip());
 }
 
@@ -38,19 +50,60 @@ QString AppFilterDropdown::valorTodas()
 
 void AppFilterDropdown::setOptions(OpcionesFiltro opciones)
 {
-    opciones_ = std::move(opciones);
+    grupos_[0].opciones = std::move(opciones);
     updateGeometry();
     update();
 }
 
 void AppFilterDropdown::setValue(const QVariant &valor)
 {
-    valor_ = (valor.isValid() && !valor.toString().isNull()) ? valor : QVariant();
+    const bool conTexto = valor.isValid() && !valor.toString().isNull();
+    setValor(grupos_[0].clave, conTexto ? valor.toString() : grupos_[0].valorTodos);
+}
+
+QVariant AppFilterDropdown::value() const
+{
+    return conValor() ? QVariant(valor(grupos_[0].clave)) : QVariant();
+}
+
+QStringList AppFilterDropdown::claves() const
+{
+    QStringList c;
+    for (const GrupoFiltro &g : grupos_)
+        c << g.clave;
+    return c;
+}
+
+void AppFilterDropdown::setValor(const QString &clave, const QString &v)
+{
+    if (v.isEmpty())
+        valores_.remove(clave);
+    else
+        valores_.insert(clave, v);
     updateGeometry();
     update();
 }
 
-void AppFilterDropdown::setAllLabel(const QString &t) { todas_ = t; }
+QString AppFilterDropdown::valor(const QString &clave) const
+{
+    for (const GrupoFiltro &g : grupos_)
+        if (g.clave == clave)
+            return valores_.value(clave, g.valorTodos);
+    return {};
+}
+
+bool AppFilterDropdown::destacado() const
+{
+    for (const GrupoFiltro &g : grupos_)
+        if (valor(g.clave) != g.valorTodos)
+            return true;
+    return false;
+}
+
+void AppFilterDropdown::setAllLabel(const QString &t)
+{
+    grupos_[0].etiquetaTodos = t;
+}
 
 void AppFilterDropdown::setMaxWidth(int ancho)
 {
@@ -60,15 +113,16 @@ void AppFilterDropdown::setMaxWidth(int ancho)
 
 bool AppFilterDropdown::conValor() const
 {
-    return valor_.isValid();
+    return destacado();
 }
 
 QString AppFilterDropdown::textoBoton() const
 {
-    if (!conValor())
+    if (variosGrupos() || !conValor())
         return label_;
-    for (const auto &o : opciones_)
-        if (o.first == valor_.toString())
+    const QString v = valor(grupos_[0].clave);
+    for (const auto &o : grupos_[0].opciones)
+        if (o.first == v)
             return o.second;
     return label_;
 }
@@ -77,7 +131,8 @@ QSize AppFilterDropdown::sizeHint() const
 {
     QFont f = AppType::fuente(AppTextStyle::body);
     f.setWeight(QFont::DemiBold);
-    const int w = 14 + 16 + 8 + QFontMetrics(f).horizontalAdvance(textoBoton()) + 8 + 16 + 14;
+    // The text's advance is rounded; a few pixels more keep it from being elided at its own width.
+    const int w = 14 + 16 + 8 + QFontMetrics(f).horizontalAdvance(textoBoton()) + 4 + 8 + 16 + 14;
     return {qMin(w, maxAncho_), 42};
 }
 
@@ -127,30 +182,45 @@ QMenu *AppFilterDropdown::abrir()
 {
     const OrvaneColors &c = OrvaneColors::c();
     auto *menu = new QMenu(this);
+    menu->setObjectName(objectName() + QStringLiteral("Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 12px; padding: 4px; background: %1; border: 1px solid %2; }"
-                                       "QMenu::item { padding: 14px 18px 14px 12px; min-width: 160px; }")
-                            .arg(css(c.surface), css(c.borderSubtle)));
-    auto *cabecera = menu->addAction(label_.toUpper());
-    cabecera->setEnabled(false);
-    cabecera->setFont(AppType::fuente(AppTextStyle::label));
-    QList<QPair<QString, QString>> entradas;
-    entradas.append({valorTodas(), todas_});
-    entradas.append(opciones_);
-    const QString actual = conValor() ? valor_.toString() : valorTodas();
-    for (const auto &[valor, texto] : entradas) {
-        const bool elegido = valor == actual;
-        auto *a = menu->addAction(texto);
-        a->setData(valor);
-        a->setIcon(icono(elegido ? QStringLiteral("check-circle") : QStringLiteral("circle"),
-                         elegido ? EstiloIcono::fill : EstiloIcono::regular, 14, elegido ? c.accent : c.text3));
-        QFont f = AppType::fuente(AppTextStyle::body);
-        f.setWeight(elegido ? QFont::Bold : QFont::Normal);
-        a->setFont(f);
+    menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 12px; padding: 4px; background: %1; border: 1px solid %2; color: %3; }"
+                                       "QMenu::item { padding: 12px 18px 12px 12px; min-width: 170px; }"
+                                       "QMenu::item:disabled { color: %4; }"
+                                       "QMenu::item:selected { background: %5; border-radius: 8px; }"
+                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
+                            .arg(css(c.surface), css(c.borderSubtle), css(c.text1), css(c.text3), css(conOpacidad(c.accent, 0.10))));
+    for (int i = 0; i < grupos_.size(); ++i) {
+        const GrupoFiltro &g = grupos_[i];
+        if (i > 0)
+            menu->addSeparator();
+        auto *titulo = menu->addAction(g.titulo);
+        titulo->setEnabled(false);
+        titulo->setFont(AppType::fuente(AppTextStyle::label));
+        // The default first; a single group's default is marked with an internal value.
+        QList<QPair<QString, QString>> entradas{{g.clave.isEmpty() && g.valorTodos.isEmpty() ? valorTodas() : g.valorTodos, g.etiquetaTodos}};
+        entradas.append(g.opciones);
+        const QString actual = valor(g.clave);
+        for (const auto &[v, texto] : entradas) {
+            const bool elegido = v == actual || (v == valorTodas() && actual == g.valorTodos);
+            auto *a = menu->addAction(texto);
+            a->setData(QStringList{g.clave, v});
+            a->setIcon(icono(elegido ? QStringLiteral("check-circle") : QStringLiteral("circle"),
+                             elegido ? EstiloIcono::fill : EstiloIcono::regular, 14, elegido ? c.accent : c.text3));
+            QFont f = AppType::fuente(AppTextStyle::body);
+            f.setWeight(elegido ? QFont::Bold : QFont::Normal);
+            a->setFont(f);
+        }
     }
     connect(menu, &QMenu::triggered, this, [this](QAction *a) {
-        const QString v = a->data().toString();
-        emit changed(v == valorTodas() ? QVariant() : QVariant(v));
+        const QStringList d = a->data().toStringList();
+        if (d.size() != 2)
+            return;
+        const QString clave = d[0];
+        const QString v = d[1] == valorTodas() ? QString() : d[1];
+        if (!grupos_.isEmpty() && clave == grupos_[0].clave)
+            emit changed(v == grupos_[0].valorTodos || v.isEmpty() ? QVariant() : QVariant(v));
+        emit elegido(clave, v);
     });
     menu->popup(mapToGlobal(QPoint(0, height() + 4)));
     return menu;

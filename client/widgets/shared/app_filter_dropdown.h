@@ -1,15 +1,24 @@
 #pragma once
 // Choice controls. None changes its own value: each reports the choice and the caller sets the new value.
 //
-// AppFilterDropdown: the state filter of list screens.
+// AppFilterDropdown: the filters of list screens, in one drop-down.
 //   auto *f = new AppFilterDropdown("Estado", {{"pendiente", "Pendiente"}, {"aprobada", "Aprobada"}});
 //   connect(f, &AppFilterDropdown::changed, this, [=](const QVariant &v) { estado = v; f->setValue(v); recargar(); });
 //   // v is the option's value (QString), or an invalid QVariant for "Todas" (no filter).
+//
+//   Several groups under one "Filtros" button (highlighted while any group is not at its default):
+//   auto *f = new AppFilterDropdown("Filtros", {
+//       {.clave = "estado", .titulo = "ESTADO", .opciones = {{"ACTIVOS", "Activos"}, {"INACTIVOS", "Inactivos"}}, .valorTodos = "TODOS"},
+//       {.clave = "saldo", .titulo = "CARTERA", .opciones = {{"CON SALDO", "Con deuda"}}, .valorTodos = "TODOS",
+//        .etiquetaTodos = "Cualquier saldo"}});
+//   connect(f, &AppFilterDropdown::elegido, this, [=](const QString &clave, const QString &valor) {
+//       f->setValor(clave, valor);  lista.filtrar(clave, valor); });
 //
 // AppSegmented: a segmented control.
 //   auto *s = new AppSegmented({{"light", "Claro"}, {"dark", "Oscuro"}, {"system", "Sistema"}});
 //   s->setSelected("dark");
 //   connect(s, &AppSegmented::changed, ...);   // only for a segment that is not already selected
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
@@ -19,14 +28,37 @@ class QVariantAnimation;
 // An ordered option list: value -> label.
 using OpcionesFiltro = QList<QPair<QString, QString>>;
 
+// One group of a filter drop-down.
+struct GrupoFiltro {
+    QString clave;                                   // the query key it sets ("estado")
+    QString titulo;                                  // its title in the menu ("ESTADO")
+    OpcionesFiltro opciones;                         // value -> label, after the default
+    QString valorTodos;                              // the default's value ("TODOS"; empty: no value)
+    QString etiquetaTodos = QStringLiteral("Todos");
+};
+
 class AppFilterDropdown : public QWidget {
     Q_OBJECT
 public:
+    // One group: `label` on the button until an option is chosen, then the option's label.
     AppFilterDropdown(const QString &label, OpcionesFiltro opciones, QWidget *parent = nullptr);
+    AppFilterDropdown(const QString &label, std::initializer_list<QPair<QString, QString>> opciones, QWidget *parent = nullptr)
+        : AppFilterDropdown(label, OpcionesFiltro(opciones), parent)
+    {
+    }
+    // Several groups under one button that always reads `label`.
+    AppFilterDropdown(const QString &label, QList<GrupoFiltro> grupos, QWidget *parent = nullptr);
     void setOptions(OpcionesFiltro opciones);
-    // The chosen option value; an invalid QVariant (or a null QString) is "no filter".
+    // The chosen option value of the first group; an invalid QVariant (or a null QString) is "no filter".
     void setValue(const QVariant &valor);
-    QVariant value() const { return valor_; }
+    QVariant value() const;
+    // The value shown for a group; an empty value puts it back at its default.
+    void setValor(const QString &clave, const QString &valor);
+    // The keys of the groups, in order.
+    QStringList claves() const;
+    QString valor(const QString &clave) const;
+    // Any group is away from its default.
+    bool destacado() const;
     void setAllLabel(const QString &texto);
     void setMaxWidth(int ancho);
     // The text on the button: the chosen option's label, else `label`.
@@ -37,7 +69,10 @@ public:
     static QString valorTodas();
 
 signals:
+    // A choice of the first group (an invalid QVariant: its default).
     void changed(const QVariant &valor);
+    // A choice in any group: its key and value (the default's value for its default).
+    void elegido(const QString &clave, const QString &valor);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -45,12 +80,15 @@ protected:
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
     QSize sizeHint() const override;
+    // Never narrower than its label: the search bar beside it gives way instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     bool conValor() const;
-    QString label_, todas_ = QStringLiteral("Todas");
-    OpcionesFiltro opciones_;
-    QVariant valor_;
+    bool variosGrupos() const { return grupos_.size() > 1; }
+    QString label_;
+    QList<GrupoFiltro> grupos_;        // one group for the single-group form (key "")
+    QHash<QString, QString> valores_;  // group key -> value shown (a missing key: the default)
     int maxAncho_ = 220;
     bool hover_ = false;
 };

@@ -312,14 +312,26 @@ AppLoadErrorPanel::AppLoadErrorPanel(std::function<void()> onRetry, const QStrin
     anchoDeLinea(t);
     col->addWidget(t, 0, Qt::AlignHCenter);
     col->addSpacing(4);
-    auto *d = AppType::etiqueta(detalle, AppTextStyle::bodyMuted, nullptr, this);
-    anchoDeLinea(d);
-    col->addWidget(d, 0, Qt::AlignHCenter);
+    detalle_ = AppType::etiqueta(detalle, AppTextStyle::bodyMuted, nullptr, this);
+    detalle_->setObjectName(QStringLiteral("detalleError"));
+    anchoDeLinea(detalle_);
+    col->addWidget(detalle_, 0, Qt::AlignHCenter);
     col->addSpacing(18);
     auto *b = AppButton::secondary(QStringLiteral("Reintentar"),
                                    {.icono = QStringLiteral("arrow-clockwise"), .onPressed = std::move(onRetry)}, this);
     b->setObjectName(QStringLiteral("reintentar"));
     col->addWidget(b, 0, Qt::AlignHCenter);
+}
+
+void AppLoadErrorPanel::setDetalle(const QString &detalle)
+{
+    detalle_->setText(detalle);
+    anchoDeLinea(detalle_);
+}
+
+QString AppLoadErrorPanel::detalle() const
+{
+    return detalle_->text();
 }
 
 AppEmptyState::AppEmptyState(const QString &icono, const QString &titulo, const QString &detalle, QWidget *accion, QWidget *parent)

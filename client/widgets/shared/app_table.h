@@ -27,6 +27,7 @@ struct AppTableColumn {
     QString sortKey;                        // empty: the column does not sort
     int flex = 1;
     Qt::Alignment align = Qt::AlignLeft;    // AlignLeft, AlignHCenter or AlignRight
+    int ancho = 0;                          // a fixed width in pixels (AppTableView); 0: a share by flex
 };
 
 // A header cell: its label and, when the column sorts, a sort icon (after the label; before it
@@ -130,6 +131,12 @@ public:
                                const QString &titulo = QStringLiteral("No se pudo cargar la información"),
                                const QString &detalle = QStringLiteral("Verifica tu conexión e inténtalo de nuevo"),
                                QWidget *parent = nullptr);
+    // The line under the title (the failure's text).
+    void setDetalle(const QString &detalle);
+    QString detalle() const;
+
+private:
+    class QLabel *detalle_;
 };
 
 // The centred placeholder of an empty list: an icon, a title, an optional line and an optional

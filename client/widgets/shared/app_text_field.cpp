@@ -388,7 +388,15 @@ AppSearchBar::AppSearchBar(const QString &hint, QWidget *parent) : QWidget(paren
     fila_->addWidget(caja_, 1);
     connect(linea_, &QLineEdit::textChanged, this, [this](const QString &t) { limpiar_->setVisible(!t.isEmpty()); });
     connect(linea_, &QLineEdit::textEdited, this, &AppSearchBar::changed);
+    espera_ = new Espera(std::chrono::milliseconds(300), this);
+    connect(espera_, &Espera::vencida, this, [this] { emit busqueda(linea_->text()); });
+    connect(linea_, &QLineEdit::textEdited, espera_, &Espera::reiniciar);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AppSearchBar::setEspera(std::chrono::milliseconds espera)
+{
+    espera_->setIntervalo(espera);
 }
 
 QString AppSearchBar::text() const { return linea_->text(); }
@@ -406,7 +414,9 @@ void AppSearchBar::setAncho(int ancho)
 void AppSearchBar::limpiar()
 {
     linea_->clear();
+    espera_->cancelar();
     emit changed(QString());
+    emit busqueda(QString());
 }
 
 void AppSearchBar::paintEvent(QPaintEvent *)

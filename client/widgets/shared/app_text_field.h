@@ -8,7 +8,9 @@
 //   connect(f, &AppTextField::changed, ...);  connect(f, &AppTextField::submitted, ...);
 //   if (AppTextField::validarFormulario(dialogo)) ...   // runs every field's validator
 //
-// AppSearchBar: the list screens' search strip (magnifier, clear button, trailing views).
+// AppSearchBar: the list screens' search strip (magnifier, clear button, trailing views) with its
+// debounce built in: `busqueda` is emitted once the typing has paused for setEspera() (300 ms by
+// default; 0 reports every keystroke), and at once when the clear button empties it.
 // AppSearchField / AppSearchResultsPanel / AppSearchResultTile / AppSearchFooterButton: the pieces of
 // type-ahead pickers. None of them searches: they report each edit and the caller decides.
 #include <QLineEdit>
@@ -19,6 +21,9 @@
 #include "theme/app_fonts.h"
 #include "theme/orvane_colors.h"
 #include "utils/formato_entrada.h"
+#include "utils/reloj.h"
+
+#include <chrono>
 
 class QLabel;
 class QPlainTextEdit;
@@ -124,11 +129,16 @@ public:
     // Fixed width; 0 fills the row.
     void setAncho(int ancho);
     QLineEdit *lineEdit() const { return linea_; }
-    // Empties the text and reports the empty text (the clear button).
+    // Empties the text and reports the empty text (the clear button), without waiting.
     void limpiar();
+    // The pause after the last keystroke before `busqueda` is emitted; 0: every keystroke.
+    void setEspera(std::chrono::milliseconds espera);
 
 signals:
+    // Every edit.
     void changed(const QString &texto);
+    // The text to search, once the typing has paused.
+    void busqueda(const QString &texto);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -139,6 +149,7 @@ private:
     CajaCampo *caja_;
     OrvanePressable *limpiar_;
     QHBoxLayout *fila_;
+    Espera *espera_;
 };
 
 class AppSearchField : public QWidget {

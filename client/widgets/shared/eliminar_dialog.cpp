@@ -66,10 +66,11 @@ QString textoDe(const QJsonObject &o, const char *clave)
 
 QString mensajeDe(const QJsonObject &o)
 {
-    QString m = textoDe(o, "message");
-    if (m.isEmpty())
-        m = textoDe(o, "mensaje");
-    return m;
+    // A refusal's text may come under `error` (the server's error answers).
+    for (const char *clave : {"message", "mensaje", "error"})
+        if (const QString m = textoDe(o, clave); !m.isEmpty())
+            return m;
+    return {};
 }
 }
 
@@ -157,6 +158,39 @@ QCoro::Task<bool> confirmarEliminacion(ConsultaJson verificar, QWidget *contexto
         OrvaneToast::success(ctx, m.isEmpty() ? QStringLiteral("Operación realizada") : m);
     else
         OrvaneToast::error(ctx, m.isEmpty() ? QStringLiteral("No se pudo completar") : m);
+    co_return ok;
+}
+}
+
+namespace eliminar_dialog {
+QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, QString pregunta, QString nombre, ConsultaJson accion)
+{
+    QPointer<QWidget> ctx(contexto);
+    auto *cuerpo = AppType::etiqueta(pregunta, AppTextStyle::body);
+    cuerpo->setObjectName(QStringLiteral("textoReactivar"));
+    cuerpo->setWordWrap(true);
+    QPointer<QWidget> pc(cuerpo);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
+                                          if (pc)
+                                              AppModal::cerrar(pc, false);
+                                      }});
+    auto *confirmar = AppButton::primary(QStringLiteral("Reactivar"), {.icono = QStringLiteral("arrow-counter-clockwise"), .onPressed = [pc] {
+                                             if (pc)
+                                                 AppModal::cerrar(pc, true);
+                                         }});
+    confirmar->setObjectName(QStringLiteral("confirmarReactivar"));
+    const QVariant r = co_await AppModal::show(ctx, QStringLiteral("Reactivar ") + sustantivo, cuerpo,
+                                               {.actions = {cancelar, confirmar}, .subtitle = nombre, .width = 440});
+    if (!vivo(ctx) || !(r.typeId() == QMetaType::Bool && r.toBool()))
+        co_return false;
+    if (!accion)
+        co_return true;
+    const QJsonObject resultado = co_await accion();
+    const bool ok = resultado.value(QStringLiteral("success")) == QJsonValue(true);
+    if (!ok && ctx) {
+        const QString m = mensajeDe(resultado);
+        OrvaneToast::error(ctx, m.isEmpty() ? QStringLiteral("No se pudo reactivar ") + sustantivo.toLower() : m);
+    }
     co_return ok;
 }
 }

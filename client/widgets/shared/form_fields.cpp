@@ -1,5 +1,7 @@
 #include "widgets/shared/form_fields.h"
 
+#include "utils/moneda.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_date_field.h"
+#include "utils/reloj.h"
 
 namespace {
 QString css(const QColor &c)
@@ -158,6 +161,13 @@ QMenu *AppDropdownField::abrir()
 // ---------------------------------------------------------------- form_fields::AppDateField
 
 namespace form_fields {
+QJsonValue montoAEnviar(const QString &texto, const QString &textoInicial, const QJsonValue &guardado)
+{
+    if (texto == textoInicial && guardado.isDouble())
+        return guardado;
+    return moneda::parseMonedaOCero(texto);
+}
+
 class AppDateField::Caja : public QWidget {
 public:
     explicit Caja(AppDateField *campo) : QWidget(campo), campo_(campo)
@@ -224,11 +234,11 @@ QString AppDateField::texto() const
 }
 
 QDate AppDateField::primeraFecha() { return QDate(1950, 1, 1); }
-QDate AppDateField::ultimaFecha() { return QDate(QDate::currentDate().year() + 1, 1, 1); }
+QDate AppDateField::ultimaFecha() { return QDate(reloj::hoy().year() + 1, 1, 1); }
 
 QDate AppDateField::fechaInicialPicker() const
 {
-    return valor_.isValid() ? valor_ : QDate(QDate::currentDate().year() - 25, 1, 1);
+    return valor_.isValid() ? valor_ : QDate(reloj::hoy().year() - 25, 1, 1);
 }
 
 QCalendarWidget *AppDateField::abrir()

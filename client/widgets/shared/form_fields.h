@@ -13,6 +13,7 @@
 //   auto *nac = new form_fields::AppDateField("FECHA NACIMIENTO");
 //   connect(nac, &form_fields::AppDateField::changed, this, [=](const QDate &d) { nac->setValue(d); });
 #include <QDate>
+#include <QJsonValue>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -22,6 +23,12 @@ class QMenu;
 class QCalendarWidget;
 
 using OpcionesDropdown = QList<QPair<QVariant, QString>>;
+
+namespace form_fields {
+// An amount a form sends: the stored value as it is (cents included: the box shows it rounded)
+// while the box still reads what it opened with; otherwise what was typed.
+QJsonValue montoAEnviar(const QString &texto, const QString &textoInicial, const QJsonValue &guardado);
+}
 
 class AppDropdownField : public QWidget {
     Q_OBJECT

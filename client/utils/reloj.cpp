@@ -1,0 +1,101 @@
+#include "utils/reloj.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace {
+std::optional<QDateTime> &momentoFijo()
+{
+    static std::optional<QDateTime> m;
+    return m;
+}
+
+struct EstadoManual {
+    bool activo = false;
+    QList<QPointer<Espera>> pendientes;
+};
+
+EstadoManual &manual()
+{
+    static EstadoManual e;
+    return e;
+}
+}
+
+namespace reloj {
+QDateTime ahora()
+{
+    return momentoFijo() ? *momentoFijo() : QDateTime::currentDateTime();
+}
+
+QDate hoy()
+{
+    return ahora().date();
+}
+
+void fijar(std::optional<QDateTime> momento)
+{
+    momentoFijo() = std::move(momento);
+}
+}
+
+Espera::Espera(std::chrono::milliseconds intervalo, QObject *parent) : QObject(parent), intervalo_(intervalo)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &Espera::vencida);
+}
+
+Espera::~Espera()
+{
+    manual().pendientes.removeAll(QPointer<Espera>(this));
+}
+
+void Espera::reiniciar()
+{
+    cancelar();
+    if (intervalo_.count() <= 0) {
+        emit vencida();
+        return;
+    }
+    if (manual().activo) {
+        pendienteManual_ = true;
+        manual().pendientes.append(this);
+        return;
+    }
+    timer_.start(intervalo_);
+}
+
+void Espera::cancelar()
+{
+    timer_.stop();
+    if (pendienteManual_) {
+        pendienteManual_ = false;
+        manual().pendientes.removeAll(QPointer<Espera>(this));
+    }
+}
+
+bool Espera::pendiente() const
+{
+    return timer_.isActive() || pendienteManual_;
+}
+
+void Espera::modoManual(bool activo)
+{
+    manual().activo = activo;
+    if (!activo)
+        vencerPendientes();
+}
+
+int Espera::vencerPendientes()
+{
+    int n = 0;
+    while (!manual().pendientes.isEmpty()) {
+        const QPointer<Espera> e = manual().pendientes.takeFirst();
+        if (!e || !e->pendienteManual_)
+            continue;
+        e->pendienteManual_ = false;
+        ++n;
+        emit e->vencida();
+    }
+    return n;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The client's clock and its timed waits, in one place so that tests can drive them instead of
+// waiting for real time.
+//
+//   reloj::ahora(), reloj::hoy()          the local date-time and date (a test may fix them)
+//
+//   Espera espera(300ms);                 the debounce of a search: restarted on every keystroke,
+//   connect(&espera, &Espera::vencida, this, [this] { buscar(); });   it ends 300 ms after the last
+//   espera.reiniciar();                   one; an interval of 0 ends at once, inside reiniciar()
+//
+// In tests: Espera::modoManual(true) keeps every wait pending until Espera::vencerPendientes() (so
+// "typing three keys sends one request" never depends on how fast the machine types), and
+// reloj::fijar(QDateTime(...)) fixes the clock.
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace reloj {
+QDateTime ahora();
+QDate hoy();
+// Fixes the clock at a moment; nothing gives the system clock back.
+void fijar(std::optional<QDateTime> momento);
+}
+
+class Espera : public QObject {
+    Q_OBJECT
+public:
+    explicit Espera(std::chrono::milliseconds intervalo, QObject *parent = nullptr);
+    ~Espera() override;
+
+    std::chrono::milliseconds intervalo() const { return intervalo_; }
+    void setIntervalo(std::chrono::milliseconds intervalo) { intervalo_ = intervalo; }
+    // (Re)starts the wait. With an interval of 0 it ends at once, before this returns.
+    void reiniciar();
+    void cancelar();
+    bool pendiente() const;
+
+    // Tests: waits stay pending until vencerPendientes(), which ends them all (in the order they
+    // were started) and returns how many ended.
+    static void modoManual(bool manual);
+    static int vencerPendientes();
+
+signals:
+    void vencida();
+
+private:
+    std::chrono::milliseconds intervalo_;
+    QTimer timer_;
+    bool pendienteManual_ = false;
+};

@@ -1,0 +1,2 @@
+// Must not compile: the state holders see no screen.
+#include "widgets/dialogos/cliente_modal.h"
