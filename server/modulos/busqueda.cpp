@@ -142,14 +142,15 @@ QString rango(const QString &columna, const QString &palabra, const QString &des
 }
 
 namespace {
-// The ids of the records that have every word, the first one leading (see subconsultaIds).
-QString idsConPalabras(qint64 idNegocio, const QString &entidad, const QStringList &utiles, ParametrosLista &p, const QString &prefijo)
+// The conditions on the words' rows c of the records that have every word, the first one leading.
+QString condicionesConPalabras(qint64 idNegocio, const QString &entidad, const QStringList &utiles, ParametrosLista &p,
+                               const QString &prefijo)
 {
     if (utiles.isEmpty())
         return {};
     p.append({prefijo + QStringLiteral("n"), idNegocio});
     p.append({prefijo + QStringLiteral("e"), entidad});
-    QString sql = QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE c.id_negocio = %1n AND c.entidad = %1e AND %2")
+    QString sql = QStringLiteral("c.id_negocio = %1n AND c.entidad = %1e AND %2")
                       .arg(prefijo, rango(QStringLiteral("c.termino"), utiles.first(), prefijo + QStringLiteral("d0"),
                                           prefijo + QStringLiteral("h0"), p));
     for (int k = 1; k < utiles.size(); ++k)
@@ -160,10 +161,12 @@ QString idsConPalabras(qint64 idNegocio, const QString &entidad, const QStringLi
 }
 }
 
-QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
-                       const QString &prefijo)
+QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo, qint64 *guia)
 {
     QStringList utiles = palabras(texto);
+    if (guia)
+        *guia = -1;
     if (utiles.size() > 1) {
         QHash<QString, qint64> coincidencias;
         for (const QString &w : std::as_const(utiles)) {
@@ -176,8 +179,17 @@ QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, 
         std::stable_sort(utiles.begin(), utiles.end(), [&](const QString &a, const QString &b) {
             return coincidencias.value(a) < coincidencias.value(b);
         });
+        if (guia)
+            *guia = coincidencias.value(utiles.first());
     }
-    return idsConPalabras(idNegocio, entidad, utiles, p, prefijo);
+    return condicionesConPalabras(idNegocio, entidad, utiles, p, prefijo);
+}
+
+QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo)
+{
+    const QString condiciones = condicionesIds(db, idNegocio, entidad, texto, p, prefijo);
+    return condiciones.isEmpty() ? QString() : QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + condiciones;
 }
 
 QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,

@@ -62,7 +62,7 @@ Respuesta catalogo(Contexto &c)
     QJsonValue coincidencia = QJsonValue::Null;
     if (conProductos) {
         const productos::FiltroProductos filtro{true, soloFraccionables};
-        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, filtro, QStringLiteral("p.nombre_orden"),
+        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, filtro, productos::kOrdenNombre,
                                                                         true, true, pg.perPage, pg.desplazamiento());
         total = r.total;
         totalExacto = r.totalExacto;

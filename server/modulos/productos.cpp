@@ -27,6 +27,7 @@ const QString kColumnas = QStringLiteral(
     "p.ultimo_costo_neto, p.ultimo_costo_iva, p.costo_neto_base, p.creado_en, p.actualizado_en");
 
 const FormatoFila kFormato{{QStringLiteral("activo"), QStringLiteral("permite_menudeo")}};
+const QString kOrdenNombre = QStringLiteral("p.nombre_orden");
 
 namespace {
 const QString kSeccion = QStringLiteral("PRODUCTOS");
@@ -219,7 +220,7 @@ void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, co
 const QHash<QString, QString> &ordenes()
 {
     static const QHash<QString, QString> o = {
-        {QStringLiteral("nombre"), QStringLiteral("p.nombre_orden")},
+        {QStringLiteral("nombre"), kOrdenNombre},
         {QStringLiteral("codigo_comercial"), QStringLiteral("p.codigo_comercial")},
         {QStringLiteral("referencia"), QStringLiteral("LOWER(p.referencia)")},
         {QStringLiteral("codigo_barras"), QStringLiteral("p.codigo_barras")},
@@ -615,46 +616,73 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                               orden, dir);
         return r;
     }
-    // The matching ids come from the word index (each once, read as they are needed); the
-    // products table is read for the filter and the sort key of each match, and whole only for the
-    // page. Counting stops past kTopeConteo.
+    // The matching products come from the word index, which keeps each product's state and name
+    // order too (migration 952): counting them, and the page in name order, read the index alone.
+    // Counting stops past kTopeConteo.
     ParametrosLista pc = p;
-    const QString ids = busqueda::subconsultaIds(db, negocio, QStringLiteral("producto"), texto, pc);
-    const bool soloDelNegocio = !filtro.activo && !filtro.soloMenudeo; // every id of the index is the business's
-    r.total = listas::contarHasta(db, soloDelNegocio ? ids : QStringLiteral("SELECT 1 FROM (%1) m WHERE EXISTS (SELECT 1 FROM productos p "
-                                                                            "WHERE p.id_producto = m.id_registro AND %2)").arg(ids, where),
+    qint64 guia = -1;
+    QString cond = busqueda::condicionesIds(db, negocio, QStringLiteral("producto"), texto, pc, QStringLiteral(":bq"), &guia);
+    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
+    if (filtro.activo)
+        cond += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+    const QString ids = QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + cond;
+    if (enElIndice && orden == kOrdenNombre && guia >= 0 && guia < busqueda::kTopeEstimacion) {
+        // Several words led by one of few matches: each of its matches is checked for the other
+        // words once, and the same pass gives the count (up to the cap) and the page.
+        ParametrosLista pu = conPagina(pc);
+        pu.append({QStringLiteral(":tope"), kTopeConteo + 1});
+        const QJsonArray filas = db.filas(QStringLiteral(
+            "SELECT t.id_registro AS id_producto, t.total FROM (SELECT m.orden, m.id_registro, COUNT(*) OVER () AS total FROM "
+            "(SELECT DISTINCT c.orden, c.id_registro FROM busqueda_terminos c WHERE %1 ORDER BY c.orden %2, c.id_registro %2 LIMIT :tope) m) t "
+            "ORDER BY t.orden %2, t.id_registro %2 LIMIT :lim OFFSET :off").arg(cond, dir),
+                                          pu);
+        r.total = filas.isEmpty() ? (desplazamiento > 0 ? listas::contarHasta(db, ids, pc, kTopeConteo + 1) : 0)
+                                  : filas.first().toObject().value(QStringLiteral("total")).toInteger();
+        r.totalExacto = r.total <= kTopeConteo;
+        r.total = std::min(r.total, kTopeConteo);
+        r.fichas = fichasPorIds(db, filas, orden, dir);
+        return r;
+    }
+    r.total = listas::contarHasta(db, enElIndice ? ids : QStringLiteral("SELECT 1 FROM (%1) m WHERE EXISTS (SELECT 1 FROM productos p "
+                                                                        "WHERE p.id_producto = m.id_registro AND %2)").arg(ids, where),
                                   pc, kTopeConteo + 1);
     r.totalExacto = r.total <= kTopeConteo;
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
         return r;
     if (!r.totalExacto && ordenIndexado && desplazamiento + limite <= 500) {
-        // Many matches: the first products in the order asked hold a page of them. Look for it
-        // among the first kVentana (an index read) and fall back to the matches when the window
+        // Very many matches: the first products in the order asked hold a page of them. Look for
+        // it among the first kVentana (an index read) and fall back to the matches when the window
         // does not hold enough.
         constexpr int kVentana = 1000;
         ParametrosLista pe = p;
-        const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
+        const QString palabras = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
         pe.append({QStringLiteral(":ven"), kVentana});
         const QJsonArray enVentana = db.filas(QStringLiteral(
             "SELECT w.id_producto FROM (SELECT p.id_producto, %1 AS o FROM productos p WHERE %2 ORDER BY %1 %3, p.id_producto %3 "
             "LIMIT :ven) w WHERE %4 ORDER BY w.o %3, w.id_producto %3 LIMIT :lim OFFSET :off")
-                                                  .arg(orden, where, dir, cond),
+                                                  .arg(orden, where, dir, palabras),
                                               conPagina(pe));
         if (enVentana.size() == limite) {
             r.fichas = fichasPorIds(db, enVentana, orden, dir);
             return r;
         }
     }
-    // Few matches: they lead, and only their ids and sort keys are sorted. Many: the order's index
-    // may be walked instead, each product checked against the matches, stopping after the page.
-    const QString pagina = r.totalExacto && r.total <= kPocasCoincidencias
-                               ? QStringLiteral("SELECT p.id_producto FROM (%1) m CROSS JOIN productos p WHERE p.id_producto = m.id_registro AND %2")
-                               : QStringLiteral("SELECT p.id_producto FROM productos p WHERE p.id_producto IN (%1) AND %2");
-    r.fichas = fichasPorIds(db, db.filas(QStringLiteral("%1 ORDER BY %2 %3, p.id_producto %3 LIMIT :lim OFFSET :off")
-                                             .arg(pagina.arg(ids, where), orden, dir),
-                                         conPagina(pc)),
-                            orden, dir);
+    QString pagina;
+    if (enElIndice && orden == kOrdenNombre) {
+        // Name order: the matches' sort keys are in the index.
+        pagina = QStringLiteral("SELECT DISTINCT c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE %1 "
+                                "ORDER BY c.orden %2, c.id_registro %2").arg(cond, dir);
+    } else {
+        // Any other order reads each match's sort key from its row: few matches lead, and only
+        // their ids and keys are sorted; with many the order's index may be walked instead.
+        pagina = (r.totalExacto && r.total <= kPocasCoincidencias
+                      ? QStringLiteral("SELECT p.id_producto FROM (%1) m CROSS JOIN productos p WHERE p.id_producto = m.id_registro AND %2")
+                      : QStringLiteral("SELECT p.id_producto FROM productos p WHERE p.id_producto IN (%1) AND %2"))
+                     .arg(ids, where)
+                 + QStringLiteral(" ORDER BY %1 %2, p.id_producto %2").arg(orden, dir);
+    }
+    r.fichas = fichasPorIds(db, db.filas(pagina + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina(pc)), orden, dir);
     return r;
 }
 

@@ -53,6 +53,8 @@ struct PaginaProductos {
     QJsonArray fichas;
 };
 constexpr qint64 kTopeConteo = 10000;
+// The name order of lists (lower-case, accent-free name).
+extern const QString kOrdenNombre;
 PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
                                 const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento);
 // The flags of a product row (money goes out by its column type).
