@@ -19,6 +19,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "providers/logo_negocio_provider.h"
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
 #include "services/auth_service.h"
@@ -39,6 +40,7 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/documento_legal_modal.h"
+#include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/dialogos/sedes_modal.h"
@@ -311,12 +313,14 @@ ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent) : 
     contenedor_->setContentsMargins(0, 0, 0, 0);
     col->addLayout(contenedor_, 1);
 
-    for (NotificadorBase *n : std::initializer_list<NotificadorBase *>{&ambito_.sede(), &ambito_.preferencias(), &ambito_.auth()})
+    LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
+    for (NotificadorBase *n : std::initializer_list<NotificadorBase *>{&ambito_.sede(), &ambito_.preferencias(), &ambito_.auth(), &logo})
         connect(n, &NotificadorBase::changed, this, [this] {
             if (!cargando_)
                 pintar();
         });
     pintar();
+    logo.asegurar();
     QTimer::singleShot(0, this, [this] { cargar(); });
 }
 
@@ -448,9 +452,21 @@ QWidget *ConfiguracionScreen::construir()
             };
         negocio->agregar(new OpcionConfiguracion(QStringLiteral("storefront"), QStringLiteral("Información del negocio"), sub, a, pagina));
     }
-    // The logo dialog is not offered yet: the row shows the state without an action.
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("image"), QStringLiteral("Logo de la empresa"),
-                                             QStringLiteral("Sin logo · las facturas salen solo con el nombre"), {}, pagina));
+    {
+        LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
+        const std::optional<QByteArray> bytes = logo.state().fase == LogoNegocioState::Fase::Listo ? logo.state().bytes : std::nullopt;
+        negocio->agregar(new OpcionConfiguracion(
+            QStringLiteral("image"), QStringLiteral("Logo de la empresa"),
+            bytes ? QStringLiteral("Se imprime en las facturas de tus clientes") : QStringLiteral("Sin logo · las facturas salen solo con el nombre"),
+            si([this, id, bytes, yo] {
+                ConfigNegocioModal::logo(this, id, bytes, [yo](const std::optional<QByteArray> &) {
+                    // The holder reads the stored logo again, so every document prints the new one.
+                    if (yo)
+                        yo->ambito_.de<LogoNegocioNotifier>().invalidar();
+                });
+            }),
+            pagina));
+    }
     {
         const SedeState &s = ambito_.sede().state();
         const QString sub = esMultisede(s) ? QString::number(s.activas().size()) + QStringLiteral(" sedes activas · inventario por sede")
@@ -465,8 +481,9 @@ QWidget *ConfiguracionScreen::construir()
             yo->alGuardarConfig(c);
     };
     if (config_negocio::modo(cfg) == QStringLiteral("restaurante"))
-        // Choosing the delivery service needs the services catalogue, not reachable from here yet.
-        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), resumenDomicilio(cfg), {}, pagina));
+        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), resumenDomicilio(cfg),
+                                                 si([this, cfg, id, guardado] { ConfigNegocioModal::domicilio(cfg, this, id, guardado); }),
+                                                 pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("receipt"), QStringLiteral("Ventas e impuestos"), resumenVentas(cfg),
                                              si([this, cfg, id, guardado] { ConfigNegocioModal::ventas(cfg, this, id, guardado); }), pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("percent"), QStringLiteral("Retenciones (ReteIVA / ReteICA)"),
@@ -495,9 +512,11 @@ QWidget *ConfiguracionScreen::construir()
         pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("cash-register"), QStringLiteral("Caja"), resumenCaja(cfg),
                                              si([this, cfg, id, guardado] { ConfigNegocioModal::caja(cfg, this, id, guardado); }), pagina));
-    // The electronic-invoicing settings dialog is not part of this build yet.
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("lightning"), QStringLiteral("Facturación electrónica"),
-                                             QStringLiteral("Emisión de facturas ante la DIAN con el proveedor que elijas"), {}, pagina));
+                                             QStringLiteral("Emisión de facturas ante la DIAN con el proveedor que elijas"), si([this, id] {
+                                                 FacturacionConfigModal::show(this, id, ambito_.auth().modoNegocio());
+                                             }),
+                                             pagina));
     if (!editor) {
         auto *nota = etiqueta(QStringLiteral("Solo un administrador puede modificar la configuración del negocio."), 12, 400,
                               &OrvaneColors::text3, pagina);

@@ -94,6 +94,16 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
     c.maxIntentosClave = positivo("ORVANE_KEYWORD_ATTEMPTS", QStringLiteral("keyword_attempts"), c.maxIntentosClave);
     c.maxRegistrosDireccion = positivo("ORVANE_SIGNUPS_PER_ADDRESS", QStringLiteral("signups_per_address"), c.maxRegistrosDireccion);
     c.silencioso = args.contains(QStringLiteral("--quiet"));
+    c.feClave = valor(args, QStringLiteral("--fe-clave"), QStringLiteral("ORVANE_FE_CLAVE"), ini, QStringLiteral("fe_clave"));
+    const QString simulacion = valor(args, QStringLiteral("--fe-simulacion"), QStringLiteral("ORVANE_FE_SIMULACION"), ini,
+                                     QStringLiteral("fe_simulacion"));
+    if (!simulacion.isEmpty()) {
+        if (!QStringList{QStringLiteral("normal"), QStringLiteral("rechazar"), QStringLiteral("sin_respuesta")}.contains(simulacion)) {
+            if (error) *error = QStringLiteral("--fe-simulacion espera normal, rechazar o sin_respuesta");
+            return c;
+        }
+        c.feSimulacion = simulacion;
+    }
     return c;
 }
 

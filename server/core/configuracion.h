@@ -52,6 +52,11 @@ struct Configuracion {
     int mmapSqliteMb = 1024;
 
     bool silencioso = false;
+    // Key of the stored provider secrets (see core/cifrado.h); empty: the key file of the data folder.
+    QString feClave;
+    // How the simulated electronic-invoicing provider behaves: "normal", "rechazar" (it refuses
+    // every request) or "sin_respuesta" (it never answers in time), to try the retry paths.
+    QString feSimulacion = QStringLiteral("normal");
 
     // Reads argv/env/settings file. Returns an error text when the arguments are wrong.
     static Configuracion desdeEntorno(const QStringList &args, QString *error);

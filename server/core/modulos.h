@@ -20,3 +20,5 @@ void registrarTarifasIca(Enrutador &r);
 void registrarContabilidad(Enrutador &r);
 void registrarEmpleados(Enrutador &r);
 void registrarAjustes(Enrutador &r);
+void registrarFacturacionElectronica(Enrutador &r);
+void registrarCertificadosRetencion(Enrutador &r);

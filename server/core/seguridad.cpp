@@ -5,8 +5,8 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace {
-void iniciar()
+namespace seguridad {
+void iniciarSodium()
 {
     static const bool listo = [] {
         if (sodium_init() < 0)
@@ -14,6 +14,13 @@ void iniciar()
         return true;
     }();
     (void)listo;
+}
+}
+
+namespace {
+void iniciar()
+{
+    seguridad::iniciarSodium();
 }
 constexpr unsigned long long kOps = 2;
 constexpr size_t kMem = 19u * 1024u * 1024u;

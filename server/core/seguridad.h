@@ -7,6 +7,8 @@
 #include <optional>
 
 namespace seguridad {
+// Starts libsodium once (idempotent); throws std::runtime_error when it cannot.
+void iniciarSodium();
 // Argon2id (libsodium crypto_pwhash_str, 19 MiB and 2 passes at least).
 //
 // Hashing costs tens of milliseconds, so a request never hashes on the thread that serves every

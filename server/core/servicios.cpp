@@ -73,7 +73,8 @@ Servicios::Servicios(Configuracion c)
       intentosLogin(config.maxFallosLogin, config.ventanaFallosLoginSeg, config.maxEntradasLimitador),
       intentosLoginDireccion(config.maxFallosLoginDireccion, config.ventanaFallosDireccionSeg, config.maxEntradasLimitador),
       intentosCambioPassword(config.maxFallosCambioPassword, config.ventanaFallosDireccionSeg, config.maxEntradasLimitador),
-      registros(config.maxRegistrosDireccion, config.ventanaRegistrosSeg, config.maxEntradasLimitador)
+      registros(config.maxRegistrosDireccion, config.ventanaRegistrosSeg, config.maxEntradasLimitador),
+      secretos(CifradoSecretos::claveDeAjustes(config))
 {
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/cifrado.h"
 #include "core/configuracion.h"
 #include "core/llamantes.h"
 #include "core/reloj.h"
@@ -39,6 +40,7 @@ private:
 // What every handler may need beyond the request and the database.
 class Servicios {
 public:
+    // Throws std::runtime_error when the secrets key cannot be had (see core/cifrado.h).
     explicit Servicios(Configuracion c);
     Configuracion config;
     LimitadorIntentos intentosClave;        // keyword comparisons, per address
@@ -47,6 +49,7 @@ public:
     LimitadorIntentos intentosCambioPassword; // wrong current passwords, per account
     LimitadorIntentos registros;            // business sign-ups, per address
     QByteArray claveTokens;                 // derives the tokens a refresh gives (shared by every process)
+    CifradoSecretos secretos;               // the stored provider secrets (core/cifrado.h)
     Reloj reloj;
     CacheLlamantes llamantes;               // who holds each access token (core/llamantes.h)
 };

@@ -42,6 +42,8 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarContabilidad(rutas_);
     registrarEmpleados(rutas_);
     registrarAjustes(rutas_);
+    registrarFacturacionElectronica(rutas_);
+    registrarCertificadosRetencion(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())

@@ -4,6 +4,7 @@
 // appearance preferences and the locked rows of a non-administrator; the row summaries as a table.
 #include "apoyo_pantallas.h"
 
+#include "providers/logo_negocio_provider.h"
 #include "providers/preferencias_provider.h"
 #include "screens/configuracion_screen.h"
 #include "services/api_client.h"
@@ -12,6 +13,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/logo_negocio.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/app_switch.h"
@@ -25,6 +27,7 @@
 #include <QNetworkReply>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -352,6 +355,50 @@ private slots:
         p.ambito->preferencias().setTemaModo(TemaModo::Sistema);
     }
 
+    // The logo row shows the stored logo's state and opens the logo dialog; after a save the logo
+    // holder reads it again and the row says so. The electronic-invoicing row opens its dialog;
+    // in a restaurant the delivery-service row opens its own and saves through it.
+    void filasDeLogoFacturacionYDomicilio()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo(), QStringLiteral("restaurante"));
+        Pantalla p(n);
+        QVERIFY(p.cargada());
+        QTRY_COMPARE(p.ambito->de<LogoNegocioNotifier>().state().fase, LogoNegocioState::Fase::Listo);
+        QCOMPARE(p.subtitulo(QStringLiteral("Logo de la empresa")), QStringLiteral("Sin logo · las facturas salen solo con el nombre"));
+        QVERIFY(p.p->opcion(QStringLiteral("Logo de la empresa"))->habilitada());
+
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("logo.png"));
+        QImage img(320, 160, QImage::Format_RGB32);
+        img.fill(QColor(30, 90, 200));
+        QVERIFY(img.save(ruta));
+        logo_negocio::fijarSelectorDePrueba([ruta] { return std::optional<QString>(ruta); });
+        p.pulsarOpcion(QStringLiteral("Logo de la empresa"));
+        QTRY_VERIFY(p.modal() && p.modal()->titulo() == QStringLiteral("Logo de la empresa"));
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("elegirLogo")), Qt::LeftButton);
+        QTRY_VERIFY(p.modal()->findChild<AppButton *>(QStringLiteral("guardarLogo"))->isEnabled());
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarLogo")), Qt::LeftButton);
+        QTRY_VERIFY(p.modal() == nullptr);
+        logo_negocio::fijarSelectorDePrueba({});
+        QTRY_VERIFY(p.subtitulo(QStringLiteral("Logo de la empresa")) == QStringLiteral("Se imprime en las facturas de tus clientes"));
+        QVERIFY(p.ambito->de<LogoNegocioNotifier>().state().bytes.has_value());
+
+        p.pulsarOpcion(QStringLiteral("Facturación electrónica"));
+        QTRY_VERIFY(p.modal() && p.modal()->titulo() == QStringLiteral("Facturación electrónica"));
+        QVERIFY(p.modal()->findChild<AppButton *>(QStringLiteral("guardarFacturacion")));
+        p.modal()->cerrarCon({});
+        QTRY_VERIFY(p.modal() == nullptr);
+
+        QCOMPARE(p.subtitulo(QStringLiteral("Servicio de domicilio")), QStringLiteral("Sin configurar · un domicilio con envío no se podrá cobrar"));
+        p.pulsarOpcion(QStringLiteral("Servicio de domicilio"));
+        QTRY_VERIFY(p.modal() && p.modal()->titulo() == QStringLiteral("Servicio de domicilio"));
+        QVERIFY(p.modal()->findChild<QLabel *>(QStringLiteral("sinServicios")));
+        captura(p.ventana.get(), QStringLiteral("configuracion_domicilio.png"));
+        QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
+        QTRY_VERIFY(p.modal() == nullptr);
+        QVERIFY(configEnServidor(n).value(QStringLiteral("restaurante_id_servicio_domicilio")).isNull());
+    }
+
     void cajeroVeFilasBloqueadas()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
@@ -363,7 +410,8 @@ private slots:
         QVERIFY(!p.p->puedeEditar());
         QVERIFY(p.p->opcion(QStringLiteral("Tipo de negocio"))->habilitada());
         for (const QString &t : {QStringLiteral("Información del negocio"), QStringLiteral("Caja"), QStringLiteral("Inventario"),
-                                 QStringLiteral("Tarifas de ICA"), QStringLiteral("Sedes y sucursales")})
+                                 QStringLiteral("Tarifas de ICA"), QStringLiteral("Sedes y sucursales"), QStringLiteral("Logo de la empresa"),
+                                 QStringLiteral("Facturación electrónica")})
             QVERIFY2(!p.p->opcion(t)->habilitada(), qPrintable(t));
         QVERIFY(p.p->findChild<QLabel *>(QStringLiteral("notaSoloAdmin")));
         QVERIFY(!p.p->opcion(QStringLiteral("Migración de datos")));

@@ -1,5 +1,6 @@
 #include "utils/export/impresion.h"
 
+#include "utils/espera_dialogo.h"
 #include "utils/export/error_exportacion.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <coroutine>
 #include <memory>
 
 namespace impresion {
@@ -73,37 +73,6 @@ void imprimirEn(QPrinter &impresora, const pdf::Documento &documento)
     }
     if (!p.end() || impresora.printerState() == QPrinter::Error)
         throw ErrorExportacion(QStringLiteral("la impresión no se completó"));
-}
-
-namespace {
-// Resumes once the dialog is finished or destroyed, whichever comes first, and never inside
-// the dialog's own signal (so the dialog can be deleted right after).
-class EsperaDialogo {
-public:
-    explicit EsperaDialogo(QDialog *d) : dialogo_(d) {}
-    bool await_ready() const { return !dialogo_; }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        auto reanudado = std::make_shared<bool>(false);
-        auto resultado = resultado_;
-        auto reanudar = [h, reanudado]() {
-            if (*reanudado)
-                return;
-            *reanudado = true;
-            QTimer::singleShot(0, [h] { h.resume(); });
-        };
-        QObject::connect(dialogo_, &QDialog::finished, dialogo_, [reanudar, resultado](int r) {
-            *resultado = r;
-            reanudar();
-        });
-        QObject::connect(dialogo_, &QObject::destroyed, qApp, [reanudar] { reanudar(); });
-    }
-    int await_resume() const { return *resultado_; }
-
-private:
-    QPointer<QDialog> dialogo_;
-    std::shared_ptr<int> resultado_ = std::make_shared<int>(QDialog::Rejected);
-};
 }
 
 QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrabajo, QWidget *padre)

@@ -3,6 +3,7 @@
 #include "utils/export/guardar_archivo.h"
 #include "utils/export/guardar_archivo_io.h"
 #include "utils/export/reporte_pdf.h"
+#include "utils/logo_negocio.h"
 
 #include <QStringList>
 
@@ -83,20 +84,6 @@ QString ReporteHtml::_esc(const QString &texto)
     return r;
 }
 
-std::optional<QString> ReporteHtml::dataUriDeLogo(const std::optional<QByteArray> &logo)
-{
-    if (!logo || logo->isEmpty())
-        return std::nullopt;
-    QString mime;
-    if (logo->startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
-        mime = s("image/png");
-    else if (logo->startsWith(QByteArray("\xFF\xD8\xFF", 3)))
-        mime = s("image/jpeg");
-    else
-        return std::nullopt;
-    return s("data:") + mime + s(";base64,") + QString::fromLatin1(logo->toBase64());
-}
-
 QString ReporteHtml::_css()
 {
     const QStringList reglas = {
@@ -147,7 +134,7 @@ QString ReporteHtml::construir(const ReporteData &d, const std::optional<QByteAr
     out << s("<!DOCTYPE html>") << s("<html lang=\"es\">") << s("<head>") << s("<meta charset=\"utf-8\">")
         << s("<title>") + _esc(d.titulo) + s("</title>") << s("<style>") << _css() << s("</style>") << s("</head>") << s("<body>")
         << s("<div class=\"hoja\">") << s("<div class=\"encabezado\">");
-    if (const auto uri = dataUriDeLogo(logo))
+    if (const auto uri = logo_negocio::dataUriDeLogo(logo))
         out << s("<img class=\"logo\" src=\"") + *uri + s("\" alt=\"") + _esc(etiquetaNegocio) + s("\">");
     out << s("<div class=\"negocio\">") + _esc(etiquetaNegocio.toUpper()) + s("</div>") << s("<h1>") + _esc(d.titulo) + s("</h1>");
     if (!d.subtitulo.isEmpty())

@@ -22,6 +22,4 @@ public:
     // "&", "<", ">" and the double quote as entities, in that order; nothing else.
     static QString _esc(const QString &texto);
     static QString _css();
-    // "data:image/png;base64,..." or "data:image/jpeg;base64,..."; nothing for other bytes.
-    static std::optional<QString> dataUriDeLogo(const std::optional<QByteArray> &logo);
 };

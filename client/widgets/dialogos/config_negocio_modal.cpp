@@ -7,10 +7,13 @@
 #include <QVBoxLayout>
 
 #include "services/negocio_service.h"
+#include "services/servicio_service.h"
+#include "utils/logo_negocio.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
 #include "utils/moneda.h"
+#include "widgets/shared/app_aviso.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
@@ -72,33 +75,6 @@ InputFormatter soloCaracteres(QString permitidos)
 }
 
 const QString kDigitos = QStringLiteral("0123456789");
-
-// A warning box: 10 % tint, 30 % border, an icon and the message.
-class Aviso : public QWidget {
-public:
-    Aviso(const QString &mensaje, QWidget *padre) : QWidget(padre)
-    {
-        setObjectName(QStringLiteral("aviso"));
-        auto *fila = new QHBoxLayout(this);
-        fila->setContentsMargins(12, 10, 12, 10);
-        fila->setSpacing(10);
-        fila->addWidget(new AppIconView(QStringLiteral("warning"), 16, &OrvaneColors::warning, this), 0, Qt::AlignTop);
-        auto *t = textoPequeno(mensaje, this, &OrvaneColors::text2);
-        t->setObjectName(QStringLiteral("textoAviso"));
-        fila->addWidget(t, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor w = OrvaneColors::c().warning;
-        p.setPen(QPen(conOpacidad(w, 0.3), 1));
-        p.setBrush(conOpacidad(w, 0.1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
 
 QCoro::Task<> abrir(QPointer<QWidget> contexto, QString titulo, QString subtitulo, DialogoConfig *d)
 {
@@ -235,20 +211,20 @@ void ConfigNegocioModal::inventario(QJsonObject config, QWidget *contexto, qint6
     const bool inicial = config_negocio::activo(config, QStringLiteral("inventario_permitir_negativo"));
     auto *fila = filaSwitch(d, QStringLiteral("permitirNegativo"), QStringLiteral("Permitir inventario negativo"),
                             QStringLiteral("La venta no se detiene aunque no quede stock"), inicial);
-    auto *aviso = new Aviso(QStringLiteral("Las existencias podrán quedar bajo cero. Regulariza con un ajuste de inventario en cuanto "
-                                           "recibas la mercancía: hasta entonces, los informes de inventario y la utilidad no cuadran."),
-                            d);
+    auto *aviso = new AppAviso(QStringLiteral("Las existencias podrán quedar bajo cero. Regulariza con un ajuste de inventario en cuanto "
+                                              "recibas la mercancía: hasta entonces, los informes de inventario y la utilidad no cuadran."),
+                               AppAviso::Tono::advertencia, d);
     aviso->setVisible(inicial);
     d->campos()->addWidget(aviso);
     QPointer<FilaSwitch> pf(fila);
-    QPointer<Aviso> pa(aviso);
+    QPointer<AppAviso> pa(aviso);
     QObject::connect(fila, &FilaSwitch::changed, fila, [pf, pa](bool v) {
         if (!v) {
             pf->interruptor()->setValue(false);
             pa->setVisible(false);
             return;
         }
-        [](QPointer<FilaSwitch> f, QPointer<Aviso> a) -> QCoro::Task<> {
+        [](QPointer<FilaSwitch> f, QPointer<AppAviso> a) -> QCoro::Task<> {
             const bool si = co_await ConfigNegocioModal::advertirInventarioNegativo(f);
             if (si && f && a) {
                 f->interruptor()->setValue(true);
@@ -337,11 +313,11 @@ void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, qint
                             QStringLiteral("Apagado: se calcula y se reporta, pero no viaja en la factura electrónica"),
                             config_negocio::reteicaTransmite(config));
     QObject::connect(dian, &FilaSwitch::changed, dian, [dian](bool v) { dian->interruptor()->setValue(v); });
-    d->campos()->addWidget(new Aviso(QStringLiteral("ReteICA ya se calcula y aparece en el reporte de retenciones y en el desglose de cada "
+    d->campos()->addWidget(new AppAviso(QStringLiteral("ReteICA ya se calcula y aparece en el reporte de retenciones y en el desglose de cada "
                                                     "venta. Lo único que falta es transmitirlo en la factura electrónica: tu cuenta de "
                                                     "facturación aún no tiene ese tributo habilitado ante la DIAN. Actívalo aquí solo "
-                                                    "cuando lo tengas habilitado — de lo contrario, Factus rechazará la factura."),
-                                     d));
+                                                       "cuando lo tengas habilitado — de lo contrario, Factus rechazará la factura."),
+                                        AppAviso::Tono::advertencia, d));
     d->setParcial([tarifa, ciiu, dian] {
         const QString t = tarifa->text().trimmed();
         return QJsonObject{{QStringLiteral("reteiva_tarifa"), t.isEmpty() ? QStringLiteral("15") : t},
@@ -427,9 +403,9 @@ void ConfigNegocioModal::modoNegocio(QJsonObject config, QWidget *contexto)
     desc->setWordWrap(true);
     fila->addWidget(desc, 1);
     col->addLayout(fila);
-    col->addWidget(new Aviso(QStringLiteral("El tipo de negocio lo define tu proveedor de Orvane VEL según el tipo de negocio. Si necesitas "
-                                            "cambiarlo, escríbenos."),
-                             cuerpo));
+    col->addWidget(new AppAviso(QStringLiteral("El tipo de negocio lo define tu proveedor de Orvane VEL según el tipo de negocio. Si necesitas "
+                                               "cambiarlo, escríbenos."),
+                                AppAviso::Tono::advertencia, cuerpo));
     auto *ok = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [cuerpo] { AppModal::cerrar(cuerpo); }});
     [](QPointer<QWidget> c, QWidget *b, QWidget *accion, QString subtitulo) -> QCoro::Task<> {
         if (!c) {
@@ -439,4 +415,232 @@ void ConfigNegocioModal::modoNegocio(QJsonObject config, QWidget *contexto)
         }
         co_await AppModal::show(c, QStringLiteral("Tipo de negocio"), b, {.actions = {accion}, .subtitle = subtitulo, .width = 440});
     }(contexto, cuerpo, ok, etiquetaModo(modo));
+}
+
+// ------------------------------------------------------------------ delivery service
+
+namespace {
+QCoro::Task<> abrirDomicilio(QJsonObject config, QPointer<QWidget> contexto, qint64 idNegocio, ConfigNegocioModal::AlGuardar alGuardar)
+{
+    const QList<QJsonObject> servicios = co_await ServicioService::fetchServicios(idNegocio);
+    if (!contexto)
+        co_return;
+    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    // The value the dialog opened with goes back unchanged (null included) unless another is chosen.
+    const QJsonValue inicial = config.value(QStringLiteral("restaurante_id_servicio_domicilio"));
+    AppDropdownField *campo = nullptr;
+    if (servicios.isEmpty()) {
+        auto *t = textoPequeno(QStringLiteral("Todavía no tienes ningún servicio creado. Crea uno (por ejemplo \"Domicilio\") en el catálogo de "
+                                              "Servicios y vuelve aquí a elegirlo."),
+                               d, &OrvaneColors::text2);
+        t->setObjectName(QStringLiteral("sinServicios"));
+        d->campos()->addWidget(t);
+    } else {
+        OpcionesDropdown opciones;
+        for (const QJsonObject &s : servicios)
+            if (const std::optional<qint64> id = lectura::entero(s.value(QStringLiteral("id_servicio"))))
+                opciones.append({*id, lectura::texto(s.value(QStringLiteral("nombre")))});
+        const std::optional<qint64> actual = lectura::entero(inicial);
+        campo = new AppDropdownField(QStringLiteral("SERVICIO DE DOMICILIO"), QStringLiteral("Sin configurar"), d);
+        campo->setObjectName(QStringLiteral("servicioDomicilio"));
+        campo->setOptions(std::move(opciones));
+        campo->setValue(actual ? QVariant(*actual) : QVariant());
+        QObject::connect(campo, &AppDropdownField::changed, campo, [campo](const QVariant &v) { campo->setValue(v); });
+        d->campos()->addWidget(campo);
+    }
+    d->campos()->addWidget(textoPequeno(QStringLiteral("Sin configurar, un domicilio con cargo de envío no se podrá cobrar."), d));
+    QPointer<AppDropdownField> pc(campo);
+    d->setParcial([pc, inicial] {
+        const bool elegido = pc && !pc->muestraPlaceholder();
+        return QJsonObject{{QStringLiteral("restaurante_id_servicio_domicilio"),
+                            elegido ? QJsonValue(pc->value().toLongLong()) : (inicial.isUndefined() ? QJsonValue() : inicial)}};
+    });
+    co_await abrir(contexto, QStringLiteral("Servicio de domicilio"), QStringLiteral("Qué servicio representa el cargo de envío al cobrar"), d);
+}
+}
+
+void ConfigNegocioModal::domicilio(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+{
+    abrirDomicilio(std::move(config), contexto, idNegocio, std::move(alGuardar));
+}
+
+// ------------------------------------------------------------------ logo
+
+PreviaLogo::PreviaLogo(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("previaLogo"));
+    setFixedHeight(130);
+    alCambiarTema(this, [this] { update(); });
+}
+
+void PreviaLogo::setBytes(const std::optional<QByteArray> &bytes)
+{
+    bytes_ = bytes;
+    imagen_ = bytes ? QImage::fromData(*bytes) : QImage();
+    update();
+}
+
+QString PreviaLogo::estado() const
+{
+    if (!bytes_ || bytes_->isEmpty())
+        return QStringLiteral("sinLogo");
+    return imagen_.isNull() ? QStringLiteral("ilegible") : QStringLiteral("imagen");
+}
+
+void PreviaLogo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // White in both themes: the logo is printed on white paper.
+    p.setPen(QPen(OrvaneColors::c().border, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(caja, 12, 12);
+    const QString e = estado();
+    if (e == QStringLiteral("imagen")) {
+        const QRectF area = caja.adjusted(12, 12, -12, -12);
+        QSizeF t = QSizeF(imagen_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(area.center().x() - t.width() / 2, area.center().y() - t.height() / 2, t.width(), t.height()), imagen_);
+        return;
+    }
+    const QColor gris(0x6b, 0x72, 0x80);
+    p.setPen(gris);
+    p.setFont(AppType::fuente(QStringLiteral("Inter"), 12.5, 500));
+    if (e == QStringLiteral("sinLogo")) {
+        pintarIcono(p, QRectF(caja.left(), caja.center().y() - 34, caja.width(), 36), QStringLiteral("image"), EstiloIcono::regular, 30, gris);
+        p.drawText(QRectF(caja.left(), caja.center().y() + 6, caja.width(), 22), Qt::AlignCenter, QStringLiteral("Sin logo"));
+    } else {
+        p.drawText(caja, Qt::AlignCenter, QStringLiteral("No se pudo mostrar la imagen"));
+    }
+}
+
+DialogoLogo::DialogoLogo(qint64 idNegocio, std::optional<QByteArray> actual, ConfigNegocioModal::AlGuardarLogo alGuardar, QWidget *parent)
+    : QWidget(parent), idNegocio_(idNegocio), alGuardar_(std::move(alGuardar)), bytes_(std::move(actual))
+{
+    setObjectName(QStringLiteral("dialogoLogo"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    previa_ = new PreviaLogo(this);
+    col->addWidget(previa_);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(10);
+    elegir_ = AppButton::secondary(QString(), {.icono = QStringLiteral("upload-simple"), .onPressedAsync = [this] { return elegir(); }});
+    elegir_->setObjectName(QStringLiteral("elegirLogo"));
+    quitar_ = AppButton::ghost(QStringLiteral("Quitar"), {.icono = QStringLiteral("trash"), .onPressed = [this] { quitar(); }});
+    quitar_->setObjectName(QStringLiteral("quitarLogo"));
+    fila->addWidget(elegir_);
+    fila->addWidget(quitar_);
+    fila->addStretch(1);
+    col->addLayout(fila);
+    aviso_ = new AppAviso(AppAviso::Tono::advertencia, this);
+    aviso_->setObjectName(QStringLiteral("mensajeLogo"));
+    col->addWidget(aviso_);
+    col->addWidget(textoPequeno(QStringLiteral("PNG o JPG. Las imágenes grandes se reducen solas antes de subirlas. El logo queda guardado en el "
+                                               "negocio, así que se imprime desde TODOS los equipos, no solo desde este."),
+                                this));
+    auto *botones = new QHBoxLayout;
+    botones->setSpacing(10);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [this] { AppModal::cerrar(this); }});
+    cancelar->setObjectName(QStringLiteral("cancelarLogo"));
+    guardar_ = AppButton::primary(QStringLiteral("Guardar"), {.onPressedAsync = [this] { return guardar(); }});
+    guardar_->setObjectName(QStringLiteral("guardarLogo"));
+    botones->addWidget(cancelar, 1);
+    botones->addWidget(guardar_, 1);
+    col->addSpacing(6);
+    col->addLayout(botones);
+    pintar();
+}
+
+QString DialogoLogo::mensaje() const
+{
+    return aviso_->texto();
+}
+
+void DialogoLogo::pintar()
+{
+    previa_->setBytes(bytes_);
+    const bool hay = bytes_ && !bytes_->isEmpty();
+    elegir_->setText(hay ? QStringLiteral("Cambiar imagen") : QStringLiteral("Elegir imagen"));
+    elegir_->setEnabled(!guardando_);
+    quitar_->setVisible(hay);
+    quitar_->setEnabled(!guardando_);
+    guardar_->setText(guardando_ ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
+    guardar_->setEnabled(cambiado_ && !guardando_);
+}
+
+QCoro::Task<> DialogoLogo::elegir()
+{
+    QPointer<DialogoLogo> yo(this);
+    std::optional<LogoElegido> elegido;
+    QString error;
+    try {
+        elegido = co_await logo_negocio::elegirLogo(this);
+    } catch (const LogoInvalidoError &e) {
+        error = e.mensaje();
+    } catch (...) {
+        error = QStringLiteral("No se pudo leer el archivo.");
+    }
+    if (!yo)
+        co_return;
+    if (!error.isEmpty()) {
+        // The image shown stays as it was.
+        aviso_->setTexto(error);
+        co_return;
+    }
+    if (!elegido)
+        co_return;
+    bytes_ = elegido->bytes;
+    dataUri_ = elegido->dataUri;
+    cambiado_ = true;
+    aviso_->setTexto({});
+    pintar();
+}
+
+void DialogoLogo::quitar()
+{
+    bytes_.reset();
+    dataUri_.reset();
+    cambiado_ = true;
+    aviso_->setTexto({});
+    pintar();
+}
+
+QCoro::Task<> DialogoLogo::guardar()
+{
+    if (guardando_ || !cambiado_)
+        co_return;
+    QPointer<DialogoLogo> yo(this);
+    guardando_ = true;
+    aviso_->setTexto({});
+    pintar();
+    const ResultadoServicio r = co_await NegocioService::guardarLogo(idNegocio_, dataUri_);
+    if (!yo)
+        co_return;   // closed meanwhile: the answer is dropped
+    if (r.exito()) {
+        const ConfigNegocioModal::AlGuardarLogo cb = alGuardar_;
+        const std::optional<QByteArray> bytes = bytes_;
+        if (cb)
+            cb(bytes);
+        if (yo)
+            AppModal::cerrar(this, true);
+        co_return;
+    }
+    guardando_ = false;
+    aviso_->setTexto(r.texto());
+    pintar();
+}
+
+void ConfigNegocioModal::logo(QWidget *contexto, qint64 idNegocio, std::optional<QByteArray> actual, AlGuardarLogo alGuardar)
+{
+    auto *d = new DialogoLogo(idNegocio, std::move(actual), std::move(alGuardar));
+    [](QPointer<QWidget> c, DialogoLogo *cuerpo) -> QCoro::Task<> {
+        if (!c) {
+            delete cuerpo;
+            co_return;
+        }
+        co_await AppModal::show(c, QStringLiteral("Logo de la empresa"), cuerpo,
+                                {.subtitle = QStringLiteral("Sale impreso en las facturas de tus clientes"), .width = 460});
+    }(contexto, d);
 }

@@ -5,12 +5,15 @@
 // successful save; a refused save keeps the dialog open with what was typed.
 //
 //   ConfigNegocioModal::caja(config, this, idNegocio, [this](const QJsonObject &c) { config_ = c; });
+#include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class AppButton;
 class AppSwitch;
@@ -24,14 +27,68 @@ public:
     static void impresion(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
     static void retenciones(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
     static void ventas(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
+    // The delivery service of restaurants: loads the services first, then opens over `contexto`
+    // if it is still there.
+    static void domicilio(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
     // Read-only: the business type and how to change it.
     static void modoNegocio(QJsonObject config, QWidget *contexto);
+    // The logo: choose, preview, remove and save; `alGuardar` receives the new bytes (none after
+    // "Quitar") once the server has them.
+    using AlGuardarLogo = std::function<void(const std::optional<QByteArray> &bytes)>;
+    static void logo(QWidget *contexto, qint64 idNegocio, std::optional<QByteArray> actual, AlGuardarLogo alGuardar);
 
     // The label and description of a business mode (any unknown mode reads as "comercio").
     static QString etiquetaModo(const QString &modo);
     static QString descripcionModo(const QString &modo);
     // The negative-stock confirmation; true only for "Entiendo, permitirlo".
     static QCoro::Task<bool> advertirInventarioNegativo(QWidget *contexto);
+};
+
+// The logo preview: a white box 130 high with the image scaled to fit, "Sin logo" without one,
+// "No se pudo mostrar la imagen" for bytes that do not draw (public for tests).
+class PreviaLogo : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviaLogo(QWidget *parent = nullptr);
+    void setBytes(const std::optional<QByteArray> &bytes);
+    const std::optional<QByteArray> &bytes() const { return bytes_; }
+    // What the box shows: "imagen", "sinLogo" or "ilegible".
+    QString estado() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::optional<QByteArray> bytes_;
+    QImage imagen_;
+};
+
+// The logo dialog's body (public for tests).
+class DialogoLogo : public QWidget {
+    Q_OBJECT
+public:
+    DialogoLogo(qint64 idNegocio, std::optional<QByteArray> actual, ConfigNegocioModal::AlGuardarLogo alGuardar, QWidget *parent = nullptr);
+    const std::optional<QByteArray> &bytes() const { return bytes_; }
+    const std::optional<QString> &dataUri() const { return dataUri_; }
+    bool cambiado() const { return cambiado_; }
+    bool guardando() const { return guardando_; }
+    QString mensaje() const;
+    QCoro::Task<> elegir();
+    void quitar();
+    QCoro::Task<> guardar();
+
+private:
+    void pintar();
+
+    qint64 idNegocio_;
+    ConfigNegocioModal::AlGuardarLogo alGuardar_;
+    std::optional<QByteArray> bytes_;
+    std::optional<QString> dataUri_;
+    bool cambiado_ = false;
+    bool guardando_ = false;
+    PreviaLogo *previa_;
+    AppButton *elegir_, *quitar_, *guardar_;
+    class AppAviso *aviso_;
 };
 
 // A title over a small description, with a switch at the right (public for tests).

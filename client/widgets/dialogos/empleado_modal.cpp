@@ -49,7 +49,10 @@ const OpcionesDropdown &opcionesDe(const QString &clave)
           {QStringLiteral("retirado"), QStringLiteral("Retirado")}}},
         {QStringLiteral("tipo_cuenta"), {{QStringLiteral("ahorros"), QStringLiteral("Ahorros")}, {QStringLiteral("corriente"), QStringLiteral("Corriente")}}},
     };
-    return m[clave];
+    // A const QHash hands back a copy through operator[]: look the entry up in place.
+    static const OpcionesDropdown ninguna;
+    const auto it = m.constFind(clave);
+    return it != m.cend() ? it.value() : ninguna;
 }
 
 const QHash<QString, QString> &porDefecto()

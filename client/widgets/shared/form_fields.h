@@ -35,6 +35,7 @@ class AppDropdownField : public QWidget {
 public:
     AppDropdownField(const QString &label, const QString &hint, QWidget *parent = nullptr);
     void setOptions(OpcionesDropdown opciones);
+    const OpcionesDropdown &options() const { return opciones_; }
     void setValue(const QVariant &valor);
     QVariant value() const { return valor_; }
     void setHint(const QString &hint);

@@ -1,0 +1,40 @@
+#pragma once
+// Withholdings practised on documents and the certificates built from them.
+//
+// A document charged with withholdings writes one row per withholding when it is registered,
+// inside its own transaction, for the business in scope:
+//
+//   certificados_retencion::registrar(c, {.tipoDocumento = "venta", .idDocumento = idVenta, .fecha = "2026-03-03",
+//       .tercero = "cliente", .idTercero = idCliente, .nombreTercero = ..., .identificacion = ...,
+//       .tipo = "fuente", .concepto = "Compras generales", .base = Dinero::pesos(1000000), .tarifaMilesimas = 2500,
+//       .valor = Dinero::pesos(25000)});
+//
+// Customer documents ("venta", "cotizacion", "orden_servicio") name the customer as the party
+// withheld from; "compra" and "documento_soporte" name the supplier. GET
+// "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
+// "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
+// withholdings made to one supplier in a period; both answer 404 when there are none.
+#include "common/dinero.h"
+
+#include <QString>
+
+class Contexto;
+
+namespace certificados_retencion {
+struct Retencion {
+    QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | documento_soporte
+    qint64 idDocumento = 0;
+    QString fecha;               // the document's date, YYYY-MM-DD
+    QString tercero;             // cliente | proveedor
+    qint64 idTercero = 0;        // 0: none
+    QString nombreTercero;
+    QString identificacion;
+    QString tipo;                // fuente | iva | ica
+    QString concepto;
+    Dinero base;
+    qint64 tarifaMilesimas = 0;  // the rate in thousandths of a percent (2.5 % = 2500)
+    Dinero valor;
+};
+
+void registrar(Contexto &c, const Retencion &r);
+}
