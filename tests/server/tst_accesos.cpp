@@ -4,22 +4,17 @@
 // changed by the account itself or replaced by an administrator. Also when the change goes
 // through another server process on the same database. On SQLite, and on PostgreSQL when one is
 // available.
-#include "servidor_prueba.h"
-#include "core/base_datos.h"
+#include "suite_servidor.h"
 #include "core/servicios.h"
 
 #include <QJsonArray>
-#include <QtTest>
 
-class PruebaAccesos : public QObject {
+class PruebaAccesos : public SuiteServidor {
     Q_OBJECT
 public:
-    explicit PruebaAccesos(ServidorPrueba::Motor motor) : motor_(motor) {}
+    using SuiteServidor::SuiteServidor;
 
 private:
-    ServidorPrueba::Motor motor_;
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int negocios_ = 0;
 
     qint64 crearRol(const NegocioPrueba &n, const QString &nombre, const QJsonObject &permisos)
@@ -36,12 +31,7 @@ private:
     static QString lista(const NegocioPrueba &n) { return QStringLiteral("/api/productos/%1").arg(n.idNegocio); }
 
 private slots:
-    void initTestCase()
-    {
-        srv_ = std::make_unique<ServidorPrueba>(motor_, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { iniciar(); }
 
     void alSiguientePedido_data()
     {
@@ -158,12 +148,6 @@ private slots:
         QCOMPARE(otro.get(lista(n), cuenta.access).status, 200);
         QCOMPARE(uno.put(QStringLiteral("/api/usuarios/%1").arg(cuenta.idUsuario), {{QStringLiteral("activo"), false}}, n.access).status, 200);
         QCOMPARE(otro.get(lista(n), cuenta.access).status, 401);
-    }
-
-    void cleanupTestCase()
-    {
-        http_.reset();
-        srv_.reset();
     }
 };
 
