@@ -22,6 +22,7 @@
 #include "providers/logo_negocio_provider.h"
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
+#include "screens/importacion_screen.h"
 #include "services/auth_service.h"
 #include "services/negocio_service.h"
 #include "theme/app_fonts.h"
@@ -30,7 +31,9 @@
 #include "theme/app_motion.h"
 #include "theme/orvane_colors.h"
 #include "utils/modo_negocio.h"
+#include "utils/export/plantilla_importacion.h"
 #include "utils/moneda.h"
+#include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -125,13 +128,6 @@ private:
 double truncado(const QJsonObject &cfg, const QString &clave, double porDefecto)
 {
     return std::trunc(config_negocio::numero(cfg, clave, porDefecto));
-}
-
-QString enumerar(const QStringList &l)
-{
-    if (l.size() <= 1)
-        return l.value(0);
-    return QStringList(l.mid(0, l.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ") + l.last();
 }
 
 void mostrarLegal(QWidget *contexto, QString slug)
@@ -526,18 +522,16 @@ QWidget *ConfiguracionScreen::construir()
 
     // SISTEMA
     if (editor) {
-        const QStringList secciones = modo_negocio::seccionesDelModo(ambito_.auth().modoNegocio());
-        QStringList entidades;
-        for (const auto &[sec, nombre] : {std::pair{QStringLiteral("CLIENTES"), QStringLiteral("Clientes")},
-                                          std::pair{QStringLiteral("PRODUCTOS"), QStringLiteral("Productos")},
-                                          std::pair{QStringLiteral("PROVEEDORES"), QStringLiteral("Proveedores")}})
-            if (secciones.contains(sec))
-                entidades << nombre;
+        const QStringList entidades = importacion_screen::etiquetasDelModo(ambito_.auth().modoNegocio());
         auto [b, t] = grupo(QStringLiteral("SISTEMA"));
-        // The import page is not part of this build yet.
         t->agregar(new OpcionConfiguracion(QStringLiteral("upload-simple"), QStringLiteral("Migración de datos"),
-                                           QStringLiteral("Importa ") + enumerar(entidades) + QStringLiteral(" desde un Excel de otro software"),
-                                           {}, pagina));
+                                           QStringLiteral("Importa ") + PlantillaImportacion::enumerar(entidades)
+                                               + QStringLiteral(" desde un Excel de otro software"),
+                                           [this] {
+                                               if (Navegador *n = Navegador::de(this))
+                                                   n->push(new ImportacionScreen(ambito_));
+                                           },
+                                           pagina));
     }
 
     // APARIENCIA

@@ -120,6 +120,10 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
             q.exec(pragma);
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // Statements are prepared once and run many times (see sentencias_): each run is planned
+        // for its own values and the table sizes of that moment, never with a plan fixed while a
+        // table was still small.
+        q.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
         if (soloLectura_)
             q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
@@ -127,6 +131,7 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
 
 BaseDatos::~BaseDatos()
 {
+    sentencias_.clear();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nombre_);
@@ -217,19 +222,30 @@ void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que)
     throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
 }
 
-QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p)
+QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QString *textoPreparado)
 {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
     const QString texto = adaptar(sql);
     if (p.isEmpty()) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
         // No values to bind (schema statements among them, which PostgreSQL cannot prepare).
         if (!q.exec(texto))
             fallo(q, texto, "SQL failed:");
         return q;
     }
-    if (!q.prepare(texto))
-        fallo(q, texto, "SQL prepare failed:");
+    if (textoPreparado)
+        *textoPreparado = texto;
+    // A statement prepared before is taken out of the cache: nobody else holds it while it runs.
+    QSqlQuery q;
+    if (const auto it = sentencias_.find(texto); it != sentencias_.end()) {
+        q = std::move(*it);
+        sentencias_.erase(it);
+    } else {
+        q = QSqlQuery(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(texto))
+            fallo(q, texto, "SQL prepare failed:");
+    }
     for (const auto &[nombre, v] : p) {
         // A null QString means "no text": store it as empty text. SQL NULL is an invalid QVariant.
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
@@ -248,8 +264,36 @@ bool BaseDatos::esDuplicado(const QString &e)
            || e.contains(QStringLiteral("duplicate key"));
 }
 
-QSqlQuery BaseDatos::ejecutar(const QString &sql, Parametros p) { return preparar(sql, aLista(p)); }
-QSqlQuery BaseDatos::ejecutar(const QString &sql, const ParametrosLista &p) { return preparar(sql, p); }
+void BaseDatos::guardarSentencia(const QString &texto, QSqlQuery q, bool terminar)
+{
+    if (texto.isEmpty())
+        return;
+    // A statement whose rows were read lets go of them (and, on SQLite, of its read snapshot).
+    if (terminar)
+        q.finish();
+    if (sentencias_.size() >= kMaxSentencias)
+        sentencias_.clear();
+    sentencias_.insert(texto, std::move(q));
+}
+
+QSqlQuery BaseDatos::ejecutar(const QString &sql, Parametros p) { return ejecutar(sql, aLista(p)); }
+
+QSqlQuery BaseDatos::ejecutar(const QString &sql, const ParametrosLista &p)
+{
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    // Rows go to the caller, who reads them at its pace: that statement is not reused. One that
+    // gives no rows is done: the caller gets it (for its rows affected) and the cache keeps the
+    // same statement for the next run of that text. Sharing one statement is the point here, so
+    // the copy Qt discourages is wanted.
+    if (texto.isEmpty() || q.isSelect())
+        return q;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    guardarSentencia(texto, QSqlQuery(q), false);
+    QT_WARNING_POP
+    return q;
+}
 
 BaseDatos::Salida BaseDatos::salidaDe(const QString &nombre, const FormatoFila &f)
 {
@@ -367,10 +411,13 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, Parametros p, con
 
 std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
-    QSqlQuery q = preparar(sql, p);
-    if (!q.next())
-        return std::nullopt;
-    return aJson(q, f);
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    std::optional<QJsonObject> o;
+    if (q.next())
+        o = aJson(q, f);
+    guardarSentencia(texto, std::move(q));
+    return o;
 }
 
 QJsonArray BaseDatos::filas(const QString &sql, Parametros p, const FormatoFila &f)
@@ -380,20 +427,24 @@ QJsonArray BaseDatos::filas(const QString &sql, Parametros p, const FormatoFila 
 
 QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
-    QSqlQuery q = preparar(sql, p);
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
     QJsonArray a;
     const Conversor conversor(q, f);
     while (q.next())
         a.append(conversor.fila(q));
+    guardarSentencia(texto, std::move(q));
     return a;
 }
 
 QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila)
 {
-    QSqlQuery q = preparar(sql, p);
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
     QJsonArray a;
     while (q.next())
         a.append(fila(q));
+    guardarSentencia(texto, std::move(q));
     return a;
 }
 
@@ -401,18 +452,24 @@ QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, 
 
 QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
 {
-    QSqlQuery q = preparar(sql, p);
-    return q.next() ? q.value(0) : QVariant();
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    guardarSentencia(texto, std::move(q));
+    return v;
 }
 
 qint64 BaseDatos::insertar(const QString &sql, Parametros p) { return insertar(sql, aLista(p)); }
 
 qint64 BaseDatos::insertar(const QString &sql, const ParametrosLista &p)
 {
-    QSqlQuery q = preparar(sql, p);
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
     if (!q.next())
         throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-    return q.value(0).toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    guardarSentencia(texto, std::move(q));
+    return id;
 }
 
 bool BaseDatos::intentarEnPuntoGuardado(const QString &nombre, const std::function<void()> &paso)

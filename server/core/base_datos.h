@@ -1,6 +1,7 @@
 #pragma once
 #include "core/errores.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -70,6 +71,7 @@ public:
     void migrar();
 
     // Statements. They throw ErrorApi(500) on a database error (logged without the values).
+    // `ejecutar` hands back the statement: its rows, or its rows affected read at once.
     QSqlQuery ejecutar(const QString &sql, Parametros p = {});
     QSqlQuery ejecutar(const QString &sql, const ParametrosLista &p);
     std::optional<QJsonObject> fila(const QString &sql, Parametros p = {}, const FormatoFila &f = FormatoFila::crudo());
@@ -118,11 +120,21 @@ public:
     static QStringList columnasDineroEnConflicto();
 
 private:
-    QSqlQuery preparar(const QString &sql, const ParametrosLista &p);
+    // Runs a statement; `textoPreparado` receives the text of a prepared one (a statement without
+    // values is not prepared, and leaves it empty).
+    QSqlQuery preparar(const QString &sql, const ParametrosLista &p, QString *textoPreparado = nullptr);
+    // Keeps a prepared statement whose rows were read (or that gives none) for the next run of the
+    // same text; `terminar` lets go of its rows first.
+    void guardarSentencia(const QString &texto, QSqlQuery q, bool terminar = true);
     QString adaptar(const QString &sql) const;
     // Throws the error of a failed statement: 409 for a duplicate key, EscrituraEnLectura for a
     // write on a reading connection, 500 otherwise (logged without the values).
     [[noreturn]] void fallo(const QSqlQuery &q, const QString &texto, const char *que) const;
+
+    // Prepared statements by text, so each is prepared once per connection (on PostgreSQL a
+    // prepare and its release are round trips of their own). A statement in use is never here.
+    static constexpr int kMaxSentencias = 256;
+    QHash<QString, QSqlQuery> sentencias_;
 
     Motor motor_ = Motor::SQLite;
     bool soloLectura_ = false;

@@ -300,7 +300,9 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
     if (conTransferencia)
         return errorYCerrar(411, QStringLiteral("La solicitud debe indicar su tamaño con Content-Length"));
     // Refused by its declared size, before a byte of the body is read.
-    if (largo.value_or(0) > frente_->limites().maxCuerpo)
+    const LimitesHttp &lim = frente_->limites();
+    const qint64 deRuta = lim.maxCuerpoDeRuta ? lim.maxCuerpoDeRuta(solicitud_.metodo, solicitud_.ruta) : 0;
+    if (largo.value_or(0) > (deRuta > 0 ? deRuta : lim.maxCuerpo))
         return errorYCerrar(413, QStringLiteral("La solicitud es demasiado grande"));
     inicioCuerpo_ = fin;
     largoCuerpo_ = largo.value_or(0);

@@ -16,9 +16,10 @@
 //    connection is busy (body or answer in progress) the newcomer gets a short 503 at once.
 //  - A request's head must arrive within the header timeout and be at most `maxCabecera` bytes
 //    (408 / 431); its body must arrive within the body timeout (408: a Content-Length that lies
-//    does not hold the connection). A declared length above `maxCuerpo` is refused with 413
-//    before any byte of the body is read. Only the declared bytes are ever read, and the socket's
-//    own buffer is bounded, so a connection never holds much more than one capped body.
+//    does not hold the connection). A declared length above `maxCuerpo` (or the limit its route
+//    declares: a file upload takes more) is refused with 413 before any byte of the body is read.
+//    Only the declared bytes are ever read, and the socket's own buffer is bounded, so a
+//    connection never holds much more than one capped body.
 //  - Between requests a keep-alive connection may stay idle for the idle timeout.
 //  - An answer is written whole before the next request on the connection is read (a client
 //    that does not read its answers is cut after the body timeout).
@@ -48,6 +49,8 @@ struct LimitesHttp {
     int maxConexiones = 512;
     int maxCabecera = 32 * 1024;           // bytes of request line and headers
     qint64 maxCuerpo = 8 * 1024 * 1024;    // bytes of a body
+    // The limit of a request's route when it declares its own (0: none), by method and path.
+    std::function<qint64(const QString &metodo, const QString &ruta)> maxCuerpoDeRuta;
     int plazoCabeceraMs = 10'000;
     int plazoCuerpoMs = 30'000;
     int plazoInactivaMs = 30'000;

@@ -231,7 +231,7 @@ void Contexto::resolverNegocio()
     }
     if (req.tieneQ(QStringLiteral("id_negocio")))
         nombrados << idNegocioDe(QJsonValue(req.q(QStringLiteral("id_negocio")))).value_or(0);
-    if (req.metodo != QStringLiteral("GET")) {
+    if (req.metodo != QStringLiteral("GET") && !req.esFormulario()) {
         const QJsonValue v = req.cuerpo().value(QStringLiteral("id_negocio"));
         if (!v.isUndefined() && !v.isNull())
             nombrados << idNegocioDe(v).value_or(0);

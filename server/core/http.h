@@ -79,6 +79,8 @@ struct Solicitud {
     // The body as a JSON object (empty when there is none); 400 with a Spanish message when it is
     // not one.
     QJsonObject cuerpo() const;
+    // The body is a form with files (multipart/form-data), not a JSON document.
+    bool esFormulario() const { return cabecera("content-type").trimmed().toLower().startsWith("multipart/form-data"); }
     // A path parameter as a positive integer id; 404 when it is not one.
     qint64 id(const QString &nombre) const;
     QString param(const QString &nombre) const { return params.value(nombre); }
@@ -191,11 +193,19 @@ struct Ruta {
     Manejador manejador;
     int literales = 0;
     bool exigeClave = false;
+    qsizetype maxCuerpo = 0;   // the largest body the route takes (413 above it); 0: the server's setting
 
     // Refuses a write that comes without an Idempotency-Key (400).
     Ruta &conClave()
     {
         exigeClave = true;
+        return *this;
+    }
+    // Takes bodies up to `bytes` instead of the server's limit (file uploads). The front refuses a
+    // larger declared length before it reads the body (core/frente_http.h).
+    Ruta &conCuerpoMaximo(qsizetype bytes)
+    {
+        maxCuerpo = bytes;
         return *this;
     }
     // The names of the "<name>" parts.

@@ -22,3 +22,4 @@ void registrarEmpleados(Enrutador &r);
 void registrarAjustes(Enrutador &r);
 void registrarFacturacionElectronica(Enrutador &r);
 void registrarCertificadosRetencion(Enrutador &r);
+void registrarImportacion(Enrutador &r);

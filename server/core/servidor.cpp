@@ -44,6 +44,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarAjustes(rutas_);
     registrarFacturacionElectronica(rutas_);
     registrarCertificadosRetencion(rutas_);
+    registrarImportacion(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())
@@ -100,6 +101,12 @@ quint16 ServidorOrvane::iniciar(QString *error)
     limites.plazoCabeceraMs = config_.plazoCabeceraMs;
     limites.plazoCuerpoMs = config_.plazoCuerpoMs;
     limites.plazoInactivaMs = config_.plazoInactivaMs;
+    limites.maxCuerpoDeRuta = [this](const QString &metodo, const QString &ruta) -> qint64 {
+        QHash<QString, QString> params;
+        bool otroMetodo = false;
+        const Ruta *r = rutas_.buscar(metodo, ruta, &params, &otroMetodo);
+        return r ? r->maxCuerpo : 0;
+    };
     frente_ = new FrenteHttp(limites, [this](Solicitud &&s, Responder r) { recibir(std::move(s), std::move(r)); }, this);
     if (!frente_->listen(config_.host, config_.puerto)) {
         if (error)

@@ -275,10 +275,9 @@ Respuesta lista(Contexto &c)
     return Respuesta::ok(out);
 }
 
-Respuesta crear(Contexto &c, qint64 n, const Datos &d)
+// The new customer's row, index words and audit entry; the code given, else the next one.
+qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codigoDado)
 {
-    if (!c.puede(kSeccion, QStringLiteral("crear")) && !puedeAlguna(c, kSeccionesDocumento, {QStringLiteral("crear")}))
-        sinPermiso();
     if (!d.identificacion)
         err::solicitudInvalida(QStringLiteral("El campo identificación es obligatorio"));
     if (!d.nombre)
@@ -289,7 +288,7 @@ Respuesta crear(Contexto &c, qint64 n, const Datos &d)
     if (!d.ciudad.isEmpty() && d.departamento.isEmpty())
         err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
     exigirIdentificacionLibre(c.db, n, clave, *d.identificacion, 0);
-    const QString codigo = siguienteCodigo(c.db, n);
+    const QString codigo = codigoDado.isEmpty() ? siguienteCodigo(c.db, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const qint64 id = c.db.insertar(QStringLiteral(
@@ -305,6 +304,14 @@ Respuesta crear(Contexto &c, qint64 n, const Datos &d)
          {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
     indexar(c.db, n, id, *d.nombre, *d.identificacion, codigo);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, *d.identificacion));
+    return id;
+}
+
+Respuesta crear(Contexto &c, qint64 n, const Datos &d)
+{
+    if (!c.puede(kSeccion, QStringLiteral("crear")) && !puedeAlguna(c, kSeccionesDocumento, {QStringLiteral("crear")}))
+        sinPermiso();
+    const qint64 id = crearRegistro(c, n, d, {});
     const QJsonObject ficha = *clientes::ficha(c.db, id);
     return Respuesta::exito(QStringLiteral("Cliente creado"), {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), ficha}}, 201);
 }
@@ -489,6 +496,11 @@ std::optional<QJsonObject> ficha(BaseDatos &db, qint64 idCliente)
     if (!f)
         return std::nullopt;
     return aFicha(*f);
+}
+
+qint64 crear(Contexto &c, qint64 idNegocio, const QJsonObject &datos, const QString &codigo)
+{
+    return crearRegistro(c, idNegocio, leer(datos), codigo);
 }
 
 QJsonObject fichaPropia(Contexto &c, qint64 idCliente)

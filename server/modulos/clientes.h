@@ -14,6 +14,12 @@ namespace clientes {
 // not chosen. Nothing when the customer does not exist.
 std::optional<QJsonObject> ficha(BaseDatos &db, qint64 idCliente);
 
+// Creates a customer of the business from a body of the customer form's shape, with its index
+// words and audit entry, under the commercial code given (empty: the next one of the business).
+// Refuses with Spanish messages (400 data, 409 a document number the business already has).
+// Returns the new id. Rights are the caller's business.
+qint64 crear(Contexto &c, qint64 idNegocio, const QJsonObject &datos, const QString &codigo = {});
+
 // The customer record when it belongs to the caller's business; 404 otherwise.
 QJsonObject fichaPropia(Contexto &c, qint64 idCliente);
 

@@ -177,8 +177,9 @@ void exigirUnicos(BaseDatos &db, qint64 negocio, qint64 excluir, const std::opti
                            {{QStringLiteral("campo"), QStringLiteral("codigo_barras")}});
     }
     if (referencia && !referencia->isEmpty()) {
+        // "referencia_clave <> ''" lets the partial unique index answer (else every product is read).
         const auto o = db.fila(QStringLiteral("SELECT nombre FROM productos WHERE id_negocio = :n AND referencia_clave = :r "
-                                              "AND referencia <> '' AND id_producto <> :x"),
+                                              "AND referencia_clave <> '' AND id_producto <> :x"),
                                {{":n", negocio}, {":r", claves::deTexto(*referencia)}, {":x", excluir}});
         if (o)
             throw ErrorApi(409, QStringLiteral("La referencia %1 ya está asignada al producto \"%2\"")
@@ -313,7 +314,7 @@ Respuesta porCodigoBarras(Contexto &c)
     const QStringList consultas = {
         QStringLiteral("p.codigo_barras = :c AND p.codigo_barras <> ''"),
         QStringLiteral("p.codigo_clave = :k"),
-        QStringLiteral("p.referencia_clave = :k AND p.referencia <> ''"),
+        QStringLiteral("p.referencia_clave = :k AND p.referencia_clave <> ''"),
     };
     for (const QString &cond : consultas) {
         const auto f = c.db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, cond),

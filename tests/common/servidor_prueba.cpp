@@ -184,6 +184,11 @@ QString ServidorHijo::url() const
     return QStringLiteral("http://127.0.0.1:%1").arg(puerto_);
 }
 
+qint64 ServidorHijo::pid() const
+{
+    return proc_ ? proc_->processId() : 0;
+}
+
 bool ServidorHijo::esperarFin(int ms)
 {
     if (!proc_)

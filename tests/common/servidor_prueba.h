@@ -65,6 +65,8 @@ public:
     // ("NAME=value"); false when it does not come up.
     bool iniciar(const QString &urlBaseDatos, const QString &carpetaDatos, const QStringList &entorno = {});
     QString url() const;
+    // The process's id (0 when it is not running): benchmarks read its memory.
+    qint64 pid() const;
     // Waits for the process to end by itself (after an injected crash); true when it did.
     bool esperarFin(int ms = 30000);
     void detener();

@@ -1,15 +1,11 @@
 #include "utils/export/reporte_excel.h"
 
-#include "utils/export/error_exportacion.h"
 #include "utils/export/guardar_archivo.h"
 #include "utils/export/guardar_archivo_io.h"
+#include "utils/export/libro_xlsx.h"
 #include "utils/export/reporte_pdf.h"
 
-#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
@@ -220,21 +216,7 @@ QVariant ReporteExcel::_valor(const QJsonValue &valor, const QString &tipo)
 
 QByteArray ReporteExcel::construir(const ReporteData &reporte)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw ErrorExportacion(s("no se pudo crear una carpeta temporal"));
-    const QString ruta = dir.filePath(s("reporte.xlsx"));
-    lxw_workbook *libro = workbook_new(QFile::encodeName(ruta).constData());
-    if (!libro)
-        throw ErrorExportacion(s("no se pudo crear el libro"));
-    escribirLibro(libro, reporte);
-    const lxw_error err = workbook_close(libro);
-    if (err != LXW_NO_ERROR)
-        throw ErrorExportacion(s("no se pudo escribir el libro: ") + QString::fromUtf8(lxw_strerror(err)));
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return libro_xlsx::construir([&](lxw_workbook *libro) { escribirLibro(libro, reporte); });
 }
 
 QCoro::Task<QString> ReporteExcel::exportar(ReporteData reporte)

@@ -1,0 +1,50 @@
+#pragma once
+// What the server answers to a spreadsheet upload (validation or import), as the import page reads
+// it: the counters per entity, the rows with errors, the rows that already exist, the contact
+// fields that will be imported empty, and the sheets that do not apply.
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One entity's counters ("clientes", "productos", "proveedores"); a missing counter counts 0.
+struct ResumenEntidad {
+    int ok = 0;          // rows to import (validation) or imported (import)
+    int omitidas = 0;    // rows that already exist
+    int errores = 0;     // rows refused
+    int avisos = 0;      // contact fields that will be imported empty
+    static ResumenEntidad fromJson(const QJsonObject &o);
+};
+
+// One row of `errores`, `omitidas` or `avisos`.
+struct ObservacionImportacion {
+    QString hoja;
+    int fila = 0;
+    std::optional<QString> columna;   // the column's header, when the observation names one
+    QString mensaje;
+    static ObservacionImportacion fromJson(const QJsonObject &o);
+};
+
+struct ResultadoImportacion {
+    bool ok = false;            // the server processed the file
+    bool importado = false;     // the answer's `importado` is exactly true
+    QMap<QString, ResumenEntidad> resumen;   // by entity key
+    QList<ObservacionImportacion> errores, omitidas, avisos;
+    QStringList hojasIgnoradas;
+    std::optional<QString> message;   // the answer's `error`, or the text of a failure
+
+    static ResultadoImportacion fallo(const QString &mensaje);
+    // From a decoded answer object and its status: processed when the answer carries `resumen` or
+    // the status is 200. Nothing when a part has the wrong shape (a `resumen` that is not an
+    // object, a list that is not a list).
+    static std::optional<ResultadoImportacion> fromJson(const QJsonObject &o, int status);
+
+    // Rows with errors, skipped rows and dropped fields in the whole file: the counters of
+    // `resumen` (the server may list only the first rows of each kind), else the lists' sizes.
+    int totalErrores() const;
+    int totalOmitidas() const;
+    int totalAvisos() const;
+};

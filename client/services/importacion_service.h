@@ -1,0 +1,33 @@
+#pragma once
+// The spreadsheet upload of the data migration: POST "/api/importacion/<id_negocio>/excel" with
+// the file as the one multipart part "archivo", to validate it (confirmar=0, nothing is stored) or
+// to import it (confirmar=1). The upload builds its own request: it may take up to 300 s instead
+// of the usual 20 s, refreshes the token once on 401 through the shared refresh and sends again,
+// and each import send carries a fresh idempotency key.
+//
+//   const ResultadoImportacion r = co_await ImportacionService::subirExcel(id, bytes, "clientes.xlsx", false);
+//   if (!r.ok) OrvaneToast::error(this, r.message.value_or("No se pudo validar el archivo"));
+#include "models/resultado_importacion.h"
+#include "services/api_client.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class ImportacionService {
+public:
+    static constexpr std::chrono::milliseconds kEspera{300000};
+    static inline const QString kTextoTamano = QStringLiteral("El archivo supera el tamaño máximo permitido (10 MB).");
+
+    // Never throws; every failure is a result with `ok` false and its text.
+    static QCoro::Task<ResultadoImportacion> subirExcel(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar);
+
+    // One send with the token given (none: no Authorization header).
+    static QCoro::Task<RespuestaApi> _enviar(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar,
+                                             std::optional<QString> token);
+    // The multipart body of one file part "archivo"; `contentType` receives the header's value.
+    static QByteArray cuerpoMultipart(const QByteArray &bytes, const QString &nombre, QByteArray *contentType);
+};
