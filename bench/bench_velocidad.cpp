@@ -299,12 +299,16 @@ int main(int argc, char **argv)
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = ? ORDER BY p.nombre_orden, p.id_producto LIMIT 50")
                       .arg(productos::kColumnas));
+        // The number of columns read once, as the server's conversion decides its columns once.
+        q.bindValue(0, n.idNegocio);
+        q.exec();
+        const int columnas = q.record().count();
         const auto directa = [&] {
             q.bindValue(0, n.idNegocio);
             q.exec();
             QVariantList valores;
             while (q.next())
-                for (int k = 0; k < q.record().count(); ++k)
+                for (int k = 0; k < columnas; ++k)
                     valores << q.value(k);
         };
         const double directaMs = tiempoMs(rep, directa);
@@ -335,7 +339,7 @@ int main(int argc, char **argv)
             qb.bindValue(1, barrasDirectas.at(i++ % barrasDirectas.size()));
             qb.exec();
             while (qb.next())
-                for (int k = 0; k < qb.record().count(); ++k)
+                for (int k = 0; k < columnas; ++k)
                     qb.value(k);
         });
         std::printf("  barcode over HTTP           %8.3f ms median  the statement reused     %8.3f ms             %.1fx\n", bc.medianaMs,

@@ -347,26 +347,31 @@ QJsonValue BaseDatos::valorJson(const QVariant &v)
     }
 }
 
-namespace {
 // The rows of one result as JSON objects. What each column becomes is decided once, from the
 // result's columns: every row starts as a copy of an object with all the keys (kept in order) and
 // only its values are set, instead of inserting each key of each row.
-class Conversor {
+class ConversorFilas {
 public:
-    Conversor(const QSqlQuery &q, const FormatoFila &f)
+    ConversorFilas(const QSqlQuery &q, const FormatoFila &f) : formato_(f)
     {
         const QSqlRecord r = q.record();
-        QHash<QString, int> ultima; // a repeated name keeps its last column, as inserting did
+        QList<std::pair<QString, int>> nombres;
+        nombres.reserve(r.count());
         for (int i = 0; i < r.count(); ++i)
-            ultima.insert(r.fieldName(i), i);
-        for (auto it = ultima.cbegin(); it != ultima.cend(); ++it) {
-            columnas_.append({it.value(), &f == &FormatoFila::crudo() ? BaseDatos::Salida::igual : BaseDatos::salidaDe(it.key(), f)});
-            plantilla_.insert(it.key(), QJsonValue::Null);
+            nombres.append({r.fieldName(i), i});
+        // The object's keys are in order: so are the columns. A repeated name keeps its last
+        // column, as inserting each one did.
+        std::stable_sort(nombres.begin(), nombres.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < nombres.size(); ++i) {
+            if (i + 1 < nombres.size() && nombres.at(i + 1).first == nombres.at(i).first)
+                continue;
+            const QString &nombre = nombres.at(i).first;
+            columnas_.append({nombres.at(i).second, &f == &FormatoFila::crudo() ? BaseDatos::Salida::igual : BaseDatos::salidaDe(nombre, f)});
+            plantilla_.insert(nombre, QJsonValue::Null);
         }
-        // The object's keys are in order: so are the columns.
-        std::sort(columnas_.begin(), columnas_.end(),
-                  [&](const Columna &a, const Columna &b) { return r.fieldName(a.indice) < r.fieldName(b.indice); });
     }
+
+    const FormatoFila &formato() const { return formato_; }
 
     QJsonObject fila(const QSqlQuery &q) const
     {
@@ -384,14 +389,25 @@ private:
         int indice;
         BaseDatos::Salida salida;
     };
+    FormatoFila formato_;
     QList<Columna> columnas_;
     QJsonObject plantilla_;
 };
-}
 
 QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
 {
-    return Conversor(q, f).fila(q);
+    return ConversorFilas(q, f).fila(q);
+}
+
+const ConversorFilas &BaseDatos::conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f)
+{
+    auto it = conversores_.find(texto);
+    if (it == conversores_.end() || !(it.value()->formato() == f)) {
+        if (conversores_.size() >= kMaxSentencias)
+            conversores_.clear();
+        it = conversores_.insert(texto, std::make_shared<const ConversorFilas>(q, f));
+    }
+    return *it.value();
 }
 
 QJsonObject BaseDatos::aSalida(QJsonObject o, const FormatoFila &f)
@@ -415,7 +431,7 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosL
     QSqlQuery q = preparar(sql, p, &texto);
     std::optional<QJsonObject> o;
     if (q.next())
-        o = aJson(q, f);
+        o = texto.isEmpty() ? aJson(q, f) : conversor(texto, q, f).fila(q);
     guardarSentencia(texto, std::move(q));
     return o;
 }
@@ -430,9 +446,15 @@ QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const 
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     QJsonArray a;
-    const Conversor conversor(q, f);
+    if (texto.isEmpty()) {
+        const ConversorFilas c(q, f);
+        while (q.next())
+            a.append(c.fila(q));
+        return a;
+    }
+    const ConversorFilas &c = conversor(texto, q, f);
     while (q.next())
-        a.append(conversor.fila(q));
+        a.append(c.fila(q));
     guardarSentencia(texto, std::move(q));
     return a;
 }

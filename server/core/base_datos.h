@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,7 +31,10 @@ struct FormatoFila {
     QSet<QString> json;
     bool dineroEnPesos = true;
     static const FormatoFila &crudo();
+    bool operator==(const FormatoFila &) const = default;
 };
+
+class ConversorFilas;
 
 // How a connection is opened.
 struct OpcionesBaseDatos {
@@ -135,6 +139,9 @@ private:
     // prepare and its release are round trips of their own). A statement in use is never here.
     static constexpr int kMaxSentencias = 256;
     QHash<QString, QSqlQuery> sentencias_;
+    // How the rows of each statement become JSON, worked out on its first run (by SQL text).
+    const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
+    QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
     Motor motor_ = Motor::SQLite;
     bool soloLectura_ = false;
