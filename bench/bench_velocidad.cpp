@@ -18,6 +18,7 @@
 //   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes]
 #include "carga_http.h"
 #include "catalogo_sintetico.h"
+#include "medicion.h"
 #include "servidor_prueba.h"
 #include "models/reporte_data.h"
 #include "modulos/productos.h"
@@ -65,15 +66,7 @@ double mediana(QList<double> v)
 // Milliseconds of `una`, median of `veces` runs after one to warm up.
 double tiempoMs(int veces, const std::function<void()> &una)
 {
-    una();
-    QList<double> ms;
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer t;
-        t.start();
-        una();
-        ms << double(t.nsecsElapsed()) / 1e6;
-    }
-    return mediana(ms);
+    return medir(veces, [&](int) { una(); }).mediana;
 }
 
 // The summary table: one row per figure of the issue, with its baseline and goal.

@@ -23,3 +23,6 @@ void registrarAjustes(Enrutador &r);
 void registrarFacturacionElectronica(Enrutador &r);
 void registrarCertificadosRetencion(Enrutador &r);
 void registrarImportacion(Enrutador &r);
+void registrarVentas(Enrutador &r);
+void registrarCartera(Enrutador &r);
+void registrarNotas(Enrutador &r);

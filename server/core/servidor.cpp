@@ -45,6 +45,9 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarFacturacionElectronica(rutas_);
     registrarCertificadosRetencion(rutas_);
     registrarImportacion(rutas_);
+    registrarVentas(rutas_);
+    registrarCartera(rutas_);
+    registrarNotas(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())

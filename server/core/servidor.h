@@ -37,6 +37,9 @@ public:
     // Runs one request without the network on the writing connection (benchmarks, tests of the
     // dispatcher); password hashing, if any, happens in place.
     Respuesta atender(Solicitud &s);
+    // The same on a connection of the caller's (a read-only one raises EscrituraEnLectura if the
+    // request comes to write).
+    Respuesta atender(Solicitud &s, BaseDatos &db);
     // Runs one request from the network: a GET on a reading thread, anything else on this thread;
     // password hashing goes to the hashing threads and the answer comes once it is done.
     void recibir(Solicitud &&s, Responder responder);
@@ -45,7 +48,6 @@ private:
     struct EnCurso;
     void continuar(const std::shared_ptr<EnCurso> &e);
     void leer(const std::shared_ptr<EnCurso> &e);
-    Respuesta atender(Solicitud &s, BaseDatos &db);
     std::optional<Llamante> resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido);
     // The request in one transaction, with its idempotency record when it carries a key.
     Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);

@@ -2,6 +2,7 @@
 // and deactivates), delete-or-deactivate and the deletable check.
 #include "modulos/clientes.h"
 #include "core/base_datos.h"
+#include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/listas.h"
 #include "core/numeracion.h"
@@ -39,16 +40,6 @@ const QStringList kSeccionesLectura = QStringList{kSeccion, QStringLiteral("HIST
                                                   QStringLiteral("HISTORIAL_COTIZACIONES"), QStringLiteral("CUENTAS_POR_COBRAR"),
                                                   QStringLiteral("SALON")}
                                       + kSeccionesDocumento;
-
-// "$ 1.234.567" (whole pesos) for texts the server writes.
-QString textoPesos(qint64 centavos)
-{
-    const qint64 pesos = (std::llabs(centavos) + 50) / 100;
-    QString d = QString::number(pesos);
-    for (int i = d.size() - 3; i > 0; i -= 3)
-        d.insert(i, QLatin1Char('.'));
-    return (centavos < 0 ? QStringLiteral("-$ ") : QStringLiteral("$ ")) + d;
-}
 
 bool puedeAlguna(const Contexto &c, const QStringList &secciones, const QStringList &acciones)
 {
@@ -425,7 +416,7 @@ QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
     bool bloqueado = false;
     if (saldo > 0) {
         bloqueado = true;
-        motivo = QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(saldo));
+        motivo = QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo)));
     } else if (documentos && !activo) {
         bloqueado = true;
         motivo = QStringLiteral("El cliente ya está inactivo");

@@ -179,26 +179,13 @@ Respuesta registrarResolucion(Contexto &c)
         c.auditar(QStringLiteral("CREAR"), QStringLiteral("RESOLUCION_DIAN"), c.negocio(), clave(r.tipo) + QLatin1Char(' ') + r.prefijo);
     return respuestaCuenta(res);
 }
-
-// "Reintentar emisión" of a sale: sends its electronic invoice again.
-Respuesta emitirVenta(Contexto &c)
-{
-    const qint64 idVenta = c.req.id(QStringLiteral("id_venta"));
-    const Emision e = proveedor(c.srv)->reintentar(c, QStringLiteral("venta"), idVenta);
-    c.auditar(QStringLiteral("EMITIR"), kEntidad, e.numero, texto(e.estado));
-    const bool ok = e.estado == Estado::Emitida;
-    return Respuesta::ok({{QStringLiteral("ok"), ok}, {QStringLiteral("success"), ok}, {QStringLiteral("mensaje"), e.mensaje},
-                          {QStringLiteral("resultado"), e.json()}});
-}
 }
 
 void registrarFacturacionElectronica(Enrutador &r)
 {
-    // The catalogue's name is a slug. The sale of "emitir" is looked up among the electronic
-    // documents of the business in scope (404 when it has none there); the sales module declares
-    // the ownership rule of <id_venta> together with its table.
+    // The catalogue's name is a slug. "Reintentar emisión" of a sale (emitir/<id_venta>) is the
+    // sales module's: it keeps the sale's DIAN state with the document's.
     r.libre(QStringLiteral("catalogo"));
-    r.libre(QStringLiteral("id_venta"));
     const QString base = QStringLiteral("/api/facturacion-electronica/<id_negocio>/");
     // Every charge screen reads whether electronic invoicing is on; the rest is for administrators.
     r.get(base + QStringLiteral("config"), Acceso::usuario(), leerConfig);
@@ -207,5 +194,4 @@ void registrarFacturacionElectronica(Enrutador &r)
     r.post(base + QStringLiteral("sincronizar"), Acceso::admin(), sincronizar);
     r.post(base + QStringLiteral("probar"), Acceso::admin(), probar);
     r.post(base + QStringLiteral("resoluciones"), Acceso::admin(), registrarResolucion);
-    r.post(base + QStringLiteral("emitir/<id_venta>"), Acceso::admin(), emitirVenta);
 }

@@ -323,7 +323,9 @@ Respuesta porCodigoBarras(Contexto &c)
             continue;
         if (f->value(QStringLiteral("activo")).toInteger() == 0)
             err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(f->value(QStringLiteral("nombre")).toString()));
-        return Respuesta::ok(aFicha(*f));
+        QJsonObject producto = aFicha(*f);
+        producto.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
+        return Respuesta::ok(producto);
     }
     err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
 }

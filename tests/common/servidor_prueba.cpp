@@ -83,6 +83,7 @@ ServidorPrueba::ServidorPrueba(Motor motor, Configuracion base)
     } else {
         c.baseDatos = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("orvane.db"));
     }
+    urlBaseDatos_ = c.baseDatos;
     servidor_ = std::make_unique<ServidorOrvane>(c);
     puerto_ = servidor_->iniciar(&error_);
 }

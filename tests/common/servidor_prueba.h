@@ -23,6 +23,9 @@ public:
     QString url() const;
     ServidorOrvane &servidor() { return *servidor_; }
     BaseDatos &db();
+    // The database the server runs on ("sqlite:PATH" or a PostgreSQL URL), for more server
+    // processes on the same data.
+    QString urlBaseDatos() const { return urlBaseDatos_; }
     // Today for a business in the default zone, by the server's clock (not the host's date).
     QDate hoyNegocio();
 
@@ -39,6 +42,7 @@ private:
     std::unique_ptr<ServidorOrvane> servidor_;
     quint16 puerto_ = 0;
     QString error_;
+    QString urlBaseDatos_;
 };
 
 // A handler's context outside any request, as an administrator of a business: for the functions

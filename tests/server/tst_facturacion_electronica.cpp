@@ -4,6 +4,7 @@
 // never in the database in clear); catalogues, synchronisation, connection test and resolutions;
 // numbering inside the chosen range, refused past its end or validity; the simulated provider's
 // refusal and time-out with the retry of a sale; rights. Runs on SQLite, and again on PostgreSQL.
+#include "facturacion_prueba.h"
 #include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/errores.h"
@@ -75,28 +76,11 @@ private:
                 {QStringLiteral("fe_client_secret"), kSecreto},
                 {QStringLiteral("fe_password"), kPassword}};
     }
-    // The id of the catalogue range whose provider document reads `documento`.
-    static qint64 rangoDe(const QJsonArray &items, const QString &tipo)
-    {
-        for (const QJsonValue &v : items)
-            if (v.toObject().value(QStringLiteral("tipo")).toString() == tipo)
-                return v.toObject().value(QStringLiteral("id")).toInteger();
-        return 0;
-    }
     // Business `n` configured, synchronised, with the test ranges chosen and invoicing on.
     void activar(const NegocioPrueba &n)
     {
-        QCOMPARE(put(n, credenciales()).status, 200);
-        QCOMPARE(post(n, QStringLiteral("sincronizar")).json.value(QStringLiteral("ok")), QJsonValue(true));
-        const QJsonArray r = catalogo(n, QStringLiteral("numbering_ranges"));
-        const QJsonArray nom = catalogo(n, QStringLiteral("numbering_ranges_nomina"));
-        QCOMPARE(put(n, {{QStringLiteral("fe_activa"), true},
-                         {QStringLiteral("fe_numbering_range_id"), rangoDe(r, QStringLiteral("factura"))},
-                         {QStringLiteral("fe_numbering_range_nc"), rangoDe(r, QStringLiteral("nota_credito"))},
-                         {QStringLiteral("fe_numbering_range_ds"), rangoDe(r, QStringLiteral("documento_soporte"))},
-                         {QStringLiteral("fe_numbering_range_nomina"), QString::number(rangoDe(nom, QStringLiteral("nomina")))}})
-                     .status,
-                 200);
+        const QString fallo = activarFacturacion(*http_, n, credenciales(), &respuestas_);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
     }
     static facturacion::Documento venta(qint64 idVenta)
     {
@@ -111,9 +95,9 @@ private:
         d.identificacionTercero = QStringLiteral("800199436");
         return d;
     }
-    // Emits inside a transaction, as a document's write of business `n` does; the refusal text, or
-    // an empty one.
-    QString emitir(const facturacion::Documento &d, facturacion::Emision *salida = nullptr, const NegocioPrueba *n = nullptr)
+    // Runs `paso` with the provider inside a transaction of business `n` (a_ when none), as a
+    // document's write does; the refusal when it raises one (nothing is kept then).
+    std::optional<ErrorApi> enTransaccion(const NegocioPrueba *n, const std::function<void(Contexto &, facturacion::ProveedorFacturacion &)> &paso)
     {
         if (!n)
             n = &a_;
@@ -121,15 +105,29 @@ private:
         BaseDatos &db = srv_->db();
         db.comenzar();
         try {
-            const facturacion::Emision e = facturacion::proveedor(srv_->servidor().servicios())->emitir(*ctx, d);
+            paso(*ctx, *facturacion::proveedor(srv_->servidor().servicios()));
             db.confirmar();
-            if (salida)
-                *salida = e;
-            return {};
+            return std::nullopt;
         } catch (const ErrorApi &e) {
             db.revertir();
-            return e.mensaje();
+            return e;
         }
+    }
+    // Emits a document; the refusal text, or an empty one.
+    QString emitir(const facturacion::Documento &d, facturacion::Emision *salida = nullptr, const NegocioPrueba *n = nullptr)
+    {
+        const auto error = enTransaccion(n, [&](Contexto &c, facturacion::ProveedorFacturacion &p) {
+            const facturacion::Emision e = p.emitir(c, d);
+            if (salida)
+                *salida = e;
+        });
+        return error ? error->mensaje() : QString();
+    }
+    // Sends a stored document again; the status of the refusal, or 0.
+    int reintentar(const QString &origen, qint64 id, facturacion::Emision *salida, const NegocioPrueba *n = nullptr)
+    {
+        const auto error = enTransaccion(n, [&](Contexto &c, facturacion::ProveedorFacturacion &p) { *salida = p.reintentar(c, origen, id); });
+        return error ? error->status() : 0;
     }
 private slots:
     void initTestCase() { iniciar({{QStringLiteral("fea")}, {QStringLiteral("feb")}}); }
@@ -239,7 +237,7 @@ private slots:
         QCOMPARE(http_->get(ruta(a_, QStringLiteral("config")), cajero.access).status, 200);
         QCOMPARE(http_->put(ruta(a_, QStringLiteral("config")), credenciales(), cajero.access).status, 403);
         QCOMPARE(http_->get(ruta(a_, QStringLiteral("catalogos/numbering_ranges")), cajero.access).status, 403);
-        for (const QString &p : {QStringLiteral("sincronizar"), QStringLiteral("probar"), QStringLiteral("resoluciones"), QStringLiteral("emitir/1")})
+        for (const QString &p : {QStringLiteral("sincronizar"), QStringLiteral("probar"), QStringLiteral("resoluciones")})
             QCOMPARE(http_->post(ruta(a_, p), {}, cajero.access).status, 403);
         QCOMPARE(http_->get(ruta(a_, QStringLiteral("config")), b_.access).status, 403);
         QCOMPARE(http_->put(ruta(a_, QStringLiteral("config")), credenciales(), b_.access).status, 403);
@@ -463,7 +461,8 @@ private slots:
     }
 
     // With the provider refusing, a sale's invoice is stored rejected with its number and the
-    // reason; with no answer, pending; "Reintentar emisión" sends it again and keeps number and code.
+    // reason; with no answer, pending; sending it again keeps number and code. (The sale's own
+    // "Reintentar emisión" over HTTP is tested with the sales.)
     void reintentos()
     {
         simulacion() = QStringLiteral("rechazar");
@@ -471,32 +470,31 @@ private slots:
         QCOMPARE(emitir(venta(700), &e), QString());
         QCOMPARE(e.estado, facturacion::Estado::Rechazada);
         QVERIFY(e.mensaje.startsWith(QStringLiteral("Rechazado por la DIAN")));
-        RespuestaHttp r = post(a_, QStringLiteral("emitir/700"));
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.json.value(QStringLiteral("ok")), QJsonValue(false));
-        QCOMPARE(r.json.value(QStringLiteral("resultado")).toObject().value(QStringLiteral("estado_dian")).toString(), QStringLiteral("rechazada"));
-        QVERIFY(r.json.value(QStringLiteral("resultado")).toObject().value(QStringLiteral("mensaje")).toString().startsWith(QStringLiteral("Rechazado")));
+        facturacion::Emision r;
+        QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r), 0);
+        QCOMPARE(r.estado, facturacion::Estado::Rechazada);
+        QVERIFY(r.mensaje.startsWith(QStringLiteral("Rechazado")));
         QCOMPARE(post(a_, QStringLiteral("probar")).json.value(QStringLiteral("ok")), QJsonValue(false));
 
         simulacion() = QStringLiteral("sin_respuesta");
-        r = post(a_, QStringLiteral("emitir/700"));
-        QCOMPARE(r.json.value(QStringLiteral("resultado")).toObject().value(QStringLiteral("estado_dian")).toString(), QStringLiteral("pendiente"));
-        r = post(a_, QStringLiteral("sincronizar"));
-        QCOMPARE(r.json.value(QStringLiteral("ok")), QJsonValue(false));
-        QVERIFY(r.json.value(QStringLiteral("detalle")).toString().contains(QStringLiteral("no respondió")));
+        QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r), 0);
+        QCOMPARE(r.estado, facturacion::Estado::Pendiente);
+        const RespuestaHttp s = post(a_, QStringLiteral("sincronizar"));
+        QCOMPARE(s.json.value(QStringLiteral("ok")), QJsonValue(false));
+        QVERIFY(s.json.value(QStringLiteral("detalle")).toString().contains(QStringLiteral("no respondió")));
 
         simulacion() = QStringLiteral("normal");
-        r = post(a_, QStringLiteral("emitir/700"));
-        QCOMPARE(r.json.value(QStringLiteral("ok")), QJsonValue(true));
-        const QJsonObject res = r.json.value(QStringLiteral("resultado")).toObject();
-        QCOMPARE(res.value(QStringLiteral("numero_dian")).toString(), e.numero);
-        QCOMPARE(res.value(QStringLiteral("cufe")).toString(), e.codigo);
-        QCOMPARE(res.value(QStringLiteral("intentos")).toInt(), 4);
-        // Emitted: another retry changes nothing; a sale without an electronic invoice is 404.
-        QCOMPARE(post(a_, QStringLiteral("emitir/700")).json.value(QStringLiteral("resultado")).toObject().value(QStringLiteral("intentos")).toInt(), 4);
-        r = post(a_, QStringLiteral("emitir/99999"));
-        QCOMPARE(r.status, 404);
-        QCOMPARE(post(b_, QStringLiteral("emitir/700")).status, 404);
+        QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r), 0);
+        QCOMPARE(r.estado, facturacion::Estado::Emitida);
+        QCOMPARE(r.numero, e.numero);
+        QCOMPARE(r.codigo, e.codigo);
+        QCOMPARE(r.intentos, 4);
+        // Emitted: another retry changes nothing; a document that does not exist (or another
+        // business's) is 404.
+        QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r), 0);
+        QCOMPARE(r.intentos, 4);
+        QCOMPARE(reintentar(QStringLiteral("venta"), 99999, &r), 404);
+        QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r, &b_), 404);
     }
 
     // Nothing ever answered carries a secret, and the database holds none in clear.

@@ -7,6 +7,7 @@
 #include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/http.h"
+#include "core/seguridad.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -31,14 +32,40 @@ private:
                                       {{QStringLiteral("nombre"), QStringLiteral("Martillo")}, {QStringLiteral("precio_venta"), 25000}}, t);
         QCOMPARE(r.status, 201);
         const qint64 producto = r.json.value(QStringLiteral("id_producto")).toInteger();
-        QCOMPARE(http_->post(QStringLiteral("/api/clientes"), {{QStringLiteral("identificacion"), QStringLiteral("800100200")},
-                                                               {QStringLiteral("nombre"), QStringLiteral("Ferretería Sur")}}, t).status, 201);
+        r = http_->post(QStringLiteral("/api/clientes"), {{QStringLiteral("identificacion"), QStringLiteral("800100200")},
+                                                          {QStringLiteral("nombre"), QStringLiteral("Ferretería Sur")}}, t);
+        QCOMPARE(r.status, 201);
+        const qint64 cliente = r.json.value(QStringLiteral("id_cliente")).toInteger();
         QCOMPARE(http_->post(QStringLiteral("/api/caja/abrir"), {{QStringLiteral("base_inicial"), 1000}}, t).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/productos/ajuste/lote"),
                              {{QStringLiteral("motivo"), QStringLiteral("Conteo")},
                               {QStringLiteral("lineas"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
                                                                                 {QStringLiteral("tipo_movimiento"), QStringLiteral("ENTRADA")},
                                                                                 {QStringLiteral("cantidad"), 3}}}}},
+                             t).status, 201);
+        // A credit sale (with its receivable), a debit note on it, then a credit note.
+        r = http_->post(QStringLiteral("/api/ventas/registrar"),
+                        {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                         {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")},
+                         {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
+                                                                             {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1},
+                                                                             {QStringLiteral("total_linea"), 25000}}}}},
+                        t);
+        QCOMPARE(r.status, 201);
+        const qint64 venta = r.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-debito/crear"),
+                             {{QStringLiteral("id_venta"), venta}, {QStringLiteral("motivo_codigo"), QStringLiteral("4")},
+                              {QStringLiteral("metodo_cobro"), QStringLiteral("cxc")},
+                              {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("concepto"), QStringLiteral("Flete")},
+                                                                              {QStringLiteral("cantidad"), 1}, {QStringLiteral("valor_total"), 5000},
+                                                                              {QStringLiteral("tributo"), QStringLiteral("IVA")},
+                                                                              {QStringLiteral("iva_rate"), 0.19}}}}},
+                             t).status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-credito/crear"),
+                             {{QStringLiteral("id_venta"), venta}, {QStringLiteral("tipo"), QStringLiteral("parcial")},
+                              {QStringLiteral("motivo_codigo"), QStringLiteral("1")},
+                              {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
+                                                                              {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1}}}}},
                              t).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
                              {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
@@ -214,6 +241,43 @@ private slots:
         }
         QVERIFY(rutasConDerecho > 40);
         QCOMPARE(huellaDe(b_.idNegocio), antes);
+    }
+
+    // Every reading route, called by b_'s administrator and by the super administrator, runs
+    // whole on a read-only connection (the kind the reading threads hold): none of them comes to
+    // write, so none is redone on the writing connection.
+    void lecturasSinEscribir()
+    {
+        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
+                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
+        QCOMPARE(s.status, 200);
+        const QString super = s.json.value(QStringLiteral("access_token")).toString();
+        OpcionesBaseDatos opciones;
+        opciones.soloLectura = true;
+        BaseDatos lector(srv_->urlBaseDatos(), QStringLiteral("rutas-lector"), opciones);
+        QStringList escriben;
+        int lecturas = 0;
+        for (const Ruta &r : rutas().rutas()) {
+            if (r.metodo != QStringLiteral("GET"))
+                continue;
+            ++lecturas;
+            const QString token = r.acceso.tipo() == Acceso::Tipo::Super ? super : b_.access;
+            Solicitud sol;
+            sol.metodo = r.metodo;
+            sol.ruta = camino(r);
+            sol.ipRemota = QStringLiteral("127.0.0.1");
+            sol.cabeceras.insert("authorization", "Bearer " + token.toUtf8());
+            try {
+                const Respuesta res = srv_->servidor().atender(sol, lector);
+                QVERIFY2(res.status < 500, qPrintable(QStringLiteral("%1 -> %2").arg(sol.ruta).arg(res.status)));
+            } catch (const EscrituraEnLectura &) {
+                escriben << r.patron;
+            } catch (const seguridad::ClavesPendientes &) {
+                // Waits for a password hash: such a read runs on the writing connection anyway.
+            }
+        }
+        QVERIFY(lecturas > 40);
+        QCOMPARE(escriben, QStringList());
     }
 };
 

@@ -1,0 +1,139 @@
+// Receivables: the open receivables of a business, instalments on one (cash ones enter the
+// seller's open shift) and the instalments already paid.
+#include "core/base_datos.h"
+#include "core/dinero_texto.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+#include "modulos/caja.h"
+#include "modulos/clientes.h"
+#include "modulos/ventas.h"
+
+namespace {
+const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
+const QString kEntidad = QStringLiteral("ABONO_CXC");   // audit entity
+
+// A receivable of the business in scope; 404 otherwise.
+QJsonObject cuentaPropia(Contexto &c, qint64 id)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT x.id_cxc, x.id_negocio, x.id_cliente, x.id_venta, x.saldo_pendiente, x.estado, "
+                                            "v.codigo_comercial, c.nombre AS nombre_cliente FROM cuentas_por_cobrar x "
+                                            "JOIN ventas v ON v.id_venta = x.id_venta JOIN clientes c ON c.id_cliente = x.id_cliente "
+                                            "WHERE x.id_cxc = :x"),
+                             {{":x", id}});
+    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
+        err::noEncontrado(QStringLiteral("Cuenta por cobrar no encontrada"));
+    return *f;
+}
+
+// GET /api/ventas/cxc/<id_negocio>: every open receivable, soonest due first.
+Respuesta lista(Contexto &c)
+{
+    const qint64 n = c.negocio();
+    QJsonArray filas = c.db.filas(
+        QStringLiteral("SELECT x.id_cxc, x.id_venta, x.id_cliente, c.nombre AS nombre_cliente, c.identificacion AS identificacion_cliente, "
+                       "v.codigo_comercial AS codigo_venta, v.numero_dian AS numero_factura, x.fecha, x.fecha_vencimiento, x.monto, "
+                       "x.saldo_pendiente, x.estado FROM cuentas_por_cobrar x "
+                       "JOIN ventas v ON v.id_venta = x.id_venta JOIN clientes c ON c.id_cliente = x.id_cliente "
+                       "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                       "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxc"),
+        {{":n", n}});
+    for (QJsonValueRef f : filas) {
+        QJsonObject o = f.toObject();
+        const Dinero monto = Dinero::centavos(o.value(QStringLiteral("monto")).toInteger());
+        const Dinero saldo = Dinero::centavos(o.value(QStringLiteral("saldo_pendiente")).toInteger());
+        o.insert(QStringLiteral("monto"), monto.aJson());
+        o.insert(QStringLiteral("saldo_pendiente"), saldo.aJson());
+        o.insert(QStringLiteral("total_abonado"), (monto - saldo).aJson());
+        for (const char *k : {"numero_factura", "fecha_vencimiento"})
+            if (o.value(QLatin1String(k)).isNull())
+                o.remove(QLatin1String(k));
+        f = o;
+    }
+    return Respuesta::arreglo(filas);
+}
+
+// GET /api/ventas/cxc/abonos/<id_cxc>: the payments received, oldest first.
+Respuesta abonos(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxc")));
+    return Respuesta::arreglo(c.db.filas(
+        QStringLiteral("SELECT a.id_abono, a.fecha AS fecha_pago, a.monto, a.metodo_pago, a.origen, u.nombre_completo AS nombre_usuario "
+                       "FROM abonos_cxc a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxc = :x "
+                       "ORDER BY a.fecha, a.id_abono"),
+        {{":x", cuenta.value(QStringLiteral("id_cxc")).toInteger()}}, FormatoFila()));
+}
+
+// POST /api/ventas/cobrar {id_cxc, monto, metodo_pago}: an instalment, at most the balance.
+Respuesta cobrar(Contexto &c)
+{
+    const Llamante &yo = c.yo();
+    if (yo.idUsuario <= 0)
+        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar abonos"));
+    const QJsonObject b = c.req.cuerpo();
+    const qint64 id = campos::entero(b, QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"));
+    const Dinero monto = ventas::monto(b, QStringLiteral("monto"), QStringLiteral("monto"));
+    const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
+    if (monto <= Dinero())
+        err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    const QJsonObject cuenta = cuentaPropia(c, id);
+    const qint64 n = cuenta.value(QStringLiteral("id_negocio")).toInteger();
+    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
+    if (estado != QStringLiteral("pendiente") || cuenta.value(QStringLiteral("saldo_pendiente")).toInteger() <= 0)
+        err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por cobrar fue anulada")
+                                                           : QStringLiteral("Esta cuenta por cobrar ya está pagada"));
+    const bool efectivo = ventas::esEfectivo(metodo);
+    const auto caja = caja::turnoAbierto(c, n, yo.idUsuario);
+    if (efectivo && !caja)
+        throw ErrorApi(409, QStringLiteral("Abre tu caja para recibir abonos en efectivo"), {{QStringLiteral("requiere_caja"), true}});
+
+    // The balance falls only while it covers the instalment: one statement checks and lowers it, so
+    // two instalments at the same time (another server process) can never take it below zero.
+    const QString ahora = c.ahoraIso();
+    const auto saldo = c.db.fila(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, "
+                                                "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
+                                                "actualizado_en = :t WHERE id_cxc = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
+                                                "RETURNING saldo_pendiente"),
+                                 {{":m", monto.centavos()}, {":m2", monto.centavos()}, {":t", ahora}, {":x", id}, {":m3", monto.centavos()}});
+    if (!saldo) {
+        const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_cxc = :x"), {{":x", id}}).toLongLong();
+        err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
+    }
+    const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
+    const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, "
+                                                        "id_caja_sesion, fecha) VALUES (:x, :n, :u, :m, :mp, 'abono', :s, :f) RETURNING id_abono"),
+                                         {{":x", id}, {":n", n}, {":u", yo.idUsuario}, {":m", monto.centavos()}, {":mp", metodo},
+                                          {":s", caja ? QVariant(*caja) : QVariant()}, {":f", ahora}});
+    clientes::ajustarSaldo(c.db, cuenta.value(QStringLiteral("id_cliente")).toInteger(), -monto.centavos(), ahora);
+    // Cash enters the drawer; other means are kept in the shift for the record when one is open.
+    if (caja) {
+        caja::PagoEnCaja mov;
+        mov.idCajaSesion = *caja;
+        mov.categoria = QStringLiteral("abono_cxc");
+        mov.origen = QStringLiteral("Abono CxC");
+        mov.concepto = QStringLiteral("Abono a %1 (%2)").arg(cuenta.value(QStringLiteral("codigo_comercial")).toString(),
+                                                             cuenta.value(QStringLiteral("nombre_cliente")).toString());
+        mov.metodoPago = efectivo ? QStringLiteral("Efectivo") : metodo;
+        mov.montoCentavos = monto.centavos();
+        mov.idReferencia = idAbono;
+        caja::registrarPago(c, mov);
+    }
+    c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
+              QStringLiteral("%1 a %2 (%3)").arg(textoPesos(monto), cuenta.value(QStringLiteral("codigo_comercial")).toString(), metodo));
+    return Respuesta::ok({{QStringLiteral("success"), true},
+                          {QStringLiteral("mensaje"), QStringLiteral("Abono registrado con éxito")},
+                          {QStringLiteral("message"), QStringLiteral("Abono registrado con éxito")},
+                          {QStringLiteral("id_abono"), idAbono},
+                          {QStringLiteral("id_cxc"), id},
+                          {QStringLiteral("nuevo_saldo"), Dinero::centavos(nuevo).aJson()},
+                          {QStringLiteral("pagada"), nuevo <= 0}});
+}
+}
+
+void registrarCartera(Enrutador &r)
+{
+    r.propiedad(QStringLiteral("id_cxc"), QStringLiteral("cuentas_por_cobrar"), QStringLiteral("Cuenta por cobrar no encontrada"));
+    r.get(QStringLiteral("/api/ventas/cxc/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
+    r.get(QStringLiteral("/api/ventas/cxc/abonos/<id_cxc>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), abonos);
+    r.post(QStringLiteral("/api/ventas/cobrar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), cobrar).conClave();
+}

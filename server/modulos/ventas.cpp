@@ -1,0 +1,655 @@
+// Sales: the preview of a charge, the registration of a sale (stock, register, receivable,
+// withholdings, electronic invoice, all in the request's transaction), the stored sale as every
+// answer carries it, the paged history with today's figures, and the emission retry.
+#include "modulos/ventas.h"
+#include "core/base_datos.h"
+#include "core/dinero_texto.h"
+#include "core/http.h"
+#include "core/listas.h"
+#include "core/modulos.h"
+#include "core/numeracion.h"
+#include "core/servicios.h"
+#include "modulos/busqueda.h"
+#include "modulos/caja.h"
+#include "modulos/certificados_retencion.h"
+#include "modulos/clientes.h"
+#include "modulos/emision.h"
+#include "modulos/notas.h"
+#include "modulos/retenciones.h"
+#include "modulos/sesion.h"
+#include "modulos/stock.h"
+
+#include <QDate>
+#include <QHash>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace ventas {
+
+namespace {
+const QString kEntidad = QStringLiteral("VENTA");   // audit entity
+const QString kIndice = QStringLiteral("venta");    // word index entity
+constexpr int kDiasCreditoMax = 3650;
+
+const FormatoFila kFormatoVenta{{QStringLiteral("facturar_electronicamente")}};
+const FormatoFila kFormatoDetalle{{QStringLiteral("es_menudeo")}, {QStringLiteral("modificadores")}};
+
+const QString kColumnasVenta = QStringLiteral(
+    "v.id_venta, v.id_negocio, v.id_sede, v.id_usuario, v.nombre_usuario, v.id_cliente, v.nombre_cliente, v.identificacion_cliente, "
+    "v.id_caja_sesion, v.numero, v.codigo_comercial, v.fecha, v.estado, v.tipo_venta, v.metodo_pago, v.subtotal, v.iva, v.inc, "
+    "v.propina, v.total_bruto, v.concepto_retencion, v.tarifa_retencion, v.base_retencion, v.valor_retencion, v.tarifa_reteiva, "
+    "v.valor_reteiva, v.tarifa_reteica, v.valor_reteica, v.total, v.efectivo_recibido, v.cambio, v.dias_credito, v.fecha_vencimiento, "
+    "v.facturar_electronicamente, v.estado_dian, v.tipo_documento_dian, v.numero_dian, v.cufe, v.qr_url, v.dian_mensaje, "
+    "x.id_cxc, x.saldo_pendiente AS saldo_por_cobrar");
+
+// ":i0, :i1, ..." bound to the ids.
+QString enLista(const QList<qint64> &ids, ParametrosLista &p)
+{
+    QStringList marcas;
+    for (int k = 0; k < ids.size(); ++k) {
+        marcas << QStringLiteral(":i%1").arg(k);
+        p.append({marcas.last(), ids.at(k)});
+    }
+    return marcas.join(QStringLiteral(", "));
+}
+
+void sinNulos(QJsonObject &o)
+{
+    for (auto it = o.begin(); it != o.end();)
+        it = it.value().isNull() ? o.erase(it) : it + 1;
+}
+
+QJsonObject retencionJson(const QString &tipo, const QString &concepto, const QString &nombre, const Dinero &base, double tarifa,
+                          const Dinero &valor)
+{
+    return {{QStringLiteral("tipo"), tipo}, {QStringLiteral("concepto"), concepto}, {QStringLiteral("nombre"), nombre},
+            {QStringLiteral("base"), base.aJson()}, {QStringLiteral("tarifa"), tarifa}, {QStringLiteral("valor"), valor.aJson()}};
+}
+
+// The data DIAN needs of the customer of an electronic invoice, as the keys the customer dialog edits.
+QStringList camposFaltantes(const QJsonObject &cli)
+{
+    QStringList faltan;
+    for (const char *k : {"identificacion", "nombre", "email", "direccion", "departamento", "ciudad"}) {
+        const QString v = cli.value(QLatin1String(k)).toString().trimmed();
+        if (v.isEmpty() || (qstrcmp(k, "email") == 0 && !v.contains(QLatin1Char('@'))))
+            faltan << QLatin1String(k);
+    }
+    return faltan;
+}
+
+QString nombreCampo(const QString &k)
+{
+    static const QHash<QString, QString> n = {{QStringLiteral("identificacion"), QStringLiteral("identificación")},
+                                              {QStringLiteral("nombre"), QStringLiteral("nombre")},
+                                              {QStringLiteral("email"), QStringLiteral("correo electrónico")},
+                                              {QStringLiteral("direccion"), QStringLiteral("dirección")},
+                                              {QStringLiteral("departamento"), QStringLiteral("departamento")},
+                                              {QStringLiteral("ciudad"), QStringLiteral("municipio")}};
+    return n.value(k, k);
+}
+
+struct Pago {
+    QString metodo;
+    Dinero monto;
+    QString referencia;
+};
+
+QList<Pago> leerPagos(const QJsonObject &b)
+{
+    const QJsonValue v = b.value(QStringLiteral("pagos"));
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isArray() || v.toArray().size() > 20)
+        err::solicitudInvalida(QStringLiteral("Las formas de pago no son válidas"));
+    QList<Pago> pagos;
+    for (const QJsonValue &e : v.toArray()) {
+        if (!e.isObject())
+            err::solicitudInvalida(QStringLiteral("Las formas de pago no son válidas"));
+        const QJsonObject o = e.toObject();
+        Pago p;
+        p.metodo = campos::texto(o, QStringLiteral("metodo"), QStringLiteral("método de pago"), 40);
+        if (!metodosPago().contains(p.metodo))
+            err::solicitudInvalida(QStringLiteral("Forma de pago no reconocida: %1.").arg(p.metodo));
+        p.monto = monto(o, QStringLiteral("monto"), QStringLiteral("monto del pago"));
+        if (p.monto <= Dinero())
+            err::solicitudInvalida(QStringLiteral("Cada forma de pago debe tener un monto mayor que cero."));
+        p.referencia = campos::textoOpcional(o, QStringLiteral("referencia"), QStringLiteral("referencia del pago"), 100);
+        pagos.append(p);
+    }
+    return pagos;
+}
+
+QString metodoCabecera(const QList<Pago> &pagos)
+{
+    if (pagos.isEmpty())
+        return QStringLiteral("Efectivo");
+    for (const Pago &p : pagos)
+        if (p.metodo != pagos.first().metodo)
+            return QStringLiteral("Mixto");
+    return pagos.first().metodo;
+}
+
+// The branch a sale takes its stock from: the shift's, else the seller's, else the main one.
+qint64 sedeDeVenta(Contexto &c, qint64 negocio, qint64 idCaja)
+{
+    const QVariant s = c.db.valor(QStringLiteral("SELECT id_sede FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", idCaja}});
+    if (s.isValid() && !s.isNull())
+        return s.toLongLong();
+    if (c.yo().idSede > 0)
+        return c.yo().idSede;
+    return stock::sedePrincipal(c.db, negocio);
+}
+
+// Takes a product line out of the branch's stock. A retail line takes loose fractions, opening
+// whole packages when the loose ones do not reach. Without negative stock, an exit beyond what the
+// branch holds refuses the whole sale (409, `stock_insuficiente`), naming the product.
+void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+{
+    stock::Movimiento base;
+    base.idProducto = l.idProducto;
+    base.idSede = sede;
+    base.tipo = QStringLiteral("VENTA");
+    base.referencia = codigo;
+    base.documento = QStringLiteral("venta");
+    base.idDocumento = idVenta;
+    const auto sinExistencias = [&](const QString &que, double pedido) {
+        return [&l, que, pedido](double hay) {
+            throw ErrorApi(409, QStringLiteral("Stock insuficiente de «%1»: hay %2 %3 y se necesitan %4")
+                                    .arg(l.nombre, QString::number(hay), que, QString::number(stock::redondear(pedido))),
+                           {{QStringLiteral("stock_insuficiente"), true}, {QStringLiteral("id_producto"), l.idProducto}});
+        };
+    };
+    if (!l.esMenudeo) {
+        stock::Movimiento m = base;
+        m.cantidad = -l.cantidad;
+        if (sinNegativo)
+            m.sinExistencias = sinExistencias(QStringLiteral("empaquetadas"), l.cantidad);
+        stock::aplicar(c, m);
+        return;
+    }
+    const double fracciones = stock::redondear(l.cantidad * double(l.unidadesPorEmpaque));
+    const stock::Saldo actual = stock::enSede(c.db, l.idProducto, sede);
+    if (actual.menudeo + 0.0000005 < fracciones) {
+        const double faltan = fracciones - std::max(0.0, actual.menudeo);
+        const double paquetes = std::ceil(faltan / double(l.unidadesPorEmpaque) - 0.0000005);
+        stock::Movimiento abre = base;
+        abre.tipo = QStringLiteral("APERTURA");
+        abre.cantidad = -paquetes;
+        if (sinNegativo)
+            abre.sinExistencias = sinExistencias(QStringLiteral("empaquetadas para abrir"), paquetes);
+        stock::aplicar(c, abre);
+        stock::Movimiento suelta = base;
+        suelta.tipo = QStringLiteral("APERTURA");
+        suelta.tipoStock = stock::kMenudeo;
+        suelta.cantidad = paquetes * double(l.unidadesPorEmpaque);
+        suelta.costoCentavos = 0;
+        stock::aplicar(c, suelta);
+    }
+    stock::Movimiento m = base;
+    m.tipoStock = stock::kMenudeo;
+    m.cantidad = -fracciones;
+    if (sinNegativo)
+        m.sinExistencias = sinExistencias(QStringLiteral("en fracciones"), fracciones);
+    stock::aplicar(c, m);
+}
+
+// One row per withholding the customer practised, which the withholding certificates read.
+void guardarRetenciones(Contexto &c, const Liquidacion &liq, qint64 idVenta, const QString &fecha)
+{
+    if (!liq.cliente)
+        return;
+    for (const Retencion &r : liq.retenciones()) {
+        certificados_retencion::Retencion w;
+        w.tipoDocumento = QStringLiteral("venta");
+        w.idDocumento = idVenta;
+        w.fecha = fecha.left(10);
+        w.tercero = QStringLiteral("cliente");
+        w.idTercero = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
+        w.nombreTercero = liq.cliente->value(QStringLiteral("nombre")).toString();
+        w.identificacion = liq.cliente->value(QStringLiteral("identificacion")).toString();
+        w.tipo = r.tipo;
+        w.concepto = r.tipo == QStringLiteral("fuente") ? r.nombre
+                     : r.tipo == QStringLiteral("iva")  ? QStringLiteral("Impuesto sobre las ventas (IVA)")
+                                                        : QStringLiteral("Industria y comercio, actividad %1").arg(r.concepto);
+        w.base = r.base;
+        w.tarifaMilesimas = std::llround(r.tarifa * 1000.0);
+        w.valor = r.valor;
+        certificados_retencion::registrar(c, w);
+    }
+}
+
+void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
+{
+    db.ejecutar(QStringLiteral("UPDATE ventas SET estado_dian = :e, numero_dian = :num, cufe = :c, qr_url = :q, dian_mensaje = :m "
+                               "WHERE id_venta = :v"),
+                {{":e", r.estado}, {":num", r.numero.isEmpty() ? QVariant() : QVariant(r.numero)},
+                 {":c", r.codigo.isEmpty() ? QVariant() : QVariant(r.codigo)}, {":q", r.qrUrl.isEmpty() ? QVariant() : QVariant(r.qrUrl)},
+                 {":m", r.mensaje}, {":v", idVenta}});
+}
+
+emision::Documento documentoElectronico(const Liquidacion &liq, qint64 idVenta, const QString &codigo)
+{
+    emision::Documento d;
+    d.origen = QStringLiteral("venta");
+    d.idOrigen = idVenta;
+    d.tipo = QStringLiteral("factura");
+    d.subtotal = liq.subtotal;
+    d.iva = liq.iva;
+    d.inc = liq.inc;
+    d.ica = liq.valorReteica;
+    d.total = liq.totalFinal;
+    d.identificacionTercero = liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString();
+    QJsonArray lineas;
+    for (const Linea &l : liq.lineas)
+        lineas.append(QJsonObject{{QStringLiteral("nombre"), l.nombre}, {QStringLiteral("cantidad"), l.cantidad},
+                                  {QStringLiteral("base"), l.base.aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
+                                  {QStringLiteral("tributo"), l.tributo}, {QStringLiteral("tarifa"), l.ivaRate}});
+    d.detalle = {{QStringLiteral("codigo"), codigo}, {QStringLiteral("lineas"), lineas}};
+    return d;
+}
+
+// ---- routes ------------------------------------------------------------------------------------------
+
+Respuesta previsualizar(Contexto &c)
+{
+    const Liquidacion liq = liquidar(c, c.negocio(), c.req.cuerpo());
+    for (const Linea &l : liq.lineas)
+        if (l.requiereOrden)
+            err::noProcesable(QStringLiteral("«%1» requiere una orden de servicio y no se puede vender directamente. "
+                                             "Crea la orden, ejecútala y factúrala desde ahí.").arg(l.nombre));
+    return Respuesta::ok(liq.json());
+}
+
+Respuesta registrarRuta(Contexto &c)
+{
+    return Respuesta::creado(registrar(c, c.negocio(), c.req.cuerpo()));
+}
+
+// GET /api/ventas/historial/<id_negocio>?page&per_page&search&sort_by&ascending
+Respuesta historial(Contexto &c)
+{
+    const qint64 n = c.negocio();
+    const listas::Pagina pg = listas::leerPagina(c.req, 50, 200);
+    // Sort keys and the column each one orders by; anything else sorts by date.
+    static const QHash<QString, QString> ordenes = {{QStringLiteral("fecha"), QStringLiteral("v.fecha")},
+                                                    {QStringLiteral("id_venta"), QStringLiteral("v.id_venta")},
+                                                    {QStringLiteral("codigo_comercial"), QStringLiteral("v.id_venta")},
+                                                    {QStringLiteral("metodo_pago"), QStringLiteral("v.metodo_pago")},
+                                                    {QStringLiteral("total"), QStringLiteral("v.total")}};
+    const listas::Orden orden = listas::leerOrden(c.req, ordenes, QStringLiteral("fecha"), false);
+    ParametrosLista p{{QStringLiteral(":n"), n}};
+    QString donde = QStringLiteral("v.id_negocio = :n");
+    // A sale's code ("VEN-001097", "#1097") is its number; any other text goes to the word index
+    // (customer, identification, seller, the code's digits).
+    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:ven[\\s-]*|#)0*(\\d{1,12})\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
+    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
+        donde += QStringLiteral(" AND v.numero = :num");
+        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
+    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
+        donde += QStringLiteral(" AND v.id_venta IN (%1)").arg(sub);
+    }
+    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE ") + donde, p).toLongLong();
+    QList<qint64> ids;
+    if (total > pg.desplazamiento()) {
+        ParametrosLista pagina = p;
+        pagina.append({QStringLiteral(":lim"), pg.perPage});
+        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
+        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT v.id_venta FROM ventas v WHERE %1 ORDER BY %2 %3, v.id_venta %3 "
+                                                             "LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
+                                              pagina))
+            ids.append(v.toObject().value(QStringLiteral("id_venta")).toInteger());
+    }
+    // Today's figures on the business's day: sales in force (an annulled sale is no sale).
+    const QString hoy = c.hoy().toString(Qt::ISODate);
+    const QString manana = c.hoy().addDays(1).toString(Qt::ISODate);
+    const auto dia = c.db.fila(QStringLiteral("SELECT COUNT(*) AS cantidad, COALESCE(SUM(total), 0) AS total FROM ventas "
+                                              "WHERE id_negocio = :n AND fecha >= :d AND fecha < :h AND estado <> 'anulada'"),
+                               {{":n", n}, {":d", hoy}, {":h", manana}});
+    QJsonObject out = listas::pagina(QStringLiteral("items"), documentos(c.db, ids), total, pg);
+    out.insert(QStringLiteral("sort_by"), orden.clave);
+    out.insert(QStringLiteral("ascending"), orden.ascendente);
+    out.insert(QStringLiteral("resumen_hoy"),
+               QJsonObject{{QStringLiteral("fecha"), hoy},
+                           {QStringLiteral("cantidad"), dia->value(QStringLiteral("cantidad")).toVariant().toLongLong()},
+                           {QStringLiteral("total"), Dinero::centavos(dia->value(QStringLiteral("total")).toVariant().toLongLong()).aJson()}});
+    return Respuesta::ok(out);
+}
+
+// POST /api/facturacion-electronica/<id_negocio>/emitir/<id_venta>: administrators send again the
+// electronic invoice of a sale that DIAN rejected or that is still queued.
+Respuesta reintentarEmision(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_venta"));
+    const QString estado = c.db.valor(QStringLiteral("SELECT estado_dian FROM ventas WHERE id_venta = :v"), {{":v", id}}).toString();
+    if (estado.isEmpty())
+        err::conflicto(QStringLiteral("Esta venta no es un documento electrónico"));
+    emision::Resultado r;
+    if (estado == QStringLiteral("emitida")) {
+        r.estado = estado;
+        r.mensaje = QStringLiteral("La factura ya fue emitida ante la DIAN");
+    } else {
+        r = emision::emisor().reintentar(c, QStringLiteral("venta"), id);
+        aplicarEmision(c.db, id, r);
+        c.auditar(QStringLiteral("EMITIR"), kEntidad, id, QStringLiteral("Reintento de emisión: %1").arg(r.estado));
+        // Notes waiting for this invoice go out once it is issued.
+        if (r.estado == QStringLiteral("emitida"))
+            notas::emitirPendientesDeVenta(c, id);
+    }
+    return Respuesta::ok(r.respuestaReintento(QStringLiteral("venta"), documento(c.db, id)));
+}
+}
+
+// ---- the stored sale -----------------------------------------------------------------------------
+
+QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    ParametrosLista p;
+    const QString lista = enLista(ids, p);
+    QHash<qint64, QJsonObject> porId;
+    for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM ventas v LEFT JOIN cuentas_por_cobrar x ON x.id_venta = v.id_venta "
+                                                       "WHERE v.id_venta IN (%2)").arg(kColumnasVenta, lista),
+                                        p)) {
+        QJsonObject o = f.toObject();
+        porId.insert(o.value(QStringLiteral("id_venta")).toInteger(), o);
+    }
+    QHash<qint64, QJsonArray> detalles, pagos;
+    QHash<qint64, std::pair<Dinero, Dinero>> inc;   // base, tax of INC lines
+    for (const QJsonValue &f : db.filas(QStringLiteral(
+             "SELECT id_venta, id_detalle, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
+             "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, modificadores FROM venta_detalles "
+             "WHERE id_venta IN (%1) ORDER BY id_venta, posicion").arg(lista),
+                                        p)) {
+        QJsonObject d = f.toObject();
+        const qint64 v = d.take(QStringLiteral("id_venta")).toInteger();
+        if (d.value(QStringLiteral("tributo")).toString() == QStringLiteral("INC")) {
+            inc[v].first += Dinero::centavos(d.value(QStringLiteral("base_gravable")).toInteger());
+            inc[v].second += Dinero::centavos(d.value(QStringLiteral("valor_impuesto")).toInteger());
+        }
+        d = BaseDatos::aSalida(d, kFormatoDetalle);
+        sinNulos(d);
+        detalles[v].append(d);
+    }
+    for (const QJsonValue &f : db.filas(QStringLiteral("SELECT id_venta, metodo, monto, referencia FROM venta_pagos WHERE id_venta IN (%1) "
+                                                       "ORDER BY id_venta, posicion").arg(lista),
+                                        p, FormatoFila())) {
+        QJsonObject o = f.toObject();
+        const qint64 v = o.take(QStringLiteral("id_venta")).toInteger();
+        if (o.value(QStringLiteral("referencia")).toString().isEmpty())
+            o.remove(QStringLiteral("referencia"));
+        pagos[v].append(o);
+    }
+    QJsonArray out;
+    for (const qint64 id : ids) {
+        if (!porId.contains(id))
+            continue;
+        const QJsonObject crudo = porId.value(id);
+        const auto cent = [&](const char *k) { return Dinero::centavos(crudo.value(QLatin1String(k)).toInteger()); };
+        QJsonObject o = BaseDatos::aSalida(crudo, kFormatoVenta);
+        if (!crudo.value(QStringLiteral("saldo_por_cobrar")).isNull())
+            o.insert(QStringLiteral("saldo_por_cobrar"), cent("saldo_por_cobrar").aJson());
+        sinNulos(o);
+        o.insert(QStringLiteral("detalles"), detalles.value(id));
+        o.insert(QStringLiteral("pagos"), pagos.value(id));
+        QJsonArray impuestos;
+        if (inc.value(id).second > Dinero())
+            impuestos.append(QJsonObject{{QStringLiteral("tributo"), QStringLiteral("INC")},
+                                         {QStringLiteral("valor"), inc.value(id).second.aJson()},
+                                         {QStringLiteral("base"), inc.value(id).first.aJson()}});
+        o.insert(QStringLiteral("impuestos"), impuestos);
+        QJsonArray rets;
+        if (cent("valor_retencion") > Dinero()) {
+            const QString codigo = o.value(QStringLiteral("concepto_retencion")).toString();
+            const auto concepto = retenciones::concepto(codigo);
+            rets.append(retencionJson(QStringLiteral("fuente"), codigo, concepto ? concepto->nombre : QString(),
+                                      cent("base_retencion"), o.value(QStringLiteral("tarifa_retencion")).toDouble(), cent("valor_retencion")));
+        }
+        if (cent("valor_reteiva") > Dinero())
+            rets.append(retencionJson(QStringLiteral("iva"), QStringLiteral("reteiva"), QStringLiteral("ReteIVA"), cent("iva"),
+                                      o.value(QStringLiteral("tarifa_reteiva")).toDouble(), cent("valor_reteiva")));
+        if (cent("valor_reteica") > Dinero())
+            rets.append(retencionJson(QStringLiteral("ica"), QString(), QStringLiteral("ReteICA"), cent("subtotal"),
+                                      std::round(o.value(QStringLiteral("tarifa_reteica")).toDouble() * 100.0) / 1000.0,
+                                      cent("valor_reteica")));
+        o.insert(QStringLiteral("retenciones"), rets);
+        out.append(o);
+    }
+    return out;
+}
+
+QJsonObject documento(BaseDatos &db, qint64 idVenta)
+{
+    const QJsonArray a = documentos(db, {idVenta});
+    return a.isEmpty() ? QJsonObject() : a.first().toObject();
+}
+
+// ---- registration -------------------------------------------------------------------------------------
+
+QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b)
+{
+    const Llamante &yo = c.yo();
+    if (yo.idUsuario <= 0)
+        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar ventas"));
+    const Liquidacion liq = liquidar(c, n, b);
+    for (const Linea &l : liq.lineas)
+        if (l.requiereOrden)
+            err::noProcesable(QStringLiteral("«%1» requiere una orden de servicio y no se puede vender directamente. "
+                                             "Crea la orden, ejecútala y factúrala desde ahí.").arg(l.nombre));
+
+    // The charge: sale type, payment parts, cash received, credit term.
+    const QString tipoTexto = campos::texto(b, QStringLiteral("tipo_venta"), QStringLiteral("tipo de venta"), 20).toLower();
+    bool credito = false;
+    if (tipoTexto == QStringLiteral("crédito") || tipoTexto == QStringLiteral("credito"))
+        credito = true;
+    else if (tipoTexto != QStringLiteral("contado"))
+        err::solicitudInvalida(QStringLiteral("El tipo de venta debe ser Contado o Crédito"));
+    const QString metodoPedido = campos::textoOpcional(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 40);
+    const QList<Pago> pagos = leerPagos(b);
+    Dinero pagado, efectivo;
+    for (const Pago &p : pagos) {
+        pagado += p.monto;
+        if (esEfectivo(p.metodo))
+            efectivo += p.monto;
+    }
+    QString metodo;
+    std::optional<qint64> dias;
+    if (const auto d = campos::enteroOpcional(b, QStringLiteral("dias_credito"), QStringLiteral("días de crédito"))) {
+        if (*d < 1 || *d > kDiasCreditoMax)
+            err::solicitudInvalida(QStringLiteral("Los días de crédito deben estar entre 1 y %1").arg(kDiasCreditoMax));
+        dias = *d;
+    }
+    if (credito) {
+        if (!liq.cliente)
+            err::solicitudInvalida(QStringLiteral("Las ventas a crédito requieren un cliente asignado"));
+        if (pagado > liq.totalFinal)
+            err::solicitudInvalida(QStringLiteral("Las formas de pago se pasan del total. El vuelto no se registra como pago."));
+        if (pagado == liq.totalFinal)
+            err::solicitudInvalida(QStringLiteral("No queda saldo por deber: esta venta es de contado."));
+        metodo = QStringLiteral("Crédito");
+        if (!dias)
+            dias = std::clamp<qint64>(configNegocio(c.db, n).value(QStringLiteral("venta_dias_credito_default")).toInteger(30), 1, kDiasCreditoMax);
+    } else if (!pagos.isEmpty()) {
+        if (pagado != liq.totalFinal)
+            err::solicitudInvalida(QStringLiteral("Las formas de pago (%1) no suman el total de la venta (%2)")
+                                       .arg(textoPesos(pagado), textoPesos(liq.totalFinal)));
+        metodo = metodoCabecera(pagos);
+    } else {
+        metodo = metodoPedido.isEmpty() ? QStringLiteral("Efectivo") : metodoPedido;
+        if (!metodosPago().contains(metodo))
+            err::solicitudInvalida(QStringLiteral("Forma de pago no reconocida: %1.").arg(metodo));
+        if (esEfectivo(metodo))
+            efectivo = liq.totalFinal;
+    }
+    const auto recibido = montoOpcional(b, QStringLiteral("efectivo_recibido"), QStringLiteral("efectivo recibido"));
+    if (const auto cambioPedido = montoOpcional(b, QStringLiteral("cambio"), QStringLiteral("cambio")); cambioPedido && !recibido)
+        err::solicitudInvalida(QStringLiteral("El cambio se envía junto con el efectivo recibido"));
+    std::optional<Dinero> cambio;
+    if (recibido) {
+        if (efectivo <= Dinero())
+            err::solicitudInvalida(QStringLiteral("La venta no tiene una parte en efectivo para recibir dinero"));
+        if (*recibido < efectivo)
+            err::solicitudInvalida(QStringLiteral("El efectivo recibido (%1) no cubre la parte en efectivo (%2)")
+                                       .arg(textoPesos(*recibido), textoPesos(efectivo)));
+        cambio = *recibido - efectivo;
+    }
+    const bool pideFactura = campos::booleano(b, QStringLiteral("facturar_electronicamente"), QStringLiteral("facturar electrónicamente"))
+                                 .value_or(false);
+
+    // The seller's open shift.
+    const auto caja = caja::turnoAbierto(c, n, yo.idUsuario);
+    if (!caja)
+        throw ErrorApi(409, QStringLiteral("Debes abrir tu caja antes de registrar ventas. Ábrela para continuar."),
+                       {{QStringLiteral("requiere_caja"), true}});
+    // An electronic invoice needs the customer's invoicing data; without a customer the sale is
+    // an internal receipt.
+    const bool factura = pideFactura && liq.cliente && emision::emisor().activa(c);
+    if (factura) {
+        const QStringList faltan = camposFaltantes(*liq.cliente);
+        if (!faltan.isEmpty()) {
+            QStringList nombres;
+            for (const QString &k : faltan)
+                nombres << nombreCampo(k);
+            throw ErrorApi(422, QStringLiteral("Faltan datos del cliente para facturar electrónicamente: %1.").arg(nombres.join(QStringLiteral(", "))),
+                           {{QStringLiteral("cliente_incompleto"), true}, {QStringLiteral("campos_faltantes"), QJsonArray::fromStringList(faltan)}});
+        }
+    }
+
+    const qint64 sede = sedeDeVenta(c, n, *caja);
+    const qint64 numero = numeracion::siguiente(c.db, n, QStringLiteral("venta"));
+    const QString codigo = QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0'));
+    const QString fecha = c.ahoraIso();
+    const QString vence = credito ? c.hoy().addDays(*dias).toString(Qt::ISODate) : QString();
+    const auto centavos = [](const std::optional<Dinero> &d) { return d ? QVariant(d->centavos()) : QVariant(); };
+    const qint64 id = c.db.insertar(QStringLiteral(
+        "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_cliente, nombre_cliente, identificacion_cliente, "
+        "id_caja_sesion, numero, codigo_comercial, fecha, estado, tipo_venta, metodo_pago, subtotal, iva, inc, propina, total_bruto, "
+        "concepto_retencion, tarifa_retencion, base_retencion, valor_retencion, tarifa_reteiva, valor_reteiva, tarifa_reteica, "
+        "valor_reteica, total, efectivo_recibido, cambio, dias_credito, fecha_vencimiento, facturar_electronicamente, creado_en) "
+        "VALUES (:n, :sede, :u, :nu, :cli, :ncli, :icli, :caja, :num, :cod, :f, 'registrada', :tv, :mp, :sub, :iva, :inc, :prop, :tb, "
+        ":cr, :tr, :br, :vr, :tiva, :viva, :tica, :vica, :tot, :rec, :cam, :dias, :vence, :fe, :f2) RETURNING id_venta"),
+        ParametrosLista{
+            {QStringLiteral(":n"), n}, {QStringLiteral(":sede"), sede}, {QStringLiteral(":u"), yo.idUsuario},
+            {QStringLiteral(":nu"), yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto},
+            {QStringLiteral(":cli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("id_cliente")).toInteger()) : QVariant()},
+            {QStringLiteral(":ncli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("nombre")).toString()) : QVariant()},
+            {QStringLiteral(":icli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QVariant()},
+            {QStringLiteral(":caja"), *caja}, {QStringLiteral(":num"), numero}, {QStringLiteral(":cod"), codigo},
+            {QStringLiteral(":f"), fecha}, {QStringLiteral(":tv"), credito ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
+            {QStringLiteral(":mp"), metodo}, {QStringLiteral(":sub"), liq.subtotal.centavos()}, {QStringLiteral(":iva"), liq.iva.centavos()},
+            {QStringLiteral(":inc"), liq.inc.centavos()}, {QStringLiteral(":prop"), liq.propina.centavos()},
+            {QStringLiteral(":tb"), liq.totalBruto.centavos()},
+            {QStringLiteral(":cr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.concepto)},
+            {QStringLiteral(":tr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.tarifaRetencion)},
+            {QStringLiteral(":br"), liq.baseRetencion.centavos()}, {QStringLiteral(":vr"), liq.valorRetencion.centavos()},
+            {QStringLiteral(":tiva"), liq.valorReteiva > Dinero() ? QVariant(liq.tarifaReteiva) : QVariant()},
+            {QStringLiteral(":viva"), liq.valorReteiva.centavos()},
+            {QStringLiteral(":tica"), liq.valorReteica > Dinero() ? QVariant(liq.tarifaReteica) : QVariant()},
+            {QStringLiteral(":vica"), liq.valorReteica.centavos()}, {QStringLiteral(":tot"), liq.totalFinal.centavos()},
+            {QStringLiteral(":rec"), centavos(recibido)}, {QStringLiteral(":cam"), centavos(cambio)},
+            {QStringLiteral(":dias"), credito ? QVariant(*dias) : QVariant()},
+            {QStringLiteral(":vence"), credito ? QVariant(vence) : QVariant()}, {QStringLiteral(":fe"), pideFactura ? 1 : 0},
+            {QStringLiteral(":f2"), fecha}});
+
+    // Lines, and their stock (in cart order: the first line short of stock refuses the whole sale).
+    const bool sinNegativo = !stock::permiteNegativo(c.db, n);
+    for (const Linea &l : liq.lineas) {
+        c.db.ejecutar(QStringLiteral(
+            "INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
+            "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (:v, :pos, :ti, :p, :s, "
+            ":nom, :um, :cant, :men, :pu, :sub, :rate, :trib, :base, :imp, :costo, :mods)"),
+            {{":v", id}, {":pos", l.posicion}, {":ti", l.tipoItem}, {":p", l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()},
+             {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
+             {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
+             {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
+             {":costo", l.costo.centavos()}, {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
+        if (l.tipoItem == QStringLiteral("producto"))
+            descontar(c, l, sede, id, codigo, sinNegativo);
+    }
+
+    // Payment parts, and what each one brings to the seller's shift (only cash counts in the drawer).
+    for (int k = 0; k < pagos.size(); ++k)
+        c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES (:v, :p, :m, :mo, :r)"),
+                      {{":v", id}, {":p", k + 1}, {":m", pagos.at(k).metodo}, {":mo", pagos.at(k).monto.centavos()},
+                       {":r", pagos.at(k).referencia}});
+    QList<Pago> alaCaja = pagos;
+    if (!credito && pagos.isEmpty() && liq.totalFinal > Dinero())
+        alaCaja.append({metodo, liq.totalFinal, QString()});
+    for (const Pago &p : alaCaja) {
+        caja::PagoEnCaja mov;
+        mov.idCajaSesion = *caja;
+        mov.concepto = credito ? QStringLiteral("Abono inicial venta %1").arg(codigo) : QStringLiteral("Venta %1").arg(codigo);
+        mov.metodoPago = p.metodo;
+        mov.montoCentavos = p.monto.centavos();
+        mov.idReferencia = id;
+        caja::registrarPago(c, mov);
+    }
+
+    // A credit sale leaves a receivable and raises the customer's balance.
+    if (credito) {
+        const qint64 idCliente = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
+        const Dinero saldo = liq.totalFinal - pagado;
+        const qint64 idCxc = c.db.insertar(QStringLiteral(
+            "INSERT INTO cuentas_por_cobrar (id_negocio, id_cliente, id_venta, monto, saldo_pendiente, fecha, fecha_vencimiento, estado, "
+            "actualizado_en) VALUES (:n, :c, :v, :m, :s, :f, :fv, 'pendiente', :f2) RETURNING id_cxc"),
+            {{":n", n}, {":c", idCliente}, {":v", id}, {":m", liq.totalFinal.centavos()}, {":s", saldo.centavos()}, {":f", fecha},
+             {":fv", vence}, {":f2", fecha}});
+        for (const Pago &p : pagos)
+            c.db.ejecutar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, id_caja_sesion, "
+                                         "fecha) VALUES (:x, :n, :u, :m, :mp, 'inicial', :s, :f)"),
+                          {{":x", idCxc}, {":n", n}, {":u", yo.idUsuario}, {":m", p.monto.centavos()}, {":mp", p.metodo}, {":s", *caja},
+                           {":f", fecha}});
+        clientes::ajustarSaldo(c.db, idCliente, saldo.centavos(), fecha);
+    }
+
+    guardarRetenciones(c, liq, id, fecha);
+    // The code's digits only: its prefix is shared by every sale and would make a search word
+    // that matches them all.
+    busqueda::indexar(c.db, n, kIndice, id,
+                      {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')),
+                       liq.cliente ? liq.cliente->value(QStringLiteral("nombre")).toString() : QString(),
+                       liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString(),
+                       liq.cliente ? clientes::claveIdentificacion(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QString(),
+                       yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto});
+
+    QJsonValue fe;
+    if (factura) {
+        const emision::Resultado r = emision::emisor().emitir(c, documentoElectronico(liq, id, codigo));
+        c.db.ejecutar(QStringLiteral("UPDATE ventas SET tipo_documento_dian = 'factura' WHERE id_venta = :v"), {{":v", id}});
+        aplicarEmision(c.db, id, r);
+        fe = r.json();
+    }
+    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 por %2 (%3)").arg(codigo, textoPesos(liq.totalFinal), metodo));
+
+    QJsonObject consolidado = liq.json();
+    consolidado.remove(QStringLiteral("detalles"));
+    consolidado.remove(QStringLiteral("success"));
+    if (recibido) {
+        consolidado.insert(QStringLiteral("efectivo_recibido"), recibido->aJson());
+        consolidado.insert(QStringLiteral("cambio"), cambio->aJson());
+    }
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("mensaje"), QStringLiteral("Venta registrada")},
+            {QStringLiteral("id_venta"), id},
+            {QStringLiteral("codigo_comercial"), codigo},
+            {QStringLiteral("consolidado"), consolidado},
+            {QStringLiteral("facturacion_electronica"), fe},
+            {QStringLiteral("venta"), documento(c.db, id)}};
+}
+}
+
+void registrarVentas(Enrutador &r)
+{
+    using namespace ventas;
+    r.propiedad(QStringLiteral("id_venta"), QStringLiteral("ventas"), QStringLiteral("Venta no encontrada"));
+    r.post(QStringLiteral("/api/ventas/previsualizar"),
+           Acceso::alguno({{QStringLiteral("VENTAS"), QStringLiteral("ver")}, {QStringLiteral("VENTAS"), QStringLiteral("crear")}}), previsualizar);
+    r.post(QStringLiteral("/api/ventas/registrar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), registrarRuta).conClave();
+    r.get(QStringLiteral("/api/ventas/historial/<id_negocio>"), Acceso::permiso(QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("ver")), historial);
+    // Sending a rejected or queued invoice again is for administrators.
+    r.post(QStringLiteral("/api/facturacion-electronica/<id_negocio>/emitir/<id_venta>"), Acceso::admin(), reintentarEmision);
+}
