@@ -188,7 +188,7 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
         k.huella = idempotencia::huella(s.cuerpoCrudo);
         purgarClaves();
     }
-    db.comenzar(!lectura);
+    db.comenzar(!lectura); // a read's began with its caller (atender)
     try {
         if (conClave) {
             // A replay answers before the path ids are checked again: the record it repeats may
@@ -237,6 +237,16 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
         if (!ruta)
             return otroMetodo ? Respuesta{405, cuerpoError(QStringLiteral("Método no permitido"))}
                               : Respuesta{404, cuerpoError(QStringLiteral("Recurso no encontrado"))};
+        // A read runs whole in one read transaction, its caller included: one snapshot, and one
+        // taking of the database's read lock instead of one per statement.
+        struct Lectura {
+            explicit Lectura(BaseDatos &db) : db(db) { db.comenzar(false); }
+            ~Lectura() { db.revertir(); } // ended already unless the request stopped before its route ran
+            BaseDatos &db;
+        };
+        std::optional<Lectura> lectura;
+        if (s.metodo == QStringLiteral("GET"))
+            lectura.emplace(db);
         bool tokenInvalido = false;
         std::optional<Llamante> yo = resolverLlamante(db, s, &tokenInvalido);
         if (ruta->acceso.necesitaToken()) {
