@@ -4,7 +4,7 @@
 // server around the query. Prints medians and 95th percentiles in milliseconds.
 //
 //   bench_productos [--productos N] [--repeticiones R]
-#include "catalogo_sintetico.h"
+#include "catalogo_grande.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
 #include "modulos/productos.h"
@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <functional>
 
-using namespace catalogo_sintetico;
+namespace {
+using namespace catalogo_grande;
+}
 
 int main(int argc, char **argv)
 {

@@ -17,7 +17,7 @@
 //
 //   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes]
 #include "carga_http.h"
-#include "catalogo_sintetico.h"
+#include "catalogo_grande.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
 #include "models/reporte_data.h"
@@ -42,7 +42,7 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
-using namespace catalogo_sintetico;
+using namespace catalogo_grande;
 
 namespace {
 QString opcion(const QStringList &args, const QString &nombre, const QString &porDefecto)

@@ -14,6 +14,8 @@ struct ItemCatalogo {
     QJsonObject json;
 
     static ItemCatalogo fromJson(const QJsonObject &o) { return ItemCatalogo{o}; }
+    // A row of a list answer (ListaRemota's reader).
+    static std::optional<ItemCatalogo> leer(const QJsonObject &o) { return ItemCatalogo{o}; }
     QJsonObject toJson() const { return json; }
 
     QString tipoItem() const;                       // "producto" when missing

@@ -1,6 +1,7 @@
 #include "models/reporte_data.h"
 
 #include "utils/cantidad.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 
 #include <QDate>
@@ -198,13 +199,9 @@ QString ReporteData::formatear(const QJsonValue &valor, const QString &tipo)
         const QString t = textoDe(valor);
         if (t.isEmpty())
             return s("-");
-        QDate d = t.size() == 10 ? QDate::fromString(t, Qt::ISODate) : QDate();
-        if (!d.isValid()) {
-            const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-            if (dt.isValid())
-                d = dt.timeSpec() == Qt::LocalTime ? dt.date() : dt.toUTC().date();
-        }
-        return d.isValid() ? d.toString(s("dd/MM/yyyy")) : t;
+        // A time that carries a zone falls on its local day.
+        const std::optional<QDateTime> d = fechas::leer(QJsonValue(t));
+        return d ? fechas::textoFecha(d->date()) : t;
     }
     return textoDe(valor);
 }

@@ -78,7 +78,7 @@ QCoro::Task<void> ListaRemotaBase::ordenar(QString clave)
         consulta_.ascendente = !consulta_.ascendente;
     } else {
         consulta_.ordenarPor = clave;
-        consulta_.ascendente = true;
+        consulta_.ascendente = !ordenNuevoDescendente_;
     }
     consulta_.pagina = 1;
     co_await cargar(Modo::Nueva);

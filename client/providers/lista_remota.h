@@ -48,6 +48,7 @@ struct EstadoLista {
     bool cargandoMas = false;         // a next page loads: the rows stay
     bool respondida = false;          // an answer (rows or failure) has been applied
     std::optional<QString> error;     // the last load failed: its text
+    std::optional<bool> errorRed;     // ...without reaching the server (lists that tell it apart)
     qint64 total = 0;                 // rows matching
     int pagina = 1;
     int totalPaginas = 1;
@@ -78,7 +79,8 @@ public:
     QCoro::Task<void> buscarYa(QString texto);
     // A filter (an empty value removes it), page 1, now.
     QCoro::Task<void> filtrar(QString clave, QString valor);
-    // The same key again flips the order; another key sorts ascending. Page 1, now.
+    // The same key again flips the order; another key sorts ascending (descending for the lists
+    // whose new sort starts with the highest: setOrdenNuevoDescendente). Page 1, now.
     QCoro::Task<void> ordenar(QString clave);
     QCoro::Task<void> irAPagina(int pagina);
     // Appends the next page (a search field scrolled to its end); nothing while one loads or
@@ -109,6 +111,7 @@ protected:
     // Forgets the loads on their way and the pending search; the query goes back to the initial one.
     void olvidar();
     bool vigente(int turno) const { return turnos_.vigente(turno); }
+    void setOrdenNuevoDescendente(bool descendente) { ordenNuevoDescendente_ = descendente; }
 
     // What the typed holder does with its state.
     virtual void alIniciar(Modo modo, const ConsultaLista &consulta) = 0;
@@ -125,6 +128,7 @@ private:
     Espera espera_;
     PeticionVigente turnos_;
     std::optional<qint64> negocio_;
+    bool ordenNuevoDescendente_ = false;
 };
 
 template<class Fila>
@@ -139,11 +143,18 @@ public:
         Lector lector;                                     // none: the row as it came (QJsonObject)
         ConsultaLista consulta;                            // the query a screen opens with
         std::chrono::milliseconds espera{300};             // the search debounce
+        // A new query keeps the rows on screen until its answer (a catalogue searched as one
+        // types, whose rows would otherwise blink to a loader on every search).
+        bool conservarFilas = false;
+        // A new sort column starts descending (the highest totals, the newest dates first).
+        bool ordenNuevoDescendente = false;
     };
 
     ListaRemota(AmbitoRaiz &ambito, Config config)
-        : ListaRemotaBase(ambito, config.consulta, std::move(config.fuente), config.espera), lector_(std::move(config.lector))
+        : ListaRemotaBase(ambito, config.consulta, std::move(config.fuente), config.espera), lector_(std::move(config.lector)),
+          conservarFilas_(config.conservarFilas)
     {
+        setOrdenNuevoDescendente(config.ordenNuevoDescendente);
         estado_.consulta = consulta();
     }
 
@@ -163,12 +174,13 @@ protected:
         Estado s = estado_;
         s.consulta = c;
         s.error.reset();
+        s.errorRed.reset();
         if (modo == Modo::Siguiente) {
             s.cargandoMas = true;
         } else {
             s.cargando = modo == Modo::Nueva;
             s.cargandoMas = false;
-            if (modo == Modo::Nueva)
+            if (modo == Modo::Nueva && !conservarFilas_)
                 s.filas.clear();
         }
         setState(std::move(s));
@@ -183,12 +195,14 @@ protected:
         s.respondida = true;
         if (p.error) {
             s.error = p.mensaje.isEmpty() ? QStringLiteral("No se pudo cargar la información") : p.mensaje;
+            s.errorRed = p.errorRed;
             if (modo != Modo::Siguiente)
                 s.filas.clear();
             setState(std::move(s));
             return;
         }
         s.error.reset();
+        s.errorRed.reset();
         QList<Fila> filas;
         filas.reserve(p.items.size());
         for (const QJsonValue &v : p.items) {
@@ -229,6 +243,7 @@ private:
     }
 
     Lector lector_;
+    bool conservarFilas_ = false;
     Estado estado_;
 };
 

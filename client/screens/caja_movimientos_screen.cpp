@@ -5,6 +5,7 @@
 #include "services/caja_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/shared/app_button.h"
@@ -230,7 +231,7 @@ QWidget *CajaMovimientosScreen::listaMovimientos()
             const QString t = v.isString() ? v.toString() : (v.isDouble() ? v.toVariant().toString() : QString());
             return t.isEmpty() ? QStringLiteral("-") : t;
         };
-        fila->setCell(0, new AppCellLabel(caja_acciones::formatearFechaHora(f.value(QStringLiteral("fecha"))), pequena, &OrvaneColors::text3));
+        fila->setCell(0, new AppCellLabel(fechas::textoFechaHora(f.value(QStringLiteral("fecha"))), pequena, &OrvaneColors::text3));
         fila->setCell(1, new AppCellLabel(texto(f.value(QStringLiteral("origen"))), normal, &OrvaneColors::text2));
         fila->setCell(2, new AppCellLabel(texto(f.value(QStringLiteral("concepto"))), fuerte, &OrvaneColors::text1));
         const double entrada = lectura::numero(f.value(QStringLiteral("entrada")));

@@ -114,6 +114,13 @@ protected:
     // Runs after every change of the list, once the page shows it, and when the session record
     // changes (cards, buttons that follow rights).
     void alCambiar(std::function<void(const EstadoLista<Fila> &)> f) { alCambiar_ = std::move(f); }
+    // The title and the line of the error panel after a failed load (default: the standard title
+    // and the failure's text).
+    struct TextosError {
+        QString titulo;
+        QString detalle;
+    };
+    void setTextosError(std::function<TextosError(const EstadoLista<Fila> &)> f) { textosError_ = std::move(f); }
     // Last in the screen's constructor: paints what the list holds and opens it (page 1 of the
     // query it opens with, or of `consulta`). Without a session there is nothing to load:
     // `cargado` at once.
@@ -152,8 +159,10 @@ private:
     void pintar()
     {
         const EstadoLista<Fila> &s = lista_.state();
-        if (s.error)
-            pagina_->setCuerpo(AppListPage::Cuerpo::error, *s.error);
+        if (s.error) {
+            const TextosError t = textosError_ ? textosError_(s) : TextosError{{}, *s.error};
+            pagina_->setCuerpo(AppListPage::Cuerpo::error, t.detalle, t.titulo);
+        }
         else if (s.cargando || !s.respondida)
             pagina_->setCuerpo(AppListPage::Cuerpo::cargando);
         else if (s.filas.isEmpty())
@@ -171,4 +180,5 @@ private:
     ListaRemota<Fila> &lista_;
     ModeloFilas<Fila> *modelo_;
     std::function<void(const EstadoLista<Fila> &)> alCambiar_;
+    std::function<TextosError(const EstadoLista<Fila> &)> textosError_;
 };

@@ -97,6 +97,29 @@ QCoro::Task<CatalogoCompleto> CatalogoService::fetchCatalogo(qint64 idNegocio)
     co_return c;
 }
 
+ConsultaLista CatalogoService::consulta()
+{
+    return ConsultaLista{.pagina = 1, .porPagina = PaginaCatalogo::kPorPagina};
+}
+
+QCoro::Task<PaginaLista> CatalogoService::listar(qint64 idNegocio, ConsultaLista c)
+{
+    const PaginaCatalogo p = co_await fetchPagina(idNegocio, c.pagina, c.busqueda, c.filtro(kFiltroFraccionables) == QLatin1String("1"));
+    PaginaLista l;
+    l.page = p.page;
+    l.perPage = p.perPage;
+    l.error = p.error;
+    if (p.error)
+        co_return l;
+    for (const ItemCatalogo &e : p.items)
+        l.items.append(e.json);
+    l.total = p.total;
+    l.totalPages = p.totalPages;
+    l.cuerpo = QJsonObject{{QStringLiteral("coincidencia_barras"),
+                            p.coincidenciaBarras ? QJsonValue(p.coincidenciaBarras->json) : QJsonValue(QJsonValue::Null)}};
+    co_return l;
+}
+
 QString CatalogoService::consultaPagina(int page, const QString &search, bool soloFraccionables)
 {
     QStringList partes{QStringLiteral("incluir=") + formulario(kIncluir), QStringLiteral("page=%1").arg(page),

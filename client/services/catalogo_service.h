@@ -6,6 +6,7 @@
 //   const PaginaCatalogo p = co_await CatalogoService::fetchPagina(idNegocio, 1, "arroz", false);
 //   if (p.coincidenciaBarras) agregarAlCarrito(*p.coincidenciaBarras);
 #include "models/item_catalogo.h"
+#include "services/resultado_servicio.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,6 +51,13 @@ public:
     // (form encoding). An object answer is the server's page; an array answer (the whole list)
     // is paged here with paginarEnCliente; anything else is the failed page.
     static QCoro::Task<PaginaCatalogo> fetchPagina(qint64 idNegocio, int page, QString search, bool soloFraccionables);
+    // The point-of-sale catalogue as a ListaRemota reads it: fetchPagina with the query's page and
+    // search and its filter `solo_fraccionables` ("1": on). The page's barcode hit stays in the
+    // answer (`cuerpo`) under `coincidencia_barras`; a failure is the failed page.
+    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
+    // The query the point of sale opens with: page 1 of 30, no search, no filter.
+    static ConsultaLista consulta();
+    static inline const QString kFiltroFraccionables = QStringLiteral("solo_fraccionables");
     // The query of fetchPagina (without "?").
     static QString consultaPagina(int page, const QString &search, bool soloFraccionables);
     // One page of 30 built from the whole list: entries whose name, code, reference or barcode

@@ -97,7 +97,7 @@ ResultadoServicio ResultadoServicio::desde(const RespuestaApi &r, const ReglaRes
     const QString claveTexto = exito ? regla.claveTexto : claveFallo;
     if (texto)
         mapa.insert(claveTexto, *texto);
-    else if (exito || !regla.porDefectoSoloEnExito)
+    else if (exito ? !regla.porDefectoSoloEnFallo : !regla.porDefectoSoloEnExito)
         mapa.insert(claveTexto, regla.porDefecto);
     if (regla.conData)
         mapa.insert(QStringLiteral("data"), *decodificado);

@@ -56,6 +56,9 @@ struct ReglaResultado {
     QString claveTextoFallo;
     // The default text only on success: a refusal without text then carries no text key.
     bool porDefectoSoloEnExito = false;
+    // The default text only on failure: a success without text carries no text key (the caller
+    // shows its own success text).
+    bool porDefectoSoloEnFallo = false;
     // Copy the whole decoded body under `data`.
     bool conData = true;
     // A body that is JSON but not an object counts as a failed connection.

@@ -277,6 +277,8 @@ QImage mascaraSombra(QSizeF tam, qreal radio, qreal blur)
 
 void pintarSombras(QPainter &p, const QRectF &caja, qreal radio, const QList<Sombra> &sombras)
 {
+    // The coloured shadows are kept too: a card that repaints (a toast, a dialog) reuses them.
+    static QCache<QString, QImage> coloreadas(64);
     for (const Sombra &s : sombras) {
         const QRectF r = caja.adjusted(-s.extension, -s.extension, s.extension, s.extension)
                              .translated(s.desplazamiento);
@@ -289,16 +291,23 @@ void pintarSombras(QPainter &p, const QRectF &caja, qreal radio, const QList<Som
         // table of 10,000 rows costs what a small card costs).
         const qreal esquina = rad + 2 * borde + 2;
         const QSizeF chico(std::min(r.width(), std::ceil(2 * esquina) + 1), std::min(r.height(), std::ceil(2 * esquina) + 1));
-        QImage mascara = mascaraSombra(chico, rad, s.desenfoque);
-        // Colour the mask: source-in keeps the mask's alpha and takes the colour.
-        QImage coloreada(mascara.size(), QImage::Format_ARGB32_Premultiplied);
-        coloreada.fill(Qt::transparent);
-        {
-            QPainter q(&coloreada);
-            q.drawImage(0, 0, mascara);
-            q.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            q.fillRect(coloreada.rect(), s.color);
+        const QString clave = QStringLiteral("%1x%2r%3b%4c%5")
+                                  .arg(chico.width()).arg(chico.height()).arg(rad).arg(s.desenfoque).arg(s.color.rgba(), 0, 16);
+        QImage *guardada = coloreadas.object(clave);
+        if (!guardada) {
+            const QImage mascara = mascaraSombra(chico, rad, s.desenfoque);
+            // Colour the mask: source-in keeps the mask's alpha and takes the colour.
+            guardada = new QImage(mascara.size(), QImage::Format_ARGB32_Premultiplied);
+            guardada->fill(Qt::transparent);
+            {
+                QPainter q(guardada);
+                q.drawImage(0, 0, mascara);
+                q.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                q.fillRect(guardada->rect(), s.color);
+            }
+            coloreadas.insert(clave, guardada);
         }
+        const QImage &coloreada = *guardada;
         const QPointF origen(r.left() - borde, r.top() - borde);
         if (chico == r.size()) {
             p.drawImage(origen, coloreada);

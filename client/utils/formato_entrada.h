@@ -12,3 +12,17 @@ struct EdicionTexto {
 };
 
 using InputFormatter = std::function<EdicionTexto(const EdicionTexto &anterior, const EdicionTexto &nuevo)>;
+
+// Digits only, at most `maximo` of them (0: no limit): any other edit is refused.
+struct SoloDigitosFormatter {
+    int maximo = 0;
+    EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
+    {
+        for (const QChar ch : nuevo.texto)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return anterior;
+        if (maximo > 0 && nuevo.texto.size() > maximo)
+            return anterior;
+        return nuevo;
+    }
+};

@@ -43,16 +43,6 @@ EdicionTexto NitFormatter::formatEditUpdate(const EdicionTexto &, const EdicionT
     return {digitos, int(digitos.size())};
 }
 
-EdicionTexto SoloDigitosFormatter::operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
-{
-    for (const QChar ch : nuevo.texto)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return anterior;
-    if (maximo > 0 && nuevo.texto.size() > maximo)
-        return anterior;
-    return nuevo;
-}
-
 // ---------------------------------------------------------------- CasillaLegal
 
 CasillaLegal::CasillaLegal(QWidget *parent) : QAbstractButton(parent)

@@ -34,12 +34,6 @@ struct NitFormatter {
     }
 };
 
-// Digits only, at most `maximo` of them (0: no limit).
-struct SoloDigitosFormatter {
-    int maximo = 0;
-    EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
-};
-
 // The legal acceptance box: its frame is accent while ticked, border otherwise.
 class CasillaLegal : public QAbstractButton {
     Q_OBJECT

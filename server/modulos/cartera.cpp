@@ -12,6 +12,7 @@
 namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
 const QString kEntidad = QStringLiteral("ABONO_CXC");   // audit entity
+constexpr qint64 kExcesoPorRedondeo = 90;                 // cents
 
 // A receivable of the business in scope; 404 otherwise.
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
@@ -82,6 +83,12 @@ Respuesta cobrar(Contexto &c)
     if (estado != QStringLiteral("pendiente") || cuenta.value(QStringLiteral("saldo_pendiente")).toInteger() <= 0)
         err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por cobrar fue anulada")
                                                            : QStringLiteral("Esta cuenta por cobrar ya está pagada"));
+    // The receivables screen charges whole pesos: an amount that passes a balance with cents by
+    // what rounding it up adds (under a peso) settles the balance.
+    Dinero abono = monto;
+    if (const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());
+        monto > debe && monto - debe <= Dinero::centavos(kExcesoPorRedondeo))
+        abono = debe;
     const bool efectivo = ventas::esEfectivo(metodo);
     const auto caja = caja::turnoAbierto(c, n, yo.idUsuario);
     if (efectivo && !caja)
@@ -94,7 +101,7 @@ Respuesta cobrar(Contexto &c)
                                                 "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
                                                 "actualizado_en = :t WHERE id_cxc = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
                                                 "RETURNING saldo_pendiente"),
-                                 {{":m", monto.centavos()}, {":m2", monto.centavos()}, {":t", ahora}, {":x", id}, {":m3", monto.centavos()}});
+                                 {{":m", abono.centavos()}, {":m2", abono.centavos()}, {":t", ahora}, {":x", id}, {":m3", abono.centavos()}});
     if (!saldo) {
         const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_cxc = :x"), {{":x", id}}).toLongLong();
         err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
@@ -102,9 +109,9 @@ Respuesta cobrar(Contexto &c)
     const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
     const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, "
                                                         "id_caja_sesion, fecha) VALUES (:x, :n, :u, :m, :mp, 'abono', :s, :f) RETURNING id_abono"),
-                                         {{":x", id}, {":n", n}, {":u", yo.idUsuario}, {":m", monto.centavos()}, {":mp", metodo},
+                                         {{":x", id}, {":n", n}, {":u", yo.idUsuario}, {":m", abono.centavos()}, {":mp", metodo},
                                           {":s", caja ? QVariant(*caja) : QVariant()}, {":f", ahora}});
-    clientes::ajustarSaldo(c.db, cuenta.value(QStringLiteral("id_cliente")).toInteger(), -monto.centavos(), ahora);
+    clientes::ajustarSaldo(c.db, cuenta.value(QStringLiteral("id_cliente")).toInteger(), -abono.centavos(), ahora);
     // Cash enters the drawer; other means are kept in the shift for the record when one is open.
     if (caja) {
         caja::PagoEnCaja mov;
@@ -114,12 +121,12 @@ Respuesta cobrar(Contexto &c)
         mov.concepto = QStringLiteral("Abono a %1 (%2)").arg(cuenta.value(QStringLiteral("codigo_comercial")).toString(),
                                                              cuenta.value(QStringLiteral("nombre_cliente")).toString());
         mov.metodoPago = efectivo ? QStringLiteral("Efectivo") : metodo;
-        mov.montoCentavos = monto.centavos();
+        mov.montoCentavos = abono.centavos();
         mov.idReferencia = idAbono;
         caja::registrarPago(c, mov);
     }
     c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
-              QStringLiteral("%1 a %2 (%3)").arg(textoPesos(monto), cuenta.value(QStringLiteral("codigo_comercial")).toString(), metodo));
+              QStringLiteral("%1 a %2 (%3)").arg(textoPesos(abono), cuenta.value(QStringLiteral("codigo_comercial")).toString(), metodo));
     return Respuesta::ok({{QStringLiteral("success"), true},
                           {QStringLiteral("mensaje"), QStringLiteral("Abono registrado con éxito")},
                           {QStringLiteral("message"), QStringLiteral("Abono registrado con éxito")},

@@ -242,7 +242,7 @@ QJsonObject notaJson(BaseDatos &db, const Clase &k, qint64 id)
 }
 
 // GET /api/notas-credito/<id_negocio> and /api/notas-debito/<id_negocio>: newest first, searched by
-// the note's code, the sale's code or DIAN number, and the customer; the figures of all that match.
+// the note's code, the sale's code and the customer; the figures of all that match.
 Respuesta lista(Contexto &c, const Clase &k)
 {
     const qint64 n = c.negocio();
@@ -445,7 +445,9 @@ Respuesta crearCredito(Contexto &c)
     if (tipo == QStringLiteral("total") && quedaAlgo)
         err::noProcesable(QStringLiteral("Una anulación total debe devolver todo lo que queda de la venta"));
 
-    // The withholdings the customer practised are not refunded: the note carries their share.
+    // The withholdings the customer practised are not refunded: the note carries their share, and
+    // the note that credits the last of the sale carries what the earlier ones left, so together
+    // they carry the withholdings to the cent.
     const auto cent = [&](const char *k) { return Dinero::centavos(venta.value(QLatin1String(k)).toInteger()); };
     const Dinero w = cent("valor_retencion") + cent("valor_reteiva") + cent("valor_reteica");
     Dinero retenido;
@@ -454,25 +456,29 @@ Respuesta crearCredito(Contexto &c)
                                               {{":v", idVenta}}).toLongLong();
         const Dinero yaRetenido = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(retenciones), 0) FROM notas_credito "
                                                                              "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
-        if (lineasVenta > 0)
-            retenido = std::min(w.porTasa(std::min(1.0, double(total.centavos()) / double(lineasVenta))), std::max(Dinero(), w - yaRetenido));
+        const Dinero resto = std::max(Dinero(), w - yaRetenido);
+        if (!quedaAlgo)
+            retenido = std::min(resto, total);
+        else if (lineasVenta > 0)
+            retenido = std::min(w.porTasa(std::min(1.0, double(total.centavos()) / double(lineasVenta))), resto);
     }
     const Dinero devuelto = total - retenido;
 
-    // Where the money goes: first what the customer still owes, then back to the customer.
+    // Where the money goes: first what the customer still owes on the sale (a credit sale's
+    // balance, or debit charges left pending on a cash sale), then back to the customer.
     const auto cxc = c.db.fila(QStringLiteral("SELECT id_cxc, saldo_pendiente FROM cuentas_por_cobrar WHERE id_venta = :v"), {{":v", idVenta}});
     Dinero abonoCxc, reembolsoEfectivo, reembolsoOtro;
     QString metodoOtro;
-    if (cxc) {
+    if (cxc)
         abonoCxc = std::min(devuelto, Dinero::centavos(cxc->value(QStringLiteral("saldo_pendiente")).toInteger()));
-        const Dinero excedente = devuelto - abonoCxc;
-        if (excedente > Dinero()) {
-            if (reembolso.isEmpty())
-                err::solicitudInvalida(QStringLiteral("El cliente ya había abonado a esta venta: indica cómo se le devuelve (reembolso_abonos)"));
-            (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
-            metodoOtro = QStringLiteral("Otro");
-        }
-    } else if (devuelto > Dinero()) {
+    const Dinero excedente = devuelto - abonoCxc;
+    if (excedente > Dinero() && esCredito(venta)) {
+        // A credit sale's payments came in over time: the user says how they go back.
+        if (reembolso.isEmpty())
+            err::solicitudInvalida(QStringLiteral("El cliente ya había abonado a esta venta: indica cómo se le devuelve (reembolso_abonos)"));
+        (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
+        metodoOtro = QStringLiteral("Otro");
+    } else if (excedente > Dinero()) {
         // A sale paid on the spot is refunded the way it was paid: the cash share from the register.
         Dinero pagado, enEfectivo;
         for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
@@ -495,9 +501,9 @@ Respuesta crearCredito(Contexto &c)
         const Dinero yaEnEfectivo = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(reembolso_efectivo), 0) FROM notas_credito "
                                                                                "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
         if (pagado > Dinero())
-            reembolsoEfectivo = std::clamp(devuelto.porTasa(double(enEfectivo.centavos()) / double(pagado.centavos())), Dinero(),
+            reembolsoEfectivo = std::clamp(excedente.porTasa(double(enEfectivo.centavos()) / double(pagado.centavos())), Dinero(),
                                            std::max(Dinero(), enEfectivo - yaEnEfectivo));
-        reembolsoOtro = devuelto - reembolsoEfectivo;
+        reembolsoOtro = excedente - reembolsoEfectivo;
     }
     std::optional<qint64> caja = caja::turnoAbierto(c, n, yo.idUsuario);
     if (reembolsoEfectivo > Dinero() && !caja)
@@ -571,8 +577,10 @@ Respuesta crearCredito(Contexto &c)
             c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, actualizado_en = :t "
                                          "WHERE id_cxc = :x"),
                           {{":m", abonoCxc.centavos()}, {":t", fecha}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
-        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN :anulada = 1 THEN 'anulada' "
-                                     "WHEN saldo_pendiente <= 0 THEN 'pagada' ELSE estado END WHERE id_cxc = :x"),
+        // Settled, the receivable closes (annulled with its sale); what is still owed on it (debit
+        // charges) stays open to be collected.
+        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN saldo_pendiente > 0 THEN estado "
+                                     "WHEN :anulada = 1 THEN 'anulada' ELSE 'pagada' END WHERE id_cxc = :x"),
                       {{":anulada", quedaAlgo ? 0 : 1}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
         clientes::ajustarSaldo(c.db, venta.value(QStringLiteral("id_cliente")).toInteger(), -abonoCxc.centavos(), fecha);
     }

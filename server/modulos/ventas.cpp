@@ -229,8 +229,12 @@ void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
                  {":m", r.mensaje}, {":v", idVenta}});
 }
 
-emision::Documento documentoElectronico(const Liquidacion &liq, qint64 idVenta, const QString &codigo)
+// The invoice of a sale. ReteICA travels in it only when the business says so
+// (`reteica_transmitir_dian` "1"); otherwise it is computed and kept on the sale all the same.
+emision::Documento documentoElectronico(Contexto &c, const Liquidacion &liq, qint64 idVenta, const QString &codigo)
 {
+    const bool conIca = configNegocio(c.db, liq.idNegocio).value(QStringLiteral("reteica_transmitir_dian")).toVariant().toString()
+                        == QStringLiteral("1");
     emision::Documento d;
     d.origen = QStringLiteral("venta");
     d.idOrigen = idVenta;
@@ -238,7 +242,7 @@ emision::Documento documentoElectronico(const Liquidacion &liq, qint64 idVenta, 
     d.subtotal = liq.subtotal;
     d.iva = liq.iva;
     d.inc = liq.inc;
-    d.ica = liq.valorReteica;
+    d.ica = conIca ? liq.valorReteica : Dinero();
     d.total = liq.totalFinal;
     d.identificacionTercero = liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString();
     QJsonArray lineas;
@@ -618,7 +622,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b)
 
     QJsonValue fe;
     if (factura) {
-        const emision::Resultado r = emision::emisor().emitir(c, documentoElectronico(liq, id, codigo));
+        const emision::Resultado r = emision::emisor().emitir(c, documentoElectronico(c, liq, id, codigo));
         c.db.ejecutar(QStringLiteral("UPDATE ventas SET tipo_documento_dian = 'factura' WHERE id_venta = :v"), {{":v", id}});
         aplicarEmision(c.db, id, r);
         fe = r.json();

@@ -4,12 +4,19 @@
 // the folder where sample documents are written for review.
 #include "utils/export/documento_pdf.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextItem>
+#include <QTimer>
 
 #include <optional>
 
@@ -150,3 +157,78 @@ inline QString carpetaSalidaDocumentos()
     QDir().mkpath(carpeta);
     return carpeta;
 }
+
+// Writes the document, renders it to PNG for review and returns its text as pdftotext reads it.
+inline QString textoDelPdf(const pdf::Documento &doc, const QString &nombre)
+{
+    const QString ruta = carpetaSalidaDocumentos() + QLatin1Char('/') + nombre + QStringLiteral(".pdf");
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(doc.pdf()) < 0)
+        return {};
+    f.close();
+    ejecutarPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), ruta,
+                                                 carpetaSalidaDocumentos() + QLatin1Char('/') + nombre});
+    // pdftotext joins "fi" into its ligature.
+    return ejecutarPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")})
+        .value_or(QString())
+        .replace(QChar(0xFB01), QStringLiteral("fi"));
+}
+
+// The text holds `t`, blanks compared as one (the extraction shortens runs of blanks).
+inline bool contieneTexto(const QString &txt, const char *t)
+{
+    return txt.simplified().contains(QString::fromUtf8(t).simplified());
+}
+
+// The amount at the end of the printed line that starts with `etiqueta` ("- $ 4.000" gives −4000).
+inline std::optional<qint64> importeImpreso(const QString &txt, const QString &etiqueta)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(.+?)\\s{2,}(-\\s)?\\$\\s([\\d.]+)\\s*$"));
+    for (const QString &l : txt.split(QLatin1Char('\n'))) {
+        const auto m = re.match(l);
+        if (m.hasMatch() && m.captured(1).trimmed() == etiqueta) {
+            const qint64 v = m.captured(3).remove(QLatin1Char('.')).toLongLong();
+            return m.captured(2).isEmpty() ? v : -v;
+        }
+    }
+    return std::nullopt;
+}
+
+// The printed rows between "Subtotal" and the TOTAL add up to the TOTAL.
+inline void cuadraElTotal(const QString &txt, const QStringList &filas)
+{
+    qint64 suma = 0;
+    for (const QString &f : filas) {
+        const auto v = importeImpreso(txt, f);
+        QVERIFY2(v, qPrintable(QStringLiteral("row not printed: ") + f));
+        suma += *v;
+    }
+    const auto total = importeImpreso(txt, QStringLiteral("TOTAL"));
+    QVERIFY2(total, "TOTAL not printed");
+    QCOMPARE(suma, *total);
+}
+
+// The print dialog open now, if any.
+inline QPrintDialog *dialogoImpresionAbierto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Watches for the print dialog while it lives: notes the job name and cancels the dialog.
+struct VigiaImpresion {
+    QString trabajo;
+    QTimer reloj;
+    VigiaImpresion()
+    {
+        QObject::connect(&reloj, &QTimer::timeout, [this] {
+            if (QPrintDialog *d = dialogoImpresionAbierto()) {
+                trabajo = d->printer()->docName();
+                d->reject();
+            }
+        });
+        reloj.start(20);
+    }
+};

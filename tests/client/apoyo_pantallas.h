@@ -298,12 +298,15 @@ struct FilaTabla {
         return t;
     }
     AccionTabla accion(const QString &nombre) const { return {vista, fila, nombre}; }
-    // A click on the row itself (away from its buttons).
+    // A click on the row itself (away from its buttons), once the table has laid it out (a card
+    // grows to its rows after the answer).
     void pulsar(int columna = 0) const
     {
         QVERIFY(*this);
-        vista->scrollTo(vista->model()->index(fila, columna));
-        const QRect r = vista->visualRect(vista->model()->index(fila, columna));
+        const QModelIndex i = vista->model()->index(fila, columna);
+        vista->scrollTo(i);
+        QTRY_VERIFY(vista->viewport()->rect().contains(vista->visualRect(i).center()));
+        const QRect r = vista->visualRect(i);
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 2, r.center().y()));
     }
 };

@@ -573,23 +573,6 @@ private slots:
         QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}, {QStringLiteral("saldo_esperado_actual"), 7000}}), 7000.0);
         QCOMPARE(CajaNotifier::esperado({}), 0.0);
     }
-
-    void formatearFechaHora_data()
-    {
-        QTest::addColumn<QJsonValue>("valor");
-        QTest::addColumn<QString>("texto");
-        QTest::newRow("nothing") << QJsonValue() << QStringLiteral("-");
-        QTest::newRow("local") << QJsonValue(QStringLiteral("2024-05-01T14:05:00")) << QStringLiteral("01/05/2024 14:05");
-        QTest::newRow("utc") << QJsonValue(QStringLiteral("2024-05-01T14:05:00Z")) << QStringLiteral("01/05/2024 14:05");
-        QTest::newRow("offset") << QJsonValue(QStringLiteral("2024-05-01T14:05:00-05:00")) << QStringLiteral("01/05/2024 19:05");
-        QTest::newRow("not a date") << QJsonValue(QStringLiteral("ayer")) << QStringLiteral("ayer");
-    }
-    void formatearFechaHora()
-    {
-        QFETCH(QJsonValue, valor);
-        QFETCH(QString, texto);
-        QCOMPARE(caja_acciones::formatearFechaHora(valor), texto);
-    }
 };
 
 QTEST_MAIN(TstCajaScreen)

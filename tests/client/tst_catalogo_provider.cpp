@@ -1,11 +1,12 @@
 // The catalogue holders against a scripted server that can hold answers back: the whole catalogue
-// with its filtered list, and the point-of-sale page with its stale-answer rule and barcode match.
+// with its filtered list, and the point of sale's paged list with its filter and barcode hit.
 #include "apoyo_cliente.h"
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/catalogo_pos_provider.h"
+#include "screens/ventas_screen.h"
+#include "services/catalogo_service.h"
 #include "providers/catalogo_provider.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
@@ -60,20 +61,7 @@ class TstCatalogoProvider : public QObject {
     QList<Retenida> retenidas_;
     std::unique_ptr<AmbitoRaiz> ambito_;
 
-    CatalogoPosNotifier &pos() { return ambito_->de<CatalogoPosNotifier>(); }
     CatalogoNotifier &cat() { return ambito_->de<CatalogoNotifier>(); }
-
-    // Records every state the holder publishes, as "busqueda|pagina|cargando|nombres".
-    void registrar(CatalogoPosNotifier &h)
-    {
-        publicados_ = std::make_unique<QStringList>();
-        QStringList *l = publicados_.get();
-        connect(&h, &NotificadorBase::changed, this, [l, &h] {
-            const CatalogoPosState &s = h.state();
-            l->append(QStringLiteral("%1|%2|%3|%4").arg(s.busqueda).arg(s.pagina).arg(s.cargando).arg(nombres(s.items).join(',')));
-        });
-    }
-    std::unique_ptr<QStringList> publicados_;
 
 private slots:
     void initTestCase()
@@ -97,224 +85,92 @@ private slots:
     }
     void cleanup()
     {
-        publicados_.reset();
         ambito_.reset();
         srv_.reset();
     }
 
     // ------------------------------------------------------------------ point-of-sale page
 
-    void estadoInicial()
+    // The point of sale's list over CatalogoService::listar: the query as sent, the rows kept while
+    // a new search runs, the barcode hit left in the answer, the retail filter, a failed page and
+    // its retry.
+    void listaDelPuntoDeVenta()
     {
-        QVERIFY(pos().state().cargando);   // signed in: loading until a screen asks
-        QVERIFY(pos().state().items.isEmpty());
-        QCOMPARE(pos().state().pagina, 1);
-        QCOMPARE(pos().state().totalPaginas, 0);
-        QCoreApplication::processEvents();
-        QVERIFY(retenidas_.isEmpty());     // it starts no query by itself
-        AmbitoRaiz sinSesion;
-        QVERIFY(!sinSesion.de<CatalogoPosNotifier>().state().cargando);
-    }
-
-    void dosBusquedasEnElMismoTurno()
-    {
-        registrar(pos());
-        auto a = pos().buscar(QStringLiteral("ca"));
-        auto b = pos().buscar(QStringLiteral("  cafe "));
+        VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(*ambito_);
+        auto t = l.buscarYa(QStringLiteral("café molido"));
         QTRY_COMPARE(retenidas_.size(), 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(retenidas_.size(), 1);
-        QCOMPARE(busquedaDe(retenidas_.first().ruta), QStringLiteral("cafe"));
-        QVERIFY(retenidas_.first().ruta.contains("page=1&"));
-        retenidas_.first().responder(pagina({"Café molido"}, 1, 1));
-        esperar(std::move(b));
-        esperar(std::move(a));
-        QCOMPARE(*publicados_, (QStringList{"cafe|1|1|", "cafe|1|0|Café molido"}));
-    }
-
-    void respuestaAdelantadaSeDescarta()
-    {
-        // "ab" answers after "abc" has started: its answer is never shown.
-        registrar(pos());
-        auto ab = pos().buscar(QStringLiteral("ab"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        auto abc = pos().buscar(QStringLiteral("abc"));
-        QTRY_COMPARE(retenidas_.size(), 2);
-        retenidas_[0].responder(pagina({"Abanico"}, 1, 1));
-        esperar(std::move(ab));
-        QVERIFY(pos().state().cargando);
-        QCOMPARE(pos().state().busqueda, QStringLiteral("abc"));
-        retenidas_[1].responder(pagina({"Abc cuaderno"}, 1, 1));
-        esperar(std::move(abc));
-        QCOMPARE(nombres(pos().state().items), QStringList{"Abc cuaderno"});
-        for (const QString &p : std::as_const(*publicados_))
-            QVERIFY2(!p.contains(QStringLiteral("Abanico")), qPrintable(p));
-    }
-
-    void respuestaTardiaTrasLaNueva()
-    {
-        registrar(pos());
-        auto ab = pos().buscar(QStringLiteral("ab"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        auto abc = pos().buscar(QStringLiteral("abc"));
-        QTRY_COMPARE(retenidas_.size(), 2);
-        retenidas_[1].responder(pagina({"Abc cuaderno"}, 1, 1));
-        esperar(std::move(abc));
-        retenidas_[0].responder(pagina({"Abanico"}, 1, 1));
-        esperar(std::move(ab));
-        QCOMPARE(nombres(pos().state().items), QStringList{"Abc cuaderno"});
-        QCOMPARE(pos().state().busqueda, QStringLiteral("abc"));
-    }
-
-    void irAPagina_data()
-    {
-        QTest::addColumn<int>("paginas");
-        QTest::addColumn<int>("pedida");
-        QTest::addColumn<int>("enviada");
-        QTest::newRow("0 es 1") << 3 << 0 << 1;
-        QTest::newRow("9 de 3 es 3") << 3 << 9 << 3;
-        QTest::newRow("sin páginas es 1") << 0 << 5 << 1;
-        QTest::newRow("2 de 3") << 3 << 2 << 2;
-    }
-    void irAPagina()
-    {
-        QFETCH(int, paginas);
-        QFETCH(int, pedida);
-        QFETCH(int, enviada);
-        auto t = pos().buscar(QStringLiteral("x"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder(pagina({"X"}, paginas * 30, paginas));
+        QCOMPARE(retenidas_.first().ruta, QByteArray("/api/catalogo/4?incluir=producto%2Cservicio&page=1&per_page=30&search=caf%C3%A9+molido"));
+        retenidas_.takeFirst().responder(pagina({"Café molido"}, 1, 1));
         esperar(std::move(t));
-        QCOMPARE(pos().state().totalPaginas, paginas);
-        auto p = pos().irAPagina(pedida);
-        QTRY_COMPARE(retenidas_.size(), 1);
-        QVERIFY2(retenidas_.first().ruta.contains(QStringLiteral("page=%1&").arg(enviada).toLatin1()), retenidas_.first().ruta);
-        QCOMPARE(busquedaDe(retenidas_.first().ruta), QStringLiteral("x"));
-        retenidas_.takeFirst().responder(pagina({"X"}, paginas * 30, paginas));
-        esperar(std::move(p));
-        QCOMPARE(pos().state().pagina, enviada);
-    }
+        QCOMPARE(nombres(l.state().filas), QStringList{"Café molido"});
+        QVERIFY(l.state().cuerpo.value("coincidencia_barras").isNull());
 
-    void filtroDeFraccionables()
-    {
-        auto t = pos().buscar(QStringLiteral("queso"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder(pagina({"Queso"}, 40, 2));
-        esperar(std::move(t));
-        auto p = pos().irAPagina(2);
-        QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder(pagina({"Queso"}, 40, 2));
-        esperar(std::move(p));
-        auto f = pos().setSoloFraccionables(true);
-        QTRY_COMPARE(retenidas_.size(), 1);
-        QVERIFY(retenidas_.first().ruta.contains("page=1&"));
-        QVERIFY(retenidas_.first().ruta.endsWith("&solo_fraccionables=1"));
-        QCOMPARE(busquedaDe(retenidas_.first().ruta), QStringLiteral("queso"));
-        retenidas_.takeFirst().responder(pagina({"Queso"}, 1, 1));
-        esperar(std::move(f));
-        QVERIFY(pos().state().soloFraccionables);
-        // A new search keeps the filter.
-        auto b = pos().buscar(QStringLiteral("leche"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        QVERIFY(retenidas_.first().ruta.endsWith("&solo_fraccionables=1"));
-        retenidas_.takeFirst().responder(pagina({}, 0, 0));
-        esperar(std::move(b));
-    }
-
-    void coincidenciaDeBarras()
-    {
-        int cambios = 0;
-        connect(&pos(), &NotificadorBase::changed, this, [&] { ++cambios; });
-        pos().consumirCoincidencia();
-        QCOMPARE(cambios, 0);   // nothing to clear: nothing published
+        // A scanned code: the page and its hit; the rows on screen stay while it runs.
         const QJsonObject leche{{"tipo_item", "producto"}, {"id_producto", 9}, {"nombre", "Leche"}, {"codigo_barras", "7701234567890"}};
-        auto t = pos().buscar(QStringLiteral("7701234567890"));
+        auto b = l.buscarYa(QStringLiteral("7701234567890"));
+        QVERIFY(l.state().cargando);
+        QCOMPARE(nombres(l.state().filas), QStringList{"Café molido"});
         QTRY_COMPARE(retenidas_.size(), 1);
         retenidas_.takeFirst().responder(pagina({"Leche"}, 1, 1, leche));
-        esperar(std::move(t));
-        QVERIFY(pos().state().coincidenciaBarras);
-        QCOMPARE(pos().state().coincidenciaBarras->idProducto(), 9);
-        // A new query clears the match as soon as it starts, before its answer.
-        auto v = pos().buscar(QString());
-        QTRY_COMPARE(retenidas_.size(), 1);
-        QVERIFY(!pos().state().coincidenciaBarras);
-        QVERIFY(!retenidas_.first().ruta.contains("search="));
-        retenidas_.takeFirst().responder(pagina({"Arroz", "Leche"}, 2, 1));
-        esperar(std::move(v));
-        QVERIFY(!pos().state().coincidenciaBarras);
-        // consumirCoincidencia clears a published match.
-        auto w = pos().buscar(QStringLiteral("7701234567890"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder(pagina({"Leche"}, 1, 1, leche));
-        esperar(std::move(w));
-        const int antes = cambios;
-        pos().consumirCoincidencia();
-        QCOMPARE(cambios, antes + 1);
-        QVERIFY(!pos().state().coincidenciaBarras);
-        QCOMPARE(nombres(pos().state().items), QStringList{"Leche"});
-    }
+        esperar(std::move(b));
+        QCOMPARE(l.state().cuerpo.value("coincidencia_barras").toObject().value("id_producto"), QJsonValue(9));
 
-    void totalSinPaginas()
-    {
-        auto t = pos().buscar(QString());
+        // The retail filter goes back to page 1 and keeps the text.
+        auto f = l.filtrar(CatalogoService::kFiltroFraccionables, QStringLiteral("1"));
         QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder("{\"items\": [], \"total\": 61.0}");
-        esperar(std::move(t));
-        QCOMPARE(pos().state().total, 61);
-        QCOMPARE(pos().state().totalPaginas, 0);
-        QVERIFY(!pos().state().error);
-    }
+        QVERIFY2(retenidas_.first().ruta.endsWith("page=1&per_page=30&search=7701234567890&solo_fraccionables=1"), retenidas_.first().ruta);
+        retenidas_.takeFirst().responder(pagina({"Queso"}, 40, 2));
+        esperar(std::move(f));
 
-    void paginaFallidaYReintento()
-    {
-        auto t = pos().buscar(QStringLiteral("arroz"));
-        QTRY_COMPARE(retenidas_.size(), 1);
-        retenidas_.takeFirst().responder(pagina({"Arroz"}, 45, 2));
-        esperar(std::move(t));
-        auto p = pos().irAPagina(2);
+        // A failed page: the error and no rows; "Reintentar" asks the same page again.
+        auto p = l.irAPagina(2);
         QTRY_COMPARE(retenidas_.size(), 1);
         retenidas_.takeFirst().responder("{}", 500);
         esperar(std::move(p));
-        QVERIFY(pos().state().error);
-        QVERIFY(pos().state().items.isEmpty());
-        QCOMPARE(pos().state().total, 0);
-        QCOMPARE(pos().state().totalPaginas, 0);
-        QCOMPARE(pos().state().pagina, 2);
-        QCOMPARE(pos().state().busqueda, QStringLiteral("arroz"));
-        // "Reintentar" repeats exactly that query.
-        auto r = pos().reintentar();
+        QVERIFY(l.state().error);
+        QVERIFY(l.state().filas.isEmpty());
+        auto r = l.reintentar();
         QTRY_COMPARE(retenidas_.size(), 1);
         QVERIFY(retenidas_.first().ruta.contains("page=2&"));
-        QCOMPARE(busquedaDe(retenidas_.first().ruta), QStringLiteral("arroz"));
-        retenidas_.takeFirst().responder(pagina({"Arroz 31"}, 45, 2));
+        QVERIFY(retenidas_.first().ruta.endsWith("&solo_fraccionables=1"));
+        retenidas_.takeFirst().responder(pagina({"Queso 31"}, 40, 2));
         esperar(std::move(r));
-        QVERIFY(!pos().state().error);
-        QCOMPARE(nombres(pos().state().items), QStringList{"Arroz 31"});
+        QVERIFY(!l.state().error);
+        QCOMPARE(l.state().pagina, 2);
+        QCOMPARE(l.state().totalPaginas, 2);
     }
 
-    void sinSesionNoConsulta()
+    // A cashier who types on while a search travels: the older answer, arriving last, is dropped,
+    // and its barcode hit with it (a scan must never add what an overtaken search found).
+    void busquedaAdelantadaSeDescarta()
     {
-        ambito_->auth().limpiar();
-        QVERIFY(!pos().state().cargando);
-        int cambios = 0;
-        connect(&pos(), &NotificadorBase::changed, this, [&] { ++cambios; });
-        esperar(pos().buscar(QStringLiteral("arroz")));
-        QCOMPARE(cambios, 0);
-        QVERIFY(!pos().state().cargando);
-        QVERIFY(retenidas_.isEmpty());
+        VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(*ambito_);
+        auto vieja = l.buscarYa(QStringLiteral("7701"));
+        auto nueva = l.buscarYa(QStringLiteral("7701234567890"));
+        QTRY_COMPARE(retenidas_.size(), 2);
+        QCOMPARE(busquedaDe(retenidas_.at(0).ruta), QStringLiteral("7701"));
+        const QJsonObject leche{{"tipo_item", "producto"}, {"id_producto", 9}, {"nombre", "Leche"}, {"codigo_barras", "7701234567890"}};
+        retenidas_[1].responder(pagina({"Leche"}, 1, 1, leche));
+        esperar(std::move(nueva));
+        const QJsonObject arroz{{"tipo_item", "producto"}, {"id_producto", 3}, {"nombre", "Arroz"}, {"codigo_barras", "7701"}};
+        retenidas_[0].responder(pagina({"Arroz", "Leche"}, 2, 1, arroz));
+        esperar(std::move(vieja));
+        QCOMPARE(l.state().consulta.busqueda, QStringLiteral("7701234567890"));
+        QCOMPARE(nombres(l.state().filas), QStringList{"Leche"});
+        QCOMPARE(l.state().cuerpo.value("coincidencia_barras").toObject().value("id_producto"), QJsonValue(9));
+        QVERIFY(!l.state().cargando);
     }
 
-    void otraSesionReiniciaYDescartaLoPendiente()
+    // A server that answers the whole catalogue as a list: paged here, with the barcode hit.
+    void listaEnteraPaginadaAqui()
     {
-        auto t = pos().buscar(QStringLiteral("arroz"));
+        auto t = VentasScreen::catalogoEn(*ambito_).buscarYa(QStringLiteral("770"));
         QTRY_COMPARE(retenidas_.size(), 1);
-        ambito_->auth().setUsuario(sesion(5));
-        QVERIFY(pos().state().cargando);
-        QVERIFY(pos().state().busqueda.isEmpty());
-        retenidas_.takeFirst().responder(pagina({"Arroz del negocio 4"}, 1, 1));
+        retenidas_.takeFirst().responder(R"([{"nombre": "Leche", "codigo_barras": "770"}, {"nombre": "Pan"}])");
         esperar(std::move(t));
-        QVERIFY(pos().state().items.isEmpty());
-        QVERIFY(pos().state().cargando);
+        const auto &s = VentasScreen::catalogoEn(*ambito_).state();
+        QCOMPARE(nombres(s.filas), QStringList{"Leche"});
+        QCOMPARE(s.cuerpo.value("coincidencia_barras").toObject().value("nombre"), QJsonValue("Leche"));
     }
 
     // ------------------------------------------------------------------ whole catalogue

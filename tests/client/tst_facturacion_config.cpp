@@ -567,6 +567,9 @@ private slots:
         pulsar(b, QStringLiteral("reintentarLectura"));
         QTRY_VERIFY(!b->lecturaFallida() && b->findChild<AppButton *>(QStringLiteral("guardarFacturacion")));
         QTRY_COMPARE(b->findChild<AppTextField *>(QStringLiteral("feEmail"))->text(), QStringLiteral("guardado@negocio.co"));
+        // The form's catalogues may still be on their way: "Guardar" is pressable once they came.
+        QTRY_VERIFY(!b->ocupado() && b->findChild<AppButton *>(QStringLiteral("guardarFacturacion"))->isVisible()
+                    && b->findChild<AppButton *>(QStringLiteral("guardarFacturacion"))->isEnabled());
         QVERIFY(b->findChild<FilaSwitch *>(QStringLiteral("feActiva"))->interruptor()->value());
         QCOMPARE(b->findChild<AppTextField *>(QStringLiteral("feMunicipio"))->text(), QStringLiteral("05001"));
         pulsar(b, QStringLiteral("guardarFacturacion"));

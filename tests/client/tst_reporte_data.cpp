@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 QJsonObject json(const char *texto) { return QJsonDocument::fromJson(QByteArray(texto)).object(); }
@@ -115,7 +116,9 @@ private slots:
         QTest::newRow("porcentaje tres decimales") << QJsonValue(1234.56789) << "porcentaje" << "1.234,568%";
         QTest::newRow("fecha iso") << QJsonValue(s("2025-03-07")) << "fecha" << "07/03/2025";
         QTest::newRow("fecha y hora local") << QJsonValue(s("2025-03-07T23:30:00")) << "fecha" << "07/03/2025";
-        QTest::newRow("fecha con zona: fecha UTC") << QJsonValue(s("2025-03-07T22:30:00-05:00")) << "fecha" << "08/03/2025";
+        // An instant with a zone falls on the day it is here, never on UTC's.
+        QTest::newRow("fecha con zona: el día local") << QJsonValue(s("2025-03-07T22:30:00-05:00")) << "fecha"
+                                                      << QDateTime(QDate(2025, 3, 8), QTime(3, 30), QTimeZone::utc()).toLocalTime().toString(s("dd/MM/yyyy"));
         QTest::newRow("fecha ya formateada") << QJsonValue(s("07/03/2025")) << "fecha" << "07/03/2025";
         QTest::newRow("fecha vacía") << QJsonValue(s("")) << "fecha" << "-";
         QTest::newRow("texto booleano") << QJsonValue(true) << "texto" << "true";

@@ -28,11 +28,14 @@
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
+#include "screens/historial_ventas_screen.h"
+#include "screens/notas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/ajuste_inventario_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
+#include "screens/ventas_screen.h"
 #include "widgets/shared/app_button.h"
 
 #include <QJsonDocument>
@@ -264,6 +267,10 @@ private slots:
         QVERIFY(qobject_cast<RolesScreen *>(abrir("ROLES").get()));
         QVERIFY(qobject_cast<CajaMovimientosScreen *>(abrir("MOVIMIENTOS_CAJA").get()));
         QVERIFY(qobject_cast<ClientesScreen *>(abrir("CLIENTES").get()));
+        QVERIFY(qobject_cast<VentasScreen *>(abrir("VENTAS").get()));
+        QVERIFY(qobject_cast<HistorialVentasScreen *>(abrir("HISTORIAL_VENTAS").get()));
+        QVERIFY(qobject_cast<NotasCreditoScreen *>(abrir("NOTAS_CREDITO").get()));
+        QVERIFY(qobject_cast<NotasDebitoScreen *>(abrir("NOTAS_DEBITO").get()));
         QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
         QVERIFY(qobject_cast<ConfiguracionScreen *>(abrir("CONFIGURACION").get()));
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
@@ -279,7 +286,7 @@ private slots:
         QTest::addColumn<int>("area");
         QTest::addColumn<QStringList>("codigos");
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
-        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "MOVIMIENTOS_CAJA"};
+        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
@@ -301,7 +308,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 10);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 14);
     }
 
     void cambiarDeSeccion()
@@ -612,7 +619,7 @@ private slots:
         QCOMPARE(activos, QStringList{QStringLiteral("nav_HISTORIAL_VENTAS")});
         auto *ventas = d->findChild<shell::GrupoNav *>(QStringLiteral("grupo_VENTAS"));
         QVERIFY(ventas && ventas->abierto());
-        QTRY_VERIFY(qobject_cast<HomePanelScreen *>(d->pantallaActual()));
+        QTRY_VERIFY(qobject_cast<HistorialVentasScreen *>(d->pantallaActual()));
         QCoreApplication::processEvents();
         const QImage foto = v.ventana.grab().toImage();
         auto *barra = d->findChild<QWidget *>(QStringLiteral("barraLateral"));

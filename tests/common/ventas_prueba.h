@@ -125,10 +125,12 @@ public:
     QSet<qint64> activos;
     QStringList proximos;   // "emitida", "rechazada", "pendiente"
     int intentos = 0;
+    QList<emision::Documento> emitidos;   // every document sent, in order
 
     bool activa(Contexto &c) override { return activos.contains(c.negocio()); }
     emision::Resultado emitir(Contexto &, const emision::Documento &d) override
     {
+        emitidos.append(d);
         const QString clave = d.origen + QLatin1Char('/') + QString::number(d.idOrigen);
         emision::Resultado r;
         r.numero = QStringLiteral("SETP%1").arg(990000000 + (++consecutivo_));

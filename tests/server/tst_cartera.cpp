@@ -119,6 +119,22 @@ private slots:
         QCOMPARE(historial.first().toObject().value(QStringLiteral("origen")).toString(), QStringLiteral("inicial"));
     }
 
+    // The screen charges whole pesos: "Cobrar todo" on a balance with cents (a withholding's
+    // share) settles it, taking the balance itself; a whole peso more is still refused.
+    void cobrarTodoConCentavos()
+    {
+        const qint64 cxc = ventaACredito(QStringLiteral("811000555"), 100000.6);
+        QCOMPARE(saldo(cxc), 100000.6);
+        QCOMPARE(cobrar(a_, cxc, 100002).status, 422);
+        const double caja = esperadoEnCaja();
+        const RespuestaHttp r = cobrar(a_, cxc, 100001);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("nuevo_saldo")).toDouble(), 0.0);
+        QCOMPARE(r.json.value(QStringLiteral("pagada")).toBool(), true);
+        QCOMPARE(esperadoEnCaja(), caja + 100000.6);
+        QCOMPARE(contar(QStringLiteral("SELECT monto FROM abonos_cxc WHERE id_cxc = %1").arg(cxc)), 10000060);
+    }
+
     void rechaza_data()
     {
         QTest::addColumn<QString>("caso");

@@ -197,6 +197,31 @@ private slots:
         QCOMPARE(enCaja(), caja - nota.value(QStringLiteral("valor_devuelto")).toDouble());
     }
 
+    // Three notes of a third each on an unpaid credit sale: the last one carries what rounding
+    // left of the withholdings, so the notes cancel the receivable to the cent and never refund
+    // what the customer did not pay.
+    void retencionesRepartidasEntreNotas()
+    {
+        const qint64 p = producto(QStringLiteral("Taladro inalámbrico"), 1001, 5);
+        const qint64 cli = sembrarCliente(*http_, a_, QStringLiteral("830999111"), {{QStringLiteral("retiene_iva"), true}});
+        const QJsonObject venta = vender({lineaProducto(p, 3, 3003)}, {{QStringLiteral("id_cliente"), cli},
+                                                                         {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")}});
+        const double w = venta.value(QStringLiteral("valor_reteiva")).toDouble();
+        QCOMPARE(w, 71.92);   // a third of it does not fall on a cent
+        double retenido = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, 1)});
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+            retenido += r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("retenciones")).toDouble();
+        }
+        QCOMPARE(retenido, w);
+        const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(reembolso_efectivo + reembolso_otro) FROM notas_credito WHERE id_venta = %1").arg(idVenta)), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_venta = %1").arg(idVenta)), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 0);
+        QCOMPARE(ventaGuardada(idVenta).value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+    }
+
     // A debit note collected in cash enters the shift; on a credit sale it is added to the
     // receivable; left pending on a cash sale it opens one; without a customer it cannot.
     void notasDebito()
@@ -236,6 +261,37 @@ private slots:
         QCOMPARE(r.status, 201);
         QCOMPARE(r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("inc")).toDouble(), 148.15);
         QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("saldo_por_cobrar")).toDouble(), 2000.0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 6000000);
+
+        // That cash sale annulled: the charge still owed is cancelled first and the rest goes back
+        // in cash, the way the sale was paid (nothing to ask: it is no credit sale).
+        caja = enCaja();
+        r = notaCredito(deContado, QStringLiteral("total"), {item(p, 1)});
+        QCOMPARE(r.status, 201);
+        nota = r.json.value(QStringLiteral("nota")).toObject();
+        QCOMPARE(nota.value(QStringLiteral("abono_cxc")).toDouble(), 2000.0);
+        QCOMPARE(nota.value(QStringLiteral("reembolso_efectivo")).toDouble(), 48000.0);
+        QCOMPARE(enCaja(), caja - 48000.0);
+        QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("saldo_por_cobrar")).toDouble(), 0.0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 5800000);
+
+        // The credit sale annulled: its debt goes, the charge of its debit note is still owed and
+        // stays open to be collected.
+        r = notaCredito(credito, QStringLiteral("total"), {item(p, 1)});
+        QCOMPARE(r.status, 201);
+        const qint64 cxcCredito = contar(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = %1")
+                                             .arg(credito.value(QStringLiteral("id_venta")).toInteger()));
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_cxc = %1").arg(cxcCredito)), 800000);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 800000);
+        bool listada = false;
+        for (const QJsonValue &v : QJsonDocument::fromJson(http_->get(QStringLiteral("/api/ventas/cxc/%1").arg(a_.idNegocio), a_.access).cuerpo).array())
+            listada = listada || v.toObject().value(QStringLiteral("id_cxc")).toInteger() == cxcCredito;
+        QVERIFY(listada);
+        QCOMPARE(http_->post(QStringLiteral("/api/ventas/cobrar"), {{QStringLiteral("id_cxc"), cxcCredito}, {QStringLiteral("monto"), 8000},
+                                                                   {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}},
+                             a_.access, claveNueva()).status,
+                 200);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cli)), 0);
     }
 
     void rechazos_data()

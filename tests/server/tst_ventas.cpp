@@ -393,6 +393,24 @@ private slots:
         QCOMPARE(r.status, 201);
         QVERIFY(!r.json.value(QStringLiteral("venta")).toObject().contains(QStringLiteral("estado_dian")));
         QVERIFY(r.json.value(QStringLiteral("facturacion_electronica")).isNull());
+
+        // ReteICA travels in the invoice only when the business says so; the sale keeps it either way.
+        for (const bool transmitir : {false, true}) {
+            QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio),
+                                {{QStringLiteral("reteica_transmitir_dian"), transmitir ? QStringLiteral("1") : QStringLiteral("0")}}, a_.access)
+                         .status,
+                     200);
+            r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(p, 1, 2380)},
+                                                       {{QStringLiteral("id_cliente"), clientes_.value(QStringLiteral("retiene_ica"))},
+                                                        {QStringLiteral("facturar_electronicamente"), true}}));
+            QCOMPARE(r.status, 201);
+            const double reteica = r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("valor_reteica")).toDouble();
+            QVERIFY(reteica > 0);
+            QCOMPARE(emisor_->emitidos.last().ica.aJson().toDouble(), transmitir ? reteica : 0.0);
+        }
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio), {{QStringLiteral("reteica_transmitir_dian"), QStringLiteral("0")}},
+                            a_.access).status,
+                 200);
         emisor_->activos.clear();
     }
 

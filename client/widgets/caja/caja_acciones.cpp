@@ -15,13 +15,11 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace caja_acciones {
@@ -313,33 +311,6 @@ QCoro::Task<void> movimientoModal(QWidget *contextoCrudo, AmbitoRaiz &ambitoRef,
 void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado)
 {
     mostrarCierre(QPointer<QWidget>(contexto), QPointer<AmbitoRaiz>(&ambito), std::move(caja), esperado);
-}
-
-QString formatearFechaHora(const QJsonValue &valor)
-{
-    if (valor.isNull() || valor.isUndefined())
-        return QStringLiteral("-");
-    const QString t = valor.isString() ? valor.toString() : valor.toVariant().toString();
-    static const QRegularExpression zona(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$"));
-    QString sinZona = t.trimmed();
-    const bool conZona = zona.match(sinZona).hasMatch() && sinZona.contains(QLatin1Char('T'));
-    if (conZona)
-        sinZona.remove(zona);
-    QDateTime d = QDateTime::fromString(sinZona, Qt::ISODateWithMs);
-    if (!d.isValid())
-        d = QDateTime::fromString(sinZona, Qt::ISODate);
-    if (!d.isValid()) {
-        // With a zone the instant is shown in UTC.
-        const QDateTime z = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (!z.isValid())
-            return t;
-        d = z.toUTC();
-    } else if (conZona) {
-        const QDateTime z = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (z.isValid())
-            d = z.toUTC();
-    }
-    return d.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 qint64 idNegocioDe(AmbitoRaiz &ambito)

@@ -29,9 +29,6 @@ QCoro::Task<void> movimientoModal(QWidget *contexto, AmbitoRaiz &ambito, qint64 
 // Closes the shift by count, showing live whether the count matches. Returns after showing it.
 void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado);
 
-// "dd/MM/yyyy HH:mm" of an ISO date-time as written (a zone is not converted); "-" for nothing;
-// a text that does not parse is returned as it is.
-QString formatearFechaHora(const QJsonValue &valor);
 // The session record's `id_negocio`; 0 without a session.
 qint64 idNegocioDe(AmbitoRaiz &ambito);
 // A success toast when ok, else an error toast; no text reads "Listo" or "Error".

@@ -9,6 +9,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/shared/app_button.h"
@@ -125,7 +126,7 @@ void dialogoReporte(QWidget *contexto, const ReporteData &r)
             if (tipos.at(i) == QStringLiteral("moneda"))
                 t = v.isDouble() ? moneda::formatoMoneda(v.toDouble()) : QStringLiteral("-");
             else if (tipos.at(i) == QStringLiteral("fecha"))
-                t = caja_acciones::formatearFechaHora(v);
+                t = fechas::textoFechaHora(v);
             else
                 t = v.isString() ? v.toString() : (v.isDouble() ? v.toVariant().toString() : QStringLiteral("-"));
             fila->setCell(i, new AppCellLabel(t, fuente, &OrvaneColors::text1, cols.at(i).align));
@@ -295,7 +296,7 @@ QWidget *CajaPanel::abierta(const SesionCaja &caja)
     fila->addWidget(new AppStatusBadge(QStringLiteral("EN CURSO"), AppStatusBadge::Kind::success, w));
     fila->addStretch(1);
     textos->addLayout(fila);
-    textos->addWidget(AppType::etiqueta(QStringLiteral("Abierta: ") + caja_acciones::formatearFechaHora(caja.value(QStringLiteral("fecha_apertura"))),
+    textos->addWidget(AppType::etiqueta(QStringLiteral("Abierta: ") + fechas::textoFechaHora(caja.value(QStringLiteral("fecha_apertura"))),
                                         AppTextStyle::caption, &OrvaneColors::text3, w));
     cab->addLayout(textos, 1);
     col->addLayout(cab);

@@ -343,6 +343,13 @@ AppStatusBadge::AppStatusBadge(const QString &label, Kind kind, QWidget *parent)
     setAccessibleName(label);
 }
 
+AppStatusBadge::AppStatusBadge(const Insignia &insignia, QWidget *parent) : QWidget(parent), label_(insignia.texto), rol_(insignia.rol)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+    alCambiarTema(this, [this] { update(); });
+}
+
 AppStatusBadge::AppStatusBadge(const QString &label, const QColor &color, const QColor &background, QWidget *parent)
     : QWidget(parent), label_(label), color_(color), fondo_(background)
 {
@@ -381,12 +388,14 @@ QColor AppStatusBadge::fondoDe(const QColor &color, const QColor &fondo)
 
 QColor AppStatusBadge::colorEfectivo() const
 {
-    return kind_ ? colorDe(*kind_) : color_;
+    if (kind_)
+        return colorDe(*kind_);
+    return rol_ ? OrvaneColors::c().*rol_ : color_;
 }
 
 QColor AppStatusBadge::fondoEfectivo() const
 {
-    if (kind_)
+    if (kind_ || rol_)
         return conOpacidad(colorEfectivo(), 0.12);
     return fondoDe(color_, fondo_);
 }

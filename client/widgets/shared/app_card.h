@@ -107,11 +107,21 @@ private:
     int ancho_;
 };
 
+// A badge as a rule gives it: its text and the colour role it is drawn in (the role is read from
+// the palette in effect, so the badge follows the theme).
+struct Insignia {
+    QString texto;
+    RolColor rol = &OrvaneColors::text3;
+    bool operator==(const Insignia &) const = default;
+};
+
 class AppStatusBadge : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { success, error, warning, info };
     AppStatusBadge(const QString &label, Kind kind, QWidget *parent = nullptr);
+    // In a colour role, on that colour at 12 %.
+    explicit AppStatusBadge(const Insignia &insignia, QWidget *parent = nullptr);
     // Without a kind: the colour, and the background (default: the colour at alpha 20 of 255).
     AppStatusBadge(const QString &label, const QColor &color, const QColor &background = {}, QWidget *parent = nullptr);
     void setLabel(const QString &label);
@@ -134,5 +144,6 @@ private:
     QFont fuente() const;
     QString label_;
     std::optional<Kind> kind_;
+    RolColor rol_ = nullptr;
     QColor color_, fondo_;
 };

@@ -97,11 +97,13 @@ void AppListPage::agregarSobreCuerpo(QWidget *vista)
     sobreCuerpo_->addWidget(vista);
 }
 
-void AppListPage::setCuerpo(Cuerpo cuerpo, const QString &error)
+void AppListPage::setCuerpo(Cuerpo cuerpo, const QString &error, const QString &tituloError)
 {
     cuerpo_ = cuerpo;
-    if (cuerpo == Cuerpo::error)
+    if (cuerpo == Cuerpo::error) {
+        error_->setTitulo(tituloError.isEmpty() ? QStringLiteral("No se pudo cargar la información") : tituloError);
         error_->setDetalle(error.isEmpty() ? QStringLiteral("Verifica tu conexión e inténtalo de nuevo") : error);
+    }
     pila_->setCurrentIndex(int(cuerpo));
     paginador_->setVisible(cuerpo_ == Cuerpo::tabla && totalPaginas_ > 1);
 }

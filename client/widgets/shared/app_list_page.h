@@ -62,8 +62,9 @@ public:
     // A view between the search bar and the body (a row of branch chips, a notice).
     void agregarSobreCuerpo(QWidget *vista);
 
-    // Which body shows; the error's text goes under the error's title.
-    void setCuerpo(Cuerpo cuerpo, const QString &error = {});
+    // Which body shows; the error's text goes under the error's title (the title itself is
+    // "No se pudo cargar la información" unless `tituloError` says otherwise).
+    void setCuerpo(Cuerpo cuerpo, const QString &error = {}, const QString &tituloError = {});
     Cuerpo cuerpo() const { return cuerpo_; }
     // The paginator shows with the table when there is more than one page.
     void setPaginacion(int pagina, int totalPaginas, qint64 total);

@@ -308,9 +308,10 @@ AppLoadErrorPanel::AppLoadErrorPanel(std::function<void()> onRetry, const QStrin
     auto *icono = new AppIconView(QStringLiteral("warning-circle"), 44, &OrvaneColors::danger, this);
     col->addWidget(icono, 0, Qt::AlignHCenter);
     col->addSpacing(14);
-    auto *t = AppType::etiqueta(titulo, AppTextStyle::sectionTitle, nullptr, this);
-    anchoDeLinea(t);
-    col->addWidget(t, 0, Qt::AlignHCenter);
+    titulo_ = AppType::etiqueta(titulo, AppTextStyle::sectionTitle, nullptr, this);
+    titulo_->setObjectName(QStringLiteral("tituloError"));
+    anchoDeLinea(titulo_);
+    col->addWidget(titulo_, 0, Qt::AlignHCenter);
     col->addSpacing(4);
     detalle_ = AppType::etiqueta(detalle, AppTextStyle::bodyMuted, nullptr, this);
     detalle_->setObjectName(QStringLiteral("detalleError"));
@@ -332,6 +333,17 @@ void AppLoadErrorPanel::setDetalle(const QString &detalle)
 QString AppLoadErrorPanel::detalle() const
 {
     return detalle_->text();
+}
+
+void AppLoadErrorPanel::setTitulo(const QString &titulo)
+{
+    titulo_->setText(titulo);
+    anchoDeLinea(titulo_);
+}
+
+QString AppLoadErrorPanel::titulo() const
+{
+    return titulo_->text();
 }
 
 AppEmptyState::AppEmptyState(const QString &icono, const QString &titulo, const QString &detalle, QWidget *accion, QWidget *parent)

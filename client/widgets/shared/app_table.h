@@ -134,8 +134,11 @@ public:
     // The line under the title (the failure's text).
     void setDetalle(const QString &detalle);
     QString detalle() const;
+    void setTitulo(const QString &titulo);
+    QString titulo() const;
 
 private:
+    class QLabel *titulo_;
     class QLabel *detalle_;
 };
 

@@ -40,6 +40,12 @@ AppCelda AppCelda::insignia(const QString &texto, const QColor &color, const QCo
     return c;
 }
 
+AppCelda AppCelda::insignia(const Insignia &i)
+{
+    const QColor color = OrvaneColors::c().*i.rol;
+    return insignia(i.texto, color, conOpacidad(color, 0.12));
+}
+
 AppCelda AppCelda::acciones()
 {
     AppCelda c;

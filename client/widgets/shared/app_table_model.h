@@ -65,6 +65,8 @@ struct AppCelda {
     static AppCelda cifra(const QString &texto, RolColor color = &OrvaneColors::text1, bool fuerte = false);
     static AppCelda insignia(const QString &texto, AppStatusBadge::Kind tipo);
     static AppCelda insignia(const QString &texto, const QColor &color, const QColor &fondo = {});
+    // In the colour of the badge's role in the palette in effect.
+    static AppCelda insignia(const Insignia &insignia);
     static AppCelda acciones();
     static AppCelda soloIcono(const QString &icono, RolColor color = &OrvaneColors::text3);
     AppCelda &llamada(const QString &n)

@@ -94,6 +94,12 @@ void CajaCampo::setError(bool error)
     update();
 }
 
+void CajaCampo::setAviso(bool aviso)
+{
+    aviso_ = aviso;
+    update();
+}
+
 void CajaCampo::setEnfocado(bool enfocado)
 {
     foco_ = enfocado;
@@ -126,6 +132,8 @@ QPair<QColor, qreal> CajaCampo::contorno() const
         return {c.borderSubtle, 1};
     if (error_)
         return {c.danger, foco_ ? 1.5 : 1};
+    if (aviso_)
+        return {c.warning, foco_ ? 1.5 : 1};
     if (foco_)
         return {c.accent, 1.5};
     if (hover_)
@@ -222,7 +230,7 @@ void AppTextField::construirEditor()
     editor->installEventFilter(this);
     setFocusProxy(editor);
     estilarEditor(editor, AppType::fuente(AppTextStyle::body));
-    filaCaja_->insertWidget(icono_ ? 1 : 0, editor, 1);
+    filaCaja_->insertWidget((icono_ ? 1 : 0) + (prefijo_ ? 1 : 0), editor, 1);
 }
 
 QWidget *AppTextField::editor() const
@@ -305,6 +313,14 @@ void AppTextField::setSuffix(QWidget *sufijo)
         filaCaja_->addWidget(sufijo_, 0, Qt::AlignVCenter);
 }
 
+void AppTextField::setPrefix(QWidget *prefijo)
+{
+    delete prefijo_;
+    prefijo_ = prefijo;
+    if (prefijo_)
+        filaCaja_->insertWidget(filaCaja_->indexOf(editor()), prefijo_, 0, Qt::AlignVCenter);
+}
+
 void AppTextField::setAutofocus(bool autofocus)
 {
     autofocus_ = autofocus;
@@ -383,6 +399,11 @@ AppSearchBar::AppSearchBar(const QString &hint, QWidget *parent) : QWidget(paren
                                             .onTap = [this] { limpiar(); }},
                                            caja_);
     limpiar_->setObjectName(QStringLiteral("limpiarBusqueda"));
+    // Hidden, the button keeps its room: the bar does not change height as the text comes and goes
+    // (which moved, and repainted, everything under it on every keystroke).
+    QSizePolicy politica = limpiar_->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    limpiar_->setSizePolicy(politica);
     limpiar_->hide();
     fc->addWidget(limpiar_);
     fila_->addWidget(caja_, 1);

@@ -42,6 +42,8 @@ class CajaCampo : public QWidget {
 public:
     explicit CajaCampo(QWidget *parent = nullptr);
     void setError(bool error);
+    // A warning outline (a value that is allowed but needs a look); an error outline wins.
+    void setAviso(bool aviso);
     void setEnfocado(bool enfocado);
     void setRadio(qreal radio) { radio_ = radio; update(); }
     bool enfocado() const { return foco_; }
@@ -56,7 +58,7 @@ protected:
     void changeEvent(QEvent *) override;
 
 private:
-    bool foco_ = false, hover_ = false, error_ = false;
+    bool foco_ = false, hover_ = false, error_ = false, aviso_ = false;
     qreal radio_ = 9;
 };
 
@@ -78,6 +80,8 @@ public:
     void setInputFormatters(QList<InputFormatter> formateadores);
     // A trailing view inside the box (e.g. a show-password button).
     void setSuffix(QWidget *sufijo);
+    // A leading view inside the box, right before the text (e.g. "$ ").
+    void setPrefix(QWidget *prefijo);
     void setAutofocus(bool autofocus);
     // Runs the validator and shows its message under the box; true when valid.
     bool validar();
@@ -109,6 +113,7 @@ private:
     QLineEdit *linea_ = nullptr;
     QPlainTextEdit *area_ = nullptr;
     QWidget *sufijo_ = nullptr;
+    QWidget *prefijo_ = nullptr;
     QLabel *errorLabel_;
     QString hint_, error_;
     bool oculto_ = false, autofocus_ = false;

@@ -1,8 +1,10 @@
 #pragma once
-// A synthetic catalogue for the benchmarks: product names made of a kind, a brand, a descriptor
-// and a size (kind i % 40, brand (i / 40) % 30, descriptor (i / 1200) % 10, size (i / 12000) % 10),
-// barcodes 770 + (10^9 + i), every seventeenth product inactive; inserted with their search words
-// straight into a business's tables, in ranges, so a catalogue can grow step by step.
+// A large catalogue for the benchmarks: products of one business written straight into the
+// server's database in one transaction, with their search words, as the product endpoints would
+// leave them. Names read like a Colombian shop's shelf ("Arroz Diana Premium 500 g").
+//
+//   catalogo_grande::sembrar(srv.db(), negocio.idNegocio, 100000);
+//   http.get("/api/productos/barcode/" + id + "?codigo=" + catalogo_grande::barras(42));
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "modulos/busqueda.h"
@@ -11,8 +13,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-namespace catalogo_sintetico {
-const QStringList kNombres = {
+namespace catalogo_grande {
+inline const QStringList kNombres = {
     QStringLiteral("Arroz"), QStringLiteral("Aceite"), QStringLiteral("Azúcar"), QStringLiteral("Café"), QStringLiteral("Chocolate"),
     QStringLiteral("Galletas"), QStringLiteral("Leche"), QStringLiteral("Queso"), QStringLiteral("Yogur"), QStringLiteral("Jabón"),
     QStringLiteral("Detergente"), QStringLiteral("Champú"), QStringLiteral("Atún"), QStringLiteral("Sardinas"), QStringLiteral("Pasta"),
@@ -21,29 +23,34 @@ const QStringList kNombres = {
     QStringLiteral("Mayonesa"), QStringLiteral("Salsa"), QStringLiteral("Vinagre"), QStringLiteral("Gaseosa"), QStringLiteral("Jugo"),
     QStringLiteral("Agua"), QStringLiteral("Cerveza"), QStringLiteral("Vino"), QStringLiteral("Papel"), QStringLiteral("Servilletas"),
     QStringLiteral("Toallas"), QStringLiteral("Pañales"), QStringLiteral("Crema"), QStringLiteral("Desodorante"), QStringLiteral("Cepillo")};
-const QStringList kMarcas = {
+inline const QStringList kMarcas = {
     QStringLiteral("Diana"), QStringLiteral("Roa"), QStringLiteral("Florhuila"), QStringLiteral("Manuelita"), QStringLiteral("Riopaila"),
     QStringLiteral("Colcafé"), QStringLiteral("Sello Rojo"), QStringLiteral("Águila"), QStringLiteral("Alpina"), QStringLiteral("Colanta"),
     QStringLiteral("Zenú"), QStringLiteral("Doria"), QStringLiteral("Noel"), QStringLiteral("Ramo"), QStringLiteral("Fruco"),
     QStringLiteral("Van Camps"), QStringLiteral("Nestlé"), QStringLiteral("Quaker"), QStringLiteral("Postobón"), QStringLiteral("Familia"),
     QStringLiteral("Scott"), QStringLiteral("Protex"), QStringLiteral("Fab"), QStringLiteral("Ariel"), QStringLiteral("Dersa"),
     QStringLiteral("Gourmet"), QStringLiteral("Premier"), QStringLiteral("Olímpica"), QStringLiteral("Éxito"), QStringLiteral("Ekono")};
-const QStringList kDescriptores = {QStringLiteral("Premium"), QStringLiteral("Tradicional"), QStringLiteral("Light"), QStringLiteral("Integral"),
+inline const QStringList kDescriptores = {QStringLiteral("Premium"), QStringLiteral("Tradicional"), QStringLiteral("Light"), QStringLiteral("Integral"),
                                    QStringLiteral("Extra"), QStringLiteral("Clásico"), QStringLiteral("Orgánico"), QStringLiteral("Familiar"),
                                    QStringLiteral("Económico"), QStringLiteral("Especial")};
-const QStringList kTamanos = {QStringLiteral("250 g"), QStringLiteral("500 g"), QStringLiteral("1 kg"), QStringLiteral("2 kg"), QStringLiteral("5 kg"),
+inline const QStringList kTamanos = {QStringLiteral("250 g"), QStringLiteral("500 g"), QStringLiteral("1 kg"), QStringLiteral("2 kg"), QStringLiteral("5 kg"),
                               QStringLiteral("350 ml"), QStringLiteral("1 L"), QStringLiteral("2 L"), QStringLiteral("x 6"), QStringLiteral("x 12")};
 
+// The name of the i-th product.
 inline QString nombre(int i)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(kNombres.at(i % 40), kMarcas.at((i / 40) % 30), kDescriptores.at((i / 1200) % 10),
                                              kTamanos.at((i / 12000) % 10));
 }
+// The barcode of the i-th product.
 inline QString barras(int i) { return QStringLiteral("770%1").arg(1000000000 + qint64(i)); }
 
+// Whether the i-th product is active: every seventeenth one is not.
 inline bool activo(int i) { return i % 17 != 0; }
 
-// Products [desde, hasta) of the business, in one transaction.
+// Inserts products [desde, hasta) in one transaction, so a catalogue can grow step by step; stock
+// 0..39 and prices 1,000 to 51,000 pesos, each product's drawn from its own index (the same
+// catalogue whatever the steps).
 inline void sembrar(BaseDatos &db, qint64 negocio, int desde, int hasta)
 {
     db.comenzar();
@@ -82,4 +89,7 @@ inline void sembrar(BaseDatos &db, qint64 negocio, int desde, int hasta)
                 {{":u", hasta}, {":n", negocio}});
     db.confirmar();
 }
+
+// Inserts `total` products in one transaction.
+inline void sembrar(BaseDatos &db, qint64 negocio, int total) { sembrar(db, negocio, 0, total); }
 }

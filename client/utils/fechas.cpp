@@ -1,0 +1,55 @@
+#include "utils/fechas.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace fechas {
+std::optional<QDateTime> leer(const QJsonValue &valor)
+{
+    if (!valor.isString())
+        return std::nullopt;
+    const QString t = valor.toString().trimmed();
+    if (t.size() == 10) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        return d.isValid() ? std::optional<QDateTime>(d.startOfDay()) : std::nullopt;
+    }
+    static const QRegularExpression zona(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$"));
+    const bool conZona = t.contains(QLatin1Char('T')) && zona.match(t).hasMatch();
+    if (conZona) {
+        const QDateTime z = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!z.isValid())
+            return std::nullopt;
+        // The instant in local time, as a plain date-time like the server's own.
+        const QDateTime local = z.toLocalTime();
+        return QDateTime(local.date(), local.time());
+    }
+    QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString textoFecha(const QDate &fecha) { return fecha.toString(QStringLiteral("dd/MM/yyyy")); }
+QString textoFechaHora(const QDateTime &momento) { return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString textoHora(const QDateTime &momento) { return momento.toString(QStringLiteral("HH:mm")); }
+
+QString textoFechaHora(const QJsonValue &valor, const QString &siFalta)
+{
+    if (valor.isNull() || valor.isUndefined())
+        return siFalta;
+    if (const auto d = leer(valor))
+        return textoFechaHora(*d);
+    return valor.isString() ? valor.toString() : valor.toVariant().toString();
+}
+
+QString textoFecha(const QJsonValue &valor, const QString &siFalta)
+{
+    if (valor.isNull() || valor.isUndefined())
+        return siFalta;
+    if (const auto d = leer(valor))
+        return textoFecha(d->date());
+    return valor.isString() ? valor.toString() : valor.toVariant().toString();
+}
+}

@@ -1,0 +1,56 @@
+// Dates and times on screen, with the program's clock in Bogotá: the server's plain local times
+// are shown as written; a time that carries a zone is that instant in local time (never five hours
+// off, never on UTC's day); a date alone, missing values and texts that are no date.
+#include "utils/fechas.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+class TstFechas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textos_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<QString>("fechaHora");
+        QTest::addColumn<QString>("fecha");
+        const auto t = [](const char *s) { return QJsonValue(QString::fromLatin1(s)); };
+        QTest::newRow("local, as written") << t("2026-12-14T16:55:54") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("local with milliseconds") << t("2026-12-14T16:55:54.250") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("UTC") << t("2026-12-14T21:55:54Z") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("UTC with milliseconds") << t("2026-12-14T21:55:54.250Z") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("Bogotá's own offset") << t("2026-12-14T16:55:54-05:00") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("another offset") << t("2026-12-14T22:55:54+01:00") << "14/12/2026 16:55" << "14/12/2026";
+        QTest::newRow("UTC's next day is still today here") << t("2026-12-15T03:30:00Z") << "14/12/2026 22:30" << "14/12/2026";
+        QTest::newRow("a date alone") << t("2026-12-14") << "14/12/2026 00:00" << "14/12/2026";
+        QTest::newRow("missing") << QJsonValue() << "-" << "-";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "-" << "-";
+        QTest::newRow("not a date") << t("ayer") << "ayer" << "ayer";
+        QTest::newRow("impossible date") << t("2026-02-30T10:00:00") << "2026-02-30T10:00:00" << "2026-02-30T10:00:00";
+        QTest::newRow("a number") << QJsonValue(5) << "5" << "5";
+    }
+    void textos()
+    {
+        QFETCH(QJsonValue, valor);
+        QFETCH(QString, fechaHora);
+        QFETCH(QString, fecha);
+        QCOMPARE(fechas::textoFechaHora(valor), fechaHora);
+        QCOMPARE(fechas::textoFecha(valor), fecha);
+        QCOMPARE(fechas::leer(valor).has_value(), fechaHora.contains(QLatin1Char('/')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The machine's zone decides what "local" is: the test fixes it, whatever the host's.
+    qputenv("TZ", "America/Bogota");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TstFechas t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_fechas.moc"
