@@ -4,6 +4,7 @@
 // is available.
 #include "suite_servidor.h"
 #include "core/lectores.h"
+#include "ventas_prueba.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,8 +54,19 @@ private slots:
                                  {{QStringLiteral("nombre"), QStringLiteral("Producto %1").arg(i)}, {QStringLiteral("precio_venta"), 1000 + i},
                                   {QStringLiteral("stock_inicial"), i}, {QStringLiteral("costo_unitario"), 500.5}},
                                  a_.access).status, 201);
+        // A cash sale and a credit one (its receivable), for the sales reads.
+        const qint64 cliente = sembrarCliente(*http_, a_, QStringLiteral("900555111"));
+        QVERIFY(abrirCaja(*http_, a_, 1000) > 0);
+        const qint64 producto = contar(QStringLiteral("SELECT MAX(id_producto) FROM productos")); // 11 in stock
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(producto, 1, 1000)})).status, 201);
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(producto, 1, 1000)},
+                                                         {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                                                          {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")}})).status,
+                 201);
         const QString n = QString::number(a_.idNegocio);
-        rutas_ = {QStringLiteral("/auth/verify"), QStringLiteral("/api/sedes/") + n,
+        rutas_ = {QStringLiteral("/api/ventas/historial/%1?page=1&per_page=10").arg(n), QStringLiteral("/api/ventas/cxc/") + n,
+                  QStringLiteral("/api/notas-credito/%1?page=1").arg(n), QStringLiteral("/api/clientes/%1?page=1").arg(n),
+                  QStringLiteral("/auth/verify"), QStringLiteral("/api/sedes/") + n,
                   QStringLiteral("/api/productos/inventario/%1?page=1&per_page=5&search=produ&sort_by=nombre&ascending=true").arg(n),
                   QStringLiteral("/api/productos/inventario/%1?page=2&per_page=5&sort_by=precio_venta&ascending=false").arg(n),
                   QStringLiteral("/api/catalogo/%1?page=1&per_page=30&search=producto").arg(n), QStringLiteral("/api/productos/") + n};
@@ -86,7 +98,7 @@ private slots:
         QCOMPARE(http_->post(QStringLiteral("/api/productos/"), {{QStringLiteral("nombre"), QStringLiteral("Producto nuevo")},
                                                                  {QStringLiteral("precio_venta"), 2500}},
                              a_.access).status, 201);
-        const QString catalogo = rutas_.at(4);
+        const QString catalogo = rutas_.at(8);
         for (const QByteArray &c : juntas(3).value(catalogo)) {
             QVERIFY(c.contains("Producto nuevo"));
             QVERIFY(c.contains("\"total\":13"));
