@@ -77,11 +77,6 @@ std::optional<MotivoNota> MotivoNota::fromJson(const QJsonObject &o)
     return MotivoNota{codigo.toString(), lectura::texto(o.value(QStringLiteral("nombre")))};
 }
 
-NotasDeVenta NotasDeVenta::vacia()
-{
-    return {QJsonObject{{QStringLiteral("notas"), QJsonArray()}, {QStringLiteral("acreditado_por_producto"), QJsonObject()}}};
-}
-
 double NotasDeVenta::acreditadoProducto(qint64 idProducto) const
 {
     return cantidadEn(json.value(QStringLiteral("acreditado_por_producto")), idProducto);

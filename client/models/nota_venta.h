@@ -98,8 +98,6 @@ struct NotasDeVenta {
     QJsonObject json;
 
     static NotasDeVenta fromJson(const QJsonObject &o) { return NotasDeVenta{o}; }
-    // What a failed read gives: no notes, nothing credited (every line offered in full).
-    static NotasDeVenta vacia();
     QJsonObject toJson() const { return json; }
 
     QJsonArray notas() const { return json.value(QStringLiteral("notas")).toArray(); }

@@ -65,9 +65,9 @@ QCoro::Task<ResultadoServicio> NotasService::reintentar(ClaseNota clase, qint64 
     co_return ResultadoServicio(mapa);
 }
 
-QCoro::Task<NotasDeVenta> NotaCreditoService::fetchNotasDeVenta(qint64 idVenta)
+QCoro::Task<std::optional<NotasDeVenta>> NotaCreditoService::fetchNotasDeVenta(qint64 idVenta)
 {
     const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/notas-credito/venta/") + QString::number(idVenta));
     const std::optional<QJsonObject> o = lectura::objeto(r);
-    co_return o ? NotasDeVenta::fromJson(*o) : NotasDeVenta::vacia();
+    co_return o ? std::optional<NotasDeVenta>(NotasDeVenta::fromJson(*o)) : std::nullopt;
 }

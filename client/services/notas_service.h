@@ -16,6 +16,8 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <optional>
+
 // What both services do, by the kind of note.
 class NotasService {
 public:
@@ -58,8 +60,9 @@ public:
         return NotasService::reintentar(ClaseNota::credito, idNegocio, idNotaCredito);
     }
     // GET "/api/notas-credito/venta/<id_venta>": the sale's notes and what they credited, on 200;
-    // otherwise NotasDeVenta::vacia().
-    static QCoro::Task<NotasDeVenta> fetchNotasDeVenta(qint64 idVenta);
+    // nothing on any other answer or a failure: the caller cannot tell what is left to credit and
+    // must not offer the whole sale again.
+    static QCoro::Task<std::optional<NotasDeVenta>> fetchNotasDeVenta(qint64 idVenta);
 };
 
 class NotaDebitoService {

@@ -423,7 +423,7 @@ Respuesta crearCredito(Contexto &c)
         const double q = stock::redondear(cantidades.value(clave));
         if (q > disponible + kTolerancia)
             err::noProcesable(QStringLiteral("La cantidad a devolver de «%1» (%2) supera la disponible (%3)")
-                                  .arg(it.nombre, QString::number(q), QString::number(std::max(0.0, disponible))));
+                                  .arg(it.nombre, stock::textoCantidad(q), stock::textoCantidad(std::max(0.0, disponible))));
         // Values prorated on the cumulative quantity, so the notes of a sale never credit more
         // than it was worth and the last one takes what rounding left.
         const double hasta = std::min(1.0, (previo.cantidad + q) / it.vendido);

@@ -30,7 +30,16 @@ qint64 valor(qint64 costoUnitarioCentavos, double cantidad)
 
 QString textoCantidad(double cantidad)
 {
-    return QString::number(cantidad, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    QString t = QString::number(cantidad, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    qsizetype punto = t.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        t[punto] = QLatin1Char(',');
+    else
+        punto = t.size();
+    const qsizetype inicio = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = punto - 3; i > inicio; i -= 3)
+        t.insert(i, QLatin1Char('.'));
+    return t;
 }
 
 namespace {

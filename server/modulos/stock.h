@@ -74,6 +74,7 @@ Dinero acotado(Dinero monto);
 
 // Quantities are kept rounded to six decimals.
 double redondear(double cantidad);
-// A quantity as messages show it: up to six decimals, no trailing zeros.
+// A quantity as messages show it, the Colombian way: up to six decimals after a comma, no trailing
+// zeros, thousands grouped with a point ("2,5", "1.250").
 QString textoCantidad(double cantidad);
 }

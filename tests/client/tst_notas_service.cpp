@@ -265,20 +265,19 @@ private slots:
     }
 
     // What earlier notes credited on a sale, by the ids the server writes as object keys; a failed
-    // read credits nothing, so the dialog offers every line in full.
+    // read gives nothing (the dialog must not take it for "nothing credited").
     void notasDeVenta()
     {
         respuesta_ = con(200, R"({"notas": [{"id_nota_credito": 3}], "acreditado_por_producto": {"12": 1.5}, "acreditado_por_servicio": {"3": "1"}})");
-        NotasDeVenta n = esperar(NotaCreditoService::fetchNotasDeVenta(41));
+        const std::optional<NotasDeVenta> n = esperar(NotaCreditoService::fetchNotasDeVenta(41));
         QCOMPARE(ruta(), QByteArray("/api/notas-credito/venta/41"));
-        QCOMPARE(n.notas().size(), 1);
-        QCOMPARE(n.acreditadoProducto(12), 1.5);
-        QCOMPARE(n.acreditadoProducto(13), 0.0);
-        QCOMPARE(n.acreditadoServicio(3), 1.0);
+        QVERIFY(n);
+        QCOMPARE(n->notas().size(), 1);
+        QCOMPARE(n->acreditadoProducto(12), 1.5);
+        QCOMPARE(n->acreditadoProducto(13), 0.0);
+        QCOMPARE(n->acreditadoServicio(3), 1.0);
         respuesta_ = con(404, R"({"error": "Venta no encontrada"})");
-        n = esperar(NotaCreditoService::fetchNotasDeVenta(41));
-        QCOMPARE(n.toJson(), (QJsonObject{{"notas", QJsonArray()}, {"acreditado_por_producto", QJsonObject()}}));
-        QCOMPARE(n.acreditadoServicio(3), 0.0);
+        QVERIFY(!esperar(NotaCreditoService::fetchNotasDeVenta(41)));
     }
 
     // Without a server every operation gives its failure value.
@@ -288,7 +287,7 @@ private slots:
         const PaginaLista p = esperar(NotaDebitoService::listar(7, NotaDebitoService::consulta()));
         QVERIFY(p.error);
         QVERIFY(esperar(NotaCreditoService::fetchMotivos()).isEmpty());
-        QCOMPARE(esperar(NotaCreditoService::fetchNotasDeVenta(1)).toJson(), NotasDeVenta::vacia().toJson());
+        QVERIFY(!esperar(NotaCreditoService::fetchNotasDeVenta(1)));
         for (const ResultadoServicio &r : {esperar(NotaCreditoService::crear(solicitudCredito(), QStringLiteral("k"))),
                                            esperar(NotaDebitoService::reintentar(7, 1))}) {
             QVERIFY(!r.exito());

@@ -139,7 +139,8 @@ private slots:
         // 0.25 left: 0.5 is refused, and so is a total annulment that leaves some out.
         r = notaCredito(venta, QStringLiteral("parcial"), {item(p, 0.5)});
         QCOMPARE(r.status, 422);
-        QVERIFY2(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("supera la disponible")), r.cuerpo.constData());
+        // Quantities read the Colombian way: "0.5" would read as five.
+        QCOMPARE(r.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("La cantidad a devolver de «Tubo PVC» (0,5) supera la disponible (0,25)"));
         // The rest closes the sale; its value is what the lines were worth, to the peso.
         r = notaCredito(venta, QStringLiteral("total"), {item(p, 0.25)});
         QCOMPARE(r.status, 201);

@@ -1,21 +1,122 @@
 #pragma once
-// The credit-note dialog: the total or partial annulment of a registered sale, opened from the
-// sale detail of the sales history with the stored sale (the history row as it was loaded).
+// The credit-note dialog "Anular venta": the total or partial annulment of a registered sale,
+// opened from the sale detail of the sales history with the stored sale (the history row as it
+// was loaded).
 //
 //   const std::optional<bool> r = co_await NotaCreditoModal::show(this, ambito, idNegocio, venta);
 //   if (r == true) recargar();         // registered; false: "Cancelar"; nothing: dismissed
 //
-// Until the dialog itself is built, show() says so and completes with nothing.
+// It reads the DIAN correction concepts and what earlier notes credited on the sale, and offers
+// what is left of each product and service (the lines of one item merged: a packaged and a retail
+// line are one quantity). "Anular todo" takes all of it with the concept "2"; "Parcial" starts
+// from nothing and a stepper per item. It shows what the note is worth, the share of the sale's
+// withholdings it carries (they are not refunded) and, when a credit customer had already paid
+// part of the sale, asks how the excess is refunded. When the read of earlier notes fails it says
+// so with "Reintentar" and offers nothing: never the whole sale again.
+//
+// The note carries one Idempotency-Key per opening, kept while the body stays the same: a press
+// after a time-out or a lost answer is the same note, never a second one.
+#include "common/dinero.h"
 #include "models/documento_venta.h"
+#include "models/nota_venta.h"
+#include "services/intento_escritura.h"
+#include "utils/nota_credito_neto.h"
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QCoroTask>
 
 #include <optional>
 
 class AmbitoRaiz;
-class QWidget;
+class AppButton;
+class AppDropdownField;
+class AppFilaDato;
+class AppOpcionRadio;
+class AppTextField;
+class QLabel;
+class QVBoxLayout;
 
-class NotaCreditoModal {
+class NotaCreditoModal : public QWidget {
+    Q_OBJECT
 public:
     static QCoro::Task<std::optional<bool>> show(QWidget *contexto, AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta);
+
+    NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent = nullptr);
+
+    enum class Fase { cargando, fallida, lista };
+    Fase fase() const { return fase_; }
+    const DocumentoVenta &venta() const { return venta_; }
+    // "Anular todo" is chosen (else "Parcial").
+    bool total() const { return total_; }
+    QString motivo() const { return motivo_; }
+    const QList<MotivoNota> &motivos() const { return motivos_; }
+    // What can still be returned, and the quantity chosen of each, in the same order.
+    const QList<nota_credito::ItemAcreditable> &items() const { return items_; }
+    const QList<double> &elegidas() const { return elegidas_; }
+    Dinero valorNota() const;
+    Dinero retenido() const;
+    // What a credit customer already paid on the sale; nothing for any other sale.
+    std::optional<Dinero> yaAbonado() const;
+    bool reembolsoEnEfectivo() const { return reembolsoEfectivo_; }
+    // The body "Anular venta" would send now.
+    SolicitudNotaCredito solicitud() const;
+
+    // What the controls do.
+    QCoro::Task<> cargar();
+    void anularTodo();
+    void parcial();
+    void setCantidad(int indice, double cantidad);
+    void setMotivo(const QString &codigo);
+    void setReembolsoEnEfectivo(bool efectivo);
+    // Validates and registers the note; closes the dialog with true when it was registered.
+    QCoro::Task<> guardar();
+
+    AppButton *botonAnular() const { return anular_; }
+    AppButton *botonCancelar() const { return cancelar_; }
+
+signals:
+    // The state shown changed (tests wait on it).
+    void actualizado();
+
+private:
+    void construirContenido();
+    QWidget *construirFila(int indice);
+    QWidget *construirReembolso();
+    void actualizar();
+
+    AmbitoRaiz &ambito_;
+    qint64 idNegocio_;
+    DocumentoVenta venta_;
+    Fase fase_ = Fase::cargando;
+    bool total_ = true;
+    bool reembolsoEfectivo_ = true;
+    bool guardando_ = false;
+    QString motivo_ = QStringLiteral("2");
+    QList<MotivoNota> motivos_;
+    QList<nota_credito::ItemAcreditable> items_;
+    QList<double> elegidas_;
+    IntentoEscritura intento_;
+
+    QWidget *cargador_;
+    QWidget *fallo_;
+    QLabel *textoFallo_;
+    QWidget *contenido_ = nullptr;
+    QVBoxLayout *columna_;
+    struct VistaFila {
+        QLabel *disponible;
+        QLabel *cantidad;
+        class StepperCantidad *stepper;
+    };
+    QList<VistaFila> filas_;
+    QList<QWidget *> modos_;
+    AppDropdownField *motivoCampo_ = nullptr;
+    AppTextField *observacion_ = nullptr;
+    QList<AppOpcionRadio *> reembolso_;
+    AppFilaDato *valorFila_ = nullptr;
+    AppFilaDato *retenidoFila_ = nullptr;
+    AppFilaDato *devolverFila_ = nullptr;
+    AppButton *anular_ = nullptr;
+    AppButton *cancelar_ = nullptr;
 };

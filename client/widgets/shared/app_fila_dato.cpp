@@ -30,6 +30,7 @@ AppFilaDato::AppFilaDato(const QString &etiqueta, const QString &valor, AppFilaD
 
 QString AppFilaDato::etiqueta() const { return etiqueta_->text(); }
 QString AppFilaDato::valor() const { return valor_->text(); }
+void AppFilaDato::setValor(const QString &valor) { valor_->setText(valor); }
 
 AppDivisor::AppDivisor(QWidget *parent) : QWidget(parent)
 {

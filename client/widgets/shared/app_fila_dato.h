@@ -25,6 +25,7 @@ public:
     AppFilaDato(const QString &etiqueta, const QString &valor, AppFilaDatoOpciones opciones = {}, QWidget *parent = nullptr);
     QString etiqueta() const;
     QString valor() const;
+    void setValor(const QString &valor);
 
 private:
     QLabel *etiqueta_, *valor_;
