@@ -73,17 +73,6 @@ QJsonObject ventaRechazada()
         "fecha_vencimiento": "2026-04-03", "efectivo_recibido": 60000, "cambio": 10000,
         "estado_dian": "rechazada", "tipo_documento_dian": "factura", "qr_url": "https://ejemplo.invalid/qr"})");
 }
-
-QByteArray logoPrueba()
-{
-    QImage img(200, 80, QImage::Format_ARGB32);
-    img.fill(QColor(20, 90, 160));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
 }
 
 class TstReciboVenta : public QObject {
@@ -191,7 +180,7 @@ private slots:
     void reciboConIvaYDian()
     {
         const pdf::Documento doc =
-            ReciboVentaPdf::documento(ventaIva(), kSesion, logoPrueba(), {.efectivoRecibido = pesos(120000), .cambio = pesos(8816)});
+            ReciboVentaPdf::documento(ventaIva(), kSesion, pngLleno(200, 80), {.efectivoRecibido = pesos(120000), .cambio = pesos(8816)});
         const QString txt = textoDelPdf(doc, QStringLiteral("recibo_iva_dian"));
         if (txt.isEmpty())
             QSKIP("pdftotext not available");

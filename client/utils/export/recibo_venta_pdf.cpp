@@ -47,18 +47,6 @@ Nodo lineaTotal(const QString &etiqueta, const QString &valor)
     return fila({expandido(texto(etiqueta, gris(7.5))), espacio(6), texto(valor, negro(7.5), Alineacion::derecha)});
 }
 
-Nodo divisorPunteado()
-{
-    return lienzo(1, [](QPainter &p, const QRectF &r) {
-        const int n = std::clamp(int(r.width() / 3), 0, 200);
-        if (n <= 0)
-            return;
-        const double paso = r.width() / n;
-        for (int i = 0; i < n; ++i)
-            p.fillRect(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1), kGris);
-    });
-}
-
 Nodo divisor() { return regla(0.8, Qt::black, 8); }
 
 // ---- blocks -------------------------------------------------------------------------------------
@@ -217,7 +205,7 @@ Nodo bloqueDian(const DocumentoVenta &v)
 Nodo pie(const QJsonObject &sesion)
 {
     const QString legal = sesion.value(QStringLiteral("ajustes_operativos")).toObject().value(QStringLiteral("doc_pie_legal")).toString().trimmed();
-    return columna({divisorPunteado(), espacio(6),
+    return columna({divisorPunteado(kGris), espacio(6),
                     texto(QStringLiteral("¡GRACIAS POR SU COMPRA!"), negro(9, true), Alineacion::centro),
                     legal.isEmpty() ? Nodo() : columna({espacio(3), texto(legal, negro(6.5), Alineacion::centro)}),
                     espacio(3),
@@ -300,7 +288,7 @@ pdf::Documento ReciboVentaPdf::documento(const QJsonObject &ventaJson, const QJs
         espacio(6),
         infoVenta(venta),
         espacio(5),
-        divisorPunteado(),
+        divisorPunteado(kGris),
         espacio(2),
         tablaItems(venta, d),
         espacio(2),
