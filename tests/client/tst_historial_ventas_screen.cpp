@@ -180,8 +180,8 @@ private slots:
 
         QVERIFY(s.abrir(conRetencion_));
         QCOMPARE(s.insignias(), QStringList());
-        QCOMPARE(s.dato("retencion"), QStringLiteral("Retención (%1%) = - %2")
-                                          .arg(conRetencion_.value("tarifa_retencion").toVariant().toString(), dinero(conRetencion_.value("valor_retencion"))));
+        // "Compras generales" withholds 3.5 % from a customer who does not declare: written "3,5%".
+        QCOMPARE(s.dato("retencion"), QStringLiteral("Retención (3,5%) = - %1").arg(dinero(conRetencion_.value("valor_retencion"))));
         QCOMPARE(s.dato("totalFacturado"), QStringLiteral("TOTAL FACTURADO = ") + dinero(conRetencion_.value("total")));
         captura(s.ventana.get(), QStringLiteral("historial_detalle_retencion.png"));
         AppButton *certificado = botonTexto(s.modal(), QStringLiteral("Ver certificado de retención"));

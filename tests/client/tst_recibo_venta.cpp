@@ -87,7 +87,7 @@ private slots:
         QTest::newRow("19") << QList<double>{0.19, 0.19} << " (19%)";
         QTest::newRow("5") << QList<double>{0.05} << " (5%)";
         QTest::newRow("8") << QList<double>{0.08} << " (8%)";
-        QTest::newRow("fracción") << QList<double>{0.025} << " (2.5%)";
+        QTest::newRow("fracción, con coma") << QList<double>{0.025} << " (2,5%)";
         QTest::newRow("dos tasas") << QList<double>{0.19, 0.05} << "";
         QTest::newRow("exenta") << QList<double>{0.0} << "";
     }
@@ -201,6 +201,12 @@ private slots:
         QCOMPARE(pagina.imagenes.size(), 1);
         const RegistroPagina sinQr = registrarPagina(ReciboVentaPdf::documento(ventaRechazada(), kSesion, std::nullopt), 0);
         QVERIFY(pagina.rectangulos.size() > sinQr.rectangulos.size() + 100);
+
+        // A withholding rate with decimals prints with the decimal comma.
+        QJsonObject conDecimales = ventaIva();
+        conDecimales.insert(QStringLiteral("tarifa_retencion"), 2.5);
+        QVERIFY(contieneTexto(textoDelPdf(ReciboVentaPdf::documento(conDecimales, kSesion, std::nullopt), QStringLiteral("recibo_tarifa_decimal")),
+                              "Retención (2,5%)"));
     }
 
     void reciboRechazadoACredito()

@@ -366,7 +366,7 @@ private slots:
         QTRY_VERIFY(s.editor());
         LineaDocumentoModal *e = s.editor();
         QCOMPARE(e->campoCantidad()->text(), QStringLiteral("2"));
-        QCOMPARE(e->campoMargen()->text(), QStringLiteral("20.7"));
+        QCOMPARE(e->campoMargen()->text(), QStringLiteral("20,7"));
         escribir(e->campoMargen(), QStringLiteral("30"));
         QCOMPARE(e->campoTotal()->text(), QStringLiteral("340.000"));
         QTest::mouseClick(e->botonConfirmar(), Qt::LeftButton);

@@ -125,11 +125,6 @@ Nodo tablaItems(const DocumentoVenta &v, const DesgloseRecibo &d)
     return columna(h);
 }
 
-QString numeroPlano(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 Nodo totales(const DesgloseRecibo &d)
 {
     QList<Nodo> h{lineaTotal(QStringLiteral("Subtotal"), dinero(d.subtotal))};
@@ -139,7 +134,7 @@ Nodo totales(const DesgloseRecibo &d)
         h << lineaTotal(QStringLiteral("Impuesto al consumo") + d.etiquetaInc, dinero(d.inc));
     if (d.retencion > Dinero())
         h << lineaTotal(QStringLiteral("Retención") +
-                            (d.porcentajeRetencion ? QStringLiteral(" (") + numeroPlano(*d.porcentajeRetencion) + QStringLiteral("%)") : QString()),
+                            (d.porcentajeRetencion ? QStringLiteral(" (") + moneda::formatearNumero(*d.porcentajeRetencion, 0, 3) + QStringLiteral("%)") : QString()),
                         QStringLiteral("- ") + dinero(d.retencion));
     // The customer's other two withholdings: without them the rows would not add up to the total.
     if (d.reteiva > Dinero())
@@ -268,10 +263,7 @@ QString DesgloseRecibo::etiquetaTarifa(const QList<double> &tasas)
     const double t = tasas.first();
     if (!std::all_of(tasas.begin(), tasas.end(), [t](double x) { return x == t; }) || !(t > 0))
         return {};
-    const double pct = t * 100;
-    const double redondo = std::round(pct);
-    const QString texto = std::abs(pct - redondo) < 1e-9 ? QString::number(qint64(redondo)) : QString::number(pct, 'f', 1);
-    return QStringLiteral(" (") + texto + QStringLiteral("%)");
+    return QStringLiteral(" (") + moneda::formatearNumero(t * 100, 0, 1) + QStringLiteral("%)");
 }
 
 // ---- the document -------------------------------------------------------------------------------
