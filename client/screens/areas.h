@@ -7,7 +7,8 @@ class RegistroSecciones;
 namespace areas {
 void catalogo(RegistroSecciones &r);        // PRODUCTOS                        (screens/productos_screen.cpp)
 void ventas(RegistroSecciones &r);          // CLIENTES, MOVIMIENTOS_CAJA, VENTAS, HISTORIAL_VENTAS,
-                                            // NOTAS_CREDITO, NOTAS_DEBITO   (screens/clientes_screen.cpp)
+                                            // NOTAS_CREDITO, NOTAS_DEBITO, CUENTAS_POR_COBRAR
+                                            // (screens/clientes_screen.cpp)
 void inventario(RegistroSecciones &r);      // INVENTARIO, AJUSTE_INVENTARIO    (screens/inventario_screen.cpp)
 void personal(RegistroSecciones &r);        // EMPLEADOS, USUARIOS, ROLES       (screens/empleados_screen.cpp)
 void reportes(RegistroSecciones &r);        // REPORTES                         (screens/reportes_screen.cpp)

@@ -1,6 +1,7 @@
 #include "screens/clientes_screen.h"
 #include "screens/areas.h"
 #include "screens/caja_movimientos_screen.h"
+#include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/ventas_screen.h"
@@ -189,4 +190,5 @@ void areas::ventas(RegistroSecciones &r)
     r.registrar(QStringLiteral("HISTORIAL_VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialVentasScreen(a); });
     r.registrar(QStringLiteral("NOTAS_CREDITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasCreditoScreen(a); });
     r.registrar(QStringLiteral("NOTAS_DEBITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasDebitoScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
 }

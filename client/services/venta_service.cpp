@@ -112,12 +112,15 @@ QCoro::Task<std::optional<QJsonArray>> VentaService::fetchCuentasPorCobrar(qint6
     co_return lectura::lista(co_await ApiClient::get(QStringLiteral("/api/ventas/cxc/") + QString::number(idNegocio)));
 }
 
-QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QString metodoPago, double monto)
+QJsonObject VentaService::cuerpoAbono(qint64 idCxc, const QString &metodoPago, double monto)
 {
-    const QJsonObject cuerpo{{QStringLiteral("id_cxc"), idCxc}, {QStringLiteral("monto"), monto},
-                             {QStringLiteral("metodo_pago"), metodoPago}};
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/cobrar"), cuerpo, std::nullopt,
-                                                    ApiClient::nuevaClaveIdempotencia());
+    return {{QStringLiteral("id_cxc"), idCxc}, {QStringLiteral("monto"), monto}, {QStringLiteral("metodo_pago"), metodoPago}};
+}
+
+QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave)
+{
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/cobrar"), cuerpoAbono(idCxc, metodoPago, monto), std::nullopt,
+                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
     const QString error = QStringLiteral("error");
     const std::optional<QJsonValue> v = r.json();
     if (!r.conectada() || !v) {

@@ -167,6 +167,19 @@ void alCambiarTema(QObject *contexto, std::function<void()> f)
     QObject::connect(AppTheme::instancia(), &AppTheme::cambiado, contexto, [f] { f(); });
 }
 
+QWidget *lineaDivisoria(QWidget *padre, RolColor color)
+{
+    auto *linea = new QWidget(padre);
+    linea->setFixedHeight(1);
+    linea->setAutoFillBackground(true);
+    alCambiarTema(linea, [linea, color] {
+        QPalette p = linea->palette();
+        p.setColor(QPalette::Window, OrvaneColors::c().*color);
+        linea->setPalette(p);
+    });
+    return linea;
+}
+
 namespace AppType {
 QFont fuente(const QString &familia, qreal tamPx, int peso, qreal espaciado)
 {

@@ -38,6 +38,8 @@ signals:
 
 // Runs `f` now and again after every theme change while `contexto` lives.
 void alCambiarTema(QObject *contexto, std::function<void()> f);
+// A horizontal line one pixel high in a colour of the theme (`border` by default), kept in step with it.
+QWidget *lineaDivisoria(QWidget *padre, RolColor color = &OrvaneColors::border);
 
 enum class AppTextStyle {
     display, pageTitle, kpiValue, headline, dialogTitle, sectionTitle, title, body, bodyMuted,

@@ -26,6 +26,7 @@
 #include "screens/reportes_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
@@ -276,6 +277,7 @@ private slots:
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
         QVERIFY(qobject_cast<ReportesScreen *>(abrir("REPORTES").get()));
+        QVERIFY(qobject_cast<CuentasPorCobrarScreen *>(abrir("CUENTAS_POR_COBRAR").get()));
         QVERIFY(qobject_cast<CajaPanel *>(abrir("REPORTES")->findChild<CajaPanel *>()));
     }
 
@@ -286,7 +288,7 @@ private slots:
         QTest::addColumn<int>("area");
         QTest::addColumn<QStringList>("codigos");
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
-        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
+        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
@@ -308,7 +310,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 14);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 15);
     }
 
     void cambiarDeSeccion()

@@ -35,6 +35,14 @@ QString texto(const QJsonObject &o, const QString &clave)
 }
 }
 
+BuscadorCliente ClienteSearchField::buscador(AmbitoRaiz &ambito)
+{
+    QPointer<AmbitoRaiz> a(&ambito);
+    return [a](const QString &hint, std::function<void(const QJsonObject &)> alElegir) -> QWidget * {
+        return a ? new ClienteSearchField(*a, std::move(alElegir), hint) : nullptr;
+    };
+}
+
 ClienteSearchField::ClienteSearchField(AmbitoRaiz &ambito, AlElegir onSelected, const QString &hint, QWidget *parent)
     : QWidget(parent), ambito_(&ambito), onSelected_(std::move(onSelected))
 {

@@ -9,6 +9,9 @@
 //   auto *campo = new ClienteSearchField(ambito, [this](const QJsonObject &c) { elegir(c); },
 //                                        "Buscar por nombre o identificación...");
 //
+//   // The customer picker of the shared charge dialog (ModalCobro):
+//   ModalCobro::show(this, {..., .permitirCliente = true, .buscadorCliente = ClienteSearchField::buscador(ambito)});
+//
 //   // One active customer by a text (the server's first match), e.g. after a save:
 //   const std::optional<QJsonObject> c = co_await ClienteSearchField::buscarClienteUnico(ambito, identificacion);
 #include <QJsonObject>
@@ -22,6 +25,7 @@
 
 #include "providers/lista_remota.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/modal_cobro.h"
 
 class AmbitoRaiz;
 class AppSearchField;
@@ -38,6 +42,8 @@ public:
     ClienteSearchField(AmbitoRaiz &ambito, AlElegir onSelected, const QString &hint, QWidget *parent = nullptr);
     ~ClienteSearchField() override;
 
+    // Makes the field for the charge dialog's customer picker, over `ambito`.
+    static BuscadorCliente buscador(AmbitoRaiz &ambito);
     static QCoro::Task<std::optional<QJsonObject>> buscarClienteUnico(QPointer<AmbitoRaiz> ambito, QString identificacion);
     // The row of `filas` whose identification, trimmed, equals `identificacion` trimmed.
     static std::optional<QJsonObject> coincidenciaExacta(const QList<QJsonObject> &filas, const QString &identificacion);

@@ -229,7 +229,7 @@ void AppTextField::construirEditor()
     editor->setInputMethodHints(teclado_);
     editor->installEventFilter(this);
     setFocusProxy(editor);
-    estilarEditor(editor, AppType::fuente(AppTextStyle::body));
+    estilarEditor(editor, fuenteEditor_.value_or(AppType::fuente(AppTextStyle::body)), rolEditor_);
     filaCaja_->insertWidget((icono_ ? 1 : 0) + (prefijo_ ? 1 : 0), editor, 1);
 }
 
@@ -267,11 +267,26 @@ void AppTextField::setHint(const QString &hint)
 void AppTextField::setIcono(const QString &icono)
 {
     if (!icono_) {
-        icono_ = new AppIconView(icono, 17, &OrvaneColors::text3, caja_);
+        icono_ = new AppIconView(icono, 17, rolIcono_, caja_);
         filaCaja_->insertWidget(0, icono_, 0, Qt::AlignVCenter);
     }
     icono_->setIcono(icono);
     icono_->setVisible(!icono.isEmpty());
+}
+
+void AppTextField::setEstiloEditor(const QFont &fuente, RolColor rolTexto)
+{
+    fuenteEditor_ = fuente;
+    rolEditor_ = rolTexto;
+    if (QWidget *e = editor())
+        estilarEditor(e, fuente, rolTexto);
+}
+
+void AppTextField::setRolIcono(RolColor rol)
+{
+    rolIcono_ = rol;
+    if (icono_)
+        icono_->setRol(rol);
 }
 
 void AppTextField::setObscureText(bool oculto)

@@ -24,6 +24,7 @@
 #include "utils/reloj.h"
 
 #include <chrono>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -83,6 +84,10 @@ public:
     // A leading view inside the box, right before the text (e.g. "$ ").
     void setPrefix(QWidget *prefijo);
     void setAutofocus(bool autofocus);
+    // The editor's font and text colour (the large figures of an amount, a colour that warns), and
+    // the leading icon's colour; kept when the editor is rebuilt.
+    void setEstiloEditor(const QFont &fuente, RolColor rolTexto = &OrvaneColors::text1);
+    void setRolIcono(RolColor rol);
     // Runs the validator and shows its message under the box; true when valid.
     bool validar();
     QString error() const { return error_; }
@@ -119,6 +124,9 @@ private:
     bool oculto_ = false, autofocus_ = false;
     int lineas_ = 1;
     Qt::InputMethodHints teclado_ = Qt::ImhNone;
+    std::optional<QFont> fuenteEditor_;
+    RolColor rolEditor_ = &OrvaneColors::text1;
+    RolColor rolIcono_ = &OrvaneColors::text3;
     std::function<QString(const QString &)> validador_;
     QList<InputFormatter> formateadores_;
 };

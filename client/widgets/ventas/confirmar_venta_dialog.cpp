@@ -10,6 +10,7 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/desglose_pagos.h"
+#include "widgets/shared/modal_cobro.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -333,34 +334,12 @@ QWidget *ConfirmarVentaDialog::construirResumen()
     filasResumen_ = {{QStringLiteral("Subtotal (sin IVA)"), dinero(entrada_.subtotal)}, {QStringLiteral("IVA"), dinero(entrada_.iva)}};
     for (const FilaRetencion &r : entrada_.retenciones)
         filasResumen_.append({QStringLiteral("− ") + r.etiqueta, QStringLiteral("− ") + dinero(r.monto)});
-    auto *caja = new AppCajaTono(&OrvaneColors::text3, this, AppCajaTono::Direccion::columna);
-    caja->setObjectName(QStringLiteral("resumenCobro"));
-    caja->contenido()->setContentsMargins(14, 12, 14, 12);
-    caja->contenido()->setSpacing(6);
-    const auto fila = [caja](const QString &etiqueta, const QString &valor, AppTextStyle estiloEtiqueta, AppTextStyle estiloValor) {
-        auto *h = new QHBoxLayout;
-        h->addWidget(AppType::etiqueta(etiqueta, estiloEtiqueta, nullptr, caja), 1);
-        auto *v = AppType::etiqueta(valor, estiloValor, nullptr, caja);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        h->addWidget(v);
-        caja->contenido()->addLayout(h);
-    };
+    QList<FilaResumenCobro> filas;
     for (const auto &[etiqueta, valor] : filasResumen_)
-        fila(etiqueta, valor, AppTextStyle::bodyMuted, AppTextStyle::title);
-    auto *linea = new QWidget(caja);
-    linea->setFixedHeight(1);
-    linea->setAutoFillBackground(true);
-    alCambiarTema(linea, [linea] {
-        QPalette p = linea->palette();
-        p.setColor(QPalette::Window, OrvaneColors::c().border);
-        linea->setPalette(p);
-    });
-    caja->contenido()->addSpacing(2);
-    caja->contenido()->addWidget(linea);
-    caja->contenido()->addSpacing(2);
-    filasResumen_.append({QStringLiteral("TOTAL"), dinero(entrada_.total)});
-    fila(QStringLiteral("TOTAL"), dinero(entrada_.total), AppTextStyle::sectionTitle, AppTextStyle::headline);
-    return caja;
+        filas.append({etiqueta, valor});
+    const FilaResumenCobro total{QStringLiteral("TOTAL"), dinero(entrada_.total)};
+    filasResumen_.append({total.etiqueta, total.valor});
+    return modal_cobro::cajaResumen(filas, total, this);
 }
 
 QWidget *ConfirmarVentaDialog::construirTipo()

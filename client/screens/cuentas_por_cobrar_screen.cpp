@@ -1,0 +1,160 @@
+#include "screens/cuentas_por_cobrar_screen.h"
+
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "services/venta_service.h"
+#include "utils/moneda.h"
+#include "utils/reloj.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/orvane_toast.h"
+#include "widgets/ventas/abono_dialog.h"
+
+namespace {
+const QString kLista = QStringLiteral("cuentas_por_cobrar");
+const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
+const QString kSinDato = QStringLiteral("—");
+
+QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
+
+// The server lists every open receivable in one answer: the holder's one page.
+QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista)
+{
+    const std::optional<QJsonArray> filas = co_await VentaService::fetchCuentasPorCobrar(idNegocio);
+    if (!filas)
+        co_return PaginaLista::fallida({}, std::nullopt, 0, QStringLiteral("Verifica tu conexión e inténtalo de nuevo"));
+    PaginaLista p;
+    p.items = *filas;
+    p.total = filas->size();
+    p.perPage = int(filas->size());
+    p.totalPages = 1;
+    co_return p;
+}
+
+ListaRemota<QJsonObject>::Config configLista()
+{
+    return {.fuente = &listar};
+}
+}
+
+const QList<AppTableColumn> &CuentasPorCobrarScreen::columnas()
+{
+    static const QList<AppTableColumn> c = {
+        {QStringLiteral("CLIENTE"), QString(), 26},
+        {QStringLiteral("VENTA"), QString(), 12},
+        {QStringLiteral("VENCIMIENTO"), QString(), 12},
+        {QStringLiteral("ESTADO"), QString(), 9, Qt::AlignHCenter},
+        {QStringLiteral("SALDO"), QString(), 12, Qt::AlignRight},
+        {QStringLiteral("ACCIONES"), QString(), 8},
+    };
+    return c;
+}
+
+QString CuentasPorCobrarScreen::idFila(const QJsonObject &cuenta)
+{
+    return QStringLiteral("cxc_") + QString::number(lectura::entero(cuenta.value(QStringLiteral("id_cxc"))).value_or(0));
+}
+
+CuentasPorCobrarScreen::CuentasPorCobrarScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Cuentas por cobrar"), .subtitulo = QStringLiteral("Gestión de cartera y cobros a clientes"),
+                                .iconoVacio = QStringLiteral("check-circle"),
+                                .textoVacio = QStringLiteral("¡Cartera al día! No hay cuentas por cobrar")},
+                     .nombreLista = kLista,
+                     .lista = configLista(),
+                     .columnas = columnas()},
+                    parent)
+{
+    setObjectName(QStringLiteral("cuentasPorCobrarScreen"));
+    AppPageHeader *cabecera = pagina_->cabecera();
+    const auto kpi = [cabecera](const QString &nombre, const QString &etiqueta, const QString &icono) {
+        auto *k = new AppKpiCard(etiqueta, kSinDato, icono);
+        k->setObjectName(nombre);
+        cabecera->addKpi(k);
+        return k;
+    };
+    kpiTotal_ = kpi(QStringLiteral("kpiTotal"), QStringLiteral("Cartera total"), QStringLiteral("wallet"));
+    kpiVencido_ = kpi(QStringLiteral("kpiVencido"), QStringLiteral("Vencido / hoy"), QStringLiteral("warning-circle"));
+    kpiProximos_ = kpi(QStringLiteral("kpiProximos"), QStringLiteral("Próximos 7 días"), QStringLiteral("calendar-blank"));
+    pagina_->tabla()->setObjectName(QStringLiteral("tablaCartera"));
+
+    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
+               .id = &CuentasPorCobrarScreen::idFila,
+               .acciones = [this](const QJsonObject &o) { return acciones(o); }});
+    alCambiar([this](const EstadoLista<QJsonObject> &s) {
+        resumen_ = cartera::resumir(s.filas, reloj::ahora());
+        const bool cifras = s.respondida && !s.error;
+        kpiTotal_->setValue(cifras ? dinero(resumen_.total) : kSinDato);
+        kpiVencido_->setValue(cifras ? dinero(resumen_.vencidoHoy) : kSinDato);
+        kpiProximos_->setValue(cifras ? dinero(resumen_.proximos7) : kSinDato);
+    });
+    iniciar();
+}
+
+AppCelda CuentasPorCobrarScreen::celda(const QJsonObject &o, int columna) const
+{
+    const QDateTime ahora = reloj::ahora();
+    const bool vencida = cartera::vencida(o, ahora);
+    switch (columna) {
+    case 0:
+        return AppCelda::de(cartera::nombreCliente(o), 700).llamada(QStringLiteral("cliente"));
+    case 1:
+        return AppCelda::leyenda(cartera::referenciaVenta(o).value_or(QStringLiteral("N/A"))).llamada(QStringLiteral("venta"));
+    case 2: {
+        const std::optional<cartera::Vencimiento> v = cartera::vencimientoDe(o);
+        return AppCelda::de(v ? v->dia.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Sin vencimiento"), vencida ? 600 : 400,
+                            vencida ? &OrvaneColors::danger : &OrvaneColors::text2)
+            .llamada(QStringLiteral("vencimiento"));
+    }
+    case 3:
+        if (vencida)
+            return AppCelda::insignia(QStringLiteral("Vencida"), AppStatusBadge::Kind::error).llamada(QStringLiteral("estado"));
+        if (cartera::venceHoy(o, ahora))
+            return AppCelda::insignia(QStringLiteral("Vence hoy"), AppStatusBadge::Kind::warning).llamada(QStringLiteral("estado"));
+        return AppCelda::de(QString()).llamada(QStringLiteral("estado"));
+    case 4: {
+        // A row without its balance shows a dash: the instalment dialog would count it as 0.
+        const std::optional<Dinero> saldo = Dinero::desdeJson(o.value(QStringLiteral("saldo_pendiente")));
+        return AppCelda::cifra(saldo ? dinero(*saldo) : kSinDato, &OrvaneColors::success, true).llamada(QStringLiteral("saldo"));
+    }
+    default:
+        return AppCelda::acciones();
+    }
+}
+
+AccionesFila CuentasPorCobrarScreen::acciones(const QJsonObject &o)
+{
+    QPointer<CuentasPorCobrarScreen> yo(this);
+    AccionesFila a(PoliticaDerechos::Deshabilitar);
+    a.agregar({.nombre = QStringLiteral("historial"), .icono = QStringLiteral("clock-counter-clockwise"), .color = &OrvaneColors::text2,
+               .tooltip = QStringLiteral("Historial"),
+               .alPulsar = [yo, o] {
+                   if (yo)
+                       yo->verHistorial(o);
+               }});
+    a.agregar({.nombre = QStringLiteral("cobrar"), .icono = QStringLiteral("hand-coins"), .color = &OrvaneColors::success,
+               .tooltip = QStringLiteral("Cobrar"),
+               .alPulsar = [yo, o] {
+                   if (yo)
+                       yo->cobrar(o);
+               }},
+              puede(kSeccion, QStringLiteral("crear")));
+    return a;
+}
+
+QCoro::Task<> CuentasPorCobrarScreen::cobrar(QJsonObject cuenta)
+{
+    QPointer<CuentasPorCobrarScreen> yo(this);
+    const std::optional<Dinero> pagado = co_await AbonoDialog::show(this, cuenta);
+    if (!yo || !pagado)
+        co_return;
+    co_await lista().recargar();
+    if (!yo)
+        co_return;
+    emit abonoRegistrado(*pagado);
+    OrvaneToast::success(this, QStringLiteral("Abono de ") + dinero(*pagado) + QStringLiteral(" registrado con éxito"));
+}
+
+QCoro::Task<> CuentasPorCobrarScreen::verHistorial(QJsonObject cuenta)
+{
+    co_await HistorialAbonos::show(this, std::move(cuenta));
+}
