@@ -146,7 +146,7 @@ int main(int argc, char **argv)
                 codigo = hechos.at(int(rng.bounded(qint64(hechos.size()))));
             } else {
                 int k = int(rng.bounded(total));
-                if (k % 17 == 0)   // inactive
+                if (!catalogo_grande::activo(k))
                     k = (k + 1) % total;
                 codigo = catalogo_grande::barras(k);
                 hechos << codigo;

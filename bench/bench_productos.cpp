@@ -7,9 +7,6 @@
 #include "catalogo_grande.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
-#include "core/base_datos.h"
-#include "modulos/busqueda.h"
-#include "core/claves.h"
 #include "modulos/productos.h"
 
 #include <QCoreApplication>
@@ -52,7 +49,7 @@ int main(int argc, char **argv)
     BaseDatos &db = srv.db();
     QElapsedTimer t;
     t.start();
-    sembrar(db, n.idNegocio, total);
+    sembrar(db, n.idNegocio, 0, total);
     if (!copia.isEmpty()) {
         QFile::remove(copia);
         db.ejecutar(QStringLiteral("VACUUM INTO :f"), {{":f", copia}});
@@ -74,7 +71,7 @@ int main(int argc, char **argv)
         QStringList codigos;
         for (int i = 0; i < repeticiones + 1; ++i) {
             int k = int(rng.bounded(total));
-            if (k % 17 == 0) // every seventeenth product is inactive
+            if (!activo(k))
                 k = (k + 1) % total;
             codigos << barras(k);
         }
@@ -92,9 +89,9 @@ int main(int argc, char **argv)
     }
 
     // The work of one inventory page without the server around it: count and page (the same
-    // statements the handler runs) and the summary of the KPI cards (kept a few seconds).
+    // statements the handler runs) and the summary of the KPI cards (kept by the writes).
     const auto paginaDirecta = [&](const QString &texto) {
-        productos::consultarPagina(db, n.idNegocio, texto, {}, QStringLiteral("p.nombre_orden"), true, true, 50, 0);
+        productos::consultarPagina(db, n.idNegocio, texto, productos::FiltroProductos{}, QStringLiteral("p.nombre_orden"), true, true, 50, 0);
         productos::resumen(db, n.idNegocio);
     };
     const auto paginaHttp = [&](const QString &texto) {
@@ -130,21 +127,12 @@ int main(int argc, char **argv)
         const Cifras h = medir(repeticiones, [&](int i) { exigir(http.get(cat + busqueda::normalizar(kNombres.at(i % 40)).left(4), n.access)); });
         const Cifras d = medir(repeticiones, [&](int i) {
             const QString w = busqueda::normalizar(kNombres.at(i % 40)).left(4);
-            productos::consultarPagina(db, n.idNegocio, w, {QStringLiteral("p.activo = 1")}, QStringLiteral("p.nombre_orden"), true, true, 30, 0);
+            productos::consultarPagina(db, n.idNegocio, w, productos::FiltroProductos{true, false}, QStringLiteral("p.nombre_orden"), true, true, 30, 0);
             db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND p.codigo_barras = :b AND p.codigo_barras <> '' "
                                    "AND p.activo = 1").arg(productos::kColumnas),
                     {{":n", n.idNegocio}, {":b", w}});
         });
         fila("catalogue page, search a word (30 rows)", h, d);
-    }
-
-    // The summary of the cards when it is computed again (after a write, or every 10 s).
-    {
-        const Cifras d = medir(repeticiones, [&](int) {
-            productos::invalidarResumen(db, n.idNegocio);
-            productos::resumen(db, n.idNegocio);
-        });
-        std::printf("%-44s %9s %9s   %9.3f %9.3f   (whole business, not per request)\n", "  card summary, recomputed", "-", "-", d.mediana, d.p95);
     }
 
     // For comparison only: the same word found by scanning every name (what the index avoids).

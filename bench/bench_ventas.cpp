@@ -254,7 +254,7 @@ int main(int argc, char **argv)
             if (buscar.startsWith(QStringLiteral("VEN-"))) {
                 donde += QStringLiteral(" AND v.numero = :num");
                 prm.append({QStringLiteral(":num"), buscar.mid(4).toLongLong()});
-            } else if (const QString sub = busqueda::subconsultaIds(n.idNegocio, QStringLiteral("venta"), buscar, prm); !sub.isEmpty()) {
+            } else if (const QString sub = busqueda::subconsultaIds(db, n.idNegocio, QStringLiteral("venta"), buscar, prm); !sub.isEmpty()) {
                 donde += QStringLiteral(" AND v.id_venta IN (%1)").arg(sub);
             }
             db.valor(QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE ") + donde, prm);

@@ -45,9 +45,13 @@ inline QString nombre(int i)
 // The barcode of the i-th product.
 inline QString barras(int i) { return QStringLiteral("770%1").arg(1000000000 + qint64(i)); }
 
-// Inserts `total` products in one transaction; stock 0..39, prices 1,000 to 51,000 pesos, every
-// seventeenth product inactive.
-inline void sembrar(BaseDatos &db, qint64 negocio, int total)
+// Whether the i-th product is active: every seventeenth one is not.
+inline bool activo(int i) { return i % 17 != 0; }
+
+// Inserts products [desde, hasta) in one transaction, so a catalogue can grow step by step; stock
+// 0..39 and prices 1,000 to 51,000 pesos, each product's drawn from its own index (the same
+// catalogue whatever the steps).
+inline void sembrar(BaseDatos &db, qint64 negocio, int desde, int hasta)
 {
     db.comenzar();
     QSqlQuery ins(db.conexion());
@@ -57,15 +61,15 @@ inline void sembrar(BaseDatos &db, qint64 negocio, int total)
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Unidad', ?, 0.19, 1, ?, ?, ?, ?, '2026-01-01T00:00:00', '2026-01-01T00:00:00') RETURNING id_producto"));
     QSqlQuery term(db.conexion());
     term.prepare(QStringLiteral("INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) VALUES (?, 'producto', ?, ?)"));
-    QRandomGenerator rng(42);
-    for (int i = 0; i < total; ++i) {
+    for (int i = desde; i < hasta; ++i) {
+        QRandomGenerator rng(quint32(42 + i));
         const QString nom = nombre(i);
         const QString codigo = QStringLiteral("PRD-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         const QString ref = QStringLiteral("R%1").arg(i);
         const qint64 precio = 100000 + qint64(rng.bounded(5000000));
         const double stock = rng.bounded(40);
         const QVariantList v = {negocio, codigo, claves::deTexto(codigo), ref, claves::deTexto(ref), barras(i), nom, busqueda::normalizar(nom),
-                                precio, precio / 2, stock, stock, i % 17 == 0 ? 0 : 1};
+                                precio, precio / 2, stock, stock, activo(i) ? 1 : 0};
         for (int k = 0; k < v.size(); ++k)
             ins.bindValue(k, v.at(k));
         if (!ins.exec() || !ins.next())
@@ -82,7 +86,10 @@ inline void sembrar(BaseDatos &db, qint64 negocio, int total)
     }
     db.ejecutar(QStringLiteral("INSERT INTO series (id_negocio, serie, ultimo) VALUES (:n, 'producto', :u) "
                                "ON CONFLICT (id_negocio, serie) DO UPDATE SET ultimo = :u"),
-                {{":u", total}, {":n", negocio}});
+                {{":u", hasta}, {":n", negocio}});
     db.confirmar();
 }
+
+// Inserts `total` products in one transaction.
+inline void sembrar(BaseDatos &db, qint64 negocio, int total) { sembrar(db, negocio, 0, total); }
 }

@@ -109,7 +109,10 @@ void ProductosContent::pintarCabecera(const EstadoLista<FichaProducto> &s)
     nuevo_->setEnabled(puede(kSeccion, QStringLiteral("crear")));
     // The cards show "—" until the first answer and while the last load failed.
     const bool conDatos = s.respondida && !s.error;
-    kpiTotal_->setValue(conDatos ? cantidad::conteo(s.total, QStringLiteral("producto")) : QStringLiteral("—"));
+    // A search that matches very many products is counted only up to a cap (`total_exacto` false).
+    const QString total = cantidad::conteo(s.total, QStringLiteral("producto"));
+    const bool exacto = s.cuerpo.value(QStringLiteral("total_exacto")) != QJsonValue(false);
+    kpiTotal_->setValue(!conDatos ? QStringLiteral("—") : exacto ? total : QStringLiteral("Más de ") + total);
     kpiBajoStock_->setValue(conDatos ? cantidad::conteo(bajoStockDe(s.stats, s.filas), QStringLiteral("alerta")) : QStringLiteral("—"));
 }
 

@@ -82,16 +82,18 @@ ParametrosLista aLista(Parametros p)
 }
 }
 
-BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion) : nombre_(nombreConexion)
+BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const OpcionesBaseDatos &opciones)
+    : soloLectura_(opciones.soloLectura), nombre_(nombreConexion)
 {
     if (url.startsWith(QStringLiteral("sqlite:"))) {
         motor_ = Motor::SQLite;
         const QString ruta = url.mid(7);
-        if (ruta != QStringLiteral(":memory:"))
+        compartible_ = ruta != QStringLiteral(":memory:") && !ruta.isEmpty();
+        if (compartible_)
             QDir().mkpath(QFileInfo(ruta).absolutePath());
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
         db_.setDatabaseName(ruta);
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (soloLectura_ ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     } else if (url.startsWith(QStringLiteral("postgresql://")) || url.startsWith(QStringLiteral("postgres://"))) {
         motor_ = Motor::PostgreSQL;
         const QUrl u(url);
@@ -106,18 +108,24 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion) : nombre
     }
     if (!db_.open())
         throw std::runtime_error(("cannot open database: " + db_.lastError().text()).toStdString());
+    QSqlQuery q(db_);
     if (motor_ == Motor::SQLite) {
-        QSqlQuery q(db_);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                                   "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000"})
-            q.exec(QString::fromLatin1(pragma));
+        // A reading connection finds the file in WAL mode already (the writer set it).
+        QStringList pragmas{QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("PRAGMA busy_timeout=5000"),
+                            QStringLiteral("PRAGMA cache_size=-%1").arg(qint64(std::max(1, opciones.cacheSqliteMb)) * 1024),
+                            QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(std::max(0, opciones.mmapSqliteMb)) * 1024 * 1024)};
+        if (!soloLectura_)
+            pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=FULL");
+        for (const QString &pragma : std::as_const(pragmas))
+            q.exec(pragma);
     } else {
-        QSqlQuery q(db_);
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // Statements are prepared once and run many times (see sentencias_): each run is planned
         // for its own values and the table sizes of that moment, never with a plan fixed while a
         // table was still small.
         q.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+        if (soloLectura_)
+            q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
 }
 
@@ -155,9 +163,10 @@ void BaseDatos::migrar()
     QStringList archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (archivos.isEmpty())
         throw std::runtime_error("no schema migrations are embedded in this build");
+    const QString otroMotor = motor_ == Motor::PostgreSQL ? QStringLiteral(".sqlite.sql") : QStringLiteral(".pg.sql");
     for (const QString &nombre : archivos) {
         const int version = nombre.section(QLatin1Char('_'), 0, 0).toInt();
-        if (version <= 0)
+        if (version <= 0 || nombre.endsWith(otroMotor))
             continue;
         if (valor(QStringLiteral("SELECT COUNT(*) FROM esquema_version WHERE version = :v"), {{":v", version}}).toInt() > 0)
             continue;
@@ -167,14 +176,21 @@ void BaseDatos::migrar()
         const QString texto = QString::fromUtf8(f.readAll());
         comenzar();
         try {
-            // Statements end with ";" at the end of a line; "--" starts a comment line.
+            // Statements end with ";" at the end of a line; "--" starts a comment line. A trigger
+            // body runs from a line ending in BEGIN to a line "END;", a function body between "$$".
             QString actual;
+            bool enCuerpo = false;
             for (const QString &linea : texto.split(QLatin1Char('\n'))) {
                 const QString t = linea.trimmed();
                 if (t.startsWith(QStringLiteral("--")) || t.isEmpty())
                     continue;
                 actual += linea + QLatin1Char('\n');
-                if (t.endsWith(QLatin1Char(';'))) {
+                if (t.endsWith(QStringLiteral("BEGIN")) && actual.trimmed().startsWith(QStringLiteral("CREATE TRIGGER")))
+                    enCuerpo = true;
+                else if (enCuerpo && t == QStringLiteral("END;"))
+                    enCuerpo = false;
+                const bool dentroDeFuncion = actual.count(QStringLiteral("$$")) % 2 == 1;
+                if (t.endsWith(QLatin1Char(';')) && !enCuerpo && !dentroDeFuncion) {
                     actual.chop(1);
                     while (actual.endsWith(QLatin1Char('\n')) || actual.endsWith(QLatin1Char(';')))
                         actual.chop(1);
@@ -194,6 +210,18 @@ void BaseDatos::migrar()
     }
 }
 
+void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que) const
+{
+    const QSqlError e = q.lastError();
+    if (esDuplicado(e.text()) || esDuplicado(e.nativeErrorCode()))
+        throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
+    // SQLITE_READONLY (8) and PostgreSQL's read_only_sql_transaction (25006).
+    if (soloLectura_ && (e.nativeErrorCode() == QStringLiteral("8") || e.nativeErrorCode() == QStringLiteral("25006")))
+        throw EscrituraEnLectura{};
+    qWarning().noquote() << que << e.text() << "|" << texto.simplified().left(300);
+    throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+}
+
 QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QString *textoPreparado)
 {
     const QString texto = adaptar(sql);
@@ -201,12 +229,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
         QSqlQuery q(db_);
         q.setForwardOnly(true);
         // No values to bind (schema statements among them, which PostgreSQL cannot prepare).
-        if (!q.exec(texto)) {
-            if (esDuplicado(q.lastError().text()) || esDuplicado(q.lastError().nativeErrorCode()))
-                throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
-            qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
-            throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-        }
+        if (!q.exec(texto))
+            fallo(q, texto, "SQL failed:");
         return q;
     }
     if (textoPreparado)
@@ -219,10 +243,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
     } else {
         q = QSqlQuery(db_);
         q.setForwardOnly(true);
-        if (!q.prepare(texto)) {
-            qWarning().noquote() << "SQL prepare failed:" << q.lastError().text() << "|" << texto.simplified().left(300);
-            throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-        }
+        if (!q.prepare(texto))
+            fallo(q, texto, "SQL prepare failed:");
     }
     for (const auto &[nombre, v] : p) {
         // A null QString means "no text": store it as empty text. SQL NULL is an invalid QVariant.
@@ -231,13 +253,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
         else
             q.bindValue(nombre, v);
     }
-    if (!q.exec()) {
-        const QString e = q.lastError().text();
-        if (esDuplicado(e) || esDuplicado(q.lastError().nativeErrorCode()))
-            throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
-        qWarning().noquote() << "SQL failed:" << e << "|" << texto.simplified().left(300);
-        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
-    }
+    if (!q.exec())
+        fallo(q, texto, "SQL failed:");
     return q;
 }
 
@@ -278,53 +295,127 @@ QSqlQuery BaseDatos::ejecutar(const QString &sql, const ParametrosLista &p)
     return q;
 }
 
-QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
+BaseDatos::Salida BaseDatos::salidaDe(const QString &nombre, const FormatoFila &f)
 {
-    QJsonObject o;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) {
-        const QString nombre = r.fieldName(i);
-        const QVariant v = q.value(i);
-        if (v.isNull()) {
-            o.insert(nombre, QJsonValue::Null);
-            continue;
+    if (f.dineroEnPesos && columnasDinero().contains(nombre))
+        return Salida::dinero;
+    if (f.booleanos.contains(nombre))
+        return Salida::booleano;
+    if (f.json.contains(nombre))
+        return Salida::json;
+    return Salida::igual;
+}
+
+QJsonValue BaseDatos::aSalida(const QJsonValue &v, Salida s)
+{
+    if (v.isNull())
+        return v;
+    switch (s) {
+    case Salida::dinero:
+        // PostgreSQL sums come as NUMERIC text: cents all the same.
+        return Dinero::centavos(v.toVariant().toLongLong()).aJson();
+    case Salida::booleano:
+        return v.isBool() ? v.toBool() : (v.toVariant().toLongLong() != 0 || v.toString() == QStringLiteral("true"));
+    case Salida::json:
+        if (v.isString()) {
+            const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
+            return d.isArray() ? QJsonValue(d.array()) : d.isObject() ? QJsonValue(d.object()) : QJsonValue();
         }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            o.insert(nombre, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            o.insert(nombre, v.toDouble());
-            break;
-        case QMetaType::Bool:
-            o.insert(nombre, v.toBool());
-            break;
-        default:
-            o.insert(nombre, v.toString());
+        return v;
+    case Salida::igual:
+        break;
+    }
+    return v;
+}
+
+QJsonValue BaseDatos::valorJson(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool();
+    default:
+        return v.toString();
+    }
+}
+
+// The rows of one result as JSON objects. What each column becomes is decided once, from the
+// result's columns: every row starts as a copy of an object with all the keys (kept in order) and
+// only its values are set, instead of inserting each key of each row.
+class ConversorFilas {
+public:
+    ConversorFilas(const QSqlQuery &q, const FormatoFila &f) : formato_(f)
+    {
+        const QSqlRecord r = q.record();
+        QList<std::pair<QString, int>> nombres;
+        nombres.reserve(r.count());
+        for (int i = 0; i < r.count(); ++i)
+            nombres.append({r.fieldName(i), i});
+        // The object's keys are in order: so are the columns. A repeated name keeps its last
+        // column, as inserting each one did.
+        std::stable_sort(nombres.begin(), nombres.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < nombres.size(); ++i) {
+            if (i + 1 < nombres.size() && nombres.at(i + 1).first == nombres.at(i).first)
+                continue;
+            const QString &nombre = nombres.at(i).first;
+            columnas_.append({nombres.at(i).second, &f == &FormatoFila::crudo() ? BaseDatos::Salida::igual : BaseDatos::salidaDe(nombre, f)});
+            plantilla_.insert(nombre, QJsonValue::Null);
         }
     }
-    return &f == &FormatoFila::crudo() ? o : aSalida(std::move(o), f);
+
+    const FormatoFila &formato() const { return formato_; }
+
+    QJsonObject fila(const QSqlQuery &q) const
+    {
+        QJsonObject o = plantilla_;
+        auto it = o.begin();
+        for (const Columna &c : columnas_) {
+            it.value() = BaseDatos::aSalida(BaseDatos::valorJson(q.value(c.indice)), c.salida);
+            ++it;
+        }
+        return o;
+    }
+
+private:
+    struct Columna {
+        int indice;
+        BaseDatos::Salida salida;
+    };
+    FormatoFila formato_;
+    QList<Columna> columnas_;
+    QJsonObject plantilla_;
+};
+
+QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
+{
+    return ConversorFilas(q, f).fila(q);
+}
+
+const ConversorFilas &BaseDatos::conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f)
+{
+    auto it = conversores_.find(texto);
+    if (it == conversores_.end() || !(it.value()->formato() == f)) {
+        if (conversores_.size() >= kMaxSentencias)
+            conversores_.clear();
+        it = conversores_.insert(texto, std::make_shared<const ConversorFilas>(q, f));
+    }
+    return *it.value();
 }
 
 QJsonObject BaseDatos::aSalida(QJsonObject o, const FormatoFila &f)
 {
     for (auto it = o.begin(); it != o.end(); ++it) {
-        const QString nombre = it.key();
-        const QJsonValue v = it.value();
-        if (v.isNull())
-            continue;
-        if (f.dineroEnPesos && columnasDinero().contains(nombre)) {
-            // PostgreSQL sums come as NUMERIC text: cents all the same.
-            it.value() = Dinero::centavos(v.toVariant().toLongLong()).aJson();
-        } else if (f.booleanos.contains(nombre)) {
-            it.value() = v.isBool() ? v.toBool() : (v.toVariant().toLongLong() != 0 || v.toString() == QStringLiteral("true"));
-        } else if (f.json.contains(nombre) && v.isString()) {
-            const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
-            it.value() = d.isArray() ? QJsonValue(d.array()) : d.isObject() ? QJsonValue(d.object()) : QJsonValue();
-        }
+        const Salida s = salidaDe(it.key(), f);
+        if (s != Salida::igual)
+            it.value() = aSalida(it.value(), s);
     }
     return o;
 }
@@ -340,7 +431,7 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosL
     QSqlQuery q = preparar(sql, p, &texto);
     std::optional<QJsonObject> o;
     if (q.next())
-        o = aJson(q, f);
+        o = texto.isEmpty() ? aJson(q, f) : conversor(texto, q, f).fila(q);
     guardarSentencia(texto, std::move(q));
     return o;
 }
@@ -355,8 +446,26 @@ QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const 
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     QJsonArray a;
+    if (texto.isEmpty()) {
+        const ConversorFilas c(q, f);
+        while (q.next())
+            a.append(c.fila(q));
+        return a;
+    }
+    const ConversorFilas &c = conversor(texto, q, f);
     while (q.next())
-        a.append(aJson(q, f));
+        a.append(c.fila(q));
+    guardarSentencia(texto, std::move(q));
+    return a;
+}
+
+QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila)
+{
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    QJsonArray a;
+    while (q.next())
+        a.append(fila(q));
     guardarSentencia(texto, std::move(q));
     return a;
 }

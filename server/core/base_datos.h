@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,22 +31,47 @@ struct FormatoFila {
     QSet<QString> json;
     bool dineroEnPesos = true;
     static const FormatoFila &crudo();
+    bool operator==(const FormatoFila &) const = default;
 };
+
+class ConversorFilas;
+
+// How a connection is opened.
+struct OpcionesBaseDatos {
+    // SQLite's page cache of the connection and how much of the file it reads through memory
+    // mapping (the operating system's cache, shared by every connection), in MiB.
+    int cacheSqliteMb = 64;
+    int mmapSqliteMb = 1024;
+    // A reading connection (the server's reading threads): any statement that would write raises
+    // EscrituraEnLectura instead of writing.
+    bool soloLectura = false;
+};
+
+// Raised by a reading connection when a statement would write: the request is undone and runs
+// again on the writing connection. Not an ErrorApi nor a standard exception, so no handler's error
+// handling stops it.
+struct EscrituraEnLectura {};
 
 class BaseDatos {
 public:
     enum class Motor { SQLite, PostgreSQL };
 
     // url: "sqlite:PATH" or "postgresql://user:password@host:port/db". Throws std::runtime_error.
-    explicit BaseDatos(const QString &url, const QString &nombreConexion = QStringLiteral("orvane"));
+    explicit BaseDatos(const QString &url, const QString &nombreConexion = QStringLiteral("orvane"),
+                       const OpcionesBaseDatos &opciones = {});
     ~BaseDatos();
     BaseDatos(const BaseDatos &) = delete;
     BaseDatos &operator=(const BaseDatos &) = delete;
 
     Motor motor() const { return motor_; }
     QSqlDatabase &conexion() { return db_; }
+    bool soloLectura() const { return soloLectura_; }
+    // A file of its own that other connections can open too (not SQLite's ":memory:").
+    bool compartible() const { return compartible_; }
 
-    // Runs the numbered migrations (":/migraciones/NNN_*.sql") not applied yet.
+    // Runs the numbered migrations (":/migraciones/NNN_*.sql") not applied yet. A migration
+    // written apart for each engine comes as NNN_name.sqlite.sql and NNN_name.pg.sql; a trigger
+    // body (BEGIN ... END;) or a function body between $$ marks is one statement.
     void migrar();
 
     // Statements. They throw ErrorApi(500) on a database error (logged without the values).
@@ -56,6 +82,9 @@ public:
     std::optional<QJsonObject> fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f = FormatoFila::crudo());
     QJsonArray filas(const QString &sql, Parametros p = {}, const FormatoFila &f = FormatoFila::crudo());
     QJsonArray filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f = FormatoFila::crudo());
+    // Rows built by `fila` straight from the statement's current row (values by column position),
+    // for lists that turn every row into a record of their own.
+    QJsonArray filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
     // INSERT ... RETURNING <id column>: returns the new id.
@@ -80,6 +109,13 @@ public:
     static QJsonObject aJson(const QSqlQuery &q, const FormatoFila &f);
     // A row read without a format (cents, 0/1, JSON text) as the wire wants it.
     static QJsonObject aSalida(QJsonObject crudo, const FormatoFila &f);
+    // The same for one value, decided once per column name (for code that converts many rows of
+    // the same columns).
+    enum class Salida { igual, dinero, booleano, json };
+    static Salida salidaDe(const QString &columna, const FormatoFila &f);
+    static QJsonValue aSalida(const QJsonValue &crudo, Salida s);
+    // A stored value as read (integers, reals, flags and texts as such; NULL as null).
+    static QJsonValue valorJson(const QVariant &v);
 
     // The names of the money columns ({{DINERO}} in the migrations). The server refuses to start
     // when a name is money in one table and something else in another.
@@ -95,13 +131,21 @@ private:
     // same text; `terminar` lets go of its rows first.
     void guardarSentencia(const QString &texto, QSqlQuery q, bool terminar = true);
     QString adaptar(const QString &sql) const;
+    // Throws the error of a failed statement: 409 for a duplicate key, EscrituraEnLectura for a
+    // write on a reading connection, 500 otherwise (logged without the values).
+    [[noreturn]] void fallo(const QSqlQuery &q, const QString &texto, const char *que) const;
 
     // Prepared statements by text, so each is prepared once per connection (on PostgreSQL a
     // prepare and its release are round trips of their own). A statement in use is never here.
     static constexpr int kMaxSentencias = 256;
     QHash<QString, QSqlQuery> sentencias_;
+    // How the rows of each statement become JSON, worked out on its first run (by SQL text).
+    const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
+    QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
     Motor motor_ = Motor::SQLite;
+    bool soloLectura_ = false;
+    bool compartible_ = true;
     QString nombre_;
     QSqlDatabase db_;
     bool enTransaccion_ = false;

@@ -44,6 +44,12 @@ struct Configuracion {
     // Password hashing threads (0: half the cores, 1 to 4) and the work that may wait for them.
     int hilosHash = 0;
     int colaHash = 32;
+    // Threads that serve reading requests (GET), each with its own database connection (0: one
+    // per core, 2 to 8; -1: none, every request on the writing connection). See core/lectores.h.
+    int hilosLectura = 0;
+    // SQLite: page cache per connection and memory-mapped reads, in MiB.
+    int cacheSqliteMb = 64;
+    int mmapSqliteMb = 1024;
 
     bool silencioso = false;
     // Key of the stored provider secrets (see core/cifrado.h); empty: the key file of the data folder.

@@ -1,4 +1,5 @@
 #include "core/frente_http.h"
+#include "core/json_salida.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,6 @@ QByteArray razon(int status)
     }
 }
 
-QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
 
@@ -81,6 +81,11 @@ bool esToken(const QByteArray &t)
 }
 }
 
+SalidaHttp::SalidaHttp(const Respuesta &r)
+    : status(r.status), cuerpo(r.serializado())
+{
+}
+
 // ---- FrenteHttp -----------------------------------------------------------------------------
 
 FrenteHttp::FrenteHttp(LimitesHttp limites, AtenderHttp atender, QObject *parent)
@@ -111,7 +116,7 @@ void FrenteHttp::incomingConnection(qintptr descriptor)
 {
     if (conexiones_.size() >= limites_.maxConexiones && !desalojarUna()) {
         // Every connection is busy: a short answer straight on the descriptor, nothing kept.
-        const QByteArray cuerpo = json(cuerpoError(kOcupado));
+        const QByteArray cuerpo = json_salida::compacto(cuerpoError(kOcupado));
         const QByteArray r = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
                              "Retry-After: 1\r\nConnection: close\r\nContent-Length: "
                              + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
@@ -317,17 +322,17 @@ void ConexionHttp::completar()
     inicioCuerpo_ = largoCuerpo_ = revisado_ = 0;
     entrarEn(Fase::Atendiendo, 0);
     QPointer<ConexionHttp> yo(this);
-    frente_->atender_(std::move(solicitud_), [yo](const Respuesta &r) {
+    frente_->atender_(std::move(solicitud_), [yo](const SalidaHttp &r) {
         if (yo)
             yo->responder(r, false);
     });
 }
 
-void ConexionHttp::responder(const Respuesta &r, bool cerrarDespues)
+void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
 {
     if (!frente_ || fase_ != Fase::Atendiendo)
         return;
-    const QByteArray cuerpo = r.lista ? QJsonDocument(*r.lista).toJson(QJsonDocument::Compact) : json(r.cuerpo);
+    const QByteArray &cuerpo = r.cuerpo;
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
     QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + razon(r.status)
                         + "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
@@ -343,7 +348,7 @@ void ConexionHttp::errorYCerrar(int status, const QString &mensaje)
 {
     fase_ = Fase::Atendiendo;
     mantener_ = false;
-    responder({status, cuerpoError(mensaje)}, true);
+    responder(Respuesta{status, cuerpoError(mensaje)}, true);
     socket_->skip(socket_->bytesAvailable());
 }
 

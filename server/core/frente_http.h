@@ -25,6 +25,15 @@
 //    that does not read its answers is cut after the body timeout).
 //  - After an error answer the connection stops reading requests, discards what the client is
 //    still sending for a moment (so the client can read the answer) and closes.
+//
+// Threads. The front lives on the server's thread: every socket is read and written there, and
+// every request is handed to the dispatcher there. The dispatcher (ServidorOrvane::recibir) sends
+// a GET to the reading threads (core/lectores.h), each with a read-only database connection of its
+// own, where the request runs whole and its answer is serialised; anything else runs on the
+// server's thread, on the one writing connection, so writes stay serialised as ever. Password
+// hashing goes to the hashing threads (core/cola_claves.h) and the request runs again once the
+// hash is there. Whatever thread produced the answer, its bytes come back here (SalidaHttp) and
+// this thread writes them: a connection is never touched by two threads.
 #include "core/http.h"
 
 #include <QElapsedTimer>
@@ -47,8 +56,18 @@ struct LimitesHttp {
     int plazoInactivaMs = 30'000;
 };
 
-// What the front hands to the dispatcher: the request and how to answer it (now or later, once).
-using Responder = std::function<void(const Respuesta &)>;
+// An answer ready to be written: its status and its JSON body, serialised on whichever thread
+// ran the request (a Respuesta converts to one).
+struct SalidaHttp {
+    int status = 200;
+    QByteArray cuerpo;
+    SalidaHttp() = default;
+    SalidaHttp(const Respuesta &r); // NOLINT: implicit on purpose
+};
+
+// What the front hands to the dispatcher: the request and how to answer it (now or later, once,
+// on the front's thread).
+using Responder = std::function<void(const SalidaHttp &)>;
 using AtenderHttp = std::function<void(Solicitud &&, Responder)>;
 
 class ConexionHttp;
@@ -92,7 +111,7 @@ private:
     void leer();
     void procesarCabecera(qsizetype fin);
     void completar();
-    void responder(const Respuesta &r, bool cerrarDespues);
+    void responder(const SalidaHttp &r, bool cerrarDespues);
     void errorYCerrar(int status, const QString &mensaje);
     void vencido();
     void escrito();

@@ -1,4 +1,5 @@
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "core/base_datos.h"
 #include "core/reloj.h"
 #include "core/servicios.h"
@@ -77,6 +78,13 @@ QString Solicitud::qFormulario(const QString &clave) const
     QString crudo = query.queryItemValue(clave, QUrl::FullyEncoded);
     crudo.replace(QLatin1Char('+'), QLatin1Char(' '));
     return QUrl::fromPercentEncoding(crudo.toUtf8());
+}
+
+QByteArray Respuesta::serializado() const
+{
+    if (!json.isEmpty())
+        return json;
+    return lista ? json_salida::compacto(*lista) : json_salida::compacto(cuerpo);
 }
 
 Respuesta Respuesta::exito(const QString &mensaje, QJsonObject datos, int status)
@@ -405,19 +413,14 @@ const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<
 {
     const QStringList partes = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const Ruta *mejor = nullptr;
-    QHash<QString, QString> mejoresParams;
     *otroMetodo = false;
     for (const Ruta &r : rutas_) {
         if (r.partes.size() != partes.size())
             continue;
-        QHash<QString, QString> p;
         bool coincide = true;
         for (int i = 0; i < partes.size() && coincide; ++i) {
             const QString &patron = r.partes.at(i);
-            if (patron.startsWith(QLatin1Char('<')))
-                p.insert(patron.mid(1, patron.size() - 2), partes.at(i));
-            else
-                coincide = patron == partes.at(i);
+            coincide = patron.startsWith(QLatin1Char('<')) || patron == partes.at(i);
         }
         if (!coincide)
             continue;
@@ -425,13 +428,17 @@ const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<
             *otroMetodo = true;
             continue;
         }
-        if (!mejor || r.literales > mejor->literales) {
+        if (!mejor || r.literales > mejor->literales)
             mejor = &r;
-            mejoresParams = p;
+    }
+    if (mejor) {
+        params->clear();
+        for (int i = 0; i < partes.size(); ++i) {
+            const QString &patron = mejor->partes.at(i);
+            if (patron.startsWith(QLatin1Char('<')))
+                params->insert(patron.mid(1, patron.size() - 2), partes.at(i));
         }
     }
-    if (mejor)
-        *params = mejoresParams;
     return mejor;
 }
 

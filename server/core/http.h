@@ -100,6 +100,9 @@ struct Respuesta {
     // A few reading endpoints answer a bare JSON array (whole lists the client reads as such);
     // when set it is the body instead of `cuerpo`.
     std::optional<QJsonArray> lista = std::nullopt;
+    // A body already written as JSON text (a read that keeps the text of its answer); when set it
+    // is the body instead of both.
+    QByteArray json = {};
     static Respuesta ok(QJsonObject c = {}) { return {200, std::move(c), std::nullopt}; }
     static Respuesta creado(QJsonObject c = {}) { return {201, std::move(c), std::nullopt}; }
     static Respuesta arreglo(QJsonArray a) { return {200, {}, std::move(a)}; }
@@ -110,6 +113,8 @@ struct Respuesta {
     {
         return exito(mensaje, {{QStringLiteral("eliminado"), eliminado}, {QStringLiteral("desactivado"), !eliminado}});
     }
+    // The body as it goes on the wire: compact JSON (core/json_salida.h).
+    QByteArray serializado() const;
 };
 
 // Text that may be stored: valid UTF-16 (no lone surrogate) without U+0000. Every text of a
@@ -135,6 +140,8 @@ struct Llamante {
     bool debeCambiarPassword = false;
     QString sesion;            // the session of the access token in use
     QHash<QString, QStringList> permisos; // section -> actions
+    QString hashToken;         // the access token in use as stored (core/llamantes.h keeps callers by it)
+    qint64 versionAccesos = 0; // the access version it was resolved under (core/llamantes.h)
     bool autenticado() const { return idUsuario > 0 || idSuper > 0; }
     // The (section, action) right of the caller's role; administrators and the super administrator pass.
     bool puede(const QString &seccion, const QString &accion) const;

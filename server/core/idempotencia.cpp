@@ -15,8 +15,7 @@ const QString kDonde = QStringLiteral("id_negocio = :n AND id_usuario = :u AND a
 
 QString texto(const Respuesta &r)
 {
-    const QJsonDocument d = r.lista ? QJsonDocument(*r.lista) : QJsonDocument(r.cuerpo);
-    return QString::fromUtf8(d.toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(r.serializado());
 }
 }
 

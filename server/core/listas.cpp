@@ -13,18 +13,26 @@ Pagina leerPagina(const Solicitud &s, int porDefecto, int maximo)
     return p;
 }
 
-QString condicionEstado(const Solicitud &s, const QString &columna, const QString &porDefecto)
+std::optional<bool> leerEstado(const Solicitud &s, const QString &porDefecto)
 {
     QString estado = s.qFormulario(QStringLiteral("estado")).trimmed().toUpper();
     if (estado.isEmpty())
         estado = porDefecto;
     if (estado == QStringLiteral("ACTIVOS"))
-        return columna + QStringLiteral(" = 1");
+        return true;
     if (estado == QStringLiteral("INACTIVOS"))
-        return columna + QStringLiteral(" = 0");
+        return false;
     if (estado != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El estado debe ser TODOS, ACTIVOS o INACTIVOS"));
-    return {};
+    return std::nullopt;
+}
+
+QString condicionEstado(const Solicitud &s, const QString &columna, const QString &porDefecto)
+{
+    const std::optional<bool> activos = leerEstado(s, porDefecto);
+    if (!activos)
+        return {};
+    return columna + (*activos ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
 }
 
 std::optional<qint64> leerSede(const Contexto &c)
@@ -58,6 +66,13 @@ Orden leerOrden(const Solicitud &s, const QHash<QString, QString> &permitidas, c
         o.ascendente = s.qFormulario(QStringLiteral("order")).trimmed().toLower() != QStringLiteral("desc");
     }
     return o;
+}
+
+qint64 contarHasta(BaseDatos &db, const QString &select, const ParametrosLista &p, qint64 tope)
+{
+    ParametrosLista conTope = p;
+    conTope.append({QStringLiteral(":tope_conteo"), tope});
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT :tope_conteo) conteo").arg(select), conTope).toLongLong();
 }
 
 QJsonObject pagina(const QString &clave, const QJsonArray &filas, qint64 total, const Pagina &p)

@@ -8,6 +8,7 @@
 //   const listas::Orden o = listas::leerOrden(c.req, kOrdenes, QStringLiteral("NOMBRE"));
 //   ... "ORDER BY " + o.sql + ' ' + o.direccion() + " LIMIT :l OFFSET :o" with pg.perPage and pg.desplazamiento()
 //   return Respuesta::ok(listas::pagina(QStringLiteral("items"), items, total, pg));
+#include "core/base_datos.h"
 #include "core/http.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ Pagina leerPagina(const Solicitud &s, int porDefecto, int maximo);
 // `estado`: TODOS, ACTIVOS or INACTIVOS, in any case (`porDefecto` when absent or empty). The SQL
 // condition on the 0/1 column (empty for TODOS); 400 for any other value.
 QString condicionEstado(const Solicitud &s, const QString &columna, const QString &porDefecto = QStringLiteral("TODOS"));
+// The same reading as a value: true for ACTIVOS, false for INACTIVOS, nothing for TODOS.
+std::optional<bool> leerEstado(const Solicitud &s, const QString &porDefecto = QStringLiteral("TODOS"));
 
 // `id_sede`: a branch of the business in scope (400 when not an id, 404 when not the business's);
 // nothing when absent or empty.
@@ -44,6 +47,10 @@ struct Orden {
 };
 Orden leerOrden(const Solicitud &s, const QHash<QString, QString> &permitidas, const QString &porDefecto,
                 bool ascendentePorDefecto = true);
+
+// How many rows a SELECT gives, counting no further than `tope` (a list's total that stays cheap
+// however many rows match; the SELECT's own columns do not matter).
+qint64 contarHasta(BaseDatos &db, const QString &select, const ParametrosLista &p, qint64 tope);
 
 // The page answer: the rows under `clave`, `total`, `page`, `per_page` and `total_pages` (at
 // least 1, also for an empty list). Lists add their own keys (stats, sort) to it.

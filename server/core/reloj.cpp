@@ -2,12 +2,13 @@
 
 QDateTime Reloj::ahoraUtc() const
 {
-    return fijo_ ? *fijo_ : QDateTime::currentDateTimeUtc();
+    const qint64 fijo = fijoMs_;
+    return fijo == kSinFijar ? QDateTime::currentDateTimeUtc() : QDateTime::fromMSecsSinceEpoch(fijo, Qt::UTC);
 }
 
 void Reloj::avanzar(qint64 segundos)
 {
-    fijo_ = ahoraUtc().addSecs(segundos);
+    fijoMs_ = ahoraUtc().addSecs(segundos).toMSecsSinceEpoch();
 }
 
 namespace zona {

@@ -10,19 +10,23 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <atomic>
+#include <limits>
 #include <optional>
 
+// Read by every thread that serves requests; a test may set it from another.
 class Reloj {
 public:
     // The current instant: the one set by a test, else the system's.
     QDateTime ahoraUtc() const;
     qint64 segundos() const { return ahoraUtc().toSecsSinceEpoch(); }
-    void fijar(const QDateTime &instante) { fijo_ = instante.toUTC(); }
+    void fijar(const QDateTime &instante) { fijoMs_ = instante.toMSecsSinceEpoch(); }
     void avanzar(qint64 segundos);
-    void soltar() { fijo_.reset(); }
+    void soltar() { fijoMs_ = kSinFijar; }
 
 private:
-    std::optional<QDateTime> fijo_;
+    static constexpr qint64 kSinFijar = std::numeric_limits<qint64>::min();
+    std::atomic<qint64> fijoMs_{kSinFijar};
 };
 
 namespace zona {

@@ -8,6 +8,7 @@ LimitadorIntentos::LimitadorIntentos(int maximo, int ventanaSeg, int maxClaves)
 
 bool LimitadorIntentos::bloqueado(const QString &clave)
 {
+    QMutexLocker bloqueo(&mutex_);
     auto it = entradas_.find(clave);
     if (it == entradas_.end())
         return false;
@@ -27,11 +28,21 @@ void LimitadorIntentos::anotar(const QString &clave)
 
 void LimitadorIntentos::limpiar(const QString &clave)
 {
-    seguridad::alCompletar([this, clave] { entradas_.remove(clave); });
+    seguridad::alCompletar([this, clave] {
+        QMutexLocker bloqueo(&mutex_);
+        entradas_.remove(clave);
+    });
+}
+
+qsizetype LimitadorIntentos::claves()
+{
+    QMutexLocker bloqueo(&mutex_);
+    return entradas_.size();
 }
 
 void LimitadorIntentos::anotarAhora(const QString &clave)
 {
+    QMutexLocker bloqueo(&mutex_);
     const qint64 ahora = QDateTime::currentSecsSinceEpoch();
     if (!entradas_.contains(clave) && entradas_.size() >= maxClaves_)
         purgar(ahora);

@@ -1,15 +1,18 @@
 #pragma once
 #include "core/cifrado.h"
 #include "core/configuracion.h"
+#include "core/llamantes.h"
 #include "core/reloj.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 // Counts attempts per key (an address, a user name and address, an account) inside a sliding
 // window, in bounded memory: each key keeps at most `maximo` times, expired ones are dropped,
-// and at most `maxClaves` keys are kept (when full, the one idle longest goes first).
+// and at most `maxClaves` keys are kept (when full, the one idle longest goes first). Safe to use
+// from several threads.
 class LimitadorIntentos {
 public:
     LimitadorIntentos(int maximo, int ventanaSeg, int maxClaves = 10000);
@@ -17,7 +20,7 @@ public:
     // Both take effect when the request's run completes (see seguridad::alCompletar).
     void anotar(const QString &clave);
     void limpiar(const QString &clave);
-    qsizetype claves() const { return entradas_.size(); }
+    qsizetype claves();
 
 private:
     struct Entrada {
@@ -30,6 +33,7 @@ private:
     int maximo_;
     int ventanaSeg_;
     int maxClaves_;
+    QMutex mutex_;
     QHash<QString, Entrada> entradas_;
 };
 
@@ -47,4 +51,5 @@ public:
     QByteArray claveTokens;                 // derives the tokens a refresh gives (shared by every process)
     CifradoSecretos secretos;               // the stored provider secrets (core/cifrado.h)
     Reloj reloj;
+    CacheLlamantes llamantes;               // who holds each access token (core/llamantes.h)
 };

@@ -3,12 +3,14 @@
 #include "core/claves.h"
 #include "core/cola_claves.h"
 #include "core/idempotencia.h"
+#include "core/lectores.h"
 #include "core/modulos.h"
 #include "core/seguridad.h"
 #include "core/servicios.h"
 #include "modulos/sesion.h"
 
 #include <QJsonDocument>
+#include <QThread>
 #include <cstdlib>
 
 namespace {
@@ -57,16 +59,22 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
 
 ServidorOrvane::~ServidorOrvane()
 {
-    // Connections and hashing first: nothing of theirs may reach the database once it is closed.
+    // Connections, reading threads and hashing first: nothing of theirs may reach the database or
+    // the services once they are gone.
     delete frente_;
+    delete lectores_;
     delete claves_;
 }
 
 quint16 ServidorOrvane::iniciar(QString *error)
 {
     try {
-        static int n = 0;
-        db_ = std::make_unique<BaseDatos>(config_.urlBaseDatos(), QStringLiteral("orvane-%1").arg(++n));
+        static std::atomic<int> numero = 0;
+        const int n = ++numero;
+        OpcionesBaseDatos opciones;
+        opciones.cacheSqliteMb = config_.cacheSqliteMb;
+        opciones.mmapSqliteMb = config_.mmapSqliteMb;
+        db_ = std::make_unique<BaseDatos>(config_.urlBaseDatos(), QStringLiteral("orvane-%1").arg(n), opciones);
         db_->migrar();
         claves::completar(*db_);
         srv_ = std::make_unique<Servicios>(config_);
@@ -78,6 +86,17 @@ quint16 ServidorOrvane::iniciar(QString *error)
         return 0;
     }
     claves_ = new ColaClaves(config_.hilosHash, config_.colaHash, this);
+    const int hilosLectura = config_.hilosLectura == 0 ? std::clamp(QThread::idealThreadCount(), 2, 8) : config_.hilosLectura;
+    if (hilosLectura > 0 && db_->compartible()) {
+        OpcionesBaseDatos lectura;
+        lectura.cacheSqliteMb = config_.cacheSqliteMb;
+        lectura.mmapSqliteMb = config_.mmapSqliteMb;
+        lectura.soloLectura = true;
+        const QString url = config_.urlBaseDatos(), prefijo = db_->conexion().connectionName();
+        lectores_ = new Lectores(hilosLectura, [url, prefijo, lectura](int i) {
+            return std::make_unique<BaseDatos>(url, QStringLiteral("%1-lector-%2").arg(prefijo).arg(i), lectura);
+        }, this);
+    }
     LimitesHttp limites;
     limites.maxConexiones = config_.maxConexiones;
     limites.maxCabecera = config_.maxCabeceraBytes;
@@ -123,7 +142,7 @@ void ServidorOrvane::sembrarSuper()
     }
 }
 
-std::optional<Llamante> ServidorOrvane::resolverLlamante(const Solicitud &s, bool *tokenInvalido)
+std::optional<Llamante> ServidorOrvane::resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido)
 {
     *tokenInvalido = false;
     const QByteArray auth = s.cabecera("authorization");
@@ -134,58 +153,8 @@ std::optional<Llamante> ServidorOrvane::resolverLlamante(const Solicitud &s, boo
         *tokenInvalido = true;
         return std::nullopt;
     }
-    const auto t = db_->fila(QStringLiteral("SELECT id_usuario, id_super, sesion, expira_en, revocado FROM tokens "
-                                            "WHERE hash_token = :h AND tipo = 'acceso'"),
-                             {{":h", seguridad::hashToken(token)}});
-    if (!t || t->value(QStringLiteral("revocado")).toInteger() != 0
-        || t->value(QStringLiteral("expira_en")).toInteger() < srv_->reloj.segundos()) {
-        *tokenInvalido = true;
-        return std::nullopt;
-    }
-    Llamante l;
-    l.sesion = t->value(QStringLiteral("sesion")).toString();
-    if (!t->value(QStringLiteral("id_super")).isNull()) {
-        const auto su = db_->fila(QStringLiteral("SELECT id_super, username, nombre_completo FROM superusuarios "
-                                                 "WHERE id_super = :i AND activo = 1"),
-                                  {{":i", t->value(QStringLiteral("id_super")).toInteger()}});
-        if (!su) {
-            *tokenInvalido = true;
-            return std::nullopt;
-        }
-        l.idSuper = su->value(QStringLiteral("id_super")).toInteger();
-        l.username = su->value(QStringLiteral("username")).toString();
-        l.nombreCompleto = su->value(QStringLiteral("nombre_completo")).toString();
-        l.esSuper = true;
-        l.esAdmin = true;
-        l.rol = QStringLiteral("superusuario");
-        return l;
-    }
-    const auto u = db_->fila(QStringLiteral(
-        "SELECT u.id_usuario, u.id_negocio, u.id_sede, u.username, u.nombre_completo, u.es_supernumerario, "
-        "u.debe_cambiar_password, r.nombre AS rol, r.es_admin, r.permisos "
-        "FROM usuarios u JOIN negocios n ON n.id_negocio = u.id_negocio LEFT JOIN roles r ON r.id_rol = u.id_rol "
-        "WHERE u.id_usuario = :i AND u.activo = 1 AND n.activo = 1"),
-        {{":i", t->value(QStringLiteral("id_usuario")).toInteger()}});
-    if (!u) {
-        *tokenInvalido = true;
-        return std::nullopt;
-    }
-    l.idUsuario = u->value(QStringLiteral("id_usuario")).toInteger();
-    l.idNegocio = u->value(QStringLiteral("id_negocio")).toInteger();
-    l.idSede = u->value(QStringLiteral("id_sede")).toInteger();
-    l.username = u->value(QStringLiteral("username")).toString();
-    l.nombreCompleto = u->value(QStringLiteral("nombre_completo")).toString();
-    l.rol = u->value(QStringLiteral("rol")).toString();
-    l.esAdmin = u->value(QStringLiteral("es_admin")).toInteger() != 0;
-    l.esSupernumerario = u->value(QStringLiteral("es_supernumerario")).toInteger() != 0;
-    l.debeCambiarPassword = u->value(QStringLiteral("debe_cambiar_password")).toInteger() != 0;
-    const QJsonObject p = QJsonDocument::fromJson(u->value(QStringLiteral("permisos")).toString().toUtf8()).object();
-    for (auto it = p.begin(); it != p.end(); ++it) {
-        QStringList acciones;
-        for (const QJsonValue &a : it.value().toArray())
-            acciones.append(a.toString());
-        l.permisos.insert(it.key(), acciones);
-    }
+    std::optional<Llamante> l = srv_->llamantes.resolver(db, seguridad::hashToken(token), srv_->reloj.segundos());
+    *tokenInvalido = !l;
     return l;
 }
 
@@ -205,7 +174,8 @@ void ServidorOrvane::purgarClaves()
     }
 }
 
-Respuesta ServidorOrvane::ejecutarRuta(const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave)
+Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo,
+                                       const QString &clave)
 {
     const bool lectura = s.metodo == QStringLiteral("GET");
     const bool conClave = !clave.isEmpty() && !lectura && yo;
@@ -218,43 +188,48 @@ Respuesta ServidorOrvane::ejecutarRuta(const Ruta &ruta, Solicitud &s, const std
         k.huella = idempotencia::huella(s.cuerpoCrudo);
         purgarClaves();
     }
-    db_->comenzar(!lectura);
+    db.comenzar(!lectura); // a read's began with its caller (atender)
     try {
         if (conClave) {
             // A replay answers before the path ids are checked again: the record it repeats may
             // be gone by now (a delete whose answer was lost).
-            if (const auto previa = idempotencia::tomar(*db_, k, srv_->reloj.segundos(), config_.vigenciaIdempotenciaSeg)) {
+            if (const auto previa = idempotencia::tomar(db, k, srv_->reloj.segundos(), config_.vigenciaIdempotenciaSeg)) {
                 if (previa->status < 400)
-                    db_->confirmar();
+                    db.confirmar();
                 else
-                    db_->revertir();
+                    db.revertir();
                 return *previa;
             }
         }
-        Contexto ctx(s, *db_, *srv_, yo);
+        Contexto ctx(s, db, *srv_, yo);
         ctx.resolverNegocio();
         ctx.comprobarPropiedad(rutas_);
         Respuesta r = ruta.manejador(ctx);
         if (r.status >= 400) {
-            db_->revertir();
+            db.revertir();
             return r;
         }
         if (conClave) {
-            idempotencia::guardar(*db_, k, r);
+            idempotencia::guardar(db, k, r);
             if (abortoPrueba_ == QStringLiteral("before-commit"))
                 std::_Exit(70);
         }
-        db_->confirmar();
+        db.confirmar();
         if (conClave && abortoPrueba_ == QStringLiteral("after-commit"))
             std::_Exit(70);
         return r;
     } catch (...) {
-        db_->revertir();
+        db.revertir();
         throw;
     }
 }
 
 Respuesta ServidorOrvane::atender(Solicitud &s)
+{
+    return atender(s, *db_);
+}
+
+Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
 {
     try {
         bool otroMetodo = false;
@@ -262,8 +237,18 @@ Respuesta ServidorOrvane::atender(Solicitud &s)
         if (!ruta)
             return otroMetodo ? Respuesta{405, cuerpoError(QStringLiteral("Método no permitido"))}
                               : Respuesta{404, cuerpoError(QStringLiteral("Recurso no encontrado"))};
+        // A read runs whole in one read transaction, its caller included: one snapshot, and one
+        // taking of the database's read lock instead of one per statement.
+        struct Lectura {
+            explicit Lectura(BaseDatos &db) : db(db) { db.comenzar(false); }
+            ~Lectura() { db.revertir(); } // ended already unless the request stopped before its route ran
+            BaseDatos &db;
+        };
+        std::optional<Lectura> lectura;
+        if (s.metodo == QStringLiteral("GET"))
+            lectura.emplace(db);
         bool tokenInvalido = false;
-        std::optional<Llamante> yo = resolverLlamante(s, &tokenInvalido);
+        std::optional<Llamante> yo = resolverLlamante(db, s, &tokenInvalido);
         if (ruta->acceso.necesitaToken()) {
             if (!yo)
                 return {401, cuerpoError(tokenInvalido ? QStringLiteral("Sesión vencida o no válida")
@@ -284,7 +269,7 @@ Respuesta ServidorOrvane::atender(Solicitud &s)
         if (ruta->exigeClave && clave.isEmpty() && s.metodo != QStringLiteral("GET"))
             return {400, cuerpoError(QStringLiteral("Esta operación necesita una clave de idempotencia (encabezado Idempotency-Key) "
                                                     "para no registrarse dos veces"))};
-        return ejecutarRuta(*ruta, s, yo, clave);
+        return ejecutarRuta(db, *ruta, s, yo, clave);
     } catch (const ErrorApi &e) {
         return {e.status(), cuerpoError(e.mensaje(), e.extra())};
     } catch (const DesbordeDinero &) {
@@ -304,7 +289,46 @@ struct ServidorOrvane::EnCurso {
 
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
-    continuar(std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0}));
+    if (!lectores_ || s.metodo != QStringLiteral("GET"))
+        return continuar(std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0}));
+    ++lecturasEnCurso_;
+    auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), [this, responder = std::move(responder)](const SalidaHttp &r) {
+                                                   --lecturasEnCurso_;
+                                                   responder(r);
+                                               }, {}, 0});
+    // Decided on the next turn of the event loop, once every request that arrived with this one
+    // has been read: a read alone runs here at once (handing it to another thread and back would
+    // cost more than it saves); reads that come together go to the reading threads.
+    QMetaObject::invokeMethod(this, [this, e] {
+        if (lecturasEnCurso_ == 1)
+            continuar(e);
+        else
+            leer(e);
+    }, Qt::QueuedConnection);
+}
+
+void ServidorOrvane::leer(const std::shared_ptr<EnCurso> &e)
+{
+    lectores_->encolar([this, e](BaseDatos *db) -> std::function<void()> {
+        // On a reading thread: the request whole, its answer serialised here.
+        std::optional<SalidaHttp> salida;
+        if (db) {
+            seguridad::ConClaves activo(e->claves);
+            try {
+                salida = SalidaHttp(atender(e->solicitud, *db));
+            } catch (const EscrituraEnLectura &) {
+            } catch (const seguridad::ClavesPendientes &) {
+            }
+        }
+        // A read that came to write or to hash (its transaction is undone) runs again here, on
+        // the writing connection.
+        if (!salida)
+            return [this, e] { continuar(e); };
+        return [e, s = std::move(*salida)] {
+            e->claves.completar();
+            e->responder(s);
+        };
+    });
 }
 
 void ServidorOrvane::continuar(const std::shared_ptr<EnCurso> &e)
@@ -326,13 +350,13 @@ void ServidorOrvane::continuar(const std::shared_ptr<EnCurso> &e)
         e->claves.completar();
         return e->responder(r);
     }
-    const auto ocupado = [&] { e->responder({429, cuerpoError(kOcupado)}); };
+    const auto ocupado = [&] { e->responder(Respuesta{429, cuerpoError(kOcupado)}); };
     if (++e->rondas > kMaxRondasClaves)
         return ocupado();
     const seguridad::TrabajoClave trabajo = *falta;
     const bool encolado = claves_->encolar(trabajo, [this, e, trabajo](const seguridad::ResultadoClave &res) {
         if (res.fallo)
-            return e->responder({503, cuerpoError(kOcupado)});
+            return e->responder(Respuesta{503, cuerpoError(kOcupado)});
         e->claves.guardar(trabajo, res);
         continuar(e);
     });

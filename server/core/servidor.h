@@ -8,11 +8,13 @@
 
 class BaseDatos;
 class ColaClaves;
+class Lectores;
 class Servicios;
 
 // The stand-in server: HTTP/1.1 through its own front (core/frente_http.h), one router, one
-// database connection, password hashing on threads of its own (core/cola_claves.h).
-// Every write request runs in one transaction; every answer is a JSON object.
+// writing database connection, reading requests on threads with connections of their own
+// (core/lectores.h), password hashing on threads of its own (core/cola_claves.h).
+// Every request runs in one transaction; every answer is a JSON object.
 class ServidorOrvane : public QObject {
     Q_OBJECT
 public:
@@ -29,20 +31,26 @@ public:
 
     FrenteHttp &frente() { return *frente_; }
     ColaClaves &colaClaves() { return *claves_; }
+    // Null when reads run on the writing connection (no reading threads set, or an in-memory database).
+    Lectores *lectores() { return lectores_; }
 
-    // Runs one request without the network (benchmarks, tests of the dispatcher); password
-    // hashing, if any, happens in place.
+    // Runs one request without the network on the writing connection (benchmarks, tests of the
+    // dispatcher); password hashing, if any, happens in place.
     Respuesta atender(Solicitud &s);
-    // Runs one request from the network: password hashing goes to the hashing threads and the
-    // answer comes once it is done.
+    // The same on a connection of the caller's (a read-only one raises EscrituraEnLectura if the
+    // request comes to write).
+    Respuesta atender(Solicitud &s, BaseDatos &db);
+    // Runs one request from the network: a GET on a reading thread, anything else on this thread;
+    // password hashing goes to the hashing threads and the answer comes once it is done.
     void recibir(Solicitud &&s, Responder responder);
 
 private:
     struct EnCurso;
     void continuar(const std::shared_ptr<EnCurso> &e);
-    std::optional<Llamante> resolverLlamante(const Solicitud &s, bool *tokenInvalido);
+    void leer(const std::shared_ptr<EnCurso> &e);
+    std::optional<Llamante> resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido);
     // The request in one transaction, with its idempotency record when it carries a key.
-    Respuesta ejecutarRuta(const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);
+    Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);
     void sembrarSuper();
     void purgarClaves();
 
@@ -52,6 +60,8 @@ private:
     Enrutador rutas_;
     FrenteHttp *frente_ = nullptr;
     ColaClaves *claves_ = nullptr;
+    Lectores *lectores_ = nullptr;
+    int lecturasEnCurso_ = 0; // GET requests received and not answered yet
     quint16 puerto_ = 0;
     qint64 ultimaPurga_ = 0;
     // Test switch (ORVANE_TEST_ABORT, read only when set): "before-commit" or "after-commit" ends

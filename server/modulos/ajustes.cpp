@@ -233,7 +233,6 @@ Respuesta registrarLote(Contexto &c)
     c.db.ejecutar(QStringLiteral("UPDATE ajustes_inventario SET num_lineas = :nl, total_costo = :tc, tipo_resumen = :tr WHERE id_ajuste = :a"),
                   {{":nl", qint64(lineas.size())}, {":tc", totalCosto}, {":tr", resumen}, {":a", id}});
     busqueda::indexar(c.db, n, kEntidadBusqueda, id, textos);
-    productos::invalidarResumen(c.db, n);
     c.auditar(QStringLiteral("CREAR"), QStringLiteral("AJUSTE"), id,
               QStringLiteral("%1 en %2: %3 (%4 productos)").arg(codigo, nombreSede, motivo).arg(lineas.size()));
 
@@ -264,7 +263,7 @@ Respuesta listar(Contexto &c)
         where += QStringLiteral(" AND a.id_sede = :s");
         p.append({QStringLiteral(":s"), *sede});
     }
-    const QString sub = busqueda::subconsultaIds(n, kEntidadBusqueda, c.req.q(QStringLiteral("search")), p);
+    const QString sub = busqueda::subconsultaIds(c.db, n, kEntidadBusqueda, c.req.q(QStringLiteral("search")), p);
     if (!sub.isEmpty())
         where += QStringLiteral(" AND a.id_ajuste IN (%1)").arg(sub);
 

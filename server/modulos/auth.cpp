@@ -3,6 +3,7 @@
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "core/modulos.h"
 #include "common/secciones.h"
 #include "core/seguridad.h"
@@ -158,7 +159,11 @@ Respuesta verify(Contexto &c)
         // A super administrator visiting a business keeps the session it built itself.
         return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("es_superusuario"), true}});
     }
-    return Respuesta::ok({{QStringLiteral("success"), true}, {QStringLiteral("usuario"), sesionDeUsuario(c.db, yo.idUsuario)}});
+    // Kept with the caller, as text, while nothing that shapes it changes (core/llamantes.h).
+    const QByteArray sesion = c.srv.llamantes.sesion(yo, [&] { return json_salida::compacto(sesionDeUsuario(c.db, yo.idUsuario)); });
+    Respuesta r;
+    r.json = "{\"success\":true,\"usuario\":" + sesion + '}';
+    return r;
 }
 
 Respuesta cambiarPassword(Contexto &c)

@@ -1,6 +1,9 @@
 #include "modulos/busqueda.h"
+#include "core/listas.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace busqueda {
 
@@ -138,23 +141,55 @@ QString rango(const QString &columna, const QString &palabra, const QString &des
 }
 }
 
-QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
-                       const QString &prefijo)
+namespace {
+// The conditions on the words' rows c of the records that have every word, the first one leading.
+QString condicionesConPalabras(qint64 idNegocio, const QString &entidad, const QStringList &utiles, ParametrosLista &p,
+                               const QString &prefijo)
 {
-    const QStringList utiles = palabras(texto);
     if (utiles.isEmpty())
         return {};
     p.append({prefijo + QStringLiteral("n"), idNegocio});
     p.append({prefijo + QStringLiteral("e"), entidad});
-    QStringList partes;
-    for (int k = 0; k < utiles.size(); ++k)
-        partes << QStringLiteral("SELECT id_registro FROM busqueda_terminos WHERE id_negocio = %1n AND entidad = %1e AND %2")
-                      .arg(prefijo, rango(QStringLiteral("termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
-                                          QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
-    if (partes.size() == 1)
-        return QStringLiteral("SELECT DISTINCT id_registro FROM (%1) bq").arg(partes.first());
-    // INTERSECT keeps each id once.
-    return partes.join(QStringLiteral(" INTERSECT "));
+    QString sql = QStringLiteral("c.id_negocio = %1n AND c.entidad = %1e AND %2")
+                      .arg(prefijo, rango(QStringLiteral("c.termino"), utiles.first(), prefijo + QStringLiteral("d0"),
+                                          prefijo + QStringLiteral("h0"), p));
+    for (int k = 1; k < utiles.size(); ++k)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos b WHERE b.entidad = %1e AND b.id_registro = c.id_registro AND %2)")
+                   .arg(prefijo, rango(QStringLiteral("b.termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
+                                       QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
+    return sql;
+}
+}
+
+QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo, qint64 *guia)
+{
+    QStringList utiles = palabras(texto);
+    if (guia)
+        *guia = -1;
+    if (utiles.size() > 1) {
+        QHash<QString, qint64> coincidencias;
+        for (const QString &w : std::as_const(utiles)) {
+            ParametrosLista pw{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
+            const QString cond = rango(QStringLiteral("termino"), w, QStringLiteral(":d"), QStringLiteral(":h"), pw);
+            coincidencias.insert(w, listas::contarHasta(db, QStringLiteral("SELECT 1 FROM busqueda_terminos WHERE id_negocio = :n "
+                                                                           "AND entidad = :e AND %1").arg(cond),
+                                                        pw, kTopeEstimacion));
+        }
+        std::stable_sort(utiles.begin(), utiles.end(), [&](const QString &a, const QString &b) {
+            return coincidencias.value(a) < coincidencias.value(b);
+        });
+        if (guia)
+            *guia = coincidencias.value(utiles.first());
+    }
+    return condicionesConPalabras(idNegocio, entidad, utiles, p, prefijo);
+}
+
+QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo)
+{
+    const QString condiciones = condicionesIds(db, idNegocio, entidad, texto, p, prefijo);
+    return condiciones.isEmpty() ? QString() : QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + condiciones;
 }
 
 QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,

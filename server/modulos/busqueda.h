@@ -28,9 +28,19 @@ QStringList palabras(const QString &texto);
 
 // A SELECT of the ids (column `id_registro`, each once) of the business's records of `entidad`
 // matching every word of `texto`; its parameters (prefixed by `prefijo`) are appended to `p`.
-// Empty text when the search has no words (then nothing is filtered).
-QString subconsultaIds(qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+// Empty text when the search has no words (then nothing is filtered). One word's range is read
+// and each record found is checked for the other words, so the cost follows that word's matches,
+// not the other words' nor the table's size: the rarest word leads (each word's matches are
+// counted up to kTopeEstimacion to choose it; `guia`, when given, receives the leading word's count,
+// or -1 for a search of one word, which counts nothing).
+QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
                        const QString &prefijo = QStringLiteral(":bq"));
+// The same filter as the conditions on the words' rows `busqueda_terminos c` (the rarest word's
+// range, and one EXISTS per other word), for queries that read more of those rows than the id:
+// products keep their sort key (`c.orden`) and state (`c.activo`) there too.
+QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo = QStringLiteral(":bq"), qint64 *guia = nullptr);
+constexpr int kTopeEstimacion = 20000;
 
 // The same filter as a condition on the record whose id is in `columnaId` of the outer query
 // (one correlated EXISTS per word), for plans that walk the records in an index's order and stop

@@ -16,11 +16,11 @@ const QStringList kSecciones = {QStringLiteral("VENTAS"), QStringLiteral("COTIZA
                                 QStringLiteral("SALON"), QStringLiteral("ORDENES_SERVICIO"), QStringLiteral("CONTRATOS"),
                                 QStringLiteral("PRODUCTOS"), QStringLiteral("SERVICIOS"), QStringLiteral("INVENTARIO")};
 
-QJsonObject entrada(const QJsonObject &fila)
+// A product record as a catalogue entry.
+QJsonObject entrada(QJsonObject ficha)
 {
-    QJsonObject e = productos::aFicha(fila);
-    e.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
-    return e;
+    ficha.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
+    return ficha;
 }
 
 const QString kColumnasServicio = QStringLiteral(
@@ -83,11 +83,11 @@ Respuesta catalogo(Contexto &c)
                 todo.append(entradaServicio(f.toObject()));
         }
         if (conProductos) {
-            const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND p.activo = 1 "
-                                                               "ORDER BY p.nombre_orden, p.id_producto")
-                                                    .arg(productos::kColumnas),
-                                                {{":n", n}});
-            for (const QJsonValue &f : filas)
+            const QJsonArray fichas = productos::fichas(c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n "
+                                                                             "AND p.activo = 1 ORDER BY p.nombre_orden, p.id_producto")
+                                                                  .arg(productos::kColumnas),
+                                                        {{QStringLiteral(":n"), n}});
+            for (const QJsonValue &f : fichas)
                 todo.append(entrada(f.toObject()));
         }
         return Respuesta::arreglo(todo);
@@ -99,6 +99,7 @@ Respuesta catalogo(Contexto &c)
     const bool soloFraccionables = fr == QStringLiteral("1") || fr == QStringLiteral("true");
 
     qint64 total = 0;
+    bool totalExacto = true;
     QJsonArray items;
     QJsonValue coincidencia = QJsonValue::Null;
     const qint64 desde = pg.desplazamiento();
@@ -118,14 +119,13 @@ Respuesta catalogo(Contexto &c)
         total = servicios;
     }
     if (conProductos) {
-        QStringList condiciones{QStringLiteral("p.activo = 1")};
-        if (soloFraccionables)
-            condiciones << QStringLiteral("p.permite_menudeo = 1");
-        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, condiciones, QStringLiteral("p.nombre_orden"),
-                                                                        true, true, pg.perPage - int(items.size()),
+        const productos::FiltroProductos filtro{true, soloFraccionables};
+        const productos::PaginaProductos r = productos::consultarPagina(c.db, n, search, filtro, productos::kOrdenNombre, true, true,
+                                                                        pg.perPage - int(items.size()),
                                                                         std::max<qint64>(0, desde - servicios));
         total += r.total;
-        for (const QJsonValue &f : r.filas)
+        totalExacto = r.totalExacto;
+        for (const QJsonValue &f : r.fichas)
             items.append(entrada(f.toObject()));
         // A scanned barcode: the active product whose barcode is exactly the text, whatever the
         // retail filter hides.
@@ -135,10 +135,11 @@ Respuesta catalogo(Contexto &c)
                                          .arg(productos::kColumnas),
                                      {{":n", n}, {":b", search}});
             if (f)
-                coincidencia = entrada(*f);
+                coincidencia = entrada(productos::aFicha(*f));
         }
     }
     QJsonObject out = listas::pagina(QStringLiteral("items"), items, total, pg);
+    out.insert(QStringLiteral("total_exacto"), totalExacto);
     out.insert(QStringLiteral("coincidencia_barras"), coincidencia);
     return Respuesta::ok(out);
 }

@@ -225,7 +225,7 @@ Respuesta lista(Contexto &c)
     ParametrosLista p{{QStringLiteral(":n"), n}};
     QString origen = QStringLiteral("clientes c");
     // The matching ids come from the word index; the customers table is read for the page only.
-    const QString ids = busqueda::subconsultaIds(n, kIndice, c.req.qFormulario(QStringLiteral("search")), p);
+    const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, c.req.qFormulario(QStringLiteral("search")), p);
     if (!ids.isEmpty())
         origen = QStringLiteral("(%1) m JOIN clientes c ON c.id_cliente = m.id_registro").arg(ids);
     const QString where = condiciones.join(QStringLiteral(" AND "));

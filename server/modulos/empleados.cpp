@@ -136,7 +136,7 @@ Respuesta listar(Contexto &c)
     const QString texto = c.req.q(QStringLiteral("search")).left(200);
     if (!busqueda::palabras(texto).isEmpty()) {
         indexarPendientes(c.db, n);
-        const QString ids = busqueda::subconsultaIds(n, kIndice, texto, p);
+        const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, texto, p);
         origen = QStringLiteral("(%1) m JOIN empleados e ON e.id_empleado = m.id_registro").arg(ids);
     }
     static const QHash<QString, QString> ordenes = {

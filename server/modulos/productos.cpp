@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QMap>
 #include <QSet>
 #include <cmath>
 
@@ -26,6 +27,7 @@ const QString kColumnas = QStringLiteral(
     "p.ultimo_costo_neto, p.ultimo_costo_iva, p.costo_neto_base, p.creado_en, p.actualizado_en");
 
 const FormatoFila kFormato{{QStringLiteral("activo"), QStringLiteral("permite_menudeo")}};
+const QString kOrdenNombre = QStringLiteral("p.nombre_orden");
 
 namespace {
 const QString kSeccion = QStringLiteral("PRODUCTOS");
@@ -219,7 +221,7 @@ void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, co
 const QHash<QString, QString> &ordenes()
 {
     static const QHash<QString, QString> o = {
-        {QStringLiteral("nombre"), QStringLiteral("p.nombre_orden")},
+        {QStringLiteral("nombre"), kOrdenNombre},
         {QStringLiteral("codigo_comercial"), QStringLiteral("p.codigo_comercial")},
         {QStringLiteral("referencia"), QStringLiteral("LOWER(p.referencia)")},
         {QStringLiteral("codigo_barras"), QStringLiteral("p.codigo_barras")},
@@ -242,14 +244,6 @@ const QHash<QString, QString> &ordenes()
 
 // Orders an index of productos serves (id_negocio, column, id_producto).
 const QSet<QString> kOrdenesIndexados = {QStringLiteral("nombre"), QStringLiteral("codigo_comercial"), QStringLiteral("precio_venta")};
-
-QJsonArray fichas(const QJsonArray &filas)
-{
-    QJsonArray out;
-    for (const QJsonValue &f : filas)
-        out.append(aFicha(f.toObject()));
-    return out;
-}
 
 // The raw row (cents, 0/1) of the product addressed by the path (the route checked that it is
 // of the business in scope).
@@ -282,16 +276,15 @@ Respuesta inventario(Contexto &c)
 {
     const qint64 n = c.negocio();
     const listas::Pagina pg = listas::leerPagina(c.req, 50, 200);
-    QStringList condiciones;
-    if (const QString estado = listas::condicionEstado(c.req, QStringLiteral("p.activo")); !estado.isEmpty())
-        condiciones << estado;
+    FiltroProductos filtro;
+    filtro.activo = listas::leerEstado(c.req);
     const QString fr = c.req.q(QStringLiteral("solo_fraccionables"));
-    if (fr == QStringLiteral("1") || fr == QStringLiteral("true"))
-        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    filtro.soloMenudeo = fr == QStringLiteral("1") || fr == QStringLiteral("true");
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
-    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), condiciones, o.sql,
+    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), filtro, o.sql,
                                               kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage, pg.desplazamiento());
-    QJsonObject out = listas::pagina(QStringLiteral("items"), fichas(r.filas), r.total, pg);
+    QJsonObject out = listas::pagina(QStringLiteral("items"), r.fichas, r.total, pg);
+    out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
     out.insert(QStringLiteral("resumen"), resumen(c.db, n));
@@ -304,9 +297,9 @@ Respuesta lista(Contexto &c)
     // Active products unless the state filter says otherwise.
     const QString estado = listas::condicionEstado(c.req, QStringLiteral("p.activo"), QStringLiteral("ACTIVOS"));
     const QString filtro = estado.isEmpty() ? QString() : QStringLiteral(" AND ") + estado;
-    return Respuesta::arreglo(fichas(c.db.filas(
-        QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n%2 ORDER BY p.nombre_orden, p.id_producto").arg(kColumnas, filtro),
-        {{":n", n}})));
+    return Respuesta::arreglo(fichas(
+        c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n%2 ORDER BY p.nombre_orden, p.id_producto").arg(kColumnas, filtro),
+        {{QStringLiteral(":n"), n}}));
 }
 
 Respuesta porCodigoBarras(Contexto &c)
@@ -457,7 +450,6 @@ Respuesta actualizar(Contexto &c)
         mensaje = QStringLiteral("Producto desactivado");
         detalle = QStringLiteral("Desactivado: %1").arg(nombre);
     }
-    invalidarResumen(c.db, negocio);
     c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
     return Respuesta::exito(mensaje, {{QStringLiteral("producto"), ficha(c.db, id)}});
 }
@@ -496,7 +488,6 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_producto"));
     const QJsonObject fila = filaDeRuta(c);
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
-    invalidarResumen(c.db, fila.value(QStringLiteral("id_negocio")).toInteger());
     const auto desactivar = [&](const QString &mensaje) {
         if (fila.value(QStringLiteral("activo")).toInteger() == 0)
             return Respuesta::eliminacion(false, QStringLiteral("El producto ya estaba inactivo"));
@@ -522,69 +513,88 @@ Respuesta eliminar(Contexto &c)
 } // namespace
 
 namespace {
-// Figures of the cards per (database connection, business), with the time they stop being used.
-struct ResumenGuardado {
-    QJsonObject figuras;
-    qint64 vence = 0;
+// Below this many matches a search's page is sorted from the matches themselves.
+constexpr qint64 kPocasCoincidencias = 2000;
+
+// The kept figures of a business (zeros before its first product).
+struct Figuras {
+    qint64 total = 0, activos = 0, menudeo = 0, menudeoActivos = 0, bajoStock = 0, conStock = 0;
+    QString valor = QStringLiteral("0");   // cents; NUMERIC: past 64 bits on a catalogue of any size
 };
-QHash<QString, ResumenGuardado> &resumenes()
+
+Figuras figuras(BaseDatos &db, qint64 negocio)
 {
-    static QHash<QString, ResumenGuardado> h;
-    return h;
-}
-QString claveResumen(BaseDatos &db, qint64 negocio) { return db.conexion().connectionName() + QLatin1Char('/') + QString::number(negocio); }
-constexpr qint64 kVigenciaResumenMs = 10000;
+    Figuras f;
+    const auto r = db.fila(QStringLiteral("SELECT cuenta_total, cuenta_activos, cuenta_menudeo, cuenta_menudeo_activos, cuenta_bajo_stock, "
+                                          "cuenta_con_stock, valor_inventario FROM resumen_productos WHERE id_negocio = :n"),
+                           {{":n", negocio}});
+    if (!r)
+        return f;
+    const auto n = [&](const char *k) { return r->value(QLatin1String(k)).toVariant().toLongLong(); };
+    f.total = n("cuenta_total");
+    f.activos = n("cuenta_activos");
+    f.menudeo = n("cuenta_menudeo");
+    f.menudeoActivos = n("cuenta_menudeo_activos");
+    f.bajoStock = n("cuenta_bajo_stock");
+    f.conStock = n("cuenta_con_stock");
+    f.valor = r->value(QStringLiteral("valor_inventario")).toVariant().toString();
+    return f;
 }
 
-void invalidarResumen(BaseDatos &db, qint64 negocio) { resumenes().remove(claveResumen(db, negocio)); }
+// How many products of the business a filter keeps, from the kept figures.
+qint64 totalSinBusqueda(const Figuras &f, const FiltroProductos &filtro)
+{
+    const qint64 todos = filtro.soloMenudeo ? f.menudeo : f.total;
+    const qint64 activos = filtro.soloMenudeo ? f.menudeoActivos : f.activos;
+    if (!filtro.activo)
+        return todos;
+    return *filtro.activo ? activos : todos - activos;
+}
+
+// The records of the products `ids`, in the order asked.
+QJsonArray fichasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orden, const QString &dir)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marcas;
+    ParametrosLista pi;
+    for (int i = 0; i < ids.size(); ++i) {
+        marcas << QStringLiteral(":id%1").arg(i);
+        pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
+    }
+    return fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                          .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+                  pi);
+}
+}
 
 QJsonObject resumen(BaseDatos &db, qint64 negocio)
 {
-    const QString clave = claveResumen(db, negocio);
-    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-    const auto it = resumenes().constFind(clave);
-    if (it != resumenes().constEnd() && it->vence > ahora)
-        return it->figuras;
     // Whole business, whatever the page shows: active products only (the cards speak of stock).
-    const auto a = db.fila(QStringLiteral(
-        "SELECT COUNT(*) AS activos, "
-        "SUM(CASE WHEN stock_actual <= 5 THEN 1 ELSE 0 END) AS bajo_stock, "
-        "SUM(CASE WHEN stock_actual > 0 THEN 1 ELSE 0 END) AS con_stock "
-        "FROM productos WHERE id_negocio = :n AND activo = 1"),
-        {{":n", negocio}});
-    // The stock's value: each product's value in cents (as its card shows it), then their sum.
-    // Each product's value fits (stock and unit cost are bounded); their sum over a catalogue of any
-    // size may not, and is then shown approximately rather than failing the list.
-    long double inversion = 0;
-    QSqlQuery q = db.ejecutar(QStringLiteral("SELECT stock_actual, costo_unitario FROM productos "
-                                             "WHERE id_negocio = :n AND activo = 1 AND stock_actual > 0"),
-                              {{":n", negocio}});
-    while (q.next())
-        inversion += valorDeStock(q.value(0).toDouble(), q.value(1).toLongLong()).centavos();
-    const qint64 todos = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n"), {{":n", negocio}}).toLongLong();
-    const auto num = [&](const QString &k) { return a ? a->value(k).toVariant().toDouble() : 0.0; };
-    const qint64 activos = qint64(num(QStringLiteral("activos")));
-    const QJsonObject r{{QStringLiteral("bajo_stock"), qint64(num(QStringLiteral("bajo_stock")))},
-                        {QStringLiteral("productos_con_stock"), qint64(num(QStringLiteral("con_stock")))},
-                        {QStringLiteral("inversion_costo"), std::abs(inversion) < 9e18L ? Dinero::centavos(qint64(inversion)).aJson()
-                                                                                      : QJsonValue(double(inversion / 100))},
-                        {QStringLiteral("total_productos"), todos},
-                        {QStringLiteral("activos"), activos},
-                        {QStringLiteral("inactivos"), todos - activos},
-                        {QStringLiteral("umbral_bajo_stock"), 5}};
-    if (resumenes().size() > 10000)
-        resumenes().clear();
-    resumenes().insert(clave, {r, ahora + kVigenciaResumenMs});
-    return r;
+    const Figuras f = figuras(db, negocio);
+    bool exacto = false;
+    const qint64 centavos = f.valor.toLongLong(&exacto);
+    return {{QStringLiteral("bajo_stock"), f.bajoStock},
+            {QStringLiteral("productos_con_stock"), f.conStock},
+            // Beyond 64-bit cents the sum is shown approximately rather than failing the list.
+            {QStringLiteral("inversion_costo"), exacto ? Dinero::centavos(centavos).aJson() : QJsonValue(f.valor.toDouble() / 100)},
+            {QStringLiteral("total_productos"), f.total},
+            {QStringLiteral("activos"), f.activos},
+            {QStringLiteral("inactivos"), f.total - f.activos},
+            {QStringLiteral("umbral_bajo_stock"), 5}};
 }
 
-PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const QStringList &condiciones,
+PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro,
                                 const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento)
 {
     PaginaProductos r;
     const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    const QString where = (QStringList{QStringLiteral("p.id_negocio = :n")} + condiciones).join(QStringLiteral(" AND "));
-    const QString seleccion = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, p.id_producto %5 LIMIT :lim OFFSET :off");
+    QStringList condiciones{QStringLiteral("p.id_negocio = :n")};
+    if (filtro.activo)
+        condiciones << (*filtro.activo ? QStringLiteral("p.activo = 1") : QStringLiteral("p.activo = 0"));
+    if (filtro.soloMenudeo)
+        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    const QString where = condiciones.join(QStringLiteral(" AND "));
     ParametrosLista p{{QStringLiteral(":n"), negocio}};
     const auto conPagina = [&](ParametrosLista l) {
         l.append({QStringLiteral(":lim"), limite});
@@ -592,47 +602,90 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
         return l;
     };
     if (busqueda::palabras(texto).isEmpty()) {
-        r.total = db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
-        if (r.total > desplazamiento)
-            r.filas = db.filas(seleccion.arg(kColumnas, QStringLiteral("productos p"), where, orden, dir), conPagina(p));
+        r.total = totalSinBusqueda(figuras(db, negocio), filtro);
+        if (r.total <= desplazamiento)
+            return r;
+        if (ordenIndexado) {
+            // The index gives the rows in order: the statement stops after the page.
+            r.fichas = fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
+                                      .arg(kColumnas, where, orden, dir),
+                                  conPagina(p));
+            return r;
+        }
+        // Any other order sorts every product: only their ids and sort keys, then the page's rows.
+        r.fichas = fichasPorIds(db, db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
+                                                          "p.id_producto %3 LIMIT :lim OFFSET :off").arg(where, orden, dir),
+                                           conPagina(p)),
+                              orden, dir);
         return r;
     }
-    // The matching ids come from the word index; the products table is read only for the page
-    // (and for the count when a condition on the product applies).
+    // The matching products come from the word index, which keeps each product's state and name
+    // order too (migration 952): counting them, and the page in name order, read the index alone.
+    // Counting stops past kTopeConteo.
     ParametrosLista pc = p;
-    const QString ids = busqueda::subconsultaIds(negocio, QStringLiteral("producto"), texto, pc);
-    const QString unidos = QStringLiteral("(%1) m JOIN productos p ON p.id_producto = m.id_registro").arg(ids);
-    r.total = condiciones.isEmpty() ? db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(ids), pc).toLongLong()
-                                    : db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(unidos, where), pc).toLongLong();
-    if (r.total <= desplazamiento)
+    qint64 guia = -1;
+    QString cond = busqueda::condicionesIds(db, negocio, QStringLiteral("producto"), texto, pc, QStringLiteral(":bq"), &guia);
+    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
+    if (filtro.activo)
+        cond += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+    const QString ids = QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + cond;
+    if (enElIndice && orden == kOrdenNombre && guia >= 0 && guia < busqueda::kTopeEstimacion) {
+        // Several words led by one of few matches: each of its matches is checked for the other
+        // words once, and the same pass gives the count (up to the cap) and the page.
+        ParametrosLista pu = conPagina(pc);
+        pu.append({QStringLiteral(":tope"), kTopeConteo + 1});
+        const QJsonArray filas = db.filas(QStringLiteral(
+            "SELECT t.id_registro AS id_producto, t.total FROM (SELECT m.orden, m.id_registro, COUNT(*) OVER () AS total FROM "
+            "(SELECT DISTINCT c.orden, c.id_registro FROM busqueda_terminos c WHERE %1 ORDER BY c.orden %2, c.id_registro %2 LIMIT :tope) m) t "
+            "ORDER BY t.orden %2, t.id_registro %2 LIMIT :lim OFFSET :off").arg(cond, dir),
+                                          pu);
+        r.total = filas.isEmpty() ? (desplazamiento > 0 ? listas::contarHasta(db, ids, pc, kTopeConteo + 1) : 0)
+                                  : filas.first().toObject().value(QStringLiteral("total")).toInteger();
+        r.totalExacto = r.total <= kTopeConteo;
+        r.total = std::min(r.total, kTopeConteo);
+        r.fichas = fichasPorIds(db, filas, orden, dir);
         return r;
-    if (ordenIndexado && r.total > 5000 && desplazamiento + limite <= 500) {
-        // Many matches: the first products in the order asked hold a page of them. Look for it
-        // among the first kVentana (an index read) and fall back to the full match list when the
-        // window does not hold enough, so the cost stays bounded whatever the data.
+    }
+    r.total = listas::contarHasta(db, enElIndice ? ids : QStringLiteral("SELECT 1 FROM (%1) m WHERE EXISTS (SELECT 1 FROM productos p "
+                                                                        "WHERE p.id_producto = m.id_registro AND %2)").arg(ids, where),
+                                  pc, kTopeConteo + 1);
+    r.totalExacto = r.total <= kTopeConteo;
+    r.total = std::min(r.total, kTopeConteo);
+    if (r.totalExacto && r.total <= desplazamiento)
+        return r;
+    if (!r.totalExacto && ordenIndexado && desplazamiento + limite <= 500) {
+        // Very many matches: the first products in the order asked hold a page of them. Look for
+        // it among the first kVentana (an index read) and fall back to the matches when the window
+        // does not hold enough.
         constexpr int kVentana = 1000;
         ParametrosLista pe = p;
-        const QString cond = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
+        const QString palabras = busqueda::condicionPalabras(QStringLiteral("producto"), QStringLiteral("w.id_producto"), texto, pe);
         pe.append({QStringLiteral(":ven"), kVentana});
-        const QJsonArray ids = db.filas(QStringLiteral(
+        const QJsonArray enVentana = db.filas(QStringLiteral(
             "SELECT w.id_producto FROM (SELECT p.id_producto, %1 AS o FROM productos p WHERE %2 ORDER BY %1 %3, p.id_producto %3 "
             "LIMIT :ven) w WHERE %4 ORDER BY w.o %3, w.id_producto %3 LIMIT :lim OFFSET :off")
-                                            .arg(orden, where, dir, cond),
-                                        conPagina(pe));
-        if (ids.size() == std::min<qint64>(limite, r.total - desplazamiento)) {
-            QStringList marcas;
-            ParametrosLista pi;
-            for (int i = 0; i < ids.size(); ++i) {
-                marcas << QStringLiteral(":id%1").arg(i);
-                pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
-            }
-            r.filas = db.filas(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
-                                   .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
-                               pi);
+                                                  .arg(orden, where, dir, palabras),
+                                              conPagina(pe));
+        if (enVentana.size() == limite) {
+            r.fichas = fichasPorIds(db, enVentana, orden, dir);
             return r;
         }
     }
-    r.filas = db.filas(seleccion.arg(kColumnas, unidos, where, orden, dir), conPagina(pc));
+    QString pagina;
+    if (enElIndice && orden == kOrdenNombre) {
+        // Name order: the matches' sort keys are in the index.
+        pagina = QStringLiteral("SELECT DISTINCT c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE %1 "
+                                "ORDER BY c.orden %2, c.id_registro %2").arg(cond, dir);
+    } else {
+        // Any other order reads each match's sort key from its row: few matches lead, and only
+        // their ids and keys are sorted; with many the order's index may be walked instead.
+        pagina = (r.totalExacto && r.total <= kPocasCoincidencias
+                      ? QStringLiteral("SELECT p.id_producto FROM (%1) m CROSS JOIN productos p WHERE p.id_producto = m.id_registro AND %2")
+                      : QStringLiteral("SELECT p.id_producto FROM productos p WHERE p.id_producto IN (%1) AND %2"))
+                     .arg(ids, where)
+                 + QStringLiteral(" ORDER BY %1 %2, p.id_producto %2").arg(orden, dir);
+    }
+    r.fichas = fichasPorIds(db, db.filas(pagina + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina(pc)), orden, dir);
     return r;
 }
 
@@ -641,24 +694,136 @@ Dinero valorDeStock(double stock, qint64 costoUnitario)
     return stock > 0 ? Dinero::centavos(costoUnitario).porCantidad(stock) : Dinero();
 }
 
+namespace {
+// How a product row becomes its record, worked out once per order of columns: which key of the
+// record comes from which column and how it goes out, and the computed ones. Each record starts as
+// a copy of an object with all its keys, and only values are set.
+class PlanFicha {
+public:
+    explicit PlanFicha(const QStringList &columnas) : columnas_(columnas)
+    {
+        QMap<QString, Clave> claves; // in order, as the record's keys
+        for (int i = 0; i < columnas.size(); ++i) {
+            const QString &c = columnas.at(i);
+            if (c == QStringLiteral("nombre_orden"))
+                continue;
+            claves.insert(c, {c == QStringLiteral("unidad_medida_base") ? De::unidadBase : De::columna, i, BaseDatos::salidaDe(c, kFormato)});
+            if (c == QStringLiteral("ultimo_costo_neto") || c == QStringLiteral("ultimo_costo_iva") || c == QStringLiteral("costo_neto_base"))
+                opcionales_.append({i, c});
+        }
+        claves.insert(QStringLiteral("margen"), {De::margen});
+        claves.insert(QStringLiteral("margen_real"), {De::margen});
+        claves.insert(QStringLiteral("valor_total"), {De::valorTotal});
+        if (!claves.contains(QStringLiteral("unidad_medida_base")))
+            claves.insert(QStringLiteral("unidad_medida_base"), {De::unidadBase});
+        for (auto it = claves.cbegin(); it != claves.cend(); ++it) {
+            plantilla_.insert(it.key(), QJsonValue::Null);
+            claves_.append(it.value());
+        }
+        precio_ = int(columnas.indexOf(QStringLiteral("precio_venta")));
+        costo_ = int(columnas.indexOf(QStringLiteral("costo_unitario")));
+        iva_ = int(columnas.indexOf(QStringLiteral("iva_rate")));
+        stock_ = int(columnas.indexOf(QStringLiteral("stock_actual")));
+        unidad_ = int(columnas.indexOf(QStringLiteral("unidad_medida")));
+    }
+
+    const QStringList &columnas() const { return columnas_; }
+
+    // The record of the row whose column i holds valor(i).
+    template <typename Valor>
+    QJsonObject ficha(const Valor &valor) const
+    {
+        const auto en = [&](int i) { return i >= 0 ? valor(i) : QJsonValue(); };
+        // Figures from the stored cents; then the record as the wire wants it.
+        const qint64 costo = en(costo_).toInteger();
+        const double m = margen(double(en(precio_).toInteger()), en(iva_).toDouble(), double(costo));
+        const Dinero total = valorDeStock(en(stock_).toDouble(), costo);
+        QJsonObject f = plantilla_;
+        auto it = f.begin();
+        for (const Clave &k : claves_) {
+            switch (k.de) {
+            case De::columna:
+                it.value() = BaseDatos::aSalida(valor(k.columna), k.salida);
+                break;
+            case De::margen:
+                it.value() = m;
+                break;
+            case De::valorTotal:
+                it.value() = total.aJson();
+                break;
+            case De::unidadBase: {
+                const QJsonValue base = en(k.columna);
+                it.value() = base.toString().isEmpty() ? en(unidad_) : base;
+                break;
+            }
+            }
+            ++it;
+        }
+        for (const auto &[i, nombre] : opcionales_)
+            if (valor(i).isNull())
+                f.remove(nombre);
+        return f;
+    }
+
+private:
+    enum class De { columna, margen, valorTotal, unidadBase };
+    struct Clave {
+        De de = De::columna;
+        int columna = -1;   // position in the row
+        BaseDatos::Salida salida = BaseDatos::Salida::igual;
+    };
+    QStringList columnas_;
+    QJsonObject plantilla_;
+    QList<Clave> claves_;   // one per key of plantilla_
+    QList<std::pair<int, QString>> opcionales_; // cost columns left out of the record when empty
+    int precio_ = -1, costo_ = -1, iva_ = -1, stock_ = -1, unidad_ = -1;
+};
+
+// The names of kColumnas, in its order.
+QStringList columnasDe(const QString &columnas)
+{
+    QStringList c;
+    for (const QString &parte : columnas.split(QLatin1Char(',')))
+        c << parte.trimmed().section(QLatin1Char('.'), -1);
+    return c;
+}
+
+// Rows of kColumnas as a statement gives them, and as a JSON object holds them (keys in order).
+const PlanFicha &planDeConsulta()
+{
+    static const PlanFicha p(columnasDe(kColumnas));
+    return p;
+}
+const PlanFicha &planDeObjeto()
+{
+    static const PlanFicha p = [] {
+        QStringList c = columnasDe(kColumnas);
+        c.sort();
+        return PlanFicha(c);
+    }();
+    return p;
+}
+}
+
+QJsonArray fichas(BaseDatos &db, const QString &sql, const ParametrosLista &p)
+{
+    const PlanFicha &plan = planDeConsulta();
+    return db.filas(sql, p, [&](const QSqlQuery &q) { return plan.ficha([&](int i) { return BaseDatos::valorJson(q.value(i)); }); });
+}
+
 QJsonObject aFicha(QJsonObject fila)
 {
-    // Figures from the stored cents; then the record as the wire wants it.
-    const qint64 precio = fila.value(QStringLiteral("precio_venta")).toInteger();
-    const qint64 costo = fila.value(QStringLiteral("costo_unitario")).toInteger();
-    const double m = margen(double(precio), fila.value(QStringLiteral("iva_rate")).toDouble(), double(costo));
-    const Dinero valor = valorDeStock(fila.value(QStringLiteral("stock_actual")).toDouble(), costo);
-    QJsonObject f = BaseDatos::aSalida(std::move(fila), kFormato);
-    f.remove(QStringLiteral("nombre_orden"));
-    for (const char *k : {"ultimo_costo_neto", "ultimo_costo_iva", "costo_neto_base"})
-        if (f.value(QLatin1String(k)).isNull())
-            f.remove(QLatin1String(k));
-    if (f.value(QStringLiteral("unidad_medida_base")).toString().isEmpty())
-        f.insert(QStringLiteral("unidad_medida_base"), f.value(QStringLiteral("unidad_medida")));
-    f.insert(QStringLiteral("margen"), m);
-    f.insert(QStringLiteral("margen_real"), m);
-    f.insert(QStringLiteral("valor_total"), valor.aJson());
-    return f;
+    QList<QJsonValue> valores;
+    valores.reserve(fila.size());
+    const PlanFicha &comun = planDeObjeto();
+    bool esComun = fila.size() == comun.columnas().size();
+    int i = 0;
+    for (auto it = fila.constBegin(); it != fila.constEnd(); ++it, ++i) {
+        esComun = esComun && it.key() == comun.columnas().at(i);
+        valores.append(it.value());
+    }
+    const auto valor = [&](int k) { return valores.at(k); };
+    return esComun ? comun.ficha(valor) : PlanFicha(fila.keys()).ficha(valor);
 }
 
 QJsonObject ficha(BaseDatos &db, qint64 idProducto)
@@ -709,7 +874,6 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
          {":cu", d.costoUnitario.value_or(d.ultimoNeto.value_or(0))}, {":ucn", nulo(d.ultimoNeto)}, {":uci", nulo(d.ultimoIva)},
          {":cnb", nulo(d.costoBase)}, {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
     indexar(c.db, n, id, *d.nombre, referencia, codigo, barras);
-    invalidarResumen(c.db, n);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, codigo));
 
     // An opening stock is the product's first history entry.

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Contexto;
 
@@ -23,6 +24,8 @@ QJsonObject aFicha(QJsonObject fila);
 Dinero valorDeStock(double stock, qint64 costoUnitario);
 // The record of one product; 404 when it does not exist.
 QJsonObject ficha(BaseDatos &db, qint64 idProducto);
+// The records of the products a SELECT of kColumnas gives, built straight from its rows.
+QJsonArray fichas(BaseDatos &db, const QString &select, const ParametrosLista &p);
 
 // Creates a product of the business from a body of the product editor's shape (plus the optional
 // `codigo_comercial`, `costo_unitario`, `ultimo_costo_neto`, `ultimo_costo_iva`, `stock_inicial`,
@@ -31,22 +34,33 @@ QJsonObject ficha(BaseDatos &db, qint64 idProducto);
 // Returns the new id.
 qint64 crear(Contexto &c, qint64 idNegocio, const QJsonObject &datos);
 
-// One page of the business's products with a search: the matching count and the rows (as stored,
-// not yet turned into records by aFicha). `condiciones` are fixed SQL conditions on p (never input);
-// `orden` a whitelisted expression; `ordenIndexado` when an index serves that order, which lets a
-// search that matches many products walk the index and stop after the page.
+// Which products a list shows, besides the search.
+struct FiltroProductos {
+    std::optional<bool> activo;   // nothing: active and inactive ones
+    bool soloMenudeo = false;     // only products sold in loose fractions
+};
+
+// One page of the business's products with a search. Its cost does not grow with the catalogue:
+// without a search the total comes from the kept figures (resumen_productos) and an order an index
+// serves stops after the page; a search counts its matches up to kTopeConteo (then `totalExacto`
+// is false and `total` is that cap), and sorts only the matches' ids and sort keys before it reads
+// the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
+// serves it (id_negocio, column, id_producto), which lets a search that matches many products walk
+// the index and stop after the page. The page's products come as records (see aFicha).
 struct PaginaProductos {
     qint64 total = 0;
-    QJsonArray filas;
+    bool totalExacto = true;
+    QJsonArray fichas;
 };
-PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const QStringList &condiciones,
+constexpr qint64 kTopeConteo = 10000;
+// The name order of lists (lower-case, accent-free name).
+extern const QString kOrdenNombre;
+PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
                                 const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
 
-// The figures of the inventory cards (`resumen`), kept a few seconds per business; every write of
-// this module and of stock::aplicar drops them. A module that changes costs or stock in some other
-// way calls invalidarResumen.
+// The figures of the inventory cards (`resumen`): read from resumen_productos, which triggers on
+// productos keep up to date in the transaction of every change, however it is made.
 QJsonObject resumen(BaseDatos &db, qint64 idNegocio);
-void invalidarResumen(BaseDatos &db, qint64 idNegocio);
 }

@@ -161,7 +161,6 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     }
     s.total = total(s.empaquetado, s.menudeo, unidades);
     recalcularTotales(c.db, m.idProducto);
-    productos::invalidarResumen(c.db, negocio);
     s.totalProducto = c.db.valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"),
                                  {{":p", m.idProducto}}).toDouble();
     // A movement may not take a stock past the ceiling (one that moves it back toward it may).

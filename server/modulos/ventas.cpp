@@ -293,7 +293,7 @@ Respuesta historial(Contexto &c)
     if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
         donde += QStringLiteral(" AND v.numero = :num");
         p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(n, kIndice, buscar, p); !sub.isEmpty()) {
+    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
         donde += QStringLiteral(" AND v.id_venta IN (%1)").arg(sub);
     }
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE ") + donde, p).toLongLong();

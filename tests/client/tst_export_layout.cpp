@@ -185,6 +185,33 @@ private slots:
         QCOMPARE(junto, sinBlancos);
     }
 
+    void textoCabeEnSuPropioAncho_data()
+    {
+        QTest::addColumn<QString>("contenido");
+        QTest::addColumn<double>("tamano");
+        QTest::addColumn<bool>("negrita");
+        QTest::addColumn<bool>("cursiva");
+        for (const QString &t : {QStringLiteral("x15"), QStringLiteral("x17"), QStringLiteral("$ 1.234.567"), QStringLiteral("Total general")}) {
+            QTest::addRow("%s, 9 pt", qPrintable(t)) << t << 9.0 << false << false;
+            QTest::addRow("%s, 14 pt bold italic", qPrintable(t)) << t << 14.0 << true << true;
+            QTest::addRow("%s, 24 pt italic", qPrintable(t)) << t << 24.0 << false << true;
+        }
+    }
+
+    void textoCabeEnSuPropioAncho()
+    {
+        // A text given the width it measures stays on one line, however far its last letter's
+        // ink reaches past its advance (a table column as wide as its widest cell).
+        QFETCH(QString, contenido);
+        QFETCH(double, tamano);
+        QFETCH(bool, negrita);
+        QFETCH(bool, cursiva);
+        const Estilo e{.tamano = tamano, .negrita = negrita, .cursiva = cursiva};
+        const QSizeF suelto = medir(texto(contenido, e), 1e6);
+        QCOMPARE(medir(texto(contenido, e), suelto.width()), suelto);
+        QCOMPARE(medir(texto(QStringLiteral("x"), e), 1e6).height(), suelto.height());
+    }
+
     void textoDeUnaLineaSeCorta()
     {
         const QString largo = QStringLiteral("PRECIO UNIT. (SIN IVA) MUY LARGO");

@@ -650,6 +650,27 @@ private slots:
                  QByteArray("/api/productos/inventario/4?page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=TODOS"));
     }
 
+    void totalContadoHastaUnTope()
+    {
+        // A search matching very many products is counted up to a cap: the card says so.
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        guion.responder([&](const PeticionSimulada &p) {
+            const bool tope = p.ruta.contains("search=a&");
+            return ServidorSimulado::json(200, QStringLiteral("{\"items\":[{\"id_producto\":1,\"nombre\":\"Arroz\",\"precio_venta\":1800}],"
+                                                              "\"total\":%1,\"total_exacto\":%2,\"page\":1,\"per_page\":50,\"total_pages\":%3}")
+                                                   .arg(tope ? 10000 : 1).arg(tope ? "false" : "true").arg(tope ? 200 : 1)
+                                                   .toUtf8());
+        });
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(s.cargada());
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1 producto"));
+        auto *buscador = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarProductos"));
+        QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("a")); }));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("Más de 10000 productos"));
+    }
+
     void respuestasAdelantadasSeDescartan()
     {
         // The answer to "ca" arrives after the one to "cafe": the screen keeps showing "cafe".

@@ -3,9 +3,12 @@
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
 #include "core/base_datos.h"
+#include "modulos/productos.h"
+#include "modulos/stock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrlQuery>
 #include <map>
@@ -344,6 +347,75 @@ private slots:
         QCOMPARE(mucho.value(QStringLiteral("margen")).toDouble(), 52.39);
         const QJsonObject inact = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=INACTIVOS"));
         QCOMPARE(nombres(inact.value(QStringLiteral("items")).toArray()), QStringList{QStringLiteral("Retirado")});
+    }
+
+    void resumenGuardadoAlDia()
+    {
+        // The cards' figures are kept by the writes themselves; after any mix of changes, made
+        // however (here straight in the database, with stocks of six decimals and costs in cents
+        // that round either way), they equal the figures computed product by product.
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        BaseDatos &db = en.srv.db();
+        QRandomGenerator rng(12);
+        QList<qint64> ids;
+        const auto aleatorioStock = [&] { return stock::redondear(double(rng.bounded(-2000000, 40000000)) / 1e6 * (rng.bounded(4) == 0 ? 997 : 1)); };
+        const auto aleatorioCosto = [&] { return qint64(rng.bounded(0, 250000000)); };
+        const auto comparar = [&] {
+            const QJsonObject s = pagina(en, n, QStringLiteral("page=1&per_page=1")).value(QStringLiteral("resumen")).toObject();
+            qint64 total = 0, activos = 0, bajo = 0, conStock = 0, inversion = 0;
+            const QJsonArray filas = db.filas(QStringLiteral("SELECT activo, stock_actual, costo_unitario FROM productos WHERE id_negocio = :n"),
+                                              {{":n", n.idNegocio}});
+            for (const QJsonValue &v : filas) {
+                const QJsonObject f = v.toObject();
+                const bool activo = f.value(QStringLiteral("activo")).toInteger() == 1;
+                const double st = f.value(QStringLiteral("stock_actual")).toDouble();
+                ++total;
+                activos += activo;
+                bajo += activo && st <= 5;
+                conStock += activo && st > 0;
+                if (activo)
+                    inversion += productos::valorDeStock(st, f.value(QStringLiteral("costo_unitario")).toInteger()).centavos();
+            }
+            QCOMPARE(s.value(QStringLiteral("total_productos")).toInteger(), total);
+            QCOMPARE(s.value(QStringLiteral("activos")).toInteger(), activos);
+            QCOMPARE(s.value(QStringLiteral("bajo_stock")).toInteger(), bajo);
+            QCOMPARE(s.value(QStringLiteral("productos_con_stock")).toInteger(), conStock);
+            QCOMPARE(qRound64(s.value(QStringLiteral("inversion_costo")).toDouble() * 100), inversion);
+        };
+        for (int paso = 0; paso < 300; ++paso) {
+            const int que = ids.size() < 5 ? 0 : int(rng.bounded(6));
+            const qint64 id = ids.isEmpty() ? 0 : ids.at(int(rng.bounded(int(ids.size()))));
+            if (que == 0) {
+                ids << db.insertar(QStringLiteral(
+                    "INSERT INTO productos (id_negocio, codigo_comercial, nombre, nombre_orden, costo_unitario, stock_actual, activo, "
+                    "permite_menudeo, creado_en, actualizado_en) VALUES (:n, :c, 'x', 'x', :cu, :s, :a, :m, '2026-01-01T00:00:00', "
+                    "'2026-01-01T00:00:00') RETURNING id_producto"),
+                    {{":n", n.idNegocio}, {":c", QStringLiteral("R-%1").arg(paso)}, {":cu", aleatorioCosto()}, {":s", aleatorioStock()},
+                     {":a", int(rng.bounded(5) != 0)}, {":m", int(rng.bounded(2))}});
+            } else if (que == 1 || que == 2) {
+                db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = :s WHERE id_producto = :i"), {{":s", aleatorioStock()}, {":i", id}});
+            } else if (que == 3) {
+                db.ejecutar(QStringLiteral("UPDATE productos SET costo_unitario = :c WHERE id_producto = :i"), {{":c", aleatorioCosto()}, {":i", id}});
+            } else if (que == 4) {
+                db.ejecutar(QStringLiteral("UPDATE productos SET activo = 1 - activo WHERE id_producto = :i"), {{":i", id}});
+            } else {
+                db.ejecutar(QStringLiteral("DELETE FROM productos WHERE id_producto = :i"), {{":i", id}});
+                ids.removeOne(id);
+            }
+            if (paso % 100 == 99)
+                comparar();
+        }
+        // And through the API: a product with a fractional opening stock, edited and deleted.
+        const qint64 api = crear(en, n, cuerpoProducto(QStringLiteral("Granel"), 5000, {{QStringLiteral("stock_inicial"), 2.345678},
+                                                                                        {QStringLiteral("costo_unitario"), 1234.57}}));
+        QVERIFY(api > 0);
+        comparar();
+        QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(api), {{QStringLiteral("costo_unitario"), 99.99}}, n.access).status, 200);
+        comparar();
+        QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(api), n.access).status, 200);
+        comparar();
     }
 
     void desactivarConMovimientosYReactivar()

@@ -7,6 +7,7 @@
 #include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/http.h"
+#include "core/seguridad.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -240,6 +241,43 @@ private slots:
         }
         QVERIFY(rutasConDerecho > 40);
         QCOMPARE(huellaDe(b_.idNegocio), antes);
+    }
+
+    // Every reading route, called by b_'s administrator and by the super administrator, runs
+    // whole on a read-only connection (the kind the reading threads hold): none of them comes to
+    // write, so none is redone on the writing connection.
+    void lecturasSinEscribir()
+    {
+        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
+                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
+        QCOMPARE(s.status, 200);
+        const QString super = s.json.value(QStringLiteral("access_token")).toString();
+        OpcionesBaseDatos opciones;
+        opciones.soloLectura = true;
+        BaseDatos lector(srv_->urlBaseDatos(), QStringLiteral("rutas-lector"), opciones);
+        QStringList escriben;
+        int lecturas = 0;
+        for (const Ruta &r : rutas().rutas()) {
+            if (r.metodo != QStringLiteral("GET"))
+                continue;
+            ++lecturas;
+            const QString token = r.acceso.tipo() == Acceso::Tipo::Super ? super : b_.access;
+            Solicitud sol;
+            sol.metodo = r.metodo;
+            sol.ruta = camino(r);
+            sol.ipRemota = QStringLiteral("127.0.0.1");
+            sol.cabeceras.insert("authorization", "Bearer " + token.toUtf8());
+            try {
+                const Respuesta res = srv_->servidor().atender(sol, lector);
+                QVERIFY2(res.status < 500, qPrintable(QStringLiteral("%1 -> %2").arg(sol.ruta).arg(res.status)));
+            } catch (const EscrituraEnLectura &) {
+                escriben << r.patron;
+            } catch (const seguridad::ClavesPendientes &) {
+                // Waits for a password hash: such a read runs on the writing connection anyway.
+            }
+        }
+        QVERIFY(lecturas > 40);
+        QCOMPARE(escriben, QStringList());
     }
 };
 

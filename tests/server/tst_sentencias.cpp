@@ -51,6 +51,27 @@ private slots:
         QCOMPARE(db.fila(todas, {{":d", 3}})->value(QStringLiteral("id")).toInteger(), 3);
     }
 
+    void filasDelMismoTextoConOtroFormato()
+    {
+        // How rows become JSON is kept per text: a run with another format converts its own way,
+        // and a name given twice keeps its last column.
+        BaseDatos &db = srv_->db();
+        const QString texto = QStringLiteral("SELECT id, marca, id * 250 AS precio_venta, marca AS id FROM prueba_sentencias WHERE id = :i");
+        const FormatoFila formato({QStringLiteral("marca")});
+        for (int ronda = 0; ronda < 2; ++ronda) {
+            const QJsonObject crudo = *db.fila(texto, {{":i", 2}});
+            QCOMPARE(crudo.value(QStringLiteral("id")).toInteger(), 2);    // marca of row 2
+            QCOMPARE(crudo.value(QStringLiteral("marca")).toInteger(), 2);
+            QCOMPARE(crudo.value(QStringLiteral("precio_venta")).toInteger(), 500); // cents
+            const QJsonArray conFormato = db.filas(texto, {{":i", 2}}, formato);
+            QCOMPARE(conFormato.size(), 1);
+            const QJsonObject o = conFormato.first().toObject();
+            QCOMPARE(o.keys(), crudo.keys());
+            QCOMPARE(o.value(QStringLiteral("marca")), QJsonValue(true));
+            QCOMPARE(o.value(QStringLiteral("precio_venta")).toDouble(), 5.0); // pesos
+        }
+    }
+
     void muchasSentenciasDistintas()
     {
         // More texts than the cache keeps: every one still answers right.

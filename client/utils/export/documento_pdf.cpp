@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPaintDevice>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <qrencode.h>
@@ -288,31 +289,17 @@ public:
 
     Dispuesto disponer(double min, double max) const override
     {
-        auto layout = crear(ajustar_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        // The line breaker also counts the ink of the last glyph past its advance; a little slack
-        // keeps a text (or a word) measured to fit exactly from breaking before its last letter.
-        const double anchoLinea = ajustar_ ? std::max(0.0, max) + kHolgura : kInfinito;
-        struct Linea {
-            QTextLine l;
-            double ancho;
-            double arriba;
-            double ascenso;
-        };
-        std::vector<Linea> lineas;
-        double y = 0, mayor = 0;
-        layout->beginLayout();
-        for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
-            l.setLineWidth(anchoLinea < kInfinito ? anchoLinea : 1e7);
-            const double tam = l.ascent() / ascensoQtPorPunto();
-            const double asc = tam * kAscenso, desc = tam * kDescenso;
-            const double ancho = anchoOcupado(l);
-            lineas.push_back({l, ancho, y, asc});
-            y += asc + desc;
-            mayor = std::max(mayor, ancho);
-        }
-        layout->endLayout();
-        const double w = std::clamp(mayor, min, std::max(min, max));
-        for (Linea &ln : lineas) {
+        // The text is measured once, on one line per explicit break (Medida); that layout is
+        // reused whenever the text fits the width given, which in tables and rows laid out at the
+        // content's own width is nearly always. Only a text that must wrap is laid out again.
+        const Medida &m = medida();
+        std::shared_ptr<const Lineas> lineas = m.libre;
+        if (ajustar_ && m.natural + kMargenTinta > std::max(0.0, max) + kHolgura)
+            lineas = disponerLineas(crear(QTextOption::WrapAtWordBoundaryOrAnywhere), std::max(0.0, max) + kHolgura);
+        const double w = std::clamp(lineas->mayor, min, std::max(min, max));
+        std::vector<double> xs;
+        xs.reserve(lineas->lineas.size());
+        for (const Linea &ln : lineas->lineas) {
             double x = 0;
             if (ln.ancho < w) {
                 if (alineacion_ == Alineacion::centro)
@@ -320,17 +307,17 @@ public:
                 else if (alineacion_ == Alineacion::derecha)
                     x = w - ln.ancho;
             }
-            ln.l.setPosition(QPointF(x, ln.arriba + ln.ascenso - ln.l.ascent()));
+            xs.push_back(x);
         }
-        const bool recortar = !ajustar_ && mayor > w + 0.01;
-        const QSizeF tam(w, y);
-        std::shared_ptr<QTextLayout> compartido(std::move(layout));
-        return {tam, [compartido, tam, recortar](QPainter &p, QPointF o) {
+        const bool recortar = !ajustar_ && lineas->mayor > w + 0.01;
+        const QSizeF tam(w, lineas->alto);
+        return {tam, [lineas, xs = std::move(xs), tam, recortar](QPainter &p, QPointF o) {
                     if (recortar) {
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
-                    compartido->draw(&p, o);
+                    for (size_t i = 0; i < xs.size(); ++i)
+                        lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));
                     if (recortar)
                         p.restore();
                 }};
@@ -341,11 +328,78 @@ protected:
     {
         if (!ajustar_)
             return 0;
-        return mayorLinea(true);
+        // The widest piece between two places where a line may break, on the measured layout.
+        const Medida &m = medida();
+        QTextBoundaryFinder cortes(QTextBoundaryFinder::Line, texto_);
+        double mayor = 0;
+        for (qsizetype inicio = 0, fin = cortes.toNextBoundary(); fin > 0 && inicio < texto_.size();
+             inicio = fin, fin = cortes.toNextBoundary())
+            mayor = std::max(mayor, m.anchoTramo(int(inicio), int(fin), *this));
+        return mayor;
     }
-    double calcularNatural() const override { return mayorLinea(false); }
+    double calcularNatural() const override { return medida().natural; }
 
 private:
+    // The line breaker also counts the ink of the last glyph past its advance: a text is taken
+    // to fit without wrapping only when it does with this much to spare.
+    static constexpr double kMargenTinta = 1.0;
+
+    struct Linea {
+        QTextLine l;
+        double ancho;   // without trailing blanks
+    };
+    // Lines laid out, each placed at its height (x 0: the alignment is applied when painting).
+    struct Lineas {
+        std::unique_ptr<QTextLayout> layout;
+        std::vector<Linea> lineas;
+        double mayor = 0;
+        double alto = 0;
+    };
+    struct Medida {
+        std::shared_ptr<const Lineas> libre;   // unwrapped: one line per explicit break
+        double natural = 0;
+        double anchoTramo(int inicio, int fin, const NodoTexto &t) const
+        {
+            fin = t.finSinBlancos(inicio, fin);
+            if (fin <= inicio)
+                return 0;
+            const QTextLine l = libre->layout->lineForTextPosition(inicio);
+            return l.isValid() ? l.cursorToX(fin) - l.cursorToX(inicio) : 0;
+        }
+    };
+
+    const Medida &medida() const
+    {
+        if (!medida_) {
+            Medida m;
+            m.libre = disponerLineas(crear(QTextOption::NoWrap), kInfinito);
+            m.natural = m.libre->mayor;
+            medida_ = std::move(m);
+        }
+        return *medida_;
+    }
+
+    std::shared_ptr<const Lineas> disponerLineas(std::unique_ptr<QTextLayout> layout, double anchoLinea) const
+    {
+        auto r = std::make_shared<Lineas>();
+        double y = 0;
+        layout->beginLayout();
+        for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
+            l.setLineWidth(anchoLinea < kInfinito ? anchoLinea : 1e7);
+            const double tam = l.ascent() / ascensoQtPorPunto();
+            const double asc = tam * kAscenso, desc = tam * kDescenso;
+            const double ancho = anchoOcupado(l);
+            l.setPosition(QPointF(0, y + asc - l.ascent()));
+            r->lineas.push_back({l, ancho});
+            y += asc + desc;
+            r->mayor = std::max(r->mayor, ancho);
+        }
+        layout->endLayout();
+        r->alto = y;
+        r->layout = std::move(layout);
+        return r;
+    }
+
     std::unique_ptr<QTextLayout> crear(QTextOption::WrapMode modo) const
     {
         auto l = std::make_unique<QTextLayout>(texto_, fuente_, const_cast<QPaintDevice *>(dispositivo()));
@@ -376,45 +430,12 @@ private:
         return std::max(0.0, l.cursorToX(fin) - l.cursorToX(l.textStart()));
     }
 
-    // The widest line without wrapping (natural), or the widest word (minimum): the words are
-    // found by wrapping at width 0 and measured on the unwrapped text.
-    double mayorLinea(bool minimo) const
-    {
-        auto libre = crear(QTextOption::NoWrap);
-        libre->beginLayout();
-        for (QTextLine l = libre->createLine(); l.isValid(); l = libre->createLine())
-            l.setLineWidth(1e7);
-        libre->endLayout();
-        QList<std::pair<int, int>> tramos;
-        if (minimo) {
-            auto palabras = crear(QTextOption::WordWrap);
-            palabras->beginLayout();
-            for (QTextLine l = palabras->createLine(); l.isValid(); l = palabras->createLine()) {
-                l.setLineWidth(0);
-                tramos.append({l.textStart(), l.textStart() + l.textLength()});
-            }
-            palabras->endLayout();
-        } else {
-            for (int i = 0; i < libre->lineCount(); ++i)
-                tramos.append({libre->lineAt(i).textStart(), libre->lineAt(i).textStart() + libre->lineAt(i).textLength()});
-        }
-        double mayor = 0;
-        for (const auto &[inicio, finTramo] : tramos) {
-            const int fin = finSinBlancos(inicio, finTramo);
-            if (fin <= inicio)
-                continue;
-            const QTextLine l = libre->lineForTextPosition(inicio);
-            if (l.isValid())
-                mayor = std::max(mayor, l.cursorToX(fin) - l.cursorToX(inicio));
-        }
-        return mayor;
-    }
-
     QString texto_;
     QFont fuente_;
     QList<QTextLayout::FormatRange> formatos_;
     Alineacion alineacion_;
     bool ajustar_;
+    mutable std::optional<Medida> medida_;
 };
 
 // ---- Gaps, rules, canvases, images, QR, breaks ----
@@ -892,11 +913,14 @@ public:
     {
         const int n = int(op_.columnas.size());
         const double pad = op_.rellenoCelda.horizontal();
+        // The cells' own widths only shape intrinsic columns (flex ones share by weight alone).
+        const bool conIntrinsecas = std::any_of(op_.columnas.cbegin(), op_.columnas.cend(),
+                                                [](const AnchoColumna &a) { return a.tipo == AnchoColumna::Tipo::intrinseco; });
         QList<Pista> pistas;
         for (int c = 0; c < n; ++c) {
             const AnchoColumna &a = op_.columnas[c];
             double mn = 0, nat = 0;
-            if (a.tipo != AnchoColumna::Tipo::fijo) {
+            if (a.tipo != AnchoColumna::Tipo::fijo && conIntrinsecas) {
                 for (const FilaTabla &f : filas_) {
                     if (c < f.celdas.size() && !f.celdas[c].esNulo()) {
                         mn = std::max(mn, f.celdas[c].impl()->anchoMinimo());

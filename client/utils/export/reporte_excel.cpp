@@ -10,6 +10,20 @@
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 
+// How a column's values are written, decided once from its type.
+enum class Clase { numero, fecha, texto };
+Clase claseDe(const QString &tipo)
+{
+    if (tipo == s("moneda") || tipo == s("numero") || tipo == s("porcentaje"))
+        return Clase::numero;
+    return tipo == s("fecha") ? Clase::fecha : Clase::texto;
+}
+
+uint8_t alineacionDe(const QString &alinear)
+{
+    return alinear == s("der") ? LXW_ALIGN_RIGHT : alinear == s("centro") ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT;
+}
+
 // The sheet being written, with its formats made once per (bold, italic, alignment).
 class Hoja {
 public:
@@ -17,27 +31,25 @@ public:
 
     void escribir(int fila, int col, const QVariant &v, bool negrita, bool cursiva, const QString &alinear)
     {
-        lxw_format *f = formato(negrita, cursiva, alinear);
+        lxw_format *f = formato(negrita, cursiva, alineacionDe(alinear));
         if (v.typeId() == QMetaType::Double)
-            worksheet_write_number(hoja_, lxw_row_t(fila), lxw_col_t(col), v.toDouble(), f);
+            numero(fila, col, v.toDouble(), f);
         else
-            worksheet_write_string(hoja_, lxw_row_t(fila), lxw_col_t(col), v.toString().toUtf8().constData(), f);
+            texto(fila, col, v.toString(), f);
     }
-    // A plain text cell (title lines): no style at all.
-    void texto(int fila, int col, const QString &t)
+    void numero(int fila, int col, double v, lxw_format *f) { worksheet_write_number(hoja_, lxw_row_t(fila), lxw_col_t(col), v, f); }
+    void texto(int fila, int col, const QString &t, lxw_format *f = nullptr)
     {
-        worksheet_write_string(hoja_, lxw_row_t(fila), lxw_col_t(col), t.toUtf8().constData(), nullptr);
+        worksheet_write_string(hoja_, lxw_row_t(fila), lxw_col_t(col), t.toUtf8().constData(), f);
     }
     // Style without value (a totals cell of a column without total).
     void vacia(int fila, int col, bool negrita, const QString &alinear)
     {
-        worksheet_write_blank(hoja_, lxw_row_t(fila), lxw_col_t(col), formato(negrita, false, alinear));
+        worksheet_write_blank(hoja_, lxw_row_t(fila), lxw_col_t(col), formato(negrita, false, alineacionDe(alinear)));
     }
 
-private:
-    lxw_format *formato(bool negrita, bool cursiva, const QString &alinear)
+    lxw_format *formato(bool negrita, bool cursiva, uint8_t al)
     {
-        const uint8_t al = alinear == s("der") ? LXW_ALIGN_RIGHT : alinear == s("centro") ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT;
         const int clave = (negrita ? 1 : 0) | (cursiva ? 2 : 0) | (al << 2);
         if (lxw_format *f = formatos_.value(clave))
             return f;
@@ -51,12 +63,57 @@ private:
         return f;
     }
 
+private:
     lxw_workbook *libro_;
     lxw_worksheet *hoja_;
     QHash<int, lxw_format *> formatos_;
 };
 
-int escribirDetalle(Hoja &h, int a, const DetallePorFila &det, const QJsonObject &fila)
+// The columns of a table as the row loop writes them: key, value class and the format of each
+// (emphasised, informative) combination, all resolved before the first row.
+struct ColumnaHoja {
+    QString clave;
+    QString tipo;
+    Clase clase;
+    lxw_format *formatos[4]; // [destacada * 2 + informativa]
+};
+
+QList<ColumnaHoja> planDe(Hoja &h, const QList<ReporteColumna> &cols)
+{
+    QList<ColumnaHoja> plan;
+    for (const ReporteColumna &c : cols) {
+        const uint8_t al = alineacionDe(c.alinear);
+        plan.append({c.clave, c.tipo, claseDe(c.tipo),
+                     {h.formato(false, false, al), h.formato(false, true, al), h.formato(true, false, al), h.formato(true, true, al)}});
+    }
+    return plan;
+}
+
+// One row of a table: numbers as numbers, dates as dd/MM/yyyy, anything else as its text (an
+// absent key as an empty text).
+void escribirFila(Hoja &h, int fila, int primera, const QList<ColumnaHoja> &plan, const QJsonObject &f, bool destacada, bool informativa)
+{
+    const int estilo = (destacada ? 2 : 0) + (informativa ? 1 : 0);
+    for (int i = 0; i < plan.size(); ++i) {
+        const ColumnaHoja &c = plan.at(i);
+        lxw_format *formato = c.formatos[estilo];
+        const auto it = f.constFind(c.clave);
+        if (it == f.constEnd() || it->isNull() || it->isUndefined()) {
+            h.texto(fila, primera + i, QString(), formato);
+            continue;
+        }
+        const QJsonValue v = *it;
+        if (c.clase == Clase::numero) {
+            if (const auto n = ReporteData::numeroDe(v)) {
+                h.numero(fila, primera + i, *n, formato);
+                continue;
+            }
+        }
+        h.texto(fila, primera + i, c.clase == Clase::fecha ? ReporteData::formatear(v, c.tipo) : ReporteData::textoDe(v), formato);
+    }
+}
+
+int escribirDetalle(Hoja &h, int a, const DetallePorFila &det, const QList<ColumnaHoja> &plan, const QJsonObject &fila)
 {
     if (const auto nota = DetallePorFila::notaDe(fila)) {
         h.escribir(a, 1, *nota, false, true, s("izq"));
@@ -68,15 +125,8 @@ int escribirDetalle(Hoja &h, int a, const DetallePorFila &det, const QJsonObject
     for (int i = 0; i < det.columnas.size(); ++i)
         h.escribir(a, i + 1, det.columnas.at(i).etiqueta, false, true, det.columnas.at(i).alinear);
     ++a;
-    for (const QJsonObject &d : filas) {
-        const bool dest = ReporteData::esDestacada(d);
-        for (int j = 0; j < det.columnas.size(); ++j) {
-            const ReporteColumna &c = det.columnas.at(j);
-            h.escribir(a, j + 1, d.contains(c.clave) ? ReporteExcel::_valor(d.value(c.clave), c.tipo) : QVariant(QString()), dest, false,
-                       c.alinear);
-        }
-        ++a;
-    }
+    for (const QJsonObject &d : filas)
+        escribirFila(h, a++, 1, plan, d, ReporteData::esDestacada(d), false);
     return a;
 }
 
@@ -85,17 +135,13 @@ int escribirTabla(Hoja &h, int a, const QList<ReporteColumna> &cols, const QList
 {
     for (int i = 0; i < cols.size(); ++i)
         h.escribir(a, i, cols.at(i).etiqueta, true, false, cols.at(i).alinear);
+    const QList<ColumnaHoja> plan = planDe(h, cols);
+    const QList<ColumnaHoja> planDetalle = det ? planDe(h, det->columnas) : QList<ColumnaHoja>();
     int r = a + 1;
     for (const QJsonObject &f : filas) {
-        const bool dest = ReporteData::esDestacada(f);
-        const bool inf = ReporteData::esInformativa(f);
-        for (int i = 0; i < cols.size(); ++i) {
-            const ReporteColumna &c = cols.at(i);
-            h.escribir(r, i, f.contains(c.clave) ? ReporteExcel::_valor(f.value(c.clave), c.tipo) : QVariant(QString()), dest, inf, c.alinear);
-        }
-        ++r;
+        escribirFila(h, r++, 0, plan, f, ReporteData::esDestacada(f), ReporteData::esInformativa(f));
         if (det && DetallePorFila::tiene(f))
-            r = escribirDetalle(h, r, *det, f);
+            r = escribirDetalle(h, r, *det, planDetalle, f);
     }
     if (totales.isEmpty())
         return r;
@@ -158,11 +204,12 @@ QVariant ReporteExcel::_valor(const QJsonValue &valor, const QString &tipo)
 {
     if (valor.isNull() || valor.isUndefined())
         return QString();
-    if (tipo == s("moneda") || tipo == s("numero") || tipo == s("porcentaje")) {
+    const Clase clase = claseDe(tipo);
+    if (clase == Clase::numero) {
         if (const auto n = ReporteData::numeroDe(valor))
             return *n;
     }
-    if (tipo == s("fecha"))
+    if (clase == Clase::fecha)
         return ReporteData::formatear(valor, tipo);
     return ReporteData::textoDe(valor);
 }

@@ -1,0 +1,49 @@
+// Answers are written by core/json_salida: the same bytes as QJsonDocument::toJson(Compact) for
+// every kind of value a record holds (escapes, accents, characters beyond the first plane, lone
+// surrogates, integers past 2^53, fractions, nested lists).
+#include "core/json_salida.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+class PruebaJsonSalida : public QObject {
+    Q_OBJECT
+
+private slots:
+    void igualQueQt_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::newRow("vacío") << QJsonValue(QJsonObject{});
+        QTest::newRow("texto llano") << QJsonValue(QStringLiteral("Arroz Diana 500 g"));
+        QTest::newRow("acentos y eñes") << QJsonValue(QStringLiteral("Ñame, café, pingüino — 5 %"));
+        QTest::newRow("escapes") << QJsonValue(QStringLiteral("comillas \" barra \\ / tab\t fin\n\r\b\f"));
+        QTest::newRow("controles") << QJsonValue(QString::fromUtf16(u"a\u0001b\u001fc\u007fd"));
+        QTest::newRow("fuera del plano básico") << QJsonValue(QString::fromUtf16(u"pago \U0001F4B5 listo"));
+        QTest::newRow("sustituto suelto alto") << QJsonValue(QString(QChar(0xd83d)) + QStringLiteral("x"));
+        QTest::newRow("sustituto suelto al final") << QJsonValue(QStringLiteral("x") + QChar(0xd83d));
+        QTest::newRow("sustituto bajo suelto") << QJsonValue(QString(QChar(0xdc00)));
+        QTest::newRow("no carácter") << QJsonValue(QString(QChar(0xfffe)) + QChar(0xffff));
+        QTest::newRow("enteros") << QJsonValue(QJsonArray{0, -1, qint64(9007199254740993), qint64(-9223372036854775807LL), 2147483648LL});
+        QTest::newRow("fracciones") << QJsonValue(QJsonArray{0.1, 1234.5, -0.000001, 1e21, 1.5e-7, 3.0, 123456789.125, 19.99});
+        QTest::newRow("no finitos") << QJsonValue(QJsonArray{std::numeric_limits<double>::infinity(), std::nan("")});
+        QTest::newRow("booleanos y nulos") << QJsonValue(QJsonObject{{QStringLiteral("a"), true}, {QStringLiteral("b"), false},
+                                                                      {QStringLiteral("c"), QJsonValue::Null}});
+        QTest::newRow("anidado") << QJsonValue(QJsonObject{
+            {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("nombre"), QStringLiteral("Café")}, {QStringLiteral("precio"), 18000}},
+                                                 QJsonArray{}, QJsonObject{}}},
+            {QStringLiteral("clave \"rara\"\n"), QJsonArray{QJsonArray{1, 2}, QStringLiteral("ü")}},
+            {QStringLiteral("total"), 2}, {QStringLiteral("page"), 1}});
+    }
+
+    void igualQueQt()
+    {
+        QFETCH(QJsonValue, valor);
+        const QJsonObject o = valor.isObject() ? valor.toObject() : QJsonObject{{QStringLiteral("v"), valor}};
+        QCOMPARE(json_salida::compacto(o), QJsonDocument(o).toJson(QJsonDocument::Compact));
+        const QJsonArray a = valor.isArray() ? valor.toArray() : QJsonArray{valor};
+        QCOMPARE(json_salida::compacto(a), QJsonDocument(a).toJson(QJsonDocument::Compact));
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaJsonSalida)
+#include "tst_json_salida.moc"
