@@ -1,6 +1,7 @@
 #include "models/ajuste.h"
 
 #include "utils/cantidad.h"
+#include "utils/fechas.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -166,12 +167,7 @@ std::optional<AjusteDetalleLinea> AjusteDetalleLinea::fromJson(const QJsonObject
 
 std::optional<QDateTime> AjusteDocumento::parseFecha(const QJsonValue &v)
 {
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    const QDateTime d = QDateTime::fromString(textoDe(v), Qt::ISODateWithMs);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
+    return fechas::leer(v);
 }
 
 std::optional<AjusteDocumento> AjusteDocumento::fromJson(const QJsonObject &o)

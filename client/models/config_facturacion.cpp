@@ -2,6 +2,7 @@
 
 #include "services/negocio_service.h"
 #include "services/resultado_servicio.h"
+#include "utils/fechas.h"
 #include "utils/modo_negocio.h"
 
 const QList<DocumentoFE> &documentosFE()
@@ -60,7 +61,7 @@ QString RangoNumeracion::etiqueta() const
     if (!desde.isUndefined() && !desde.isNull() && !hasta.isUndefined() && !hasta.isNull())
         partes << config_negocio::textoDe(desde) + QLatin1Char('-') + config_negocio::textoDe(hasta);
     if (const QString f = texto("end_date"); !f.isEmpty())
-        partes << QStringLiteral("vence ") + f;
+        partes << QStringLiteral("vence ") + fechas::textoFecha(QJsonValue(f));
     if (partes.size() < 2)
         if (const QString c = texto("current"); !c.isEmpty())
             partes << QStringLiteral("consecutivo actual ") + c;

@@ -39,7 +39,7 @@ struct RangoNumeracion {
     QVariant id() const;
     // Not inactive, not expired, and its `document` names the kind (plain lower-case substrings).
     bool aplicaA(const DocumentoFE &d) const;
-    // "FV · Res. 123 · 1-5000 · vence 2026-12-31"; "Resolución <id>" when it has no part.
+    // "FV · Res. 123 · 1-5000 · vence 31/12/2026"; "Resolución <id>" when it has no part.
     QString etiqueta() const;
 };
 

@@ -3,6 +3,7 @@
 #include "utils/cantidad.h"
 #include "utils/fechas.h"
 #include "utils/moneda.h"
+#include "utils/fechas.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -17,6 +17,7 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
+#include "utils/fechas.h"
 
 namespace {
 const QString kLista = QStringLiteral("ajustes");
@@ -64,7 +65,7 @@ QList<AppTableColumn> AjusteInventarioScreen::columnas(bool multisede)
 
 QString AjusteInventarioScreen::fechaCorta(const std::optional<QDateTime> &fecha)
 {
-    return fecha ? fecha->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("-");
+    return fecha ? fechas::textoFechaHora(*fecha) : QStringLiteral("-");
 }
 
 QString AjusteInventarioScreen::textoNeto(const QJsonObject &stats)

@@ -11,6 +11,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_table_view.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -158,6 +159,7 @@ void CajaMovimientosScreen::pintar()
     col->addWidget(cab);
 
     auto *scroll = new QScrollArea(w);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -214,35 +216,39 @@ QWidget *CajaMovimientosScreen::listaMovimientos()
         l->setContentsMargins(0, 40, 0, 0);
         return l;
     }
-    auto *card = new AppCard;
+    auto *card = new AppCard(QMargins(2, 2, 2, 4));
     card->setObjectName(QStringLiteral("tablaMovimientos"));
-    card->contenido()->setSpacing(0);
-    card->contenido()->addWidget(new AppTableHeader(columnas(), card));
-    const QFont normal = AppType::fuente(AppTextStyle::body);
-    QFont fuerte = normal;
-    fuerte.setWeight(QFont::DemiBold);
-    const QFont pequena = AppType::fuente(AppTextStyle::caption);
-    int i = 0;
-    for (const QJsonObject &f : filas) {
-        auto *fila = new AppTableRow(columnas(), card);
-        fila->setObjectName(QStringLiteral("movimiento_%1").arg(i++));
-        fila->setDivider(i < filas.size());
-        const auto texto = [](const QJsonValue &v) {
-            const QString t = v.isString() ? v.toString() : (v.isDouble() ? v.toVariant().toString() : QString());
-            return t.isEmpty() ? QStringLiteral("-") : t;
-        };
-        fila->setCell(0, new AppCellLabel(fechas::textoFechaHora(f.value(QStringLiteral("fecha"))), pequena, &OrvaneColors::text3));
-        fila->setCell(1, new AppCellLabel(texto(f.value(QStringLiteral("origen"))), normal, &OrvaneColors::text2));
-        fila->setCell(2, new AppCellLabel(texto(f.value(QStringLiteral("concepto"))), fuerte, &OrvaneColors::text1));
-        const double entrada = lectura::numero(f.value(QStringLiteral("entrada")));
-        const double salida = lectura::numero(f.value(QStringLiteral("salida")));
-        fila->setCell(3, new AppCellLabel(entrada > 0 ? moneda::formatoMoneda(entrada) : QStringLiteral("-"), fuerte,
-                                          entrada > 0 ? &OrvaneColors::success : &OrvaneColors::text3, Qt::AlignRight));
-        fila->setCell(4, new AppCellLabel(salida > 0 ? moneda::formatoMoneda(salida) : QStringLiteral("-"), fuerte,
-                                          salida > 0 ? &OrvaneColors::danger : &OrvaneColors::text3, Qt::AlignRight));
-        fila->setCell(5, new AppCellLabel(moneda::formatoMoneda(lectura::numero(f.value(QStringLiteral("saldo")))), fuerte,
-                                          &OrvaneColors::text1, Qt::AlignRight));
-        card->contenido()->addWidget(fila);
-    }
+    auto *modelo = new ModeloFilas<QJsonObject>(
+        columnas(),
+        {.celda = [](const QJsonObject &f, int columna) -> AppCelda {
+             const auto texto = [](const QJsonValue &v) {
+                 const QString t = v.isString() ? v.toString() : (v.isDouble() ? v.toVariant().toString() : QString());
+                 return t.isEmpty() ? QStringLiteral("-") : t;
+             };
+             const auto monto = [](double valor, RolColor color) {
+                 return valor > 0 ? AppCelda::de(moneda::formatoMoneda(valor), 600, color) : AppCelda::de(QStringLiteral("-"), 600, &OrvaneColors::text3);
+             };
+             switch (columna) {
+             case 0:
+                 return AppCelda::de(fechas::textoFechaHora(f.value(QStringLiteral("fecha"))), 400, &OrvaneColors::text3, 12).llamada(QStringLiteral("fecha"));
+             case 1:
+                 return AppCelda::de(texto(f.value(QStringLiteral("origen"))), 400, &OrvaneColors::text2).llamada(QStringLiteral("origen"));
+             case 2:
+                 return AppCelda::de(texto(f.value(QStringLiteral("concepto"))), 600).llamada(QStringLiteral("concepto"));
+             case 3:
+                 return monto(lectura::numero(f.value(QStringLiteral("entrada"))), &OrvaneColors::success).llamada(QStringLiteral("entrada"));
+             case 4:
+                 return monto(lectura::numero(f.value(QStringLiteral("salida"))), &OrvaneColors::danger).llamada(QStringLiteral("salida"));
+             default:
+                 return AppCelda::de(moneda::formatoMoneda(lectura::numero(f.value(QStringLiteral("saldo")))), 600).llamada(QStringLiteral("saldo"));
+             }
+         }},
+        card);
+    modelo->setFilas(filas);
+    auto *vista = new AppTableView(card);
+    vista->setObjectName(QStringLiteral("filasMovimientos"));
+    vista->setAjustarAlContenido(true);
+    vista->setModel(modelo);
+    card->contenido()->addWidget(vista);
     return card;
 }

@@ -71,6 +71,7 @@ CambiarPasswordObligatorioScreen::CambiarPasswordObligatorioScreen(AmbitoRaiz &a
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     raiz->addWidget(scroll);

@@ -16,6 +16,7 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
+#include "widgets/shared/orvane_toast.h"
 
 namespace {
 const QString kLista = QStringLiteral("clientes");
@@ -68,7 +69,7 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent)
     cabecera->addAction(nuevo);
     kpiTotal_ = new AppKpiCard(QStringLiteral("Total clientes"), QStringLiteral("0"), QStringLiteral("users"));
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
-    kpiNuevos_ = new AppKpiCard(QStringLiteral("Nuevos este mes"), QStringLiteral("+ 0"), QStringLiteral("user-plus"));
+    kpiNuevos_ = new AppKpiCard(QStringLiteral("Nuevos este mes"), QStringLiteral("+0"), QStringLiteral("user-plus"));
     kpiNuevos_->setObjectName(QStringLiteral("kpiNuevos"));
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiNuevos_);
@@ -98,7 +99,7 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent)
                .acciones = [this](const QJsonObject &o) { return acciones(o); }});
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
-        kpiNuevos_->setValue(QStringLiteral("+ ") + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
+        kpiNuevos_->setValue(QStringLiteral("+") + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
     });
     iniciar();
 }
@@ -106,9 +107,12 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent)
 void ClientesScreen::abrirModal(std::optional<QJsonObject> cliente)
 {
     QPointer<ClientesScreen> yo(this);
-    ClienteModal::show(this, [yo](const QJsonObject &) {
-        if (yo)
-            yo->recargar();
+    const bool nuevo = !cliente;
+    ClienteModal::show(this, [yo, nuevo](const QJsonObject &) {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, nuevo ? QStringLiteral("Cliente registrado") : QStringLiteral("Cliente actualizado"));
+        yo->recargar();
     }, ambito_, std::move(cliente));
 }
 

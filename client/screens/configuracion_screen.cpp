@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -30,6 +31,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_motion.h"
 #include "theme/orvane_colors.h"
+#include "utils/cantidad.h"
 #include "utils/modo_negocio.h"
 #include "utils/export/plantilla_importacion.h"
 #include "utils/moneda.h"
@@ -140,6 +142,17 @@ void mostrarLegal(QWidget *contexto, QString slug)
 }
 
 // ------------------------------------------------------------------ option row
+
+OpcionConfiguracion *OpcionConfiguracion::soloLectura()
+{
+    final_->setIcono(QStringLiteral("caret-right"));
+    return this;
+}
+
+char32_t OpcionConfiguracion::iconoFinal() const
+{
+    return final_->codigo();
+}
 
 OpcionConfiguracion::OpcionConfiguracion(const QString &icono, const QString &titulo, const QString &subtitulo,
                                          std::function<void()> accion, QWidget *parent)
@@ -258,7 +271,7 @@ QString ConfiguracionScreen::resumenRetenciones(const QJsonObject &cfg)
     double t = config_negocio::texto(cfg, QStringLiteral("reteiva_tarifa"), QStringLiteral("15")).trimmed().toDouble(&ok);
     if (!ok)
         t = 15;
-    return QStringLiteral("ReteIVA ") + QString::number(t, 'f', 0) + QStringLiteral("% del IVA · ReteICA ")
+    return QStringLiteral("ReteIVA ") + moneda::formatearNumero(t, 0, 2) + QStringLiteral("% del IVA · ReteICA ")
            + (config_negocio::reteicaTransmite(cfg) ? QStringLiteral("se transmite a la DIAN")
                                                     : QStringLiteral("no se transmite a la DIAN todavía"));
 }
@@ -371,6 +384,10 @@ OpcionConfiguracion *ConfiguracionScreen::opcion(const QString &titulo) const
 
 void ConfiguracionScreen::pintar()
 {
+    // A rebuild (a theme or text-size change, a save) keeps the page where the user was reading.
+    int desplazado = 0;
+    if (auto *anterior = qobject_cast<QScrollArea *>(cuerpo_.data()))
+        desplazado = anterior->verticalScrollBar()->value();
     if (cuerpo_) {
         contenedor_->removeWidget(cuerpo_);
         cuerpo_->hide();
@@ -385,6 +402,16 @@ void ConfiguracionScreen::pintar()
         cuerpo_ = c;
     } else {
         cuerpo_ = construir();
+        if (desplazado > 0) {
+            // The new page gets its height with its layout: the position is set back as soon as it fits.
+            QScrollBar *barra = static_cast<QScrollArea *>(cuerpo_.data())->verticalScrollBar();
+            auto *espera = new QObject(barra);   // deleting it ends the wait
+            connect(barra, &QScrollBar::rangeChanged, espera, [barra, desplazado, espera](int, int maximo) {
+                barra->setValue(qMin(desplazado, maximo));
+                if (maximo >= desplazado)
+                    espera->deleteLater();
+            });
+        }
     }
     contenedor_->addWidget(cuerpo_, 1);
 }
@@ -398,6 +425,7 @@ void ConfiguracionScreen::alGuardarConfig(const QJsonObject &config)
 QWidget *ConfiguracionScreen::construir()
 {
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("configuracionScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -442,6 +470,7 @@ QWidget *ConfiguracionScreen::construir()
                 NegocioModal::show(this, *negocio_, [yo](const QJsonObject &guardado) {
                     if (!yo)
                         return;
+                    OrvaneToast::success(yo, QStringLiteral("Información del negocio guardada"));
                     yo->negocio_ = guardado;
                     yo->pintar();
                 });
@@ -614,14 +643,16 @@ QWidget *ConfiguracionScreen::construir()
             {QStringLiteral("Política de Cookies"), QStringLiteral("Almacenamiento local y tecnologías de sesión"), QStringLiteral("cookies")},
         };
         for (const auto &[titulo, sub, slug] : docs)
-            t->agregar(new OpcionConfiguracion(QStringLiteral("scales"), titulo, sub, [this, s = slug] { mostrarLegal(this, s); }, pagina));
+            t->agregar((new OpcionConfiguracion(QStringLiteral("scales"), titulo, sub, [this, s = slug] { mostrarLegal(this, s); }, pagina))
+                           ->soloLectura());
     }
 
     // INFORMACIÓN
     {
         auto [b, t] = grupo(QStringLiteral("INFORMACIÓN"));
-        t->agregar(new OpcionConfiguracion(QStringLiteral("info"), QStringLiteral("Acerca de"), QStringLiteral("Orvane VEL · versión ") + kVersion,
-                                           [this] { acercaDe(); }, pagina));
+        t->agregar((new OpcionConfiguracion(QStringLiteral("info"), QStringLiteral("Acerca de"), QStringLiteral("Orvane VEL · versión ") + kVersion,
+                                            [this] { acercaDe(); }, pagina))
+                       ->soloLectura());
     }
     col->addStretch();
     return scroll;
@@ -667,12 +698,7 @@ void ConfiguracionScreen::editarCotizaciones()
     auto *dias = new AppTextField(QStringLiteral("VIGENCIA POR DEFECTO (DÍAS)"), QStringLiteral("15"), cuerpo);
     dias->setObjectName(QStringLiteral("vigenciaDias"));
     dias->setKeyboardType(Qt::ImhDigitsOnly);
-    dias->setInputFormatters({[](const EdicionTexto &a, const EdicionTexto &n) {
-        for (const QChar ch : n.texto)
-            if (!ch.isDigit())
-                return a;
-        return n;
-    }});
+    dias->setInputFormatters({cantidad::EnteroInputFormatter{}});
     dias->setText(QString::number(qint64(truncado(cfg, QStringLiteral("cotizacion_validez_dias"), 15))));
     col->addWidget(dias);
     auto *ayuda1 = etiqueta(QStringLiteral("Días que la cotización queda vigente desde que se crea. Con 0 vence el mismo día."), 12, 400,

@@ -28,6 +28,10 @@ public:
     OpcionConfiguracion(const QString &icono, const QString &titulo, const QString &subtitulo,
                         std::function<void()> accion, QWidget *parent = nullptr);
     bool habilitada() const { return bool(accion_); }
+    // The row opens something to read, not to edit: an arrow instead of the pencil.
+    OpcionConfiguracion *soloLectura();
+    // The glyph at the row's end (the pencil, the arrow or the lock).
+    char32_t iconoFinal() const;
     QString titulo() const { return titulo_; }
     QString subtitulo() const { return subtitulo_; }
 

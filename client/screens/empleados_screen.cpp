@@ -14,6 +14,7 @@
 #include "widgets/shared/eliminar_dialog.h"
 #include "widgets/dialogos/empleado_modal.h"
 #include "widgets/dialogos/usuario_modal.h"
+#include "widgets/shared/orvane_toast.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("EMPLEADOS");
@@ -76,7 +77,7 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent)
     kpiTotal_->setObjectName(QStringLiteral("kpiTotalEmpleados"));
     kpiActivos_ = new AppKpiCard(QStringLiteral("Activos"), QStringLiteral("0"), QStringLiteral("user-check"));
     kpiActivos_->setObjectName(QStringLiteral("kpiActivos"));
-    kpiNuevos_ = new AppKpiCard(QStringLiteral("Nuevos este mes"), QStringLiteral("+ 0"), QStringLiteral("user-plus"));
+    kpiNuevos_ = new AppKpiCard(QStringLiteral("Nuevos este mes"), QStringLiteral("+0"), QStringLiteral("user-plus"));
     kpiNuevos_->setObjectName(QStringLiteral("kpiNuevosMes"));
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiActivos_);
@@ -106,7 +107,7 @@ void EmpleadosScreen::pintarCabecera(const EstadoLista<QJsonObject> &s)
     nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
     kpiTotal_->setValue(cifra(s.stats, QStringLiteral("total_registros")));
     kpiActivos_->setValue(cifra(s.stats, QStringLiteral("activos")));
-    kpiNuevos_->setValue(QStringLiteral("+ ") + cifra(s.stats, QStringLiteral("nuevos_mes")));
+    kpiNuevos_->setValue(QStringLiteral("+") + cifra(s.stats, QStringLiteral("nuevos_mes")));
 }
 
 AppCelda EmpleadosScreen::celda(const QJsonObject &e, int columna) const
@@ -181,9 +182,12 @@ AccionesFila EmpleadosScreen::acciones(const QJsonObject &e)
 void EmpleadosScreen::abrirFormulario(std::optional<QJsonObject> empleado)
 {
     QPointer<EmpleadosScreen> yo(this);
-    EmpleadoModal::show(this, std::move(empleado), [yo](const QJsonObject &) {
-        if (yo)
-            yo->recargar();
+    const bool nuevo = !empleado || !empleado->contains(QStringLiteral("id_empleado"));
+    EmpleadoModal::show(this, std::move(empleado), [yo, nuevo](const QJsonObject &) {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, nuevo ? QStringLiteral("Empleado registrado") : QStringLiteral("Empleado actualizado"));
+        yo->recargar();
     }, ambito_);
 }
 

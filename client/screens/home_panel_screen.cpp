@@ -82,6 +82,7 @@ HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QS
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     raiz->addWidget(scroll);

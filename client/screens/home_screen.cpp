@@ -133,6 +133,7 @@ public:
         auto *raiz = new QVBoxLayout(this);
         raiz->setContentsMargins(0, 0, 0, 0);
         auto *scroll = new QScrollArea(this);
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QCoroSignal>
 
+#include <algorithm>
+
 namespace importacion_screen {
 
 QList<std::pair<QString, QString>> entidadesDelModo(const QString &modo)
@@ -138,9 +140,9 @@ public:
         auto *f = new QHBoxLayout(this);
         f->setContentsMargins(12, 8, 12, 8);
         f->setSpacing(10);
-        auto *donde = texto(o.hoja + s(" #") + QString::number(o.fila), 12, 700, &OrvaneColors::text2, this);
-        donde->setFixedWidth(90);
-        f->addWidget(donde, 0, Qt::AlignTop);
+        donde_ = texto(o.hoja + s(" #") + QString::number(o.fila), 12, 700, &OrvaneColors::text2, this);
+        donde_->setObjectName(s("dondeReporte"));
+        f->addWidget(donde_, 0, Qt::AlignTop);
         if (o.columna) {
             auto *tag = texto(*o.columna, 11.5, 600, rol, this);
             tag->setObjectName(s("columnaReporte"));
@@ -153,6 +155,12 @@ public:
         m->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         f->addWidget(m, 1);
     }
+
+    // The sheet and row, whole: the rows of one list line up on the widest of them.
+    QLabel *donde() const { return donde_; }
+
+private:
+    QLabel *donde_;
 };
 
 // A scrolling list as tall as its rows, up to `alto`.
@@ -205,11 +213,17 @@ QWidget *tarjetaObservaciones(const QString &nombre, const QString &icono, RolCo
     auto *col = new QVBoxLayout(lista);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    QList<FilaReporte *> reporte;
+    int anchoDonde = 0;
     for (int i = 0; i < filas.size(); ++i) {
         if (i > 0)
             col->addWidget(divisor(lista));
-        col->addWidget(new FilaReporte(filas.at(i), rol, lista));
+        reporte << new FilaReporte(filas.at(i), rol, lista);
+        col->addWidget(reporte.last());
+        anchoDonde = std::max(anchoDonde, reporte.last()->donde()->sizeHint().width());
     }
+    for (FilaReporte *f : reporte)
+        f->donde()->setFixedWidth(std::max(90, anchoDonde));
     auto *scroll = new ListaLimitada(alto, card);
     scroll->setObjectName(nombre + s("_lista"));
     scroll->setWidget(lista);

@@ -26,6 +26,7 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
+#include "utils/fechas.h"
 
 namespace {
 const QString kLista = QStringLiteral("inventario");
@@ -105,7 +106,8 @@ QWidget *filaMovimiento(const MovimientoKardex &m)
     auto *ref = AppType::etiqueta(m.referencia(), AppTextStyle::caption, &OrvaneColors::text3);
     ref->setObjectName(QStringLiteral("referencia"));
     ref->setWordWrap(true);
-    auto *fecha = AppType::etiqueta(m.fecha(), AppTextStyle::caption, &OrvaneColors::text3);
+    auto *fecha = AppType::etiqueta(fechas::textoFechaHora(QJsonValue(m.fecha()), QString()), AppTextStyle::caption,
+                                    &OrvaneColors::text3);
     fecha->setObjectName(QStringLiteral("fecha"));
     col->addWidget(tipo);
     col->addWidget(ref);
@@ -223,7 +225,7 @@ double InventarioScreen::numeroDe(const QJsonValue &v)
 
 QString InventarioScreen::textoMargen(double margen)
 {
-    return QString::number(margen, 'f', 1) + QLatin1Char('%');
+    return moneda::formatearNumero(margen, 1, 1) + QLatin1Char('%');
 }
 
 bool InventarioScreen::margenSano(double margen)

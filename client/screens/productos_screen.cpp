@@ -12,6 +12,7 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/producto_modal.h"
+#include "widgets/shared/orvane_toast.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("PRODUCTOS");
@@ -65,7 +66,7 @@ qint64 ProductosContent::bajoStockDe(const QJsonObject &stats, const QList<Ficha
 QString ProductosContent::textoMargen(const QJsonValue &margen)
 {
     const double m = margen.isDouble() ? margen.toDouble() : 0;
-    return QString::number(m, 'g', QLocale::FloatingPointShortest) + QLatin1Char('%');
+    return moneda::formatearNumero(m, 0, 3) + QLatin1Char('%');
 }
 
 ProductosContent::ProductosContent(AmbitoRaiz &ambito, QWidget *parent)
@@ -183,9 +184,12 @@ AccionesFila ProductosContent::acciones(const FichaProducto &p)
 void ProductosContent::abrirFormulario(std::optional<QJsonObject> producto)
 {
     QPointer<ProductosContent> yo(this);
-    ProductoModal::show(this, [yo](const QJsonObject &) {
-        if (yo)
-            yo->recargar();
+    const bool nuevo = !producto;
+    ProductoModal::show(this, [yo, nuevo](const QJsonObject &) {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, nuevo ? QStringLiteral("Producto registrado") : QStringLiteral("Producto actualizado"));
+        yo->recargar();
     }, ambito_, std::move(producto));
 }
 

@@ -369,6 +369,7 @@ ReporteViewerScreen::ReporteViewerScreen(ReporteData data, QString etiquetaNegoc
         v->addWidget(banner);
     }
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(s("cuerpoReporte"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

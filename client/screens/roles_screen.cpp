@@ -158,9 +158,12 @@ QCoro::Task<> RolesScreen::abrirModal(std::optional<QJsonObject> rol)
     co_await ambito_.de<CatalogoRolesNotifier>().cargar();
     if (!yo)
         co_return;
-    RolModal::show(yo, yo->catalogoDelModo(), [yo] {
-        if (yo)
-            yo->recargar();
+    const bool nuevo = !rol;
+    RolModal::show(yo, yo->catalogoDelModo(), [yo, nuevo] {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, nuevo ? QStringLiteral("Rol creado") : QStringLiteral("Rol actualizado"));
+        yo->recargar();
     }, yo->ambito_, std::move(rol));
 }
 

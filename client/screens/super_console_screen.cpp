@@ -87,6 +87,7 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
     pila->addWidget(cajaCargador);
 
     scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setObjectName(QStringLiteral("contenidoConsola"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

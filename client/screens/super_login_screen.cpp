@@ -49,6 +49,7 @@ SuperLoginScreen::SuperLoginScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidge
     auto *fuera = new QVBoxLayout(this);
     fuera->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setAutoFillBackground(false);

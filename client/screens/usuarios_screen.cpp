@@ -5,11 +5,13 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/usuario_service.h"
+#include "utils/fechas.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/resetear_password_dialog.h"
 #include "widgets/dialogos/usuario_modal.h"
+#include "widgets/shared/orvane_toast.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("USUARIOS");
@@ -74,12 +76,8 @@ QString UsuariosScreen::fechaAcceso(const QJsonValue &v)
 {
     if (v.isNull() || v.isUndefined())
         return QStringLiteral("Nunca");
-    QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(v.toString(), Qt::ISODate);
-    if (!t.isValid())
-        return QStringLiteral("-");
-    return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const auto t = fechas::leer(v);
+    return t ? fechas::textoFechaHora(*t) : QStringLiteral("-");
 }
 
 QString UsuariosScreen::etiquetaRol(const QJsonObject &cuenta)
@@ -230,9 +228,12 @@ AccionesFila UsuariosScreen::acciones(const QJsonObject &c)
 void UsuariosScreen::abrirFormulario(std::optional<QJsonObject> cuenta)
 {
     QPointer<UsuariosScreen> yo(this);
-    UsuarioModal::show(this, [yo] {
-        if (yo)
-            yo->recargar();
+    const bool nueva = !cuenta;
+    UsuarioModal::show(this, [yo, nueva] {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, nueva ? QStringLiteral("Cuenta creada") : QStringLiteral("Cuenta actualizada"));
+        yo->recargar();
     }, ambito_, lectura::objetos(estadoLista().cuerpo.value(QStringLiteral("roles_asignables")).toArray()), std::move(cuenta));
 }
 

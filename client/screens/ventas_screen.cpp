@@ -819,9 +819,10 @@ void VentasScreen::olvidarVistaPrevia()
 
 void VentasScreen::pintarVistaPrevia()
 {
+    // The old rows go at once: none of them is handling an event, and a stale figure must not stay
+    // on screen (nor be found) until the event loop comes round.
     while (QLayoutItem *i = filasPrevia_->takeAt(0)) {
-        if (QWidget *w = i->widget())
-            w->deleteLater();
+        delete i->widget();
         delete i;
     }
     if (!vistaPrevia_) {

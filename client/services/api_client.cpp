@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,8 @@
 #include <coroutine>
 #include <memory>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcRed, "orvane.red")
 
 // ---------------------------------------------------------------------------------------------
 // RespuestaApi
@@ -155,6 +158,36 @@ QNetworkAccessManager &ApiClient::red()
     return *red;
 }
 
+QString ApiClient::textoFalloRed(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("no se pudo conectar con el servidor");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("no se encontró el servidor; revisa la dirección y tu conexión a internet");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("el servidor tardó demasiado en responder");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("el servidor cerró la conexión antes de responder");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("no se pudo establecer una conexión segura con el servidor (certificado no válido)");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("no hay conexión de red");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("no se pudo conectar a través del proxy de la red");
+    default:
+        return QStringLiteral("no se pudo conectar con el servidor");
+    }
+}
+
 QString ApiClient::url(const QString &ruta)
 {
     return constantes::direccionServidor() + ruta;
@@ -185,9 +218,10 @@ QCoro::Task<RespuestaApi> enviarPeticion(QNetworkRequest req, QByteArray metodo,
         co_return r;
     }
     if (!status.isValid()) {
-        r.error = reply->errorString();
-        if (r.error.isEmpty())
-            r.error = QStringLiteral("no se pudo contactar el servidor");
+        // The user reads a Spanish sentence; the network layer's own (English) text goes to the log.
+        r.error = ApiClient::textoFalloRed(reply->error());
+        qCWarning(lcRed).noquote() << metodo << req.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) << "->"
+                                   << reply->error() << reply->errorString();
         co_return r;
     }
     r.status = status.toInt();
@@ -208,7 +242,8 @@ QCoro::Task<RespuestaApi> ApiClient::enviarDirecto(QByteArray metodo, QString ru
             req.setRawHeader(c.first, c.second);
         co_return co_await enviarPeticion(req, metodo, cuerpo, espera);
     } catch (const std::exception &e) {
-        co_return fallo(QString::fromStdString(e.what()));
+        qCWarning(lcRed) << "request failed:" << e.what();
+        co_return fallo(QStringLiteral("no se pudo enviar la solicitud"));
     }
 }
 
@@ -260,7 +295,8 @@ QCoro::Task<RespuestaApi> ApiClient::conRefresh(QByteArray metodo, QString ruta,
     } catch (const ErrorAlmacenSeguro &e) {
         co_return fallo(e.texto());
     } catch (const std::exception &e) {
-        co_return fallo(QString::fromStdString(e.what()));
+        qCWarning(lcRed) << "request failed:" << e.what();
+        co_return fallo(QStringLiteral("no se pudo enviar la solicitud"));
     }
 }
 

@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+#include <QNetworkReply>
+
 class QNetworkAccessManager;
 class QNetworkRequest;
 
@@ -91,6 +93,8 @@ public:
     static QNetworkAccessManager &red();
     // base address + path
     static QString url(const QString &ruta);
+    // What a transport failure means, in Spanish, in lower case (it follows "Error de conexión: ").
+    static QString textoFalloRed(QNetworkReply::NetworkError error);
 
 private:
     static QCoro::Task<RespuestaApi> conRefresh(QByteArray metodo, QString ruta, QByteArray cuerpo,

@@ -1,6 +1,7 @@
 #include "services/negocio_service.h"
 
 #include "services/api_client.h"
+#include "utils/moneda.h"
 
 namespace {
 QString ruta(qint64 id, const QString &resto = {})
@@ -62,7 +63,7 @@ QString ivaTexto(const QJsonObject &cfg)
     const double r = numero(cfg, QStringLiteral("venta_iva_rate_default"), 0.19);
     if (r == 0)
         return QStringLiteral("Exento");
-    return QString::number(r * 100, 'f', 0) + QLatin1Char('%');
+    return moneda::formatearNumero(r * 100, 0, 2) + QLatin1Char('%');
 }
 
 QString modo(const QJsonObject &cfg)

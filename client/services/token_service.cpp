@@ -37,6 +37,13 @@ using JobPtr = std::unique_ptr<QKeychain::Job, BorrarLuego>;
 
 // Starts the job from the event loop, after the wait below is connected, so that a job that
 // finishes at once (for example when no storage backend exists) is still seen.
+// The user reads what failed in Spanish; the keyring's own text goes to the log.
+[[noreturn]] void fallaAlmacen(const QString &texto, const QKeychain::Job *job)
+{
+    qWarning().noquote() << texto << "-" << job->errorString();
+    throw ErrorAlmacenSeguro(texto);
+}
+
 QCoro::Task<void> ejecutar(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
@@ -57,7 +64,7 @@ QCoro::Task<std::optional<QString>> TokenService::leerAlmacen(QString clave)
     if (lectura->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (lectura->error() != QKeychain::NoError)
-        throw ErrorAlmacenSeguro(QStringLiteral("No se pudo leer el almacén seguro: ") + lectura->errorString());
+        fallaAlmacen(QStringLiteral("No se pudo leer el almacén seguro del sistema"), lectura);
     co_return lectura->textData();
 }
 
@@ -69,7 +76,7 @@ QCoro::Task<void> TokenService::escribirAlmacen(QString clave, QString valor)
     escritura->setTextData(valor);
     co_await ejecutar(escritura);
     if (escritura->error() != QKeychain::NoError)
-        throw ErrorAlmacenSeguro(QStringLiteral("No se pudo guardar en el almacén seguro: ") + escritura->errorString());
+        fallaAlmacen(QStringLiteral("No se pudo guardar en el almacén seguro del sistema"), escritura);
 }
 
 QCoro::Task<void> TokenService::borrarAlmacen(QString clave)
@@ -79,7 +86,7 @@ QCoro::Task<void> TokenService::borrarAlmacen(QString clave)
     borrado->setKey(clave);
     co_await ejecutar(borrado);
     if (borrado->error() != QKeychain::NoError && borrado->error() != QKeychain::EntryNotFound)
-        throw ErrorAlmacenSeguro(QStringLiteral("No se pudo borrar del almacén seguro: ") + borrado->errorString());
+        fallaAlmacen(QStringLiteral("No se pudo borrar del almacén seguro del sistema"), borrado);
 }
 
 QCoro::Task<std::optional<QString>> TokenService::getToken()

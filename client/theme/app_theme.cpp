@@ -127,6 +127,11 @@ AppTheme *AppTheme::instancia()
 bool AppTheme::oscuro() { return estado().oscuro; }
 bool AppTheme::tablasCompactas() { return estado().compactas; }
 int AppTheme::paddingVerticalCampo() { return estado().compactas ? 7 : 11; }
+
+int AppTheme::altoCaja()
+{
+    return QFontMetrics(AppType::fuente(AppTextStyle::body)).height() + 2 * paddingVerticalCampo() + 9;
+}
 qreal AppTheme::escalaTexto() { return estado().escala; }
 
 void AppTheme::fijarEscalaTexto(qreal escala)

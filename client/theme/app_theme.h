@@ -29,6 +29,9 @@ public:
     static bool tablasCompactas();
     // Vertical inner padding of text fields: 7 with compact tables, else 11 (horizontal is always 14).
     static int paddingVerticalCampo();
+    // The one height of every one-line field box (text, drop-down, date), so that fields on one row line
+    // up: 48 at the normal scale, less with compact tables, more with a larger text scale.
+    static int altoCaja();
     // Text scale (system scale × font-scale preference, clamped to [0.8, 1.3] by the caller).
     static qreal escalaTexto();
     static void fijarEscalaTexto(qreal escala);

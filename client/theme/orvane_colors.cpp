@@ -316,8 +316,10 @@ void pintarSombras(QPainter &p, const QRectF &caja, qreal radio, const QList<Som
         // Nine slices: corners as they are, the middle column and row stretched. A stretched slice
         // is uniform along its stretch, so it is cut to the part being painted first.
         QRectF pintado(origen, QSizeF(r.width() + 2 * borde, r.height() + 2 * borde));
+        // The system clip is in the device's coordinates: a widget painted into its window's backing
+        // store (or grabbed) sits at an offset the world transform does not hold, the device transform does.
         if (const QPaintEngine *motor = p.paintEngine(); motor && !motor->systemClip().isEmpty())
-            pintado &= p.transform().inverted().mapRect(QRectF(motor->systemClip().boundingRect()));
+            pintado &= p.deviceTransform().inverted().mapRect(QRectF(motor->systemClip().boundingRect()));
         if (p.hasClipping())
             pintado &= p.clipBoundingRect();
         const int W = coloreada.width(), H = coloreada.height();

@@ -111,22 +111,60 @@ QString conteo(qint64 n, const QString &palabra, const QString &plural)
     return QString::number(n) + QLatin1Char(' ') + w;
 }
 
-EdicionTexto CantidadInputFormatter::operator()(const EdicionTexto &, const EdicionTexto &nuevo) const
+namespace {
+// Digits and one decimal comma (a typed point becomes a comma), at most `maxDecimales` decimals, no
+// sign, no grouping; the caret keeps its distance from the end. What is not taken is said.
+EdicionTexto decimalSinSigno(const EdicionTexto &nuevo, int maxDecimales)
 {
     if (nuevo.texto.isEmpty())
         return nuevo;
     QString kept;
+    bool signo = false;
     for (QChar ch : nuevo.texto) {
         if (ch == QLatin1Char('.'))
             ch = QLatin1Char(',');
+        signo = signo || ch == QLatin1Char('-');
         if ((ch.unicode() >= '0' && ch.unicode() <= '9') || ch == QLatin1Char(','))
             kept += ch;
     }
     const QStringList piezas = kept.split(QLatin1Char(','));
     QString texto = piezas.at(0);
     if (piezas.size() > 1)
-        texto += QLatin1Char(',') + piezas.at(1).left(5);
+        texto += QLatin1Char(',') + piezas.at(1).left(maxDecimales);
     const int cursor = qBound(0, nuevo.cursor + int(texto.size() - nuevo.texto.size()), int(texto.size()));
-    return {texto, cursor};
+    const EdicionTexto r{texto, cursor};
+    if (piezas.size() > 2)
+        return r.conAviso(moneda::kAvisoUnaComa);
+    if (piezas.value(1).size() > maxDecimales)
+        return r.conAviso(maxDecimales == 1 ? QStringLiteral("Máximo un decimal")
+                                            : QStringLiteral("Máximo %1 decimales").arg(maxDecimales));
+    if (signo)
+        return r.conAviso(QStringLiteral("Escribe el valor sin signo"));
+    return r;
+}
+}
+
+EdicionTexto CantidadInputFormatter::operator()(const EdicionTexto &, const EdicionTexto &nuevo) const
+{
+    return decimalSinSigno(nuevo, 5);
+}
+
+EdicionTexto EnteroInputFormatter::operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
+{
+    const EdicionTexto igual{anterior.texto, anterior.cursor};
+    for (const QChar ch : nuevo.texto) {
+        if (ch == QLatin1Char(',') || ch == QLatin1Char('.'))
+            return igual.conAviso(QStringLiteral("Este valor va sin decimales"));
+        if (ch.unicode() < '0' || ch.unicode() > '9')
+            return igual;
+    }
+    if (maxDigitos > 0 && nuevo.texto.size() > maxDigitos)
+        return igual.conAviso(QStringLiteral("Máximo %1 dígitos").arg(maxDigitos));
+    return nuevo;
+}
+
+EdicionTexto TasaInputFormatter::operator()(const EdicionTexto &, const EdicionTexto &nuevo) const
+{
+    return decimalSinSigno(nuevo, maxDecimales);
 }
 }

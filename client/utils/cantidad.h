@@ -33,7 +33,20 @@ QString pluralUnidad(const QString &unidad);
 QString conteo(qint64 n, const QString &palabra, const QString &plural = {});
 
 // Input formatter for quantities: "." becomes ",", digits and one "," with at most 5 decimals, no minus.
+// A sixth decimal, a second comma or a minus is not taken, and the edit says so.
 struct CantidadInputFormatter {
+    EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
+};
+// Whole counts (units per package, days): digits only, at most `maxDigitos` (0: no limit). Any other
+// character refuses the edit; a decimal comma or point says that the value takes no decimals.
+struct EnteroInputFormatter {
+    int maxDigitos = 0;
+    EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
+};
+// The same for rates (per cent, per thousand): es-CO decimal comma, a typed "." read as the comma (rates
+// never need a thousands point), at most `maxDecimales` decimals. Read the text with parseCantidad.
+struct TasaInputFormatter {
+    int maxDecimales = 2;
     EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
 };
 }

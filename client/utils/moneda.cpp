@@ -62,6 +62,12 @@ QString formatoMonedaDecimal(double valor) { return conSimbolo(formatearNumero(v
 QString formatoMiles(double valor) { return formatearNumero(valor, 0, 3); }
 QString formatoMilesDecimal(double valor) { return formatearNumero(valor, 2, 2); }
 
+QString textoCampo(double valor)
+{
+    const QString conCentavos = formatearNumero(valor, 2, 2);
+    return conCentavos.endsWith(QStringLiteral(",00")) ? conCentavos.chopped(3) : conCentavos;
+}
+
 std::optional<Dinero> parseMoneda(const QString &texto)
 {
     const std::optional<QString> t = cantidad::textoDecimal(texto);
@@ -76,6 +82,12 @@ double parseMonedaOCero(const QString &texto)
 
 EdicionTexto MonedaInputFormatter::operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const
 {
+    // A comma is the decimal mark: dropping it would multiply the amount by a hundred. A newly typed one
+    // is refused; a text that already held decimals (a stored amount with cents) keeps them exactly.
+    if (nuevo.texto.count(QLatin1Char(',')) > anterior.texto.count(QLatin1Char(',')))
+        return EdicionTexto{anterior.texto, anterior.cursor}.conAviso(kAvisoPesosEnteros);
+    if (nuevo.texto.contains(QLatin1Char(',')))
+        return MonedaDecimalInputFormatter{}(anterior, nuevo);
     QString digitos;
     for (QChar ch : nuevo.texto)
         if (ch.isDigit() && ch.unicode() < 128)
@@ -84,7 +96,7 @@ EdicionTexto MonedaInputFormatter::operator()(const EdicionTexto &anterior, cons
         return {QString(), 0};
     const auto valor = enteroDe(digitos);
     if (!valor)
-        return anterior;
+        return EdicionTexto{anterior.texto, anterior.cursor}.conAviso(kAvisoMuyGrande);
     const QString texto = agrupar(QString::number(*valor));  // same text as formatoMiles, exact for int64
     // The caret goes right after the same count of digits it had before it.
     const int hasta = qBound(0, nuevo.cursor, int(nuevo.texto.size()));
@@ -114,10 +126,15 @@ EdicionTexto MonedaDecimalInputFormatter::operator()(const EdicionTexto &anterio
     const QString entero = piezas.at(0).isEmpty() ? QStringLiteral("0") : piezas.at(0);
     const auto valor = enteroDe(entero);
     if (!valor)
-        return anterior;
+        return EdicionTexto{anterior.texto, anterior.cursor}.conAviso(kAvisoMuyGrande);
     QString texto = agrupar(QString::number(*valor));
     if (kept.contains(QLatin1Char(',')))
         texto += QLatin1Char(',') + piezas.value(1).left(2);
-    return {texto, int(texto.size())};
+    EdicionTexto r{texto, int(texto.size())};
+    if (piezas.size() > 2)
+        return r.conAviso(kAvisoUnaComa);
+    if (piezas.value(1).size() > 2)
+        return r.conAviso(QStringLiteral("Los pesos llevan máximo dos decimales"));
+    return r;
 }
 }

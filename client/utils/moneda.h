@@ -27,16 +27,27 @@ QString formatoMilesDecimal(double valor);
 std::optional<Dinero> parseMoneda(const QString &texto);
 // parseMoneda in pesos, or 0.
 double parseMonedaOCero(const QString &texto);
+// The text a money field starts with for a stored amount: whole pesos grouped ("35.000"), or with its
+// two decimals when it has cents ("12.999,60"), so that the field shows exactly what it will send.
+QString textoCampo(double valor);
 
 // Grouped es-CO text of `valor` rounded (half away from zero, on its decimal digits) to
 // `minDecimales`..`maxDecimales` decimals.
 QString formatearNumero(double valor, int minDecimales, int maxDecimales);
 
-// Whole pesos as the user types: digits only, grouped; the caret stays after the same digit.
+// Why an input formatter refused or trimmed an edit (shown under the field).
+inline const QString kAvisoPesosEnteros = QStringLiteral("Este valor va en pesos enteros, sin decimales");
+inline const QString kAvisoUnaComa = QStringLiteral("Solo una coma decimal");
+inline const QString kAvisoMuyGrande = QStringLiteral("El número es demasiado grande");
+
+// Whole pesos as the user types: digits only, grouped; the caret stays after the same digit. A typed
+// decimal comma is refused with kAvisoPesosEnteros (dropping it would read 12.999,60 as 1.299.960); a
+// text that already holds decimals (a stored amount with cents) is kept as MonedaDecimalInputFormatter does.
 struct MonedaInputFormatter {
     EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
 };
-// Pesos with up to two decimals after ",": the whole part grouped, the caret at the end.
+// Pesos with up to two decimals after ",": the whole part grouped, the caret at the end. A third decimal or
+// a second comma is not taken, and the edit says so.
 struct MonedaDecimalInputFormatter {
     EdicionTexto operator()(const EdicionTexto &anterior, const EdicionTexto &nuevo) const;
 };

@@ -46,6 +46,7 @@ public:
         col->addWidget(cabecera_);
         col->addWidget(new Divisor(this));
         scroll_ = new QScrollArea(this);
+        scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->setObjectName(QStringLiteral("menuLateral"));
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
@@ -139,6 +140,7 @@ AppShell::AppShell(AmbitoRaiz &ambito, QWidget *contenido, const QString &seccio
 {
     setObjectName(QStringLiteral("appShell"));
     scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setObjectName(QStringLiteral("desplazamientoShell"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);

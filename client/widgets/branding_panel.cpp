@@ -244,7 +244,7 @@ protected:
         // The green chip with an upward arrow.
         const QColor verde(0x34, 0xD3, 0x99);
         const QFont fc = AppType::fuente(QStringLiteral("Inter"), 11, 600);
-        const qreal anchoTexto = QFontMetricsF(fc).horizontalAdvance(QStringLiteral("18.2%"));
+        const qreal anchoTexto = QFontMetricsF(fc).horizontalAdvance(QStringLiteral("18,2%"));
         const QRectF chip(x + QFontMetricsF(cifra).horizontalAdvance(QStringLiteral("$18.4M")) + 10, caja.top() + 44,
                           8 + 12 + 4 + anchoTexto + 8, 22);
         p.setPen(Qt::NoPen);
@@ -253,7 +253,7 @@ protected:
         pintarIcono(p, QRectF(chip.left() + 8, chip.top() + 5, 12, 12), QStringLiteral("arrow-up"), EstiloIcono::bold, 12, verde);
         p.setPen(verde);
         p.setFont(fc);
-        p.drawText(QRectF(chip.left() + 24, chip.top(), anchoTexto + 2, chip.height()), Qt::AlignVCenter, QStringLiteral("18.2%"));
+        p.drawText(QRectF(chip.left() + 24, chip.top(), anchoTexto + 2, chip.height()), Qt::AlignVCenter, QStringLiteral("18,2%"));
         SparklinePainter{{4, 6, 5, 8, 7, 10, 12}, verde}.paint(p, QRectF(x, caja.top() + 80, caja.width() - 36, 34));
     }
 };

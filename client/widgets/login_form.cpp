@@ -110,6 +110,7 @@ LoginForm::LoginForm(AmbitoRaiz &ambito, std::function<void()> alRegistro, std::
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -141,14 +142,16 @@ LoginForm::LoginForm(AmbitoRaiz &ambito, std::function<void()> alRegistro, std::
     usuario_->setIcono(QStringLiteral("user"));
     usuario_->setAutofocus(true);
     usuario_->setValidator([](const QString &t) { return t.trimmed().isEmpty() ? kRequerido : QString(); });
+    usuario_->reservarLineaError();
     col->addWidget(usuario_);
-    col->addSpacing(16);
+    col->addSpacing(10);
 
     password_ = new AppTextField(QStringLiteral("CONTRASEÑA"), QStringLiteral("••••••••"), lienzo);
     password_->setObjectName(QStringLiteral("campoPassword"));
     password_->setIcono(QStringLiteral("lock-simple"));
     password_->setObscureText(true);
     password_->setValidator([](const QString &t) { return t.isEmpty() ? kRequerido : QString(); });
+    password_->reservarLineaError();
     OrvanePressable *ojo = OrvanePressable::botonIcono({.icono = QStringLiteral("eye-slash"), .tam = 17,
                                                         .color = &OrvaneColors::text3, .tinte = &OrvaneColors::text2,
                                                         .radio = 6, .padding = 2,
@@ -165,7 +168,7 @@ LoginForm::LoginForm(AmbitoRaiz &ambito, std::function<void()> alRegistro, std::
     });
     password_->setSuffix(ojo);
     col->addWidget(password_);
-    col->addSpacing(10);
+    col->addSpacing(4);
 
     auto *olvido = new EnlaceTexto(QStringLiteral("¿Olvidaste tu contraseña?"), [this] { mostrarAyudaPassword(); }, 12, lienzo);
     olvido->setObjectName(QStringLiteral("olvidoPassword"));

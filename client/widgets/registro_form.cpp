@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/modo_negocio.h"
 #include "utils/moneda.h"
+#include "utils/reloj.h"
 #include "widgets/conmutador_animado.h"
 #include "widgets/marca_orvane.h"
 #include "widgets/shared/app_button.h"
@@ -182,6 +183,7 @@ RegistroForm::RegistroForm(Callbacks cb, QWidget *parent) : QWidget(parent), cb_
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -386,6 +388,7 @@ QWidget *RegistroForm::construirPaso1()
                           QVariant(), w);
     fechaNacimiento_ = new form_fields::AppDateField(QStringLiteral("FECHA NACIMIENTO"), w);
     fechaNacimiento_->setObjectName(QStringLiteral("fechaNacimiento"));
+    fechaNacimiento_->setAnioSugerido(reloj::hoy().year() - 30);
     connect(fechaNacimiento_, &form_fields::AppDateField::changed, fechaNacimiento_,
             [this](const QDate &d) { fechaNacimiento_->setValue(d); });
     col->addWidget(par(genero_, fechaNacimiento_, w));

@@ -7,6 +7,7 @@
 #include "core/modulos.h"
 #include "core/seguridad.h"
 #include "core/servicios.h"
+#include "modulos/roles_sistema.h"
 #include "modulos/sesion.h"
 
 #include <QJsonDocument>
@@ -77,6 +78,7 @@ quint16 ServidorOrvane::iniciar(QString *error)
         db_ = std::make_unique<BaseDatos>(config_.urlBaseDatos(), QStringLiteral("orvane-%1").arg(n), opciones);
         db_->migrar();
         claves::completar(*db_);
+        roles_sistema::completarNegociosExistentes(*db_);
         srv_ = std::make_unique<Servicios>(config_);
         srv_->claveTokens = claveDeTokens(*db_);
         sembrarSuper();

@@ -9,6 +9,7 @@
 #include "core/seguridad.h"
 #include "core/servicios.h"
 #include "modulos/administracion.h"
+#include "modulos/roles_sistema.h"
 #include "modulos/sesion.h"
 
 #include <QJsonArray>
@@ -339,6 +340,7 @@ Respuesta registrar(Contexto &c)
         "INSERT INTO roles (id_negocio, nombre, nombre_clave, descripcion, es_admin, es_sistema, permisos, creado_en) "
         "VALUES (:n, 'Administrador', :k, 'Acceso total al negocio', 1, 1, '{}', :c) RETURNING id_rol"),
         {{":n", idNegocio}, {":k", claves::deTexto(QStringLiteral("Administrador"))}, {":c", ahora}});
+    roles_sistema::sembrar(c.db, idNegocio, modo, ahora);
     const qint64 idEmpleado = c.db.insertar(QStringLiteral(
         "INSERT INTO empleados (id_negocio, id_sede, nombres, apellidos, tipo_documento, numero_documento, genero, "
         "fecha_nacimiento, email, celular, direccion, ciudad, departamento, cargo, tipo_contrato, salario_base, fecha_ingreso, "

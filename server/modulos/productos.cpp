@@ -281,13 +281,19 @@ Respuesta inventario(Contexto &c)
     const QString fr = c.req.q(QStringLiteral("solo_fraccionables"));
     filtro.soloMenudeo = fr == QStringLiteral("1") || fr == QStringLiteral("true");
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
-    const PaginaProductos r = consultarPagina(c.db, n, c.req.q(QStringLiteral("search")), filtro, o.sql,
-                                              kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage, pg.desplazamiento());
+    const QString texto = c.req.q(QStringLiteral("search"));
+    const PaginaProductos r = consultarPagina(c.db, n, texto, filtro, o.sql, kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage,
+                                              pg.desplazamiento());
     QJsonObject out = listas::pagina(QStringLiteral("items"), r.fichas, r.total, pg);
     out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
-    out.insert(QStringLiteral("resumen"), resumen(c.db, n));
+    QJsonObject figuras = resumen(c.db, n);
+    // A search or a filter narrows the list: the low-stock card counts what the list shows (the kept
+    // figure already counts the active products, so "active only" alone needs no count).
+    if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
+        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro));
+    out.insert(QStringLiteral("resumen"), figuras);
     return Respuesta::ok(out);
 }
 
@@ -687,6 +693,22 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     }
     r.fichas = fichasPorIds(db, db.filas(pagina + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina(pc)), orden, dir);
     return r;
+}
+
+qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro)
+{
+    QStringList condiciones{QStringLiteral("p.id_negocio = :n"), QStringLiteral("p.activo = 1"), QStringLiteral("p.stock_actual <= 5")};
+    if (filtro.activo && !*filtro.activo)
+        return 0;   // inactive products are never low-stock alerts
+    if (filtro.soloMenudeo)
+        condiciones << QStringLiteral("p.permite_menudeo = 1");
+    const QString where = condiciones.join(QStringLiteral(" AND "));
+    ParametrosLista p{{QStringLiteral(":n"), negocio}};
+    if (busqueda::palabras(texto).isEmpty())
+        return db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
+    const QString ids = busqueda::subconsultaIds(db, negocio, QStringLiteral("producto"), texto, p);
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m JOIN productos p ON p.id_producto = m.id_registro WHERE %2").arg(ids, where), p)
+        .toLongLong();
 }
 
 Dinero valorDeStock(double stock, qint64 costoUnitario)

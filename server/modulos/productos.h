@@ -59,6 +59,8 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &
                                 const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
+// Active products at or under the low-stock line among those a search and a filter select.
+qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro);
 
 // The figures of the inventory cards (`resumen`): read from resumen_productos, which triggers on
 // productos keep up to date in the transaction of every change, however it is made.

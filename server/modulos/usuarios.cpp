@@ -135,10 +135,13 @@ Respuesta listar(Contexto &c)
         usuarios.append(administracion::cuentaDeFila(f.toObject()));
 
     // Roles the caller may give: custom roles first (the first one is the default of a new
-    // account); none stronger than the caller's own (the administrator role only for administrators).
+    // account), then the system staff roles in the order they were created (cashier first), and
+    // the administrator role last; none stronger than the caller's own (the administrator role only
+    // for administrators).
     QJsonArray asignables;
     for (const QJsonValue &r : c.db.filas(QStringLiteral("SELECT id_rol, nombre, es_admin, permisos FROM roles WHERE id_negocio = :n "
-                                                         "ORDER BY es_admin, LOWER(nombre), id_rol"), {{":n", n}},
+                                                         "ORDER BY es_admin, es_sistema, CASE WHEN es_sistema = 1 THEN id_rol ELSE 0 END, "
+                                                         "LOWER(nombre), id_rol"), {{":n", n}},
                                           {{QStringLiteral("es_admin")}, {QStringLiteral("permisos")}})) {
         const QJsonObject o = r.toObject();
         if (!administracion::noMasFuerte(c, o))

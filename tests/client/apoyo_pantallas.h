@@ -30,6 +30,7 @@
 #include "widgets/shared/app_table_view.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QApplication>
@@ -141,6 +142,12 @@ inline QString textoDe(QWidget *raiz, const QString &campo)
 {
     auto *f = hijo<AppTextField>(raiz, campo);
     return f ? f->text() : QString();
+}
+
+// Clicks the entry of an open drop-down list whose text is `texto`; false when there is none.
+inline bool elegirEnMenu(ListaOpciones *lista, const QString &texto)
+{
+    return lista && lista->elegir(texto);
 }
 
 // Clicks the entry of an open menu whose text is `texto` (an entry scrolled out of a long menu is
@@ -260,7 +267,14 @@ struct AccionTabla {
     void pulsar() const
     {
         QVERIFY2(accion(), qPrintable(nombre));
-        vista->scrollTo(vista->model()->index(fila, 0));
+        // Pending layouts first (a table just filled takes its height in the next rounds), as
+        // they are done before a person can click.
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::processEvents();
+        // The row and the buttons' column in view (a wide table scrolls sideways).
+        for (int c = 0; c < vista->modelo()->columnCount(); ++c)
+            if (vista->modelo()->celda(fila, c).tipo == AppCelda::Tipo::acciones)
+                vista->scrollTo(vista->model()->index(fila, c));
         const QRect r = vista->rectAccion(fila, nombre);
         QVERIFY(!r.isEmpty());
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());

@@ -18,6 +18,7 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/resetear_password_dialog.h"
 #include "widgets/dialogos/rol_modal.h"
@@ -275,8 +276,9 @@ private slots:
             Pantalla<RolesScreen> r(n);
             QVERIFY(cargada(r));
             QTRY_VERIFY(!r.ambito->de<CatalogoRolesNotifier>().state().isEmpty());
-            // The system role: shown, counted, never editable here.
-            QCOMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("1"));
+            // The system roles (the administrator and the staff roles of the mode): shown, counted, never
+            // editable here.
+            QCOMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("4"));
             const qint64 idSistema = r.estado().filas.first().value("id_rol").toInteger();
             const AccionTabla ed = r.accion(QStringLiteral("rol_%1").arg(idSistema), QStringLiteral("editar"));
             QVERIFY(ed && !ed.habilitada());
@@ -305,8 +307,8 @@ private slots:
                      permisos({{"PRODUCTOS", {"editar", "ver"}}, {"VENTAS", {"crear", "ver"}}}));
             pulsar(botonTexto(r.modal(), QStringLiteral("Crear rol")));
             QTRY_VERIFY(!r.modal());
-            QTRY_COMPARE(r.estado().filas.size(), 2);
-            QTRY_COMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("2"));
+            QTRY_COMPARE(r.estado().filas.size(), 5);
+            QTRY_COMPARE(r.p->findChild<AppKpiCard *>(QStringLiteral("kpiRoles"))->value(), QStringLiteral("5"));
         }
         const QJsonObject rol = rolEnServidor(*http_, n, QStringLiteral("Cajero Norte"));
         QCOMPARE(rol.value("descripcion").toString(), QStringLiteral("Caja de la sede norte"));
@@ -337,6 +339,34 @@ private slots:
             QVERIFY(vista);
         }
 
+        // A new account links an employee without one: "VINCULAR EMPLEADO (opcional)" lists them, choosing one
+        // fills an empty name and sends its id; the role offered first is never the administrator's.
+        {
+            const RespuestaHttp e = http_->post(QStringLiteral("/api/empleados/"),
+                                                {{"id_negocio", n.idNegocio}, {"nombres", "Marta"}, {"apellidos", "Gil"},
+                                                 {"numero_documento", QStringLiteral("777") + sufijo()}, {"cargo", "Cajera"}},
+                                                n.access);
+            QVERIFY2(e.status == 200 || e.status == 201, e.cuerpo.constData());
+            Pantalla<UsuariosScreen> u(n);
+            QVERIFY(cargada(u));
+            pulsar(u.p->findChild<AppButton *>(QStringLiteral("nuevaCuenta")));
+            QTRY_VERIFY(u.cuerpo<UsuarioModal>());
+            UsuarioModal *m = u.cuerpo<UsuarioModal>();
+            QVERIFY(m->findChild<AppDropdownField *>(QStringLiteral("rol"))->textoMostrado() != QStringLiteral("Administrador"));
+            auto *vincular = m->findChild<AppDropdownField *>(QStringLiteral("vincularEmpleado"));
+            QVERIFY(vincular);
+            ListaOpciones *lista = nullptr;
+            QTRY_VERIFY((lista = vincular->abrir()) && lista->textosVisibles().size() == 2);
+            QCOMPARE(lista->textosVisibles(), (QStringList{QStringLiteral("Sin vincular"), QStringLiteral("Marta Gil · Cajera")}));
+            QVERIFY(lista->elegir(QStringLiteral("Marta Gil · Cajera")));
+            QCOMPARE(m->findChild<AppTextField *>(QStringLiteral("nombreCompleto"))->text(), QStringLiteral("Marta Gil"));
+            QVERIFY(m->empleadoVinculado());
+            QCOMPARE(m->cuerpo().value("id_empleado").toInteger(), *m->empleadoVinculado());
+            QVERIFY(elegirEnMenu(vincular->abrir(), QStringLiteral("Sin vincular")));
+            QVERIFY(!m->cuerpo().contains(QStringLiteral("id_empleado")));
+            QCOMPARE(m->findChild<AppTextField *>(QStringLiteral("nombreCompleto"))->text(), QStringLiteral("Marta Gil"));
+        }
+
         // The new account signs in with the program's own service and gets the role's rights.
         const ResultadoServicio login = esperar(AuthService::login(usuario, QStringLiteral("Clave-de-caja-77")));
         QVERIFY2(login.exito(), qPrintable(login.texto()));
@@ -355,13 +385,13 @@ private slots:
     void editarYEliminarRol()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const qint64 enUso = crearRol(*http_, n, QStringLiteral("Bodega"), permisos({{"PRODUCTOS", {"ver", "crear", "editar"}}}));
+        const qint64 enUso = crearRol(*http_, n, QStringLiteral("Bodega central"), permisos({{"PRODUCTOS", {"ver", "crear", "editar"}}}));
         const qint64 libre = crearRol(*http_, n, QStringLiteral("Temporal"), permisos({{"CLIENTES", {"ver"}}}));
         QVERIFY(crearCuenta(*http_, n, QStringLiteral("bod") + sufijo(), enUso) > 0);
 
         Pantalla<RolesScreen> r(n);
         QVERIFY(cargada(r));
-        QTRY_COMPARE(r.estado().filas.size(), 3);
+        QTRY_COMPARE(r.estado().filas.size(), 6);
 
         pulsar(r.accion(QStringLiteral("rol_%1").arg(enUso), QStringLiteral("editar")));
         QTRY_VERIFY(r.cuerpo<RolModal>());
@@ -372,7 +402,8 @@ private slots:
         pulsarChip(m, QStringLiteral("chip_PRODUCTOS_eliminar"));
         pulsar(botonTexto(r.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!r.modal());
-        QTRY_COMPARE(rolEnServidor(*http_, n, QStringLiteral("Bodega")).value("permisos").toObject(),
+        QVERIFY(hayToast(QStringLiteral("Rol actualizado"), OrvaneToast::Variante::success));
+        QTRY_COMPARE(rolEnServidor(*http_, n, QStringLiteral("Bodega central")).value("permisos").toObject(),
                      permisos({{"PRODUCTOS", {"ver", "editar", "eliminar"}}}));
 
         // In use: the dialog says so, the server refuses, the row stays.
@@ -385,7 +416,7 @@ private slots:
         pulsar(r.modal()->findChild<AppButton *>(QStringLiteral("confirmarEliminarRol")));
         QTRY_VERIFY(hayToast(QStringLiteral("No se puede eliminar el rol: tiene 1 usuario asignado. Reasígnalo antes de eliminarlo."),
                              OrvaneToast::Variante::error));
-        QVERIFY(!rolEnServidor(*http_, n, QStringLiteral("Bodega")).isEmpty());
+        QVERIFY(!rolEnServidor(*http_, n, QStringLiteral("Bodega central")).isEmpty());
 
         // Unused: deleted, and the list follows.
         pulsar(r.accion(QStringLiteral("rol_%1").arg(libre), QStringLiteral("eliminar")));
@@ -394,7 +425,7 @@ private slots:
                  QStringLiteral("El rol \"Temporal\" se eliminará permanentemente."));
         pulsar(r.modal()->findChild<AppButton *>(QStringLiteral("confirmarEliminarRol")));
         QTRY_VERIFY(hayToast(QStringLiteral("Rol eliminado"), OrvaneToast::Variante::success));
-        QTRY_COMPARE(r.estado().filas.size(), 2);
+        QTRY_COMPARE(r.estado().filas.size(), 5);
         QTRY_VERIFY(!r.fila(QStringLiteral("rol_%1").arg(libre)));
         QVERIFY(rolEnServidor(*http_, n, QStringLiteral("Temporal")).isEmpty());
     }
@@ -403,7 +434,7 @@ private slots:
     void resetearPassword()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"), permisos({{"VENTAS", {"ver", "crear"}}}));
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Caja principal"), permisos({{"VENTAS", {"ver", "crear"}}}));
         const QString username = QStringLiteral("res") + sufijo();
         const qint64 id = crearCuenta(*http_, n, username, rol);
         QVERIFY(id > 0);
@@ -467,7 +498,7 @@ private slots:
     void busquedaYFiltro()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"), permisos({{"VENTAS", {"ver"}}}));
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Caja principal"), permisos({{"VENTAS", {"ver"}}}));
         const qint64 zeta = crearCuenta(*http_, n, QStringLiteral("zeta") + sufijo(), rol);
         http_->put(QStringLiteral("/api/usuarios/%1").arg(zeta), {{"activo", false}}, n.access);
         Pantalla<UsuariosScreen> u(n);
@@ -511,7 +542,7 @@ private slots:
     void eliminarCuenta()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"), permisos({{"VENTAS", {"ver"}}}));
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Caja principal"), permisos({{"VENTAS", {"ver"}}}));
         const qint64 id = crearCuenta(*http_, n, QStringLiteral("baja") + sufijo(), rol);
         Pantalla<UsuariosScreen> u(n);
         QVERIFY(cargada(u));
@@ -533,7 +564,7 @@ private slots:
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
         const qint64 otro = crearCuenta(*http_, n, QStringLiteral("otro") + sufijo(),
-                                        crearRol(*http_, n, QStringLiteral("Mesero"), permisos({{"VENTAS", {"ver"}}})));
+                                        crearRol(*http_, n, QStringLiteral("Mesero terraza"), permisos({{"VENTAS", {"ver"}}})));
         const NegocioPrueba lector = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("lector") + sufijo(), QStringLiteral("Lector"),
                                                         permisos({{"USUARIOS", {"ver"}}, {"ROLES", {"ver"}}}));
         QVERIFY(!lector.access.isEmpty());
@@ -553,7 +584,7 @@ private slots:
             QVERIFY(cargada(r));
             QTRY_VERIFY(!r.estado().filas.isEmpty());
             QVERIFY(!r.p->findChild<AppButton *>(QStringLiteral("nuevoRol"))->isVisible());
-            const qint64 mesero = rolEnServidor(*http_, n, QStringLiteral("Mesero")).value("id_rol").toInteger();
+            const qint64 mesero = rolEnServidor(*http_, n, QStringLiteral("Mesero terraza")).value("id_rol").toInteger();
             QTRY_VERIFY(r.fila(QStringLiteral("rol_%1").arg(mesero)));
             for (const QString &b : {QStringLiteral("editar"), QStringLiteral("eliminar")}) {
                 QVERIFY(!r.accion(QStringLiteral("rol_%1").arg(mesero), b).habilitada());
@@ -654,7 +685,7 @@ private slots:
         aplicarTema(*qApp, oscuro, false);
         const QString tema = oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro");
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const qint64 rol = crearRol(*http_, n, QStringLiteral("Cajero"),
+        const qint64 rol = crearRol(*http_, n, QStringLiteral("Caja principal"),
                                     permisos({{"VENTAS", {"ver", "crear"}}, {"CLIENTES", {"ver", "crear", "editar"}}}));
         crearRol(*http_, n, QStringLiteral("Bodeguero"), permisos({{"INVENTARIO", {"ver", "editar"}}}));
         crearCuenta(*http_, n, QStringLiteral("luisa") + sufijo(), rol);
@@ -672,7 +703,7 @@ private slots:
         {
             Pantalla<RolesScreen> r(n);
             QVERIFY(cargada(r));
-            QTRY_COMPARE(r.estado().filas.size(), 3);
+            QTRY_COMPARE(r.estado().filas.size(), 6);
             captura(&*r.ventana, QStringLiteral("roles_%1.png").arg(tema));
             pulsar(r.accion(QStringLiteral("rol_%1").arg(rol), QStringLiteral("editar")));
             QTRY_VERIFY(r.cuerpo<RolModal>());

@@ -381,7 +381,31 @@ private slots:
         QVERIFY(!r.error.isEmpty());
         const ResultadoServicio res = ResultadoServicio::desde(r);
         QVERIFY(!res.exito());
-        QVERIFY(res.texto().startsWith(QStringLiteral("Error de conexión: ")));
+        // In Spanish: the network layer's own "Connection refused" stays in the log.
+        QCOMPARE(res.texto(), QStringLiteral("Error de conexión: no se pudo conectar con el servidor"));
+    }
+
+    // Every transport failure reads as a Spanish sentence.
+    void fallosDeRedEnEspanol_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("rechazada") << int(QNetworkReply::ConnectionRefusedError) << "no se pudo conectar con el servidor";
+        QTest::newRow("dns") << int(QNetworkReply::HostNotFoundError)
+                             << "no se encontró el servidor; revisa la dirección y tu conexión a internet";
+        QTest::newRow("tiempo") << int(QNetworkReply::TimeoutError) << "el servidor tardó demasiado en responder";
+        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError)
+                             << "no se pudo establecer una conexión segura con el servidor (certificado no válido)";
+        QTest::newRow("cerrada") << int(QNetworkReply::RemoteHostClosedError) << "el servidor cerró la conexión antes de responder";
+        QTest::newRow("sin red") << int(QNetworkReply::TemporaryNetworkFailureError) << "no hay conexión de red";
+        QTest::newRow("proxy") << int(QNetworkReply::ProxyNotFoundError) << "no se pudo conectar a través del proxy de la red";
+        QTest::newRow("otro") << int(QNetworkReply::ProtocolFailure) << "no se pudo conectar con el servidor";
+    }
+    void fallosDeRedEnEspanol()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, texto);
+        QCOMPARE(ApiClient::textoFalloRed(QNetworkReply::NetworkError(error)), texto);
     }
 
     void esperaVencidaEsUnFallo()

@@ -53,14 +53,13 @@ bool hayEtiqueta(QWidget *raiz, const QString &texto)
     return false;
 }
 
-QStringList celdas(QWidget *fila)
+// The texts of row `fila` of the movements' table (empty when there is no such row).
+QStringList celdas(QWidget *raiz, int fila)
 {
-    QStringList t;
-    auto *r = qobject_cast<AppTableRow *>(fila);
-    for (int i = 0; r && i < CajaMovimientosScreen::columnas().size(); ++i)
-        if (auto *c = qobject_cast<AppCellLabel *>(r->cell(i)))
-            t << c->text();
-    return t;
+    auto *t = visible<AppTableView>(raiz, QStringLiteral("filasMovimientos"));
+    if (!t || fila >= t->modelo()->rowCount())
+        return {};
+    return FilaTabla{t, fila}.textos();
 }
 
 QString sufijo()
@@ -160,8 +159,8 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiSalidas")), QStringLiteral("$ 20.000"));
         QCOMPARE(s.kpi(QStringLiteral("kpiEsperado")), QStringLiteral("$ 80.000"));
         // The list: the base, then the exit with the balance after it.
-        QTRY_VERIFY(visible<AppTableRow>(s.p, QStringLiteral("movimiento_1")));
-        const QStringList fila = celdas(visible<AppTableRow>(s.p, QStringLiteral("movimiento_1")));
+        QTRY_VERIFY(!celdas(s.p, 1).isEmpty());
+        const QStringList fila = celdas(s.p, 1);
         QCOMPARE(fila.mid(1), (QStringList{QStringLiteral("Gasto"), QStringLiteral("Compra de bolsas"), QStringLiteral("-"),
                                           QStringLiteral("$ 20.000"), QStringLiteral("$ 80.000")}));
         const QJsonArray movs = srv_->db().filas(QStringLiteral("SELECT tipo, categoria, concepto, monto FROM caja_movimientos WHERE id_negocio = :n"),

@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(textos(c, QStringLiteral("tituloDesglose")),
                      (QStringList{QStringLiteral("Retención en la fuente · Compras generales"), QStringLiteral("ReteICA · -")}));
             QCOMPARE(textos(c, QStringLiteral("detalleDesglose")),
-                     (QStringList{QStringLiteral("Base $ 1.000.000 · tarifa 2.5%"), QStringLiteral("Base $ 1.000.000 · tarifa 0.966%")}));
+                     (QStringList{QStringLiteral("Base $ 1.000.000 · tarifa 2,5%"), QStringLiteral("Base $ 1.000.000 · tarifa 0,966%")}));
             QCOMPARE(textos(c, QStringLiteral("valorDesglose")), (QStringList{QStringLiteral("$ 25.000"), QStringLiteral("$ 9.660")}));
             QCOMPARE(valorDe(c, QStringLiteral("total_fuente")), QStringLiteral("$ 25.000"));
             QCOMPARE(valorDe(c, QStringLiteral("total_ica")), QStringLiteral("$ 9.660"));

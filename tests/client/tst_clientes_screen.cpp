@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QMenu>
+#include "widgets/shared/lista_opciones.h"
 #include <QScreen>
 #include <QLabel>
 #include <QScrollArea>
@@ -228,8 +229,6 @@ private slots:
 
     void textosDelDialogo()
     {
-        QCOMPARE(ClienteModal::textoCupo(1500000.75), QStringLiteral("1.500.000"));
-        QCOMPARE(ClienteModal::textoCupo(0), QStringLiteral("0"));
         QCOMPARE(ClienteModal::textoFaltantes({QStringLiteral("nombre o razón social"), QStringLiteral("teléfono")}),
                  QStringLiteral("Faltan datos obligatorios: nombre o razón social, teléfono. La facturación electrónica los exige."));
         QCOMPARE(ClienteSearchField::anchoPanel(1280), 420);
@@ -259,7 +258,7 @@ private slots:
         QCOMPARE(s.estado().filas.size(), 6);
         QCOMPARE(s.nombres().first(), QStringLiteral("CAMILA ÁLVAREZ"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("6"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+ 6"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+6"));
         // Cells: the code the server gave.
         QCOMPARE(s.fila(maria).texto(0), enServidor(maria).value("codigo_comercial").toString());
         // Actions by state and balance.
@@ -352,7 +351,7 @@ private slots:
         QCOMPARE(g.value("retiene_iva"), QJsonValue(false));
         QCOMPARE(g.value("email").toString(), QStringLiteral("jose.perez@correo.co"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
-        QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+ 1"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+1"));
     }
 
     void faltanDatos_data()
@@ -419,7 +418,8 @@ private slots:
         QTRY_VERIFY(s.dialogo());
         ClienteModal *d = s.dialogo();
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar cliente"));
-        QCOMPARE(textoDe(d, QStringLiteral("cupo")), QStringLiteral("1.500.000"));
+        // The box shows the stored limit exactly, cents included, and sends what it shows.
+        QCOMPARE(textoDe(d, QStringLiteral("cupo")), QStringLiteral("1.500.000,75"));
         QCOMPARE(textoDe(d, QStringLiteral("identificacion")), QStringLiteral("71555666"));
         QVERIFY(!d->findChild<AppTextField *>(QStringLiteral("identificacion"))->isEnabled());
         QCOMPARE(d->tipoPersona(), QStringLiteral("natural"));
@@ -431,7 +431,6 @@ private slots:
         const QJsonObject c = d->cuerpo();
         QCOMPARE(c.value("id_cliente").toInteger(), id);
         QVERIFY(c.value("ciudad").isNull());
-        // The credit limit was not touched: it goes back as stored, cents included.
         QCOMPARE(c.value("cupo_credito").toDouble(), 1500000.75);
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Guardar")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());

@@ -26,6 +26,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -113,7 +115,7 @@ private slots:
             << "0 días de vigencia · con condiciones predefinidas";
         QTest::newRow("ReteICA booleano no cuenta")
             << QJsonObject{{"reteiva_tarifa", "11.4"}, {"reteica_transmitir_dian", true}} << "IVA 19% · 30 días crédito · Efectivo"
-            << "ReteIVA 11% del IVA · ReteICA no se transmite a la DIAN todavía" << "Formato A4"
+            << "ReteIVA 11,4% del IVA · ReteICA no se transmite a la DIAN todavía" << "Formato A4"
             << "15 días de vigencia · sin condiciones predefinidas";
     }
     void resumenes()
@@ -228,6 +230,37 @@ private slots:
         QTRY_VERIFY(p.subtitulo(QStringLiteral("Inventario")).startsWith(QStringLiteral("Permite vender sin existencias")));
     }
 
+    // Rows that open something to read end in an arrow; rows that edit, in a pencil.
+    void documentosLegalesSinLapiz()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        Pantalla p(n);
+        QVERIFY(p.cargada());
+        for (const QString &t : {QStringLiteral("Términos y Condiciones"), QStringLiteral("Política de Privacidad"), QStringLiteral("Acerca de")})
+            QCOMPARE(p.p->opcion(t)->iconoFinal(), codigoIcono(QStringLiteral("caret-right")));
+        QCOMPARE(p.p->opcion(QStringLiteral("Caja"))->iconoFinal(), codigoIcono(QStringLiteral("pencil-simple")));
+    }
+
+    // A theme or text-size change rebuilds the page; it stays where the user was reading.
+    void cambioDeTemaConservaElDesplazamiento()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        Pantalla p(n);
+        p.ventana->resize(1200, 800);
+        QVERIFY(p.cargada());
+        const auto barra = [&p] {
+            return p.p->findChild<QScrollArea *>(QStringLiteral("configuracionScroll"))->verticalScrollBar();
+        };
+        QTRY_VERIFY(barra()->maximum() > 300);
+        barra()->setValue(300);
+        p.ambito->preferencias().setTemaModo(TemaModo::Oscuro);
+        QTRY_COMPARE(barra()->value(), 300);
+        p.ambito->preferencias().setEscalaFuente(1.15);
+        QTRY_COMPARE(barra()->value(), 300);
+        p.ambito->preferencias().setTemaModo(TemaModo::Claro);
+        p.ambito->preferencias().setEscalaFuente(1.0);
+    }
+
     void retencionesYVentasEnvianSusClaves()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
@@ -235,8 +268,9 @@ private slots:
         QVERIFY(p.cargada());
         p.pulsarOpcion(QStringLiteral("Retenciones (ReteIVA / ReteICA)"));
         QTRY_VERIFY(p.modal() != nullptr);
-        escribir(p.modal(), QStringLiteral("tarifaReteiva"), QStringLiteral("1a1.5"));   // the letter is refused
-        QCOMPARE(p.modal()->findChild<AppTextField *>(QStringLiteral("tarifaReteiva"))->text(), QStringLiteral("11.5"));
+        // The letter is refused; a typed point is the es-CO decimal comma; the server keeps the number's text.
+        escribir(p.modal(), QStringLiteral("tarifaReteiva"), QStringLiteral("1a1.5"));
+        QCOMPARE(p.modal()->findChild<AppTextField *>(QStringLiteral("tarifaReteiva"))->text(), QStringLiteral("11,5"));
         escribir(p.modal(), QStringLiteral("actividadCiiu"), QStringLiteral(" 4321 "));
         QTest::mouseClick(p.modal()->findChild<FilaSwitch *>(QStringLiteral("transmitirReteica"))->interruptor(), Qt::LeftButton);
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
@@ -320,6 +354,7 @@ private slots:
         captura(&*p.ventana, QStringLiteral("configuracion_negocio.png"));
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarNegocio")), Qt::LeftButton);
         QTRY_VERIFY(p.modal() == nullptr);
+        QVERIFY(hayToast(QStringLiteral("Información del negocio guardada"), OrvaneToast::Variante::success));
         const QJsonObject ficha = http_->get(QStringLiteral("/api/negocio/%1").arg(n.idNegocio), n.access).json;
         QCOMPARE(ficha.value("nombre_negocio").toString(), QStringLiteral("Panadería La Espiga"));
         QCOMPARE(ficha.value("tipo_persona").toString(), QStringLiteral("natural"));

@@ -152,9 +152,6 @@ private slots:
 
     void formatos()
     {
-        QCOMPARE(EmpleadoModal::textoSalario(1300000), QStringLiteral("1.300.000"));
-        QCOMPARE(EmpleadoModal::textoSalario(2600000.75), QStringLiteral("2.600.000"));
-        QCOMPARE(EmpleadoModal::textoSalario(0), QStringLiteral("0"));
         QCOMPARE(EmpleadoModal::textoFecha(QDate(1990, 5, 4)), QStringLiteral("1990-05-04T00:00:00.000"));
         QCOMPARE(EmpleadoModal::leerFecha(QStringLiteral("1990-05-04")), QDate(1990, 5, 4));
         QCOMPARE(EmpleadoModal::leerFecha(QStringLiteral("1990-05-04T00:00:00.000")), QDate(1990, 5, 4));
@@ -172,7 +169,7 @@ private slots:
         Pantalla s(n);
         QVERIFY(s.cargada());
         QTRY_COMPARE(s.kpi(QStringLiteral("kpiTotalEmpleados")), QStringLiteral("1"));   // the administrator's own record
-        QCOMPARE(s.kpi(QStringLiteral("kpiNuevosMes")), QStringLiteral("+ 1"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiNuevosMes")), QStringLiteral("+1"));
         captura(&*s.ventana, QStringLiteral("empleados_lista_inicial.png"));
 
         pulsar(s.p->findChild<AppButton *>(QStringLiteral("nuevoEmpleado")));
@@ -212,9 +209,9 @@ private slots:
         QVERIFY(elegirEnMenu(f->findChild<DepartamentoDropdown *>()->abrir(), QStringLiteral("Atlántico")));
         QCOMPARE(f->cuerpo().value("departamento").toString(), QStringLiteral("Atlántico"));
         QCOMPARE(f->cuerpo().value("ciudad"), QJsonValue(QJsonValue::Null));
-        QMenu *municipios = f->findChild<MunicipioDropdown *>()->abrir();
-        QVERIFY(municipios && !municipios->actions().isEmpty());
-        const QString municipio = municipios->actions().first()->text();
+        ListaOpciones *municipios = f->findChild<MunicipioDropdown *>()->abrir();
+        QVERIFY(municipios && !municipios->textosVisibles().isEmpty());
+        const QString municipio = municipios->textosVisibles().first();
         QVERIFY(elegirEnMenu(municipios, municipio));
         QVERIFY(elegirEnMenu(f->findChild<AppDropdownField *>(QStringLiteral("tipo_contrato"))->abrir(), QStringLiteral("Término fijo")));
         // Transport allowance: automatic -> never -> always.
@@ -242,6 +239,7 @@ private slots:
 
         pulsar(botonTexto(s.modal(), QStringLiteral("Registrar")));
         QTRY_VERIFY(!s.modal());
+        QVERIFY(hayToast(QStringLiteral("Empleado registrado"), OrvaneToast::Variante::success));
         QTRY_COMPARE(s.estado().total, 2);
         QTRY_COMPARE(s.kpi(QStringLiteral("kpiTotalEmpleados")), QStringLiteral("2"));
         const QJsonObject guardado = enServidor(n, QStringLiteral("80123456"));
@@ -285,13 +283,14 @@ private slots:
         EmpleadoModal *f = s.form();
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar empleado"));
         QVERIFY(!f->findChild<AppTextField *>(QStringLiteral("numero_documento"))->isEnabled());
-        QCOMPARE(f->findChild<AppTextField *>(QStringLiteral("salario_base"))->text(), QStringLiteral("1.300.000"));
+        // The stored salary exactly, cents included: the box sends what it shows.
+        QCOMPARE(f->findChild<AppTextField *>(QStringLiteral("salario_base"))->text(), QStringLiteral("1.300.000,75"));
         QCOMPARE(f->cuerpo().value("id_empleado").toInteger(), id);
         escribir(f, QStringLiteral("cargo"), QStringLiteral("Supervisora"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!s.modal());
+        QVERIFY(hayToast(QStringLiteral("Empleado actualizado"), OrvaneToast::Variante::success));
         QTRY_COMPARE(enServidor(n, QStringLiteral("555001")).value("cargo").toString(), QStringLiteral("Supervisora"));
-        // The salary was not touched: it keeps its cents.
         QCOMPARE(enServidor(n, QStringLiteral("555001")).value("salario_base").toDouble(), 1300000.75);
     }
 

@@ -19,6 +19,7 @@
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/lista_opciones.h"
 #include "widgets/dialogos/resolucion_dian_modal.h"
 
 #include <QJsonArray>
@@ -102,10 +103,11 @@ void clic(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
+// Presses the button once it shows: a rebuilt form shows its widgets on the next turn of the event loop.
 void pulsar(QWidget *raiz, const QString &nombre)
 {
-    auto *b = raiz ? raiz->findChild<AppButton *>(nombre) : nullptr;
-    QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(nombre));
+    AppButton *b = nullptr;
+    QTRY_VERIFY2((b = raiz ? raiz->findChild<AppButton *>(nombre) : nullptr) && b->isVisible() && b->isEnabled(), qPrintable(nombre));
     clic(b);
 }
 
@@ -114,7 +116,7 @@ AppDropdownField *selector(QWidget *raiz, const QString &clave)
     return raiz->findChild<AppDropdownField *>(QStringLiteral("rango_") + clave);
 }
 
-// The labels a drop-down offers (whole: the menu may shorten them to its width).
+// The labels a drop-down offers.
 QStringList opciones(AppDropdownField *f)
 {
     QStringList l;
@@ -129,11 +131,8 @@ bool eligeConPrefijo(AppDropdownField *f, const QString &prefijo)
     const QStringList l = opciones(f);
     for (int i = 0; i < l.size(); ++i)
         if (l.at(i) == prefijo || l.at(i).startsWith(prefijo + QStringLiteral(" ·"))) {
-            QMenu *m = f->abrir();
-            if (!m || i >= m->actions().size())
-                return false;
-            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(m->actions().at(i)).center());
-            return true;
+            ListaOpciones *lista = f->abrir();
+            return lista && lista->elegir(l.at(i));
         }
     return false;
 }
@@ -219,7 +218,7 @@ private slots:
         QTest::newRow("completa") << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("FV")}, {QStringLiteral("resolution_number"), 123},
                                                  {QStringLiteral("from"), 1}, {QStringLiteral("to"), 5000},
                                                  {QStringLiteral("end_date"), QStringLiteral("2026-12-31")}}
-                                  << "FV · Res. 123 · 1-5000 · vence 2026-12-31";
+                                  << "FV · Res. 123 · 1-5000 · vence 31/12/2026";
         QTest::newRow("prefijo y consecutivo") << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("NC")}, {QStringLiteral("current"), 15}}
                                                << "NC · consecutivo actual 15";
         QTest::newRow("sin partes") << QJsonObject{{QStringLiteral("id"), QStringLiteral("r-7")}, {QStringLiteral("prefix"), QStringLiteral("  ")}}

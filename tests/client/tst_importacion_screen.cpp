@@ -472,6 +472,7 @@ private slots:
         QList<libro_prueba::Hoja> libro = migracion(3, 3, 2);
         libro[1].filas[0][4] = QStringLiteral("no tengo");
         libro[2].filas[1][1] = QStringLiteral("barato");
+        libro[3].filas[1][2] = QStringLiteral("cooperativa");   // "Proveedores #2": the longest sheet name
         for (const auto &[oscuro, escala, tam] : {std::tuple{true, 1.0, QSize(1200, 800)}, std::tuple{false, 1.15, QSize(1200, 800)},
                                                   std::tuple{true, 1.15, QSize(1920, 1080)}}) {
             aplicarTema(*qApp, oscuro, false);
@@ -481,6 +482,11 @@ private slots:
             elegir(libroXlsx(libro));
             pg.pulsar(QStringLiteral("elegirArchivo"));
             QTRY_VERIFY_WITH_TIMEOUT(pg.p->paso() == ImportacionScreen::Paso::reporte, 20000);
+            // The sheet and row of every observation show whole.
+            const QList<QLabel *> donde = pg.p->findChildren<QLabel *>(QStringLiteral("dondeReporte"));
+            QCOMPARE(donde.size(), 2);
+            for (QLabel *l : donde)
+                QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(l->text()), qPrintable(l->text()));
             captura(pg.ventana.get(), QStringLiteral("importacion_reporte_%1_%2_%3.png").arg(oscuro ? "oscuro" : "claro").arg(escala).arg(tam.width()));
         }
         aplicarTema(*qApp, false, false);

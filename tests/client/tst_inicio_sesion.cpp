@@ -62,7 +62,7 @@ void abrirIngreso(Ejecucion &e)
 
 QString errorDe(AppTextField *campo)
 {
-    auto *l = campo->findChildren<QLabel *>().last();
+    auto *l = campo->findChild<QLabel *>(QStringLiteral("errorCampo"));
     return l->isVisible() ? l->text() : QString();
 }
 
@@ -219,9 +219,17 @@ private slots:
         abrirIngreso(e);
         RegistroPeticiones red;
         LoginForm *f = e.login();
+        const auto lugar = [f](QWidget *w) { return w->mapTo(f, QPoint(0, 0)); };
+        const QPoint titulo = lugar(f->findChild<QLabel *>(QStringLiteral("tituloLogin")));
+        const QPoint boton = lugar(f->botonIngresar());
         pulsar(f->botonIngresar());
         QTRY_COMPARE(errorDe(f->campoUsuario()), QStringLiteral("Campo requerido"));
         QCOMPARE(errorDe(f->campoPassword()), QStringLiteral("Campo requerido"));
+        // The errors take room kept for them: nothing on the form moves.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(lugar(f->findChild<QLabel *>(QStringLiteral("tituloLogin"))), titulo);
+        QCOMPARE(lugar(f->botonIngresar()), boton);
         QTRY_VERIFY(!f->intentando());
         // The keyword is asked even with an empty name; the sign-in is not.
         QCOMPARE(red.contar(QStringLiteral("POST /auth/clave-acceso-super")), 1);

@@ -137,10 +137,10 @@ private slots:
         QTest::addColumn<double>("margen");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("sano");
-        QTest::newRow("23.46") << 23.46 << "23.5%" << true;
-        QTest::newRow("exactly 15") << 15.0 << "15.0%" << true;
-        QTest::newRow("14.96 rounds up but stays red") << 14.96 << "15.0%" << false;
-        QTest::newRow("negative") << -3.0 << "-3.0%" << false;
+        QTest::newRow("23.46") << 23.46 << "23,5%" << true;
+        QTest::newRow("exactly 15") << 15.0 << "15,0%" << true;
+        QTest::newRow("14.96 rounds up but stays red") << 14.96 << "15,0%" << false;
+        QTest::newRow("negative") << -3.0 << "-3,0%" << false;
     }
 
     void margen()
@@ -249,6 +249,10 @@ private slots:
         const QStringList tipos = textosMovimientos(kardex, QStringLiteral("tipo"));
         QVERIFY2(!tipos.isEmpty(), "the initial stock is an entry of the history");
         QCOMPARE(textosMovimientos(kardex, QStringLiteral("cantidad")).last(), QStringLiteral("+ 40"));
+        // Dates in the es-CO form, never the server's ISO text.
+        static const QRegularExpression esCo(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$"));
+        for (const QString &f : textosMovimientos(kardex, QStringLiteral("fecha")))
+            QVERIFY2(esCo.match(f).hasMatch(), qPrintable(f));
         captura(s.ventana.get(), QStringLiteral("inventario_kardex.png"));
         s.modal()->cerrarCon({});
 
@@ -299,10 +303,9 @@ private slots:
         QCOMPARE(f->origen(), std::optional<qint64>(norte));
         QCOMPARE(f->findChild<AppDropdownField *>(QStringLiteral("sedeOrigen"))->textoMostrado(), QStringLiteral("Norte"));
         const QString nombrePrincipal = s.ambito->sede().state().nombreSede(principal);
-        QMenu *menu = f->findChild<AppDropdownField *>(QStringLiteral("sedeDestino"))->abrir();
+        ListaOpciones *menu = f->findChild<AppDropdownField *>(QStringLiteral("sedeDestino"))->abrir();
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().first()->text(), nombrePrincipal);
+        QCOMPARE(menu->textosVisibles(), QStringList{nombrePrincipal});
         menu->close();
 
         // Swap: origin the main branch, destination the north one; 2,5 travels as 2.5.

@@ -1,9 +1,11 @@
 // Input views: typed and picker date fields, segmented control, drop-downs, search pieces, text field.
 #include <QtTest>
 
-#include <QCalendarWidget>
-#include <QMenu>
+#include "widgets/shared/lista_opciones.h"
+#include "widgets/shared/ubicacion_fields.h"
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
@@ -14,6 +16,15 @@
 #include "widgets/shared/form_fields.h"
 #include "theme/app_loader.h"
 #include "utils/moneda.h"
+
+// The drop-down list open under `campo` now (closed ones wait for deletion).
+ListaOpciones *listaAbierta(QWidget *campo)
+{
+    for (ListaOpciones *l : campo->findChildren<ListaOpciones *>())
+        if (l->isVisible())
+            return l;
+    return nullptr;
+}
 
 class TstKitCampos : public QObject {
     Q_OBJECT
@@ -153,26 +164,117 @@ private slots:
         QTRY_VERIFY(!campo->calendario());
     }
 
+    // The personal-date field uses the kit's calendar: it opens on its value or today, never on a fixed
+    // January; a birth date opens on a page of years; everything works from the keyboard.
     void selectorDeFecha()
     {
-        form_fields::AppDateField campo(QStringLiteral("FECHA NACIMIENTO"));
-        QCOMPARE(campo.texto(), QStringLiteral("dd/mm/aaaa"));
-        QCOMPARE(campo.fechaInicialPicker(), QDate(QDate::currentDate().year() - 25, 1, 1));
-        campo.setValue(QDate(1990, 7, 14));
-        QCOMPARE(campo.texto(), QStringLiteral("14/07/1990"));
-        QCOMPARE(campo.fechaInicialPicker(), QDate(1990, 7, 14));
-        campo.show();
-        QCalendarWidget *cal = campo.abrir();
-        QCOMPARE(cal->minimumDate(), QDate(1950, 1, 1));
-        QCOMPARE(cal->maximumDate(), QDate(QDate::currentDate().year() + 1, 1, 1));
-        QCOMPARE(cal->selectedDate(), QDate(1990, 7, 14));
-        QSignalSpy cambio(&campo, &form_fields::AppDateField::changed);
-        emit cal->clicked(QDate(1991, 1, 2));
+        QWidget w;
+        w.resize(900, 760);
+        auto *col = new QVBoxLayout(&w);
+        auto *antes = new QLineEdit(&w);
+        auto *campo = new form_fields::AppDateField(QStringLiteral("FECHA INGRESO"), &w);
+        col->addWidget(antes);
+        col->addWidget(campo);
+        col->addStretch(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(campo->texto(), QStringLiteral("dd/mm/aaaa"));
+        QCOMPARE(campo->fechaInicialPicker(), QDate::currentDate());
+        QSignalSpy cambio(campo, &form_fields::AppDateField::changed);
+
+        // Tab reaches the box; Enter opens the calendar on today's month with the keyboard on today.
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Tab);
+        QVERIFY(campo->hasFocus() || campo->focusProxy()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        MiniCalendario *cal = campo->calendario();
+        QVERIFY(cal);
+        QTRY_VERIFY(cal->hasFocus());
+        const QDate hoy = QDate::currentDate();
+        QCOMPARE(cal->mes(), QDate(hoy.year(), hoy.month(), 1));
+        QCOMPARE(cal->minimumSize(), cal->sizeHint());
+        // Arrows and Page Up move the day; Enter chooses it and closes, focus back on the box.
+        QTest::keyClick(cal, Qt::Key_Home);
+        QTest::keyClick(cal, Qt::Key_Right);
+        QTest::keyClick(cal, Qt::Key_Down);
+        QTest::keyClick(cal, Qt::Key_PageUp);
+        const QDate elegido = QDate(hoy.year(), hoy.month(), 9).addMonths(-1);
+        QCOMPARE(cal->diaEnFoco(), elegido);
+        QCOMPARE(cal->mes(), QDate(elegido.year(), elegido.month(), 1));
+        QTest::keyClick(cal, Qt::Key_Return);
         QCOMPARE(cambio.count(), 1);
-        // An old date outside the picker's range opens without failing.
-        campo.setValue(QDate(1930, 5, 5));
-        QCalendarWidget *viejo = campo.abrir();
-        QCOMPARE(viejo->selectedDate(), QDate(1950, 1, 1));
+        QCOMPARE(cambio.at(0).at(0).toDate(), elegido);
+        QTRY_VERIFY(!campo->calendario());
+        QTRY_VERIFY(campo->focusProxy()->hasFocus());
+
+        // Escape closes without choosing.
+        campo->setValue(QDate(1990, 7, 14));
+        QCOMPARE(campo->texto(), QStringLiteral("14/07/1990"));
+        cal = campo->abrir();
+        QCOMPARE(cal->titulo(), QStringLiteral("julio 1990"));
+        QTRY_VERIFY(cal->hasFocus());
+        QTest::keyClick(cal, Qt::Key_Escape);
+        QTRY_VERIFY(!campo->calendario());
+        QCOMPARE(cambio.count(), 1);
+
+        // The quick year choice: a click on the title shows twelve years; a year goes back to its month.
+        cal = campo->abrir();
+        QTest::mouseClick(cal, Qt::LeftButton, {}, cal->rectTitulo().center().toPoint());
+        QCOMPARE(cal->modo(), MiniCalendario::Modo::anios);
+        QCOMPARE(cal->titulo(), QStringLiteral("1989 – 2000"));
+        QTest::mouseClick(cal->findChild<OrvanePressable *>(QStringLiteral("mesAnterior")), Qt::LeftButton);
+        QCOMPARE(cal->titulo(), QStringLiteral("1977 – 1988"));
+        QTest::mouseClick(cal, Qt::LeftButton, {}, cal->rectAnio(1985).center().toPoint());
+        QCOMPARE(cal->modo(), MiniCalendario::Modo::dias);
+        QCOMPARE(cal->titulo(), QStringLiteral("julio 1985"));
+        QTest::mouseClick(cal, Qt::LeftButton, {}, cal->rectDia(QDate(1985, 7, 3)).center().toPoint());
+        QCOMPARE(cambio.last().at(0).toDate(), QDate(1985, 7, 3));
+
+        // A birth date without a value opens on the page of years around the suggested one.
+        auto *nacimiento = new form_fields::AppDateField(QStringLiteral("FECHA NACIMIENTO"), &w);
+        col->addWidget(nacimiento);
+        nacimiento->setAnioSugerido(1996);
+        cal = nacimiento->abrir();
+        QCOMPARE(cal->modo(), MiniCalendario::Modo::anios);
+        QCOMPARE(cal->titulo(), QStringLiteral("1989 – 2000"));
+        QVERIFY(!cal->anioHabilitado(1949));
+        nacimiento->calendario()->elegirAnio(1996);
+        QCOMPARE(cal->titulo(), QStringLiteral("%1 1996").arg(QStringList{"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                                            "agosto", "septiembre", "octubre", "noviembre",
+                                                                            "diciembre"}.at(hoy.month() - 1)));
+        // An old date outside the range opens on the first month offered, without failing.
+        campo->setValue(QDate(1930, 5, 5));
+        QCOMPARE(campo->abrir()->titulo(), QStringLiteral("enero 1950"));
+    }
+
+    // An open calendar goes with its field: hidden with it (a dialog closing), gone when it is destroyed.
+    void calendarioSeVaConSuCampo()
+    {
+        QWidget w;
+        w.resize(800, 700);
+        auto *caja = new QWidget(&w);
+        auto *col = new QVBoxLayout(caja);
+        auto *campo = new form_fields::AppDateField(QStringLiteral("FECHA NACIMIENTO"), caja);
+        col->addWidget(campo);
+        caja->resize(400, 120);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPointer<MiniCalendario> cal = campo->abrir();
+        QVERIFY(cal && cal->isVisible());
+        caja->hide();
+        QTRY_VERIFY(!cal || !cal->isVisible());
+        caja->show();
+        cal = campo->abrir();
+        QVERIFY(cal && cal->isVisible());
+        delete caja;
+        QTRY_VERIFY(!cal);
+        auto *otro = new AppDateField(QStringLiteral("FECHA"), &w);
+        otro->show();
+        otro->abrirCalendario();
+        cal = otro->calendario();
+        QVERIFY(cal && cal->isVisible());
+        delete otro;
+        QTRY_VERIFY(!cal);
     }
 
     // ---- choices
@@ -211,20 +313,24 @@ private slots:
         f.setValue(QStringLiteral("ya-no-existe"));
         QCOMPARE(f.textoBoton(), QStringLiteral("Estado"));
         QSignalSpy cambio(&f, &AppFilterDropdown::changed);
-        QMenu *menu = f.abrir();
-        const auto acciones = menu->actions();
-        QCOMPARE(acciones.size(), 4);  // header, "Todas", two options
-        QCOMPARE(acciones[0]->text(), QStringLiteral("ESTADO"));
-        QVERIFY(!acciones[0]->isEnabled());
-        QCOMPARE(acciones[1]->text(), QStringLiteral("Todas"));
-        acciones[1]->trigger();
+        ListaOpciones *menu = f.abrir();
+        QCOMPARE(menu->textosVisibles(), (QStringList{QStringLiteral("Todas"), QStringLiteral("Pendiente"), QStringLiteral("Aprobada")}));
+        QCOMPARE(menu->findChild<QListWidget *>()->item(0)->text(), QStringLiteral("ESTADO"));   // the group heading
+        QVERIFY(menu->elegir(QStringLiteral("Todas")));
         QCOMPARE(cambio.count(), 1);
         QVERIFY(!cambio.at(0).at(0).isValid());  // "Todas" is no filter, never its text
-        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
         menu = f.abrir();
-        menu->actions()[2]->trigger();
+        QVERIFY(menu->elegir(QStringLiteral("Pendiente")));
         QCOMPARE(cambio.at(1).at(0).toString(), QStringLiteral("pendiente"));
-        menu->close();
+        // From the keyboard: a letter opens the list on the first entry that starts with it; Enter chooses.
+        f.setFocus();
+        QTest::keyClick(&f, 'a');
+        ListaOpciones *abierta = nullptr;
+        QTRY_VERIFY((abierta = listaAbierta(&f)));
+        QCOMPARE(abierta->actual(), QStringLiteral("Aprobada"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(cambio.at(2).at(0).toString(), QStringLiteral("aprobada"));
     }
 
     void desplegable()
@@ -246,11 +352,103 @@ private slots:
         QCOMPARE(d.textoMostrado(), QStringLiteral("Primero elige un departamento"));
         d.setEnabled(true);
         QSignalSpy cambio(&d, &AppDropdownField::changed);
-        QMenu *menu = d.abrir();
-        menu->actions()[0]->trigger();
+        ListaOpciones *menu = d.abrir();
+        QCOMPARE(menu->actual(), QStringLiteral("Bello"));  // opens on the value
+        QVERIFY(menu->elegir(QStringLiteral("Medellín")));
         QCOMPARE(cambio.count(), 1);
         QCOMPARE(cambio.at(0).at(0).toInt(), 5001);
-        menu->close();
+    }
+
+    // A choice too long for the box is shortened there and shows whole in its tooltip; one that fits has none.
+    void desplegableAcortado()
+    {
+        const QString largo = QStringLiteral("SETP · Res. 18760000001 · 990000000-995000000 · vence 14/12/2036");
+        AppDropdownField d(QStringLiteral("FACTURA ELECTRÓNICA DE VENTA"), QStringLiteral("Elige la resolución"));
+        d.setOptions({{1, largo}, {2, QStringLiteral("NC · 1-500")}});
+        d.setValue(1);
+        d.resize(300, d.sizeHint().height());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QWidget *caja = d.childAt(d.width() / 2, d.height() - 10);
+        QVERIFY(caja);
+        const auto pedirTooltip = [caja] {
+            const QPoint p = caja->rect().center();
+            QHelpEvent e(QEvent::ToolTip, p, caja->mapToGlobal(p));
+            QCoreApplication::sendEvent(caja, &e);
+        };
+        pedirTooltip();
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), largo);
+        d.setValue(2);
+        pedirTooltip();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // Every drop-down from the keyboard: Tab reaches it, arrows and typed letters choose, Enter opens;
+    // a long list filters as one types (accents aside) and Enter takes the first match.
+    void desplegableConTeclado()
+    {
+        QWidget w;
+        auto *col = new QVBoxLayout(&w);
+        auto *antes = new QLineEdit(&w);
+        auto *d = new AppDropdownField(QStringLiteral("TIPO"), QStringLiteral("Selecciona..."), &w);
+        d->setOptions({{1, QStringLiteral("Cédula")}, {2, QStringLiteral("NIT")}, {3, QStringLiteral("Pasaporte")},
+                       {4, QStringLiteral("Cédula de extranjería")}});
+        connect(d, &AppDropdownField::changed, d, [d](const QVariant &v) { d->setValue(v); });
+        auto *dep = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), &w);
+        auto *mun = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), &w);
+        connect(dep, &AppDropdownField::changed, dep, [dep, mun](const QVariant &v) {
+            dep->setValue(v);
+            mun->setDepartamento(v.toString());
+        });
+        connect(mun, &AppDropdownField::changed, mun, [mun](const QVariant &v) { mun->setValue(v); });
+        for (QWidget *x : {static_cast<QWidget *>(antes), static_cast<QWidget *>(d), static_cast<QWidget *>(dep),
+                           static_cast<QWidget *>(mun)})
+            col->addWidget(x);
+        w.resize(500, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Tab);
+        QVERIFY(d->hasFocus());
+        QTest::keyClick(d, Qt::Key_Down);
+        QCOMPARE(d->textoMostrado(), QStringLiteral("Cédula"));
+        QTest::keyClick(d, 'p');
+        QCOMPARE(d->textoMostrado(), QStringLiteral("Pasaporte"));
+        QTest::keyClick(d, 'c');   // the next option with the letter, accents aside
+        QCOMPARE(d->textoMostrado(), QStringLiteral("Cédula de extranjería"));
+        QTest::keyClick(d, 'c');   // again: on to the next one, wrapping
+        QCOMPARE(d->textoMostrado(), QStringLiteral("Cédula"));
+        QTest::keyClick(d, Qt::Key_Down);
+        QCOMPARE(d->textoMostrado(), QStringLiteral("NIT"));
+
+        // A municipality drop-down is not reachable until a department is chosen.
+        QTest::keyClick(d, Qt::Key_Tab);
+        QVERIFY(dep->hasFocus());
+        QVERIFY(mun->focusPolicy() == Qt::NoFocus);
+        // Over a hundred municipalities: typing opens the list filtered by the typed text.
+        dep->setValue(QStringLiteral("Antioquia"));
+        mun->setDepartamento(QStringLiteral("Antioquia"));
+        QVERIFY(mun->focusPolicy() != Qt::NoFocus);
+        QTest::keyClick(dep, Qt::Key_Tab);
+        QVERIFY(mun->hasFocus());
+        QTest::keyClick(mun, 'm');
+        ListaOpciones *lista = nullptr;
+        QTRY_VERIFY((lista = listaAbierta(mun)));
+        QVERIFY(lista->filtro());
+        QTest::keyClicks(lista->filtro(), QStringLiteral("edellin"));
+        QCOMPARE(lista->textosVisibles(), QStringList{QStringLiteral("Medellín")});
+        QTest::keyClick(lista->filtro(), Qt::Key_Return);
+        QCOMPARE(mun->textoMostrado(), QStringLiteral("Medellín"));
+        // Nothing matches: no entry, a notice, Enter changes nothing; Escape closes.
+        lista = mun->abrir();
+        QTest::keyClicks(lista->filtro(), QStringLiteral("zzz"));
+        QVERIFY(lista->textosVisibles().isEmpty());
+        QVERIFY(lista->findChild<QLabel *>(QStringLiteral("sinCoincidencias"))->isVisible());
+        QTest::keyClick(lista->filtro(), Qt::Key_Return);
+        QCOMPARE(mun->textoMostrado(), QStringLiteral("Medellín"));
+        QTest::keyClick(lista->filtro(), Qt::Key_Escape);
+        QTRY_VERIFY(!lista->isVisible());
     }
 
     // ---- search and text
@@ -351,28 +549,23 @@ private slots:
         QVERIFY(AppTextField::validarFormulario(&form));
     }
 
-    // An amount a form sends: the stored value with its cents while its box still reads what it
-    // opened with (the box shows it rounded), else what was typed.
-    void montoAEnviar_data()
+    // A stored amount opens in its box exactly (cents included), and the box sends what it shows:
+    // opening and saving a record never changes an amount the user did not touch.
+    void montoIdaYVuelta_data()
     {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("inicial");
-        QTest::addColumn<QJsonValue>("guardado");
-        QTest::addColumn<QJsonValue>("enviado");
-        QTest::newRow("untouched, cents kept") << "1.250.000" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(1249999.5);
-        QTest::newRow("untouched, whole") << "800.000" << "800.000" << QJsonValue(800000) << QJsonValue(800000);
-        QTest::newRow("typed") << "1.300.000" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(1300000);
-        QTest::newRow("cleared") << "" << "1.250.000" << QJsonValue(1249999.5) << QJsonValue(0);
-        QTest::newRow("nothing stored") << "50.000" << "50.000" << QJsonValue() << QJsonValue(50000);
-        QTest::newRow("stored as text") << "50.000" << "50.000" << QJsonValue("49999.9") << QJsonValue(50000);
+        QTest::addColumn<double>("guardado");
+        QTest::addColumn<QString>("caja");
+        QTest::newRow("con centavos") << 1249999.5 << "1.249.999,50";
+        QTest::newRow("entero") << 800000.0 << "800.000";
+        QTest::newRow("un centavo") << 0.01 << "0,01";
+        QTest::newRow("cero") << 0.0 << "0";
     }
-    void montoAEnviar()
+    void montoIdaYVuelta()
     {
-        QFETCH(QString, texto);
-        QFETCH(QString, inicial);
-        QFETCH(QJsonValue, guardado);
-        QFETCH(QJsonValue, enviado);
-        QCOMPARE(form_fields::montoAEnviar(texto, inicial, guardado), enviado);
+        QFETCH(double, guardado);
+        QFETCH(QString, caja);
+        QCOMPARE(moneda::textoCampo(guardado), caja);
+        QCOMPARE(moneda::parseMonedaOCero(caja), guardado);
     }
 
     void formateadorEnCampo()

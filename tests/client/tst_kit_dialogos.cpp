@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
 #include "widgets/shared/eliminar_dialog.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -151,6 +152,70 @@ private slots:
             QTRY_VERIFY(r.has_value());
             QCOMPARE(preguntas, 1);
         }
+    }
+
+    // Escape is the close button: from a field inside the dialog it asks the close guard, and a guard
+    // that answers no keeps the dialog open.
+    void escapeCierraPorElGuardia_data()
+    {
+        QTest::addColumn<bool>("respuesta");
+        QTest::newRow("no cierra") << false;
+        QTest::newRow("cierra") << true;
+    }
+    void escapeCierraPorElGuardia()
+    {
+        QFETCH(bool, respuesta);
+        int preguntas = 0;
+        std::optional<QVariant> r;
+        auto *campo = new AppTextField(QStringLiteral("NOMBRE"));
+        guardar(AppModal::show(ventana, QStringLiteral("Editor"), campo,
+                               {.barrierDismissible = false, .confirmarCierre = [&] { return responderBool(respuesta, &preguntas); }}),
+                &r);
+        AppModal *m = AppModal::superior(ventana);
+        campo->lineEdit()->setFocus();
+        QTest::keyClick(campo->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(preguntas, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(r.has_value(), respuesta);
+        QCOMPARE(AppModal::superior(ventana) == m, !respuesta);
+        // Without a guard it closes at once.
+        if (!respuesta)
+            m->cerrarCon({});
+        std::optional<QVariant> r2;
+        guardar(AppModal::show(ventana, QStringLiteral("Aviso"), new QLabel(QStringLiteral("x"))), &r2);
+        QTest::keyClick(AppModal::superior(ventana), Qt::Key_Escape);
+        QTRY_VERIFY(r2.has_value());
+    }
+
+    // When a dialog closes the focus goes back to where it was, or nowhere: never to the next control
+    // of the page, which would light up a focus ring nobody asked for.
+    void focoVuelveAlCerrar()
+    {
+        auto *col = new QVBoxLayout(ventana);
+        auto *busqueda = new QLineEdit(ventana);
+        auto *accion = OrvanePressable::botonIcono({.icono = QStringLiteral("pencil-simple"), .tooltip = QStringLiteral("Editar"),
+                                                    .onTap = [] {}},
+                                                   ventana);
+        col->addWidget(busqueda);
+        col->addWidget(accion);
+        QVERIFY(QTest::qWaitForWindowExposed(ventana));
+        busqueda->setFocus();
+        QTRY_VERIFY(busqueda->hasFocus());
+        std::optional<QVariant> r;
+        guardar(AppModal::show(ventana, QStringLiteral("Editar"), new AppTextField(QStringLiteral("NOMBRE"))), &r);
+        AppModal::superior(ventana)->cerrarCon({});
+        QTRY_VERIFY(r.has_value());
+        QVERIFY(busqueda->hasFocus());
+        // Nothing had the focus: nothing gets it.
+        busqueda->clearFocus();
+        std::optional<QVariant> r2;
+        guardar(AppModal::show(ventana, QStringLiteral("Editar"), new AppTextField(QStringLiteral("NOMBRE"))), &r2);
+        auto *m = AppModal::superior(ventana);
+        m->findChild<AppTextField *>()->lineEdit()->setFocus();
+        m->cerrarCon({});
+        QTRY_VERIFY(r2.has_value());
+        QVERIFY(!accion->hasFocus());
+        QVERIFY(!busqueda->hasFocus());
     }
 
     void cuerpoLargoNoSuperaLaVentana()

@@ -1,6 +1,8 @@
 // Rules of the kit that can fail: toast limit and durations, busy buttons (also with a failing action),
 // reduced motion, palette mapping and theme density.
 #include <QtTest>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <QElapsedTimer>
 #include <QGraphicsEffect>
@@ -11,6 +13,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
+#include "widgets/shared/anchos_columnas.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/orvane_toast.h"
@@ -144,6 +147,107 @@ private slots:
         for (const auto &v : OrvaneToast::visibles())
             sigue = sigue || v.mensaje == QStringLiteral("tócame");
         QVERIFY(!sigue);
+    }
+
+    // Toasts leave the page header's buttons and the control just pressed in view, and a click on a toast
+    // reaches the control under it.
+    void toastNoTapaLosControles()
+    {
+        QWidget ventana;
+        ventana.resize(1200, 800);
+        auto *col = new QVBoxLayout(&ventana);
+        auto *cabecera = new AppPageHeader(QStringLiteral("Productos"), QStringLiteral("Catálogo"));
+        int nuevos = 0;
+        auto *nuevo = AppButton::primary(QStringLiteral("Nuevo producto"), {.onPressed = [&nuevos] { ++nuevos; }});
+        cabecera->addAction(nuevo);
+        col->addWidget(cabecera);
+        int guardados = 0;
+        auto *fila = new QHBoxLayout;
+        fila->addStretch(1);
+        auto *guardar = AppButton::primary(QStringLiteral("Guardar"), {.onPressed = [&guardados] { ++guardados; }});
+        fila->addWidget(guardar);
+        col->addLayout(fila);
+        col->addStretch(1);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto caja = [&ventana](QWidget *w) { return QRect(w->mapTo(&ventana, QPoint(0, 0)), w->size()); };
+        const auto tarjetas = [&ventana, &caja] {
+            QList<QRect> r;
+            for (OrvaneToastCard *t : ventana.findChildren<OrvaneToastCard *>())
+                r << caja(t).marginsRemoved(OrvaneToastCard::margenes());
+            return r;
+        };
+        // Below the title row of the page header, at the right.
+        OrvaneToast::success(&ventana, QStringLiteral("Producto registrado"));
+        QTRY_COMPARE(tarjetas().size(), 1);
+        QVERIFY(!tarjetas().first().intersects(caja(nuevo)));
+        QVERIFY(tarjetas().first().top() > caja(cabecera->filaTitulo()).bottom());
+        QVERIFY(tarjetas().first().right() > ventana.width() / 2);
+        // A control that was just pressed where the toast would go stays in view.
+        QTest::mouseClick(guardar, Qt::LeftButton);
+        QCOMPARE(guardados, 1);
+        OrvaneToast::error(&ventana, QStringLiteral("No se pudo guardar"), QStringLiteral("Error de conexión"));
+        QTRY_COMPARE(tarjetas().size(), 2);
+        for (const QRect &t : tarjetas())
+            QVERIFY2(!t.intersects(caja(guardar)), "a toast covers the button just pressed");
+        // A click on a toast over a control dismisses the toast and presses the control.
+        auto *debajo = AppButton::secondary(QStringLiteral("Exportar"), {.onPressed = [&nuevos] { nuevos += 10; }}, &ventana);
+        OrvaneToastCard *t = ventana.findChildren<OrvaneToastCard *>().first();
+        const QRect rt = caja(t).marginsRemoved(OrvaneToastCard::margenes());
+        debajo->setGeometry(QRect(rt.center() - QPoint(40, 16), QSize(80, 32)));
+        debajo->show();
+        t->raise();
+        t->parentWidget()->raise();
+        QPointer<OrvaneToastCard> pt(t);
+        QTest::mouseClick(t, Qt::LeftButton, {}, t->mapFrom(&ventana, rt.center()));
+        QCOMPARE(nuevos, 10);
+        QTRY_VERIFY(!pt);
+    }
+
+    // ---- table widths
+
+    // Columns never go under their minimum; names share the rest; when the minimums do not fit, the
+    // total grows past the room (the table scrolls sideways) instead of cutting a column.
+    void anchosDeColumnas_data()
+    {
+        QTest::addColumn<QList<int>>("minimos");
+        QTest::addColumn<QList<int>>("deseados");
+        QTest::addColumn<QList<int>>("flex");
+        QTest::addColumn<QList<int>>("fijos");
+        QTest::addColumn<int>("disponible");
+        QTest::addColumn<QList<int>>("anchos");
+        QTest::newRow("cabe") << QList<int>{90, 120, 110} << QList<int>{0, 0, 0} << QList<int>{0, 3, 0} << QList<int>{0, 0, 0} << 800 << QList<int>{90, 600, 110};
+        QTest::newRow("dos nombres") << QList<int>{100, 100, 80} << QList<int>{0, 0, 0} << QList<int>{1, 2, 0} << QList<int>{0, 0, 0} << 680
+                                     << QList<int>{200, 400, 80};
+        QTest::newRow("un nombre en su minimo") << QList<int>{300, 100, 80} << QList<int>{0, 0, 0} << QList<int>{1, 3, 0} << QList<int>{0, 0, 0} << 780
+                                                << QList<int>{300, 400, 80};
+        QTest::newRow("no cabe") << QList<int>{140, 200, 160, 96} << QList<int>{0, 0, 0, 0} << QList<int>{0, 2, 0, 0} << QList<int>{0, 0, 0, 0} << 400
+                                 << QList<int>{140, 200, 160, 96};
+        QTest::newRow("dos en su minimo a la vez") << QList<int>{100, 100, 30} << QList<int>{0, 0, 0} << QList<int>{1, 1, 1} << QList<int>{0, 0, 0} << 280
+                                                   << QList<int>{100, 100, 80};
+        QTest::newRow("nombres enteros si caben") << QList<int>{90, 150, 80} << QList<int>{0, 380, 0} << QList<int>{1, 3, 1} << QList<int>{0, 0, 0}
+                                                  << 800 << QList<int>{160, 480, 160};
+        QTest::newRow("el nombre primero") << QList<int>{90, 150, 80} << QList<int>{0, 380, 0} << QList<int>{1, 3, 1} << QList<int>{0, 0, 0} << 500
+                                           << QList<int>{90, 330, 80};
+        QTest::newRow("dos nombres, uno entero") << QList<int>{150, 150, 80} << QList<int>{400, 200, 0} << QList<int>{1, 1, 1} << QList<int>{0, 0, 0}
+                                                 << 600 << QList<int>{320, 200, 80};
+        QTest::newRow("fijo mayor que su minimo") << QList<int>{40, 100} << QList<int>{0, 0} << QList<int>{0, 1} << QList<int>{96, 0} << 500
+                                                  << QList<int>{96, 404};
+        QTest::newRow("fijo menor que su minimo") << QList<int>{130, 100} << QList<int>{0, 0} << QList<int>{0, 1} << QList<int>{96, 0} << 500
+                                                  << QList<int>{130, 370};
+    }
+    void anchosDeColumnas()
+    {
+        QFETCH(QList<int>, minimos);
+        QFETCH(QList<int>, deseados);
+        QFETCH(QList<int>, flex);
+        QFETCH(QList<int>, fijos);
+        QFETCH(int, disponible);
+        QFETCH(QList<int>, anchos);
+        QList<anchos_columnas::Columna> cols;
+        for (int i = 0; i < minimos.size(); ++i)
+            cols.append({.minimo = minimos[i], .deseado = deseados[i], .flex = flex[i], .fijo = fijos[i]});
+        QCOMPARE(anchos_columnas::repartir(cols, disponible), anchos);
     }
 
     // ---- buttons
@@ -390,6 +494,41 @@ private slots:
         QVERIFY(alta.pixel(28, 5000) != qRgb(255, 255, 255));   // the side does have a shadow
     }
 
+    // A widget away from its window's corner paints its whole shadow, on screen and when grabbed: the
+    // part of the stretched edges it skips is worked out in its own coordinates, not the window's.
+    void sombraDeWidgetDesplazado()
+    {
+        class ConSombra : public QWidget {
+        public:
+            using QWidget::QWidget;
+
+        protected:
+            void paintEvent(QPaintEvent *) override
+            {
+                QPainter p(this);
+                pintarSombras(p, QRectF(rect()).adjusted(40, 40, -40, -40), 14, {Sombra{QColor(0, 0, 0, 90), QPointF(0, 0), 16, 0}});
+            }
+        };
+        QWidget ventana;
+        ventana.setAutoFillBackground(true);
+        QPalette pal = ventana.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        ventana.setPalette(pal);
+        ventana.resize(900, 700);
+        auto *w = new ConSombra(&ventana);
+        w->setGeometry(230, 170, 440, 400);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const QImage img = ventana.grab().toImage();
+        // Left and right, top and bottom of the box, 12 px out: the same shade.
+        const QPoint centro = w->geometry().center();
+        const int izquierda = 230 + 40 - 12, derecha = 230 + 440 - 40 + 11, arriba = 170 + 40 - 12, abajo = 170 + 400 - 40 + 11;
+        QVERIFY(img.pixel(izquierda, centro.y()) != qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(derecha, centro.y()), img.pixel(izquierda, centro.y()));
+        QCOMPARE(img.pixel(centro.x(), abajo), img.pixel(centro.x(), arriba));
+        QCOMPARE(img.pixel(derecha - 60, abajo), img.pixel(izquierda + 60, arriba));
+    }
+
     void temaYDensidad()
     {
         aplicarTema(*qApp, true, true);
@@ -415,9 +554,9 @@ private slots:
 
     void kpiYSparkline()
     {
-        QCOMPARE(AppKpiCard::textoCambio(12.34), QStringLiteral("12.3%"));
-        QCOMPARE(AppKpiCard::textoCambio(-4), QStringLiteral("4.0%"));
-        QCOMPARE(AppKpiCard::textoCambio(-0.04), QStringLiteral("0.0%"));
+        QCOMPARE(AppKpiCard::textoCambio(12.34), QStringLiteral("12,3%"));
+        QCOMPARE(AppKpiCard::textoCambio(-4), QStringLiteral("4,0%"));
+        QCOMPARE(AppKpiCard::textoCambio(-0.04), QStringLiteral("0,0%"));
         QCOMPARE(AppKpiCard::rolSparkline(0.0), &OrvaneColors::success);
         QCOMPARE(AppKpiCard::rolSparkline(-3.0), &OrvaneColors::accent);
         QCOMPARE(AppKpiCard::rolSparkline(std::nullopt), &OrvaneColors::accent);
@@ -437,6 +576,15 @@ private slots:
         QVERIFY(nueva.shouldRepaint(sube));
         copia.color = Qt::red;
         QVERIFY(copia.shouldRepaint(sube));
+        // A label shortened by the card's width reads whole in the tooltip; one that fits has none.
+        AppKpiCard larga(QStringLiteral("Inversión al costo (sin IVA) de todas las sedes"), QStringLiteral("$ 1"), QStringLiteral("coins"));
+        AppKpiCard corta(QStringLiteral("Activos"), QStringLiteral("1"), QStringLiteral("user-check"));
+        for (AppKpiCard *k : {&larga, &corta}) {
+            k->resize(k->sizeHint());
+            k->grab();
+        }
+        QCOMPARE(larga.toolTip(), QStringLiteral("Inversión al costo (sin IVA) de todas las sedes"));
+        QCOMPARE(corta.toolTip(), QString());
     }
 
     void insignia()

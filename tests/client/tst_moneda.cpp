@@ -113,6 +113,8 @@ private slots:
         QVERIFY(!moneda::parseMoneda(QStringLiteral("1,2,3")));
     }
 
+    // Each formatter after one edit: the text it keeps, its caret, and whether it says that something typed
+    // was not taken (nothing that changes the value disappears silently).
     void formateadores_data()
     {
         QTest::addColumn<QString>("cual");
@@ -121,24 +123,33 @@ private slots:
         QTest::addColumn<int>("cursorNuevo");
         QTest::addColumn<QString>("queda");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("moneda 1234") << "moneda" << "123" << "1234" << 4 << "1.234" << 5;
-        QTest::newRow("moneda insertar 9") << "moneda" << "1.234" << "19.234" << 2 << "19.234" << 2;
-        QTest::newRow("moneda ceros") << "moneda" << "" << "0012" << 4 << "12" << 2;
-        QTest::newRow("moneda vacia") << "moneda" << "1" << "" << 0 << "" << 0;
-        QTest::newRow("moneda letras") << "moneda" << "5" << "abc" << 3 << "" << 0;
-        QTest::newRow("moneda desborda") << "moneda" << "1.234" << "99999999999999999999" << 20 << "1.234" << 5;
-        QTest::newRow("decimal 1234,5") << "decimal" << "" << "1234,5" << 6 << "1.234,5" << 7;
-        QTest::newRow("decimal tres decimales") << "decimal" << "" << "1234,567" << 8 << "1.234,56" << 8;
-        QTest::newRow("decimal sin entero") << "decimal" << "" << ",5" << 2 << "0,5" << 3;
-        QTest::newRow("decimal dos comas") << "decimal" << "" << "1,2,3" << 5 << "1,2" << 3;
-        QTest::newRow("decimal coma final") << "decimal" << "1.234" << "1.234," << 6 << "1.234," << 6;
-        QTest::newRow("decimal letra") << "decimal" << "" << "a" << 1 << "0" << 1;
-        QTest::newRow("decimal vacia") << "decimal" << "1" << "" << 0 << "" << 0;
-        QTest::newRow("cantidad punto") << "cantidad" << "" << "2.5" << 3 << "2,5" << 3;
-        QTest::newRow("cantidad seis decimales") << "cantidad" << "" << "1,123456" << 8 << "1,12345" << 7;
-        QTest::newRow("cantidad dos comas") << "cantidad" << "" << "1,2,3" << 5 << "1,2" << 3;
-        QTest::newRow("cantidad sin menos") << "cantidad" << "" << "-3" << 2 << "3" << 1;
-        QTest::newRow("cantidad ceros") << "cantidad" << "" << "007" << 3 << "007" << 3;
+        QTest::addColumn<bool>("avisa");
+        QTest::newRow("moneda 1234") << "moneda" << "123" << "1234" << 4 << "1.234" << 5 << false;
+        QTest::newRow("moneda insertar 9") << "moneda" << "1.234" << "19.234" << 2 << "19.234" << 2 << false;
+        QTest::newRow("moneda ceros") << "moneda" << "" << "0012" << 4 << "12" << 2 << false;
+        QTest::newRow("moneda vacia") << "moneda" << "1" << "" << 0 << "" << 0 << false;
+        QTest::newRow("moneda letras") << "moneda" << "5" << "abc" << 3 << "" << 0 << false;
+        QTest::newRow("moneda punto de miles") << "moneda" << "12" << "12.999" << 6 << "12.999" << 6 << false;
+        QTest::newRow("moneda desborda") << "moneda" << "1.234" << "99999999999999999999" << 20 << "1.234" << 5 << true;
+        QTest::newRow("moneda coma tecleada") << "moneda" << "12.999" << "12.999," << 7 << "12.999" << 6 << true;
+        QTest::newRow("moneda coma pegada") << "moneda" << "" << "12.999,60" << 9 << "" << 0 << true;
+        QTest::newRow("moneda con centavos guardados") << "moneda" << "12.999,60" << "12.999,6" << 8 << "12.999,6" << 8 << false;
+        QTest::newRow("moneda centavos borrados") << "moneda" << "12.999," << "12.999" << 6 << "12.999" << 6 << false;
+        QTest::newRow("decimal 1234,5") << "decimal" << "" << "1234,5" << 6 << "1.234,5" << 7 << false;
+        QTest::newRow("decimal tres decimales") << "decimal" << "" << "1234,567" << 8 << "1.234,56" << 8 << true;
+        QTest::newRow("decimal sin entero") << "decimal" << "" << ",5" << 2 << "0,5" << 3 << false;
+        QTest::newRow("decimal dos comas") << "decimal" << "" << "1,2,3" << 5 << "1,2" << 3 << true;
+        QTest::newRow("decimal coma final") << "decimal" << "1.234" << "1.234," << 6 << "1.234," << 6 << false;
+        QTest::newRow("decimal letra") << "decimal" << "" << "a" << 1 << "0" << 1 << false;
+        QTest::newRow("decimal vacia") << "decimal" << "1" << "" << 0 << "" << 0 << false;
+        QTest::newRow("cantidad punto") << "cantidad" << "" << "2.5" << 3 << "2,5" << 3 << false;
+        QTest::newRow("cantidad seis decimales") << "cantidad" << "" << "1,123456" << 8 << "1,12345" << 7 << true;
+        QTest::newRow("cantidad dos comas") << "cantidad" << "" << "1,2,3" << 5 << "1,2" << 3 << true;
+        QTest::newRow("cantidad sin menos") << "cantidad" << "" << "-3" << 2 << "3" << 1 << true;
+        QTest::newRow("cantidad ceros") << "cantidad" << "" << "007" << 3 << "007" << 3 << false;
+        QTest::newRow("tasa coma") << "tasa" << "" << "11,04" << 5 << "11,04" << 5 << false;
+        QTest::newRow("tasa punto") << "tasa" << "" << "11.04" << 5 << "11,04" << 5 << false;
+        QTest::newRow("tasa cuarto decimal") << "tasa" << "" << "11,0455" << 7 << "11,045" << 6 << true;
     }
     void formateadores()
     {
@@ -148,16 +159,28 @@ private slots:
         QFETCH(int, cursorNuevo);
         QFETCH(QString, queda);
         QFETCH(int, cursor);
+        QFETCH(bool, avisa);
         const EdicionTexto a{antes, int(antes.size())}, n{nuevo, cursorNuevo};
         EdicionTexto r;
         if (cual == QLatin1String("moneda"))
             r = moneda::MonedaInputFormatter{}(a, n);
         else if (cual == QLatin1String("decimal"))
             r = moneda::MonedaDecimalInputFormatter{}(a, n);
+        else if (cual == QLatin1String("tasa"))
+            r = cantidad::TasaInputFormatter{3}(a, n);
         else
             r = cantidad::CantidadInputFormatter{}(a, n);
         QCOMPARE(r.texto, queda);
         QCOMPARE(r.cursor, cursor);
+        QCOMPARE(!r.aviso.isEmpty(), avisa);
+    }
+
+    void textoCampo()
+    {
+        QCOMPARE(moneda::textoCampo(35000), QStringLiteral("35.000"));
+        QCOMPARE(moneda::textoCampo(12999.6), QStringLiteral("12.999,60"));
+        QCOMPARE(moneda::textoCampo(0), QStringLiteral("0"));
+        QCOMPARE(moneda::textoCampo(1234.004), QStringLiteral("1.234"));
     }
 
     // The formatter on a real line edit, typed key by key.
@@ -175,6 +198,10 @@ private slots:
         QTest::keyClick(&campo, '9');
         QCOMPARE(campo.text(), QStringLiteral("19.234"));
         QCOMPARE(campo.cursorPosition(), 2);
+        // A decimal comma is refused, not dropped: the amount stays 19.234, not 1.923.4xx.
+        campo.end(false);
+        QTest::keyClick(&campo, ',');
+        QCOMPARE(campo.text(), QStringLiteral("19.234"));
         campo.selectAll();
         QTest::keyClick(&campo, Qt::Key_Backspace);
         QCOMPARE(campo.text(), QString());

@@ -10,6 +10,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(s.accion(*aceite.idProducto(), QStringLiteral("eliminar")).habilitada());
         QCOMPARE(s.fila(*aceite.idProducto()).texto(0), aceite.codigoComercial().value());
         QCOMPARE(ProductosContent::textoMargen(aceite.json.value(QStringLiteral("margen"))),
-                 QString::number(aceite.margen(), 'g', QLocale::FloatingPointShortest) + QLatin1Char('%'));
+                 moneda::formatearNumero(aceite.margen(), 0, 3) + QLatin1Char('%'));
         QVERIFY(!visible<AppPaginator>(s.p));   // one page: no paginator
 
         captura(&*s.ventana, QStringLiteral("productos_claro.png"));
@@ -166,7 +167,8 @@ private slots:
             filas << FichaProducto::fromJson(v.toObject());
         QCOMPARE(ProductosContent::bajoStockDe({}, filas), 7);
         QCOMPARE(ProductosContent::bajoStockDe({{"bajo_stock", 1}}, filas), 1);
-        QCOMPARE(ProductosContent::textoMargen(23.456), QStringLiteral("23.456%"));
+        QCOMPARE(ProductosContent::textoMargen(23.456), QStringLiteral("23,456%"));
+        QCOMPARE(ProductosContent::textoMargen(-13.05), QStringLiteral("-13,05%"));
         QCOMPARE(ProductosContent::textoMargen(QJsonValue()), QStringLiteral("0%"));
     }
 
@@ -196,6 +198,7 @@ private slots:
 
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());
+        QVERIFY(hayToast(QStringLiteral("Producto registrado"), OrvaneToast::Variante::success));
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Leche entera 1100 ml")});
         const FichaProducto f = s.estado().filas.first();
         const QJsonObject guardado = productoEnServidor(*http_, n, *f.idProducto());
@@ -298,13 +301,15 @@ private slots:
         pulsar(s.accion(id, QStringLiteral("editar")));
         QTRY_VERIFY(s.editor());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Editar producto"));
-        QCOMPARE(textoDe(s.editor(), QStringLiteral("precio")), QStringLiteral("13.000"));
+        // The box shows the stored price exactly, cents included, and sends what it shows.
+        QCOMPARE(textoDe(s.editor(), QStringLiteral("precio")), QStringLiteral("12.999,60"));
         QCOMPARE(textoDe(s.editor(), QStringLiteral("referencia")), QStringLiteral("AG-1"));
         escribir(s.editor(), QStringLiteral("nombre"), QStringLiteral("Aceite de girasol 900 ml"));
         QCOMPARE(s.editor()->cuerpo().value("precio_venta").toDouble(), 12999.6);
         QCOMPARE(s.editor()->cuerpo().value("id_producto").toInteger(), id);
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Guardar cambios")), Qt::LeftButton); }));
         QTRY_VERIFY(!s.modal());
+        QVERIFY(hayToast(QStringLiteral("Producto actualizado"), OrvaneToast::Variante::success));
         QCOMPARE(s.nombres(), QStringList{QStringLiteral("Aceite de girasol 900 ml")});
         QCOMPARE(productoEnServidor(*http_, n, id).value("precio_venta").toDouble(), 12999.6);
 
@@ -505,6 +510,9 @@ private slots:
         QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral(" zz")); }));
         QVERIFY(visible<AppEmptyState>(s.p));
         QCOMPARE(visible<AppEmptyState>(s.p)->titulo(), QStringLiteral("No se encontraron productos"));
+        // The cards speak of what is shown: no products, no alerts.
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("0 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiBajoStock")), QStringLiteral("0 alertas"));
         captura(&*s.ventana, QStringLiteral("productos_sin_resultados.png"));
     }
 
@@ -560,6 +568,7 @@ private slots:
         pulsar(s.accion(id, QStringLiteral("reactivar")));
         QTRY_VERIFY(s.modal());
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Reactivar")), Qt::LeftButton); }));
+        QVERIFY(hayToast(QStringLiteral("Producto reactivado"), OrvaneToast::Variante::success));
         QVERIFY(!s.fila(id).atenuada());
         QVERIFY(s.accion(id, QStringLiteral("eliminar")));
         QCOMPARE(productoEnServidor(*http_, n, id).value("activo").toBool(), true);

@@ -1,6 +1,7 @@
 // The business sign-up: the NIT formatter, the department and municipality pair, and the wizard
 // driven with clicks and typing up to a sign-up that the real server accepts.
 #include "apoyo_pantallas.h"
+#include "apoyo_tabulacion.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -17,32 +18,31 @@
 
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMenu>
+#include "widgets/shared/lista_opciones.h"
 
 namespace {
-// The drop-down's box, clicked as a user does; the open menu.
-QMenu *abrirMenu(AppDropdownField *d)
+// The drop-down's box, clicked as a user does; the open list.
+ListaOpciones *abrirMenu(AppDropdownField *d)
 {
     QWidget *caja = nullptr;
     for (QWidget *w : d->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<QLabel *>(w) && !qobject_cast<QMenu *>(w) && !caja)
+        if (!qobject_cast<QLabel *>(w) && !caja)
             caja = w;
     if (!caja)
         return nullptr;
     QTest::mouseClick(caja, Qt::LeftButton, {}, caja->rect().center());
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() && m->parent() == d)
-            return m;
+        if (auto *l = qobject_cast<ListaOpciones *>(w); l && l->isVisible() && d->isAncestorOf(l->parentWidget()))
+            return l;
     return nullptr;
 }
 
 QStringList opciones(AppDropdownField *d)
 {
     QStringList out;
-    if (QMenu *m = d->abrir()) {
-        for (QAction *a : m->actions())
-            out << a->text();
-        m->close();
+    if (ListaOpciones *l = d->abrir()) {
+        out = l->textosVisibles();
+        l->close();
     }
     return out;
 }
@@ -50,24 +50,10 @@ QStringList opciones(AppDropdownField *d)
 void elegir(AppDropdownField *d, const QString &texto)
 {
     QVERIFY(d);
-    QMenu *m = abrirMenu(d);
-    QVERIFY2(m, qPrintable(d->objectName()));
-    for (QAction *a : m->actions()) {
-        if (a->text() == texto) {
-            // Options below the menu's visible part are chosen as a scroll-and-click would.
-            if (m->rect().contains(m->actionGeometry(a)))
-                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-            else
-            {
-                a->trigger();
-                m->close();
-            }
-            QTRY_VERIFY(!m->isVisible());
-            QCOMPARE(d->textoMostrado(), texto);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no option ") + texto));
+    ListaOpciones *l = abrirMenu(d);
+    QVERIFY2(l, qPrintable(d->objectName()));
+    QVERIFY2(l->elegir(texto), qPrintable(QStringLiteral("no option ") + texto));
+    QCOMPARE(d->textoMostrado(), texto);
 }
 
 QString etiquetaDe(QWidget *raiz, const QString &campo)
@@ -274,6 +260,10 @@ private slots:
         RegistroForm *f = h->registroForm();
         llenarHastaAcceso(f, QStringLiteral("901.555.444-1"));
         QCOMPARE(h->registroBranding()->paso(), 2);
+        tabulacion::comprobarOrden(f, f, QStringLiteral("registro paso 3"));
+        pulsar(f->botonIzquierdo());
+        tabulacion::comprobarOrden(f, f, QStringLiteral("registro paso 2"));
+        pulsar(f->botonDerecho());
         // Optional values of the second step.
         pulsar(f->botonIzquierdo());
         escribir(f, QStringLiteral("cargo"), QString());

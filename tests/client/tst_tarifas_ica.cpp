@@ -366,7 +366,7 @@ private slots:
         QTest::newRow("sin municipio") << false << "4321" << "Obras" << "7" << "Busca y elige un municipio";
         QTest::newRow("codigo en blanco") << true << "  " << "Obras" << "7" << "Completa el código y el nombre de la actividad";
         QTest::newRow("nombre en blanco") << true << "4321" << " " << "7" << "Completa el código y el nombre de la actividad";
-        QTest::newRow("dos puntos") << true << "4321" << "Obras" << "7..5" << "La tarifa por mil debe ser un número";
+        QTest::newRow("solo la coma") << true << "4321" << "Obras" << "," << "La tarifa por mil debe ser un número";
         QTest::newRow("vacia") << true << "4321" << "Obras" << "" << "La tarifa por mil debe ser un número";
         QTest::newRow("bajo 2 por mil") << true << "4321" << "Obras" << "1,5" << "La tarifa por mil debe estar entre 2 y 13,8";
         QTest::newRow("sobre 13,8 por mil") << true << "4321" << "Obras" << "13,81" << "La tarifa por mil debe estar entre 2 y 13,8";
@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(creada.value(QStringLiteral("tarifa_por_mil")).toDouble(), 7.0);
         QCOMPARE(creada.value(QStringLiteral("nombre_actividad")).toString(), QStringLiteral("Instalaciones eléctricas"));
         QTRY_VERIFY(filaTarifa(b, id));
-        QCOMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 5001 · 7‰"));
+        QCOMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 05001 · 7‰"));
         QVERIFY(!visible<QLabel>(b, QStringLiteral("sinTarifas")));
         QVERIFY(!visible<QLabel>(filaTarifa(b, id), QStringLiteral("etiquetaInactiva")));
         QCOMPARE(accion(b, id, QStringLiteral("editarTarifa"))->toolTip(), QStringLiteral("Editar"));
@@ -451,7 +451,7 @@ private slots:
         QTRY_VERIFY(v.cuerpo<TarifaIcaEditor>());
         QCOMPARE(v.modal()->titulo(), QStringLiteral("Editar tarifa de ICA"));
         e = v.cuerpo<TarifaIcaEditor>();
-        QCOMPARE(e->campoMunicipio()->text(), QStringLiteral("Código DANE 5001 (busca para cambiarlo)"));
+        QCOMPARE(e->campoMunicipio()->text(), QStringLiteral("Código DANE 05001 (busca para cambiarlo)"));
         QCOMPARE(e->findChild<AppTextField *>(QStringLiteral("tarifaPorMil"))->text(), QStringLiteral("7"));
         // A typed "." is the decimal comma.
         escribir(e, QStringLiteral("tarifaPorMil"), QStringLiteral("9.66"));
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(!e->cuerpo().contains(QStringLiteral("id_negocio")));
         pulsar(e->findChild<AppButton *>(QStringLiteral("guardarTarifa")));
         QTRY_VERIFY(hayToast(QStringLiteral("Tarifa actualizada"), OrvaneToast::Variante::success));
-        QTRY_COMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 5001 · 9,66‰"));
+        QTRY_COMPARE(detalle(filaTarifa(b, id)), QStringLiteral("CIIU 4321 · código DANE 05001 · 9,66‰"));
         const QJsonObject editada = tarifasEnServidor(n).first().toObject();
         QCOMPARE(editada.value(QStringLiteral("tarifa_por_mil")).toDouble(), 9.66);
         QCOMPARE(editada.value(QStringLiteral("municipality_id")).toInteger(), 5001);

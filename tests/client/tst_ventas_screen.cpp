@@ -29,7 +29,9 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 class TstVentasScreen : public SuitePantallas {
@@ -628,6 +630,26 @@ private slots:
             Pos s(n, QSize(1200, 800));
             llenar(s);
             captura(s.ventana.get(), QStringLiteral("pos_1200x800_letra_grande.png"));
+            // A name shortened in the catalogue or the cart reads whole in the row's tooltip; one that fits has none.
+            const QString detergente = QStringLiteral("Detergente Ariel multiusos líquido concentrado 3 litros con suavizante");
+            const auto tooltipFila = [](QListView *v, const QString &nombre) -> std::optional<QString> {
+                for (int f = 0; f < v->model()->rowCount(); ++f) {
+                    const QModelIndex i = v->model()->index(f, 0);
+                    if (i.data(Qt::DisplayRole).toString() != nombre)
+                        continue;
+                    v->scrollTo(i);
+                    const QPoint centro = v->visualRect(i).center();
+                    QHelpEvent e(QEvent::ToolTip, centro, v->viewport()->mapToGlobal(centro));
+                    QCoreApplication::sendEvent(v->viewport(), &e);
+                    return QToolTip::isVisible() ? QToolTip::text() : QString();
+                }
+                return std::nullopt;
+            };
+            QCOMPARE(tooltipFila(s.p->listaCatalogo(), detergente).value_or(QString()).section(QLatin1Char('\n'), 0, 0), detergente);
+            QCOMPARE(tooltipFila(s.p->listaCarrito(), detergente).value_or(QString()).section(QLatin1Char('\n'), 0, 0), detergente);
+            QToolTip::hideText();
+            QTRY_VERIFY(!QToolTip::isVisible());
+            QCOMPARE(tooltipFila(s.p->listaCatalogo(), QStringLiteral("Galletas Noel 1")), std::optional<QString>(QString()));
             QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Queso campesino")));
             QTRY_VERIFY(s.editor());
             QTest::mouseClick(s.editor()->findChild<QWidget *>(QStringLiteral("modoMenudeo")), Qt::LeftButton);

@@ -1,6 +1,8 @@
 // Gallery of the interface kit: every view in the light and the dark theme.
 //   galeria_kit                 opens the gallery window (T switches the theme)
-//   galeria_kit --capturar DIR  writes kit_<page>_<theme>.png into DIR and exits
+//   galeria_kit --capturar DIR  writes kit_<page>_<theme>.png into DIR and exits (the long-data
+//                               table as kit_tabla_<size>_<theme>.png, at 1200 × 800, 1920 × 1080
+//                               and 1200 × 800 with the large text)
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -13,12 +15,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "theme/app_fonts.h"
 #include "theme/app_loader.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "widgets/app_shell.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_date_field.h"
@@ -26,6 +31,7 @@
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_paginator.h"
+#include "widgets/shared/app_table_view.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/eliminar_dialog.h"
 #include "widgets/shared/form_fields.h"
@@ -204,7 +210,7 @@ QWidget *paginaCampos()
     return p;
 }
 
-QWidget *paginaFechasYTablas(AppDateField **abrir)
+QWidget *paginaFechasYTablas(AppDateField **abrir, form_fields::AppDateField **anios)
 {
     QVBoxLayout *col;
     QWidget *p = pagina(col);
@@ -221,8 +227,12 @@ QWidget *paginaFechasYTablas(AppDateField **abrir)
     nac->setFixedWidth(260);
     auto *ing = new form_fields::AppDateField(QStringLiteral("FECHA INGRESO"));
     ing->setFixedWidth(260);
-    col->addWidget(fila({fecha, vacia, nac, ing}, 16));
+    auto *nacVacia = new form_fields::AppDateField(QStringLiteral("FECHA NACIMIENTO"));
+    nacVacia->setAnioSugerido(1996);
+    nacVacia->setFixedWidth(260);
+    col->addWidget(fila({fecha, vacia, nac, ing, nacVacia}, 16));
     *abrir = fecha;
+    *anios = nacVacia;
     col->addSpacing(330);
     col->addWidget(seccion(QStringLiteral("Tabla")));
     auto *celdas = new QWidget;
@@ -253,6 +263,69 @@ QWidget *paginaFechasYTablas(AppDateField **abrir)
 }
 }
 
+// A list table with the longest realistic data: codes, 12-digit documents, names of 50 characters,
+// badges, amounts up to $ 999.999.999 and the row's buttons.
+QWidget *paginaTabla()
+{
+    auto *p = new QWidget;
+    p->setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(p);
+    col->setContentsMargins(24, 16, 24, 24);
+    col->setSpacing(8);
+    col->addWidget(seccion(QStringLiteral("Tabla con datos largos")));
+    struct Fila {
+        QString codigo, documento, nombre, correo;
+        bool activo;
+        double saldo;
+    };
+    const QList<Fila> filas = {
+        {QStringLiteral("CLI-00001"), QStringLiteral("900123456789"), QStringLiteral("DISTRIBUIDORA DE ACEROS Y FERRETERÍA DEL VALLE SAS"),
+         QStringLiteral("facturacion.electronica@distribuidoradeaceros.com.co"), true, 999999999},
+        {QStringLiteral("CLI-00002"), QStringLiteral("1020304050"), QStringLiteral("María Fernanda de los Ángeles Castañeda Villamizar"),
+         QStringLiteral("mafe.castaneda@correo.co"), false, 125000},
+        {QStringLiteral("CLI-00003"), QStringLiteral("71555666"), QStringLiteral("Juan Gómez"), QString(), true, 0},
+    };
+    auto *modelo = new ModeloFilas<Fila>(
+        {{QStringLiteral("CÓDIGO"), QStringLiteral("codigo"), 8},
+         {QStringLiteral("IDENTIFICACIÓN"), QStringLiteral("id"), 11},
+         {QStringLiteral("NOMBRE"), QStringLiteral("nombre"), 24},
+         {QStringLiteral("EMAIL"), {}, 14},
+         {QStringLiteral("ESTADO"), QStringLiteral("estado"), 9, Qt::AlignHCenter},
+         {QStringLiteral("SALDO"), QStringLiteral("saldo"), 12, Qt::AlignRight},
+         {QStringLiteral("ACCIONES"), {}, 8}},
+        {.celda = [](const Fila &f, int c) -> AppCelda {
+             switch (c) {
+             case 0: return AppCelda::leyenda(f.codigo);
+             case 1: return AppCelda::de(f.documento, 600);
+             case 2: return AppCelda::de(f.nombre.toUpper(), 700);
+             case 3: return AppCelda::de(f.correo.isEmpty() ? QStringLiteral("-") : f.correo, 400, &OrvaneColors::text2);
+             case 4: return AppCelda::insignia(f.activo ? QStringLiteral("Activo") : QStringLiteral("Inactivo"),
+                                               f.activo ? AppStatusBadge::Kind::success : AppStatusBadge::Kind::error);
+             case 5: return AppCelda::cifra(moneda::formatoMoneda(f.saldo), f.saldo > 0 ? &OrvaneColors::danger : &OrvaneColors::success, true);
+             default: return AppCelda::acciones();
+             }
+         },
+         .atenuada = [](const Fila &f) { return !f.activo; },
+         .acciones = [](const Fila &) {
+             AccionesFila a;
+             a.agregar({.nombre = QStringLiteral("editar"), .icono = QStringLiteral("pencil-simple"), .tooltip = QStringLiteral("Editar"), .alPulsar = [] {}});
+             a.agregar({.nombre = QStringLiteral("eliminar"), .icono = QStringLiteral("trash"), .color = &OrvaneColors::danger,
+                        .tooltip = QStringLiteral("Eliminar"), .alPulsar = [] {}});
+             return a;
+         }},
+        p);
+    modelo->setFilas(filas);
+    auto *tarjeta = new AppCard(QMargins(2, 2, 2, 4));
+    auto *vista = new AppTableView(tarjeta);
+    vista->setAjustarAlContenido(true);
+    vista->setFocusPolicy(Qt::NoFocus);   // no current row drawn in the picture
+    vista->setModel(modelo);
+    tarjeta->contenido()->addWidget(vista);
+    col->addWidget(tarjeta);
+    col->addStretch(1);
+    return p;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -267,9 +340,10 @@ int main(int argc, char **argv)
             aplicarTema(app, oscuro, false);
             const QString tema = oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro");
             AppDateField *fecha = nullptr;
+            form_fields::AppDateField *anios = nullptr;
             const QList<QPair<QString, QWidget *>> paginas = {{QStringLiteral("botones"), paginaBotones()},
                                                                {QStringLiteral("campos"), paginaCampos()},
-                                                               {QStringLiteral("fechas_tablas"), paginaFechasYTablas(&fecha)}};
+                                                               {QStringLiteral("fechas_tablas"), paginaFechasYTablas(&fecha, &anios)}};
             for (const auto &[nombre, w] : paginas) {
                 w->resize(1280, 860);
                 w->show();
@@ -278,9 +352,34 @@ int main(int argc, char **argv)
                 for (int k = 0; k < 20; ++k)
                     app.processEvents();
                 ok = w->grab().save(dir + QStringLiteral("/kit_%1_%2.png").arg(nombre, tema)) && ok;
+                if (nombre == QStringLiteral("fechas_tablas")) {
+                    // The personal-date picker on its page of years.
+                    fecha->cerrarCalendario();
+                    anios->abrir();
+                    for (int k = 0; k < 20; ++k)
+                        app.processEvents();
+                    ok = w->grab().save(dir + QStringLiteral("/kit_anios_%1.png").arg(tema)) && ok;
+                }
                 w->close();
                 delete w;
             }
+            // The long-data table in a list screen's room (the window less the side menu) at the
+            // two window sizes, and with the large text.
+            for (const auto &[tam, escala, etiqueta] : {std::tuple{QSize(1200 - AppShell::kAnchoBarra, 800), 1.0, QStringLiteral("1200x800")},
+                                                        std::tuple{QSize(1920 - AppShell::kAnchoBarra, 1080), 1.0, QStringLiteral("1920x1080")},
+                                                        std::tuple{QSize(1200 - AppShell::kAnchoBarra, 800), 1.3, QStringLiteral("1200x800_grande")}}) {
+                AppTheme::fijarEscalaTexto(escala);
+                aplicarTema(app, oscuro, false);
+                QWidget *w = paginaTabla();
+                w->resize(tam);
+                w->show();
+                for (int k = 0; k < 20; ++k)
+                    app.processEvents();
+                ok = w->grab().save(dir + QStringLiteral("/kit_tabla_%1_%2.png").arg(etiqueta, tema)) && ok;
+                delete w;
+            }
+            AppTheme::fijarEscalaTexto(1.0);
+            aplicarTema(app, oscuro, false);
             // Dialog and toasts over a plain window.
             auto *ventana = new QWidget;
             ventana->setAutoFillBackground(true);
@@ -314,9 +413,11 @@ int main(int argc, char **argv)
     aplicarTema(app, false, false);
     auto *tabs = new QTabWidget;
     AppDateField *fecha = nullptr;
+    form_fields::AppDateField *anios = nullptr;
     tabs->addTab(paginaBotones(), QStringLiteral("Botones y tarjetas"));
     tabs->addTab(paginaCampos(), QStringLiteral("Campos"));
-    tabs->addTab(paginaFechasYTablas(&fecha), QStringLiteral("Fechas y tablas"));
+    tabs->addTab(paginaFechasYTablas(&fecha, &anios), QStringLiteral("Fechas y tablas"));
+    tabs->addTab(paginaTabla(), QStringLiteral("Tabla con datos largos"));
     tabs->resize(1280, 860);
     tabs->show();
     auto *atajo = new QShortcut(QKeySequence(QStringLiteral("T")), tabs);

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(n.idNegocio > 0);
         const QJsonObject conDerecho = matrizPermisos({{"PRODUCTOS", {"ver"}}});
         const QJsonObject sinDerecho = matrizPermisos({{"VENTAS", {"ver"}}});
-        const qint64 rol = crearRol(n, QStringLiteral("Bodega"), cambio == QStringLiteral("dar derecho") ? sinDerecho : conDerecho);
+        const qint64 rol = crearRol(n, QStringLiteral("Bodega norte"), cambio == QStringLiteral("dar derecho") ? sinDerecho : conDerecho);
         const qint64 otroRol = crearRol(n, QStringLiteral("Caja"), sinDerecho);
         QVERIFY(rol > 0 && otroRol > 0);
         const NegocioPrueba cuenta = crearCuentaPorApi(*http_, n, QStringLiteral("bodega%1").arg(negocios_), rol);
@@ -102,11 +102,11 @@ private slots:
         // The session record that verification sends is kept with the caller, and follows a
         // renamed role and a changed business setting at once.
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("acc-sesion"));
-        const qint64 rol = crearRol(n, QStringLiteral("Bodega"), matrizPermisos({{"PRODUCTOS", {"ver"}}}));
+        const qint64 rol = crearRol(n, QStringLiteral("Bodega norte"), matrizPermisos({{"PRODUCTOS", {"ver"}}}));
         const NegocioPrueba cuenta = crearCuentaPorApi(*http_, n, QStringLiteral("bodega_sesion"), rol);
         const auto sesion = [&] { return http_->get(QStringLiteral("/auth/verify"), cuenta.access).json.value(QStringLiteral("usuario")).toObject(); };
-        QCOMPARE(sesion().value(QStringLiteral("rol")).toString(), QStringLiteral("Bodega"));
-        QCOMPARE(sesion().value(QStringLiteral("rol")).toString(), QStringLiteral("Bodega"));
+        QCOMPARE(sesion().value(QStringLiteral("rol")).toString(), QStringLiteral("Bodega norte"));
+        QCOMPARE(sesion().value(QStringLiteral("rol")).toString(), QStringLiteral("Bodega norte"));
         QCOMPARE(http_->put(QStringLiteral("/api/roles/%1").arg(rol), {{QStringLiteral("nombre"), QStringLiteral("Almacén")}}, n.access).status, 200);
         QCOMPARE(sesion().value(QStringLiteral("rol")).toString(), QStringLiteral("Almacén"));
         srv_->db().ejecutar(QStringLiteral("UPDATE negocios SET config = :c WHERE id_negocio = :n"),
@@ -139,7 +139,7 @@ private slots:
         ClienteHttp uno(dos.uno.url()), otro(dos.dos.url());
         const NegocioPrueba &n = dos.negocio;
         const RespuestaHttp r = uno.post(QStringLiteral("/api/roles/"), {{QStringLiteral("id_negocio"), n.idNegocio},
-                                                                         {QStringLiteral("nombre"), QStringLiteral("Bodega")},
+                                                                         {QStringLiteral("nombre"), QStringLiteral("Bodega norte")},
                                                                          {QStringLiteral("permisos"), matrizPermisos({{"PRODUCTOS", {"ver"}}})}},
                                          n.access);
         QCOMPARE(r.status, 201);

@@ -1,6 +1,8 @@
 // Business administration over real HTTP: roles and their matrix driving the session record,
 // accounts (create, edit, delete-or-deactivate, temporary passwords), the business record and
 // logo, and the super administrator's console. Runs on SQLite, and on PostgreSQL when available.
+#include "common/secciones.h"
+#include "modulos/roles_sistema.h"
 #include "suite_servidor.h"
 #include "common/secciones.h"
 #include "core/base_datos.h"
@@ -80,10 +82,10 @@ private slots:
         QCOMPARE(s.status, 200);
         super_ = s.json.value(QStringLiteral("access_token")).toString();
         for (const QJsonValue &r : http_->get(QStringLiteral("/api/roles/%1").arg(a_.idNegocio), a_.access).json.value(QStringLiteral("roles")).toArray())
-            if (r.toObject().value(QStringLiteral("es_sistema")).toBool())
+            if (r.toObject().value(QStringLiteral("es_admin")).toBool())
                 idRolAdminA_ = r.toObject().value(QStringLiteral("id_rol")).toInteger();
         QVERIFY(idRolAdminA_ > 0);
-        idRolB_ = crearRol(b_, QStringLiteral("Mesero"), matrizPermisos({{"SALON", {"ver"}}}));
+        idRolB_ = crearRol(b_, QStringLiteral("Mesero terraza"), matrizPermisos({{"SALON", {"ver"}}}));
         QVERIFY(idRolB_ > 0);
         idEmpleadoB_ = srv_->db().insertar(QStringLiteral("INSERT INTO empleados (id_negocio, nombres, creado_en) VALUES (:n, 'Luis', :c) "
                                                           "RETURNING id_empleado"),
@@ -122,7 +124,7 @@ private slots:
     void rolGobiernaLaSesion()
     {
         // A role with a matrix (SALON is not a section of a "comercio" business).
-        const qint64 idRol = crearRol(a_, QStringLiteral("Cajero"),
+        const qint64 idRol = crearRol(a_, QStringLiteral("Caja principal"),
                                       matrizPermisos({{"VENTAS", {"ver", "crear"}}, {"CLIENTES", {"ver"}}, {"SALON", {"ver"}}}));
         QVERIFY(idRol > 0);
         QCOMPARE(auditorias(QStringLiteral("CREAR"), QStringLiteral("ROL"), idRol), 1);
@@ -145,7 +147,7 @@ private slots:
 
         // Editing the role changes what the next verification and the next request see.
         const RespuestaHttp e = http_->put(QStringLiteral("/api/roles/%1").arg(idRol),
-                                           {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Cajero")},
+                                           {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Caja principal")},
                                             {QStringLiteral("descripcion"), QString()},
                                             {QStringLiteral("permisos"), matrizPermisos({{"VENTAS", {"ver"}}, {"USUARIOS", {"ver"}}})}},
                                            a_.access);
@@ -176,7 +178,7 @@ private slots:
 
     void rolEnUsoNoSeElimina()
     {
-        const qint64 idRol = crearRol(a_, QStringLiteral("Bodega"), matrizPermisos({{"INVENTARIO", {"ver", "editar"}}}));
+        const qint64 idRol = crearRol(a_, QStringLiteral("Bodega central"), matrizPermisos({{"INVENTARIO", {"ver", "editar"}}}));
         const NegocioPrueba u = crearCuenta(a_, QStringLiteral("bodega_admon"), idRol);
         QVERIFY(u.idUsuario > 0);
         const RespuestaHttp r = http_->del(QStringLiteral("/api/roles/%1").arg(idRol), a_.access);
@@ -438,7 +440,7 @@ private slots:
 
     void reseteoDePassword()
     {
-        const qint64 idRol = crearRol(a_, QStringLiteral("Vendedor"), matrizPermisos({{"VENTAS", {"ver", "crear"}}}));
+        const qint64 idRol = crearRol(a_, QStringLiteral("Vendedor de mostrador"), matrizPermisos({{"VENTAS", {"ver", "crear"}}}));
         const NegocioPrueba v = crearCuenta(a_, QStringLiteral("vendedor_admon"), idRol);
         const RespuestaHttp r = http_->post(QStringLiteral("/api/usuarios/%1/resetear-password").arg(v.idUsuario), {}, a_.access);
         QCOMPARE(r.status, 200);
@@ -509,7 +511,7 @@ private slots:
         // Nothing of the other business changed.
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT nombre_completo FROM usuarios WHERE id_usuario = :u"), {{":u", b_.idUsuario}}).toString(),
                  QStringLiteral("Ana María Gómez"));
-        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT nombre FROM roles WHERE id_rol = :r"), {{":r", idRolB_}}).toString(), QStringLiteral("Mesero"));
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT nombre FROM roles WHERE id_rol = :r"), {{":r", idRolB_}}).toString(), QStringLiteral("Mesero terraza"));
     }
 
     void fichaDelNegocio()
@@ -738,6 +740,69 @@ private slots:
                                                                {QStringLiteral("password"), QStringLiteral("clave-cuenta-1")},
                                                                {QStringLiteral("nombre_completo"), QStringLiteral("X")},
                                                                {QStringLiteral("id_rol"), idRolAdminA_}}, a_.access).status, 409);
+    }
+
+    // (Last: they register businesses of their own, which the console counts would see.)
+    // A new business starts with staff roles of the system beside its administrator, narrowed to its
+    // mode; a new account's default role is the cashier's, never the administrator's.
+    void rolesDelSistemaDeUnNegocioNuevo_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QStringList>("roles");
+        QTest::newRow("comercio") << "comercio" << QStringList{"Administrador", "Bodega", "Cajero", "Vendedor"};
+        QTest::newRow("servicios") << "servicios" << QStringList{"Administrador", "Cajero", "Técnico", "Vendedor"};
+        QTest::newRow("restaurante") << "restaurante"
+                                     << QStringList{"Administrador", "Bodega", "Cajero", "Cocina", "Mesero", "Vendedor"};
+    }
+    void rolesDelSistemaDeUnNegocioNuevo()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QStringList, roles);
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("sis") + modo.left(4), modo);
+        QStringList nombres;
+        for (const QJsonValue &v : http_->get(QStringLiteral("/api/roles/%1").arg(n.idNegocio), n.access).json.value(QStringLiteral("roles")).toArray()) {
+            const QJsonObject r = v.toObject();
+            QVERIFY(r.value(QStringLiteral("es_sistema")).toBool());
+            nombres << r.value(QStringLiteral("nombre")).toString();
+            // Narrowed to the mode: no section of another mode.
+            const QStringList secc = textos(r.value(QStringLiteral("secciones")));
+            for (const QString &s : secc)
+                QVERIFY2(secciones::delModo(modo).contains(s), qPrintable(r.value(QStringLiteral("nombre")).toString() + QLatin1Char(' ') + s));
+            if (!r.value(QStringLiteral("es_admin")).toBool())
+                QVERIFY(!secc.contains(QStringLiteral("ROLES")) && !secc.contains(QStringLiteral("USUARIOS")));
+        }
+        nombres.sort();
+        QCOMPARE(nombres, roles);
+        const QJsonArray asignables = http_->get(QStringLiteral("/api/usuarios/%1").arg(n.idNegocio), n.access).json
+                                          .value(QStringLiteral("roles_asignables")).toArray();
+        QCOMPARE(asignables.first().toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Cajero"));
+        QCOMPARE(asignables.last().toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Administrador"));
+        // A cashier account signs in with the cashier's sections only.
+        const QJsonObject cajero = asignables.first().toObject();
+        const RespuestaHttp c = http_->post(QStringLiteral("/api/usuarios/"),
+                                            {{"id_negocio", n.idNegocio}, {"username", QStringLiteral("caja") + modo.left(4)},
+                                             {"password", "Caja-segura-1"}, {"nombre_completo", "Caja Uno"},
+                                             {"id_rol", cajero.value(QStringLiteral("id_rol"))}},
+                                            n.access);
+        QCOMPARE(c.status, 201);
+    }
+
+    // Businesses created before system roles existed get them once when the server starts; a name
+    // the business already uses is left as it is.
+    void rolesDelSistemaParaNegociosExistentes()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("antiguo"));
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("DELETE FROM roles WHERE id_negocio = :n AND es_admin = 0"), {{":n", n.idNegocio}});
+        db.ejecutar(QStringLiteral("INSERT INTO roles (id_negocio, nombre, nombre_clave, descripcion, es_admin, es_sistema, permisos, creado_en) "
+                                   "VALUES (:n, 'cajero', 'cajero', 'propio', 0, 0, '{}', '2026-01-01T08:00:00')"), {{":n", n.idNegocio}});
+        db.ejecutar(QStringLiteral("DELETE FROM ajustes_servidor WHERE clave = 'roles_sistema_sembrados'"));
+        roles_sistema::completarNegociosExistentes(db);
+        roles_sistema::completarNegociosExistentes(db);   // once only
+        QStringList nombres;
+        for (const QJsonValue &v : db.filas(QStringLiteral("SELECT nombre FROM roles WHERE id_negocio = :n ORDER BY nombre"), {{":n", n.idNegocio}}))
+            nombres << v.toObject().value(QStringLiteral("nombre")).toString();
+        QCOMPARE(nombres, (QStringList{"Administrador", "Bodega", "Vendedor", "cajero"}));
     }
 };
 

@@ -188,7 +188,7 @@ private slots:
                                        matrizPermisos({{"ROLES", {"ver", "crear", "editar", "eliminar"}},
                                                {"USUARIOS", {"ver", "crear", "editar", "eliminar"}},
                                                {"CLIENTES", {"ver"}}}));
-        const qint64 idVendedor = crearRol(a_, QStringLiteral("Vendedor"), matrizPermisos({{"CLIENTES", {"ver"}}}));
+        const qint64 idVendedor = crearRol(a_, QStringLiteral("Vendedor externo"), matrizPermisos({{"CLIENTES", {"ver"}}}));
         const qint64 idContador = crearRol(a_, QStringLiteral("Contador"), matrizPermisos({{"REPORTES", {"ver"}}}));
         const qint64 idAdmin = srv_->db().valor(QStringLiteral("SELECT id_rol FROM roles WHERE id_negocio = :n AND es_admin = 1"),
                                                 {{":n", a_.idNegocio}}).toLongLong();
@@ -228,7 +228,7 @@ private slots:
         for (const QJsonValue &v : http_->get(QStringLiteral("/api/usuarios/%1").arg(a_.idNegocio), jefe.access)
                                        .json.value(QStringLiteral("roles_asignables")).toArray())
             asignables << v.toObject().value(QStringLiteral("nombre")).toString();
-        QVERIFY(asignables.contains(QStringLiteral("Vendedor")));
+        QVERIFY(asignables.contains(QStringLiteral("Vendedor externo")));
         QVERIFY(!asignables.contains(QStringLiteral("Contador")));
         QVERIFY(!asignables.contains(QStringLiteral("Administrador")));
 

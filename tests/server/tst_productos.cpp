@@ -347,6 +347,14 @@ private slots:
         QCOMPARE(mucho.value(QStringLiteral("margen")).toDouble(), 52.39);
         const QJsonObject inact = pagina(en, n, QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=INACTIVOS"));
         QCOMPARE(nombres(inact.value(QStringLiteral("items")).toArray()), QStringList{QStringLiteral("Retirado")});
+        // A search counts the low-stock alerts among what it finds: none when it finds nothing.
+        const auto alertas = [&](const QString &consulta) {
+            return pagina(en, n, consulta).value(QStringLiteral("resumen")).toObject().value(QStringLiteral("bajo_stock")).toInteger();
+        };
+        QCOMPARE(alertas(QStringLiteral("page=1&per_page=50&search=martillo&sort_by=nombre&ascending=true&estado=TODOS")), 0);
+        QCOMPARE(alertas(QStringLiteral("page=1&per_page=50&search=poco&sort_by=nombre&ascending=true&estado=TODOS")), 1);
+        QCOMPARE(alertas(QStringLiteral("page=1&per_page=50&search=mucho&sort_by=nombre&ascending=true&estado=TODOS")), 0);
+        QCOMPARE(alertas(QStringLiteral("page=1&per_page=50&search=&sort_by=nombre&ascending=true&estado=INACTIVOS")), 0);
     }
 
     void resumenGuardadoAlDia()

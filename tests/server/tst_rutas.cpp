@@ -70,7 +70,7 @@ private:
         QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
                              {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
                               {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 7}}, t).status, 201);
-        QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega")},
+        QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega de pruebas")},
                                                             {QStringLiteral("permisos"), QJsonObject{{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}}}},
                              t).status, 201);
     }

@@ -144,7 +144,7 @@ private slots:
     {
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("roles") << QStringLiteral("/api/roles") << QStringLiteral("Cajero");
+        QTest::newRow("roles") << QStringLiteral("/api/roles") << QStringLiteral("Cajero nocturno");
         QTest::newRow("branches") << QStringLiteral("/api/sedes") << QStringLiteral("Sur");
     }
 

@@ -4,6 +4,7 @@
 #include "utils/cantidad.h"
 #include "utils/export/impresion.h"
 #include "utils/export/logo_documento.h"
+#include "utils/fechas.h"
 #include "utils/moneda.h"
 
 #include <QPainter>
@@ -85,7 +86,7 @@ Nodo infoVenta(const DocumentoVenta &v)
     QList<Nodo> h{fila({texto(QStringLiteral("RECIBO"), gris(7)), texto(v.numero(), negro(11, true))},
                        {.principal = Principal::entre, .cruzado = Cruzado::fin})};
     if (const auto f = v.fecha())
-        h << lineaInfo(QStringLiteral("Fecha"), f->toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        h << lineaInfo(QStringLiteral("Fecha"), fechas::textoFechaHora(*f));
     h << lineaInfo(QStringLiteral("Vendedor"), v.nombreUsuario().value_or(QStringLiteral("Sistema")));
     h << lineaInfo(QStringLiteral("Cliente"), v.nombreCliente().value_or(QStringLiteral("Consumidor Final")));
     if (const auto id = v.identificacionCliente())
@@ -168,7 +169,7 @@ Nodo bloquePago(const DocumentoVenta &v, const ReciboVentaPdf::Cobro &cobro)
     }
     if (v.esCredito() && v.json.value(QStringLiteral("fecha_vencimiento")).isString()) {
         if (const auto vence = v.fechaVencimiento())
-            h << lineaTotal(QStringLiteral("Vence"), vence->toString(QStringLiteral("dd/MM/yyyy")));
+            h << lineaTotal(QStringLiteral("Vence"), fechas::textoFecha(*vence));
     } else if (const auto recibido = cobro.efectivoRecibido ? cobro.efectivoRecibido : v.efectivoRecibido()) {
         const Dinero cambio = cobro.cambio ? *cobro.cambio : v.cambio().value_or(Dinero());
         h << lineaTotal(QStringLiteral("Recibido"), dinero(*recibido)) << lineaTotal(QStringLiteral("Cambio"), dinero(cambio));

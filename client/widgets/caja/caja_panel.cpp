@@ -19,6 +19,7 @@
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
+#include "utils/fechas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,9 +82,11 @@ QWidget *stat(const QString &etiqueta, double valor, RolColor rol, bool fuerte, 
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
     l->addWidget(AppType::etiqueta(etiqueta, AppTextStyle::caption, &OrvaneColors::text3, w));
-    auto *v = AppType::etiqueta(moneda::formatoMoneda(valor), AppTextStyle::title, rol, w);
+    // Figures in the figures' family (as every KPI of the program), bold.
+    auto *v = AppType::etiqueta(moneda::formatoMoneda(valor), AppTextStyle::figure, rol, w);
     v->setObjectName(nombre);
-    QFont f = v->font();
+    QFont f = AppType::fuente(AppTextStyle::figure);
+    f.setPointSizeF(f.pointSizeF() * 14.0 / 12.5);
     f.setWeight(fuerte ? QFont::ExtraBold : QFont::Bold);
     v->setFont(f);
     l->addWidget(v);

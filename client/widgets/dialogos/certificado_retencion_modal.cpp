@@ -10,6 +10,7 @@
 #include "services/reporte_service.h"
 #include "services/resultado_servicio.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/orvane_toast.h"
@@ -82,9 +83,12 @@ QWidget *filaDesglose(const QJsonObject &e, QWidget *padre)
                          AppTextStyle::body, &OrvaneColors::text1, w, 700);
     t->setObjectName(QStringLiteral("tituloDesglose"));
     textos->addWidget(t);
-    const QJsonValue tarifa = e.value(QStringLiteral("tarifa_pct"));
+    // The rate comes as a number or its text with a decimal point ("0.966"); on screen, "0,966%".
+    const QString tarifa = config_negocio::textoDe(e.value(QStringLiteral("tarifa_pct"))).trimmed();
+    bool esNumero = false;
+    const double pct = tarifa.toDouble(&esNumero);
     QLabel *d = etiqueta(QStringLiteral("Base ") + dinero(e.value(QStringLiteral("base"))) + QStringLiteral(" · tarifa ") +
-                             (tarifa.isUndefined() || tarifa.isNull() ? QStringLiteral("0") : config_negocio::textoDe(tarifa)) + QLatin1Char('%'),
+                             (tarifa.isEmpty() ? QStringLiteral("0") : esNumero ? cantidad::formatearCantidad(pct) : tarifa) + QLatin1Char('%'),
                          AppTextStyle::caption, nullptr, w);
     d->setObjectName(QStringLiteral("detalleDesglose"));
     textos->addWidget(d);

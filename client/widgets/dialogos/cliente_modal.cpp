@@ -23,7 +23,6 @@
 #include "widgets/shared/ubicacion_fields.h"
 
 namespace {
-constexpr int kAltoCaja = 48;   // the height of the drop-downs' box
 
 class Divisor : public QWidget {
 public:
@@ -71,12 +70,6 @@ QCoro::Task<> nada()
 {
     co_return;
 }
-}
-
-QString ClienteModal::textoCupo(double cupo)
-{
-    const double entero = std::isfinite(cupo) ? std::trunc(cupo) : 0;
-    return moneda::formatoMiles(entero);
 }
 
 QString ClienteModal::textoFaltantes(const QStringList &faltantes)
@@ -129,7 +122,6 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     const auto campo = [this](const QString &nombre, const QString &label, const QString &hint, const QString &valor) {
         auto *f = new AppTextField(label, hint, this);
         f->setObjectName(nombre);
-        f->caja()->setMinimumHeight(kAltoCaja);
         f->setText(valor);
         return f;
     };
@@ -169,8 +161,8 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     col->addWidget(new Divisor(this));
 
     // 7-8. Credit limit, telephone and e-mail.
-    cupoInicial_ = textoCupo(c ? c->cupoCredito() : 0);
-    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), cupoInicial_);
+    // The stored limit exactly (cents included), so that the box sends what it shows.
+    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), moneda::textoCampo(c ? c->cupoCredito() : 0));
     cupo_->setKeyboardType(Qt::ImhDigitsOnly);
     cupo_->setInputFormatters({moneda::MonedaInputFormatter{}});
     col->addWidget(cupo_);
@@ -279,8 +271,7 @@ QJsonObject ClienteModal::cuerpo() const
     b.insert(QStringLiteral("departamento"), nuloSiVacio(departamento_));
     b.insert(QStringLiteral("ciudad"), nuloSiVacio(ciudad_));
     b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
-    b.insert(QStringLiteral("cupo_credito"),
-             form_fields::montoAEnviar(cupo_->text(), cupoInicial_, cliente_ ? cliente_->value(QStringLiteral("cupo_credito")) : QJsonValue()));
+    b.insert(QStringLiteral("cupo_credito"), moneda::parseMonedaOCero(cupo_->text()));
     b.insert(QStringLiteral("retiene_iva"), retieneIva_);
     b.insert(QStringLiteral("retiene_ica"), retieneIca_);
     if (esEdicion())

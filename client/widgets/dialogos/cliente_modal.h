@@ -49,8 +49,6 @@ public:
     QStringList faltantes() const;
     // "Faltan datos obligatorios: a, b. La facturación electrónica los exige."
     static QString textoFaltantes(const QStringList &faltantes);
-    // The credit limit as the box shows it: the whole part, thousands grouped with ".".
-    static QString textoCupo(double cupo);
 
 private:
     ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> cliente, QWidget *parent = nullptr);
@@ -67,7 +65,6 @@ private:
     QPointer<AmbitoRaiz> ambito_;
     std::optional<QJsonObject> cliente_;
     IntentoEscritura intento_;
-    QString cupoInicial_;   // the credit limit's text when the dialog opened
     QString tipoPersona_, departamento_, ciudad_;
     bool retieneIva_ = false, retieneIca_ = false;
 

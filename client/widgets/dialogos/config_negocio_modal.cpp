@@ -12,6 +12,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_aviso.h"
 #include "widgets/shared/app_button.h"
@@ -62,19 +63,6 @@ QLabel *textoPequeno(const QString &t, QWidget *padre, RolColor rol = &OrvaneCol
     l->setPalette(p);
     return l;
 }
-
-// Only the characters `permitidos` can be typed.
-InputFormatter soloCaracteres(QString permitidos)
-{
-    return [permitidos](const EdicionTexto &anterior, const EdicionTexto &nuevo) {
-        for (const QChar ch : nuevo.texto)
-            if (!permitidos.contains(ch))
-                return anterior;
-        return nuevo;
-    };
-}
-
-const QString kDigitos = QStringLiteral("0123456789");
 
 QCoro::Task<> abrir(QPointer<QWidget> contexto, QString titulo, QString subtitulo, DialogoConfig *d)
 {
@@ -297,10 +285,14 @@ void ConfigNegocioModal::impresion(QJsonObject config, QWidget *contexto, qint64
 void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
 {
     auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    // Stored as the text of a number with a point ("15.5"); shown and typed with the es-CO comma ("15,5").
+    const QString guardada = config_negocio::texto(config, QStringLiteral("reteiva_tarifa"), QStringLiteral("15"));
+    bool legible = false;
+    const double tarifaGuardada = guardada.toDouble(&legible);
     auto *tarifa = campoTexto(d, QStringLiteral("tarifaReteiva"), QStringLiteral("TARIFA DE ReteIVA (%)"), QStringLiteral("15"),
-                              config_negocio::texto(config, QStringLiteral("reteiva_tarifa"), QStringLiteral("15")));
+                              legible ? moneda::formatearNumero(tarifaGuardada, 0, 2) : guardada);
     tarifa->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-    tarifa->setInputFormatters({soloCaracteres(kDigitos + QLatin1Char('.'))});
+    tarifa->setInputFormatters({cantidad::TasaInputFormatter{2}});
     d->campos()->addWidget(textoPequeno(QStringLiteral("Se aplica sobre el IVA de la venta, no sobre el subtotal. Solo se descuenta a los "
                                                        "clientes que tengan \"Retiene ReteIVA\" activo en su ficha."),
                                         d));
@@ -319,8 +311,8 @@ void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, qint
                                                        "cuando lo tengas habilitado — de lo contrario, Factus rechazará la factura."),
                                         AppAviso::Tono::advertencia, d));
     d->setParcial([tarifa, ciiu, dian] {
-        const QString t = tarifa->text().trimmed();
-        return QJsonObject{{QStringLiteral("reteiva_tarifa"), t.isEmpty() ? QStringLiteral("15") : t},
+        const std::optional<double> t = cantidad::parseCantidad(tarifa->text());
+        return QJsonObject{{QStringLiteral("reteiva_tarifa"), t ? QString::number(*t, 'g', 15) : QStringLiteral("15")},
                            {QStringLiteral("reteica_actividad_defecto"), ciiu->text().trimmed()},
                            {QStringLiteral("reteica_transmitir_dian"), dian->interruptor()->value() ? QStringLiteral("1") : QStringLiteral("0")}};
     });
@@ -346,7 +338,7 @@ void ConfigNegocioModal::ventas(QJsonObject config, QWidget *contexto, qint64 id
     auto *dias = campoTexto(d, QStringLiteral("diasCredito"), QStringLiteral("DÍAS DE CRÉDITO POR DEFECTO"), QStringLiteral("30"),
                             QString::number(qint64(config_negocio::numero(config, QStringLiteral("venta_dias_credito_default"), 30))));
     dias->setKeyboardType(Qt::ImhDigitsOnly);
-    dias->setInputFormatters({soloCaracteres(kDigitos)});
+    dias->setInputFormatters({cantidad::EnteroInputFormatter{}});
     auto *declarante = filaSwitch(d, QStringLiteral("esDeclarante"), QStringLiteral("El negocio declara renta"),
                                   QStringLiteral("Afecta la tarifa de retención aplicada en ventas"),
                                   config_negocio::activo(config, QStringLiteral("venta_es_declarante")));

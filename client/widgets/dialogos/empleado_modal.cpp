@@ -18,6 +18,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
+#include "utils/reloj.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
@@ -27,7 +28,6 @@
 #include "widgets/shared/ubicacion_fields.h"
 
 namespace {
-constexpr int kAltoCaja = 48;
 
 const OpcionesDropdown &opcionesDe(const QString &clave)
 {
@@ -190,11 +190,6 @@ QCoro::Task<> abrirYAvisar(QPointer<QWidget> contexto, std::optional<QJsonObject
 }
 }
 
-QString EmpleadoModal::textoSalario(double salario)
-{
-    return moneda::formatearNumero(std::trunc(salario), 0, 0);
-}
-
 QString EmpleadoModal::textoFecha(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
@@ -281,7 +276,6 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
     const auto texto = [this, &e](const QString &clave, const QString &label, const QString &hint) {
         auto *f = new AppTextField(label, hint, this);
         f->setObjectName(clave);
-        f->caja()->setMinimumHeight(kAltoCaja);
         f->setText(lectura::texto(e.value(clave)));
         textos_.insert(clave, f);
         return f;
@@ -301,6 +295,8 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
         auto *f = new form_fields::AppDateField(label, this);
         f->setObjectName(clave);
         f->setValue(*destino);
+        if (clave == QStringLiteral("fecha_nacimiento"))
+            f->setAnioSugerido(reloj::hoy().year() - 30);
         connect(f, &form_fields::AppDateField::changed, this, [f, destino](const QDate &d) {
             if (!d.isValid())
                 return;   // once chosen, a date can be changed but not removed
@@ -375,11 +371,9 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
                        lista(QStringLiteral("tipo_contrato"), QStringLiteral("TIPO CONTRATO")), this));
     salario_ = new AppTextField(QStringLiteral("SALARIO BASE"), QStringLiteral("0"), this);
     salario_->setObjectName(QStringLiteral("salario_base"));
-    salario_->caja()->setMinimumHeight(kAltoCaja);
     salario_->setKeyboardType(Qt::ImhDigitsOnly);
     salario_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    salarioInicial_ = textoSalario(lectura::numero(e.value(QStringLiteral("salario_base"))));
-    salario_->setText(salarioInicial_);
+    salario_->setText(moneda::textoCampo(lectura::numero(e.value(QStringLiteral("salario_base")))));
     col->addWidget(par(salario_, fecha(QStringLiteral("fecha_ingreso"), QStringLiteral("FECHA INGRESO"), &ingreso_), this));
     col->addWidget(par(lista(QStringLiteral("estado_laboral"), QStringLiteral("ESTADO LABORAL")), nullptr, this));
 
@@ -466,8 +460,7 @@ QJsonObject EmpleadoModal::cuerpo() const
         b.insert(QStringLiteral("es_supernumerario"), supernumerario_);
     }
     b.insert(QStringLiteral("tipo_contrato"), opciones_.value(QStringLiteral("tipo_contrato")));
-    b.insert(QStringLiteral("salario_base"), form_fields::montoAEnviar(salario_->text(), salarioInicial_,
-                                                                       esEdicion() ? empleado_->value(QStringLiteral("salario_base")) : QJsonValue()));
+    b.insert(QStringLiteral("salario_base"), moneda::parseMonedaOCero(salario_->text()));
     b.insert(QStringLiteral("fecha_ingreso"), ingreso_.isValid() ? QJsonValue(fechaEnviada(QStringLiteral("fecha_ingreso"), ingreso_)) : nulo);
     b.insert(QStringLiteral("estado_laboral"), opciones_.value(QStringLiteral("estado_laboral")));
     b.insert(QStringLiteral("eps"), t(QStringLiteral("eps")));

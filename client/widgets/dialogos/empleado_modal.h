@@ -42,8 +42,6 @@ public:
     static QCoro::Task<std::optional<QJsonObject>> abrir(QWidget *contexto, AmbitoRaiz &ambito,
                                                          std::optional<QJsonObject> empleado = std::nullopt);
 
-    // The salary as the form shows it: whole pesos grouped with "." ("1.300.000").
-    static QString textoSalario(double salario);
     // A date as sent: the day at local midnight, "2026-03-02T00:00:00.000".
     static QString textoFecha(const QDate &d);
     // A record's date text as a day (ISO date or date-time); invalid when it does not parse.
@@ -74,7 +72,6 @@ private:
 
     QHash<QString, AppTextField *> textos_;
     AppTextField *salario_;
-    QString salarioInicial_;      // the salary's text when the form opened
     IntentoEscritura intento_;
     QCheckBox *auxilioCheck_;
     QLabel *auxilioCaption_;

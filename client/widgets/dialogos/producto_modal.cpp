@@ -13,6 +13,7 @@
 #include "services/producto_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "utils/modo_negocio.h"
 #include "utils/tarifa_impuesto.h"
@@ -24,7 +25,6 @@
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
-constexpr int kAltoCaja = 48;   // the height of AppDropdownField's box
 
 // The information note at the foot of the editor: info icon and text on a light info tint.
 class CajaInfo : public QWidget {
@@ -73,16 +73,6 @@ OpcionesDropdown comoOpciones(const tarifa_impuesto::OpcionesTarifa &o)
 }
 
 // Whole numbers only: an edit that leaves anything but digits (at most 6) is refused.
-EdicionTexto soloDigitos(const EdicionTexto &anterior, const EdicionTexto &nuevo)
-{
-    if (nuevo.texto.size() > 6)
-        return anterior;
-    for (const QChar ch : nuevo.texto)
-        if (!ch.isDigit() || ch.unicode() > 127)
-            return anterior;
-    return nuevo;
-}
-
 QString comoTexto(const QJsonValue &v)
 {
     if (v.isString())
@@ -166,12 +156,9 @@ ProductoModal::ProductoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> prod
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
 
-    // Text boxes as tall as the drop-downs beside and below them.
-    const auto alto = [](AppTextField *f) { f->caja()->setMinimumHeight(kAltoCaja); };
-    const auto campo = [this, alto](const QString &nombre, const QString &label, const QString &hint) {
+    const auto campo = [this](const QString &nombre, const QString &label, const QString &hint) {
         auto *f = new AppTextField(label, hint, this);
         f->setObjectName(nombre);
-        alto(f);
         return f;
     };
     referencia_ = campo(QStringLiteral("referencia"), QStringLiteral("REFERENCIA"), QStringLiteral("Código interno único del producto"));
@@ -184,8 +171,7 @@ ProductoModal::ProductoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> prod
         referencia_->setText(comoTexto(producto_->value(QStringLiteral("referencia"))));
         barras_->setText(comoTexto(producto_->value(QStringLiteral("codigo_barras"))));
         nombre_->setText(comoTexto(producto_->value(QStringLiteral("nombre"))));
-        precioInicial_ = moneda::formatoMiles(std::round(p->precioVenta()));
-        precio_->setText(precioInicial_);
+        precio_->setText(moneda::textoCampo(p->precioVenta()));
     }
     col->addWidget(referencia_);
     col->addWidget(barras_);
@@ -247,9 +233,8 @@ ProductoModal::ProductoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> prod
     etiquetaDivisiones_->setObjectName(QStringLiteral("etiquetaDivisiones"));
     divisiones_ = new AppTextField(QString(), QStringLiteral("Cantidad de partes"), bloqueDivisiones_);
     divisiones_->setObjectName(QStringLiteral("divisiones"));
-    alto(divisiones_);
     divisiones_->setKeyboardType(Qt::ImhDigitsOnly);
-    divisiones_->setInputFormatters({soloDigitos});
+    divisiones_->setInputFormatters({cantidad::EnteroInputFormatter{6}});
     const QJsonValue upe = producto_ ? producto_->value(QStringLiteral("unidades_por_empaque")) : QJsonValue();
     divisiones_->setText(upe.isUndefined() || upe.isNull() ? QStringLiteral("1") : comoTexto(upe));
     colDiv->addWidget(etiquetaDivisiones_);
@@ -314,8 +299,8 @@ QJsonObject ProductoModal::cuerpo() const
     b.insert(QStringLiteral("codigo_barras"), barras_->text().trimmed());
     b.insert(QStringLiteral("nombre"), nombre_->text().trimmed());
     b.insert(QStringLiteral("unidad_medida"), unidad_);
-    b.insert(QStringLiteral("precio_venta"), form_fields::montoAEnviar(precio_->text(), esEdicion() ? precioInicial_ : QString(),
-                                                                       esEdicion() ? producto_->value(QStringLiteral("precio_venta")) : QJsonValue()));
+    // The box shows the price exactly (with its cents when it has any), so its text is what goes.
+    b.insert(QStringLiteral("precio_venta"), moneda::parseMonedaOCero(precio_->text()));
     b.insert(QStringLiteral("permite_menudeo"), menudeo_);
     bool entero = false;
     const qint64 divisiones = divisiones_->text().trimmed().toLongLong(&entero);

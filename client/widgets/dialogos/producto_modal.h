@@ -70,7 +70,6 @@ private:
     QString tarifa_, tarifaCompra_;
     bool ofreceInc_ = false;
     bool menudeo_ = false;
-    QString precioInicial_;      // the price text the dialog opened with
 
     AppTextField *referencia_, *barras_, *nombre_, *precio_, *divisiones_;
     AppDropdownField *presentacion_, *tarifaCampo_, *tarifaCompraCampo_;

@@ -124,6 +124,7 @@ SedesBody::SedesBody(AmbitoRaiz &ambito, qint64 idNegocio, QWidget *parent) : QW
     col->addWidget(vacio_);
 
     scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -65,26 +65,12 @@ QCoro::Task<> nada()
     co_return;
 }
 
-// Only digits and the decimal comma reach the rate field (a typed "." becomes ","); other
-// typed characters are dropped.
-EdicionTexto soloDecimal(const EdicionTexto &anterior, const EdicionTexto &nuevo)
+// A DANE municipality code keeps its five digits: 5001 -> "05001".
+QString textoDane(const QJsonValue &v)
 {
-    QString limpio;
-    int cursor = 0;
-    for (int i = 0; i < nuevo.texto.size(); ++i) {
-        const QChar c = nuevo.texto.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
-            limpio.append(c);
-        } else if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            limpio.append(QLatin1Char(','));
-        } else {
-            continue;
-        }
-        if (i < nuevo.cursor)
-            ++cursor;
-    }
-    Q_UNUSED(anterior);
-    return {limpio, cursor};
+    if (const auto n = lectura::entero(v); n && *n >= 0)
+        return QStringLiteral("%1").arg(*n, 5, 10, QLatin1Char('0'));
+    return comoTexto(v);
 }
 
 QCoro::Task<> abrirEditor(QPointer<TarifasIcaBody> cuerpo, qint64 idNegocio, std::optional<QJsonObject> tarifa)
@@ -119,7 +105,7 @@ QCoro::Task<bool> confirmar(QPointer<QWidget> contexto, QJsonObject tarifa)
         contexto, QStringLiteral("Eliminar tarifa de ICA"), texto,
         {.actions = {cancelar, eliminar},
          .subtitle = lectura::texto(tarifa.value(QStringLiteral("nombre_actividad"))) + QStringLiteral(" · código DANE ") +
-                     comoTexto(tarifa.value(QStringLiteral("municipality_id"))),
+                     textoDane(tarifa.value(QStringLiteral("municipality_id"))),
          .width = 460});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
 }
@@ -161,6 +147,7 @@ TarifasIcaBody::TarifasIcaBody(qint64 idNegocio, QWidget *parent) : QWidget(pare
     col->addWidget(vacio_);
 
     scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -262,7 +249,7 @@ QWidget *TarifasIcaBody::fila(const QJsonObject &tarifa)
     linea->addStretch(1);
     col->addLayout(linea);
     auto *detalle = new AppCellLabel(QStringLiteral("CIIU ") + comoTexto(tarifa.value(QStringLiteral("codigo_actividad"))) +
-                                         QStringLiteral(" · código DANE ") + comoTexto(tarifa.value(QStringLiteral("municipality_id"))) +
+                                         QStringLiteral(" · código DANE ") + textoDane(tarifa.value(QStringLiteral("municipality_id"))) +
                                          QStringLiteral(" · ") + tarifaTexto(tarifa.value(QStringLiteral("tarifa_por_mil"))) +
                                          QStringLiteral("‰"),
                                      AppType::fuente(AppTextStyle::caption), &OrvaneColors::text2);
@@ -336,7 +323,7 @@ TarifaIcaEditor::TarifaIcaEditor(qint64 idNegocio, std::optional<QJsonObject> ta
     QString inicial;
     if (tarifa_) {
         municipio_ = lectura::entero(tarifa_->value(QStringLiteral("municipality_id")));
-        inicial = QStringLiteral("Código DANE ") + comoTexto(tarifa_->value(QStringLiteral("municipality_id"))) +
+        inicial = QStringLiteral("Código DANE ") + textoDane(tarifa_->value(QStringLiteral("municipality_id"))) +
                   QStringLiteral(" (busca para cambiarlo)");
     }
     QPointer<TarifaIcaEditor> yo(this);
@@ -371,7 +358,7 @@ TarifaIcaEditor::TarifaIcaEditor(qint64 idNegocio, std::optional<QJsonObject> ta
     tarifaCampo_ = campo(QStringLiteral("tarifaPorMil"), QStringLiteral("TARIFA POR MIL (‰) *"), QStringLiteral("p. ej. 7 (no porcentaje)"),
                          tarifa_ ? tarifaTexto(tarifa_->value(QStringLiteral("tarifa_por_mil"))) : QString());
     tarifaCampo_->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-    tarifaCampo_->setInputFormatters({soloDecimal});
+    tarifaCampo_->setInputFormatters({cantidad::TasaInputFormatter{3}});
     col->addWidget(codigo_);
     col->addWidget(nombre_);
     col->addWidget(tarifaCampo_);

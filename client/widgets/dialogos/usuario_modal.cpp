@@ -8,6 +8,7 @@
 #include "providers/ambito_raiz.h"
 #include "services/resultado_servicio.h"
 #include "providers/auth_provider.h"
+#include "services/empleado_service.h"
 #include "services/usuario_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -20,7 +21,6 @@
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
-constexpr int kAltoCaja = 48;
 
 std::optional<qint64> entero(const std::optional<QJsonObject> &o, const QString &clave)
 {
@@ -126,13 +126,19 @@ UsuarioModal::UsuarioModal(AmbitoRaiz &ambito, QList<QJsonObject> roles, std::op
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
 
-    if (empleado_)
+    if (empleado_) {
         col->addWidget(new InfoVinculo(*empleado_, this));
+    } else if (!esEdicion()) {
+        empleadoCampo_ = new AppDropdownField(QStringLiteral("VINCULAR EMPLEADO (opcional)"), QStringLiteral("Sin vincular"), this);
+        empleadoCampo_->setObjectName(QStringLiteral("vincularEmpleado"));
+        connect(empleadoCampo_, &AppDropdownField::changed, this, &UsuarioModal::elegirEmpleado);
+        col->addWidget(empleadoCampo_);
+        cargarEmpleados();
+    }
 
     const auto campo = [this](const QString &nombre, const QString &label, const QString &hint) {
         auto *f = new AppTextField(label, hint, this);
         f->setObjectName(nombre);
-        f->caja()->setMinimumHeight(kAltoCaja);
         return f;
     };
     nombre_ = campo(QStringLiteral("nombreCompleto"), QStringLiteral("NOMBRE COMPLETO"), QStringLiteral("Nombre del titular"));
@@ -210,6 +216,64 @@ UsuarioModal::UsuarioModal(AmbitoRaiz &ambito, QList<QJsonObject> roles, std::op
         col->addWidget(bloque);
         setActivo(activo_);
     }
+}
+
+namespace {
+constexpr qint64 kSinVincular = -1;
+}
+
+QCoro::Task<> UsuarioModal::cargarEmpleados()
+{
+    const std::optional<qint64> idNegocio = ambito_ ? ambito_->auth().idNegocio() : std::nullopt;
+    if (!idNegocio || cargandoEmpleados_)
+        co_return;
+    QPointer<UsuarioModal> yo(this);
+    cargandoEmpleados_ = true;
+    pintarEmpleados();
+    ConsultaLista consulta = EmpleadoService::consulta(200);
+    consulta.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
+    const PaginaLista r = co_await EmpleadoService::listar(*idNegocio, consulta);
+    if (!yo)
+        co_return;
+    QList<QJsonObject> sinCuenta;
+    for (const QJsonValue &v : r.items)
+        if (v.isObject() && !ficha_empleado::tieneAcceso(v.toObject()))
+            sinCuenta.append(v.toObject());
+    empleados_ = sinCuenta;
+    cargandoEmpleados_ = false;
+    pintarEmpleados();
+}
+
+void UsuarioModal::pintarEmpleados()
+{
+    if (!empleadoCampo_)
+        return;
+    OpcionesDropdown op{{QVariant(kSinVincular), QStringLiteral("Sin vincular")}};
+    for (const QJsonObject &e : std::as_const(empleados_)) {
+        const auto id = lectura::entero(e.value(QStringLiteral("id_empleado")));
+        if (!id)
+            continue;
+        const QString cargo = lectura::texto(e.value(QStringLiteral("cargo")));
+        op.append({QVariant(*id), ficha_empleado::nombre(e) + QStringLiteral(" · ")
+                                      + (cargo.isEmpty() ? QStringLiteral("Sin cargo") : cargo)});
+    }
+    empleadoCampo_->setOptions(op);
+    empleadoCampo_->setHint(cargandoEmpleados_ ? QStringLiteral("Cargando empleados...") : QStringLiteral("Sin vincular"));
+    empleadoCampo_->setValue(idEmpleado_ ? QVariant(*idEmpleado_) : QVariant());
+}
+
+void UsuarioModal::elegirEmpleado(const QVariant &valor)
+{
+    const qint64 id = valor.toLongLong();
+    if (id == kSinVincular) {
+        idEmpleado_.reset();   // the name typed stays
+    } else {
+        idEmpleado_ = id;
+        for (const QJsonObject &e : std::as_const(empleados_))
+            if (lectura::entero(e.value(QStringLiteral("id_empleado"))) == id && nombre_->text().trimmed().isEmpty())
+                nombre_->setText(ficha_empleado::nombre(e));
+    }
+    empleadoCampo_->setValue(idEmpleado_ ? QVariant(*idEmpleado_) : QVariant());
 }
 
 QString UsuarioModal::titulo() const

@@ -47,6 +47,10 @@ private:
     UsuarioModal(AmbitoRaiz &ambito, QList<QJsonObject> roles, std::optional<QJsonObject> usuario,
                  std::optional<QJsonObject> empleado, QWidget *parent = nullptr);
     QCoro::Task<> guardar();
+    // Free create: the active employees without an account, offered in "VINCULAR EMPLEADO (opcional)".
+    QCoro::Task<> cargarEmpleados();
+    void pintarEmpleados();
+    void elegirEmpleado(const QVariant &valor);
     void setActivo(bool activo);
     void alternarVisibilidad();
     QString titulo() const;
@@ -62,6 +66,9 @@ private:
 
     AppTextField *nombre_, *username_, *password_;
     AppDropdownField *rol_;
+    AppDropdownField *empleadoCampo_ = nullptr;
+    QList<QJsonObject> empleados_;
+    bool cargandoEmpleados_ = false;
     AppSwitch *activoSwitch_ = nullptr;
     QLabel *tituloActivo_ = nullptr, *subtituloActivo_ = nullptr;
     class OrvanePressable *ojo_;

@@ -407,9 +407,10 @@ void OrvanePressable::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
-void OrvanePressable::focusInEvent(QFocusEvent *)
+void OrvanePressable::focusInEvent(QFocusEvent *e)
 {
-    foco_ = true;
+    // The ring marks the keyboard's place; a focus given by the program or a click shows none.
+    foco_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     update();
 }
 

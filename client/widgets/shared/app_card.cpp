@@ -10,6 +10,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 
 // ---------------------------------------------------------------- AppPageHeader
@@ -37,6 +38,7 @@ AppPageHeader::AppPageHeader(const QString &title, const QString &subtitle, QWid
     col->addWidget(filaTitulo_);
 
     franja_ = new QScrollArea(this);
+    franja_->setFocusPolicy(Qt::NoFocus);
     franja_->setFrameShape(QFrame::NoFrame);
     franja_->setWidgetResizable(true);
     franja_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -253,7 +255,7 @@ void AppKpiCard::setSeries(QList<double> s)
 
 QString AppKpiCard::textoCambio(double cambio)
 {
-    return QString::number(std::abs(cambio), 'f', 1) + QLatin1Char('%');
+    return moneda::formatearNumero(std::abs(cambio), 1, 1) + QLatin1Char('%');
 }
 
 RolColor AppKpiCard::rolSparkline(std::optional<double> cambio)
@@ -282,8 +284,12 @@ void AppKpiCard::paintEvent(QPaintEvent *)
     const qreal altoFila = qMax<qreal>(QFontMetricsF(fl).height(), 15);
     p.setFont(fl);
     p.setPen(c.text2);
-    p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8)));
+    const QString labelVisible = QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8));
+    p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft, labelVisible);
+    // A label shortened by the card's width (the large text) reads whole in the tooltip.
+    const QString tip = labelVisible == label_ ? QString() : label_;
+    if (toolTip() != tip)
+        setToolTip(tip);
     pintarIcono(p, QRectF(in.right() - 15, in.top(), 15, altoFila), icono_, EstiloIcono::regular, 15, c.text4);
     // Value, scaled down to fit.
     QFont fv = AppType::fuente(AppTextStyle::kpiValue);

@@ -90,7 +90,7 @@ public:
     void setSeries(QList<double> series);
     QString value() const { return valor_; }
 
-    // The chip text: |change| with one decimal and "%": 12.34 -> "12.3%", -4 -> "4.0%".
+    // The chip text: |change| with one decimal and "%": 12.34 -> "12,3%", -4 -> "4,0%".
     static QString textoCambio(double cambio);
     // Colour role of the sparkline: success with a change >= 0, accent otherwise.
     static RolColor rolSparkline(std::optional<double> cambio);

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "utils/formato_entrada.h"
@@ -20,6 +21,18 @@ class QLineEdit;
 class QLabel;
 class CajaCampo;
 class MiniCalendario;
+
+// A calendar floating under `ancla` in its window: a transparent layer closes it on a click outside,
+// Escape closes it, a chosen day is handed to `alElegir` and closes it too. Focus goes to the calendar
+// and back to `ancla` when it closes. `enAnios` opens it on the year page around `mes`.
+struct CalendarioFlotante {
+    QPointer<QWidget> capa;
+    QPointer<MiniCalendario> calendario;
+    QPointer<QWidget> ancla;
+    void cerrar();
+    bool abierto() const { return capa; }
+};
+
 
 class AppDateField : public QWidget {
     Q_OBJECT
@@ -36,7 +49,7 @@ public:
     // Opens the calendar (the right-hand button does it).
     void abrirCalendario();
     void cerrarCalendario();
-    MiniCalendario *calendario() const { return calendario_; }
+    MiniCalendario *calendario() const { return flotante_.calendario; }
 
     // dd/mm/yyyy with two-digit day and month.
     static QString textoDe(const QDate &fecha);
@@ -63,45 +76,74 @@ private:
     CajaCampo *caja_;
     QDate valor_, min_, max_;
     bool tieneValor_ = false;
-    QPointer<QWidget> capa_;
-    QPointer<MiniCalendario> calendario_;
-    int direccion_ = 1;
+    CalendarioFlotante flotante_;
 };
 
-// The month calendar of the typed date field (also usable alone).
+// The month calendar of both date fields (also usable alone). A click on the title switches to a page of
+// twelve years to jump to (the quick year choice); choosing a year comes back to that year's month.
+// Keyboard: arrows move the day (or year), Page Up/Down a month (or twelve years), Home/End the first and
+// last day, Enter or Space chooses, Escape asks to close (`cancelado`).
 class MiniCalendario : public QWidget {
     Q_OBJECT
 public:
+    enum class Modo { dias, anios };
     MiniCalendario(QDate mes, QDate seleccionado, QDate minimo, QDate maximo, QWidget *parent = nullptr);
     QDate mes() const { return mes_; }
-    // "marzo 2024"
+    Modo modo() const { return modo_; }
+    // "marzo 2024"; on the year page "1989 – 2000".
     QString titulo() const;
     // Empty cells before day 1 (Monday first).
     static int celdasVacias(const QDate &primerDia);
     bool habilitado(const QDate &dia) const;
+    bool anioHabilitado(int anio) const;
     void mesAnterior();
     void mesSiguiente();
     // Chooses a day (as a click on it does); days outside the limits are ignored.
     void elegir(const QDate &dia);
+    // The year page around `anio` (as a click on the title does).
+    void mostrarAnios(int anio);
+    // Chooses a year on the year page: back to the days, on that year's month.
+    void elegirAnio(int anio);
+    // The day (or year) the keyboard is on.
+    QDate diaEnFoco() const { return foco_; }
+    int primerAnioPagina() const { return primerAnio_; }
     QRectF rectDia(const QDate &dia) const;
+    QRectF rectAnio(int anio) const;
+    QRectF rectTitulo() const;
     QSize sizeHint() const override;
 
 signals:
     void diaElegido(const QDate &dia);
+    void cancelado();
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void cambiarMes(int delta);
+    void moverFoco(const QDate &dia);
     void pintarMes(QPainter &p, const QDate &mes, qreal dx);
+    void pintarAnios(QPainter &p);
     QDate diaEn(QPointF pos) const;
-    QDate mes_, sel_, min_, max_;
+    int anioEn(QPointF pos) const;
+    QDate mes_, sel_, min_, max_, foco_;
     QDate mesAnterior_;
+    Modo modo_ = Modo::dias;
+    int primerAnio_ = 0;
     qreal progreso_ = 1.0;
     int direccion_ = 1;
     QDate hover_;
+    int hoverAnio_ = 0;
+    bool hoverTitulo_ = false;
     class OrvanePressable *anterior_, *siguiente_;
 };
+
+// Opens the floating calendar (see CalendarioFlotante).
+// It shows the month of `mes` and marks `seleccionado` (nothing marked when it is invalid).
+CalendarioFlotante abrirCalendarioFlotante(QWidget *ancla, QDate mes, QDate seleccionado, QDate minimo, QDate maximo,
+                                           bool enAnios, std::function<void(const QDate &)> alElegir);

@@ -1,7 +1,7 @@
 #include "widgets/shared/app_filter_dropdown.h"
 
 #include <QAction>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,13 +10,8 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "widgets/shared/lista_opciones.h"
 
-namespace {
-QString css(const QColor &c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-}
 
 // ---------------------------------------------------------------- AppFilterDropdown
 
@@ -41,6 +36,7 @@ AppFilterDropdown::AppFilterDropdown(const QString &label, QList<GrupoFiltro> gr
         update();
     });
     setAccessibleName(toolTip());
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString AppFilterDropdown::valorTodas()
@@ -158,6 +154,11 @@ void AppFilterDropdown::paintEvent(QPaintEvent *)
     p.setPen(QPen(activo ? c.accentStrong : (hover_ ? c.borderStrong : c.border), 1));
     p.setBrush(activo ? c.accentStrong : c.surface);
     p.drawRoundedRect(r, 9, 9);
+    if (hasFocus()) {
+        p.setPen(QPen(activo ? conOpacidad(Qt::white, 0.6) : c.accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
+    }
     const QColor icono = activo ? QColor(Qt::white) : c.text3;
     const QColor texto = activo ? QColor(Qt::white) : c.text2;
     pintarIcono(p, QRectF(14, 0, 16, height()), QStringLiteral("funnel-simple"), EstiloIcono::regular, 16, icono);
@@ -178,52 +179,61 @@ void AppFilterDropdown::mouseReleaseEvent(QMouseEvent *e)
         abrir();
 }
 
-QMenu *AppFilterDropdown::abrir()
+ListaOpciones *AppFilterDropdown::abrir()
 {
-    const OrvaneColors &c = OrvaneColors::c();
-    auto *menu = new QMenu(this);
-    menu->setObjectName(objectName() + QStringLiteral("Menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 12px; padding: 4px; background: %1; border: 1px solid %2; color: %3; }"
-                                       "QMenu::item { padding: 12px 18px 12px 12px; min-width: 170px; }"
-                                       "QMenu::item:disabled { color: %4; }"
-                                       "QMenu::item:selected { background: %5; border-radius: 8px; }"
-                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
-                            .arg(css(c.surface), css(c.borderSubtle), css(c.text1), css(c.text3), css(conOpacidad(c.accent, 0.10))));
-    for (int i = 0; i < grupos_.size(); ++i) {
-        const GrupoFiltro &g = grupos_[i];
-        if (i > 0)
-            menu->addSeparator();
-        auto *titulo = menu->addAction(g.titulo);
-        titulo->setEnabled(false);
-        titulo->setFont(AppType::fuente(AppTextStyle::label));
-        // The default first; a single group's default is marked with an internal value.
-        QList<QPair<QString, QString>> entradas{{g.clave.isEmpty() && g.valorTodos.isEmpty() ? valorTodas() : g.valorTodos, g.etiquetaTodos}};
+    // Each group: its title, its default, its options; the value chosen in each group is marked.
+    QList<OpcionLista> lista;
+    QList<QPair<QString, QString>> destinos;   // per entry: group key and value (a title has none)
+    for (const GrupoFiltro &g : std::as_const(grupos_)) {
+        lista.append({.texto = g.titulo, .titulo = true});
+        destinos.append(QPair<QString, QString>());
+        const QString porDefecto = g.clave.isEmpty() && g.valorTodos.isEmpty() ? valorTodas() : g.valorTodos;
+        QList<QPair<QString, QString>> entradas{{porDefecto, g.etiquetaTodos}};
         entradas.append(g.opciones);
         const QString actual = valor(g.clave);
-        for (const auto &[v, texto] : entradas) {
-            const bool elegido = v == actual || (v == valorTodas() && actual == g.valorTodos);
-            auto *a = menu->addAction(texto);
-            a->setData(QStringList{g.clave, v});
-            a->setIcon(icono(elegido ? QStringLiteral("check-circle") : QStringLiteral("circle"),
-                             elegido ? EstiloIcono::fill : EstiloIcono::regular, 14, elegido ? c.accent : c.text3));
-            QFont f = AppType::fuente(AppTextStyle::body);
-            f.setWeight(elegido ? QFont::Bold : QFont::Normal);
-            a->setFont(f);
+        for (const auto &[v, texto] : std::as_const(entradas)) {
+            lista.append({.texto = texto, .elegida = v == actual || (v == valorTodas() && actual == g.valorTodos)});
+            destinos.append({g.clave, v});
         }
     }
-    connect(menu, &QMenu::triggered, this, [this](QAction *a) {
-        const QStringList d = a->data().toStringList();
-        if (d.size() != 2)
-            return;
-        const QString clave = d[0];
-        const QString v = d[1] == valorTodas() ? QString() : d[1];
+    setFocus(Qt::PopupFocusReason);
+    auto *l = ListaOpciones::abrir(this, lista, ListaOpciones::Estilo::filtro);
+    l->setObjectName(objectName() + QStringLiteral("Menu"));
+    connect(l, &ListaOpciones::elegido, this, [this, destinos](int i) {
+        const auto &[clave, d] = destinos.value(i);
+        const QString v = d == valorTodas() ? QString() : d;
         if (!grupos_.isEmpty() && clave == grupos_[0].clave)
             emit changed(v == grupos_[0].valorTodos || v.isEmpty() ? QVariant() : QVariant(v));
         emit elegido(clave, v);
     });
-    menu->popup(mapToGlobal(QPoint(0, height() + 4)));
-    return menu;
+    return l;
+}
+
+void AppFilterDropdown::keyPressEvent(QKeyEvent *e)
+{
+    const int k = e->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_F4 || k == Qt::Key_Down) {
+        abrir();
+        return;
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isSpace() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        abrir()->teclear(t);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AppFilterDropdown::focusInEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void AppFilterDropdown::focusOutEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 // ---------------------------------------------------------------- AppSegmented

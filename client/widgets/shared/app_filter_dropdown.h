@@ -22,7 +22,7 @@
 #include <QVariant>
 #include <QWidget>
 
-class QMenu;
+class ListaOpciones;
 class QVariantAnimation;
 
 // An ordered option list: value -> label.
@@ -63,8 +63,9 @@ public:
     void setMaxWidth(int ancho);
     // The text on the button: the chosen option's label, else `label`.
     QString textoBoton() const;
-    // Opens the menu (as a click does); returns it for tests.
-    QMenu *abrir();
+    // Opens the list (as a click does); returns it for tests. Tab reaches the button; Enter, Space,
+    // Alt+Down or F4 open the list; a typed letter opens it on the first entry that starts with it.
+    ListaOpciones *abrir();
     // The internal value of the "Todas" entry (no option can equal it).
     static QString valorTodas();
 
@@ -79,6 +80,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
     QSize sizeHint() const override;
     // Never narrower than its label: the search bar beside it gives way instead.
     QSize minimumSizeHint() const override { return sizeHint(); }

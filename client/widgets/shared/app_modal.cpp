@@ -17,6 +17,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/orden_foco.h"
 #include "widgets/shared/orvane_toast.h"
 
 struct AppModal::Estado {
@@ -202,6 +203,7 @@ AppModal::AppModal(QWidget *ventana, const QString &titulo, QWidget *cuerpo, App
     col->addWidget(new Divisor(tarjeta));
 
     scroll_ = new QScrollArea(tarjeta);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -229,6 +231,7 @@ AppModal::AppModal(QWidget *ventana, const QString &titulo, QWidget *cuerpo, App
             cb->addWidget(flujo);
         } else {
             auto *sa = new QScrollArea(barra_);
+            sa->setFocusPolicy(Qt::NoFocus);
             sa->setFrameShape(QFrame::NoFrame);
             sa->setWidgetResizable(true);
             sa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -262,7 +265,9 @@ QCoro::Task<QVariant> AppModal::show(QWidget *contexto, const QString &titulo, Q
         delete cuerpo;
         co_return QVariant();
     }
+    QWidget *foco = QApplication::focusWidget();
     auto *modal = new AppModal(contexto->window(), titulo, cuerpo, std::move(op));
+    modal->focoPrevio_ = foco;
     auto estado = modal->estado_;
     modal->QWidget::show();
     modal->raise();
@@ -325,6 +330,7 @@ void AppModal::cerrarCon(const QVariant &valor)
     if (cerrando_)
         return;
     cerrando_ = true;
+    devolverFoco();
     completar(estado_, valor);
     const int dur = AppMotion::of(240);
     if (dur == 0) {
@@ -346,6 +352,19 @@ void AppModal::cerrarCon(const QVariant &valor)
         deleteLater();
     });
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AppModal::devolverFoco()
+{
+    QWidget *actual = QApplication::focusWidget();
+    if (actual && actual != this && !isAncestorOf(actual))
+        return;   // the focus is already elsewhere (another dialog opened over this one)
+    // Back where it was before the dialog opened; with nowhere to go it is cleared, so the window does not
+    // hand it to the next control of the page (which would show a focus ring nobody asked for).
+    if (focoPrevio_ && focoPrevio_->isVisible() && focoPrevio_->isEnabled() && focoPrevio_->window() == window())
+        focoPrevio_->setFocus(Qt::OtherFocusReason);
+    else if (actual)
+        actual->clearFocus();
 }
 
 void AppModal::pulsarCerrar()
@@ -397,6 +416,16 @@ void AppModal::reubicar()
     const int alto = qMin(natural, altoMax);
     tarjeta_->setFixedHeight(alto + sombra.top() + sombra.bottom());
     tarjeta_->move((width() - tarjeta_->width()) / 2, (height() - tarjeta_->height()) / 2);
+    // Once the new layout is in place, Tab follows it in reading order.
+    if (!ordenPendiente_) {
+        ordenPendiente_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ordenPendiente_ = false;
+            if (tarjeta_->layout())
+                tarjeta_->layout()->activate();
+            orden_foco::ordenarPorLectura(tarjeta_);
+        });
+    }
 }
 
 bool AppModal::eventFilter(QObject *o, QEvent *e)
@@ -412,7 +441,8 @@ void AppModal::resizeEvent(QResizeEvent *) {}
 
 void AppModal::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x66));
+    // Black at 40 % dims a light page; a dark page needs more to look dimmed behind the card.
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, OrvaneColors::c().oscuro ? 0xB3 : 0x66));
 }
 
 void AppModal::mousePressEvent(QMouseEvent *e)
@@ -424,8 +454,9 @@ void AppModal::mousePressEvent(QMouseEvent *e)
 
 void AppModal::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && op_.barrierDismissible) {
-        cerrarCon(QVariant());
+    // Escape is the close button: it asks the dialog's close guard first, when it has one.
+    if (e->key() == Qt::Key_Escape) {
+        pulsarCerrar();
         return;
     }
     QWidget::keyPressEvent(e);

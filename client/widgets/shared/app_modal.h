@@ -9,7 +9,8 @@
 //   // r is the value given to AppModal::cerrar, or an invalid QVariant when dismissed / closed with the X.
 //
 // The body and the actions become children of the dialog. After the await, check with a QPointer that
-// the calling view still exists before touching it.
+// the calling view still exists before touching it. Escape works as the close button (through
+// `confirmarCierre`); when the dialog closes, the focus goes back where it was before it opened.
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -62,6 +63,7 @@ protected:
 private:
     AppModal(QWidget *ventana, const QString &titulo, QWidget *cuerpo, AppModalOpciones op);
     void reubicar();
+    void devolverFoco();
     QCoro::Task<> alCerrarBoton();
 
     QString titulo_;
@@ -72,5 +74,7 @@ private:
     QWidget *barra_ = nullptr;
     QWidget *cabecera_;
     bool cerrando_ = false;
+    bool ordenPendiente_ = false;
+    QPointer<QWidget> focoPrevio_;
     std::shared_ptr<Estado> estado_;
 };

@@ -1,5 +1,7 @@
 #include "widgets/shared/app_table_model.h"
 
+#include <QRegularExpression>
+
 // ---------------------------------------------------------------- AppCelda
 
 AppCelda AppCelda::de(const QString &texto, int peso, RolColor color, qreal tam)
@@ -14,7 +16,19 @@ AppCelda AppCelda::de(const QString &texto, int peso, RolColor color, qreal tam)
 
 AppCelda AppCelda::leyenda(const QString &texto)
 {
-    return de(texto, 500, &OrvaneColors::text3, 12);
+    return de(texto, 500, &OrvaneColors::text3, 12).entera();
+}
+
+bool AppCelda::protegida() const
+{
+    if (tipo != Tipo::texto || completa)
+        return true;
+    static const QRegularExpression importe(QStringLiteral("^[-+]?\\$ ?[\\d.]+(,\\d+)?$"));
+    static const QRegularExpression numero(QStringLiteral("^[-+]?[\\d.]+(,\\d+)?( ?[%‰]| \\S+)?$"));
+    static const QRegularExpression fecha(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}( \\d{2}:\\d{2})?$"));
+    static const QRegularExpression codigo(QStringLiteral("^(?=\\S*\\d)\\S{1,40}$"));
+    const QString t = texto.trimmed();
+    return importe.match(t).hasMatch() || numero.match(t).hasMatch() || fecha.match(t).hasMatch() || codigo.match(t).hasMatch();
 }
 
 AppCelda AppCelda::cifra(const QString &texto, RolColor color, bool fuerte)

@@ -58,6 +58,7 @@ struct AppCelda {
     QString icono;                           // an icon before the text (or the icon of Tipo::icono)
     QString detalle;                         // a second line under the text, in the caption style
     QString nombre;                          // what tests and assistive tools call the cell ("estado")
+    bool completa = false;                   // a text that must show whole (a code, a date): never elided
 
     static AppCelda de(const QString &texto, int peso = 400, RolColor color = &OrvaneColors::text1, qreal tam = 13.5);
     // A code or a date in the caption style, text3.
@@ -84,6 +85,16 @@ struct AppCelda {
         detalle = d;
         return *this;
     }
+    // Marks a text that must show whole (a code or a document number the reader cannot guess).
+    AppCelda &entera()
+    {
+        completa = true;
+        return *this;
+    }
+    // The cell's content must never be cut: figures, badges, buttons, icons, texts marked whole, and
+    // texts that read as an amount, a number (with its unit), a date or a code (one word with a digit:
+    // "PRD-000123", "1023456789012"). Names and other free text may elide, with a tooltip.
+    bool protegida() const;
     // The colour drawn now (the theme's value of the role, or the fixed colour).
     QColor colorEfectivo() const;
     QColor fondoEfectivo() const;

@@ -11,6 +11,7 @@
 
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "widgets/shared/anchos_columnas.h"
 
 namespace {
 constexpr qreal kIconoOrden = 13;
@@ -128,6 +129,40 @@ bool textoCortado(const AppCelda &c, const QRect &caja)
     const int disponible = caja.width() - (c.icono.isEmpty() ? 0 : 24);
     return anchoTexto(c.texto, fuenteCelda(c)) > disponible;
 }
+
+// What a cell's content needs across, without the column's padding.
+int anchoContenido(const AppCelda &c, int acciones)
+{
+    switch (c.tipo) {
+    case AppCelda::Tipo::texto: {
+        qreal w = anchoTexto(c.texto, fuenteCelda(c));
+        if (!c.detalle.isEmpty())
+            w = std::max(w, anchoTexto(c.detalle, AppType::fuente(AppTextStyle::caption)));
+        return int(std::ceil(w)) + (c.icono.isEmpty() ? 0 : 24);
+    }
+    case AppCelda::Tipo::cifra:
+        return int(std::ceil(anchoTexto(c.texto, fuenteCelda(c))));
+    case AppCelda::Tipo::insignia:
+        return AppStatusBadge::medida(c.texto).width();
+    case AppCelda::Tipo::icono:
+        return 18;
+    case AppCelda::Tipo::acciones:
+        return acciones * AppTableView::kLadoAccion + std::max(0, acciones - 1) * AppTableView::kSeparacionAcciones;
+    }
+    return 0;
+}
+
+// The padding the kit leaves in a column (the row's sides, the gap to the next column).
+int relleno(int columna, int columnas)
+{
+    return (columna == 0 ? AppTableView::kPaddingFila : 0) + (columna == columnas - 1 ? AppTableView::kPaddingFila : AppTableView::kHueco);
+}
+
+// A column of names is never narrower than this (its names elide); less when they are all shorter.
+constexpr int kMinNombre = 150;
+// The rows compared to find each column's widest content, and the first rows measured whole.
+constexpr int kMuestra = 2000;
+constexpr int kMedidaCompleta = 200;
 }
 
 // ---------------------------------------------------------------- header
@@ -138,6 +173,9 @@ AppTableHeaderView::AppTableHeaderView(AppTableView *vista) : QHeaderView(Qt::Ho
     setHighlightSections(false);
     setSortIndicatorShown(false);
     setSectionResizeMode(QHeaderView::Fixed);
+    // The widths come from AppTableView (a narrow icon column too): the style's minimum would
+    // make the sections longer than the widths given, and the table scroll for nothing.
+    setMinimumSectionSize(0);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
     connect(this, &QHeaderView::sectionClicked, this, [this](int columna) {
@@ -186,6 +224,7 @@ void AppTableHeaderView::paintSection(QPainter *p, const QRect &rect, int column
     const QFont f = fuenteCabecera();
     const QFontMetrics fm(f);
     const int icono = ordenable ? int(kIconoOrden) + kSeparacionIcono : 0;
+    // Columns are as wide as their headers (AppTableView::anchoCabecera); the ellipsis is a last resort.
     const QString texto = fm.elidedText(col.label.toUpper(), Qt::ElideRight, std::max(0, caja.width() - icono));
     const int anchoTexto = fm.horizontalAdvance(texto);
     const int x = xAlineado(caja, anchoTexto + icono, col.align);
@@ -338,6 +377,7 @@ AppTableView::AppTableView(QWidget *parent) : QTableView(parent)
     setItemDelegate(delegado_);
     pieVista_ = new PieTabla(this);
     pieVista_->hide();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, pieVista_, qOverload<>(&QWidget::update));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
@@ -345,7 +385,9 @@ AppTableView::AppTableView(QWidget *parent) : QTableView(parent)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways only when the columns' minimums do not fit: before a code or an amount is cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     setMouseTracking(true);
@@ -388,7 +430,11 @@ void AppTableView::setModel(QAbstractItemModel *modelo)
         connect(modelo_, &QAbstractItemModel::modelReset, this, &AppTableView::alReiniciarModelo);
         connect(modelo_, &QAbstractItemModel::rowsInserted, this, &AppTableView::alReiniciarModelo);
         connect(modelo_, &QAbstractItemModel::rowsRemoved, this, &AppTableView::alReiniciarModelo);
-        connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { updateGeometry(); });
+        connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] {
+            medirColumnas();
+            repartirAnchos();
+            updateGeometry();
+        });
     }
     alReiniciarModelo();
 }
@@ -409,6 +455,7 @@ void AppTableView::alReiniciarModelo()
             setSpan(f, 0, 1, columnas);
         setRowHeight(f, alto);
     }
+    medirColumnas();
     repartirAnchos();
     updateGeometry();
 }
@@ -463,6 +510,8 @@ QSize AppTableView::sizeHint() const
     int alto = horizontalHeader()->sizeHint().height() + verticalHeader()->length();
     if (!pie_.isEmpty())
         alto += altoFila() + 2;
+    if (desborda_)
+        alto += horizontalScrollBar()->sizeHint().height();
     return {600, std::min(alto + 2 * frameWidth(), QWIDGETSIZE_MAX / 2)};
 }
 
@@ -473,35 +522,104 @@ QSize AppTableView::minimumSizeHint() const
     return {120, horizontalHeader()->sizeHint().height() + 2 * altoFila()};
 }
 
-void AppTableView::repartirAnchos()
+int AppTableView::anchoCabecera(int columna) const
 {
+    if (!modelo_ || columna < 0 || columna >= modelo_->columnas().size())
+        return 0;
+    const AppTableColumn &col = modelo_->columnas().at(columna);
+    const int icono = col.sortKey.isEmpty() ? 0 : int(kIconoOrden) + kSeparacionIcono;
+    return QFontMetrics(fuenteCabecera()).horizontalAdvance(col.label.toUpper()) + 2 + icono
+           + relleno(columna, int(modelo_->columnas().size()));
+}
+
+int AppTableView::anchoNecesario(int fila, int columna) const
+{
+    if (!modelo_ || fila < 0 || fila >= modelo_->rowCount() || columna < 0 || columna >= modelo_->columnCount())
+        return 0;
+    const AppCelda c = modelo_->celda(fila, columna);
+    const int acciones = c.tipo == AppCelda::Tipo::acciones ? int(modelo_->acciones(fila).size()) : 0;
+    return anchoContenido(c, acciones) + relleno(columna, modelo_->columnCount());
+}
+
+bool AppTableView::recortada(int fila, int columna) const
+{
+    if (!modelo_ || columna < 0 || columna >= modelo_->columnCount() || modelo_->altoEspecial(fila) > 0)
+        return false;
+    return anchoNecesario(fila, columna) > columnWidth(columna);
+}
+
+bool AppTableView::cabeceraRecortada(int columna) const
+{
+    return anchoCabecera(columna) > columnWidth(columna);
+}
+
+void AppTableView::medirColumnas()
+{
+    minimos_.clear();
+    deseados_.clear();
     if (!modelo_)
         return;
-    const QList<AppTableColumn> &cols = modelo_->columnas();
-    // Fixed columns first; the flexible ones share what is left by their flex.
-    int total = 0, fijo = 0, ultimaFlexible = -1;
-    for (int i = 0; i < cols.size(); ++i) {
-        if (cols[i].ancho > 0) {
-            fijo += cols[i].ancho;
-        } else {
-            total += std::max(1, cols[i].flex);
-            ultimaFlexible = i;
+    const int columnas = int(modelo_->columnas().size());
+    const int filas = std::min(modelo_->rowCount(), kMuestra);
+    for (int c = 0; c < columnas; ++c) {
+        // Every cell of the first rows is measured; further down, only the texts at least as long
+        // as the longest measured so far (a wider one is found without measuring thousands).
+        int minimo = anchoCabecera(c), deseado = 0;
+        int largoProtegida = -1, largoNombre = -1, masAcciones = -1;
+        for (int f = 0; f < filas; ++f) {
+            if (modelo_->altoEspecial(f) > 0)
+                continue;
+            const AppCelda celda = modelo_->celda(f, c);
+            if (celda.tipo == AppCelda::Tipo::acciones) {
+                if (f < kMedidaCompleta) {
+                    const int n = int(modelo_->acciones(f).size());
+                    if (n > masAcciones) {
+                        masAcciones = n;
+                        minimo = std::max(minimo, anchoNecesario(f, c));
+                    }
+                }
+                continue;
+            }
+            const int largo = int(std::max(celda.texto.size(), celda.detalle.size()));
+            int &masLargo = celda.protegida() ? largoProtegida : largoNombre;
+            if (f >= kMedidaCompleta && largo < masLargo)
+                continue;
+            masLargo = std::max(masLargo, largo);
+            const int ancho = anchoNecesario(f, c);
+            minimo = std::max(minimo, celda.protegida() ? ancho : std::min(ancho, kMinNombre));
+            if (!celda.protegida())
+                deseado = std::max(deseado, ancho);
         }
+        minimos_.append(minimo);
+        deseados_.append(deseado);
     }
-    const int disponible = viewport()->width() - fijo;
-    if (viewport()->width() <= 0)
+}
+
+void AppTableView::repartirAnchos()
+{
+    if (!modelo_ || viewport()->width() <= 0)
         return;
-    int usado = 0;
-    for (int i = 0; i < cols.size(); ++i) {
-        int ancho = cols[i].ancho;
-        if (ancho <= 0)
-            ancho = total <= 0 || disponible <= 0 ? 0
-                    : i == ultimaFlexible         ? disponible - usado
-                                                  : disponible * std::max(1, cols[i].flex) / total;
-        if (cols[i].ancho <= 0)
-            usado += ancho;
-        if (horizontalHeader()->sectionSize(i) != ancho)
-            horizontalHeader()->resizeSection(i, ancho);
+    const QList<AppTableColumn> &cols = modelo_->columnas();
+    if (minimos_.size() != cols.size())
+        medirColumnas();
+    // Fixed columns keep their width (at least their minimum); the others share the rest by flex,
+    // none under its minimum, the names first when room is short (anchos_columnas); when the
+    // minimums do not fit, the total passes the viewport and the table scrolls sideways.
+    QList<anchos_columnas::Columna> reparto;
+    for (int i = 0; i < cols.size(); ++i)
+        reparto.append({.minimo = minimos_.value(i), .deseado = deseados_.value(i), .flex = cols[i].ancho > 0 ? 0 : std::max(1, cols[i].flex),
+                        .fijo = cols[i].ancho});
+    const QList<int> anchos = anchos_columnas::repartir(reparto, viewport()->width());
+    int total = 0;
+    for (int i = 0; i < anchos.size(); ++i) {
+        if (horizontalHeader()->sectionSize(i) != anchos[i])
+            horizontalHeader()->resizeSection(i, anchos[i]);
+        total += isColumnHidden(i) ? 0 : anchos[i];
+    }
+    // The sideways scroll bar takes height: the layout is told when it comes or goes.
+    if (const bool desborda = total > viewport()->width(); desborda != desborda_) {
+        desborda_ = desborda;
+        updateGeometry();
     }
 }
 
@@ -684,8 +802,9 @@ void AppTableView::mousePressEvent(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     filaPresionada_ = rowAt(pos.y());
     accionPresionada_ = filaPresionada_ >= 0 ? accionEn(filaPresionada_, pos) : -1;
+    // The cell pressed becomes current (column 0 would scroll a wide table back to its start).
     if (filaPresionada_ >= 0)
-        setCurrentIndex(model()->index(filaPresionada_, 0));
+        setCurrentIndex(model()->index(filaPresionada_, std::max(0, columnAt(pos.x()))));
     e->accept();
 }
 

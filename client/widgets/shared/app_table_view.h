@@ -13,6 +13,11 @@
 //
 // A small table inside a scrolling page takes its whole height with setAjustarAlContenido(true);
 // the totals row stays under the rows with setPie().
+//
+// Column widths come from their content: every column is at least as wide as its header and as the
+// cells that must never be cut (figures, badges, codes, dates: AppCelda::protegida); the columns of
+// names share the rest and elide, with the whole text as a tooltip. When that does not fit, the table
+// scrolls sideways instead of cutting.
 #include "widgets/shared/app_table_model.h"
 
 #include <QHeaderView>
@@ -112,6 +117,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The cell (or the header) shows less than its content: a text elided, a figure shrunk, a badge
+    // clipped. Tests walk every column with it.
+    bool recortada(int fila, int columna) const;
+    bool cabeceraRecortada(int columna) const;
+    // The width the content of a cell (or of a column's header) needs, its padding included.
+    int anchoNecesario(int fila, int columna) const;
+    int anchoCabecera(int columna) const;
+
 signals:
     void ordenPedido(const QString &sortKey);
     void filaPulsada(int fila);
@@ -129,6 +142,7 @@ protected:
 
 private:
     void repartirAnchos();
+    void medirColumnas();
     void alReiniciarModelo();
     void ubicarPie();
     int accionEn(int fila, const QPoint &p) const;
@@ -145,6 +159,9 @@ private:
     int radio_ = 0;
     int altoFijo_ = 0;
     QList<AppCelda> pie_;
+    // Per column, from medirColumnas(): the narrowest it may be, and the width its names need whole.
+    QList<int> minimos_, deseados_;
+    bool desborda_ = false;   // the columns pass the viewport: the table scrolls sideways
     PintorEspecial pintor_;
     int filaHover_ = -1, accionHover_ = -1;
     int filaPresionada_ = -1, accionPresionada_ = -1;

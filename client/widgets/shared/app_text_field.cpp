@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -22,24 +23,45 @@ namespace {
 // "before" for the next edit.
 class ValidadorFormato : public QValidator {
 public:
-    ValidadorFormato(QList<InputFormatter> f, QLineEdit *campo)
-        : QValidator(campo), formateadores_(std::move(f)), anterior_{campo->text(), campo->cursorPosition()}
+    ValidadorFormato(QList<InputFormatter> f, QLineEdit *campo, std::function<void(const QString &)> avisar)
+        : QValidator(campo), formateadores_(std::move(f)), avisar_(std::move(avisar)),
+          anterior_{campo->text(), campo->cursorPosition()}
     {
+    }
+    // QLineEdit::setText runs the validator too: a text set by the program is taken as it is.
+    void fijar(QLineEdit *campo, const QString &texto)
+    {
+        programa_ = true;
+        campo->setText(texto);
+        programa_ = false;
+        anterior_ = {campo->text(), campo->cursorPosition()};
     }
     State validate(QString &input, int &pos) const override
     {
+        if (programa_)
+            return Acceptable;
         EdicionTexto r{input, pos};
-        for (const auto &f : formateadores_)
+        QString aviso;
+        for (const auto &f : formateadores_) {
             r = f(anterior_, r);
+            if (!r.aviso.isEmpty())
+                aviso = r.aviso;
+        }
         input = r.texto;
         pos = qBound(0, r.cursor, int(r.texto.size()));
         anterior_ = {input, pos};
+        if (!aviso.isEmpty() && avisar_) {
+            // Said after the line edit has finished this edit.
+            QTimer::singleShot(0, parent(), [f = avisar_, aviso] { f(aviso); });
+        }
         return Acceptable;
     }
 
 private:
     QList<InputFormatter> formateadores_;
+    std::function<void(const QString &)> avisar_;
     mutable EdicionTexto anterior_;
+    bool programa_ = false;
 };
 
 QString css(const QColor &c)
@@ -72,13 +94,23 @@ void estilarEditor(QWidget *editor, const QFont &fuente, RolColor rolTexto = &Or
 }
 }
 
-void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores)
+void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores, std::function<void(const QString &)> avisar)
 {
+    if (auto *viejo = dynamic_cast<const ValidadorFormato *>(campo->validator()))
+        delete viejo;
     if (formateadores.isEmpty()) {
         campo->setValidator(nullptr);
         return;
     }
-    campo->setValidator(new ValidadorFormato(std::move(formateadores), campo));
+    if (!avisar) {
+        // A bare line edit says it in a tooltip under itself.
+        QPointer<QLineEdit> l(campo);
+        avisar = [l](const QString &aviso) {
+            if (l)
+                QToolTip::showText(l->mapToGlobal(QPoint(0, l->height())), aviso, l);
+        };
+    }
+    campo->setValidator(new ValidadorFormato(std::move(formateadores), campo, std::move(avisar)));
 }
 
 // ---------------------------------------------------------------- CajaCampo
@@ -177,12 +209,26 @@ AppTextField::AppTextField(const QString &label, const QString &hint, QWidget *p
     filaCaja_->setSpacing(10);
     col->addWidget(caja_);
     errorLabel_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::danger, this);
+    errorLabel_->setObjectName(QStringLiteral("errorCampo"));
     errorLabel_->setWordWrap(true);
     errorLabel_->hide();
     col->addWidget(errorLabel_);
+    avisoLabel_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::warning, this);
+    avisoLabel_->setObjectName(QStringLiteral("avisoCampo"));
+    avisoLabel_->setWordWrap(true);
+    avisoLabel_->hide();
+    col->addWidget(avisoLabel_);
+    avisoTimer_ = new QTimer(this);
+    avisoTimer_->setSingleShot(true);
+    avisoTimer_->setInterval(4000);
+    connect(avisoTimer_, &QTimer::timeout, avisoLabel_, &QLabel::hide);
     alCambiarTema(this, [this] {
         const int pv = AppTheme::paddingVerticalCampo();
         filaCaja_->setContentsMargins(14, pv, 14, pv);
+        // One-line boxes are as tall as the kit's drop-downs and date fields beside them.
+        caja_->setMinimumHeight(lineas_ > 1 && !oculto_ ? 0 : AppTheme::altoCaja());
+        if (sufijo_)
+            sufijo_->setMaximumHeight(AppTheme::altoCaja() - 2 * pv);
     });
     construirEditor();
 }
@@ -217,7 +263,7 @@ void AppTextField::construirEditor()
         linea_->setPlaceholderText(hint_);
         linea_->setEchoMode(oculto_ ? QLineEdit::Password : QLineEdit::Normal);
         linea_->setText(texto);
-        instalarFormateadores(linea_, formateadores_);
+        instalarFormateadores(linea_, formateadores_, [this](const QString &a) { mostrarAviso(a); });
         connect(linea_, &QLineEdit::textEdited, this, [this](const QString &t) {
             if (!error_.isEmpty())
                 validar();
@@ -249,7 +295,9 @@ QString AppTextField::text() const
 
 void AppTextField::setText(const QString &texto)
 {
-    if (linea_)
+    if (auto *v = linea_ ? dynamic_cast<const ValidadorFormato *>(linea_->validator()) : nullptr)
+        const_cast<ValidadorFormato *>(v)->fijar(linea_, texto);
+    else if (linea_)
         linea_->setText(texto);
     else if (area_)
         area_->setPlainText(texto);
@@ -298,6 +346,7 @@ void AppTextField::setObscureText(bool oculto)
 void AppTextField::setMaxLines(int lineas)
 {
     lineas_ = qMax(1, lineas);
+    caja_->setMinimumHeight(lineas_ > 1 && !oculto_ ? 0 : AppTheme::altoCaja());
     construirEditor();
 }
 
@@ -317,15 +366,32 @@ void AppTextField::setInputFormatters(QList<InputFormatter> formateadores)
 {
     formateadores_ = std::move(formateadores);
     if (linea_)
-        instalarFormateadores(linea_, formateadores_);
+        instalarFormateadores(linea_, formateadores_, [this](const QString &a) { mostrarAviso(a); });
+}
+
+void AppTextField::mostrarAviso(const QString &aviso)
+{
+    avisoLabel_->setText(aviso);
+    avisoLabel_->show();
+    if (QWidget *e = editor())
+        e->setAccessibleDescription(aviso);
+    avisoTimer_->start();
+}
+
+QString AppTextField::aviso() const
+{
+    return avisoLabel_->isVisibleTo(this) ? avisoLabel_->text() : QString();
 }
 
 void AppTextField::setSuffix(QWidget *sufijo)
 {
     delete sufijo_;
     sufijo_ = sufijo;
-    if (sufijo_)
+    if (sufijo_) {
+        // It fits inside the box's padding: a field with a button is as tall as the others.
+        sufijo_->setMaximumHeight(AppTheme::altoCaja() - 2 * AppTheme::paddingVerticalCampo());
         filaCaja_->addWidget(sufijo_, 0, Qt::AlignVCenter);
+    }
 }
 
 void AppTextField::setPrefix(QWidget *prefijo)
@@ -339,6 +405,14 @@ void AppTextField::setPrefix(QWidget *prefijo)
 void AppTextField::setAutofocus(bool autofocus)
 {
     autofocus_ = autofocus;
+}
+
+void AppTextField::reservarLineaError()
+{
+    QSizePolicy sp = errorLabel_->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    errorLabel_->setSizePolicy(sp);
+    alCambiarTema(errorLabel_, [this] { errorLabel_->setMinimumHeight(QFontMetrics(AppType::fuente(AppTextStyle::caption)).height()); });
 }
 
 void AppTextField::showEvent(QShowEvent *)
@@ -566,6 +640,7 @@ AppSearchResultsPanel::AppSearchResultsPanel(QWidget *parent) : QWidget(parent)
     superficie_ = new OrvaneSurface(OrvaneElevation::e2, 20, this);
     raiz->addWidget(superficie_);
     scroll_ = new QScrollArea(superficie_);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

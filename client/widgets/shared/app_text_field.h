@@ -34,8 +34,12 @@ class QHBoxLayout;
 class AppIconView;
 class OrvanePressable;
 
-// Applies the formatters, in order, to every user edit of `campo` (programmatic setText is left alone).
-void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores);
+// Applies the formatters, in order, to every user edit of `campo` (AppTextField::setText is taken as it is;
+// QLineEdit::setText goes through the formatters).
+// `avisar` receives the reason when a formatter refuses or trims an edit; by default it is shown in a
+// tooltip under the line edit (AppTextField shows it under its box).
+void instalarFormateadores(QLineEdit *campo, QList<InputFormatter> formateadores,
+                           std::function<void(const QString &)> avisar = {});
 
 // The rounded box of the kit's fields (fill, outline by state, focus ring); used by the fields here.
 class CajaCampo : public QWidget {
@@ -84,6 +88,9 @@ public:
     // A leading view inside the box, right before the text (e.g. "$ ").
     void setPrefix(QWidget *prefijo);
     void setAutofocus(bool autofocus);
+    // Keeps the room of the error line while there is no error, so that an error appearing does not move
+    // what follows (short forms such as the sign-in).
+    void reservarLineaError();
     // The editor's font and text colour (the large figures of an amount, a colour that warns), and
     // the leading icon's colour; kept when the editor is rebuilt.
     void setEstiloEditor(const QFont &fuente, RolColor rolTexto = &OrvaneColors::text1);
@@ -91,6 +98,8 @@ public:
     // Runs the validator and shows its message under the box; true when valid.
     bool validar();
     QString error() const { return error_; }
+    // The reason of the last refused or trimmed edit while it is shown (empty otherwise).
+    QString aviso() const;
     // The editing widget (a QLineEdit, or a QPlainTextEdit for several lines).
     QWidget *editor() const;
     QLineEdit *lineEdit() const { return linea_; }
@@ -111,6 +120,7 @@ protected:
 private:
     void construirEditor();
     void estiloEditor();
+    void mostrarAviso(const QString &aviso);
     QLabel *label_;
     CajaCampo *caja_;
     QHBoxLayout *filaCaja_;
@@ -120,6 +130,8 @@ private:
     QWidget *sufijo_ = nullptr;
     QWidget *prefijo_ = nullptr;
     QLabel *errorLabel_;
+    QLabel *avisoLabel_;
+    class QTimer *avisoTimer_;
     QString hint_, error_;
     bool oculto_ = false, autofocus_ = false;
     int lineas_ = 1;

@@ -28,7 +28,7 @@ ModeloCarrito *nuevoModeloCarrito(QObject *parent)
 
 // ---------------------------------------------------------------- CarritoLineaTile
 
-CarritoLineaTile::CarritoLineaTile(QObject *parent) : QStyledItemDelegate(parent) {}
+CarritoLineaTile::CarritoLineaTile(QObject *parent) : fila_pintada::Delegado(parent) {}
 
 QString CarritoLineaTile::textoDetalle(const LineaCarrito &l)
 {
@@ -99,7 +99,7 @@ void CarritoLineaTile::paint(QPainter *p, const QStyleOptionViewItem &opcion, co
     const qreal x = marca.right() + 12;
     const qreal ancho = editar.left() - 8 - x;
     const int marcaMenudeo = l.esMenudeo() ? 18 : 0;
-    const qreal finNombre = fila_pintada::pintarTextos(*p, tarjeta, x, ancho, l.nombre(), textoDetalle(l), marcaMenudeo);
+    const qreal finNombre = fila_pintada::pintarTextos(*p, tarjeta, x, ancho, l.nombre(), textoDetalle(l), marcaMenudeo, this, index.row());
     if (l.esMenudeo()) {
         const QRectF caja(finNombre + 4, fila_pintada::arribaNombre(tarjeta), 14, fila_pintada::altoNombre());
         fila_pintada::pintarIcono(*p, caja, QStringLiteral("scissors"), 12, c.warning, EstiloIcono::bold);

@@ -15,17 +15,17 @@
 // and its buttons do nothing.
 #include "models/linea_carrito.h"
 #include "widgets/shared/app_table_model.h"
+#include "widgets/shared/fila_pintada.h"
 
 #include <QList>
 #include <QListView>
-#include <QStyledItemDelegate>
 
 // The cart's lines: the kit's row model over LineaCarrito (insert, replace and remove repaint only
 // their row), one column whose cell is the line's name over its detail.
 using ModeloCarrito = ModeloFilas<LineaCarrito>;
 ModeloCarrito *nuevoModeloCarrito(QObject *parent = nullptr);
 
-class CarritoLineaTile : public QStyledItemDelegate {
+class CarritoLineaTile : public fila_pintada::Delegado {
     Q_OBJECT
 public:
     static constexpr int kAlto = 64;          // the card

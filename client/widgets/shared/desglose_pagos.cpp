@@ -2,6 +2,7 @@
 
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
@@ -221,7 +222,7 @@ QCoro::Task<> DesglosePagos::partesIguales()
     auto *campo = new AppTextField(QStringLiteral("NÚMERO DE PARTES"), QStringLiteral("2"), cuerpo);
     campo->setObjectName(QStringLiteral("numeroPartes"));
     campo->setText(QStringLiteral("2"));
-    campo->setInputFormatters({SoloDigitosFormatter{4}});
+    campo->setInputFormatters({cantidad::EnteroInputFormatter{4}});
     campo->setKeyboardType(Qt::ImhDigitsOnly);
     campo->setAutofocus(true);
     l->addWidget(campo);

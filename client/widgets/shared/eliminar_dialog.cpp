@@ -191,6 +191,12 @@ QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, Q
         const QString m = mensajeDe(resultado);
         OrvaneToast::error(ctx, m.isEmpty() ? QStringLiteral("No se pudo reactivar ") + sustantivo.toLower() : m);
     }
+    // A reactivation says it worked, as every other save does ("Producto reactivado", "Sede reactivada").
+    if (ok && ctx) {
+        const QString s = sustantivo.toLower();
+        OrvaneToast::success(ctx, s.left(1).toUpper() + s.mid(1) + (s.endsWith(QLatin1Char('a')) ? QStringLiteral(" reactivada")
+                                                                                                 : QStringLiteral(" reactivado")));
+    }
     co_return ok;
 }
 }

@@ -1,7 +1,8 @@
 #include "widgets/shared/fila_pintada.h"
 
-#include <QHash>
+#include <QHelpEvent>
 #include <QListView>
+#include <QToolTip>
 #include <QPainter>
 #include <QPixmap>
 
@@ -84,19 +85,44 @@ qreal arribaNombre(const QRectF &fila)
     return fila.center().y() - (altoNombre() + 2 + QFontMetricsF(fuenteDetalle()).height()) / 2;
 }
 
-qreal pintarTextos(QPainter &p, const QRectF &fila, qreal x, qreal ancho, const QString &nombre, const QString &detalle, qreal reserva)
+qreal pintarTextos(QPainter &p, const QRectF &fila, qreal x, qreal ancho, const QString &nombre, const QString &detalle, qreal reserva,
+                   const Delegado *delegado, int indice)
 {
     const OrvaneColors &c = OrvaneColors::c();
     const QFontMetrics fmN(fuenteNombre()), fmD(fuenteDetalle());
     const qreal y = arribaNombre(fila);
     const QString cortado = fmN.elidedText(nombre, Qt::ElideRight, int(ancho - reserva));
+    const QString detalleCortado = fmD.elidedText(detalle, Qt::ElideRight, int(ancho));
     p.setFont(fuenteNombre());
     p.setPen(c.text1);
     p.drawText(QRectF(x, y, ancho, fmN.height()), Qt::AlignLeft | Qt::AlignVCenter, cortado);
     p.setFont(fuenteDetalle());
     p.setPen(c.text3);
-    p.drawText(QRectF(x, y + fmN.height() + 2, ancho, fmD.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fmD.elidedText(detalle, Qt::ElideRight, int(ancho)));
+    p.drawText(QRectF(x, y + fmN.height() + 2, ancho, fmD.height()), Qt::AlignLeft | Qt::AlignVCenter, detalleCortado);
+    if (delegado)
+        delegado->anotar(indice, cortado == nombre && detalleCortado == detalle
+                                     ? QString()
+                                     : (detalle.isEmpty() ? nombre : nombre + QLatin1Char('\n') + detalle));
     return x + fmN.horizontalAdvance(cortado);
+}
+
+void Delegado::anotar(int fila, const QString &entero) const
+{
+    if (entero.isEmpty())
+        recortadas_.remove(fila);
+    else
+        recortadas_.insert(fila, entero);
+}
+
+bool Delegado::helpEvent(QHelpEvent *e, QAbstractItemView *vista, const QStyleOptionViewItem &opcion, const QModelIndex &index)
+{
+    if (e->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(e, vista, opcion, index);
+    const QString entero = recortada(index.row());
+    if (entero.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(e->globalPos(), entero, vista->viewport(), opcion.rect);
+    return true;
 }
 }

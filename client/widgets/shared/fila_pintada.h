@@ -6,17 +6,36 @@
 //   fila_pintada::prepararLista(this);                                  // in the view's constructor
 //   fila_pintada::pintarMarca(*p, caja, "package", c.accent);
 //   const qreal finNombre = fila_pintada::pintarTextos(*p, fila, x, ancho, nombre, detalle, 18);
+//
+// A delegate derived from fila_pintada::Delegado passes itself and the row to pintarTextos: a row
+// whose name or detail was shortened shows them whole in its tooltip.
 #include "theme/app_fonts.h"
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QRectF>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QListView;
 class QPainter;
 
 namespace fila_pintada {
+// A delegate of painted rows that remembers which rows it last painted shortened, and shows their
+// whole texts in the tooltip.
+class Delegado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent *e, QAbstractItemView *vista, const QStyleOptionViewItem &opcion, const QModelIndex &index) override;
+    // What the row `fila` reads whole when its painted texts were shortened (empty: nothing was).
+    void anotar(int fila, const QString &entero) const;
+    QString recortada(int fila) const { return recortadas_.value(fila); }
+
+private:
+    mutable QHash<int, QString> recortadas_;
+};
+
 // The row's fonts at the current text scale (made again only when the scale changes).
 const QFont &fuenteNombre();
 const QFont &fuenteDetalle();
@@ -34,9 +53,10 @@ void pintarIcono(QPainter &p, const QRectF &caja, const QString &nombre, qreal t
 // The kind of a row: a rounded square in the colour at 12 % with the icon in the colour.
 void pintarMarca(QPainter &p, const QRectF &caja, const QString &icono, const QColor &color);
 // The name (bold, one line) over the detail (caption, muted), centred on `fila`, both cut with an
-// ellipsis to `ancho`; `reserva` keeps room after the name for a mark. The name's right edge.
+// ellipsis to `ancho`; `reserva` keeps room after the name for a mark. The name's right edge. With a
+// delegate, the row `indice` is noted as shortened or not.
 qreal pintarTextos(QPainter &p, const QRectF &fila, qreal x, qreal ancho, const QString &nombre, const QString &detalle,
-                   qreal reserva = 0);
+                   qreal reserva = 0, const Delegado *delegado = nullptr, int indice = -1);
 // The top of the name line and its height, for a mark drawn after the name.
 qreal arribaNombre(const QRectF &fila);
 qreal altoNombre();

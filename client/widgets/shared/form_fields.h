@@ -7,28 +7,29 @@
 //   sede->setDisabledHint("Primero elige un departamento");
 //   connect(sede, &AppDropdownField::changed, this, [=](const QVariant &v) { sede->setValue(v); });
 // Active only when enabled and with options; it never reports "no value".
+// Keyboard: Tab reaches it; Enter, Space, Alt+Down or F4 open the list; Up/Down choose the previous or
+// next option; typing a letter chooses the first option that starts with what was typed (in a long
+// list, more than ListaOpciones::kUmbralFiltro options, it opens the list filtered by it).
 //
 // form_fields::AppDateField: the picker date field for personal dates (birth, hiring): a read-only box
-// that opens a calendar between 1950 and next year.
+// that opens the kit's calendar between 1950 and next year, on its value or today. A birth date opens on
+// the page of years around a sensible one, to be picked in two clicks.
 //   auto *nac = new form_fields::AppDateField("FECHA NACIMIENTO");
+//   nac->setAnioSugerido(QDate::currentDate().year() - 30);
 //   connect(nac, &form_fields::AppDateField::changed, this, [=](const QDate &d) { nac->setValue(d); });
+// Tab reaches the box; Enter, Space, Alt+Down or F4 open the calendar.
 #include <QDate>
 #include <QJsonValue>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
+#include "widgets/shared/app_date_field.h"
+#include "widgets/shared/lista_opciones.h"
+
 class QLabel;
-class QMenu;
-class QCalendarWidget;
 
 using OpcionesDropdown = QList<QPair<QVariant, QString>>;
-
-namespace form_fields {
-// An amount a form sends: the stored value as it is (cents included: the box shows it rounded)
-// while the box still reads what it opened with; otherwise what was typed.
-QJsonValue montoAEnviar(const QString &texto, const QString &textoInicial, const QJsonValue &guardado);
-}
 
 class AppDropdownField : public QWidget {
     Q_OBJECT
@@ -45,19 +46,25 @@ public:
     // The text in the box: the chosen option's label, or the placeholder.
     QString textoMostrado() const;
     bool muestraPlaceholder() const;
-    // Opens the menu (as a click does) when active; nullptr otherwise.
-    QMenu *abrir();
+    // Opens the list (as a click does) when active; nullptr otherwise.
+    ListaOpciones *abrir();
 
 signals:
     void changed(const QVariant &valor);
 
 protected:
     void changeEvent(QEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
+    QList<OpcionLista> listaOpciones() const;
+    int indiceValor() const;
     class Caja;
     Caja *caja_;
     OpcionesDropdown opciones_;
+    ListaOpciones::BusquedaTecleada busqueda_;
     QVariant valor_;
     QString hint_, hintInactivo_;
 };
@@ -71,9 +78,12 @@ public:
     QDate value() const { return valor_; }
     // The shown text: dd/mm/yyyy, or "dd/mm/aaaa" without a value.
     QString texto() const;
-    // Opens the picker (as a tap does). First date 1950-01-01, last 1 January of next year; it starts on
-    // the value, or on 1 January 25 years back. Returns it for tests.
-    QCalendarWidget *abrir();
+    // Without a value the calendar opens on the page of years around `anio` (0: on today's month).
+    void setAnioSugerido(int anio) { anioSugerido_ = anio; }
+    // Opens the calendar (as a click does). First date 1950-01-01, last 1 January of next year; it starts
+    // on the value, or today. Returns it for tests.
+    MiniCalendario *abrir();
+    MiniCalendario *calendario() const { return flotante_.calendario; }
     static QDate primeraFecha();
     static QDate ultimaFecha();
     QDate fechaInicialPicker() const;
@@ -85,6 +95,7 @@ private:
     class Caja;
     Caja *caja_;
     QDate valor_;
-    QPointer<QWidget> popup_;
+    int anioSugerido_ = 0;
+    CalendarioFlotante flotante_;
 };
 }

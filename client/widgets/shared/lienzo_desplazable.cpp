@@ -6,6 +6,7 @@
 LienzoDesplazable lienzoDesplazable(QWidget *padre, const QMargins &margenes, int espaciado)
 {
     auto *scroll = new QScrollArea(padre);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a scrolling frame, not a stop of the Tab walk
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -200,7 +200,7 @@ QWidget *LineaDocumentoModal::construirCantidad()
     auto *h = fila(filaEntera_, 8);
     entera_ = new AppTextField(QString(), QString(), filaEntera_);
     entera_->setObjectName(QStringLiteral("cantidad"));
-    entera_->setInputFormatters({SoloDigitosFormatter{13}});
+    entera_->setInputFormatters({cantidad::EnteroInputFormatter{13}});
     entera_->setKeyboardType(Qt::ImhDigitsOnly);
     entera_->lineEdit()->setAlignment(Qt::AlignCenter);
     entera_->lineEdit()->setFont(AppType::fuente(QStringLiteral("Inter"), 20, 700));

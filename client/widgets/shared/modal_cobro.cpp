@@ -3,6 +3,7 @@
 #include "models/lectura_json.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
@@ -344,7 +345,7 @@ QWidget *ModalCobro::construirCredito()
     dias_ = new AppTextField(QStringLiteral("DÍAS DE CRÉDITO"), QStringLiteral("30"), bloqueCredito_);
     dias_->setObjectName(QStringLiteral("diasCredito"));
     dias_->setText(QStringLiteral("30"));
-    dias_->setInputFormatters({SoloDigitosFormatter{4}});
+    dias_->setInputFormatters({cantidad::EnteroInputFormatter{4}});
     dias_->setKeyboardType(Qt::ImhDigitsOnly);
     colDe(bloqueCredito_)->addWidget(dias_);
     notaCredito_ = nota(QString(), bloqueCredito_);

@@ -1,5 +1,6 @@
 #include "widgets/shared/orvane_toast.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_modal.h"
 
 namespace {
 struct Entrada {
@@ -50,6 +53,60 @@ qreal altoTexto(const QString &t, const QFont &f)
 {
     const QFontMetricsF fm(f);
     return fm.boundingRect(QRectF(0, 0, kAnchoTexto, 100000), Qt::TextWordWrap, t).height();
+}
+
+// The control the user pressed last (a toast never covers it while it is fresh).
+struct UltimoPulsado : QObject {
+    QPointer<QWidget> widget;
+    QElapsedTimer cuando;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && o->isWidgetType()) {
+            widget = static_cast<QWidget *>(o);
+            cuando.start();
+        }
+        return false;
+    }
+    static UltimoPulsado &instancia()
+    {
+        static UltimoPulsado *u = [] {
+            auto *x = new UltimoPulsado;
+            x->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(x);
+            return x;
+        }();
+        return *u;
+    }
+};
+
+QRect enVentana(QWidget *ventana, QWidget *w)
+{
+    return QRect(w->mapTo(ventana, QPoint(0, 0)), w->size());
+}
+
+// The bottom of the title rows (with the main buttons) of the page headers on screen; 0 without one.
+int bajoCabeceras(QWidget *ventana)
+{
+    int y = 0;
+    for (AppPageHeader *h : ventana->findChildren<AppPageHeader *>())
+        if (h->isVisible() && h->filaTitulo())
+            y = qMax(y, enVentana(ventana, h->filaTitulo()).bottom());
+    return y;
+}
+
+// Window areas a toast must leave visible besides the page header: the control just pressed, and the
+// header and action bar of an open dialog.
+QList<QRect> zonasProtegidas(QWidget *ventana)
+{
+    QList<QRect> zonas;
+    UltimoPulsado &u = UltimoPulsado::instancia();
+    if (u.widget && u.widget->isVisible() && u.widget->window() == ventana && u.cuando.isValid() && u.cuando.elapsed() < 3000)
+        zonas << enVentana(ventana, u.widget).adjusted(-8, -8, 8, 8);
+    if (AppModal *m = AppModal::superior(ventana)) {
+        const QRect t = enVentana(ventana, m->tarjeta());
+        zonas << QRect(t.left(), t.top(), t.width(), 96) << QRect(t.left(), t.bottom() - 96, t.width(), 96);
+    }
+    return zonas;
 }
 
 // The stack: a transparent child of the window that places the cards itself.
@@ -94,20 +151,45 @@ public:
         QWidget *v = parentWidget();
         const QMargins m = OrvaneToastCard::margenes();
         const int anchoWidget = OrvaneToastCard::kAncho + m.left() + m.right();
-        int y = 16;
+        // The cards, newest first, 8 px apart, from the stack's own top.
+        int y = 0;
         QRegion mascara;
-        int alto = 0;
         for (int i = int(entradas.size()) - 1; i >= 0; --i) {
             OrvaneToastCard *t = tarjetas.value(entradas[i].id);
             if (!t)
                 continue;
             const int h = t->altoCaja();
-            t->setGeometry(0, y - m.top(), anchoWidget, h + m.top() + m.bottom());
-            mascara += QRect(m.left(), y, OrvaneToastCard::kAncho, h);
-            alto = y + h + m.bottom();
+            t->setGeometry(0, y, anchoWidget, h + m.top() + m.bottom());
+            mascara += QRect(m.left(), m.top() + y, OrvaneToastCard::kAncho, h);
             y += h + 8;
         }
-        setGeometry(v->width() - 16 - OrvaneToastCard::kAncho - m.left(), 0, anchoWidget, qMax(alto, 1));
+        const int altoCajas = qMax(0, y - 8);
+        // Where: at the top right, below the page's title row; else the first of the other corners
+        // that leaves the protected areas visible.
+        const QList<QRect> zonas = zonasProtegidas(v);
+        const int arriba = qMax(16, bajoCabeceras(v) + 12);
+        const int derecha = v->width() - 16 - OrvaneToastCard::kAncho, izquierda = 16, abajo = v->height() - 16 - altoCajas;
+        QList<QPoint> lugares = {{derecha, arriba}, {derecha, abajo}, {izquierda, abajo}, {izquierda, arriba}};
+        if (AppModal *modal = AppModal::superior(v))
+            lugares << QPoint(derecha, enVentana(v, modal->tarjeta()).top() + 104);   // beside the dialog's body
+        // The first place that leaves every protected area in view; when none does, the one that covers least.
+        QPoint lugar = lugares.first();
+        qint64 menor = -1;
+        for (const QPoint &p : lugares) {
+            const QRect r(p, QSize(OrvaneToastCard::kAncho, altoCajas));
+            qint64 cubierto = 0;
+            for (const QRect &z : zonas) {
+                const QRect i = z.intersected(r);
+                cubierto += i.isEmpty() ? 0 : qint64(i.width()) * i.height();
+            }
+            if (menor < 0 || cubierto < menor) {
+                menor = cubierto;
+                lugar = p;
+            }
+            if (cubierto == 0)
+                break;
+        }
+        setGeometry(lugar.x() - m.left(), lugar.y() - m.top(), anchoWidget, qMax(altoCajas + m.top() + m.bottom(), 1));
         setMask(mascara.isEmpty() ? QRegion(0, 0, 1, 1) : mascara);
         raise();
     }
@@ -249,6 +331,28 @@ void OrvaneToastCard::descartar()
     anim_->start();
 }
 
+void OrvaneToastCard::pasarClic(const QPoint &local)
+{
+    QWidget *pila = parentWidget();
+    QWidget *ventana = window();
+    if (!pila || !ventana)
+        return;
+    const QPoint enVentana = mapTo(ventana, local);
+    pila->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget *debajo = ventana->childAt(enVentana);
+    pila->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (!debajo || debajo == ventana)
+        return;
+    const QPoint p = debajo->mapFrom(ventana, enVentana);
+    const QPoint global = ventana->mapToGlobal(enVentana);
+    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QPointer<QWidget> destino(debajo);
+    QCoreApplication::sendEvent(debajo, &press);
+    if (destino)
+        QCoreApplication::sendEvent(destino, &release);
+}
+
 int OrvaneToastCard::altoCaja() const
 {
     qreal h = altoTexto(mensaje_, fuenteMensaje());
@@ -279,7 +383,9 @@ void OrvaneToastCard::mouseReleaseEvent(QMouseEvent *e)
     const QPointF d = e->globalPosition() - inicioArrastre_;
     const qint64 ms = reloj_.isValid() ? qMax<qint64>(1, reloj_.elapsed()) : 1;
     if (std::abs(d.x()) < 4 && std::abs(d.y()) < 4) {
-        descartar();  // a tap
+        // A tap dismisses the toast and reaches the control under it, as if the toast were not there.
+        descartar();
+        pasarClic(e->position().toPoint());
         return;
     }
     const qreal velocidad = std::abs(d.x()) * 1000.0 / ms;

@@ -1,7 +1,9 @@
 #pragma once
 // OrvaneToast: short messages at the top right of the window (380 px wide, newest on top, at most 3,
 // 2.2 s; errors 4 s). They live in the window, not in the view that raised them, so a dialog may close
-// right after showing one.
+// right after showing one. They sit below the page header's title row and never over the control just
+// pressed nor over an open dialog's header or buttons (another corner is taken then); a click on a toast
+// dismisses it and reaches the control under it.
 //
 //   OrvaneToast::success(this, "Cliente guardado");
 //   OrvaneToast::error(this, "No se pudo guardar", textoDelFallo);   // detail: optional second line
@@ -73,6 +75,8 @@ protected:
 
 private:
     void programar();
+    // Sends a click at `local` to the control under the toast.
+    void pasarClic(const QPoint &local);
     int id_;
     OrvaneToast::Variante variante_;
     QString mensaje_, detalle_;

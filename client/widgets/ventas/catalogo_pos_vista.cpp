@@ -112,7 +112,7 @@ QVariant ModeloCatalogoPos::data(const QModelIndex &index, int role) const
 
 // ---------------------------------------------------------------- FilaCatalogoPos
 
-FilaCatalogoPos::FilaCatalogoPos(QObject *parent) : QStyledItemDelegate(parent) {}
+FilaCatalogoPos::FilaCatalogoPos(QObject *parent) : fila_pintada::Delegado(parent) {}
 
 QSize FilaCatalogoPos::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -173,7 +173,7 @@ void FilaCatalogoPos::paint(QPainter *p, const QStyleOptionViewItem &opcion, con
     const qreal ancho = std::max<qreal>(40, derecha - x);
     const bool conFraccion = f.fraccionable && !f.bloqueada;
     const qreal anchoFraccion = conFraccion ? QFontMetricsF(fuenteInsignia()).horizontalAdvance(QStringLiteral("1/X")) + 22 : 0;
-    const qreal finNombre = fila_pintada::pintarTextos(*p, r, x, ancho, e.nombre(), vista.detalle, anchoFraccion);
+    const qreal finNombre = fila_pintada::pintarTextos(*p, r, x, ancho, e.nombre(), vista.detalle, anchoFraccion, this, index.row());
     if (conFraccion)
         pintarInsignia(*p, finNombre + anchoFraccion, fila_pintada::arribaNombre(r) + fila_pintada::altoNombre() / 2,
                        QStringLiteral("1/X"), c.warning);

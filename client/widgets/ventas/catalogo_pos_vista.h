@@ -11,11 +11,11 @@
 // A product without stock while negative stock is not allowed is blocked: dimmed, and choosing it
 // does nothing.
 #include "models/item_catalogo.h"
+#include "widgets/shared/fila_pintada.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 class OrvanePressable;
@@ -63,7 +63,7 @@ private:
     bool negativo_ = false;
 };
 
-class FilaCatalogoPos : public QStyledItemDelegate {
+class FilaCatalogoPos : public fila_pintada::Delegado {
     Q_OBJECT
 public:
     explicit FilaCatalogoPos(QObject *parent = nullptr);

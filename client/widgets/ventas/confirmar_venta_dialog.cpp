@@ -419,7 +419,7 @@ QWidget *ConfirmarVentaDialog::construirCredito()
     col->addWidget(aviso);
     plazo_ = new AppTextField(QStringLiteral("PLAZO (DÍAS)"), QStringLiteral("El de Configuración"), bloqueCredito_);
     plazo_->setObjectName(QStringLiteral("plazoDias"));
-    plazo_->setInputFormatters({SoloDigitosFormatter{4}});
+    plazo_->setInputFormatters({cantidad::EnteroInputFormatter{4}});
     plazo_->setKeyboardType(Qt::ImhDigitsOnly);
     col->addWidget(plazo_);
     return bloqueCredito_;
