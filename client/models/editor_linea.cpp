@@ -390,5 +390,6 @@ QString EditorLinea::textoMargen(std::optional<double> margen)
 {
     if (!margen)
         return QStringLiteral("—");
-    return QString::number(*margen, 'f', 1);
+    // With the decimal comma, as the field is typed and read back (setMargen).
+    return QString::number(*margen, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }

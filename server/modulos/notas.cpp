@@ -131,6 +131,49 @@ Cabecera cabecera(Contexto &c, const Clase &k, const QJsonObject &venta)
     return h;
 }
 
+// What every note's request names first: a user of the business registers it, on a sale of the
+// business that is in force.
+struct Pedido {
+    QJsonObject cuerpo;
+    qint64 negocio = 0;
+    qint64 idUsuario = 0;
+    QJsonObject venta;
+    qint64 idVenta = 0;
+};
+Pedido pedido(Contexto &c)
+{
+    Pedido p{.cuerpo = c.req.cuerpo(), .negocio = c.negocio(), .idUsuario = c.yo().idUsuario};
+    if (p.idUsuario <= 0)
+        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
+    p.venta = ventaCorregible(c, p.negocio, campos::entero(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
+    p.idVenta = p.venta.value(QStringLiteral("id_venta")).toInteger();
+    return p;
+}
+
+// The note's DIAN correction concept, one of `motivos`, and its observation.
+struct Concepto {
+    QString codigo, nombre, descripcion;
+};
+Concepto concepto(const QJsonObject &b, const QList<Motivo> &motivos)
+{
+    Concepto k;
+    k.nombre = motivoExigido(b, motivos);
+    k.codigo = b.value(QStringLiteral("motivo_codigo")).toString().trimmed();
+    k.descripcion = campos::textoOpcional(b, QStringLiteral("motivo_descripcion"), QStringLiteral("observación"), 500);
+    return k;
+}
+
+// The columns every note row has, by their names in the INSERT: business, sale, user, number,
+// code, date, concept, observation, register shift, search words and creation time.
+ParametrosLista columnasComunes(const Pedido &p, const Cabecera &h, const Concepto &k, std::optional<qint64> caja)
+{
+    return {{QStringLiteral(":n"), p.negocio},      {QStringLiteral(":v"), p.idVenta},     {QStringLiteral(":u"), p.idUsuario},
+            {QStringLiteral(":nu"), h.usuario},     {QStringLiteral(":num"), h.numero},    {QStringLiteral(":cod"), h.codigo},
+            {QStringLiteral(":f"), h.fecha},        {QStringLiteral(":mc"), k.codigo},     {QStringLiteral(":mn"), k.nombre},
+            {QStringLiteral(":md"), k.descripcion}, {QStringLiteral(":caja"), caja ? QVariant(*caja) : QVariant()},
+            {QStringLiteral(":bq"), h.busqueda},    {QStringLiteral(":f2"), h.fecha}};
+}
+
 // A note follows its sale to DIAN: transmitted with an issued invoice, waiting with a queued one,
 // internal otherwise.
 struct Emision {
@@ -333,18 +376,16 @@ QString claveItem(const QString &tipo, qint64 id) { return (tipo == QStringLiter
 
 Respuesta crearCredito(Contexto &c)
 {
-    const QJsonObject b = c.req.cuerpo();
-    const qint64 n = c.negocio();
+    const Pedido p = pedido(c);
+    const QJsonObject &b = p.cuerpo;
+    const qint64 n = p.negocio;
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
-    const QJsonObject venta = ventaCorregible(c, n, campos::entero(b, QStringLiteral("id_venta"), QStringLiteral("venta")));
-    const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
+    const QJsonObject &venta = p.venta;
+    const qint64 idVenta = p.idVenta;
     const QString tipo = campos::texto(b, QStringLiteral("tipo"), QStringLiteral("tipo de nota"), 10);
     if (tipo != QStringLiteral("total") && tipo != QStringLiteral("parcial"))
         err::solicitudInvalida(QStringLiteral("El tipo de nota debe ser total o parcial"));
-    const QString motivoNombre = motivoExigido(b, motivosCredito());
-    const QString descripcion = campos::textoOpcional(b, QStringLiteral("motivo_descripcion"), QStringLiteral("observación"), 500);
+    const Concepto motivo = concepto(b, motivosCredito());
     const QString reembolso = campos::textoOpcional(b, QStringLiteral("reembolso_abonos"), QStringLiteral("reembolso de abonos"), 20);
     if (!reembolso.isEmpty() && reembolso != QStringLiteral("efectivo") && reembolso != QStringLiteral("otro"))
         err::solicitudInvalida(QStringLiteral("El reembolso de abonos debe ser efectivo u otro"));
@@ -518,19 +559,14 @@ Respuesta crearCredito(Contexto &c)
         "motivo_nombre, motivo_descripcion, subtotal, iva, inc, total, retenciones, valor_devuelto, abono_cxc, reembolso_abonos, "
         "reembolso_efectivo, reembolso_otro, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, :nu, :num, :cod, :f, :tipo, :mc, :mn, "
         ":md, :sub, :iva, :inc, :tot, :ret, :dev, :acxc, :rab, :ref, :rot, :caja, :bq, :f2) RETURNING id_nota_credito"),
-        ParametrosLista{{QStringLiteral(":n"), n}, {QStringLiteral(":v"), idVenta}, {QStringLiteral(":u"), yo.idUsuario},
-                        {QStringLiteral(":nu"), cab.usuario}, {QStringLiteral(":num"), cab.numero}, {QStringLiteral(":cod"), codigo},
-                        {QStringLiteral(":f"), fecha},
-                        {QStringLiteral(":tipo"), tipo}, {QStringLiteral(":mc"), b.value(QStringLiteral("motivo_codigo")).toString().trimmed()},
-                        {QStringLiteral(":mn"), motivoNombre}, {QStringLiteral(":md"), descripcion},
-                        {QStringLiteral(":sub"), subtotal.centavos()},
-                        {QStringLiteral(":iva"), iva.centavos()}, {QStringLiteral(":inc"), inc.centavos()},
-                        {QStringLiteral(":tot"), total.centavos()}, {QStringLiteral(":ret"), retenido.centavos()},
-                        {QStringLiteral(":dev"), devuelto.centavos()}, {QStringLiteral(":acxc"), abonoCxc.centavos()},
-                        {QStringLiteral(":rab"), reembolso.isEmpty() ? QVariant() : QVariant(reembolso)},
-                        {QStringLiteral(":ref"), reembolsoEfectivo.centavos()}, {QStringLiteral(":rot"), reembolsoOtro.centavos()},
-                        {QStringLiteral(":caja"), caja ? QVariant(*caja) : QVariant()}, {QStringLiteral(":bq"), cab.busqueda},
-                        {QStringLiteral(":f2"), fecha}});
+        columnasComunes(p, cab, motivo, caja)
+            + ParametrosLista{{QStringLiteral(":tipo"), tipo},
+                              {QStringLiteral(":sub"), subtotal.centavos()},
+                              {QStringLiteral(":iva"), iva.centavos()}, {QStringLiteral(":inc"), inc.centavos()},
+                              {QStringLiteral(":tot"), total.centavos()}, {QStringLiteral(":ret"), retenido.centavos()},
+                              {QStringLiteral(":dev"), devuelto.centavos()}, {QStringLiteral(":acxc"), abonoCxc.centavos()},
+                              {QStringLiteral(":rab"), reembolso.isEmpty() ? QVariant() : QVariant(reembolso)},
+                              {QStringLiteral(":ref"), reembolsoEfectivo.centavos()}, {QStringLiteral(":rot"), reembolsoOtro.centavos()}});
     QJsonArray lineasDoc;
     const qint64 sede = venta.value(QStringLiteral("id_sede")).toInteger();
     for (int i = 0; i < lineas.size(); ++i) {
@@ -624,15 +660,13 @@ Respuesta crearCredito(Contexto &c)
 
 Respuesta crearDebito(Contexto &c)
 {
-    const QJsonObject b = c.req.cuerpo();
-    const qint64 n = c.negocio();
+    const Pedido p = pedido(c);
+    const QJsonObject &b = p.cuerpo;
+    const qint64 n = p.negocio;
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
-    const QJsonObject venta = ventaCorregible(c, n, campos::entero(b, QStringLiteral("id_venta"), QStringLiteral("venta")));
-    const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
-    const QString motivoNombre = motivoExigido(b, motivosDebito());
-    const QString descripcion = campos::textoOpcional(b, QStringLiteral("motivo_descripcion"), QStringLiteral("observación"), 500);
+    const QJsonObject &venta = p.venta;
+    const qint64 idVenta = p.idVenta;
+    const Concepto motivo = concepto(b, motivosDebito());
     QString metodo = campos::texto(b, QStringLiteral("metodo_cobro"), QStringLiteral("forma de cobro"), 20);
     if (metodo != QStringLiteral("efectivo") && metodo != QStringLiteral("no_efectivo") && metodo != QStringLiteral("cxc"))
         err::solicitudInvalida(QStringLiteral("La forma de cobro debe ser efectivo, no_efectivo o cxc"));
@@ -698,15 +732,10 @@ Respuesta crearDebito(Contexto &c)
         "INSERT INTO notas_debito (id_negocio, id_venta, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, motivo_codigo, "
         "motivo_nombre, motivo_descripcion, metodo_cobro, subtotal, iva, inc, total, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, "
         ":nu, :num, :cod, :f, :mc, :mn, :md, :mp, :sub, :iva, :inc, :tot, :caja, :bq, :f2) RETURNING id_nota_debito"),
-        ParametrosLista{{QStringLiteral(":n"), n}, {QStringLiteral(":v"), idVenta}, {QStringLiteral(":u"), yo.idUsuario},
-                        {QStringLiteral(":nu"), cab.usuario}, {QStringLiteral(":num"), cab.numero}, {QStringLiteral(":cod"), codigo},
-                        {QStringLiteral(":f"), fecha},
-                        {QStringLiteral(":mc"), b.value(QStringLiteral("motivo_codigo")).toString().trimmed()},
-                        {QStringLiteral(":mn"), motivoNombre}, {QStringLiteral(":md"), descripcion}, {QStringLiteral(":mp"), metodo},
-                        {QStringLiteral(":sub"), subtotal.centavos()}, {QStringLiteral(":iva"), iva.centavos()},
-                        {QStringLiteral(":inc"), inc.centavos()}, {QStringLiteral(":tot"), total.centavos()},
-                        {QStringLiteral(":caja"), caja ? QVariant(*caja) : QVariant()},
-                        {QStringLiteral(":bq"), cab.busqueda}, {QStringLiteral(":f2"), fecha}});
+        columnasComunes(p, cab, motivo, caja)
+            + ParametrosLista{{QStringLiteral(":mp"), metodo},
+                              {QStringLiteral(":sub"), subtotal.centavos()}, {QStringLiteral(":iva"), iva.centavos()},
+                              {QStringLiteral(":inc"), inc.centavos()}, {QStringLiteral(":tot"), total.centavos()}});
     QJsonArray lineasDoc;
     for (int i = 0; i < cargos.size(); ++i) {
         const Cargo &k = cargos.at(i);

@@ -5,9 +5,11 @@
 #include "utils/export/documento_pdf.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
@@ -19,6 +21,18 @@
 #include <QTimer>
 
 #include <optional>
+
+// The PNG bytes of an image of ancho × alto filled with one colour (logos of the documents).
+inline QByteArray pngLleno(int ancho, int alto, const QColor &color = QColor(20, 90, 160))
+{
+    QImage img(ancho, alto, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
 
 struct TextoDibujado {
     QString texto;

@@ -249,7 +249,7 @@ private slots:
                                       << "" << QJsonObject{{"cantidad", 2}, {"total_linea", 15000}, {"precio_unitario", 7500}};
 
         const QJsonObject conCosto = producto(3, 15000, {{"ultimo_costo_neto", 10000}, {"stock_empaquetado", 5.0}});
-        QTest::newRow("margen de un precio") << conCosto << false << QStringList{} << false << "15.000" << "20.7" << true << "" << ""
+        QTest::newRow("margen de un precio, con coma decimal") << conCosto << false << QStringList{} << false << "15.000" << "20,7" << true << "" << ""
                                              << QJsonObject{{"costo_base", 10000}, {"costo_neto_base", 10000}};
         QTest::newRow("margen 30") << conCosto << false << QStringList{"cant:2", "margen:30"} << false << "34.000" << "30" << true << ""
                                    << "" << QJsonObject{{"cantidad", 2}, {"total_linea", 34000}, {"precio_unitario", 17000}};
@@ -315,7 +315,7 @@ private slots:
         aMano["cantidad"] = 3.0;
         aMano["precio_unitario"] = 4500.0;
         aMano["total_linea"] = 13500.0;
-        QTest::newRow("editar un precio a mano: bajo el costo") << aMano << true << QStringList{} << false << "13.500" << "-164.4" << true << "" << ""
+        QTest::newRow("editar un precio a mano: bajo el costo") << aMano << true << QStringList{} << false << "13.500" << "-164,4" << true << "" << ""
                                                  << QJsonObject{{"cantidad", 3}, {"precio_unitario", 4500}, {"total_linea", 13500}};
         QTest::newRow("editar por margen") << aMano << true << QStringList{"margen:30"} << true << "51.000" << "30" << true << "" << ""
                                            << QJsonObject{{"cantidad", 3}, {"precio_unitario", 17000}, {"total_linea", 51000}};

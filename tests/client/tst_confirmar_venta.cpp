@@ -5,6 +5,7 @@
 // one idempotency key per charge and its refusal of a second registration while one is on its way.
 // The register and the customers are the real stand-in server's; the registration answers are
 // scripted here.
+#include "apoyo_suite.h"
 #include "apoyo_pantallas.h"
 
 #include "providers/ambito_raiz.h"
@@ -141,10 +142,8 @@ struct RegistroFalso {
 };
 }
 
-class TstConfirmarVenta : public QObject {
+class TstConfirmarVenta : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int n_ = 0;
 
     // The point of sale's sale as the registration sees it.
@@ -198,22 +197,10 @@ class TstConfirmarVenta : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("cobro"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("cobro")), qPrintable(fallo_));
     }
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ------------------------------------------------------------------ the dialog
 

@@ -19,17 +19,6 @@ double natural(const QString &t, const Estilo &e = {})
     return medir(texto(t, e), 1e6).width();
 }
 
-QByteArray png(int ancho, int alto)
-{
-    QImage img(ancho, alto, QImage::Format_ARGB32);
-    img.fill(QColor(20, 90, 160));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
-
 FilaTabla filaTextos(const QStringList &textos, const Estilo &e = {})
 {
     FilaTabla f;
@@ -346,10 +335,10 @@ private slots:
         QTest::addColumn<double>("derecha");
         QTest::addColumn<double>("abajo");
         QTest::addColumn<QSizeF>("tamano");
-        QTest::newRow("wide logo limited by the width") << png(400, 100) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(107.72, 26.93);
-        QTest::newRow("tall logo limited by the height") << png(100, 400) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(11.34, 45.35);
-        QTest::newRow("small logo enlarged") << png(10, 10) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(45.35, 45.35);
-        QTest::newRow("margins add room") << png(400, 100) << 45.35 << 107.72 << 12.0 << 6.0 << QSizeF(119.72, 32.93);
+        QTest::newRow("wide logo limited by the width") << pngLleno(400, 100) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(107.72, 26.93);
+        QTest::newRow("tall logo limited by the height") << pngLleno(100, 400) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(11.34, 45.35);
+        QTest::newRow("small logo enlarged") << pngLleno(10, 10) << 45.35 << 107.72 << 0.0 << 0.0 << QSizeF(45.35, 45.35);
+        QTest::newRow("margins add room") << pngLleno(400, 100) << 45.35 << 107.72 << 12.0 << 6.0 << QSizeF(119.72, 32.93);
         QTest::newRow("not an image") << QByteArray("esto no es una imagen") << 45.35 << 107.72 << 12.0 << 6.0 << QSizeF(0, 0);
         QTest::newRow("empty bytes") << QByteArray() << 45.35 << 107.72 << 12.0 << 6.0 << QSizeF(0, 0);
     }

@@ -52,18 +52,6 @@ QByteArray logoMarca()
     return b;
 }
 
-Nodo divisorPunteado()
-{
-    return lienzo(1, [](QPainter &p, const QRectF &r) {
-        const int n = std::clamp(int(r.width() / 3), 0, 200);
-        if (n <= 0)
-            return;
-        const double paso = r.width() / n;
-        for (int i = 0; i < n; ++i)
-            p.fillRect(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1), kGris);
-    });
-}
-
 Nodo lineaTotal(const QString &etiqueta, const QString &valor)
 {
     return fila({texto(etiqueta, {.tamano = 7.5, .color = kGris}), texto(valor, {.tamano = 7.5}, Alineacion::derecha)},
@@ -113,7 +101,7 @@ Documento reciboMuestra(int lineas)
               expandido(texto(QStringLiteral("Consumidor Final con un nombre bastante largo S.A.S."), {.tamano = 7, .negrita = true},
                               Alineacion::derecha))}),
         espacio(4),
-        divisorPunteado(),
+        divisorPunteado(kGris),
         espacio(4),
         columna(items),
         regla(0.8, Qt::black, 8),
@@ -140,7 +128,7 @@ Documento reciboMuestra(int lineas)
                        {.tamano = 5.5}, Alineacion::centro)},
                 {.cruzado = Cruzado::centro}),
         espacio(6),
-        divisorPunteado(),
+        divisorPunteado(kGris),
         espacio(6),
         texto(QStringLiteral("¡GRACIAS POR SU COMPRA!"), {.tamano = 9, .negrita = true}, Alineacion::centro),
         texto(QStringLiteral("Generado con Orvane VEL v1.2.6"), {.tamano = 6, .color = kGris}, Alineacion::centro),

@@ -3,6 +3,7 @@
 // code, customer and seller; the detail of a sale and the actions each user is offered (the
 // withholding certificate, the receipt's reprint, the emission retry of administrators, the note
 // openers by permission); and, against a scripted server, failed loads and an overtaken answer.
+#include "apoyo_suite.h"
 #include "apoyo_documentos.h"
 #include "apoyo_listas.h"
 #include "apoyo_pantallas.h"
@@ -94,10 +95,8 @@ QString codigo(const QJsonObject &v) { return v.value(QStringLiteral("codigo_com
 QString dinero(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
 }
 
-class TstHistorialVentasScreen : public QObject {
+class TstHistorialVentasScreen : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     TiendaPrueba t_;
     // Cash to the final consumer; an electronic invoice by transfer; a sale withholding at source.
     QJsonObject contado_, factura_, conRetencion_;
@@ -106,14 +105,7 @@ class TstHistorialVentasScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("historial_ventas"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("historial_ventas")), qPrintable(fallo_));
         t_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("hist"));
         contado_ = t_.vender(1);
         factura_ = t_.vender(2, {.electronica = true, .metodo = QStringLiteral("Transferencia")});
@@ -134,12 +126,7 @@ private slots:
         t_.simulacion() = QStringLiteral("normal");
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // Each sale shows as it was registered, newest first, and the cards count today's sales from
     // the server's own figures.
@@ -193,8 +180,8 @@ private slots:
 
         QVERIFY(s.abrir(conRetencion_));
         QCOMPARE(s.insignias(), QStringList());
-        QCOMPARE(s.dato("retencion"), QStringLiteral("Retención (%1%) = - %2")
-                                          .arg(conRetencion_.value("tarifa_retencion").toVariant().toString(), dinero(conRetencion_.value("valor_retencion"))));
+        // "Compras generales" withholds 3.5 % from a customer who does not declare: written "3,5%".
+        QCOMPARE(s.dato("retencion"), QStringLiteral("Retención (3,5%) = - %1").arg(dinero(conRetencion_.value("valor_retencion"))));
         QCOMPARE(s.dato("totalFacturado"), QStringLiteral("TOTAL FACTURADO = ") + dinero(conRetencion_.value("total")));
         captura(s.ventana.get(), QStringLiteral("historial_detalle_retencion.png"));
         AppButton *certificado = botonTexto(s.modal(), QStringLiteral("Ver certificado de retención"));

@@ -6,6 +6,7 @@
 // the receivable, an answer lost on the way (the retry is the same note), a cashier without an
 // open shift. Against a scripted server: the two modes and the steppers, the debit tariffs, a
 // failed read of earlier notes, and pictures for review.
+#include "apoyo_suite.h"
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
 #include "servidor_simulado.h"
@@ -135,10 +136,8 @@ QWidget *filaItem(NotaCreditoModal *d, qint64 clave)
 }
 }
 
-class TstNotasDialogos : public QObject {
+class TstNotasDialogos : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     TiendaPrueba t_;
 
     double enCaja() const
@@ -180,14 +179,7 @@ class TstNotasDialogos : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("notas_dialogos"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("notas_dialogos")), qPrintable(fallo_));
         t_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("notasdlg"));
     }
 
@@ -197,12 +189,7 @@ private slots:
         Espera::modoManual(false);
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ---- what a note is worth -------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // made through the server's simulated provider: badges, the detail of a note, the figures and the
 // search, the emission retry of a rejected note (administrators only); and, against a scripted
 // server, a failed load and an answer overtaken by a newer search.
+#include "apoyo_suite.h"
 #include "apoyo_listas.h"
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
@@ -56,10 +57,8 @@ void buscar(Pantalla<S> &s, const QString &texto)
 QString codigo(const QJsonObject &o) { return o.value(QStringLiteral("codigo_comercial")).toString(); }
 }
 
-class TstNotasScreen : public QObject {
+class TstNotasScreen : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     TiendaPrueba t_;
     QJsonObject ventaInterna_, ventaEmitida_;
     // Credit notes by state, and debit notes by state.
@@ -69,14 +68,7 @@ class TstNotasScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("notas_pantalla"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("notas_pantalla")), qPrintable(fallo_));
         t_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("notaspant"));
 
         // An internal sale gives internal notes; an issued invoice gives notes that travel to DIAN,
@@ -113,12 +105,7 @@ private slots:
         Espera::modoManual(false);
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // Every note shows its DIAN state: issued, rejected, queued, or an internal document; a debit
     // note's detail says how its charge is collected.

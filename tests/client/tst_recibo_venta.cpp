@@ -73,17 +73,6 @@ QJsonObject ventaRechazada()
         "fecha_vencimiento": "2026-04-03", "efectivo_recibido": 60000, "cambio": 10000,
         "estado_dian": "rechazada", "tipo_documento_dian": "factura", "qr_url": "https://ejemplo.invalid/qr"})");
 }
-
-QByteArray logoPrueba()
-{
-    QImage img(200, 80, QImage::Format_ARGB32);
-    img.fill(QColor(20, 90, 160));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
 }
 
 class TstReciboVenta : public QObject {
@@ -98,7 +87,7 @@ private slots:
         QTest::newRow("19") << QList<double>{0.19, 0.19} << " (19%)";
         QTest::newRow("5") << QList<double>{0.05} << " (5%)";
         QTest::newRow("8") << QList<double>{0.08} << " (8%)";
-        QTest::newRow("fracción") << QList<double>{0.025} << " (2.5%)";
+        QTest::newRow("fracción, con coma") << QList<double>{0.025} << " (2,5%)";
         QTest::newRow("dos tasas") << QList<double>{0.19, 0.05} << "";
         QTest::newRow("exenta") << QList<double>{0.0} << "";
     }
@@ -191,7 +180,7 @@ private slots:
     void reciboConIvaYDian()
     {
         const pdf::Documento doc =
-            ReciboVentaPdf::documento(ventaIva(), kSesion, logoPrueba(), {.efectivoRecibido = pesos(120000), .cambio = pesos(8816)});
+            ReciboVentaPdf::documento(ventaIva(), kSesion, pngLleno(200, 80), {.efectivoRecibido = pesos(120000), .cambio = pesos(8816)});
         const QString txt = textoDelPdf(doc, QStringLiteral("recibo_iva_dian"));
         if (txt.isEmpty())
             QSKIP("pdftotext not available");
@@ -212,6 +201,12 @@ private slots:
         QCOMPARE(pagina.imagenes.size(), 1);
         const RegistroPagina sinQr = registrarPagina(ReciboVentaPdf::documento(ventaRechazada(), kSesion, std::nullopt), 0);
         QVERIFY(pagina.rectangulos.size() > sinQr.rectangulos.size() + 100);
+
+        // A withholding rate with decimals prints with the decimal comma.
+        QJsonObject conDecimales = ventaIva();
+        conDecimales.insert(QStringLiteral("tarifa_retencion"), 2.5);
+        QVERIFY(contieneTexto(textoDelPdf(ReciboVentaPdf::documento(conDecimales, kSesion, std::nullopt), QStringLiteral("recibo_tarifa_decimal")),
+                              "Retención (2,5%)"));
     }
 
     void reciboRechazadoACredito()

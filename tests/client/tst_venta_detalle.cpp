@@ -79,8 +79,8 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("filas");
         QTest::newRow("at source only") << QByteArray(R"({"valor_retencion": 25000})") << QStringList{"Retención = - $ 25.000"};
-        QTest::newRow("with its concept") << QByteArray(R"({"valor_retencion": 25000, "concepto_retencion": "compras_generales", "tarifa_retencion": 2.5})")
-                                          << QStringList{"Retención (2.5%) = - $ 25.000"};
+        QTest::newRow("with its concept, the rate in es-CO") << QByteArray(R"({"valor_retencion": 25000, "concepto_retencion": "compras_generales", "tarifa_retencion": 2.5})")
+                                          << QStringList{"Retención (2,5%) = - $ 25.000"};
         QTest::newRow("a rate without its concept") << QByteArray(R"({"valor_retencion": 25000, "tarifa_retencion": 2.5})")
                                                     << QStringList{"Retención = - $ 25.000"};
         QTest::newRow("with ReteICA") << QByteArray(R"({"valor_retencion": 25000, "valor_reteica": 9660})")

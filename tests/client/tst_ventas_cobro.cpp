@@ -5,6 +5,7 @@
 // stays), a registration whose answer was lost and is sent again (the same key, one sale), and a
 // sale that needs the customer completed (dialog, save, read again, sent again). What the server
 // stored is read back from it.
+#include "apoyo_suite.h"
 #include "apoyo_documentos.h"
 #include "apoyo_pos.h"
 #include "facturacion_prueba.h"
@@ -22,10 +23,8 @@
 #include "utils/export/recibo_venta_pdf.h"
 #include "widgets/ventas/registro_venta.h"
 
-class TstVentasCobro : public QObject {
+class TstVentasCobro : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int n_ = 0;
 
     NegocioPrueba negocio()
@@ -80,26 +79,14 @@ class TstVentasCobro : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("ventas_cobro"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("ventas_cobro")), qPrintable(fallo_));
     }
     void init()
     {
         constantes::fijarDireccionServidor(srv_->url());
         ConfigService::olvidarRetenciones();
     }
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // Cash with change; the receipt reaches the print dialog under its job name.
     void ventaEnEfectivoConCambio()

@@ -3,6 +3,7 @@
 // with and without negative stock), the catalogue's states and badges, the line editor (retail
 // fractions, editing by margin, refused input), the customer and the withholding concept, the
 // register guard and the server's preview of the charge.
+#include "apoyo_suite.h"
 #include "apoyo_pos.h"
 #include "productos_prueba.h"
 #include "ventas_prueba.h"
@@ -31,10 +32,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
-class TstVentasScreen : public QObject {
+class TstVentasScreen : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int n_ = 0;
 
     NegocioPrueba negocio()
@@ -57,26 +56,14 @@ class TstVentasScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("ventas"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("ventas")), qPrintable(fallo_));
     }
     void init()
     {
         constantes::fijarDireccionServidor(srv_->url());
         ConfigService::olvidarRetenciones();
     }
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ------------------------------------------------------------------ scans
 
@@ -379,7 +366,7 @@ private slots:
         QTRY_VERIFY(s.editor());
         LineaDocumentoModal *e = s.editor();
         QCOMPARE(e->campoCantidad()->text(), QStringLiteral("2"));
-        QCOMPARE(e->campoMargen()->text(), QStringLiteral("20.7"));
+        QCOMPARE(e->campoMargen()->text(), QStringLiteral("20,7"));
         escribir(e->campoMargen(), QStringLiteral("30"));
         QCOMPARE(e->campoTotal()->text(), QStringLiteral("340.000"));
         QTest::mouseClick(e->botonConfirmar(), Qt::LeftButton);

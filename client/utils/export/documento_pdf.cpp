@@ -1131,6 +1131,18 @@ Nodo lienzo(double alto, std::function<void(QPainter &, const QRectF &)> pintar)
     return Nodo(std::make_shared<NodoLienzo>(alto, std::move(pintar)));
 }
 
+Nodo divisorPunteado(const QColor &color)
+{
+    return lienzo(1, [color](QPainter &p, const QRectF &r) {
+        const int n = std::clamp(int(r.width() / 3), 0, 200);
+        if (n <= 0)
+            return;
+        const double paso = r.width() / n;
+        for (int i = 0; i < n; ++i)
+            p.fillRect(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1), color);
+    });
+}
+
 Nodo imagen(const QImage &img, double ancho, double alto)
 {
     return Nodo(std::make_shared<NodoFijo>(ancho, alto, [img](QPainter &p, const QRectF &r) {

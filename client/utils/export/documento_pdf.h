@@ -119,6 +119,9 @@ Nodo regla(double grosor, const QColor &color = QColor(Qt::black), double banda 
 // Free drawing: a strip `alto` high across the whole width; `pintar` gets the strip's rectangle
 // in points (dotted dividers, marks).
 Nodo lienzo(double alto, std::function<void(QPainter &, const QRectF &)> pintar);
+// A dotted divider: a strip 1 pt high across the whole width with dashes 1.4 pt wide, one every
+// 3 pt or so (at most 200), spread evenly.
+Nodo divisorPunteado(const QColor &color);
 // A raster image drawn in a box of ancho × alto, centred and scaled to fit whole ("contain").
 // A box wider than the width given shrinks, proportions kept. A null image draws nothing.
 Nodo imagen(const QImage &imagen, double ancho, double alto);

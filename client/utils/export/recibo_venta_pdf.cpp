@@ -47,18 +47,6 @@ Nodo lineaTotal(const QString &etiqueta, const QString &valor)
     return fila({expandido(texto(etiqueta, gris(7.5))), espacio(6), texto(valor, negro(7.5), Alineacion::derecha)});
 }
 
-Nodo divisorPunteado()
-{
-    return lienzo(1, [](QPainter &p, const QRectF &r) {
-        const int n = std::clamp(int(r.width() / 3), 0, 200);
-        if (n <= 0)
-            return;
-        const double paso = r.width() / n;
-        for (int i = 0; i < n; ++i)
-            p.fillRect(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1), kGris);
-    });
-}
-
 Nodo divisor() { return regla(0.8, Qt::black, 8); }
 
 // ---- blocks -------------------------------------------------------------------------------------
@@ -137,11 +125,6 @@ Nodo tablaItems(const DocumentoVenta &v, const DesgloseRecibo &d)
     return columna(h);
 }
 
-QString numeroPlano(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 Nodo totales(const DesgloseRecibo &d)
 {
     QList<Nodo> h{lineaTotal(QStringLiteral("Subtotal"), dinero(d.subtotal))};
@@ -151,7 +134,7 @@ Nodo totales(const DesgloseRecibo &d)
         h << lineaTotal(QStringLiteral("Impuesto al consumo") + d.etiquetaInc, dinero(d.inc));
     if (d.retencion > Dinero())
         h << lineaTotal(QStringLiteral("Retención") +
-                            (d.porcentajeRetencion ? QStringLiteral(" (") + numeroPlano(*d.porcentajeRetencion) + QStringLiteral("%)") : QString()),
+                            (d.porcentajeRetencion ? QStringLiteral(" (") + moneda::formatearNumero(*d.porcentajeRetencion, 0, 3) + QStringLiteral("%)") : QString()),
                         QStringLiteral("- ") + dinero(d.retencion));
     // The customer's other two withholdings: without them the rows would not add up to the total.
     if (d.reteiva > Dinero())
@@ -217,7 +200,7 @@ Nodo bloqueDian(const DocumentoVenta &v)
 Nodo pie(const QJsonObject &sesion)
 {
     const QString legal = sesion.value(QStringLiteral("ajustes_operativos")).toObject().value(QStringLiteral("doc_pie_legal")).toString().trimmed();
-    return columna({divisorPunteado(), espacio(6),
+    return columna({divisorPunteado(kGris), espacio(6),
                     texto(QStringLiteral("¡GRACIAS POR SU COMPRA!"), negro(9, true), Alineacion::centro),
                     legal.isEmpty() ? Nodo() : columna({espacio(3), texto(legal, negro(6.5), Alineacion::centro)}),
                     espacio(3),
@@ -280,10 +263,7 @@ QString DesgloseRecibo::etiquetaTarifa(const QList<double> &tasas)
     const double t = tasas.first();
     if (!std::all_of(tasas.begin(), tasas.end(), [t](double x) { return x == t; }) || !(t > 0))
         return {};
-    const double pct = t * 100;
-    const double redondo = std::round(pct);
-    const QString texto = std::abs(pct - redondo) < 1e-9 ? QString::number(qint64(redondo)) : QString::number(pct, 'f', 1);
-    return QStringLiteral(" (") + texto + QStringLiteral("%)");
+    return QStringLiteral(" (") + moneda::formatearNumero(t * 100, 0, 1) + QStringLiteral("%)");
 }
 
 // ---- the document -------------------------------------------------------------------------------
@@ -300,7 +280,7 @@ pdf::Documento ReciboVentaPdf::documento(const QJsonObject &ventaJson, const QJs
         espacio(6),
         infoVenta(venta),
         espacio(5),
-        divisorPunteado(),
+        divisorPunteado(kGris),
         espacio(2),
         tablaItems(venta, d),
         espacio(2),

@@ -86,9 +86,9 @@ bool tieneRetencionesNuevas(const DocumentoVenta &v)
 QString etiquetaRetencion(const DocumentoVenta &v)
 {
     QString e = tieneRetencionesNuevas(v) ? QStringLiteral("Retención en la fuente") : QStringLiteral("Retención");
-    const QJsonValue tarifa = v.json.value(QStringLiteral("tarifa_retencion"));
-    if (v.conceptoRetencion() && v.tarifaRetencion())
-        e += QStringLiteral(" (") + (tarifa.isString() ? tarifa.toString().trimmed() : tarifa.toVariant().toString()) + QStringLiteral("%)");
+    // The rate as es-CO writes it: "2,5%", never "2.5%".
+    if (const std::optional<double> tarifa = v.tarifaRetencion(); v.conceptoRetencion() && tarifa)
+        e += QStringLiteral(" (") + moneda::formatearNumero(*tarifa, 0, 3) + QStringLiteral("%)");
     return e;
 }
 
