@@ -132,6 +132,8 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
 BaseDatos::~BaseDatos()
 {
     sentencias_.clear();
+    for (auto &c : controles_)
+        c.reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nombre_);
@@ -139,6 +141,9 @@ BaseDatos::~BaseDatos()
 
 QString BaseDatos::adaptar(const QString &sql) const
 {
+    // Most statements have no marks: nothing to look for.
+    if (!sql.contains(QLatin1String("{{")))
+        return sql;
     QString s = sql;
     const bool pg = motor_ == Motor::PostgreSQL;
     s.replace(QStringLiteral("{{PK}}"), pg ? QStringLiteral("BIGSERIAL PRIMARY KEY")
@@ -512,13 +517,7 @@ void BaseDatos::comenzar(bool escritura)
 {
     if (enTransaccion_)
         return;
-    bool ok;
-    if (motor_ == Motor::SQLite) {
-        QSqlQuery q(db_);
-        ok = q.exec(escritura ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    } else {
-        ok = db_.transaction();
-    }
+    const bool ok = motor_ == Motor::SQLite ? control(escritura ? kBeginImmediate : kBegin) : db_.transaction();
     if (!ok)
         throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
     enTransaccion_ = true;
@@ -529,8 +528,8 @@ void BaseDatos::confirmar()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
-    if (!db_.commit()) {
-        db_.rollback();
+    if (!(motor_ == Motor::SQLite ? control(kCommit) : db_.commit())) {
+        motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
         throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
     }
 }
@@ -540,5 +539,20 @@ void BaseDatos::revertir()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
-    db_.rollback();
+    motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
+}
+
+bool BaseDatos::control(Control c)
+{
+    static const QString kTexto[kControles] = {QStringLiteral("BEGIN"), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
+                                               QStringLiteral("ROLLBACK")};
+    std::optional<QSqlQuery> &q = controles_[c];
+    if (!q) {
+        q.emplace(db_);
+        if (!q->prepare(kTexto[c])) {
+            q.reset();
+            return false;
+        }
+    }
+    return q->exec();
 }

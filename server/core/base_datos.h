@@ -143,6 +143,11 @@ private:
     const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
     QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
+    // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them).
+    enum Control { kBegin, kBeginImmediate, kCommit, kRollback, kControles };
+    bool control(Control c);
+    std::optional<QSqlQuery> controles_[kControles];
+
     Motor motor_ = Motor::SQLite;
     bool soloLectura_ = false;
     bool compartible_ = true;

@@ -342,6 +342,10 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
         salida += cuerpo;
     entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : frente_->limites().plazoCuerpoMs);
     socket_->write(salida);
+    // Out now, in one write, instead of on the event loop's next turn (when the socket reports it
+    // can take bytes): one wake-up less per answer. What the kernel does not take yet goes later
+    // as before; bytesWritten (escrito) may run from here.
+    socket_->flush();
 }
 
 void ConexionHttp::errorYCerrar(int status, const QString &mensaje)

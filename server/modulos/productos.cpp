@@ -322,14 +322,15 @@ Respuesta porCodigoBarras(Contexto &c)
         QStringLiteral("p.codigo_clave = :k"),
         QStringLiteral("p.referencia_clave = :k AND p.referencia_clave <> ''"),
     };
+    const ParametrosLista p{{QStringLiteral(":n"), n}, {QStringLiteral(":c"), codigo}, {QStringLiteral(":k"), claves::deTexto(codigo)}};
     for (const QString &cond : consultas) {
-        const auto f = c.db.fila(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, cond),
-                                 {{":n", n}, {":c", codigo}, {":k", claves::deTexto(codigo)}});
-        if (!f)
+        // The record straight from the row (as the lists build theirs).
+        const QJsonArray f = fichas(c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, cond), p);
+        if (f.isEmpty())
             continue;
-        if (f->value(QStringLiteral("activo")).toInteger() == 0)
-            err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(f->value(QStringLiteral("nombre")).toString()));
-        QJsonObject producto = aFicha(*f);
+        QJsonObject producto = f.first().toObject();
+        if (!producto.value(QStringLiteral("activo")).toBool())
+            err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(producto.value(QStringLiteral("nombre")).toString()));
         producto.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
         return Respuesta::ok(producto);
     }
