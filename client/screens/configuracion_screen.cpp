@@ -47,40 +47,13 @@
 #include "widgets/dialogos/documento_legal_modal.h"
 #include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/dialogos/negocio_modal.h"
+#include "widgets/shared/cuadro_icono.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/dialogos/sedes_modal.h"
 #include "widgets/dialogos/tarifas_ica_modal.h"
 
 namespace {
 
-// An icon in a rounded square tinted with its colour at 12 %.
-class CuadroIcono : public QWidget {
-public:
-    CuadroIcono(const QString &icono, qreal tamIcono, int lado, RolColor rol, qreal radio, QWidget *padre)
-        : QWidget(padre), rol_(rol), radio_(radio)
-    {
-        setFixedSize(lado, lado);
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        icono_ = new AppIconView(icono, tamIcono, rol, this);
-        l->addWidget(icono_, 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(conOpacidad(OrvaneColors::c().*rol_, 0.12));
-        p.drawRoundedRect(QRectF(rect()), radio_, radio_);
-    }
-
-private:
-    RolColor rol_;
-    qreal radio_;
-    AppIconView *icono_;
-};
 const QString kVersion = QStringLiteral("1.2.6");
 
 QLabel *etiqueta(const QString &t, qreal tam, int peso, RolColor rol, QWidget *padre)
