@@ -1,5 +1,60 @@
 #include "screens/areas.h"
 
+#include "screens/ajuste_inventario_screen.h"
+#include "screens/caja_movimientos_screen.h"
+#include "screens/clientes_screen.h"
+#include "screens/configuracion_screen.h"
+#include "screens/cuentas_por_cobrar_screen.h"
+#include "screens/empleados_screen.h"
+#include "screens/historial_ventas_screen.h"
+#include "screens/inventario_screen.h"
+#include "screens/notas_screen.h"
+#include "screens/productos_screen.h"
+#include "screens/reportes_screen.h"
+#include "screens/roles_screen.h"
+#include "screens/usuarios_screen.h"
+#include "screens/ventas_screen.h"
+#include "widgets/seccion_host.h"
+
+void areas::catalogo(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
+}
+
+void areas::ventas(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("CLIENTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ClientesScreen(a); });
+    r.registrar(QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CajaMovimientosScreen(a); });
+    r.registrar(QStringLiteral("VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new VentasScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialVentasScreen(a); });
+    r.registrar(QStringLiteral("NOTAS_CREDITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasCreditoScreen(a); });
+    r.registrar(QStringLiteral("NOTAS_DEBITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasDebitoScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
+}
+
+void areas::inventario(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new InventarioScreen(a); });
+    r.registrar(QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AjusteInventarioScreen(a); });
+}
+
+void areas::personal(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new EmpleadosScreen(a); });
+    r.registrar(QStringLiteral("USUARIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new UsuariosScreen(a); });
+    r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
+}
+
+void areas::reportes(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("REPORTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ReportesScreen(a); });
+}
+
+void areas::configuracion(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);

@@ -1,11 +1,4 @@
 #include "screens/clientes_screen.h"
-#include "screens/areas.h"
-#include "screens/caja_movimientos_screen.h"
-#include "screens/cuentas_por_cobrar_screen.h"
-#include "screens/historial_ventas_screen.h"
-#include "screens/notas_screen.h"
-#include "screens/ventas_screen.h"
-#include "widgets/seccion_host.h"
 
 #include "models/ficha_cliente.h"
 #include "providers/ambito_raiz.h"
@@ -184,15 +177,4 @@ AccionesFila ClientesScreen::acciones(const QJsonObject &o)
                   true, debe ? QStringLiteral("Tiene deuda") : QString());
     }
     return a;
-}
-
-void areas::ventas(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("CLIENTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ClientesScreen(a); });
-    r.registrar(QStringLiteral("MOVIMIENTOS_CAJA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CajaMovimientosScreen(a); });
-    r.registrar(QStringLiteral("VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new VentasScreen(a); });
-    r.registrar(QStringLiteral("HISTORIAL_VENTAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialVentasScreen(a); });
-    r.registrar(QStringLiteral("NOTAS_CREDITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasCreditoScreen(a); });
-    r.registrar(QStringLiteral("NOTAS_DEBITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasDebitoScreen(a); });
-    r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
 }

@@ -1,6 +1,4 @@
 #include "screens/configuracion_screen.h"
-#include "screens/areas.h"
-#include "widgets/seccion_host.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -828,9 +826,4 @@ void ConfiguracionScreen::acercaDe()
     auto *cerrar = AppButton::primary(QStringLiteral("Cerrar"), {.onPressed = [cuerpo] { AppModal::cerrar(cuerpo); }});
     abrirModal(this, QStringLiteral("Acerca de Orvane VEL"), cuerpo,
                {.actions = {cerrar}, .subtitle = QStringLiteral("Versión ") + kVersion, .width = 440});
-}
-
-void areas::configuracion(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }

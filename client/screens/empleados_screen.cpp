@@ -1,7 +1,4 @@
 #include "screens/empleados_screen.h"
-#include "screens/areas.h"
-#include "screens/roles_screen.h"
-#include "widgets/seccion_host.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -215,11 +212,4 @@ QCoro::Task<> EmpleadosScreen::crearAcceso(QJsonObject empleado)
         if (yo)
             yo->recargar();
     }, yo->ambito_, roles, std::nullopt, empleado);
-}
-
-void areas::personal(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new EmpleadosScreen(a); });
-    r.registrar(QStringLiteral("USUARIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new UsuariosScreen(a); });
-    r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
 }

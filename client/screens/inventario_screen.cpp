@@ -1,7 +1,4 @@
 #include "screens/inventario_screen.h"
-#include "screens/areas.h"
-#include "screens/ajuste_inventario_screen.h"
-#include "widgets/seccion_host.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -707,10 +704,4 @@ void TrasladoStockForm::actualizarDestinos()
     }
     cDestino_->setOptions(opciones);
     cDestino_->setValue(destino_ ? QVariant(*destino_) : QVariant());
-}
-
-void areas::inventario(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new InventarioScreen(a); });
-    r.registrar(QStringLiteral("AJUSTE_INVENTARIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AjusteInventarioScreen(a); });
 }

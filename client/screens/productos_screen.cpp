@@ -1,6 +1,4 @@
 #include "screens/productos_screen.h"
-#include "screens/areas.h"
-#include "widgets/seccion_host.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -191,9 +189,4 @@ void ProductosContent::abrirFormulario(std::optional<QJsonObject> producto)
         OrvaneToast::success(yo, nuevo ? QStringLiteral("Producto registrado") : QStringLiteral("Producto actualizado"));
         yo->recargar();
     }, ambito_, std::move(producto));
-}
-
-void areas::catalogo(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
 }

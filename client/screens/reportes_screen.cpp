@@ -3,10 +3,8 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
-#include "screens/areas.h"
 #include "theme/app_theme.h"
 #include "widgets/caja/caja_panel.h"
-#include "widgets/seccion_host.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/lienzo_desplazable.h"
 
@@ -46,9 +44,4 @@ QCoro::Task<> ReportesScreen::cargar()
         co_await ambito_.caja().cargar(*id);
     if (yo)
         emit yo->cargado();
-}
-
-void areas::reportes(RegistroSecciones &r)
-{
-    r.registrar(QStringLiteral("REPORTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ReportesScreen(a); });
 }

@@ -3,7 +3,7 @@
 // of the program fills with its own sections (screens/areas.h); the shell only asks it. A code no
 // area registered (TARIFAS_ICA, a section still to come) shows the home panel.
 //
-// An area adds a screen in its own registration function:
+// An area adds a screen in its registration function (screens/areas.cpp):
 //
 //   void areas::inventario(RegistroSecciones &r)
 //   {
