@@ -1,30 +1,30 @@
 // The accounts and roles screens, the account dialog, the password reset and the role editor,
 // driven offscreen with real clicks and typing against the stand-in server running in this
 // process; the rules behind them (permission chips, badges, dates, list state) as tables.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "providers/rol_provider.h"
+#include "providers/sede_provider.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
+#include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/usuario_service.h"
-#include "utils/constantes.h"
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
-#include "services/api_client.h"
+#include "utils/constantes.h"
+#include "widgets/dialogos/rol_modal.h"
+#include "widgets/dialogos/sedes_modal.h"
+#include "widgets/dialogos/usuario_modal.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/resetear_password_dialog.h"
-#include "widgets/dialogos/rol_modal.h"
-#include "widgets/dialogos/sedes_modal.h"
-#include "providers/sede_provider.h"
-#include "widgets/dialogos/usuario_modal.h"
 
 #include <QClipboard>
 #include <QJsonArray>
@@ -105,11 +105,8 @@ QJsonObject permisos(std::initializer_list<std::pair<const char *, QStringList>>
 }
 }
 
-class TstAdministracionScreens : public QObject {
+class TstAdministracionScreens : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     template<class S>
     bool cargada(Pantalla<S> &p)
@@ -118,19 +115,7 @@ class TstAdministracionScreens : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("administracion"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("administracion")), qPrintable(fallo_)); }
 
     void init()
     {

@@ -2,7 +2,7 @@
 // stand-in server running in this process: loading the record and the settings, saving settings
 // through their dialogs (and the session record for negative stock), the business record, the
 // appearance preferences and the locked rows of a non-administrator; the row summaries as a table.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "providers/logo_negocio_provider.h"
 #include "providers/preferencias_provider.h"
@@ -14,12 +14,12 @@
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/logo_negocio.h"
-#include "widgets/shared/app_filter_dropdown.h"
-#include "widgets/shared/form_fields.h"
-#include "widgets/shared/app_switch.h"
-#include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/negocio_modal.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_switch.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -60,11 +60,8 @@ QString sufijo()
 }
 }
 
-class TstConfiguracionScreen : public QObject {
+class TstConfiguracionScreen : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     QJsonObject configEnServidor(const NegocioPrueba &n)
     {
@@ -72,19 +69,7 @@ class TstConfiguracionScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("configuracion"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("configuracion")), qPrintable(fallo_)); }
 
     void init()
     {

@@ -1,16 +1,16 @@
 // The accounting accounts dialog: the concepts it lists for each answer shape, the save body,
 // and a save and a refusal driven with real typing and clicks against the stand-in server
 // running in this process.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "widgets/dialogos/cuentas_contables_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/dialogos/cuentas_contables_modal.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -24,30 +24,15 @@ QString campo(QWidget *raiz, const QString &nombre)
 }
 }
 
-class TstCuentasContables : public QObject {
+class TstCuentasContables : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("cuentascontables"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cuentascontables")), qPrintable(fallo_)); }
 
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void conceptos_data()
     {

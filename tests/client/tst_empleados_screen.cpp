@@ -1,6 +1,6 @@
 // The employees screen and the employee form, driven offscreen with real clicks and typing
 // against the stand-in server running in this process; the list state and the query as tables.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "providers/sede_provider.h"
 #include "screens/empleados_screen.h"
@@ -9,15 +9,15 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "widgets/dialogos/empleado_modal.h"
+#include "widgets/dialogos/usuario_modal.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/dialogos/empleado_modal.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/ubicacion_fields.h"
-#include "widgets/dialogos/usuario_modal.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -56,11 +56,8 @@ QJsonObject cuerpoMinimo(qint64 idNegocio, const QString &nombres, const QString
 }
 }
 
-class TstEmpleadosScreen : public QObject {
+class TstEmpleadosScreen : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     qint64 crear(const NegocioPrueba &n, const QJsonObject &b)
     {
@@ -78,19 +75,7 @@ class TstEmpleadosScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("empleados"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("empleados")), qPrintable(fallo_)); }
 
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
 

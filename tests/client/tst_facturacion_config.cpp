@@ -4,7 +4,7 @@
 // invoicing switched on, and on reopening no secret anywhere; a failed read of the settings shows
 // the error and "Reintentar" and writes nothing. The range rules, the service's results and the
 // resolution dialog's checks as tables.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "models/config_facturacion.h"
@@ -14,13 +14,13 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
-#include "widgets/shared/app_aviso.h"
-#include "widgets/shared/app_switch.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/facturacion_config_modal.h"
+#include "widgets/dialogos/resolucion_dian_modal.h"
+#include "widgets/shared/app_aviso.h"
+#include "widgets/shared/app_switch.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/lista_opciones.h"
-#include "widgets/dialogos/resolucion_dian_modal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,11 +149,8 @@ QStringList textosVisibles(QWidget *raiz)
 }
 }
 
-class TstFacturacionConfig : public QObject {
+class TstFacturacionConfig : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     QJsonObject configEnServidor(const NegocioPrueba &n)
     {
@@ -161,23 +158,11 @@ class TstFacturacionConfig : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("facturacioncfg"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("facturacioncfg")), qPrintable(fallo_)); }
 
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void rangoAplica_data()
     {

@@ -3,8 +3,8 @@
 // logo holder with its bounded wait, the logo dialog driven offscreen against the stand-in server
 // (choose, refuse, remove, save), and a saved logo that then appears on a printed report.
 #include "apoyo_documentos.h"
-#include "apoyo_pantallas.h"
 #include "apoyo_reportes.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "providers/logo_negocio_provider.h"
@@ -15,8 +15,8 @@
 #include "utils/constantes.h"
 #include "utils/export/reporte_pdf.h"
 #include "utils/logo_negocio.h"
-#include "widgets/shared/app_aviso.h"
 #include "widgets/dialogos/config_negocio_modal.h"
+#include "widgets/shared/app_aviso.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -120,11 +120,9 @@ public:
 };
 }
 
-class TstLogoNegocio : public QObject {
+class TstLogoNegocio : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     QTemporaryDir dir_;
 
     QString archivo(const QString &nombre, const QByteArray &bytes)
@@ -141,25 +139,13 @@ class TstLogoNegocio : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("logonegocio"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("logonegocio")), qPrintable(fallo_)); }
 
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
 
     void cleanup() { logo_negocio::fijarSelectorDePrueba({}); }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void recorte_data()
     {

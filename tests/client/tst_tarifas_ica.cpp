@@ -1,7 +1,7 @@
 // The ICA tariffs dialog, its editor and the municipality search field, driven offscreen with
 // real clicks and typing against the stand-in server running in this process; the search path
 // and the editor's checks as tables.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "services/api_client.h"
@@ -11,11 +11,11 @@
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/reloj.h"
+#include "widgets/dialogos/municipio_search_field.h"
+#include "widgets/dialogos/tarifas_ica_modal.h"
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/dialogos/municipio_search_field.h"
-#include "widgets/dialogos/tarifas_ica_modal.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -134,11 +134,8 @@ QString detalle(QWidget *fila)
 }
 }
 
-class TstTarifasIca : public QObject {
+class TstTarifasIca : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     QJsonArray tarifasEnServidor(const NegocioPrueba &n)
     {
@@ -146,23 +143,11 @@ class TstTarifasIca : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("tarifasica"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("tarifasica")), qPrintable(fallo_)); }
 
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void rutaMunicipios_data()
     {
