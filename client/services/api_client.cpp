@@ -251,10 +251,9 @@ QCoro::Task<RespuestaApi> ApiClient::enviarDirecto(QByteArray metodo, QString ru
 // Requests with the session
 
 namespace {
-QCoro::Task<RespuestaApi> enviarConToken(QByteArray metodo, QString ruta, QByteArray cuerpo,
-                                         std::chrono::milliseconds espera, QString clave)
+QCoro::Task<RespuestaApi> enviarConToken(std::optional<QString> token, QByteArray metodo, QString ruta,
+                                         QByteArray cuerpo, std::chrono::milliseconds espera, QString clave)
 {
-    const std::optional<QString> token = co_await TokenService::getToken();
     QNetworkRequest req{QUrl(ApiClient::url(ruta))};
     req.setRawHeader("Content-Type", "application/json");
     if (token)
@@ -285,10 +284,15 @@ QCoro::Task<RespuestaApi> ApiClient::conRefresh(QByteArray metodo, QString ruta,
                                                 QString idempotencyKey)
 {
     try {
-        RespuestaApi r = co_await enviarConToken(metodo, ruta, cuerpo, espera, idempotencyKey);
+        const std::optional<QString> enviado = co_await TokenService::getToken();
+        RespuestaApi r = co_await enviarConToken(enviado, metodo, ruta, cuerpo, espera, idempotencyKey);
         if (r.status == 401) {
-            if (co_await tryRefresh())
-                r = co_await enviarConToken(metodo, ruta, cuerpo, espera, idempotencyKey);
+            // A refresh that finished while this request was out already replaced the token it
+            // carried: resend with the new one instead of rotating the pair a second time.
+            const std::optional<QString> actual = co_await TokenService::getToken();
+            if ((actual && actual != enviado) || co_await tryRefresh())
+                r = co_await enviarConToken(co_await TokenService::getToken(), metodo, ruta, cuerpo, espera,
+                                            idempotencyKey);
         }
         detectarPasswordPendiente(r);
         co_return r;
