@@ -10,6 +10,7 @@
 #include "core/listas.h"
 #include "core/modulos.h"
 #include "modulos/restaurante.h"
+#include "modulos/servicios.h"
 #include "modulos/ventas.h"
 
 #include <QJsonDocument>
@@ -233,7 +234,7 @@ std::optional<QJsonObject> tanda(BaseDatos &db, const QJsonObject &cuenta, int n
     const QJsonArray filas = db.filas(QStringLiteral(
         "SELECT l.cantidad, l.nombre_item, l.nota_libre, l.modificadores, l.enviado_cocina_en, e.id_estacion, e.nombre AS nombre_estacion, "
         "e.orden FROM cuenta_mesa_lineas l LEFT JOIN estaciones_cocina e ON e.id_estacion = l.id_estacion AND e.activa = 1 "
-        "WHERE l.id_cuenta_mesa = :c AND l.numero_tanda = :t ORDER BY CASE WHEN e.id_estacion IS NULL THEN 1 ELSE 0 END, e.orden, "
+        "AND e.id_negocio = l.id_negocio WHERE l.id_cuenta_mesa = :c AND l.numero_tanda = :t ORDER BY CASE WHEN e.id_estacion IS NULL THEN 1 ELSE 0 END, e.orden, "
         "e.id_estacion, l.id_detalle_cuenta_mesa"),
         {{":c", id}, {":t", numero}});
     if (filas.isEmpty())
@@ -1115,16 +1116,49 @@ Respuesta eliminarEstacion(Contexto &c)
 }
 
 namespace restaurante {
-std::optional<qint64> estacionDeServicio(BaseDatos &, qint64)
+std::optional<qint64> estacionDeServicio(BaseDatos &db, qint64 idServicio)
 {
-    return std::nullopt;
+    // Only a station of the dish's own business counts.
+    const QVariant v = db.valor(QStringLiteral("SELECT e.id_estacion FROM servicios s JOIN estaciones_cocina e ON e.id_estacion = s.id_estacion "
+                                               "AND e.id_negocio = s.id_negocio WHERE s.id_servicio = :s"),
+                                {{":s", idServicio}});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
 }
 
-Eleccion elegirModificadores(Contexto &, qint64, const QList<qint64> &ids, const QString &plato)
+Eleccion elegirModificadores(Contexto &c, qint64 idServicio, const QList<qint64> &ids, const QString &plato)
 {
-    if (!ids.isEmpty())
-        err::noProcesable(s("«%1» no tiene esos modificadores").arg(plato));
-    return {};
+    Eleccion e;
+    const QJsonArray grupos = servicios::grupos(c.db, idServicio, false);
+    QSet<qint64> usados;
+    for (const QJsonValue &gv : grupos) {
+        const QJsonObject g = gv.toObject();
+        int elegidas = 0;
+        for (const QJsonValue &ov : g.value(QStringLiteral("opciones")).toArray()) {
+            const QJsonObject o = ov.toObject();
+            const qint64 id = o.value(QStringLiteral("id_modificador")).toInteger();
+            if (!ids.contains(id) || usados.contains(id))
+                continue;
+            usados.insert(id);
+            ++elegidas;
+            const Dinero delta = Dinero::desdeJson(o.value(QStringLiteral("delta_precio"))).value_or(Dinero());
+            e.delta += delta;
+            e.modificadores.append(QJsonObject{{QStringLiteral("id_modificador"), id},
+                                               {QStringLiteral("nombre"), o.value(QStringLiteral("nombre"))},
+                                               {QStringLiteral("delta_precio"), delta.aJson()}});
+        }
+        const QString nombre = g.value(QStringLiteral("nombre")).toString();
+        const qint64 minimo = g.value(QStringLiteral("min_selecciones")).toInteger();
+        const bool requerido = g.value(QStringLiteral("obligatorio")).toBool() || minimo >= 1;
+        if (requerido && elegidas < std::max<qint64>(1, minimo))
+            err::noProcesable(s("«%1»: falta elegir %2").arg(plato, nombre));
+        const QJsonValue maximo = g.value(QStringLiteral("max_selecciones"));
+        if (!maximo.isNull() && !maximo.isUndefined() && elegidas > maximo.toInteger())
+            err::noProcesable(s("«%1»: en %2 se eligen máximo %3").arg(plato, nombre).arg(maximo.toInteger()));
+    }
+    for (qint64 id : ids)
+        if (!usados.contains(id))
+            err::noProcesable(s("«%1» no tiene la opción %2, o ya no está disponible").arg(plato).arg(id));
+    return e;
 }
 }
 

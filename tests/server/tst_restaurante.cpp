@@ -1,9 +1,14 @@
 // The restaurant over HTTP: floor, accounts, rounds, kitchen board, line states, account
 // operations and the charge into a sale, on both engines.
+#include "servicios_prueba.h"
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
 
 #include <QJsonArray>
+
+namespace {
+QString s(const char *t) { return QString::fromUtf8(t); }
+}
 
 class PruebaRestaurante : public SuiteServidor {
     Q_OBJECT
@@ -354,6 +359,56 @@ private slots:
         for (const QJsonValue &e : catalogo)
             marcados += e.toObject().value(QStringLiteral("es_cargo_envio")).toBool() ? 1 : 0;
         QCOMPARE(marcados, 1);
+    }
+
+    // A dish's modifiers are checked against its groups and priced in; its round goes to its station.
+    void modificadoresYEstacion()
+    {
+        const qint64 plato = crearServicio(*http_, a_, cuerpoServicio(QStringLiteral("Churrasco"), 42000, {{QStringLiteral("id_estacion"), estacionParrilla_}}));
+        QVERIFY(plato > 0);
+        const auto grupo = [&](const QString &nombre, int minimo, const QJsonValue &maximo, bool obligatorio) {
+            return http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(plato),
+                               {{QStringLiteral("nombre"), nombre}, {QStringLiteral("min_selecciones"), minimo},
+                                {QStringLiteral("max_selecciones"), maximo}, {QStringLiteral("obligatorio"), obligatorio}},
+                               a_.access)
+                .json.value(QStringLiteral("id_modificador_grupo")).toInteger();
+        };
+        const auto opcion = [&](qint64 g, const QString &nombre, double delta) {
+            return http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(g),
+                               {{QStringLiteral("nombre"), nombre}, {QStringLiteral("delta_precio"), delta}}, a_.access)
+                .json.value(QStringLiteral("id_modificador")).toInteger();
+        };
+        const qint64 termino = grupo(s("Término"), 1, 1, true), extras = grupo(QStringLiteral("Extras"), 0, 2, false);
+        const qint64 medio = opcion(termino, QStringLiteral("Medio"), 0);
+        const qint64 queso = opcion(extras, QStringLiteral("Queso"), 3000), tocineta = opcion(extras, QStringLiteral("Tocineta"), 4000),
+                     huevo = opcion(extras, QStringLiteral("Huevo"), 2500);
+        const qint64 cuenta = abrirMesa(crearMesa());
+        const auto conMods = [&](const QList<qint64> &ids) {
+            QJsonObject o = item(plato, 1);
+            o.insert(QStringLiteral("modificadores"), arreglo(ids));
+            return agregar(cuenta, {o});
+        };
+        QCOMPARE(conMods({queso}).status, 422);                        // the doneness is required
+        QCOMPARE(conMods({medio, queso, tocineta, huevo}).status, 422); // three extras, two at most
+        QCOMPARE(conMods({medio, 999999}).status, 422);                 // not an option of this dish
+        QCOMPARE(conMods({medio, queso}).status, 201);
+        const QJsonObject l = leer(cuenta).value(QStringLiteral("lineas")).toArray().at(0).toObject();
+        QCOMPARE(l.value(QStringLiteral("precio_unitario")).toDouble(), 45000.0);
+        QCOMPARE(l.value(QStringLiteral("modificadores")).toArray().size(), 2);
+        QCOMPARE(l.value(QStringLiteral("modificadores")).toArray().at(1).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Queso"));
+
+        const RespuestaHttp r = enviar(cuenta, {l.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()});
+        QCOMPARE(r.status, 200);
+        const QJsonObject g = r.json.value(QStringLiteral("tanda")).toObject().value(QStringLiteral("por_estacion")).toArray().at(0).toObject();
+        QCOMPARE(g.value(QStringLiteral("nombre_estacion")).toString(), QStringLiteral("Parrilla"));
+        QCOMPARE(g.value(QStringLiteral("lineas")).toArray().at(0).toObject().value(QStringLiteral("modificadores")).toArray(),
+                 QJsonArray({QStringLiteral("Medio"), QStringLiteral("Queso")}));
+        // On the board the line sits in the Parrilla column.
+        bool enParrilla = false;
+        for (const QJsonValue &e : http_->get(QStringLiteral("/api/salon/%1/cocina").arg(a_.idNegocio), a_.access).json.value(QStringLiteral("estaciones")).toArray())
+            if (e.toObject().value(QStringLiteral("nombre_estacion")).toString() == QStringLiteral("Parrilla"))
+                enParrilla = e.toObject().value(QStringLiteral("lineas")).toArray().size() == 1;
+        QVERIFY(enParrilla);
     }
 
     // Zones and tables are deleted softly; one with an open account names it.
