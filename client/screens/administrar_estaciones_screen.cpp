@@ -6,6 +6,7 @@
 #include "services/salon_service.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
@@ -96,7 +97,7 @@ void AdministrarEstacionesScreen::pintar()
             auto *card = new AppCard(QMargins(16, 10, 16, 10));
             card->setObjectName(QStringLiteral("estacion_%1").arg(e.value(QStringLiteral("id_estacion")).toInteger()));
             auto *h = new QHBoxLayout;
-            h->addWidget(AppType::etiqueta(u("🍳"), AppTextStyle::title, activa ? &OrvaneColors::accent : &OrvaneColors::text4));
+            h->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, activa ? &OrvaneColors::accent : &OrvaneColors::text4));
             h->addWidget(AppType::etiqueta(e.value(QStringLiteral("nombre")).toString(), AppTextStyle::title));
             if (!activa)
                 h->addWidget(new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error));

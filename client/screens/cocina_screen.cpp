@@ -11,6 +11,7 @@
 #include "utils/fechas.h"
 #include "utils/reloj.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QGuiApplication>
@@ -169,6 +170,7 @@ QWidget *CocinaScreen::columna(const QJsonObject &estacion, bool puedeEditar)
     auto *cab = new QHBoxLayout;
     auto *t = AppType::etiqueta(titulo, AppTextStyle::sectionTitle);
     t->setText(t->fontMetrics().elidedText(titulo, Qt::ElideRight, 240));
+    cab->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, &OrvaneColors::accent));
     cab->addWidget(t, 1);
     cab->addWidget(new AppStatusBadge(Insignia{QString::number(lineas.size()), &OrvaneColors::accent}));
     col->contenido()->addLayout(cab);
@@ -227,11 +229,14 @@ QWidget *CocinaScreen::tarjeta(const QJsonObject &linea, bool puedeEditar)
         col->addWidget(caja);
     }
     auto *pie = new QHBoxLayout;
-    pie->addWidget(AppType::etiqueta(u("⏱ ") + tiempoTranscurrido(linea.value(QStringLiteral("enviado_cocina_en")), reloj::ahora()),
+    pie->addWidget(new AppIconView(QStringLiteral("clock"), 14));
+    pie->addWidget(AppType::etiqueta(tiempoTranscurrido(linea.value(QStringLiteral("enviado_cocina_en")), reloj::ahora()),
                                      AppTextStyle::caption, &OrvaneColors::text2));
     pie->addStretch();
-    if (lista)
-        pie->addWidget(AppType::etiqueta(u("✓ Lista"), AppTextStyle::label, &OrvaneColors::success));
+    if (lista) {
+        pie->addWidget(new AppIconView(QStringLiteral("check-circle"), 14, &OrvaneColors::success));
+        pie->addWidget(AppType::etiqueta(QStringLiteral("Lista"), AppTextStyle::label, &OrvaneColors::success));
+    }
     col->addLayout(pie);
     if (lista && puedeEditar) {
         auto *devolver = new OrvanePressable;

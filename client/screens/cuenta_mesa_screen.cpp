@@ -20,6 +20,7 @@
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_text_field.h"
@@ -802,11 +803,10 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
                 auto *fila = new OrvanePressable;
                 fila->setObjectName(QStringLiteral("carta_") + it.clave());
                 fila->setPadding(QMargins(8, 6, 8, 6));
-                auto *ic = etiqueta(it.esServicio() ? u("🍽") : u("📦"), AppTextStyle::body);
-                fila->contenido()->addWidget(ic);
+                fila->contenido()->addWidget(new AppIconView(it.esServicio() ? QStringLiteral("fork-knife") : QStringLiteral("package"), 16));
                 fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
                 fila->contenido()->addWidget(etiqueta(dinero(it.precioVenta()), AppTextStyle::body, &OrvaneColors::text2));
-                fila->contenido()->addWidget(etiqueta(QStringLiteral("+"), AppTextStyle::title, &OrvaneColors::accent));
+                fila->contenido()->addWidget(new AppIconView(QStringLiteral("plus-circle"), 16, &OrvaneColors::accent));
                 fila->setOnTap([=] { agregarAlBorrador(it); });
                 col->addWidget(fila);
             }
@@ -914,7 +914,7 @@ QCoro::Task<> CuentaMesaScreen::anularLinea(QJsonObject linea)
     QPointer<CuentaMesaScreen> yo(this);
     auto *cuerpo = cuerpoTexto({});
     if (ce::yaFueACocina(ce::de(linea.value(QStringLiteral("estado_linea"))))) {
-        auto *aviso = etiqueta(u("⚠ Este plato ya salió hacia la cocina: anularlo es MERMA, el insumo ya se gastó."), AppTextStyle::caption,
+        auto *aviso = etiqueta(u("Este plato ya salió hacia la cocina: anularlo es MERMA, el insumo ya se gastó."), AppTextStyle::caption,
                                &OrvaneColors::warning);
         aviso->setWordWrap(true);
         cuerpo->layout()->addWidget(aviso);

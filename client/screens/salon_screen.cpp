@@ -146,13 +146,13 @@ SalonScreen::Conteo SalonScreen::contar(const QJsonArray &zonas)
 
 QJsonValue SalonScreen::primeraApertura(const QJsonArray &cuentas)
 {
-    QJsonValue primera;
+    std::optional<QJsonValue> primera;
     for (const QJsonValue &c : cuentas) {
         const QJsonValue a = c.toObject().value(QStringLiteral("abierta_en"));
-        if (primera.isUndefined() || a.toString() < primera.toString())
+        if (!primera || a.toString() < primera->toString())
             primera = a;
     }
-    return primera;
+    return primera.value_or(QJsonValue());
 }
 
 void SalonScreen::actualizarTodo()

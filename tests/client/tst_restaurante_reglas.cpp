@@ -3,6 +3,7 @@
 #include "models/cocina_estados.h"
 #include "screens/cocina_screen.h"
 #include "screens/cuenta_mesa_screen.h"
+#include "screens/salon_screen.h"
 #include "services/salon_service.h"
 #include "utils/export/comanda_pdf.h"
 
@@ -266,6 +267,19 @@ private slots:
         QFETCH(QString, texto);
         const QDateTime ahora(QDate(2026, 12, 14), QTime(20, 0));
         QCOMPARE(CocinaScreen::tiempoTranscurrido(QJsonValue(ahora.addSecs(-segundos).toString(Qt::ISODate)), ahora), texto);
+    }
+
+    // A split table shows its earliest account; the floor counts tables whatever the filter.
+    void planoDelSalon()
+    {
+        const QJsonArray cuentas = QJsonDocument::fromJson(R"([{"abierta_en":"2026-12-14T19:05:00"},{"abierta_en":"2026-12-14T18:40:00"}])").array();
+        QCOMPARE(SalonScreen::primeraApertura(cuentas).toString(), QStringLiteral("2026-12-14T18:40:00"));
+        QVERIFY(SalonScreen::primeraApertura({}).isNull());
+        const QJsonArray zonas = QJsonDocument::fromJson(R"([{"mesas":[{"cuentas_abiertas":[{}]},{"cuentas_abiertas":[]},{}]},{"mesas":[{"cuentas_abiertas":[{},{}]}]}])").array();
+        const SalonScreen::Conteo c = SalonScreen::contar(zonas);
+        QCOMPARE(c.mesas, 4);
+        QCOMPARE(c.ocupadas, 2);
+        QCOMPARE(c.libres(), 2);
     }
 
     void etiquetasDelTablero()
