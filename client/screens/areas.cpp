@@ -15,6 +15,7 @@
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/salon_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
@@ -22,6 +23,7 @@
 void areas::catalogo(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
+    r.registrar(QStringLiteral("SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ServiciosContent(a); });
 }
 
 void areas::ventas(RegistroSecciones &r)

@@ -48,11 +48,6 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 QLabel *etiqueta(const QString &t, AppTextStyle e, RolColor rol = nullptr) { return AppType::etiqueta(t, e, rol); }
 double redondear2(double v) { return QString::number(v, 'f', 2).toDouble(); }
 
-// The modifier groups of a dish ({grupos}); nothing when they cannot be read.
-QCoro::Task<std::optional<QJsonObject>> gruposDelPlato(qint64)
-{
-    co_return std::nullopt;
-}
 
 QString estadoDe(const QJsonObject &linea)
 {
@@ -762,7 +757,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
             co_return;
         }
         b->id = item.idServicio().value_or(0);
-        const std::optional<QJsonObject> r = co_await gruposDelPlato(b->id);
+        const std::optional<QJsonObject> r = co_await ServicioService::fetchModificadores(b->id);
         if (!dialogo || !yo)
             co_return;
         const QJsonArray grupos = r ? r->value(QStringLiteral("grupos")).toArray() : QJsonArray();
