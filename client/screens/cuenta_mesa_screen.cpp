@@ -116,6 +116,48 @@ QWidget *listaMarcable(const QList<QPair<qint64, QPair<QString, QString>>> &entr
     return scroll;
 }
 
+// One pick of the round being added, and the round itself while its dialog is open.
+struct Borrador {
+    QString tipo;
+    qint64 id = 0;
+    QString nombre;
+    QList<qint64> mods;
+    QString resumen;
+    AppTextField *cantidad = nullptr;
+    AppTextField *nota = nullptr;
+};
+struct Tanda {
+    QList<std::shared_ptr<Borrador>> items;
+    std::function<void()> pintar;
+    QPointer<QWidget> dialogo;
+};
+
+// A pick from the menu: a product at once; a dish after its modifiers, when it has groups. Its
+// state comes as arguments, so it outlives the row that was tapped.
+QCoro::Task<> agregarAlBorrador(QPointer<CuentaMesaScreen> yo, std::shared_ptr<Tanda> tanda, ItemCatalogo item)
+{
+    auto b = std::make_shared<Borrador>();
+    b->tipo = item.tipoItem();
+    b->nombre = item.nombre();
+    b->id = (item.esServicio() ? item.idServicio() : item.idProducto()).value_or(0);
+    if (item.esServicio()) {
+        const std::optional<QJsonObject> r = co_await ServicioService::fetchModificadores(b->id);
+        if (!tanda->dialogo || !yo)
+            co_return;
+        const QJsonArray grupos = r ? r->value(QStringLiteral("grupos")).toArray() : QJsonArray();
+        if (!grupos.isEmpty()) {
+            const std::optional<QList<qint64>> ids = co_await yo->elegirModificadores(grupos, item.nombre(), item.precioVenta());
+            if (!ids || !tanda->dialogo)
+                co_return;
+            b->mods = *ids;
+            b->resumen = CuentaMesaScreen::resumenModificadores(grupos, *ids);
+        }
+    }
+    tanda->items.append(b);
+    if (tanda->pintar)
+        tanda->pintar();
+}
+
 AppDropdownField *desplegable(const QString &etiquetaCampo, const QString &hint, const QList<QPair<qint64, QString>> &opciones,
                               std::shared_ptr<std::optional<qint64>> valor)
 {
@@ -644,8 +686,8 @@ QCoro::Task<std::optional<QList<qint64>>> CuentaMesaScreen::elegirModificadores(
         falta->setVisible(!faltan.isEmpty());
         agregar->setEnabled(faltan.isEmpty());
     };
-    (*actualizar)();
     agregar->setOnPressed([cuerpo] { AppModal::cerrar(cuerpo, true); });
+    (*actualizar)();
     const QVariant r = co_await AppModal::show(this, QStringLiteral("Modificadores"), cuerpo,
                                                {.actions = {cerrarCon(AppButton::ghost(QStringLiteral("Cancelar")), cuerpo, false), agregar},
                                                 .maxHeight = 620,
@@ -663,16 +705,8 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
 {
     QPointer<CuentaMesaScreen> yo(this);
     CatalogoNotifier &catalogo = ambito_.de<CatalogoNotifier>();
-    struct Borrador {
-        QString tipo;
-        qint64 id = 0;
-        QString nombre;
-        QList<qint64> mods;
-        QString resumen;
-        AppTextField *cantidad = nullptr;
-        AppTextField *nota = nullptr;
-    };
-    auto borrador = std::make_shared<QList<std::shared_ptr<Borrador>>>();
+    auto tanda = std::make_shared<Tanda>();
+    auto borrador = std::shared_ptr<QList<std::shared_ptr<Borrador>>>(tanda, &tanda->items);
     auto *cuerpo = new QWidget;
     auto *v = new QVBoxLayout(cuerpo);
     v->setContentsMargins(0, 0, 0, 0);
@@ -696,7 +730,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
     listaBorrador->setWidgetResizable(true);
     listaBorrador->setFrameShape(QFrame::NoFrame);
     v->addWidget(listaBorrador);
-    QPointer<QWidget> dialogo(cuerpo);
+    tanda->dialogo = cuerpo;
 
     auto pintarBorrador = std::make_shared<std::function<void()>>();
     *pintarBorrador = [=] {
@@ -746,32 +780,6 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
         listaBorrador->setWidget(lienzo);
     };
 
-    const auto agregarAlBorrador = [=](ItemCatalogo item) -> QCoro::Task<> {
-        auto b = std::make_shared<Borrador>();
-        b->tipo = item.tipoItem();
-        b->nombre = item.nombre();
-        if (!item.esServicio()) {
-            b->id = item.idProducto().value_or(0);
-            borrador->append(b);
-            (*pintarBorrador)();
-            co_return;
-        }
-        b->id = item.idServicio().value_or(0);
-        const std::optional<QJsonObject> r = co_await ServicioService::fetchModificadores(b->id);
-        if (!dialogo || !yo)
-            co_return;
-        const QJsonArray grupos = r ? r->value(QStringLiteral("grupos")).toArray() : QJsonArray();
-        if (!grupos.isEmpty()) {
-            const std::optional<QList<qint64>> ids = co_await yo->elegirModificadores(grupos, item.nombre(), item.precioVenta());
-            if (!ids || !dialogo)
-                co_return;
-            b->mods = *ids;
-            b->resumen = resumenModificadores(grupos, *ids);
-        }
-        borrador->append(b);
-        (*pintarBorrador)();
-    };
-
     auto pintarResultados = std::make_shared<std::function<void()>>();
     *pintarResultados = [=, &catalogo] {
         auto *lienzo = new QWidget;
@@ -802,7 +810,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
                 fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
                 fila->contenido()->addWidget(etiqueta(dinero(it.precioVenta()), AppTextStyle::body, &OrvaneColors::text2));
                 fila->contenido()->addWidget(new AppIconView(QStringLiteral("plus-circle"), 16, &OrvaneColors::accent));
-                fila->setOnTap([=] { agregarAlBorrador(it); });
+                fila->setOnTap([yo, tanda, it] { agregarAlBorrador(yo, tanda, it); });
                 col->addWidget(fila);
             }
         }
@@ -813,6 +821,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
     QObject::connect(&catalogo, &NotificadorBase::changed, cuerpo, [=] { (*pintarResultados)(); });
     (*pintarResultados)();
     (*pintarBorrador)();
+    tanda->pintar = [pintarBorrador] { (*pintarBorrador)(); };
 
     const QVariant r = co_await AppModal::show(
         this, QStringLiteral("Agregar a la cuenta"), cuerpo,
@@ -821,6 +830,9 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
          .maxHeight = 620,
          .subtitle = nombreMesa(),
          .width = 560});
+    // The repaint functions refer to themselves and to the round: let them go with the dialog.
+    tanda->pintar = nullptr;
+    *pintarBorrador = nullptr;
     if (!yo || r != QVariant(true) || borrador->isEmpty())
         co_return;
     QJsonArray items;

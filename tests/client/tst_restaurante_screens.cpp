@@ -3,6 +3,7 @@
 // the kitchen board marks it ready, and the account is charged into a sale; the history lists it.
 #include "apoyo_documentos.h"
 #include "apoyo_suite.h"
+#include "servicios_prueba.h"
 #include "ventas_prueba.h"
 
 #include "screens/cocina_screen.h"
@@ -167,14 +168,69 @@ private slots:
         QTRY_VERIFY(!visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
     }
 
+    // A dish with a required group: "Agregar" waits for the choice, the price preview follows it,
+    // and the line goes to the account with its options and their price.
+    void rondaConModificadores()
+    {
+        const qint64 plato = crearServicio(*http_, n_, cuerpoServicio(QStringLiteral("Churrasco"), 42000));
+        const qint64 termino = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(plato),
+                                           {{QStringLiteral("nombre"), QString::fromUtf8("Término")}, {QStringLiteral("min_selecciones"), 1},
+                                            {QStringLiteral("max_selecciones"), 1}, {QStringLiteral("obligatorio"), true}},
+                                           n_.access)
+                                   .json.value(QStringLiteral("id_modificador_grupo"))
+                                   .toInteger();
+        const qint64 medio = http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(termino),
+                                         {{QStringLiteral("nombre"), QStringLiteral("Medio")}, {QStringLiteral("delta_precio"), 1500}}, n_.access)
+                                 .json.value(QStringLiteral("id_modificador"))
+                                 .toInteger();
+        QVERIFY(medio > 0);
+        const qint64 pedido = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("tipo_pedido"), QStringLiteral("llevar")},
+                                           {QStringLiteral("nombre_receptor"), QStringLiteral("Ana")}},
+                                          n_.access)
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, pedido);
+        v.navegador->push(pagina);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        // An order without a table offers its delivery data, not a move.
+        QVERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));
+        QVERIFY(!visible<QWidget>(pagina, QStringLiteral("botonMover")));
+
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        QTRY_VERIFY(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
+        pulsar(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Modificadores")));
+        AppModal *m = AppModal::superior(&v.ventana);
+        auto *agregar = hijo<AppButton>(m, QStringLiteral("agregarModificadores"));
+        QVERIFY(!agregar->isEnabled());
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("faltaElegir"))->text(), QString::fromUtf8("Falta elegir: Término"));
+        // A choice answers on its mark and its text, not across the whole row.
+        auto *opcion = hijo<QAbstractButton>(m, QStringLiteral("opcion_%1").arg(medio));
+        QTest::mouseClick(opcion, Qt::LeftButton, {}, QPoint(8, opcion->height() / 2));
+        QTRY_VERIFY(agregar->isEnabled());
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("precioVistaPrevia"))->text(), QStringLiteral("$ 43.500"));
+        pulsar(agregar);
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        QTRY_VERIFY(visible<QWidget>(AppModal::superior(&v.ventana), QStringLiteral("borrador_0")));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Agregar tanda")));
+        QTRY_COMPARE(cuenta(pedido).value(QStringLiteral("lineas")).toArray().size(), 1);
+        const QJsonObject l = cuenta(pedido).value(QStringLiteral("lineas")).toArray().at(0).toObject();
+        QCOMPARE(l.value(QStringLiteral("precio_unitario")).toDouble(), 43500.0);
+        QCOMPARE(l.value(QStringLiteral("modificadores")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Medio"));
+    }
+
     // The history lists every account with its state, filtered by state.
     void historial()
     {
         PantallaPrueba<HistorialCuentasMesaScreen> t(n_);
         QVERIFY(t.cargada());
         QTRY_VERIFY(bool(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_))));
-        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
-        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("1"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("3"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("2"));
         QVERIFY(t.tras([&] { t.p->lista().filtrar(QStringLiteral("estado"), QStringLiteral("cerrada")); }));
         QCOMPARE(t.p->estadoLista().filas.size(), 1);
         QCOMPARE(t.p->estadoLista().filas.at(0).value(QStringLiteral("id_cuenta_mesa")).toInteger(), cuenta_);
