@@ -24,105 +24,54 @@ namespace {
 QString u(const char *t) { return QString::fromUtf8(t); }
 }
 
-AdministrarEstacionesScreen::AdministrarEstacionesScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+AdministrarEstacionesScreen::AdministrarEstacionesScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PaginaAdministracion(ambito,
+                           {.objeto = QStringLiteral("administrarEstacionesScreen"),
+                            .titulo = QStringLiteral("Administrar estaciones"),
+                            .subtitulo = u("Los puestos de la cocina — se arman una vez y casi no se vuelven a tocar"),
+                            .verInactivas = QStringLiteral("Ver estaciones inactivas"),
+                            .vacio = u("Sin estaciones todavía"),
+                            .nuevo = u("Nueva estación"),
+                            .nombreNuevo = QStringLiteral("nuevaEstacion"),
+                            .seccion = QStringLiteral("COCINA")},
+                           parent)
 {
-    setObjectName(QStringLiteral("administrarEstacionesScreen"));
-    raiz_ = new QVBoxLayout(this);
-    raiz_->setContentsMargins(0, 0, 0, 0);
-    auto *cab = cabeceraConVolver(this, QStringLiteral("Administrar estaciones"), u("Los puestos de la cocina — se arman una vez y casi no se vuelven a tocar"));
-    if (ambito_.auth().puede(QStringLiteral("COCINA"), QStringLiteral("crear"))) {
-        auto *nueva = AppButton::primary(u("Nueva estación"), {.icono = QStringLiteral("plus"), .onPressedAsync = [this] { return formulario(); },
-                                                                .small = true});
-        nueva->setObjectName(QStringLiteral("nuevaEstacion"));
-        cab->addAction(nueva);
-    }
-    raiz_->addWidget(cab);
-    auto *ver = new QCheckBox(QStringLiteral("Ver estaciones inactivas"));
-    ver->setObjectName(QStringLiteral("verInactivas"));
-    connect(ver, &QCheckBox::toggled, this, &AdministrarEstacionesScreen::setVerInactivas);
-    auto *fila = new QHBoxLayout;
-    fila->setContentsMargins(24, 8, 24, 0);
-    fila->addWidget(ver);
-    raiz_->addLayout(fila);
-    pintar();
-    cargar();
+    iniciar();
 }
 
-void AdministrarEstacionesScreen::setVerInactivas(bool ver)
+QCoro::Task<std::optional<QJsonArray>> AdministrarEstacionesScreen::leer(qint64 idNegocio, bool inactivas)
 {
-    verInactivas_ = ver;
-    cargar();
+    co_return co_await SalonService::fetchEstaciones(idNegocio, inactivas);
 }
 
-QCoro::Task<> AdministrarEstacionesScreen::cargar()
+QWidget *AdministrarEstacionesScreen::tarjeta(const QJsonObject &e)
 {
-    QPointer<AdministrarEstacionesScreen> yo(this);
-    cargando_ = true;
-    pintar();
-    const std::optional<QJsonArray> r = co_await SalonService::fetchEstaciones(idNegocio(ambito_), verInactivas_);
-    if (!yo)
-        co_return;
-    estaciones_ = r.value_or(QJsonArray());
-    cargando_ = false;
-    pintar();
-    emit cargada();
-}
-
-void AdministrarEstacionesScreen::pintar()
-{
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
-    auto *v = new QVBoxLayout(cuerpo_);
-    v->setContentsMargins(24, 12, 24, 16);
-    if (cargando_) {
-        v->addWidget(new TableSkeleton({30, 10}, 4), 1);
-    } else if (estaciones_.isEmpty()) {
-        auto *l = AppType::etiqueta(u("Sin estaciones todavía"), AppTextStyle::bodyMuted);
-        l->setAlignment(Qt::AlignCenter);
-        v->addWidget(l, 1);
-    } else {
-        const bool editar = ambito_.auth().puede(QStringLiteral("COCINA"), QStringLiteral("editar"));
-        const bool eliminarP = ambito_.auth().puede(QStringLiteral("COCINA"), QStringLiteral("eliminar"));
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *lienzo = new QWidget;
-        auto *col = new QVBoxLayout(lienzo);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(10);
-        for (const QJsonValue &ev : estaciones_) {
-            const QJsonObject e = ev.toObject();
-            const bool activa = e.value(QStringLiteral("activa")) != QJsonValue(false);
-            auto *card = new AppCard(QMargins(16, 10, 16, 10));
-            card->setObjectName(QStringLiteral("estacion_%1").arg(e.value(QStringLiteral("id_estacion")).toInteger()));
-            auto *h = new QHBoxLayout;
-            h->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, activa ? &OrvaneColors::accent : &OrvaneColors::text4));
-            h->addWidget(AppType::etiqueta(e.value(QStringLiteral("nombre")).toString(), AppTextStyle::title));
-            if (!activa)
-                h->addWidget(new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error));
-            h->addStretch();
-            h->addWidget(AppType::etiqueta(QStringLiteral("Orden %1").arg(e.value(QStringLiteral("orden")).toInteger()), AppTextStyle::caption,
-                                           &OrvaneColors::text2));
-            const auto accion = [h](const QString &texto, const QString &icono, RolColor rol, std::function<void()> f) {
-                auto *b = OrvanePressable::botonIcono({.icono = icono, .color = rol, .tinte = rol, .tooltip = texto, .onTap = std::move(f)});
-                b->setObjectName(texto);
-                h->addWidget(b);
-            };
-            if (activa && editar)
-                accion(QStringLiteral("Editar"), QStringLiteral("pencil-simple"), &OrvaneColors::text2, [this, e] { formulario(e); });
-            if (activa && eliminarP)
-                accion(QStringLiteral("Eliminar"), QStringLiteral("trash"), &OrvaneColors::danger, [this, e] { eliminar(e); });
-            if (!activa && editar)
-                accion(QStringLiteral("Reactivar"), QStringLiteral("arrow-counter-clockwise"), &OrvaneColors::info, [this, e] { reactivar(e); });
-            card->contenido()->addLayout(h);
-            col->addWidget(card);
-        }
-        col->addStretch();
-        scroll->setWidget(lienzo);
-        v->addWidget(scroll, 1);
-    }
-    raiz_->addWidget(cuerpo_, 1);
+    const bool editar = puede(QStringLiteral("COCINA"), QStringLiteral("editar"));
+    const bool eliminarP = puede(QStringLiteral("COCINA"), QStringLiteral("eliminar"));
+    const bool activa = e.value(QStringLiteral("activa")) != QJsonValue(false);
+    auto *card = new AppCard(QMargins(16, 10, 16, 10));
+    card->setObjectName(QStringLiteral("estacion_%1").arg(e.value(QStringLiteral("id_estacion")).toInteger()));
+    auto *h = new QHBoxLayout;
+    h->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, activa ? &OrvaneColors::accent : &OrvaneColors::text4));
+    h->addWidget(AppType::etiqueta(e.value(QStringLiteral("nombre")).toString(), AppTextStyle::title));
+    if (!activa)
+        h->addWidget(new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error));
+    h->addStretch();
+    h->addWidget(AppType::etiqueta(QStringLiteral("Orden %1").arg(e.value(QStringLiteral("orden")).toInteger()), AppTextStyle::caption,
+                                   &OrvaneColors::text2));
+    const auto accion = [h](const QString &texto, const QString &icono, RolColor rol, std::function<void()> f) {
+        auto *b = OrvanePressable::botonIcono({.icono = icono, .color = rol, .tinte = rol, .tooltip = texto, .onTap = std::move(f)});
+        b->setObjectName(texto);
+        h->addWidget(b);
+    };
+    if (activa && editar)
+        accion(QStringLiteral("Editar"), QStringLiteral("pencil-simple"), &OrvaneColors::text2, [this, e] { formulario(e); });
+    if (activa && eliminarP)
+        accion(QStringLiteral("Eliminar"), QStringLiteral("trash"), &OrvaneColors::danger, [this, e] { eliminar(e); });
+    if (!activa && editar)
+        accion(QStringLiteral("Reactivar"), QStringLiteral("arrow-counter-clockwise"), &OrvaneColors::info, [this, e] { reactivar(e); });
+    card->contenido()->addLayout(h);
+    return card;
 }
 
 QCoro::Task<> AdministrarEstacionesScreen::formulario(std::optional<QJsonObject> estacion)
@@ -156,12 +105,8 @@ QCoro::Task<> AdministrarEstacionesScreen::formulario(std::optional<QJsonObject>
                                          : co_await SalonService::crearEstacion(b);
     if (!yo)
         co_return;
-    if (r.exito()) {
-        OrvaneToast::success(this, r.texto().isEmpty() ? QStringLiteral("Listo") : r.texto());
+    if (avisar(this, r, QStringLiteral("Listo"), u("No se pudo guardar la estación")))
         co_await cargar();
-    } else {
-        OrvaneToast::error(this, r.texto().isEmpty() ? u("No se pudo guardar la estación") : r.texto());
-    }
 }
 
 QCoro::Task<> AdministrarEstacionesScreen::eliminar(QJsonObject estacion)
@@ -177,12 +122,8 @@ QCoro::Task<> AdministrarEstacionesScreen::eliminar(QJsonObject estacion)
     const ResultadoServicio r = co_await SalonService::eliminarEstacion(estacion.value(QStringLiteral("id_estacion")).toInteger());
     if (!yo)
         co_return;
-    if (r.exito()) {
-        OrvaneToast::success(this, r.texto().isEmpty() ? u("Estación eliminada") : r.texto());
+    if (avisar(this, r, u("Estación eliminada"), QStringLiteral("No se pudo eliminar")))
         co_await cargar();
-    } else {
-        OrvaneToast::error(this, r.texto().isEmpty() ? QStringLiteral("No se pudo eliminar") : r.texto());
-    }
 }
 
 QCoro::Task<> AdministrarEstacionesScreen::reactivar(QJsonObject estacion)

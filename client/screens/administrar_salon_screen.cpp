@@ -28,85 +28,31 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 bool inactiva(const QJsonObject &o) { return o.value(QStringLiteral("activa")) == QJsonValue(false); }
 }
 
-AdministrarSalonScreen::AdministrarSalonScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+AdministrarSalonScreen::AdministrarSalonScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PaginaAdministracion(ambito,
+                           {.objeto = QStringLiteral("administrarSalonScreen"),
+                            .titulo = QStringLiteral("Administrar zonas y mesas"),
+                            .subtitulo = u("El plano del salón — se arma una vez y casi no se vuelve a tocar"),
+                            .verInactivas = QStringLiteral("Ver zonas y mesas inactivas"),
+                            .vacio = u("Sin zonas todavía"),
+                            .nuevo = QStringLiteral("Nueva zona"),
+                            .nombreNuevo = QStringLiteral("nuevaZona"),
+                            .seccion = QStringLiteral("SALON")},
+                           parent)
 {
-    setObjectName(QStringLiteral("administrarSalonScreen"));
-    raiz_ = new QVBoxLayout(this);
-    raiz_->setContentsMargins(0, 0, 0, 0);
-    auto *cab = cabeceraConVolver(this, QStringLiteral("Administrar zonas y mesas"), u("El plano del salón — se arma una vez y casi no se vuelve a tocar"));
-    if (ambito_.auth().puede(QStringLiteral("SALON"), QStringLiteral("crear"))) {
-        auto *nueva = AppButton::primary(QStringLiteral("Nueva zona"), {.icono = QStringLiteral("plus"), .onPressedAsync = [this] { return formularioZona(); },
-                                                                        .small = true});
-        nueva->setObjectName(QStringLiteral("nuevaZona"));
-        cab->addAction(nueva);
-    }
-    raiz_->addWidget(cab);
-    auto *ver = new QCheckBox(QStringLiteral("Ver zonas y mesas inactivas"));
-    ver->setObjectName(QStringLiteral("verInactivas"));
-    connect(ver, &QCheckBox::toggled, this, &AdministrarSalonScreen::setVerInactivas);
-    auto *fila = new QHBoxLayout;
-    fila->setContentsMargins(24, 8, 24, 0);
-    fila->addWidget(ver);
-    raiz_->addLayout(fila);
-    pintar();
-    cargar();
+    iniciar();
 }
 
-void AdministrarSalonScreen::setVerInactivas(bool ver)
+QCoro::Task<std::optional<QJsonArray>> AdministrarSalonScreen::leer(qint64 idNegocio, bool inactivas)
 {
-    verInactivas_ = ver;
-    cargar();
+    co_return co_await SalonService::fetchZonas(idNegocio, inactivas);
 }
 
-QCoro::Task<> AdministrarSalonScreen::cargar()
+QWidget *AdministrarSalonScreen::tarjeta(const QJsonObject &zona)
 {
-    QPointer<AdministrarSalonScreen> yo(this);
-    cargando_ = true;
-    pintar();
-    const std::optional<QJsonArray> r = co_await SalonService::fetchZonas(idNegocio(ambito_), verInactivas_);
-    if (!yo)
-        co_return;
-    zonas_ = r.value_or(QJsonArray());
-    cargando_ = false;
-    pintar();
-    emit cargada();
-}
-
-void AdministrarSalonScreen::pintar()
-{
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
-    auto *v = new QVBoxLayout(cuerpo_);
-    v->setContentsMargins(24, 12, 24, 16);
-    if (cargando_) {
-        v->addWidget(new TableSkeleton({20, 30}, 5), 1);
-    } else if (zonas_.isEmpty()) {
-        auto *l = AppType::etiqueta(u("Sin zonas todavía"), AppTextStyle::bodyMuted);
-        l->setAlignment(Qt::AlignCenter);
-        v->addWidget(l, 1);
-    } else {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *lienzo = new QWidget;
-        auto *col = new QVBoxLayout(lienzo);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(14);
-        for (const QJsonValue &z : zonas_)
-            col->addWidget(cardZona(z.toObject()));
-        col->addStretch();
-        scroll->setWidget(lienzo);
-        v->addWidget(scroll, 1);
-    }
-    raiz_->addWidget(cuerpo_, 1);
-}
-
-QWidget *AdministrarSalonScreen::cardZona(const QJsonObject &zona)
-{
-    const bool crear = ambito_.auth().puede(QStringLiteral("SALON"), QStringLiteral("crear"));
-    const bool editar = ambito_.auth().puede(QStringLiteral("SALON"), QStringLiteral("editar"));
-    const bool eliminar = ambito_.auth().puede(QStringLiteral("SALON"), QStringLiteral("eliminar"));
+    const bool crearP = puede(QStringLiteral("SALON"), QStringLiteral("crear"));
+    const bool editar = puede(QStringLiteral("SALON"), QStringLiteral("editar"));
+    const bool eliminar = puede(QStringLiteral("SALON"), QStringLiteral("eliminar"));
     auto *card = new AppCard(QMargins(16, 12, 16, 12));
     card->setObjectName(QStringLiteral("zona_%1").arg(zona.value(QStringLiteral("id_zona")).toInteger()));
     auto *arriba = new QHBoxLayout;
@@ -114,7 +60,7 @@ QWidget *AdministrarSalonScreen::cardZona(const QJsonObject &zona)
     if (inactiva(zona))
         arriba->addWidget(new AppStatusBadge(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error));
     arriba->addStretch();
-    if (crear) {
+    if (crearP) {
         auto *b = AppButton::secondary(QStringLiteral("Nueva mesa"), {.icono = QStringLiteral("plus"),
                                                                      .onPressedAsync = [this, zona] { return formularioMesa(zona); }, .small = true});
         b->setObjectName(QStringLiteral("nuevaMesa"));
@@ -218,12 +164,8 @@ QCoro::Task<> AdministrarSalonScreen::formularioZona(std::optional<QJsonObject> 
                                      : co_await SalonService::crearZona(b);
     if (!yo)
         co_return;
-    if (r.exito()) {
-        OrvaneToast::success(this, r.texto().isEmpty() ? QStringLiteral("Listo") : r.texto());
+    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la zona")))
         co_await cargar();
-    } else {
-        OrvaneToast::error(this, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar la zona") : r.texto());
-    }
 }
 
 QCoro::Task<> AdministrarSalonScreen::formularioMesa(QJsonObject zona, std::optional<QJsonObject> mesa)
@@ -244,11 +186,11 @@ QCoro::Task<> AdministrarSalonScreen::formularioMesa(QJsonObject zona, std::opti
     auto idZona = std::make_shared<std::optional<qint64>>(mesa && mesa->value(QStringLiteral("id_zona")).isDouble()
                                                               ? mesa->value(QStringLiteral("id_zona")).toInteger()
                                                               : zona.value(QStringLiteral("id_zona")).toInteger());
-    if (mesa && zonas_.size() > 1) {
+    if (mesa && zonas().size() > 1) {
         auto *d = new AppDropdownField(QStringLiteral("ZONA"), QStringLiteral("Selecciona..."));
         d->setObjectName(QStringLiteral("campoZona"));
         OpcionesDropdown op;
-        for (const QJsonValue &z : zonas_)
+        for (const QJsonValue &z : zonas())
             op.append({z.toObject().value(QStringLiteral("id_zona")).toInteger(), z.toObject().value(QStringLiteral("nombre")).toString()});
         d->setOptions(op);
         d->setValue(**idZona);
@@ -282,12 +224,8 @@ QCoro::Task<> AdministrarSalonScreen::formularioMesa(QJsonObject zona, std::opti
                                      : co_await SalonService::crearMesa(b);
     if (!yo)
         co_return;
-    if (r.exito()) {
-        OrvaneToast::success(this, r.texto().isEmpty() ? QStringLiteral("Listo") : r.texto());
+    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la mesa")))
         co_await cargar();
-    } else {
-        OrvaneToast::error(this, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar la mesa") : r.texto());
-    }
 }
 
 QCoro::Task<> AdministrarSalonScreen::eliminarZona(QJsonObject zona)

@@ -179,18 +179,10 @@ QWidget *CocinaScreen::columna(const QJsonObject &estacion, bool puedeEditar)
         col->contenido()->addStretch();
         return col;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *lienzo = new QWidget;
-    auto *v = new QVBoxLayout(lienzo);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    ListaDesplazable lista = listaDesplazable(10);
     for (const QJsonValue &l : lineas)
-        v->addWidget(tarjeta(l.toObject(), puedeEditar));
-    v->addStretch();
-    scroll->setWidget(lienzo);
-    col->contenido()->addWidget(scroll, 1);
+        lista.agregar(tarjeta(l.toObject(), puedeEditar));
+    col->contenido()->addWidget(lista.area, 1);
     return col;
 }
 

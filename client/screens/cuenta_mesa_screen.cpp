@@ -91,13 +91,8 @@ AppButton *cerrarCon(AppButton *b, QWidget *cuerpo, const QVariant &valor)
 QWidget *listaMarcable(const QList<QPair<qint64, QPair<QString, QString>>> &entradas, std::shared_ptr<QList<qint64>> elegidos, bool marcados,
                        int altoMaximo)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(altoMaximo);
-    auto *lienzo = new QWidget;
-    auto *v = new QVBoxLayout(lienzo);
-    v->setContentsMargins(0, 0, 0, 0);
+    ListaDesplazable lista = listaDesplazable();
+    lista.area->setMaximumHeight(altoMaximo);
     for (const auto &[id, textos] : entradas) {
         auto *caja = new QCheckBox(textos.second.isEmpty() ? textos.first : textos.first + QLatin1Char('\n') + textos.second);
         caja->setObjectName(QStringLiteral("marca_%1").arg(id));
@@ -109,11 +104,9 @@ QWidget *listaMarcable(const QList<QPair<qint64, QPair<QString, QString>>> &entr
             if (si)
                 elegidos->append(id);
         });
-        v->addWidget(caja);
+        lista.agregar(caja);
     }
-    v->addStretch();
-    scroll->setWidget(lienzo);
-    return scroll;
+    return lista.area;
 }
 
 // One pick of the round being added, and the round itself while its dialog is open.
@@ -300,13 +293,10 @@ QCoro::Task<bool> CuentaMesaScreen::procesar(ResultadoServicio r)
     QPointer<CuentaMesaScreen> yo(this);
     if (!yo)
         co_return false;
-    if (r.exito()) {
-        OrvaneToast::success(this, r.texto().isEmpty() ? QStringLiteral("Listo") : r.texto());
-        co_await cargar();
-        co_return true;
-    }
-    OrvaneToast::error(this, r.texto().isEmpty() ? u("No se pudo completar la operación") : r.texto());
-    co_return false;
+    if (!avisar(this, r, QStringLiteral("Listo"), u("No se pudo completar la operación")))
+        co_return false;
+    co_await cargar();
+    co_return true;
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -518,21 +508,13 @@ void CuentaMesaScreen::pintar()
             vacio->setAlignment(Qt::AlignCenter);
             panel->contenido()->addWidget(vacio, 1);
         } else {
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *lienzo = new QWidget;
-            auto *col = new QVBoxLayout(lienzo);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(0);
+            ListaDesplazable lista = listaDesplazable();
             for (int k = 0; k < lineas.size(); ++k) {
                 if (k > 0)
-                    col->addWidget(lineaDivisoria(lienzo));
-                col->addWidget(filaLinea(lineas.at(k).toObject(), abierta()));
+                    lista.agregar(lineaDivisoria(nullptr));
+                lista.agregar(filaLinea(lineas.at(k).toObject(), abierta()));
             }
-            col->addStretch();
-            scroll->setWidget(lienzo);
-            panel->contenido()->addWidget(scroll);
+            panel->contenido()->addWidget(lista.area);
         }
         v->addWidget(panel, 1);
         auto *totales = new AppCard(QMargins(16, 12, 16, 12));

@@ -95,7 +95,11 @@ HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidg
         if (fila >= 0 && fila < estadoLista().filas.size())
             verCuenta(estadoLista().filas.at(fila));
     });
-    cargarMesas();
+    // Table names are read with the first page, and again with later pages while they are missing.
+    connect(this, &PantallaListaBase::cargado, this, [this] {
+        if (mesas_.isEmpty())
+            cargarMesas();
+    });
     iniciar();
 }
 

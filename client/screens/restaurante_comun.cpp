@@ -217,3 +217,119 @@ int enteroDe(const AppTextField *campo, int porDefecto)
     return ok ? v : porDefecto;
 }
 }
+
+#include "services/resultado_servicio.h"
+#include "widgets/shared/orvane_toast.h"
+
+#include <QScrollArea>
+
+namespace restaurante {
+void ListaDesplazable::agregar(QWidget *w)
+{
+    columna->insertWidget(columna->count() - 1, w);
+}
+
+ListaDesplazable listaDesplazable(int espacio)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *lienzo = new QWidget;
+    auto *col = new QVBoxLayout(lienzo);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(espacio);
+    col->addStretch();
+    area->setWidget(lienzo);
+    return {area, col};
+}
+
+bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito, const QString &fallo)
+{
+    if (r.exito())
+        OrvaneToast::success(contexto, r.texto().isEmpty() ? exito : r.texto());
+    else
+        OrvaneToast::error(contexto, r.texto().isEmpty() ? fallo : r.texto());
+    return r.exito();
+}
+}
+
+#include "providers/auth_provider.h"
+#include "widgets/shared/app_paginator.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+
+PaginaAdministracion::PaginaAdministracion(AmbitoRaiz &ambito, Textos textos, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), textos_(std::move(textos))
+{
+    setObjectName(textos_.objeto);
+    raiz_ = new QVBoxLayout(this);
+    raiz_->setContentsMargins(0, 0, 0, 0);
+    AppPageHeader *cab = restaurante::cabeceraConVolver(this, textos_.titulo, textos_.subtitulo);
+    if (puede(textos_.seccion, QStringLiteral("crear"))) {
+        auto *nuevo = AppButton::primary(textos_.nuevo, {.icono = QStringLiteral("plus"), .onPressedAsync = [this] { return crear(); }, .small = true});
+        nuevo->setObjectName(textos_.nombreNuevo);
+        cab->addAction(nuevo);
+    }
+    raiz_->addWidget(cab);
+    auto *ver = new QCheckBox(textos_.verInactivas);
+    ver->setObjectName(QStringLiteral("verInactivas"));
+    connect(ver, &QCheckBox::toggled, this, &PaginaAdministracion::setVerInactivas);
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(24, 8, 24, 0);
+    fila->addWidget(ver);
+    raiz_->addLayout(fila);
+}
+
+void PaginaAdministracion::iniciar()
+{
+    pintar();
+    cargar();
+}
+
+bool PaginaAdministracion::puede(const QString &seccion, const QString &accion) const
+{
+    return ambito_.auth().puede(seccion, accion);
+}
+
+void PaginaAdministracion::setVerInactivas(bool ver)
+{
+    verInactivas_ = ver;
+    cargar();
+}
+
+QCoro::Task<> PaginaAdministracion::cargar()
+{
+    QPointer<PaginaAdministracion> yo(this);
+    cargando_ = true;
+    pintar();
+    const std::optional<QJsonArray> r = co_await leer(restaurante::idNegocio(ambito_), verInactivas_);
+    if (!yo)
+        co_return;
+    registros_ = r.value_or(QJsonArray());
+    cargando_ = false;
+    pintar();
+    emit cargada();
+}
+
+void PaginaAdministracion::pintar()
+{
+    if (cuerpo_)
+        cuerpo_->deleteLater();
+    cuerpo_ = new QWidget(this);
+    auto *v = new QVBoxLayout(cuerpo_);
+    v->setContentsMargins(24, 12, 24, 16);
+    if (cargando_) {
+        v->addWidget(new TableSkeleton({20, 30}, 5), 1);
+    } else if (registros_.isEmpty()) {
+        auto *l = AppType::etiqueta(textos_.vacio, AppTextStyle::bodyMuted);
+        l->setAlignment(Qt::AlignCenter);
+        v->addWidget(l, 1);
+    } else {
+        restaurante::ListaDesplazable lista = restaurante::listaDesplazable(12);
+        for (const QJsonValue &r : registros_)
+            lista.agregar(tarjeta(r.toObject()));
+        v->addWidget(lista.area, 1);
+    }
+    raiz_->addWidget(cuerpo_, 1);
+}

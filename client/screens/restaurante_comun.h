@@ -109,3 +109,62 @@ AppTextField *campoEntero(const QString &etiqueta, const QString &hint, const QS
 // The integer of a field; `porDefecto` when empty or not a number.
 int enteroDe(const AppTextField *campo, int porDefecto);
 }
+
+class QScrollArea;
+class QVBoxLayout;
+class ResultadoServicio;
+namespace restaurante {
+// A frameless scrolling column: add views to `columna`; a stretch below keeps them at the top.
+struct ListaDesplazable {
+    QScrollArea *area;
+    QVBoxLayout *columna;
+    void agregar(QWidget *w);
+};
+ListaDesplazable listaDesplazable(int espacio = 0);
+// A write's toast: its text (else `exito`) on success, its text (else `fallo`) in an error toast
+// otherwise. True on success.
+bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito, const QString &fallo);
+}
+
+// A set-up page of the restaurant (zones and tables, kitchen stations): a page header with its
+// back button and "new" action, the switch that lists inactive records too, and the records as
+// cards in a scrolling column, read again after every change.
+class PaginaAdministracion : public QWidget {
+    Q_OBJECT
+public:
+    struct Textos {
+        QString objeto;        // object name of the page
+        QString titulo, subtitulo;
+        QString verInactivas;  // the switch's text
+        QString vacio;         // the text of an empty list (a failed read shows it too)
+        QString nuevo, nombreNuevo, seccion;   // the "new" action and the section whose "crear" shows it
+    };
+
+    QCoro::Task<> cargar();
+    void setVerInactivas(bool ver);
+    const QJsonArray &registros() const { return registros_; }
+
+signals:
+    void cargada();
+
+protected:
+    PaginaAdministracion(AmbitoRaiz &ambito, Textos textos, QWidget *parent);
+    // Last in the page's constructor: paints and loads.
+    void iniciar();
+    virtual QCoro::Task<std::optional<QJsonArray>> leer(qint64 idNegocio, bool inactivas) = 0;
+    virtual QWidget *tarjeta(const QJsonObject &registro) = 0;
+    virtual QCoro::Task<> crear() = 0;
+    bool puede(const QString &seccion, const QString &accion) const;
+
+    AmbitoRaiz &ambito_;
+    bool verInactivas_ = false;
+
+private:
+    void pintar();
+
+    Textos textos_;
+    QJsonArray registros_;
+    bool cargando_ = true;
+    QWidget *cuerpo_ = nullptr;
+    QVBoxLayout *raiz_;
+};

@@ -163,37 +163,29 @@ void SalonScreen::actualizarTodo()
 
 QCoro::Task<> SalonScreen::cargar(bool silencioso)
 {
-    QPointer<SalonScreen> yo(this);
-    if (!silencioso) {
-        cargando_ = true;
-        pintar();
-    }
-    const int turno = turnoMapa_.iniciar();
-    const std::optional<QJsonArray> r = co_await SalonService::fetchMapa(idNegocio(ambito_));
-    if (!yo || !turnoMapa_.vigente(turno))
-        co_return;
-    cargando_ = false;
-    error_ = !r;
-    if (r)
-        zonas_ = *r;
-    pintar();
+    return cargarEn(mapa_, silencioso, &SalonService::fetchMapa);
 }
 
 QCoro::Task<> SalonScreen::cargarPedidos(bool silencioso)
 {
+    return cargarEn(pedidos_, silencioso, &SalonService::fetchPedidos);
+}
+
+QCoro::Task<> SalonScreen::cargarEn(Carga &carga, bool silencioso, QCoro::Task<std::optional<QJsonArray>> (*leer)(qint64))
+{
     QPointer<SalonScreen> yo(this);
     if (!silencioso) {
-        cargandoPedidos_ = true;
+        carga.cargando = true;
         pintar();
     }
-    const int turno = turnoPedidos_.iniciar();
-    const std::optional<QJsonArray> r = co_await SalonService::fetchPedidos(idNegocio(ambito_));
-    if (!yo || !turnoPedidos_.vigente(turno))
+    const int turno = carga.turno.iniciar();
+    const std::optional<QJsonArray> r = co_await leer(idNegocio(ambito_));
+    if (!yo || !carga.turno.vigente(turno))
         co_return;
-    cargandoPedidos_ = false;
-    errorPedidos_ = !r;
+    carga.cargando = false;
+    carga.error = !r;
     if (r)
-        pedidos_ = *r;
+        carga.filas = *r;
     pintar();
 }
 
@@ -205,11 +197,11 @@ void SalonScreen::setFiltroZona(std::optional<qint64> idZona)
 
 void SalonScreen::pintar()
 {
-    const Conteo c = contar(zonas_);
-    kpiMesas_->setValue(error_ ? u("—") : QString::number(c.mesas));
-    kpiOcupadas_->setValue(error_ ? u("—") : QString::number(c.ocupadas));
-    kpiLibres_->setValue(error_ ? u("—") : QString::number(c.libres()));
-    kpiPedidos_->setValue(errorPedidos_ ? u("—") : QString::number(pedidos_ ? pedidos_->size() : 0));
+    const Conteo c = contar(mapa_.filas);
+    kpiMesas_->setValue(mapa_.error ? u("—") : QString::number(c.mesas));
+    kpiOcupadas_->setValue(mapa_.error ? u("—") : QString::number(c.ocupadas));
+    kpiLibres_->setValue(mapa_.error ? u("—") : QString::number(c.libres()));
+    kpiPedidos_->setValue(pedidos_.error ? u("—") : QString::number(pedidos_.filas.size()));
 
     if (cuerpo_)
         cuerpo_->deleteLater();
@@ -219,11 +211,11 @@ void SalonScreen::pintar()
     v->setSpacing(12);
     v->addWidget(seccionPedidos());
 
-    if (zonas_.size() > 1 && !cargando_) {
+    if (mapa_.filas.size() > 1 && !mapa_.cargando) {
         auto *chips = new QWidget;
         auto *f = new DisposicionFluida(8, chips);
         f->addWidget(chip(QStringLiteral("Todas"), !filtroZona_, [this] { setFiltroZona(std::nullopt); }));
-        for (const QJsonValue &z : zonas_) {
+        for (const QJsonValue &z : mapa_.filas) {
             const qint64 id = z.toObject().value(QStringLiteral("id_zona")).toInteger();
             auto *ch = chip(z.toObject().value(QStringLiteral("nombre")).toString(), filtroZona_ == id, [this, id] { setFiltroZona(id); });
             ch->setObjectName(QStringLiteral("chipZona_%1").arg(id));
@@ -232,13 +224,13 @@ void SalonScreen::pintar()
         v->addWidget(chips);
     }
 
-    if (cargando_) {
+    if (mapa_.cargando) {
         v->addWidget(new TableSkeleton({10, 10, 10, 10}, 4), 1);
-    } else if (error_) {
+    } else if (mapa_.error) {
         auto *re = AppButton::secondary(QStringLiteral("Reintentar"), {.onPressed = [this] { cargar(false); }});
         re->setObjectName(QStringLiteral("reintentarSalon"));
         v->addWidget(panelCentro(u("No se pudo cargar el salón"), re), 1);
-    } else if (zonas_.isEmpty()) {
+    } else if (mapa_.filas.isEmpty()) {
         QWidget *accion = nullptr;
         if (puedeAdministrar()) {
             accion = AppButton::primary(QStringLiteral("Crear la primera zona"), {.onPressedAsync = [this] { return abrirAdministracion(); }});
@@ -246,32 +238,24 @@ void SalonScreen::pintar()
         }
         v->addWidget(panelCentro(u("Todavía no hay zonas ni mesas"), accion), 1);
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *lienzo = new QWidget;
-        auto *col = new QVBoxLayout(lienzo);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(18);
-        for (const QJsonValue &zv : zonas_) {
+        ListaDesplazable lista = listaDesplazable(18);
+        for (const QJsonValue &zv : mapa_.filas) {
             const QJsonObject z = zv.toObject();
             if (filtroZona_ && z.value(QStringLiteral("id_zona")).toInteger() != *filtroZona_)
                 continue;
-            col->addWidget(etiqueta(z.value(QStringLiteral("nombre")).toString(), AppTextStyle::sectionTitle));
+            lista.agregar(etiqueta(z.value(QStringLiteral("nombre")).toString(), AppTextStyle::sectionTitle));
             const QJsonArray mesas = z.value(QStringLiteral("mesas")).toArray();
             if (mesas.isEmpty()) {
-                col->addWidget(etiqueta(QStringLiteral("Sin mesas en esta zona"), AppTextStyle::bodyMuted));
+                lista.agregar(etiqueta(QStringLiteral("Sin mesas en esta zona"), AppTextStyle::bodyMuted));
                 continue;
             }
             auto *fila = new QWidget;
             auto *f = new DisposicionFluida(14, fila);
             for (const QJsonValue &m : mesas)
                 f->addWidget(tileMesa(m.toObject()));
-            col->addWidget(fila);
+            lista.agregar(fila);
         }
-        col->addStretch();
-        scroll->setWidget(lienzo);
-        v->addWidget(scroll, 1);
+        v->addWidget(lista.area, 1);
     }
     raiz_->addWidget(cuerpo_, 1);
     emit pintado();
@@ -288,15 +272,15 @@ QWidget *SalonScreen::seccionPedidos()
     banda->setFixedHeight(132);
     auto *h = new QHBoxLayout(banda);
     h->setContentsMargins(0, 0, 0, 0);
-    if (cargandoPedidos_) {
+    if (pedidos_.cargando) {
         h->addWidget(etiqueta(QStringLiteral("Cargando..."), AppTextStyle::bodyMuted));
-    } else if (errorPedidos_) {
+    } else if (pedidos_.error) {
         h->addWidget(etiqueta(QStringLiteral("No se pudo consultar los pedidos sin mesa"), AppTextStyle::bodyMuted));
         auto *re = AppButton::secondary(QStringLiteral("Reintentar"), {.onPressed = [this] { cargarPedidos(false); }, .small = true});
         re->setObjectName(QStringLiteral("reintentarPedidos"));
         h->addWidget(re);
         h->addStretch();
-    } else if (!pedidos_ || pedidos_->isEmpty()) {
+    } else if (pedidos_.filas.isEmpty()) {
         h->addWidget(etiqueta(QStringLiteral("No hay pedidos para llevar ni domicilios abiertos"), AppTextStyle::bodyMuted));
     } else {
         auto *scroll = new QScrollArea;
@@ -307,7 +291,7 @@ QWidget *SalonScreen::seccionPedidos()
         auto *fh = new QHBoxLayout(fila);
         fh->setContentsMargins(0, 0, 0, 0);
         fh->setSpacing(12);
-        for (const QJsonValue &pv : *pedidos_) {
+        for (const QJsonValue &pv : pedidos_.filas) {
             const QJsonObject p = pv.toObject();
             const QString tipo = p.value(QStringLiteral("tipo_pedido")).toString();
             const qint64 id = p.value(QStringLiteral("id_cuenta_mesa")).toInteger();

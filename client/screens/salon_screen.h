@@ -37,9 +37,9 @@ public:
     QCoro::Task<> abrirPedidoSinMesa();
     void setFiltroZona(std::optional<qint64> idZona);
 
-    const QJsonArray &zonas() const { return zonas_; }
-    bool cargando() const { return cargando_; }
-    bool conError() const { return error_; }
+    const QJsonArray &zonas() const { return mapa_.filas; }
+    bool cargando() const { return mapa_.cargando; }
+    bool conError() const { return mapa_.error; }
     QTimer *temporizador() const { return timer_; }
 
     // Tables, occupied and free over every zone (whatever the filter).
@@ -61,13 +61,18 @@ private:
     QWidget *tileMesa(const QJsonObject &mesa);
     bool puedeAdministrar() const;
 
+    // One list of the screen (the floor map, the open orders) with its flags; only the answer of
+    // the last read started is applied.
+    struct Carga {
+        QJsonArray filas;
+        bool cargando = true, error = false;
+        PeticionVigente turno;
+    };
+    QCoro::Task<> cargarEn(Carga &carga, bool silencioso, QCoro::Task<std::optional<QJsonArray>> (*leer)(qint64));
+
     AmbitoRaiz &ambito_;
-    QJsonArray zonas_;
-    bool cargando_ = true, error_ = false;
-    std::optional<QJsonArray> pedidos_;
-    bool cargandoPedidos_ = true, errorPedidos_ = false;
+    Carga mapa_, pedidos_;
     std::optional<qint64> filtroZona_;
-    PeticionVigente turnoMapa_, turnoPedidos_;
     QTimer *timer_;
     AppKpiCard *kpiMesas_, *kpiOcupadas_, *kpiLibres_, *kpiPedidos_;
     QWidget *cuerpo_ = nullptr;
