@@ -288,9 +288,10 @@ QCoro::Task<> CuentaMesaScreen::cargarDisponibilidadFe()
                     config->value(QStringLiteral("fe_credenciales_completas")) == QJsonValue(true);
 }
 
-QCoro::Task<bool> CuentaMesaScreen::procesar(ResultadoServicio r)
+QCoro::Task<bool> CuentaMesaScreen::procesar(QCoro::Task<ResultadoServicio> escritura)
 {
     QPointer<CuentaMesaScreen> yo(this);
+    const ResultadoServicio r = co_await std::move(escritura);
     if (!yo)
         co_return false;
     if (!avisar(this, r, QStringLiteral("Listo"), u("No se pudo completar la operación")))
@@ -837,7 +838,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
     }
     if (items.isEmpty())
         co_return;
-    co_await procesar(co_await SalonService::agregarLineas(idCuenta_, items));
+    co_await procesar(SalonService::agregarLineas(idCuenta_, items));
 }
 
 // ---- kitchen and line actions ----------------------------------------------------------------------
@@ -895,7 +896,7 @@ QCoro::Task<> CuentaMesaScreen::enviarACocina()
 
 QCoro::Task<> CuentaMesaScreen::servirLinea(QJsonObject linea)
 {
-    co_await procesar(co_await SalonService::servir(idCuenta_, {linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()}));
+    co_await procesar(SalonService::servir(idCuenta_, {linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()}));
 }
 
 QCoro::Task<> CuentaMesaScreen::anularLinea(QJsonObject linea)
@@ -927,7 +928,7 @@ QCoro::Task<> CuentaMesaScreen::anularLinea(QJsonObject linea)
         OrvaneToast::warning(this, QStringLiteral("El motivo es obligatorio"));
         co_return;
     }
-    co_await procesar(co_await SalonService::anularLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger(), texto));
+    co_await procesar(SalonService::anularLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger(), texto));
 }
 
 QCoro::Task<> CuentaMesaScreen::eliminarLinea(QJsonObject linea)
@@ -946,7 +947,7 @@ QCoro::Task<> CuentaMesaScreen::eliminarLinea(QJsonObject linea)
                                                 .width = 380});
     if (!yo || r != QVariant(true))
         co_return;
-    co_await procesar(co_await SalonService::eliminarLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()));
+    co_await procesar(SalonService::eliminarLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()));
 }
 
 QCoro::Task<> CuentaMesaScreen::editarLinea(QJsonObject linea)
@@ -981,7 +982,7 @@ QCoro::Task<> CuentaMesaScreen::editarLinea(QJsonObject linea)
         OrvaneToast::warning(this, QStringLiteral("La cantidad debe ser mayor que cero"));
         co_return;
     }
-    co_await procesar(co_await SalonService::actualizarLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger(),
+    co_await procesar(SalonService::actualizarLinea(linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger(),
                                                              {{QStringLiteral("cantidad"), q}, {QStringLiteral("nota_libre"), nota->text().trimmed()}}));
 }
 
@@ -1202,7 +1203,7 @@ QCoro::Task<> CuentaMesaScreen::anular()
         OrvaneToast::warning(this, QStringLiteral("El motivo es obligatorio"));
         co_return;
     }
-    co_await procesar(co_await SalonService::anularCuenta(idCuenta_, motivo->text().trimmed()));
+    co_await procesar(SalonService::anularCuenta(idCuenta_, motivo->text().trimmed()));
 }
 
 QCoro::Task<> CuentaMesaScreen::dividir()
@@ -1251,7 +1252,7 @@ QCoro::Task<> CuentaMesaScreen::dividir()
         OrvaneToast::warning(this, u("Elige al menos una línea, y no todas: eso es mover, no dividir"));
         co_return;
     }
-    co_await procesar(co_await SalonService::dividirCuenta(idCuenta_, *elegidas, *destino));
+    co_await procesar(SalonService::dividirCuenta(idCuenta_, *elegidas, *destino));
 }
 
 QCoro::Task<> CuentaMesaScreen::unir()
@@ -1288,7 +1289,7 @@ QCoro::Task<> CuentaMesaScreen::unir()
          .width = 420});
     if (!yo || r != QVariant(true) || !*origen)
         co_return;
-    co_await procesar(co_await SalonService::unirCuentas(idCuenta_, **origen));
+    co_await procesar(SalonService::unirCuentas(idCuenta_, **origen));
 }
 
 QCoro::Task<> CuentaMesaScreen::mover()
@@ -1314,7 +1315,7 @@ QCoro::Task<> CuentaMesaScreen::mover()
                                                 .width = 380});
     if (!yo || r != QVariant(true) || !*destino)
         co_return;
-    co_await procesar(co_await SalonService::moverCuenta(idCuenta_, **destino));
+    co_await procesar(SalonService::moverCuenta(idCuenta_, **destino));
 }
 
 QCoro::Task<> CuentaMesaScreen::editarEntrega()

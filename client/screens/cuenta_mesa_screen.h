@@ -44,8 +44,9 @@ public:
     static double totalParcial(const QJsonObject &cuenta);
 
     QCoro::Task<> cargar();
-    // A write's result: a toast and, on success, a reload (waited for). True on success.
-    QCoro::Task<bool> procesar(ResultadoServicio r);
+    // A write's outcome: a toast and, on success, a reload (waited for). True on success. It takes
+    // the write itself, so an answer that arrives after the page was closed is dropped.
+    QCoro::Task<bool> procesar(QCoro::Task<ResultadoServicio> escritura);
 
     // The actions of the toolbar and of the line rows.
     QCoro::Task<> agregarTanda();
