@@ -8,9 +8,9 @@
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/productos.h"
 #include "modulos/retenciones.h"
 
-#include <QLocale>
 #include <QSet>
 #include <cmath>
 #include <limits>
@@ -125,26 +125,12 @@ struct Campo {
     std::optional<T> valor;   // nothing: null
 };
 
-// Money of the catalogue: not negative and bounded like every unit amount.
-std::optional<qint64> montoNoNegativo(const QJsonObject &b, const QString &clave, const QString &etiqueta)
-{
-    const auto v = campos::dineroOpcional(b, clave, etiqueta);
-    if (!v)
-        return std::nullopt;
-    if (v->esNegativo())
-        err::solicitudInvalida(QStringLiteral("El campo %1 no puede ser negativo").arg(etiqueta));
-    if (v->centavos() > qint64(campos::kMaxMontoUnitario) * 100)
-        err::solicitudInvalida(QStringLiteral("El campo %1 admite máximo %2")
-                                   .arg(etiqueta, QLocale(QLocale::Spanish, QLocale::Colombia).toString(qint64(campos::kMaxMontoUnitario))));
-    return v->centavos();
-}
-
 Campo<qint64> montoNulable(const QJsonObject &b, const QString &clave, const QString &etiqueta)
 {
     Campo<qint64> c;
     c.presente = b.contains(clave);
     if (c.presente)
-        c.valor = montoNoNegativo(b, clave, etiqueta);
+        c.valor = productos::montoUnitario(b, clave, etiqueta);
     return c;
 }
 
@@ -193,7 +179,7 @@ Datos leer(const QJsonObject &b)
     }
     if (b.contains(QStringLiteral("unidad_cobro")))
         d.unidad = campos::textoOpcional(b, QStringLiteral("unidad_cobro"), QStringLiteral("unidad de cobro"), 40);
-    d.precio = montoNoNegativo(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
+    d.precio = productos::montoUnitario(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
     d.categoria = enteroNulable(b, QStringLiteral("id_categoria"), QStringLiteral("categoría"), 1, std::numeric_limits<qint64>::max());
     d.precioMinimo = montoNulable(b, QStringLiteral("precio_minimo"), QStringLiteral("precio mínimo"));
     d.manoObra = montoNulable(b, QStringLiteral("costo_mano_obra"), QStringLiteral("costo de mano de obra"));

@@ -3,6 +3,7 @@
 #include "apoyo_suite.h"
 #include "productos_prueba.h"
 #include "servicios_prueba.h"
+#include "servidor_simulado.h"
 
 #include "models/servicio_editor.h"
 #include "screens/servicios_screen.h"
@@ -412,6 +413,109 @@ private slots:
         QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Reactivar")), Qt::LeftButton); }));
         QVERIFY(!s.fila(inactivo).atenuada());
         QCOMPARE(servicioEnServidor(n, inactivo).value("activo"), QJsonValue(true));
+    }
+
+    // The save writes the recipe after the service only when the recipe was shown and the new
+    // service's id came back; a recipe that fails after a saved service is named in a warning.
+    void guardadoYReceta_data()
+    {
+        QTest::addColumn<bool>("editando");
+        QTest::addColumn<int>("lecturaReceta");      // status of GET .../insumos (editing)
+        QTest::addColumn<QByteArray>("servicio");    // the answer to the service's write
+        QTest::addColumn<int>("escrituraReceta");    // status of PUT .../insumos
+        QTest::addColumn<int>("recetasEscritas");
+        QTest::addColumn<QString>("aviso");
+        const QByteArray conId = R"({"mensaje": "Servicio creado", "servicio": {"id_servicio": 9}})";
+        QTest::newRow("nuevo, receta rechazada") << false << 200 << conId << 500 << 1
+                                                 << "El servicio se guardó, pero la receta de insumos no: Receta inválida";
+        QTest::newRow("nuevo, receta con 201") << false << 200 << conId << 201 << 1
+                                               << "El servicio se guardó, pero la receta de insumos no: Receta inválida";
+        QTest::newRow("nuevo sin id en la respuesta") << false << 200 << QByteArray(R"({"mensaje": "Servicio creado"})") << 200 << 0 << "";
+        QTest::newRow("edición") << true << 200 << QByteArray(R"({"mensaje": "Servicio actualizado"})") << 200 << 1 << "";
+        QTest::newRow("edición con la receta ilegible") << true << 500 << QByteArray(R"({"mensaje": "Servicio actualizado"})") << 200 << 0 << "";
+    }
+    void guardadoYReceta()
+    {
+        QFETCH(bool, editando);
+        QFETCH(int, lecturaReceta);
+        QFETCH(QByteArray, servicio);
+        QFETCH(int, escrituraReceta);
+        QFETCH(int, recetasEscritas);
+        QFETCH(QString, aviso);
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.ruta.startsWith("/api/servicios/catalogo/"))
+                return ServidorSimulado::json(200, R"({"items": [], "total": 0, "page": 1, "per_page": 50, "total_pages": 0})");
+            if (p.ruta == "/api/servicios/categorias/4" || p.ruta == "/api/productos/4")
+                return ServidorSimulado::json(200, "[]");
+            if (p.ruta == "/api/servicios/9/insumos")
+                return p.metodo == "GET" ? ServidorSimulado::json(lecturaReceta, R"({"insumos": []})")
+                                         : ServidorSimulado::json(escrituraReceta, R"({"mensaje": "Receta inválida"})");
+            if (p.ruta == "/api/servicios/" || p.ruta == "/api/servicios/9")
+                return ServidorSimulado::json(editando ? 200 : 201, servicio);
+            return ServidorSimulado::json(500, "{}");
+        });
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(s.cargada());
+        std::optional<QJsonObject> guardado;
+        ServicioModal::show(s.p, *s.ambito,
+                            editando ? std::optional(QJsonObject{{"id_servicio", 9}, {"nombre", "Corte"}, {"precio_venta", 1000}}) : std::nullopt,
+                            {}, [&](const QJsonObject &c) { guardado = c; });
+        QTRY_VERIFY(s.editor());
+        ServicioModal *e = s.editor();
+        QCOMPARE(e->recetaBloqueada(), lecturaReceta != 200);
+        QCOMPARE(bool(e->findChild<QWidget *>(QStringLiteral("recetaBloqueada"))), lecturaReceta != 200);
+        if (!editando) {
+            escribir(e, QStringLiteral("nombre"), QStringLiteral("Corte"));
+            escribir(e, QStringLiteral("precio"), QStringLiteral("1000"));
+        }
+        QTest::mouseClick(botonTexto(s.modal(), editando ? QStringLiteral("Guardar cambios") : QStringLiteral("Registrar")), Qt::LeftButton);
+        QTRY_VERIFY(guardado.has_value());
+        QVERIFY(!s.modal());
+        QCOMPARE(guion.contar("PUT", "/api/servicios/9/insumos"), recetasEscritas);
+        if (aviso.isEmpty())
+            QVERIFY(toasts().filter(QStringLiteral("receta")).isEmpty());
+        else
+            QVERIFY(hayToast(aviso, OrvaneToast::Variante::warning));
+        if (!editando)
+            QVERIFY(guion.de("POST", "/api/servicios/").first().cabecera("idempotency-key").startsWith("fe-"));
+    }
+
+    // A recipe that cannot be read stays locked until a retry reads it.
+    void recetaBloqueadaYReintento()
+    {
+        int lecturas = 0;
+        ServidorSimulado guion;
+        constantes::fijarDireccionServidor(guion.url());
+        guion.responder([&](const PeticionSimulada &p) {
+            if (p.ruta.startsWith("/api/servicios/catalogo/"))
+                return ServidorSimulado::json(200, R"({"items": [], "total": 0, "page": 1, "per_page": 50, "total_pages": 0})");
+            if (p.ruta == "/api/productos/4")
+                return ServidorSimulado::json(200, R"([{"id_producto": 3, "nombre": "Guantes", "ultimo_costo_neto": 200}])");
+            if (p.ruta == "/api/servicios/9/insumos")
+                return ++lecturas < 3 ? ServidorSimulado::json(500, "{}")
+                                      : ServidorSimulado::json(200, R"({"insumos": [{"id_producto": 3, "cantidad": 2, "descontar_al_vender": false}]})");
+            return ServidorSimulado::json(500, "{}");
+        });
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        Pantalla s(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(s.cargada());
+        ServicioModal::show(s.p, *s.ambito, QJsonObject{{"id_servicio", 9}, {"nombre", "Corte"}, {"precio_venta", 1000}}, {}, {});
+        QTRY_VERIFY(s.editor());
+        ServicioModal *e = s.editor();
+        QVERIFY(e->recetaBloqueada());
+        QVERIFY(!e->receta());
+        pulsar(e->findChild<AppButton *>(QStringLiteral("reintentarReceta")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Sigue sin poder cargar la receta de insumos"), OrvaneToast::Variante::error));
+        QVERIFY(e->recetaBloqueada());
+        pulsar(e->findChild<AppButton *>(QStringLiteral("reintentarReceta")));
+        QTRY_VERIFY(!e->recetaBloqueada());
+        QCOMPARE(e->receta()->lineas().size(), 1);
+        QCOMPARE(e->receta()->lineas().first().nombre, QStringLiteral("Producto #3"));   // the answer names no product
+        QVERIFY(!e->receta()->lineas().first().descontarAlVender);
+        QVERIFY(e->receta()->disponibles().isEmpty());
     }
 
 private:

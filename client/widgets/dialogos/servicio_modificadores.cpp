@@ -55,6 +55,22 @@ QLabel *nota(const QString &texto, QWidget *padre)
 
 QCoro::Task<> nada() { co_return; }
 
+// A dialog of the section: "Cancelar" and the primary button, which runs `accion` and shows itself
+// busy while it runs.
+QCoro::Task<> dialogo(QWidget *contexto, QString titulo, QWidget *cuerpo, QString textoPrimario, QString nombrePrimario,
+                      std::function<QCoro::Task<>()> accion, AppModalOpciones opciones)
+{
+    QPointer<QWidget> pc(cuerpo);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
+                                          if (pc)
+                                              AppModal::cerrar(pc);
+                                      }});
+    auto *primario = AppButton::primary(textoPrimario, {.onPressedAsync = std::move(accion)});
+    primario->setObjectName(nombrePrimario);
+    opciones.actions = {cancelar, primario};
+    co_await AppModal::show(contexto, titulo, cuerpo, std::move(opciones));
+}
+
 // What the group and option dialogs hold while one of their writes runs: every view by a guard,
 // since the user may close the dialog while it waits.
 struct FormularioGrupo {
@@ -361,14 +377,8 @@ QCoro::Task<> ModificadoresEditor::dialogoGrupo(std::optional<QJsonObject> grupo
     QPointer<QWidget> pc(cuerpo);
     const FormularioGrupo f{pc, this, nombre, obligatorio, multiple, activo, g ? g->idGrupo() : std::nullopt, idServicio};
     auto guardar = [f] { return guardarGrupo(f); };
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
-                                          if (pc)
-                                              AppModal::cerrar(pc);
-                                      }});
-    auto *primario = AppButton::primary(g ? QStringLiteral("Guardar") : QStringLiteral("Crear"), {.onPressedAsync = guardar});
-    primario->setObjectName(QStringLiteral("guardarGrupo"));
-    co_await AppModal::show(this, g ? QStringLiteral("Editar grupo") : QStringLiteral("Nuevo grupo de modificadores"), cuerpo,
-                            {.actions = {cancelar, primario}, .width = 420});
+    co_await dialogo(this, g ? QStringLiteral("Editar grupo") : QStringLiteral("Nuevo grupo de modificadores"), cuerpo,
+                     g ? QStringLiteral("Guardar") : QStringLiteral("Crear"), QStringLiteral("guardarGrupo"), guardar, {.width = 420});
 }
 
 QCoro::Task<> ModificadoresEditor::dialogoOpcion(qint64 idGrupo, std::optional<QJsonObject> opcion)
@@ -405,14 +415,8 @@ QCoro::Task<> ModificadoresEditor::dialogoOpcion(qint64 idGrupo, std::optional<Q
     QPointer<QWidget> pc(cuerpo);
     const FormularioOpcion f{pc, this, nombre, delta, restar, activa, o ? o->idModificador() : std::nullopt, idGrupo};
     auto guardar = [f] { return guardarOpcion(f); };
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
-                                          if (pc)
-                                              AppModal::cerrar(pc);
-                                      }});
-    auto *primario = AppButton::primary(o ? QStringLiteral("Guardar") : QStringLiteral("Crear"), {.onPressedAsync = guardar});
-    primario->setObjectName(QStringLiteral("guardarOpcion"));
-    co_await AppModal::show(this, o ? QStringLiteral("Editar opción") : QStringLiteral("Nueva opción"), cuerpo,
-                            {.actions = {cancelar, primario}, .width = 420});
+    co_await dialogo(this, o ? QStringLiteral("Editar opción") : QStringLiteral("Nueva opción"), cuerpo,
+                     o ? QStringLiteral("Guardar") : QStringLiteral("Crear"), QStringLiteral("guardarOpcion"), guardar, {.width = 420});
 }
 
 QCoro::Task<> ModificadoresEditor::dialogoInsumosOpcion(QJsonObject opcion)
@@ -427,17 +431,9 @@ QCoro::Task<> ModificadoresEditor::dialogoInsumosOpcion(QJsonObject opcion)
     receta->setObjectName(QStringLiteral("dialogoInsumosOpcion"));
     QPointer<RecetaEditor> pr(receta);
     auto guardar = [pr, yo = QPointer<ModificadoresEditor>(this), id = *idOpcion] { return guardarInsumosOpcion(pr, yo, id); };
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pr] {
-                                          if (pr)
-                                              AppModal::cerrar(pr);
-                                      }});
-    auto *primario = AppButton::primary(QStringLiteral("Guardar receta"), {.onPressedAsync = guardar});
-    primario->setObjectName(QStringLiteral("guardarRecetaOpcion"));
-    co_await AppModal::show(this, QStringLiteral("Receta de \"%1\"").arg(o.nombre()), receta,
-                            {.actions = {cancelar, primario},
-                             .maxHeight = 580,
-                             .subtitle = QStringLiteral("Insumos propios de esta opción, aparte de la receta del plato"),
-                             .width = 460});
+    co_await dialogo(this, QStringLiteral("Receta de \"%1\"").arg(o.nombre()), receta, QStringLiteral("Guardar receta"),
+                     QStringLiteral("guardarRecetaOpcion"), guardar,
+                     {.maxHeight = 580, .subtitle = QStringLiteral("Insumos propios de esta opción, aparte de la receta del plato"), .width = 460});
 }
 
 QCoro::Task<> ModificadoresEditor::confirmarBaja(bool esGrupo, qint64 id, QString nombre)

@@ -220,22 +220,21 @@ QWidget *RecetaEditor::tarjeta(int i)
     arriba->addWidget(quitarBoton, 0, Qt::AlignBottom);
     caja->contenido()->addLayout(arriba);
 
-    auto *opcional = new AppSwitch(QStringLiteral("Opcional (el técnico decide si se usó)"), caja);
-    opcional->setObjectName(QStringLiteral("opcionalInsumo%1").arg(i));
-    opcional->setValue(l.opcional);
-    connect(opcional, &AppSwitch::changed, this, [this, opcional, i](bool v) {
-        opcional->setValue(v);
-        setOpcional(i, v);
-    });
-    caja->contenido()->addWidget(opcional);
-    auto *descontar = new AppSwitch(QStringLiteral("Descuenta inventario al vender"), caja);
-    descontar->setObjectName(QStringLiteral("descontarInsumo%1").arg(i));
-    descontar->setValue(l.descontarAlVender);
-    connect(descontar, &AppSwitch::changed, this, [this, descontar, i](bool v) {
-        descontar->setValue(v);
-        setDescontar(i, v);
-    });
-    caja->contenido()->addWidget(descontar);
+    const auto interruptor = [this, caja](const QString &nombre, const QString &etiqueta, bool valor, void (RecetaEditor::*cambiar)(int, bool),
+                                          int i) {
+        auto *w = new AppSwitch(etiqueta, caja);
+        w->setObjectName(nombre);
+        w->setValue(valor);
+        connect(w, &AppSwitch::changed, this, [this, w, cambiar, i](bool v) {
+            w->setValue(v);
+            (this->*cambiar)(i, v);
+        });
+        caja->contenido()->addWidget(w);
+    };
+    interruptor(QStringLiteral("opcionalInsumo%1").arg(i), QStringLiteral("Opcional (el técnico decide si se usó)"), l.opcional,
+                &RecetaEditor::setOpcional, i);
+    interruptor(QStringLiteral("descontarInsumo%1").arg(i), QStringLiteral("Descuenta inventario al vender"), l.descontarAlVender,
+                &RecetaEditor::setDescontar, i);
     auto *nota = AppType::etiqueta(QStringLiteral("Apagado: este insumo cuenta para costear el servicio pero NO descuenta stock solo — útil "
                                                   "cuando el consumo real se registra aparte (p. ej. en la orden de servicio)."),
                                    AppTextStyle::caption, &OrvaneColors::warning, caja);
