@@ -319,6 +319,7 @@ QWidget *SalonScreen::seccionPedidos()
             col->addStretch();
             col->addWidget(etiqueta(dinero(numero(p.value(QStringLiteral("total_parcial")))), AppTextStyle::title, &OrvaneColors::accent));
             t->contenido()->addLayout(col, 1);
+            t->setEtiquetaAccesible(etiquetaTipo(tipo) + (receptor.isEmpty() ? QString() : u(" · ") + receptor));
             t->setOnTap([this, id] { irACuenta(id); });
             fh->addWidget(t);
         }

@@ -6,6 +6,7 @@
 #include "screens/salon_screen.h"
 #include "services/salon_service.h"
 #include "utils/export/comanda_pdf.h"
+#include "servidor_prueba.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,6 +250,10 @@ private slots:
         QCOMPARE(ComandaPdf::tituloPedido(json(R"({"tipo_pedido":"llevar","nombre_mesa":"Para llevar #9"})")), QStringLiteral("PARA LLEVAR #9"));
         QCOMPARE(ComandaPdf::hora(QJsonValue(QStringLiteral("2026-12-14T19:05:00"))), QStringLiteral("19:05"));
         QVERIFY(ComandaPdf::construir(json(R"({"numero":1})")).isEmpty());
+        // The ticket as printed, to look at (pdftoppm -png).
+        QFile f(carpetaSalidaPruebas() + QStringLiteral("/comanda_parrilla.pdf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(t.at(0).documento.pdf());
     }
 
     void tableroDeCocina_data()
