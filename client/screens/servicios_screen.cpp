@@ -128,7 +128,7 @@ ServiciosContent::ServiciosContent(AmbitoRaiz &ambito, QWidget *parent)
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
     kpiActivos_ = new AppKpiCard(QStringLiteral("Activos (página)"), QStringLiteral("—"), QStringLiteral("check-circle"));
     kpiActivos_->setObjectName(QStringLiteral("kpiActivos"));
-    kpiPromedio_ = new AppKpiCard(QStringLiteral("Precio promedio (página)"), QStringLiteral("—"), QStringLiteral("currency-dollar"), 240);
+    kpiPromedio_ = new AppKpiCard(QStringLiteral("Precio promedio (página)"), QStringLiteral("—"), QStringLiteral("currency-dollar"), 260);
     kpiPromedio_->setObjectName(QStringLiteral("kpiPromedio"));
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiActivos_);
