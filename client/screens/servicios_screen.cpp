@@ -77,11 +77,6 @@ AppListPage::Opciones opcionesPagina(bool restaurante)
 QString idTexto(const FichaServicio &s) { return s.idServicio() ? QString::number(*s.idServicio()) : QString(); }
 }
 
-ListaRemota<FichaServicio> &ServiciosContent::listaEn(AmbitoRaiz &ambito)
-{
-    return ListaRemota<FichaServicio>::de(ambito, kLista, configLista());
-}
-
 QList<ServiciosContent::Columna> ServiciosContent::columnasDe(bool restaurante)
 {
     if (restaurante)
