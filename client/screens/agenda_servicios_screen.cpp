@@ -295,7 +295,13 @@ QWidget *AgendaServiciosScreen::grupo(const QString &tecnico, const QList<QJsonO
         fila->contenido()->addLayout(cliente, 3);
         const QString codigo = o.value(QStringLiteral("codigo_comercial")).toString();
         fila->contenido()->addWidget(AppType::etiqueta(codigo.isEmpty() ? QStringLiteral("-") : codigo, AppTextStyle::bodyMuted, nullptr, fila), 2);
-        fila->contenido()->addWidget(new AppStatusBadge(estadoOrdenServicio(ordenes_servicio::estadoDe(o)), fila));
+        // The badges share one column whatever their label.
+        auto *cajaEstado = new QWidget(fila);
+        cajaEstado->setFixedWidth(110);
+        auto *ce = new QHBoxLayout(cajaEstado);
+        ce->setContentsMargins(0, 0, 0, 0);
+        ce->addWidget(new AppStatusBadge(estadoOrdenServicio(ordenes_servicio::estadoDe(o)), cajaEstado), 0, Qt::AlignLeft);
+        fila->contenido()->addWidget(cajaEstado);
         auto *total = AppType::etiqueta(moneda::formatoMoneda(o.value(QStringLiteral("total")).toDouble()), AppTextStyle::title, nullptr, fila);
         total->setFixedWidth(90);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
