@@ -2,6 +2,7 @@
 // registration and update (priced as a sale to the order's customer), the working-state steps,
 // voiding, and the invoicing, which registers the sale through the selling code in the same
 // transaction and marks the order invoiced.
+#include "common/ordenes_servicio.h"
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/listas.h"
@@ -21,36 +22,7 @@ const QString kEntidad = QStringLiteral("ORDEN_SERVICIO");   // audit entity
 const QString kIndice = QStringLiteral("orden_servicio");    // word index entity and certificate kind
 const QString kSeccion = QStringLiteral("ORDENES_SERVICIO");
 
-const QString kBorrador = QStringLiteral("borrador");
-const QString kProgramada = QStringLiteral("programada");
-const QString kEnProceso = QStringLiteral("en_proceso");
-const QString kEjecutada = QStringLiteral("ejecutada");
-const QString kFacturada = QStringLiteral("facturada");
-const QString kAnulada = QStringLiteral("anulada");
-
-// Which state may follow which. "facturada" is reached only by invoicing and "anulada" only by
-// voiding; both are final.
-const QHash<QString, QStringList> &transiciones()
-{
-    static const QHash<QString, QStringList> t = {{kBorrador, {kProgramada, kAnulada}},
-                                                  {kProgramada, {kEnProceso, kAnulada}},
-                                                  {kEnProceso, {kEjecutada, kAnulada}},
-                                                  {kEjecutada, {kFacturada, kAnulada}},
-                                                  {kFacturada, {}},
-                                                  {kAnulada, {}}};
-    return t;
-}
-
-bool transicionValida(const QString &actual, const QString &destino) { return transiciones().value(actual).contains(destino); }
-bool editable(const QString &estado) { return estado != kFacturada && estado != kAnulada; }
-
-QString etiqueta(const QString &estado)
-{
-    static const QHash<QString, QString> e = {{kBorrador, QStringLiteral("Borrador")},   {kProgramada, QStringLiteral("Programada")},
-                                              {kEnProceso, QStringLiteral("En proceso")}, {kEjecutada, QStringLiteral("Ejecutada")},
-                                              {kFacturada, QStringLiteral("Facturada")},  {kAnulada, QStringLiteral("Anulada")}};
-    return e.value(estado, estado);
-}
+using namespace ordenes_servicio;
 
 const QString kColumnas = QStringLiteral(
     "o.id_orden, o.id_negocio, o.codigo_comercial, o.estado, o.id_cliente, o.nombre_cliente, o.identificacion_cliente, "
@@ -265,7 +237,7 @@ Respuesta historial(Contexto &c)
     QString donde = QStringLiteral("o.id_negocio = :n");
     const QString estado = c.req.q(QStringLiteral("estado")).trimmed().toLower();
     if (!estado.isEmpty()) {
-        if (!transiciones().contains(estado))
+        if (!esEstado(estado))
             err::solicitudInvalida(QStringLiteral("El estado «%1» no existe").arg(estado));
         donde += QStringLiteral(" AND o.estado = :e");
         p.append({QStringLiteral(":e"), estado});
@@ -382,11 +354,11 @@ Respuesta cambiarEstado(Contexto &c)
         err::noProcesable(QStringLiteral("Una orden se factura con «Facturar», no cambiando su estado"));
     if (destino == kAnulada)
         err::noProcesable(QStringLiteral("Una orden se anula con «Anular», no cambiando su estado"));
-    if (!transiciones().contains(destino))
+    if (!esEstado(destino))
         err::solicitudInvalida(QStringLiteral("El estado «%1» no existe").arg(destino));
     const Estado e = estadoDe(c.db, id);
     const auto rechazar = [&](const QString &actual) {
-        throw ErrorApi(409, QStringLiteral("La orden está «%1» y no puede pasar a «%2»").arg(etiqueta(actual), etiqueta(destino)),
+        throw ErrorApi(409, QStringLiteral("La orden está «%1» y no puede pasar a «%2»").arg(etiquetaEstadoOrden(actual), etiquetaEstadoOrden(destino)),
                        {{QStringLiteral("estado_actual"), actual}, {QStringLiteral("estado_solicitado"), destino}});
     };
     if (!transicionValida(e.estado, destino))
@@ -404,8 +376,8 @@ Respuesta cambiarEstado(Contexto &c)
     if (c.db.ejecutar(QStringLiteral("UPDATE ordenes_servicio SET estado = :d, actualizado_en = :a%1 WHERE id_orden = :o AND estado = :e").arg(extra), p)
             .numRowsAffected() != 1)
         rechazar(estadoDe(c.db, id).estado);
-    c.auditar(QStringLiteral("CAMBIAR_ESTADO"), kEntidad, id, QStringLiteral("%1 → %2").arg(etiqueta(e.estado), etiqueta(destino)));
-    return Respuesta::exito(QStringLiteral("Orden marcada como %1").arg(etiqueta(destino).toLower()),
+    c.auditar(QStringLiteral("CAMBIAR_ESTADO"), kEntidad, id, QStringLiteral("%1 → %2").arg(etiquetaEstadoOrden(e.estado), etiquetaEstadoOrden(destino)));
+    return Respuesta::exito(QStringLiteral("Orden marcada como %1").arg(etiquetaEstadoOrden(destino).toLower()),
                             {{QStringLiteral("orden"), registro(c.db, id)}});
 }
 
@@ -472,7 +444,7 @@ Respuesta facturar(Contexto &c)
     const auto refusar = [&](const Estado &actual) {
         if (actual.estado == kFacturada)
             yaFacturada(actual, QStringLiteral("Esta orden ya se facturó en la venta %1"));
-        err::conflicto(QStringLiteral("Solo se factura una orden ejecutada; esta está «%1»").arg(etiqueta(actual.estado)));
+        err::conflicto(QStringLiteral("Solo se factura una orden ejecutada; esta está «%1»").arg(etiquetaEstadoOrden(actual.estado)));
     };
     if (e.estado != kEjecutada)
         refusar(e);

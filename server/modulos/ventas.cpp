@@ -447,7 +447,6 @@ void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipo
     }
 }
 
-
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const OpcionesRegistro &opciones)
 {
     const Llamante &yo = c.yo();
