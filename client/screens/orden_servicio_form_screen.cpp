@@ -487,7 +487,6 @@ void OrdenServicioFormScreen::pintar()
     iva_->setText(moneda::formatoMoneda((bruto - subtotal).pesos()));
     total_->setText(moneda::formatoMoneda(bruto.pesos()));
     guardar_->setEnabled(!l.isEmpty() && !bloqueada);
-    emit cambiado();
 }
 
 void OrdenServicioFormScreen::pintarCliente()

@@ -86,7 +86,6 @@ public:
 signals:
     // The start-up loads ended (or a repaint after a change).
     void listo();
-    void cambiado();
 
 private:
     QWidget *construirCatalogo();
