@@ -27,3 +27,4 @@ void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
+void registrarOrdenesServicio(Enrutador &r);
