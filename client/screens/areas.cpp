@@ -11,6 +11,8 @@
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "screens/agenda_servicios_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
@@ -67,6 +69,12 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::ordenes(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("ORDENES_SERVICIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new OrdenesServicioScreen(a); });
+    r.registrar(QStringLiteral("AGENDA_SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AgendaServiciosScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -76,4 +84,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     restaurante(r);
     reportes(r);
     configuracion(r);
+    ordenes(r);
 }

@@ -14,6 +14,7 @@ void personal(RegistroSecciones &r);        // EMPLEADOS, USUARIOS, ROLES
 void restaurante(RegistroSecciones &r);     // SALON, COCINA, CUENTAS_MESA
 void reportes(RegistroSecciones &r);        // REPORTES
 void configuracion(RegistroSecciones &r);   // CONFIGURACION
+void ordenes(RegistroSecciones &r);         // ORDENES_SERVICIO, AGENDA_SERVICIOS
 
 // Every area, in the order above.
 void registrarTodas(RegistroSecciones &r);

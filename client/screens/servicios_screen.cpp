@@ -77,11 +77,6 @@ AppListPage::Opciones opcionesPagina(bool restaurante)
 QString idTexto(const FichaServicio &s) { return s.idServicio() ? QString::number(*s.idServicio()) : QString(); }
 }
 
-ListaRemota<FichaServicio> &ServiciosContent::listaEn(AmbitoRaiz &ambito)
-{
-    return ListaRemota<FichaServicio>::de(ambito, kLista, configLista());
-}
-
 QList<ServiciosContent::Columna> ServiciosContent::columnasDe(bool restaurante)
 {
     if (restaurante)
@@ -128,7 +123,7 @@ ServiciosContent::ServiciosContent(AmbitoRaiz &ambito, QWidget *parent)
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
     kpiActivos_ = new AppKpiCard(QStringLiteral("Activos (página)"), QStringLiteral("—"), QStringLiteral("check-circle"));
     kpiActivos_->setObjectName(QStringLiteral("kpiActivos"));
-    kpiPromedio_ = new AppKpiCard(QStringLiteral("Precio promedio (página)"), QStringLiteral("—"), QStringLiteral("currency-dollar"), 240);
+    kpiPromedio_ = new AppKpiCard(QStringLiteral("Precio promedio (página)"), QStringLiteral("—"), QStringLiteral("currency-dollar"), 260);
     kpiPromedio_->setObjectName(QStringLiteral("kpiPromedio"));
     cabecera->addKpi(kpiTotal_);
     cabecera->addKpi(kpiActivos_);

@@ -27,8 +27,6 @@ class ServiciosContent : public PantallaLista<FichaServicio> {
 public:
     explicit ServiciosContent(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
-    // The catalogue list of the scope (the screen's holder).
-    static ListaRemota<FichaServicio> &listaEn(AmbitoRaiz &ambito);
     // What each column shows.
     enum class Columna { codigo, nombre, categoria, modalidad, unidad, precio, duracion, estado, acciones };
     // The columns of a mode, in order (restaurant mode leaves out modalidad, unidad and duracion).

@@ -301,15 +301,15 @@ private slots:
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
-        QTest::newRow("restaurante") << 6 << QStringList{"COCINA", "CUENTAS_MESA", "SALON"};
+        QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
+        QTest::newRow("restaurante") << 7 << QStringList{"COCINA", "CUENTAS_MESA", "SALON"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 7> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
-                                                                 &areas::personal, &areas::reportes, &areas::configuracion,
-                                                                 &areas::restaurante};
+        const std::array<void (*)(RegistroSecciones &), 8> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
+                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes, &areas::restaurante};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -320,7 +320,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 19);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 21);
     }
 
     void cambiarDeSeccion()

@@ -248,6 +248,8 @@ ServicioModal::ServicioModal(AmbitoRaiz &ambito, std::optional<QJsonObject> serv
     nuevaCategoria->setObjectName(QStringLiteral("nuevaCategoria"));
     nuevaCategoria->setToolTip(QStringLiteral("Nueva categoría"));
     nuevaCategoria->setAccessibleName(QStringLiteral("Nueva categoría"));
+    // A square as high as the field beside it.
+    nuevaCategoria->setFixedSize(AppTheme::altoCaja(), AppTheme::altoCaja());
     auto *filaCategoria = new QHBoxLayout;
     filaCategoria->setSpacing(8);
     filaCategoria->addWidget(categoria_, 1, Qt::AlignBottom);
