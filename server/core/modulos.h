@@ -26,3 +26,7 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+// Purchasing: purchases, payables, purchase returns.
+void registrarCompras(Enrutador &r);
+void registrarCuentasPorPagar(Enrutador &r);
+void registrarDevolucionesCompra(Enrutador &r);
