@@ -13,6 +13,10 @@
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
+#include "screens/compras_screen.h"
+#include "screens/cuentas_por_pagar_screen.h"
+#include "screens/devoluciones_compra_screen.h"
+#include "screens/historial_compras_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
 
@@ -55,6 +59,14 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::compras(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ComprasScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialComprasScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_PAGAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorPagarScreen(a); });
+    r.registrar(QStringLiteral("DEVOLUCIONES_COMPRA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new DevolucionesCompraScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -63,4 +75,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    compras(r);
 }
