@@ -502,8 +502,10 @@ void ComprasScreen::dibujarEditor()
 void ComprasScreen::dibujarCarrito()
 {
     while (QLayoutItem *it = filasCarrito_->takeAt(0)) {
-        if (it->widget())
+        if (it->widget()) {
+            it->widget()->hide();
             it->widget()->deleteLater();
+        }
         delete it;
     }
     QWidget *padre = filasCarrito_->parentWidget();

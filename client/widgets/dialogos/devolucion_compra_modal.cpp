@@ -144,8 +144,10 @@ QCoro::Task<> DevolucionCompraModal::cargar()
 void DevolucionCompraModal::construir()
 {
     while (QLayoutItem *it = col_->takeAt(0)) {
-        if (it->widget())
+        if (it->widget()) {
+            it->widget()->hide();
             it->widget()->deleteLater();
+        }
         delete it;
     }
     valores_.clear();
