@@ -150,6 +150,7 @@ private slots:
         escribir(p->campoMargen(), QStringLiteral("30"));
         QCOMPARE(p->campoPrecio()->text(), QStringLiteral("17.000"));
         escribir(p->campoCantidad(), QStringLiteral("3"));
+        captura(e.ventana.get(), QStringLiteral("compras_editor.png"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
         QCOMPARE(p->carrito().size(), 1);
         QCOMPARE(p->carrito().first().value(QStringLiteral("costo")).toDouble(), 11900.0);
@@ -173,6 +174,7 @@ private slots:
         QCOMPARE(p->carrito().size(), 1);
         QCOMPARE(p->carrito().first().value(QStringLiteral("cantidad")).toDouble(), 4.0);
         QCOMPARE(p->textoTotal(), QStringLiteral("$ 47.600,00"));
+        captura(e.ventana.get(), QStringLiteral("compras_carrito.png"));
 
         p->elegirProveedor(proveedor_);
         escribir(p->campoFactura(), QStringLiteral("FV-1001"));
@@ -181,6 +183,7 @@ private slots:
         QTRY_VERIFY(e.modal());
         QCOMPARE(e.modal()->titulo(), QStringLiteral("Finalizar proceso de compra"));
         pulsar(e.modal()->findChild<AppOpcionRadio *>(QStringLiteral("metodo_credito")));
+        captura(e.ventana.get(), QStringLiteral("compras_pago.png"));
         QCOMPARE(p->metodoPago(), QStringLiteral("credito"));
         QSignalSpy registrada(p, &ComprasScreen::compraRegistrada);
         pulsar(e.modal()->findChild<AppButton *>(QStringLiteral("confirmarCompra")));
@@ -228,6 +231,7 @@ private slots:
         QVERIFY(s.cargada());
         const QString fila = QStringLiteral("cxp_%1").arg(cxp);
         QTRY_COMPARE(s.fila(fila).texto(QStringLiteral("saldo")), QStringLiteral("$ 119.000"));
+        captura(s.ventana.get(), QStringLiteral("compras_cxp.png"));
         QTRY_VERIFY(s.accion(fila, QStringLiteral("pagar")).habilitada());
         s.accion(fila, QStringLiteral("pagar")).pulsar();
         QTRY_VERIFY(s.dialogo<AbonoDialog>());
@@ -263,6 +267,7 @@ private slots:
             QWidget *detalle = h.modal()->cuerpo();
             QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("totalAbonado"))->valor(), QStringLiteral("$ 19.000"));
             QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("saldoPendiente"))->valor(), QStringLiteral("$ 100.000"));
+            captura(h.ventana.get(), QStringLiteral("compras_detalle.png"));
             pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
             QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
             DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
@@ -278,6 +283,7 @@ private slots:
                 pulsar(visible<QWidget>(d, QStringLiteral("mas_%1").arg(producto_)));
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
+            captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
             QVERIFY(!d->solicitud().contains(QStringLiteral("metodo_reembolso")));
             QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
             QCOMPARE(contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_)), qint64(stock - 4));
@@ -287,6 +293,7 @@ private slots:
         QVERIFY(l.cargada());
         QTRY_COMPARE(l.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
         QCOMPARE(l.kpi(QStringLiteral("kpiPagina")), QStringLiteral("$ 47.600"));
+        captura(l.ventana.get(), QStringLiteral("compras_devoluciones.png"));
     }
 };
 
