@@ -10,6 +10,7 @@
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
+#include "screens/proveedores_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -55,6 +56,11 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::proveedores(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("PROVEEDORES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProveedoresScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -63,4 +69,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    proveedores(r);
 }

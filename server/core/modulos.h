@@ -26,3 +26,5 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+// Suppliers.
+void registrarProveedores(Enrutador &r);

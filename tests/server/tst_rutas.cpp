@@ -73,6 +73,13 @@ private:
         QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega de pruebas")},
                                                             {QStringLiteral("permisos"), QJsonObject{{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}}}},
                              t).status, 201);
+        // A supplier.
+        r = http_->post(QStringLiteral("/api/proveedores"),
+                        {{QStringLiteral("nit"), QStringLiteral("71000999")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Arrendador")},
+                         {QStringLiteral("obligado_facturar"), false}, {QStringLiteral("departamento_empresa"), QStringLiteral("Antioquia")},
+                         {QStringLiteral("ciudad_empresa"), QStringLiteral("Medellín")}, {QStringLiteral("direccion_empresa"), QStringLiteral("Calle 1")}},
+                        t, "rutas-proveedor");
+        QCOMPARE(r.status, 201);
     }
 
     // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug.
