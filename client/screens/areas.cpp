@@ -4,6 +4,7 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/documentos_soporte_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
@@ -59,6 +60,8 @@ void areas::configuracion(RegistroSecciones &r)
 void areas::proveedores(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PROVEEDORES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProveedoresScreen(a); });
+    // The support documents open over the cash movements, for administrators.
+    CajaMovimientosScreen::abrirDocumentosSoporte() = &DocumentosSoporteScreen::abrir;
 }
 
 void areas::registrarTodas(RegistroSecciones &r)

@@ -26,5 +26,6 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
-// Suppliers.
+// Suppliers and support documents.
 void registrarProveedores(Enrutador &r);
+void registrarDocumentosSoporte(Enrutador &r);
