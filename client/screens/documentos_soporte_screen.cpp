@@ -188,6 +188,7 @@ const QList<AppTableColumn> &columnasDocumentos()
         {QStringLiteral("A QUIÉN"), QString(), 4},
         {QStringLiteral("CONCEPTO"), QString(), 5},
         {QStringLiteral("TOTAL"), QString(), 3, Qt::AlignRight},
+        {QString(), QString(), 1},   // a gap between the amount and the payment
         {QStringLiteral("PAGO"), QString(), 3},
         {QStringLiteral("ESTADO"), QString(), 4},
         {QString(), QString(), 1},
@@ -339,14 +340,16 @@ QWidget *DocumentosSoporteScreen::tabla()
                      celda.conDetalle(QStringLiteral("anulado"));
                  return celda.llamada(QStringLiteral("total"));
              }
-             case 5: {
+             case 5:
+                 return AppCelda::de(QString());
+             case 6: {
                  AppCelda celda = AppCelda::de(pago(d), 500).llamada(QStringLiteral("pago"));
                  const double debe = lectura::numero(d.value(QStringLiteral("saldo_pendiente")));
                  if (debe > 0 && !fuera)
                      celda.conDetalle(QStringLiteral("Debe ") + moneda::formatoMoneda(debe));
                  return celda;
              }
-             case 6: {
+             case 7: {
                  const Badge b = badge(d);
                  return AppCelda::insignia(Insignia{b.texto, b.color}).llamada(QStringLiteral("estado"));
              }

@@ -223,6 +223,8 @@ private slots:
         QTRY_VERIFY(visible<QLabel>(f, QStringLiteral("avisoCaja")));
         QCOMPARE(f->solicitud().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("efectivo"));
         QCOMPARE(f->solicitud().value(QStringLiteral("dias_credito")).toInt(), 30);
+        captura(&v.ventana, QStringLiteral("documento_soporte_formulario.png"));
+        captura(f, QStringLiteral("documento_soporte_formulario_completo.png"));
         pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
         QTRY_VERIFY(!AppModal::superior(&v.ventana));
         QTRY_COMPARE(pagina->documentos().size(), 1);
@@ -234,6 +236,7 @@ private slots:
         // The register state followed the exit.
         QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja - 267000.0);
 
+        captura(&v.ventana, QStringLiteral("documentos_soporte_lista.png"));
         // Annul: an empty reason keeps the dialog open.
         auto t = pagina->ejecutar(QStringLiteral("anular"), d);
         AppModal *m = nullptr;

@@ -67,6 +67,7 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
         QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+ 2"));
         QCOMPARE(s.nombres(), (QStringList{"ACEITES ZONA", "BODEGA CENTRAL"}));
+        captura(s.ventana.get(), QStringLiteral("proveedores_claro.png"));
 
         FilaTabla a = s.fila(activo);
         QVERIFY(!a.atenuada());
@@ -133,6 +134,8 @@ private slots:
         escribir(m, QStringLiteral("nombreEmpresa"), nombre);
         escribir(m, QStringLiteral("vendedorEmail"), QStringLiteral("  Pedidos@Sol.CO "));
         escribir(m, QStringLiteral("vendedorNombre"), QStringLiteral(" Luis "));
+        if (enviado)
+            captura(s.ventana.get(), QStringLiteral("proveedor_nuevo.png"));
         RegistroPeticiones red;
         pulsar(s.modal()->findChild<AppButton *>(QStringLiteral("guardarProveedor")));
         if (!enviado) {
