@@ -15,6 +15,10 @@
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
+#include "screens/compras_screen.h"
+#include "screens/cuentas_por_pagar_screen.h"
+#include "screens/devoluciones_compra_screen.h"
+#include "screens/historial_compras_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
 
@@ -57,6 +61,14 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::compras(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ComprasScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialComprasScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_PAGAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorPagarScreen(a); });
+    r.registrar(QStringLiteral("DEVOLUCIONES_COMPRA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new DevolucionesCompraScreen(a); });
+}
+
 void areas::proveedores(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PROVEEDORES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProveedoresScreen(a); });
@@ -72,5 +84,6 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    compras(r);
     proveedores(r);
 }

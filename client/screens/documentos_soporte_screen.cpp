@@ -4,6 +4,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
+#include "services/compra_service.h"
 #include "services/documento_soporte_service.h"
 #include "services/proveedor_service.h"
 #include "theme/app_loader.h"
@@ -35,6 +36,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 // ---------------------------------------------------------------------------------------------
 // The rules of a row
@@ -460,11 +463,68 @@ QCoro::Task<> DocumentosSoporteScreen::reintentarNota(QJsonObject d)
         co_await yo->avisar(r, QStringLiteral("Nota de ajuste emitida correctamente"));
 }
 
-QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject)
+QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
 {
-    // The balance of a document on credit is paid against its payable, from the payables screen.
-    OrvaneToast::warning(this, QStringLiteral("Registra el pago de este saldo desde Cuentas por pagar"));
-    co_return;
+    QPointer<DocumentosSoporteScreen> yo(this);
+    const double saldo = lectura::numero(d.value(QStringLiteral("saldo_pendiente")));
+    auto *cuerpo = new QWidget;
+    cuerpo->setObjectName(QStringLiteral("abonoDocumento"));
+    auto *l = new QVBoxLayout(cuerpo);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    auto *monto = new AppTextField(QStringLiteral("MONTO"), QString(), cuerpo);
+    monto->setObjectName(QStringLiteral("monto"));
+    monto->setIcono(QStringLiteral("money"));
+    monto->setKeyboardType(Qt::ImhDigitsOnly);
+    monto->setInputFormatters({moneda::MonedaInputFormatter{}});
+    monto->setText(QString::number(qint64(std::llround(saldo))));
+    l->addWidget(monto);
+    // The register's cash is named so on the server: the payment leaves the user's open shift.
+    const QString deCaja = QStringLiteral("Efectivo de la caja");
+    auto *metodo = new AppSegmented({{QStringLiteral("Transferencia"), QStringLiteral("Transferencia"), {}}, {deCaja, deCaja, {}}}, cuerpo);
+    metodo->setObjectName(QStringLiteral("metodoAbono"));
+    metodo->setSelected(QStringLiteral("Transferencia"));
+    QPointer<AppSegmented> pmet(metodo);
+    connect(metodo, &AppSegmented::changed, metodo, [pmet](const QVariant &v) {
+        if (pmet)
+            pmet->setSelected(v);
+    });
+    l->addWidget(metodo);
+    QPointer<AppTextField> pm(monto);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pm] {
+                                          if (pm)
+                                              AppModal::cerrar(pm, false);
+                                      }});
+    cancelar->setObjectName(QStringLiteral("cancelarAbono"));
+    auto *confirmar = AppButton::primary(QStringLiteral("Registrar pago"), {.icono = QStringLiteral("check"), .onPressed = [pm] {
+                                             if (pm)
+                                                 AppModal::cerrar(pm, true);
+                                         }});
+    confirmar->setObjectName(QStringLiteral("confirmarAbono"));
+    const QString subtitulo = lectura::texto(d.value(QStringLiteral("codigo_comercial"))) + QStringLiteral(" · ")
+                              + lectura::texto(d.value(QStringLiteral("nombre_proveedor"))) + QStringLiteral(" · saldo ")
+                              + moneda::formatoMoneda(saldo);
+    const QVariant r = co_await AppModal::show(this, QStringLiteral("Registrar pago"), cuerpo,
+                                               {.actions = {cancelar, confirmar}, .barrierDismissible = false, .subtitle = subtitulo, .width = 440});
+    if (!yo || !r.toBool() || !pm || !pmet)
+        co_return;
+    const double valor = moneda::parseMonedaOCero(pm->text());
+    const QString forma = pmet->selected().toString();
+    const qint64 idCxp = lectura::entero(d.value(QStringLiteral("id_cxp"))).value_or(0);
+    IntentoEscritura intento;
+    const ResultadoServicio pago = co_await CompraService::registrarPago(idCxp, forma, valor,
+                                                                          intento.clave(CompraService::cuerpoPago(idCxp, forma, valor)));
+    if (!yo)
+        co_return;
+    if (forma == deCaja)
+        co_await yo->refrescarCaja();
+    if (!yo)
+        co_return;
+    const QString texto = lectura::texto(pago.valor(pago.exito() ? QStringLiteral("mensaje") : QStringLiteral("error")));
+    QJsonObject mapa{{QStringLiteral("ok"), pago.exito()}};
+    if (!texto.isEmpty())
+        mapa.insert(QStringLiteral("mensaje"), texto);
+    co_await yo->avisar(ResultadoServicio(mapa), QStringLiteral("Pago registrado"));
 }
 
 QCoro::Task<> DocumentosSoporteScreen::anular(QJsonObject d)

@@ -26,6 +26,10 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+// Purchasing: purchases, payables, purchase returns.
+void registrarCompras(Enrutador &r);
+void registrarCuentasPorPagar(Enrutador &r);
+void registrarDevolucionesCompra(Enrutador &r);
 // Suppliers and support documents.
 void registrarProveedores(Enrutador &r);
 void registrarDocumentosSoporte(Enrutador &r);

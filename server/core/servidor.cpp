@@ -49,6 +49,9 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarVentas(rutas_);
     registrarCartera(rutas_);
     registrarNotas(rutas_);
+    registrarCompras(rutas_);
+    registrarCuentasPorPagar(rutas_);
+    registrarDevolucionesCompra(rutas_);
     // Suppliers and support documents.
     registrarProveedores(rutas_);
     registrarDocumentosSoporte(rutas_);

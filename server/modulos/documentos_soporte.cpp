@@ -11,6 +11,7 @@
 #include "core/numeracion.h"
 #include "modulos/caja.h"
 #include "modulos/codigo_dian.h"
+#include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
 #include "modulos/retenciones.h"
 
@@ -39,9 +40,11 @@ const QString kColumnas = QStringLiteral(
     "d.motivo_anulacion, d.anulado_en, d.estado_dian, d.numero_dian, d.cuds, d.dian_mensaje, d.creado_en");
 
 // The document as the list and the generation answer send it: its lines under `detalles`, the
-// adjustment note under `nota_ajuste` (null when it has none), and no payable yet (`id_cxp` null).
-QJsonObject documento(BaseDatos &db, qint64 id)
+// adjustment note under `nota_ajuste` (null when it has none), and the payable of a credit
+// document under `id_cxp` (null otherwise), whose balance is the document's.
+QJsonObject documento(Contexto &c, qint64 id)
 {
+    BaseDatos &db = c.db;
     auto d = db.fila(QStringLiteral("SELECT %1 FROM documentos_soporte d WHERE d.id_documento_soporte = :d").arg(kColumnas), {{":d", id}},
                      kFormato);
     if (!d)
@@ -54,7 +57,14 @@ QJsonObject documento(BaseDatos &db, qint64 id)
                                              "FROM notas_ajuste_soporte WHERE id_documento_soporte = :d"),
                               {{":d", id}}, FormatoFila());
     d->insert(QStringLiteral("nota_ajuste"), nota ? QJsonValue(*nota) : QJsonValue(QJsonValue::Null));
-    d->insert(QStringLiteral("id_cxp"), QJsonValue::Null);
+    const std::optional<cuentas_por_pagar::Saldo> cxp = cuentas_por_pagar::deDocumento(c, kOrigen, id);
+    d->insert(QStringLiteral("id_cxp"), cxp ? QJsonValue(cxp->idCxp) : QJsonValue(QJsonValue::Null));
+    if (cxp && d->value(QStringLiteral("estado")).toString() != QStringLiteral("anulado")) {
+        const Dinero aPagar = Dinero::desdeJson(d->value(QStringLiteral("total"))).value_or(Dinero())
+                              - Dinero::desdeJson(d->value(QStringLiteral("retencion"))).value_or(Dinero());
+        d->insert(QStringLiteral("saldo_pendiente"), cxp->saldo.aJson());
+        d->insert(QStringLiteral("total_pagado"), (aPagar - cxp->saldo).aJson());
+    }
     return *d;
 }
 
@@ -172,7 +182,7 @@ Respuesta lista(Contexto &c)
     for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT id_documento_soporte FROM documentos_soporte WHERE id_negocio = :n "
                                                          "ORDER BY fecha DESC, id_documento_soporte DESC LIMIT :l OFFSET :o"),
                                           {{":n", n}, {":l", pg.perPage}, {":o", pg.desplazamiento()}}))
-        items.append(documento(c.db, v.toObject().value(QStringLiteral("id_documento_soporte")).toInteger()));
+        items.append(documento(c, v.toObject().value(QStringLiteral("id_documento_soporte")).toInteger()));
     return Respuesta::ok(listas::pagina(QStringLiteral("items"), items, total, pg));
 }
 
@@ -290,6 +300,16 @@ Respuesta generar(Contexto &c)
                       {{":d", id}, {":p", k + 1}, {":de", lineas.at(k).descripcion}, {":ca", lineas.at(k).cantidad},
                        {":v", lineas.at(k).valor.centavos()}, {":s", lineas.at(k).subtotal.centavos()}});
 
+    // On credit the balance is a payable of the supplier, paid from the payables or from the list.
+    if (credito && aPagar > Dinero())
+        cuentas_por_pagar::crear(c, {.idProveedor = idProveedor,
+                                     .nombreProveedor = nombreProveedor,
+                                     .origen = kOrigen,
+                                     .idOrigen = id,
+                                     .numeroFactura = codigo,
+                                     .monto = aPagar,
+                                     .fechaVencimiento = ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
+
     // The payment leaves the user's open shift as an exit of cash.
     if (turno && aPagar > Dinero()) {
         caja::PagoEnCaja mov;
@@ -311,7 +331,7 @@ Respuesta generar(Contexto &c)
     QString mensaje = QStringLiteral("Documento soporte %1 generado y %2").arg(codigo, textoEstado(e.estado));
     if (e.estado != QStringLiteral("emitida") && !e.mensaje.isEmpty())
         mensaje += QStringLiteral(": ") + e.mensaje;
-    return Respuesta::exito(mensaje, {{QStringLiteral("documento"), documento(c.db, id)}}, 201);
+    return Respuesta::exito(mensaje, {{QStringLiteral("documento"), documento(c, id)}}, 201);
 }
 
 // An answer with `ok` beside `success` (the support-document screens read `ok`).
@@ -355,7 +375,10 @@ Respuesta anular(Contexto &c)
         caja::registrarPago(c, mov);
     }
     const QString ahora = c.ahoraIso();
-    // A credit balance is cancelled with the document.
+    // A credit balance is cancelled with the document, and so is its payable.
+    c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_pagar SET saldo_pendiente = 0, estado = 'anulada', actualizado_en = :t "
+                                 "WHERE origen = :o AND id_origen = :d AND id_negocio = :n"),
+                  {{":t", ahora}, {":o", kOrigen}, {":d", id}, {":n", c.negocio()}});
     c.db.ejecutar(QStringLiteral("UPDATE documentos_soporte SET estado = 'anulado', motivo_anulacion = :m, anulado_en = :t, "
                                  "saldo_pendiente = 0 WHERE id_documento_soporte = :d"),
                   {{":m", motivo}, {":t", ahora}, {":d", id}});
@@ -375,7 +398,7 @@ Respuesta anular(Contexto &c)
             mensaje += QStringLiteral(" (") + e.mensaje + QLatin1Char(')');
     }
     c.auditar(QStringLiteral("ANULAR"), kEntidad, id, QStringLiteral("%1: %2").arg(codigo, motivo));
-    return conOk(mensaje, true, {{QStringLiteral("documento"), documento(c.db, id)}});
+    return conOk(mensaje, true, {{QStringLiteral("documento"), documento(c, id)}});
 }
 
 Respuesta emitirDocumento(Contexto &c)
@@ -386,14 +409,14 @@ Respuesta emitirDocumento(Contexto &c)
     if (fila.value(QStringLiteral("estado")).toString() == QStringLiteral("anulado"))
         err::conflicto(QStringLiteral("El documento soporte %1 está anulado").arg(codigo));
     if (fila.value(QStringLiteral("estado_dian")).toString() == QStringLiteral("emitida"))
-        return conOk(QStringLiteral("El documento soporte %1 ya fue emitido").arg(codigo), true, {{QStringLiteral("documento"), documento(c.db, id)}});
+        return conOk(QStringLiteral("El documento soporte %1 ya fue emitido").arg(codigo), true, {{QStringLiteral("documento"), documento(c, id)}});
     const Estado e = reintentar(c, electronico(c.db, fila, kOrigen, id, kOrigen));
     guardarEstado(c.db, QStringLiteral("documentos_soporte"), QStringLiteral("id_documento_soporte"), id, e);
     c.auditar(QStringLiteral("EMITIR"), kEntidad, id, QStringLiteral("%1: %2").arg(codigo, e.estado));
     const bool ok = e.estado == QStringLiteral("emitida");
     return conOk(ok ? QStringLiteral("Documento soporte %1 emitido correctamente").arg(codigo)
                     : (e.mensaje.isEmpty() ? QStringLiteral("El documento soporte %1 sigue %2").arg(codigo, textoEstado(e.estado)) : e.mensaje),
-                 ok, {{QStringLiteral("documento"), documento(c.db, id)}});
+                 ok, {{QStringLiteral("documento"), documento(c, id)}});
 }
 
 Respuesta emitirNota(Contexto &c)
@@ -405,7 +428,7 @@ Respuesta emitirNota(Contexto &c)
     const qint64 id = nota->value(QStringLiteral("id_documento_soporte")).toInteger();
     const QJsonObject fila = filaPropia(c, id);
     if (nota->value(QStringLiteral("estado_dian")).toString() == QStringLiteral("emitida"))
-        return conOk(QStringLiteral("La nota de ajuste ya fue emitida"), true, {{QStringLiteral("documento"), documento(c.db, id)}});
+        return conOk(QStringLiteral("La nota de ajuste ya fue emitida"), true, {{QStringLiteral("documento"), documento(c, id)}});
     const Estado e = reintentar(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota));
     guardarEstado(c.db, QStringLiteral("notas_ajuste_soporte"), QStringLiteral("id_nota_ajuste"), idNota, e);
     c.auditar(QStringLiteral("EMITIR"), kEntidad, id,
@@ -413,7 +436,7 @@ Respuesta emitirNota(Contexto &c)
     const bool ok = e.estado == QStringLiteral("emitida");
     return conOk(ok ? QStringLiteral("Nota de ajuste emitida correctamente")
                     : (e.mensaje.isEmpty() ? QStringLiteral("La nota de ajuste sigue %1").arg(textoEstado(e.estado)) : e.mensaje),
-                 ok, {{QStringLiteral("documento"), documento(c.db, id)}});
+                 ok, {{QStringLiteral("documento"), documento(c, id)}});
 }
 } // namespace
 

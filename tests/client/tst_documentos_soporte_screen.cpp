@@ -256,6 +256,43 @@ private slots:
         QTRY_COMPARE(v.tope(), caja);
     }
 
+    // A credit document's balance paid from the list with the register's cash: the amount starts
+    // as the balance, the balance falls and the register state follows.
+    void pagoDeUnSaldo()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("dsabono"));
+        const qint64 payee = proveedor(n, QStringLiteral("71777111"), false);
+        QVERIFY(abrirCaja(*http_, n, 400000) > 0);
+        const RespuestaHttp g = http_->post(QStringLiteral("/api/documentos-soporte/registro"),
+                                            {{"id_proveedor", payee}, {"metodo_pago", "credito"}, {"tipo_gasto", "servicios"},
+                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", 250000}}}}},
+                                            n.access, "abono-ds");
+        QCOMPARE(g.status, 201);
+        PantallaPrueba<DocumentosSoporteScreen> s(n);
+        QVERIFY(s.cargada());
+        esperar(s.ambito->caja().cargar(n.idNegocio));
+        const double enCaja = CajaNotifier::esperado(*s.ambito->caja().state().caja);
+        QCOMPARE(s.p->documentos().size(), 1);
+        const QJsonObject d = s.p->documentos().first();
+        QStringList claves;
+        for (const auto &a : documento_soporte::acciones(d))
+            claves << a.first;
+        QCOMPARE(claves, (QStringList{"reintentar", "abonar"}));   // in queue: no electronic invoicing here
+
+        auto t = s.p->ejecutar(QStringLiteral("abonar"), d);
+        QTRY_VERIFY(s.modal());
+        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), QStringLiteral("250000"));
+        escribir(s.modal(), QStringLiteral("monto"), QStringLiteral("100000"));
+        auto *metodo = hijo<AppSegmented>(s.modal(), QStringLiteral("metodoAbono"));
+        metodo->setSelected(QStringLiteral("Efectivo de la caja"));
+        emit metodo->changed(QStringLiteral("Efectivo de la caja"));
+        pulsar(hijo<AppButton>(s.modal(), QStringLiteral("confirmarAbono")));
+        esperar(std::move(t));
+        QTRY_VERIFY(hayToast(QStringLiteral("Pago registrado con éxito"), OrvaneToast::Variante::success));
+        QCOMPARE(lectura::numero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), 150000.0);
+        QCOMPARE(CajaNotifier::esperado(*s.ambito->caja().state().caja), enCaja - 100000.0);
+    }
+
     // Opened from the form, the supplier dialog starts as a natural person who issues no invoices.
     void nuevoPayeeDesdeElFormulario()
     {

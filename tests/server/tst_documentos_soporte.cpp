@@ -10,6 +10,7 @@
 #include "ventas_prueba.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
@@ -105,6 +106,7 @@ private slots:
         obligado_ = proveedor(a_, QStringLiteral("900777111"), true);
         sinDireccion_ = proveedor(a_, QStringLiteral("71000222"), false, false);
         QVERIFY(payee_ > 0 && obligado_ > 0 && sinDireccion_ > 0);
+        QVERIFY(abrirCaja(*http_, a_, 2000000) > 0);
     }
     void cleanup() { simulacion() = QStringLiteral("normal"); }
 
@@ -161,7 +163,6 @@ private slots:
     // annulment sends an adjustment note and puts the cash back.
     void desdeLaCajaYAnulado()
     {
-        QVERIFY(abrirCaja(*http_, a_) > 0);
         const RespuestaHttp r = generar(a_, cuerpo(a_, payee_, {{"pagar_con_caja", true}, {"metodo_pago", "transferencia"},
                                                                 {"retencion_concepto", "honorarios"}, {"tipo_gasto", "honorarios"},
                                                                 {"lineas", QJsonArray{linea("Asesoría contable", 2, 450000.5),
@@ -234,6 +235,38 @@ private slots:
         const QJsonObject anulado = enLista(a_, otro);
         QCOMPARE(anulado.value(QStringLiteral("nota_ajuste")), QJsonValue(QJsonValue::Null));
         QCOMPARE(anulado.value(QStringLiteral("saldo_pendiente")).toDouble(), 0.0);
+    }
+
+    // On credit the balance (after withholding) is a payable of the supplier: a part payment from
+    // the register lowers the document's balance and leaves the shift; the annulment cancels it.
+    void aCreditoConCuentaPorPagar()
+    {
+        const RespuestaHttp r = generar(a_, cuerpo(a_, payee_, {{"metodo_pago", "credito"}, {"dias_credito", 20},
+                                                                {"retencion_concepto", "honorarios"}, {"proveedor_declarante", false}}));
+        QCOMPARE(r.status, 201);
+        QJsonObject d = documentoDe(r);
+        const qint64 id = d.value(QStringLiteral("id_documento_soporte")).toInteger();
+        const qint64 cxp = d.value(QStringLiteral("id_cxp")).toInteger();
+        QVERIFY(cxp > 0);
+        QCOMPARE(d.value(QStringLiteral("retencion")).toDouble(), 100000.0);   // not declarant: 10 %
+        QCOMPARE(d.value(QStringLiteral("saldo_pendiente")).toDouble(), 900000.0);
+        bool enLaLista = false;
+        for (const QJsonValue &v : QJsonDocument::fromJson(http_->get(QStringLiteral("/api/compras/cxp/%1").arg(a_.idNegocio), a_.access).cuerpo).array())
+            enLaLista = enLaLista || v.toObject().value(QStringLiteral("id_cxp")).toInteger() == cxp;
+        QVERIFY(enLaLista);
+
+        const RespuestaHttp pago = http_->post(QStringLiteral("/api/compras/pagar"),
+                                               {{"id_cxp", cxp}, {"monto", 300000}, {"metodo_pago", "Efectivo de la caja"}}, a_.access, "pago-ds-1");
+        QVERIFY2(pago.status == 200, qPrintable(mensajeDe(pago)));
+        d = enLista(a_, id);
+        QCOMPARE(d.value(QStringLiteral("saldo_pendiente")).toDouble(), 600000.0);
+        QCOMPARE(d.value(QStringLiteral("total_pagado")).toDouble(), 300000.0);
+
+        QCOMPARE(anular(a_, id, QStringLiteral("Servicio no prestado")).status, 200);
+        QCOMPARE(enLista(a_, id).value(QStringLiteral("saldo_pendiente")).toDouble(), 0.0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM cuentas_por_pagar WHERE id_cxp = %1 AND estado = 'anulada' AND saldo_pendiente = 0")
+                            .arg(cxp)),
+                 1);
     }
 
     // Without electronic invoicing the document is kept in queue with the reason; it cannot be
