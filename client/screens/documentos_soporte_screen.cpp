@@ -4,6 +4,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
+#include "services/api_client.h"
 #include "services/compra_service.h"
 #include "services/documento_soporte_service.h"
 #include "services/proveedor_service.h"
@@ -12,6 +13,7 @@
 #include "utils/fechas.h"
 #include "utils/formato_entrada.h"
 #include "utils/moneda.h"
+#include "widgets/dialogos/panel_resaltable.h"
 #include "widgets/dialogos/proveedor_modal.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
@@ -31,8 +33,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -142,32 +142,6 @@ QCoro::Task<> nada()
 {
     co_return;
 }
-
-// A framed box, its border in the accent colour while it is on.
-class Recuadro : public QFrame {
-public:
-    explicit Recuadro(QWidget *p) : QFrame(p) {}
-    void setResaltado(bool r)
-    {
-        resaltado_ = r;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath camino;
-        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(camino, OrvaneColors::c().surfaceAlt);
-        p.setPen(QPen(resaltado_ ? OrvaneColors::c().accent : OrvaneColors::c().borderSubtle, resaltado_ ? 1.5 : 1));
-        p.drawPath(camino);
-    }
-
-private:
-    bool resaltado_ = false;
-};
 
 QLabel *titulo(const QString &t, QWidget *p)
 {
@@ -511,9 +485,8 @@ QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
     const double valor = moneda::parseMonedaOCero(pm->text());
     const QString forma = pmet->selected().toString();
     const qint64 idCxp = lectura::entero(d.value(QStringLiteral("id_cxp"))).value_or(0);
-    IntentoEscritura intento;
-    const ResultadoServicio pago = co_await CompraService::registrarPago(idCxp, forma, valor,
-                                                                          intento.clave(CompraService::cuerpoPago(idCxp, forma, valor)));
+    // A fresh idempotency key for this payment.
+    const ResultadoServicio pago = co_await CompraService::registrarPago(idCxp, forma, valor);
     if (!yo)
         co_return;
     if (forma == deCaja)
@@ -579,10 +552,8 @@ QCoro::Task<> DocumentosSoporteScreen::anular(QJsonObject d)
     if (!yo || !r.toBool() || !pm)
         co_return;
     const QString texto = pm->text().trimmed();
-    IntentoEscritura intento;
-    const QJsonObject firma{{QStringLiteral("motivo"), texto}, {QStringLiteral("id"), d.value(QStringLiteral("id_documento_soporte"))}};
     const ResultadoServicio res = co_await DocumentoSoporteService::anular(
-        idNegocio(), lectura::entero(d.value(QStringLiteral("id_documento_soporte"))).value_or(0), texto, intento.clave(firma));
+        idNegocio(), lectura::entero(d.value(QStringLiteral("id_documento_soporte"))).value_or(0), texto, ApiClient::nuevaClaveIdempotencia());
     if (!yo)
         co_return;
     if (conCaja)
@@ -707,7 +678,7 @@ void FormularioDocumentoSoporte::construir()
 
     // How it was paid.
     col->addWidget(titulo(QStringLiteral("CÓMO LO PAGASTE"), w));
-    auto *recuadro = new Recuadro(w);
+    auto *recuadro = new PanelResaltable(w);
     cajaCaja_ = recuadro;
     cajaCaja_->setObjectName(QStringLiteral("recuadroCaja"));
     auto *rl = new QHBoxLayout(recuadro);
@@ -958,7 +929,7 @@ void FormularioDocumentoSoporte::pintarPago()
                              : QStringLiteral("No tienes una caja abierta. Ábrela en Movimientos de Caja si el pago sale de ahí."));
     cajaSwitch_->setValue(conCaja_);
     cajaSwitch_->setEnabled(caja.has_value());
-    static_cast<Recuadro *>(cajaCaja_)->setResaltado(conCaja_);
+    cajaCaja_->setResaltado(conCaja_);
     metodoBloque_->setVisible(!conCaja_);
     metodoCampo_->setSelected(metodo_);
     plazoBloque_->setVisible(metodo_ == QStringLiteral("credito"));

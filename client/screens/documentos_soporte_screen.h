@@ -35,6 +35,7 @@ class AppDropdownField;
 class AppSegmented;
 class AppSwitch;
 class AppTextField;
+class PanelResaltable;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -171,7 +172,8 @@ private:
     QVBoxLayout *filasLineas_;
     AppTextField *observacion_, *plazo_;
     AppSwitch *declaranteSwitch_, *cajaSwitch_;
-    QWidget *declaranteFila_, *cajaCaja_, *metodoBloque_, *plazoBloque_, *resumen_;
+    QWidget *declaranteFila_, *metodoBloque_, *plazoBloque_, *resumen_;
+    PanelResaltable *cajaCaja_;
     QLabel *cajaTexto_;
     AppSegmented *metodoCampo_;
 };

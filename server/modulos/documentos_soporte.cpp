@@ -161,12 +161,14 @@ emision::Documento electronico(BaseDatos &db, const QJsonObject &fila, const QSt
     return d;
 }
 
-QString textoEstado(const QString &estado)
+// "emitido ante la DIAN", "rechazado por la DIAN" or "en cola para la DIAN" (feminine for a note).
+QString textoEstado(const QString &estado, bool femenino = false)
 {
+    const QString o = femenino ? QStringLiteral("a") : QStringLiteral("o");
     if (estado == QStringLiteral("emitida"))
-        return QStringLiteral("emitido ante la DIAN");
+        return QStringLiteral("emitid%1 ante la DIAN").arg(o);
     if (estado == QStringLiteral("rechazada"))
-        return QStringLiteral("rechazado por la DIAN");
+        return QStringLiteral("rechazad%1 por la DIAN").arg(o);
     return QStringLiteral("en cola para la DIAN");
 }
 
@@ -392,8 +394,7 @@ Respuesta anular(Contexto &c)
                                             {{":n", c.negocio()}, {":d", id}, {":m", motivo}, {":t", ahora}});
         const Estado e = emitir(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota), false);
         guardarEstado(c.db, QStringLiteral("notas_ajuste_soporte"), QStringLiteral("id_nota_ajuste"), idNota, e);
-        mensaje += QStringLiteral(": nota de ajuste %1").arg(textoEstado(e.estado).replace(QStringLiteral("emitido"), QStringLiteral("emitida"))
-                                                                  .replace(QStringLiteral("rechazado"), QStringLiteral("rechazada")));
+        mensaje += QStringLiteral(": nota de ajuste %1").arg(textoEstado(e.estado, true));
         if (e.estado != QStringLiteral("emitida") && !e.mensaje.isEmpty())
             mensaje += QStringLiteral(" (") + e.mensaje + QLatin1Char(')');
     }
@@ -435,7 +436,7 @@ Respuesta emitirNota(Contexto &c)
               QStringLiteral("Nota de ajuste de %1: %2").arg(fila.value(QStringLiteral("codigo_comercial")).toString(), e.estado));
     const bool ok = e.estado == QStringLiteral("emitida");
     return conOk(ok ? QStringLiteral("Nota de ajuste emitida correctamente")
-                    : (e.mensaje.isEmpty() ? QStringLiteral("La nota de ajuste sigue %1").arg(textoEstado(e.estado)) : e.mensaje),
+                    : (e.mensaje.isEmpty() ? QStringLiteral("La nota de ajuste sigue %1").arg(textoEstado(e.estado, true)) : e.mensaje),
                  ok, {{QStringLiteral("documento"), documento(c, id)}});
 }
 } // namespace

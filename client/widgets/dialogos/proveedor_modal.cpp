@@ -1,9 +1,8 @@
 #include "widgets/dialogos/proveedor_modal.h"
+#include "widgets/dialogos/panel_resaltable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "models/ficha_proveedor.h"
@@ -13,6 +12,7 @@
 #include "services/proveedor_service.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
@@ -25,42 +25,6 @@ namespace {
 const QString kExplicacionSi = QStringLiteral("El proveedor entrega su propia factura electrónica.");
 const QString kExplicacionNo = QStringLiteral("Persona natural o régimen simplificado sin sistema de facturación: el negocio emitirá "
                                               "un documento soporte por cada compra a este proveedor.");
-
-class Divisor : public QWidget {
-public:
-    explicit Divisor(QWidget *p) : QWidget(p) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvaneColors::c().borderSubtle); }
-};
-
-// The framed panel of the electronic-invoicing switch: accent border and tint while it is on.
-class PanelResaltable : public QFrame {
-public:
-    explicit PanelResaltable(QWidget *p) : QFrame(p) {}
-    void setResaltado(bool r)
-    {
-        resaltado_ = r;
-        update();
-    }
-    bool resaltado() const { return resaltado_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const OrvaneColors &c = OrvaneColors::c();
-        QPainterPath camino;
-        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(camino, resaltado_ ? c.accentSoft : c.surfaceAlt);
-        p.setPen(QPen(resaltado_ ? c.accent : c.borderSubtle, resaltado_ ? 1.5 : 1));
-        p.drawPath(camino);
-    }
-
-private:
-    bool resaltado_ = false;
-};
 
 QJsonValue nuloSiVacio(const QString &t)
 {
@@ -179,7 +143,7 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
     col->addWidget(panel);
 
     // The sales contact.
-    col->addWidget(new Divisor(this));
+    col->addWidget(new AppDivisor(this));
     col->addWidget(AppType::etiqueta(QStringLiteral("INFORMACIÓN DEL ASESOR COMERCIAL"), AppTextStyle::label, nullptr, this));
     vendedor_ = campo(QStringLiteral("vendedorNombre"), QStringLiteral("NOMBRE DEL CONTACTO"), QStringLiteral("Nombre del asesor"),
                       texto("vendedor_nombre"));
@@ -222,7 +186,7 @@ void ProveedorModal::setObligado(bool obligado)
     obligado_ = obligado;
     obligadoSwitch_->setValue(obligado);
     explicacion_->setText(obligado ? kExplicacionSi : kExplicacionNo);
-    static_cast<PanelResaltable *>(panelObligado_)->setResaltado(obligado);
+    panelObligado_->setResaltado(obligado);
 }
 
 QJsonObject ProveedorModal::cuerpo() const

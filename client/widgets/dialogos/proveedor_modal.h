@@ -30,7 +30,7 @@ class AppTextField;
 class DepartamentoDropdown;
 class MunicipioDropdown;
 class QLabel;
-class QFrame;
+class PanelResaltable;
 
 // What the opener gives the dialog.
 struct OpcionesProveedorModal {
@@ -71,7 +71,7 @@ private:
     AppTextField *nit_, *nombre_, *direccion_, *vendedor_, *telefono_, *email_;
     DepartamentoDropdown *departamentoCampo_;
     MunicipioDropdown *municipioCampo_;
-    QFrame *panelObligado_;
+    PanelResaltable *panelObligado_;
     QLabel *explicacion_;
     AppSwitch *obligadoSwitch_;
 };
