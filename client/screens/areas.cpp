@@ -4,12 +4,14 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/documentos_soporte_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
+#include "screens/proveedores_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/usuarios_screen.h"
@@ -67,6 +69,13 @@ void areas::compras(RegistroSecciones &r)
     r.registrar(QStringLiteral("DEVOLUCIONES_COMPRA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new DevolucionesCompraScreen(a); });
 }
 
+void areas::proveedores(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("PROVEEDORES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProveedoresScreen(a); });
+    // The support documents open over the cash movements, for administrators.
+    CajaMovimientosScreen::abrirDocumentosSoporte() = &DocumentosSoporteScreen::abrir;
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -76,4 +85,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     reportes(r);
     configuracion(r);
     compras(r);
+    proveedores(r);
 }

@@ -30,3 +30,6 @@ void registrarNotas(Enrutador &r);
 void registrarCompras(Enrutador &r);
 void registrarCuentasPorPagar(Enrutador &r);
 void registrarDevolucionesCompra(Enrutador &r);
+// Suppliers and support documents.
+void registrarProveedores(Enrutador &r);
+void registrarDocumentosSoporte(Enrutador &r);
