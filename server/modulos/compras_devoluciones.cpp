@@ -15,7 +15,6 @@
 #include "modulos/stock.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 const QString kSeccion = QStringLiteral("DEVOLUCIONES_COMPRA");

@@ -287,8 +287,10 @@ private slots:
             // The stepper, once laid out at the right of its line.
             const QString mas = QStringLiteral("mas_%1").arg(producto_);
             QTRY_VERIFY(visible<QWidget>(d, mas) && visible<QWidget>(d, mas)->mapTo(d, QPoint()).x() > d->width() / 2);
-            for (int i = 0; i < 4; ++i)
+            for (int i = 1; i <= 4; ++i) {
                 pulsar(visible<QWidget>(d, mas));
+                QTRY_COMPARE(d->cantidad(producto_), double(i));
+            }
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
             captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
