@@ -293,13 +293,16 @@ private slots:
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
+        QTest::newRow("compras") << 6 << QStringList{"COMPRAS", "CUENTAS_POR_PAGAR", "DEVOLUCIONES_COMPRA", "HISTORIAL_COMPRAS"};
+        QTest::newRow("proveedores") << 7 << QStringList{"PROVEEDORES"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 6> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
-                                                                 &areas::personal, &areas::reportes, &areas::configuracion};
+        const std::array<void (*)(RegistroSecciones &), 8> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
+                                                                 &areas::personal, &areas::reportes, &areas::configuracion,
+                                                                 &areas::compras, &areas::proveedores};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -310,7 +313,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 15);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 20);
     }
 
     void cambiarDeSeccion()
