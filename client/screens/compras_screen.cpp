@@ -6,10 +6,7 @@
 #include "screens/compras_buscador.h"
 #include "services/compra_service.h"
 #include "services/producto_service.h"
-#if __has_include("services/proveedor_service.h")
 #include "services/proveedor_service.h"
-#define TEMPORAL_PROVEEDORES 1
-#endif
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -17,9 +14,7 @@
 #include "utils/reloj.h"
 #include "utils/tarifa_impuesto.h"
 #include "widgets/dialogos/producto_modal.h"
-#ifdef TEMPORAL_PROVEEDORES
 #include "widgets/dialogos/proveedor_modal.h"
-#endif
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_card.h"
@@ -53,20 +48,6 @@ EdicionTexto soloMargen(const EdicionTexto &anterior, const EdicionTexto &nuevo)
         if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char('-'))
             return anterior;
     return nuevo;
-}
-
-QCoro::Task<PaginaLista> productosActivos(qint64 idNegocio, ConsultaLista c)
-{
-    co_return co_await ProductoService::listar(idNegocio, c);
-}
-
-QCoro::Task<PaginaLista> proveedoresActivos(qint64 idNegocio, ConsultaLista c)
-{
-#ifdef TEMPORAL_PROVEEDORES
-    co_return co_await ProveedorService::listar(idNegocio, c);
-#else
-    co_return PaginaLista{};
-#endif
 }
 
 QLabel *leyenda(const QString &t, QWidget *padre)
@@ -136,16 +117,12 @@ QWidget *ComprasScreen::construirConsola()
     card->contenido()->addLayout(fila);
     QPointer<ComprasScreen> yo(this);
 
-#ifdef TEMPORAL_PROVEEDORES
     ConsultaLista proveedores = ProveedorService::consulta(ComprasBuscador::kPorPagina);
-#else
-    ConsultaLista proveedores;
-#endif
     proveedores.setFiltro(QStringLiteral("filtroEstado"), QStringLiteral("ACTIVOS"));
     buscaProveedor_ = new ComprasBuscador(
         ambito_,
         {.nombre = QStringLiteral("proveedor"), .etiqueta = QStringLiteral("PROVEEDOR SELECCIONADO"), .hint = QStringLiteral("Escriba NIT o Razón Social..."),
-         .icono = QStringLiteral("truck"), .iconoFila = QStringLiteral("truck"), .pie = QStringLiteral("PROVEEDOR"), .fuente = &proveedoresActivos,
+         .icono = QStringLiteral("truck"), .iconoFila = QStringLiteral("truck"), .pie = QStringLiteral("PROVEEDOR"), .fuente = &ProveedorService::listar,
          .consulta = proveedores, .titulo = [](const QJsonObject &p) { return texto(p, "nombre_empresa"); },
          .subtitulo = [](const QJsonObject &p) { return QStringLiteral("NIT: ") + texto(p, "nit"); },
          .alElegir = [yo](const QJsonObject &p) {
@@ -169,7 +146,7 @@ QWidget *ComprasScreen::construirConsola()
     buscaProducto_ = new ComprasBuscador(
         ambito_,
         {.nombre = QStringLiteral("producto"), .etiqueta = QStringLiteral("BÚSQUEDA DE PRODUCTO"), .hint = QStringLiteral("Nombre o Referencia..."),
-         .icono = QStringLiteral("package"), .iconoFila = QStringLiteral("package"), .pie = QStringLiteral("PRODUCTO"), .fuente = &productosActivos,
+         .icono = QStringLiteral("package"), .iconoFila = QStringLiteral("package"), .pie = QStringLiteral("PRODUCTO"), .fuente = &ProductoService::listar,
          .consulta = productos, .titulo = [](const QJsonObject &p) { return texto(p, "nombre"); },
          .subtitulo = [](const QJsonObject &p) {
              const QString ref = texto(p, "referencia");
@@ -228,7 +205,6 @@ void ComprasScreen::cachear(const QList<QJsonObject> &productos)
 
 QCoro::Task<> ComprasScreen::nuevoProveedor()
 {
-#ifdef TEMPORAL_PROVEEDORES
     QPointer<ComprasScreen> yo(this);
     ProveedorModal::show(this, [yo](const QJsonObject &cuerpo) {
         if (!yo)
@@ -239,15 +215,11 @@ QCoro::Task<> ComprasScreen::nuevoProveedor()
             const std::optional<qint64> n = s ? s->ambito_.auth().idNegocio() : std::nullopt;
             if (!n)
                 co_return;
-            ConsultaLista c = ProveedorService::consulta(5);
-            c.setFiltro(QStringLiteral("filtroEstado"), QStringLiteral("ACTIVOS"));
-            c.busqueda = nit;
-            const PaginaLista p = co_await ProveedorService::listar(*n, c);
+            const PaginaLista p = co_await ProveedorService::fetchProveedores(*n, QStringLiteral("ACTIVOS"), 5, {.search = nit});
             if (s && !p.items.isEmpty())
                 s->elegirProveedor(p.items.first().toObject());
         }(yo, cuerpo.value(QStringLiteral("nit")).toString().trimmed());
     }, ambito_);
-#endif
     co_return;
 }
 

@@ -5,6 +5,7 @@
 // in the next 7 days). Per row, "Historial" shows the payments already made and "Pagar" registers a
 // new one (the instalment dialog of widgets/ventas/abono_dialog.h with the payables' texts and
 // calls); after a payment the list is read again before the toast.
+#include "screens/cartera_vista.h"
 #include "screens/pantalla_lista.h"
 #include "utils/cartera.h"
 
@@ -40,5 +41,5 @@ private:
     AccionesFila acciones(const QJsonObject &o);
 
     cartera::Resumen resumen_;
-    AppKpiCard *kpiTotal_, *kpiVencido_, *kpiProximos_;
+    cartera_vista::Tarjetas tarjetas_;
 };

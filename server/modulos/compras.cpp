@@ -331,34 +331,13 @@ Respuesta historial(Contexto &c)
 {
     const qint64 n = c.negocio();
     const listas::Pagina pg = listas::leerPagina(c.req, 50, 200);
-    static const QHash<QString, QString> ordenes = {{QStringLiteral("fecha"), QStringLiteral("c.fecha")},
-                                                    {QStringLiteral("numero_factura"), QStringLiteral("c.numero_factura")},
-                                                    {QStringLiteral("total"), QStringLiteral("c.total_final")},
-                                                    {QStringLiteral("estado"), QStringLiteral("c.estado_pago")}};
+    static const QHash<QString, QString> ordenes = {{QStringLiteral("fecha"), QStringLiteral("d.fecha")},
+                                                    {QStringLiteral("numero_factura"), QStringLiteral("d.numero_factura")},
+                                                    {QStringLiteral("total"), QStringLiteral("d.total_final")},
+                                                    {QStringLiteral("estado"), QStringLiteral("d.estado_pago")}};
     const listas::Orden orden = listas::leerOrden(c.req, ordenes, QStringLiteral("fecha"), false);
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString donde = QStringLiteral("c.id_negocio = :n");
-    // A purchase's code ("COM-000012", "#12") is its number; any other text goes to the word index
-    // (supplier, NIT, the supplier's invoice number, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:com[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND c.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND c.id_compra IN (%1)").arg(sub);
-    }
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM compras c WHERE ") + donde, p).toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pagina = p;
-        pagina.append({QStringLiteral(":lim"), pg.perPage});
-        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT c.id_compra FROM compras c WHERE %1 ORDER BY %2 %3, c.id_compra %3 "
-                                                             "LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
-                                              pagina))
-            ids.append(v.toObject().value(QStringLiteral("id_compra")).toInteger());
-    }
+    const PaginaIds pagina = paginaIds(c, {QStringLiteral("compras"), QStringLiteral("id_compra"), QStringLiteral("com"), kIndice}, pg, orden.sql,
+                                       orden.ascendente);
     // The business's figures: purchases not returned in full, their IVA, and what is still owed on them.
     const auto cifras = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(total_final), 0) AS t, COALESCE(SUM(impuesto_iva), 0) AS i FROM compras "
                                                  "WHERE id_negocio = :n AND estado <> 'anulada'"),
@@ -367,7 +346,7 @@ Respuesta historial(Contexto &c)
                                                        "AND origen = 'compra' AND estado = 'pendiente'"),
                                         {{":n", n}})
                                  .toLongLong();
-    QJsonObject out = listas::pagina(QStringLiteral("items"), documentos(c.db, ids), total, pg);
+    QJsonObject out = listas::pagina(QStringLiteral("items"), documentos(c.db, pagina.ids), pagina.total, pg);
     out.insert(QStringLiteral("sort_by"), orden.clave);
     out.insert(QStringLiteral("ascending"), orden.ascendente);
     out.insert(QStringLiteral("stats"),
@@ -401,6 +380,33 @@ Respuesta reintentarSoporte(Contexto &c)
 }
 
 // ---- the stored purchase ---------------------------------------------------------------------------------
+
+PaginaIds paginaIds(Contexto &c, const Documentos &d, const listas::Pagina &pg, const QString &orden, bool ascendente)
+{
+    const qint64 n = c.negocio();
+    ParametrosLista p{{QStringLiteral(":n"), n}};
+    QString donde = QStringLiteral("d.id_negocio = :n");
+    const QRegularExpression codigo(QStringLiteral("^\\s*(?:%1[\\s-]*|#)0*(\\d{1,12})\\s*$").arg(d.prefijo), QRegularExpression::CaseInsensitiveOption);
+    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
+    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
+        donde += QStringLiteral(" AND d.numero = :num");
+        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
+    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, d.indice, buscar, p); !sub.isEmpty()) {
+        donde += QStringLiteral(" AND d.%1 IN (%2)").arg(d.id, sub);
+    }
+    PaginaIds out;
+    out.total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 d WHERE %2").arg(d.tabla, donde), p).toLongLong();
+    if (out.total <= pg.desplazamiento())
+        return out;
+    p.append({QStringLiteral(":lim"), pg.perPage});
+    p.append({QStringLiteral(":off"), pg.desplazamiento()});
+    const QString dir = ascendente ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT d.%1 FROM %2 d WHERE %3 ORDER BY %4 %5, d.%1 %5 LIMIT :lim OFFSET :off")
+                                              .arg(d.id, d.tabla, donde, orden, dir),
+                                          p))
+        out.ids.append(v.toObject().value(d.id).toInteger());
+    return out;
+}
 
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
 {

@@ -15,7 +15,6 @@
 #include "modulos/stock.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 const QString kSeccion = QStringLiteral("DEVOLUCIONES_COMPRA");
@@ -377,29 +376,10 @@ Respuesta crear(Contexto &c)
 // GET /api/devoluciones-compra/<id_negocio>?page&per_page&search
 Respuesta lista(Contexto &c)
 {
-    const qint64 n = c.negocio();
     const listas::Pagina pg = listas::leerPagina(c.req, 50, 200);
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString donde = QStringLiteral("d.id_negocio = :n");
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:dvc[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND d.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND d.id_devolucion IN (%1)").arg(sub);
-    }
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra d WHERE ") + donde, p).toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        p.append({QStringLiteral(":lim"), pg.perPage});
-        p.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT d.id_devolucion FROM devoluciones_compra d WHERE %1 "
-                                                             "ORDER BY d.fecha DESC, d.id_devolucion DESC LIMIT :lim OFFSET :off").arg(donde),
-                                              p))
-            ids.append(v.toObject().value(QStringLiteral("id_devolucion")).toInteger());
-    }
-    return Respuesta::ok(listas::pagina(QStringLiteral("items"), devoluciones(c.db, ids), total, pg));
+    const compras::PaginaIds pagina = compras::paginaIds(
+        c, {QStringLiteral("devoluciones_compra"), QStringLiteral("id_devolucion"), QStringLiteral("dvc"), kIndice}, pg, QStringLiteral("d.fecha"), false);
+    return Respuesta::ok(listas::pagina(QStringLiteral("items"), devoluciones(c.db, pagina.ids), pagina.total, pg));
 }
 
 // POST /api/devoluciones-compra/<id_negocio>/emitir-ajuste/<id_devolucion>

@@ -8,7 +8,6 @@
 #include "productos_prueba.h"
 #include "ventas_prueba.h"
 
-#include "modulos/busqueda.h"
 #include "screens/compras_buscador.h"
 #include "screens/compras_screen.h"
 #include "screens/cuentas_por_pagar_screen.h"
@@ -89,16 +88,14 @@ class PruebaComprasPantallas : public SuitePantallas {
     QJsonObject proveedor_;
     int numero_ = 0;
 
+    // A supplier created over HTTP, as the supplier dialog does: its record.
     QJsonObject sembrarProveedor(const NegocioPrueba &n, const QString &nit)
     {
-        const QString ahora = QDateTime::currentDateTime().toString(Qt::ISODate);
-        const QString nombre = QStringLiteral("DISTRIBUIDORA ") + nit;
-        const qint64 id = srv_->db().insertar(
-            QStringLiteral("INSERT INTO proveedores (id_negocio, codigo_comercial, nit, nit_clave, nombre_empresa, nombre_orden, creado_en, "
-                           "actualizado_en) VALUES (:n, :c, :nit, :nit2, :nom, :o, :t, :t2) RETURNING id_proveedor"),
-            {{":n", n.idNegocio}, {":c", QStringLiteral("PRV-") + nit}, {":nit", nit}, {":nit2", nit}, {":nom", nombre},
-             {":o", busqueda::normalizar(nombre)}, {":t", ahora}, {":t2", ahora}});
-        return {{QStringLiteral("id_proveedor"), id}, {QStringLiteral("nombre_empresa"), nombre}, {QStringLiteral("nit"), nit}};
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/proveedores/"),
+                                            {{"id_negocio", n.idNegocio}, {"nit", nit}, {"nombre_empresa", QStringLiteral("Distribuidora ") + nit}},
+                                            n.access, claveNueva());
+        [&] { QVERIFY2(r.status == 201, r.cuerpo.constData()); }();
+        return r.json.value(QStringLiteral("proveedor")).toObject();
     }
     // A credit purchase over HTTP: 10 units at 11.900 with IVA (100.000 + 19.000). Its id.
     qint64 compraACredito()
@@ -176,7 +173,16 @@ private slots:
         QCOMPARE(p->textoTotal(), QStringLiteral("$ 47.600,00"));
         captura(e.ventana.get(), QStringLiteral("compras_carrito.png"));
 
-        p->elegirProveedor(proveedor_);
+        // The supplier found by its NIT; the field is read-only until "Limpiar".
+        QSignalSpy proveedores(p->buscadorProveedor(), &ComprasBuscador::resultadosCambiados);
+        Entrada::escribir(p->buscadorProveedor()->campo()->lineEdit(), QStringLiteral("900700800"));
+        QVERIFY(proveedores.wait(10000));
+        QTRY_VERIFY(p->buscadorProveedor()->panel() && p->buscadorProveedor()->panel()->itemCount() == 1);
+        QTest::mouseClick(p->buscadorProveedor()->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(p->proveedor());
+        QCOMPARE(p->buscadorProveedor()->campo()->text(), QStringLiteral("DISTRIBUIDORA 900700800"));
+        QVERIFY(p->buscadorProveedor()->campo()->lineEdit()->isReadOnly());
         escribir(p->campoFactura(), QStringLiteral("FV-1001"));
         QVERIFY(p->botonContinuar()->isEnabled());
         pulsar(p->botonContinuar());
@@ -278,9 +284,13 @@ private slots:
             // Registering nothing is refused before asking the server.
             pulsar(d->botonRegistrar());
             QTRY_VERIFY(hayToast(QStringLiteral("Selecciona al menos una línea a devolver"), OrvaneToast::Variante::warning));
-            QTRY_VERIFY(visible<QWidget>(d, QStringLiteral("mas_%1").arg(producto_)));
-            for (int i = 0; i < 4; ++i)
-                pulsar(visible<QWidget>(d, QStringLiteral("mas_%1").arg(producto_)));
+            // The stepper, once laid out at the right of its line.
+            const QString mas = QStringLiteral("mas_%1").arg(producto_);
+            QTRY_VERIFY(visible<QWidget>(d, mas) && visible<QWidget>(d, mas)->mapTo(d, QPoint()).x() > d->width() / 2);
+            for (int i = 1; i <= 4; ++i) {
+                pulsar(visible<QWidget>(d, mas));
+                QTRY_COMPARE(d->cantidad(producto_), double(i));
+            }
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
             captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
