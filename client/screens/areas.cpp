@@ -10,10 +10,13 @@
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "screens/agenda_servicios_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/proveedores_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/compras_screen.h"
 #include "screens/cuentas_por_pagar_screen.h"
@@ -25,6 +28,7 @@
 void areas::catalogo(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
+    r.registrar(QStringLiteral("SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ServiciosContent(a); });
 }
 
 void areas::ventas(RegistroSecciones &r)
@@ -61,6 +65,12 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::ordenes(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("ORDENES_SERVICIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new OrdenesServicioScreen(a); });
+    r.registrar(QStringLiteral("AGENDA_SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AgendaServiciosScreen(a); });
+}
+
 void areas::compras(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ComprasScreen(a); });
@@ -84,6 +94,7 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    ordenes(r);
     compras(r);
     proveedores(r);
 }

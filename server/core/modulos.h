@@ -26,6 +26,8 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarServicios(Enrutador &r);
+void registrarOrdenesServicio(Enrutador &r);
 // Purchasing: purchases, payables, purchase returns.
 void registrarCompras(Enrutador &r);
 void registrarCuentasPorPagar(Enrutador &r);

@@ -49,6 +49,8 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarVentas(rutas_);
     registrarCartera(rutas_);
     registrarNotas(rutas_);
+    registrarServicios(rutas_);
+    registrarOrdenesServicio(rutas_);
     registrarCompras(rutas_);
     registrarCuentasPorPagar(rutas_);
     registrarDevolucionesCompra(rutas_);
