@@ -281,18 +281,31 @@ private slots:
             QCOMPARE(d->cantidad(producto_), 10.0);
             d->elegirTotal(false);
             QCOMPARE(d->cantidad(producto_), 0.0);
-            // Registering nothing is refused before asking the server.
-            pulsar(d->botonRegistrar());
-            QTRY_VERIFY(hayToast(QStringLiteral("Selecciona al menos una línea a devolver"), OrvaneToast::Variante::warning));
-            // The stepper, once laid out at the right of its line.
+            // The stepper, once the dialog has settled around its new lines (a click while the card
+            // still moves would be released outside the button).
             const QString mas = QStringLiteral("mas_%1").arg(producto_);
-            QTRY_VERIFY(visible<QWidget>(d, mas) && visible<QWidget>(d, mas)->mapTo(d, QPoint()).x() > d->width() / 2);
+            QPoint donde(-1, -1);
+            const auto quieto = [&] {
+                QWidget *w = visible<QWidget>(d, mas);
+                if (!w)
+                    return false;
+                const QPoint ahora = w->mapToGlobal(QPoint());
+                const bool igual = ahora == donde;
+                donde = ahora;
+                return igual;
+            };
+            QTRY_VERIFY(quieto());
             for (int i = 1; i <= 4; ++i) {
                 pulsar(visible<QWidget>(d, mas));
                 QTRY_COMPARE(d->cantidad(producto_), double(i));
             }
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
+            // Registering nothing is refused before asking the server.
+            d->setCantidad(producto_, 0);
+            esperar(d->guardar());
+            QVERIFY(hayToast(QStringLiteral("Selecciona al menos una línea a devolver"), OrvaneToast::Variante::warning));
+            d->setCantidad(producto_, 4);
             captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
             QVERIFY(!d->solicitud().contains(QStringLiteral("metodo_reembolso")));
             QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
