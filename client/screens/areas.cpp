@@ -3,10 +3,12 @@
 #include "screens/ajuste_inventario_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/cocina_screen.h"
 #include "screens/configuracion_screen.h"
 #include "screens/documentos_soporte_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
+#include "screens/historial_cuentas_mesa_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
@@ -16,6 +18,7 @@
 #include "screens/proveedores_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/salon_screen.h"
 #include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/compras_screen.h"
@@ -55,6 +58,13 @@ void areas::personal(RegistroSecciones &r)
     r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
 }
 
+void areas::restaurante(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("SALON"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new SalonScreen(a); });
+    r.registrar(QStringLiteral("COCINA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CocinaScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_MESA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialCuentasMesaScreen(a); });
+}
+
 void areas::reportes(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("REPORTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ReportesScreen(a); });
@@ -92,6 +102,7 @@ void areas::registrarTodas(RegistroSecciones &r)
     ventas(r);
     inventario(r);
     personal(r);
+    restaurante(r);
     reportes(r);
     configuracion(r);
     ordenes(r);

@@ -11,6 +11,7 @@ void ventas(RegistroSecciones &r);          // CLIENTES, MOVIMIENTOS_CAJA, VENTA
                                             // NOTAS_CREDITO, NOTAS_DEBITO, CUENTAS_POR_COBRAR
 void inventario(RegistroSecciones &r);      // INVENTARIO, AJUSTE_INVENTARIO
 void personal(RegistroSecciones &r);        // EMPLEADOS, USUARIOS, ROLES
+void restaurante(RegistroSecciones &r);     // SALON, COCINA, CUENTAS_MESA
 void reportes(RegistroSecciones &r);        // REPORTES
 void configuracion(RegistroSecciones &r);   // CONFIGURACION
 void ordenes(RegistroSecciones &r);         // ORDENES_SERVICIO, AGENDA_SERVICIOS

@@ -35,3 +35,4 @@ void registrarDevolucionesCompra(Enrutador &r);
 // Suppliers and support documents.
 void registrarProveedores(Enrutador &r);
 void registrarDocumentosSoporte(Enrutador &r);
+void registrarRestaurante(Enrutador &r);

@@ -25,9 +25,10 @@ QJsonObject entrada(QJsonObject ficha)
 
 const QString kColumnasServicio = QStringLiteral(
     "s.id_servicio, s.id_negocio, s.codigo_comercial, s.nombre, s.descripcion, s.modalidad_cobro, s.precio_venta, s.unidad_cobro, "
-    "s.iva_rate, s.tribute_id, s.requiere_agenda, s.requiere_orden, s.ejecutable_en_sitio, s.concepto_retencion_default, s.activo");
+    "s.iva_rate, s.tribute_id, s.requiere_agenda, s.requiere_orden, s.ejecutable_en_sitio, s.concepto_retencion_default, s.activo, s.es_cargo_envio");
 const FormatoFila kFormatoServicio{{QStringLiteral("requiere_agenda"), QStringLiteral("requiere_orden"),
-                                    QStringLiteral("ejecutable_en_sitio"), QStringLiteral("activo")}};
+                                    QStringLiteral("ejecutable_en_sitio"), QStringLiteral("activo"),
+                                    QStringLiteral("es_cargo_envio")}};
 
 // A service as a catalogue entry: no stock, never sold by fractions.
 QJsonObject entradaServicio(QJsonObject s)

@@ -26,6 +26,9 @@
 #include "screens/reportes_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
+#include "screens/cocina_screen.h"
+#include "screens/historial_cuentas_mesa_screen.h"
+#include "screens/salon_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
@@ -278,6 +281,9 @@ private slots:
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
         QVERIFY(qobject_cast<ReportesScreen *>(abrir("REPORTES").get()));
+        QVERIFY(qobject_cast<SalonScreen *>(abrir("SALON").get()));
+        QVERIFY(qobject_cast<CocinaScreen *>(abrir("COCINA").get()));
+        QVERIFY(qobject_cast<HistorialCuentasMesaScreen *>(abrir("CUENTAS_MESA").get()));
         QVERIFY(qobject_cast<CuentasPorCobrarScreen *>(abrir("CUENTAS_POR_COBRAR").get()));
         QVERIFY(qobject_cast<ServiciosContent *>(abrir("SERVICIOS").get()));
         QVERIFY(qobject_cast<CajaPanel *>(abrir("REPORTES")->findChild<CajaPanel *>()));
@@ -298,14 +304,15 @@ private slots:
         QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
         QTest::newRow("compras") << 7 << QStringList{"COMPRAS", "CUENTAS_POR_PAGAR", "DEVOLUCIONES_COMPRA", "HISTORIAL_COMPRAS"};
         QTest::newRow("proveedores") << 8 << QStringList{"PROVEEDORES"};
+        QTest::newRow("restaurante") << 9 << QStringList{"COCINA", "CUENTAS_MESA", "SALON"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 9> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
-                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes,
-                                                                 &areas::compras,  &areas::proveedores};
+        const std::array<void (*)(RegistroSecciones &), 10> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
+                                                                  &areas::reportes, &areas::configuracion, &areas::ordenes,
+                                                                  &areas::compras,  &areas::proveedores, &areas::restaurante};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -316,7 +323,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 23);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 26);
     }
 
     void cambiarDeSeccion()

@@ -127,6 +127,22 @@ private:
                                            "VALUES (:n, :d, 'Prueba', '2026-01-01T00:00:00')"),
                             {{":n", b_.idNegocio},
                              {":d", r.json.value(QStringLiteral("documento")).toObject().value(QStringLiteral("id_documento_soporte")).toInteger()}});
+        // The floor, a kitchen station and an open table account with a line.
+        r = http_->post(QStringLiteral("/api/salon/zonas"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Terraza")}}, t);
+        QCOMPARE(r.status, 201);
+        r = http_->post(QStringLiteral("/api/salon/mesas"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("id_zona"), r.json.value(QStringLiteral("id_zona"))},
+                                                            {QStringLiteral("nombre"), QStringLiteral("1")}}, t);
+        QCOMPARE(r.status, 201);
+        const qint64 mesa = r.json.value(QStringLiteral("id_mesa")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/salon/estaciones"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Parrilla")}}, t)
+                     .status, 201);
+        r = http_->post(QStringLiteral("/api/salon/cuentas"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("id_mesa"), mesa}}, t);
+        QCOMPARE(r.status, 201);
+        const qint64 plato = srv_->db().valor(QStringLiteral("SELECT MIN(id_servicio) FROM servicios WHERE id_negocio = %1").arg(b_.idNegocio)).toLongLong();
+        QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/lineas").arg(r.json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger()),
+                             {{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")},
+                                                                               {QStringLiteral("id_servicio"), plato}, {QStringLiteral("cantidad"), 1}}}}},
+                             t).status, 201);
     }
 
     // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug.

@@ -1,0 +1,160 @@
+#include "screens/historial_cuentas_mesa_screen.h"
+
+#include "providers/ambito_raiz.h"
+#include "screens/cuenta_mesa_screen.h"
+#include "screens/restaurante_comun.h"
+#include "services/salon_service.h"
+#include "widgets/shared/app_card.h"
+
+namespace {
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista c)
+{
+    const std::optional<QJsonObject> r = co_await SalonService::fetchCuentas(idNegocio, c.filtro(QStringLiteral("estado")), c.pagina, c.porPagina);
+    if (!r)
+        co_return PaginaLista::fallida({}, std::nullopt, 0, QStringLiteral("No se pudo cargar el historial"));
+    PaginaLista p;
+    p.items = r->value(QStringLiteral("items")).toArray();
+    p.total = r->value(QStringLiteral("total")).toInteger(0);
+    p.page = c.pagina;
+    p.perPage = c.porPagina;
+    p.totalPages = int(r->value(QStringLiteral("total_pages")).toInteger(1));
+    p.cuerpo = *r;
+    co_return p;
+}
+
+ConsultaLista consulta()
+{
+    ConsultaLista c;
+    c.porPagina = 20;
+    return c;
+}
+
+const QHash<QString, QPair<QString, RolColor>> &estados()
+{
+    static const QHash<QString, QPair<QString, RolColor>> e = {
+        {QStringLiteral("abierta"), {QStringLiteral("Abierta"), &OrvaneColors::warning}},
+        {QStringLiteral("cerrada"), {QStringLiteral("Cerrada"), &OrvaneColors::success}},
+        {QStringLiteral("anulada"), {QStringLiteral("Anulada"), &OrvaneColors::danger}},
+        {QStringLiteral("unida"), {QStringLiteral("Unida"), &OrvaneColors::info}}};
+    return e;
+}
+}
+
+const QList<AppTableColumn> &HistorialCuentasMesaScreen::columnas()
+{
+    static const QList<AppTableColumn> c = {
+        {QStringLiteral("CUENTA"), QString(), 8},  {QStringLiteral("MESA / PEDIDO"), QString(), 14}, {QStringLiteral("ESTADO"), QString(), 10},
+        {QStringLiteral("COMENSALES"), QString(), 10}, {QStringLiteral("ABIERTA"), QString(), 16}, {QStringLiteral("CERRADA"), QString(), 16},
+    };
+    return c;
+}
+
+HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = QStringLiteral("Cuentas de mesa"),
+                                .subtitulo = QStringLiteral("Historial de cuentas abiertas, cobradas, unidas y anuladas"),
+                                .iconoVacio = QStringLiteral("receipt"),
+                                .textoVacio = QStringLiteral("No se encontraron cuentas")},
+                     .nombreLista = QStringLiteral("cuentas_mesa"),
+                     .lista = {.fuente = &listar, .consulta = consulta()},
+                     .columnas = columnas()},
+                    parent)
+{
+    setObjectName(QStringLiteral("historialCuentasMesaScreen"));
+    AppPageHeader *cab = pagina_->cabecera();
+    kpiAbiertas_ = new AppKpiCard(QString::fromUtf8("Abiertas en esta página"), u("—"), QStringLiteral("door-open"));
+    kpiAbiertas_->setObjectName(QStringLiteral("kpiAbiertas"));
+    kpiTotal_ = new AppKpiCard(QStringLiteral("Total registros"), u("—"), QStringLiteral("list-numbers"));
+    kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
+    cab->addKpi(kpiAbiertas_);
+    cab->addKpi(kpiTotal_);
+    auto *filtro = new AppFilterDropdown(
+        QStringLiteral("Estado"),
+        QList<GrupoFiltro>{{.clave = QStringLiteral("estado"),
+                            .titulo = QStringLiteral("ESTADO"),
+                            .opciones = {{QStringLiteral("abierta"), QStringLiteral("Abierta")},
+                                         {QStringLiteral("cerrada"), QStringLiteral("Cerrada")},
+                                         {QStringLiteral("anulada"), QStringLiteral("Anulada")},
+                                         {QStringLiteral("unida"), QStringLiteral("Unida")}},
+                            .valorTodos = QString(),
+                            .etiquetaTodos = QStringLiteral("Todas")}});
+    filtro->setObjectName(QStringLiteral("filtroEstado"));
+    agregarFiltro(filtro);
+    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
+               .id = [](const QJsonObject &o) { return QStringLiteral("cuenta_%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()); }});
+    alCambiar([this](const EstadoLista<QJsonObject> &s) {
+        int abiertas = 0;
+        for (const QJsonObject &f : s.filas)
+            abiertas += f.value(QStringLiteral("estado")).toString() == QStringLiteral("abierta") ? 1 : 0;
+        kpiAbiertas_->setValue(s.error ? u("—") : QString::number(abiertas));
+        kpiTotal_->setValue(s.error ? u("—") : QString::number(s.total));
+    });
+    connect(tabla(), &AppTableView::filaPulsada, this, [this](int fila) {
+        if (fila >= 0 && fila < estadoLista().filas.size())
+            verCuenta(estadoLista().filas.at(fila));
+    });
+    // Table names are read with the first page, and again with later pages while they are missing.
+    connect(this, &PantallaListaBase::cargado, this, [this] {
+        if (mesas_.isEmpty())
+            cargarMesas();
+    });
+    iniciar();
+}
+
+QCoro::Task<> HistorialCuentasMesaScreen::cargarMesas()
+{
+    QPointer<HistorialCuentasMesaScreen> yo(this);
+    const std::optional<QJsonArray> zonas = co_await SalonService::fetchZonas(restaurante::idNegocio(ambito_), true);
+    if (!yo || !zonas)
+        co_return;
+    for (const QJsonValue &z : *zonas)
+        for (const QJsonValue &m : z.toObject().value(QStringLiteral("mesas")).toArray())
+            mesas_.insert(m.toObject().value(QStringLiteral("id_mesa")).toInteger(),
+                          z.toObject().value(QStringLiteral("nombre")).toString() + u(" · ") + m.toObject().value(QStringLiteral("nombre")).toVariant().toString());
+    tabla()->viewport()->update();
+}
+
+QString HistorialCuentasMesaScreen::mesaOPedido(const QJsonObject &c, const QHash<qint64, QString> &mesas)
+{
+    const QJsonValue mesa = c.value(QStringLiteral("id_mesa"));
+    if (mesa.isDouble())
+        return mesas.value(mesa.toInteger(), QStringLiteral("#") + QString::number(mesa.toInteger()));
+    const QString tipo = c.value(QStringLiteral("tipo_pedido")).toString();
+    if (tipo != QStringLiteral("domicilio") && tipo != QStringLiteral("llevar"))
+        return QStringLiteral("-");
+    const QString receptor = c.value(QStringLiteral("nombre_receptor")).toString();
+    return restaurante::etiquetaTipo(tipo) + (receptor.isEmpty() ? QString() : u(" · ") + receptor);
+}
+
+AppCelda HistorialCuentasMesaScreen::celda(const QJsonObject &o, int columna) const
+{
+    switch (columna) {
+    case 0:
+        return {.texto = QStringLiteral("#%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()), .color = &OrvaneColors::text3, .peso = 600};
+    case 1:
+        return {.texto = mesaOPedido(o, mesas_)};
+    case 2: {
+        const QString e = o.value(QStringLiteral("estado")).toString();
+        const auto par = estados().value(e, {e, &OrvaneColors::text3});
+        return {.tipo = AppCelda::Tipo::insignia, .texto = par.first, .color = par.second};
+    }
+    case 3: {
+        const QJsonValue c = o.value(QStringLiteral("comensales"));
+        return {.tipo = AppCelda::Tipo::cifra, .texto = c.isDouble() ? QString::number(c.toInteger()) : QStringLiteral("-")};
+    }
+    case 4:
+        return {.texto = restaurante::fechaHora(o.value(QStringLiteral("abierta_en")))};
+    default:
+        return {.texto = restaurante::fechaHora(o.value(QStringLiteral("cerrada_en")))};
+    }
+}
+
+QCoro::Task<> HistorialCuentasMesaScreen::verCuenta(QJsonObject cuenta)
+{
+    QPointer<HistorialCuentasMesaScreen> yo(this);
+    co_await restaurante::abrirPagina(this, new CuentaMesaScreen(ambito_, cuenta.value(QStringLiteral("id_cuenta_mesa")).toInteger()));
+    if (yo)
+        recargar();
+}

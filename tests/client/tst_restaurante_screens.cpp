@@ -1,0 +1,243 @@
+// The restaurant's screens against the real server: the floor opens an account on a free table,
+// the account page adds a round and sends it to the kitchen (its ticket goes to the print dialog),
+// the kitchen board marks it ready, and the account is charged into a sale; the history lists it.
+#include "apoyo_documentos.h"
+#include "apoyo_suite.h"
+#include "servicios_prueba.h"
+#include "ventas_prueba.h"
+
+#include "screens/cocina_screen.h"
+#include "utils/constantes.h"
+#include "screens/cuenta_mesa_screen.h"
+#include "screens/historial_cuentas_mesa_screen.h"
+#include "screens/salon_screen.h"
+#include "widgets/navegador.h"
+#include "widgets/shared/modal_cobro.h"
+
+class TstRestauranteScreens : public SuitePantallas {
+    Q_OBJECT
+
+    NegocioPrueba n_;
+    qint64 zona_ = 0, mesaLibre_ = 0, mesaOcupada_ = 0, plato_ = 0, cuenta_ = 0;
+
+    QJsonObject cuenta(qint64 id)
+    {
+        return http_->get(QStringLiteral("/api/salon/cuentas/%1").arg(id), n_.access).json.value(QStringLiteral("cuenta")).toObject();
+    }
+    QStringList estados(qint64 id)
+    {
+        QStringList e;
+        for (const QJsonValue &l : cuenta(id).value(QStringLiteral("lineas")).toArray())
+            e << l.toObject().value(QStringLiteral("estado_linea")).toString();
+        return e;
+    }
+    qint64 crearMesa(const QString &nombre)
+    {
+        return http_->post(QStringLiteral("/api/salon/mesas"),
+                           {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_zona"), zona_}, {QStringLiteral("nombre"), nombre},
+                            {QStringLiteral("capacidad"), 4}},
+                           n_.access)
+            .json.value(QStringLiteral("id_mesa"))
+            .toInteger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(iniciar(QStringLiteral("restaurante_pantallas")), qPrintable(fallo_));
+        constantes::fijarDireccionServidor(srv_->url());
+        n_ = registrarNegocio(*http_, QStringLiteral("restp"), QStringLiteral("restaurante"));
+        QVERIFY(n_.idNegocio > 0);
+        zona_ = http_->post(QStringLiteral("/api/salon/zonas"), {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Terraza")}},
+                            n_.access)
+                    .json.value(QStringLiteral("id_zona"))
+                    .toInteger();
+        mesaLibre_ = crearMesa(QStringLiteral("1"));
+        mesaOcupada_ = crearMesa(QStringLiteral("2"));
+        plato_ = sembrarServicio(*srv_, n_, QStringLiteral("Bandeja paisa"), 32000);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                            {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_mesa"), mesaOcupada_},
+                                             {QStringLiteral("comensales"), 3}},
+                                            n_.access);
+        cuenta_ = r.json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        QVERIFY(cuenta_ > 0);
+        QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta_),
+                             {{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")},
+                                                                               {QStringLiteral("id_servicio"), plato_},
+                                                                               {QStringLiteral("cantidad"), 1}}}}},
+                             n_.access)
+                     .status,
+                 201);
+    }
+    void cleanupTestCase() { terminar(); }
+
+    // The floor counts tables, shows the occupied one with its total, and a free table opens an
+    // account and its page.
+    void salonAbreUnaCuenta()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *salon = new SalonScreen(ambito);
+        v.navegador->push(salon);
+        QTRY_VERIFY(!salon->cargando());
+        QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiMesas"))->value(), QStringLiteral("2"));
+        QCOMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("1"));
+        QCOMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiLibres"))->value(), QStringLiteral("1"));
+        QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("mesa_%1").arg(mesaOcupada_)));
+        auto *total = visible<QLabel>(visible<QWidget>(salon, QStringLiteral("mesa_%1").arg(mesaOcupada_)), QStringLiteral("totalMesa"));
+        QVERIFY(total);
+        QCOMPARE(total->text(), QStringLiteral("$ 32.000"));
+        captura(&v.ventana, QStringLiteral("restaurante_salon.png"));
+
+        pulsar(visible<QWidget>(salon, QStringLiteral("mesa_%1").arg(mesaLibre_)));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Abrir cuenta")));
+        escribir(AppModal::superior(&v.ventana), QStringLiteral("campoComensales"), QStringLiteral("dos"));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Abrir cuenta")));
+        QTRY_VERIFY(v.tope<CuentaMesaScreen>());
+        CuentaMesaScreen *pagina = v.tope<CuentaMesaScreen>();
+        QTRY_VERIFY(pagina->cuenta());
+        // Covers that do not read as a number open the account with one.
+        QCOMPARE(pagina->cuenta()->value(QStringLiteral("comensales")).toInt(), 1);
+        QCOMPARE(pagina->cuenta()->value(QStringLiteral("id_mesa")).toInteger(), mesaLibre_);
+        // Closing the page reloads the floor: both tables are occupied now.
+        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("2"));
+    }
+
+    // Add a round, send it (its ticket reaches the print dialog), mark it ready on the board,
+    // serve it and charge the account.
+    void cuentaDeExtremoAExtremo()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, cuenta_);
+        v.navegador->push(pagina);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        AppModal *m = AppModal::superior(&v.ventana);
+        QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+        pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+        QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
+        escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador"), QStringLiteral("2"));
+        escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador"), QStringLiteral("sin cebolla"));
+        pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
+        QTRY_COMPARE(estados(cuenta_).size(), 2);
+        QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 2);
+        QCOMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().at(1).toObject().value(QStringLiteral("nota_libre")).toString(),
+                 QStringLiteral("sin cebolla"));
+        QCOMPARE(CuentaMesaScreen::totalParcial(*pagina->cuenta()), 96000.0);
+        captura(&v.ventana, QStringLiteral("restaurante_cuenta.png"));
+
+        // Both ordered lines go; the ticket of the round reaches the print dialog.
+        VigiaImpresion vigia;
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonEnviarCocina")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Enviar a cocina")));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Enviar a cocina")));
+        QTRY_COMPARE(estados(cuenta_), QStringList({QStringLiteral("en_preparacion"), QStringLiteral("en_preparacion")}));
+        QTRY_COMPARE(vigia.trabajo, QStringLiteral("Comanda 2 T1"));
+
+        // The kitchen board shows both; pressing a card marks it ready.
+        {
+            AmbitoRaiz ambitoCocina;
+            iniciarSesion(ambitoCocina, n_);
+            CocinaScreen cocina(ambitoCocina);
+            cocina.resize(1280, 800);
+            cocina.show();
+            const qint64 primera = cuenta(cuenta_).value(QStringLiteral("lineas")).toArray().at(0).toObject().value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger();
+            QTRY_VERIFY(visible<QWidget>(&cocina, QStringLiteral("plato_%1").arg(primera)));
+            pulsar(visible<QWidget>(&cocina, QStringLiteral("plato_%1").arg(primera)));
+            QTRY_COMPARE(estados(cuenta_).at(0), QStringLiteral("lista"));
+            QTRY_VERIFY(visible<QWidget>(&cocina, QStringLiteral("devolverPreparacion")));
+            captura(&cocina, QStringLiteral("restaurante_cocina.png"));
+        }
+
+        // Charging without an open register offers to open it; with one, the sale is registered.
+        QVERIFY(abrirCaja(*http_, n_) > 0);
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
+        QTRY_VERIFY(v.ventana.findChild<ModalCobro *>());
+        QTRY_VERIFY(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QString::fromUtf8("¿Imprimir el recibo?")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Mesa cobrada · Venta VEN-000001"), OrvaneToast::Variante::success));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("No")));
+        QTRY_COMPARE(cuenta(cuenta_).value(QStringLiteral("estado")).toString(), QStringLiteral("cerrada"));
+        QTRY_VERIFY(!visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
+    }
+
+    // A dish with a required group: "Agregar" waits for the choice, the price preview follows it,
+    // and the line goes to the account with its options and their price.
+    void rondaConModificadores()
+    {
+        const qint64 plato = crearServicio(*http_, n_, cuerpoServicio(QStringLiteral("Churrasco"), 42000));
+        const qint64 termino = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(plato),
+                                           {{QStringLiteral("nombre"), QString::fromUtf8("Término")}, {QStringLiteral("min_selecciones"), 1},
+                                            {QStringLiteral("max_selecciones"), 1}, {QStringLiteral("obligatorio"), true}},
+                                           n_.access)
+                                   .json.value(QStringLiteral("id_modificador_grupo"))
+                                   .toInteger();
+        const qint64 medio = http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(termino),
+                                         {{QStringLiteral("nombre"), QStringLiteral("Medio")}, {QStringLiteral("delta_precio"), 1500}}, n_.access)
+                                 .json.value(QStringLiteral("id_modificador"))
+                                 .toInteger();
+        QVERIFY(medio > 0);
+        const qint64 pedido = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("tipo_pedido"), QStringLiteral("llevar")},
+                                           {QStringLiteral("nombre_receptor"), QStringLiteral("Ana")}},
+                                          n_.access)
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, pedido);
+        v.navegador->push(pagina);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        // An order without a table offers its delivery data, not a move.
+        QVERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));
+        QVERIFY(!visible<QWidget>(pagina, QStringLiteral("botonMover")));
+
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        QTRY_VERIFY(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
+        pulsar(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Modificadores")));
+        AppModal *m = AppModal::superior(&v.ventana);
+        auto *agregar = hijo<AppButton>(m, QStringLiteral("agregarModificadores"));
+        QVERIFY(!agregar->isEnabled());
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("faltaElegir"))->text(), QString::fromUtf8("Falta elegir: Término"));
+        // A choice answers on its mark and its text, not across the whole row.
+        auto *opcion = hijo<QAbstractButton>(m, QStringLiteral("opcion_%1").arg(medio));
+        QTest::mouseClick(opcion, Qt::LeftButton, {}, QPoint(8, opcion->height() / 2));
+        QTRY_VERIFY(agregar->isEnabled());
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("precioVistaPrevia"))->text(), QStringLiteral("$ 43.500"));
+        pulsar(agregar);
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        QTRY_VERIFY(visible<QWidget>(AppModal::superior(&v.ventana), QStringLiteral("borrador_0")));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Agregar tanda")));
+        QTRY_COMPARE(cuenta(pedido).value(QStringLiteral("lineas")).toArray().size(), 1);
+        const QJsonObject l = cuenta(pedido).value(QStringLiteral("lineas")).toArray().at(0).toObject();
+        QCOMPARE(l.value(QStringLiteral("precio_unitario")).toDouble(), 43500.0);
+        QCOMPARE(l.value(QStringLiteral("modificadores")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Medio"));
+    }
+
+    // The history lists every account with its state, filtered by state.
+    void historial()
+    {
+        PantallaPrueba<HistorialCuentasMesaScreen> t(n_);
+        QVERIFY(t.cargada());
+        QTRY_VERIFY(bool(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_))));
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("3"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("2"));
+        QVERIFY(t.tras([&] { t.p->lista().filtrar(QStringLiteral("estado"), QStringLiteral("cerrada")); }));
+        QCOMPARE(t.p->estadoLista().filas.size(), 1);
+        QCOMPARE(t.p->estadoLista().filas.at(0).value(QStringLiteral("id_cuenta_mesa")).toInteger(), cuenta_);
+        QCOMPARE(HistorialCuentasMesaScreen::mesaOPedido(t.p->estadoLista().filas.at(0), {{mesaOcupada_, QString::fromUtf8("Terraza · 2")}}),
+                 QString::fromUtf8("Terraza · 2"));
+    }
+};
+
+QTEST_MAIN(TstRestauranteScreens)
+#include "tst_restaurante_screens.moc"
