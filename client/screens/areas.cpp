@@ -8,6 +8,7 @@
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
+#include "screens/nomina_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/reportes_screen.h"
@@ -43,6 +44,7 @@ void areas::personal(RegistroSecciones &r)
     r.registrar(QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new EmpleadosScreen(a); });
     r.registrar(QStringLiteral("USUARIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new UsuariosScreen(a); });
     r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
+    r.registrar(QStringLiteral("NOMINA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NominaScreen(a); });
 }
 
 void areas::reportes(RegistroSecciones &r)

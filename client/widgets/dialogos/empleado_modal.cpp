@@ -23,6 +23,7 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/check_tres_estados.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/shared/ubicacion_fields.h"
@@ -119,21 +120,6 @@ private:
     QWidget *barra_;
 };
 
-// The transport allowance: automatic (mixed), then never (unticked), then always (ticked).
-class CheckTresEstados : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override
-    {
-        switch (checkState()) {
-        case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
-        case Qt::Unchecked: setCheckState(Qt::Checked); break;
-        case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
-        }
-    }
-};
 
 // Label (with an optional caption below) on the left, the control on the right.
 QWidget *filaControl(const QString &titulo, QLabel **caption, const QString &textoCaption, QWidget *control, QWidget *padre)

@@ -1,0 +1,167 @@
+// The payroll screen driven offscreen with real clicks and typing against the stand-in server in
+// this process: the empty state, a month liquidated from the dialog (an employee without salary
+// left out, novelties typed, a draft brought back), the period card and its detail, closing, and
+// a month switch whose late answer is dropped.
+#include "apoyo_suite.h"
+
+#include "screens/nomina_liquidacion.h"
+#include "screens/nomina_screen.h"
+#include "utils/constantes.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+
+namespace {
+struct Pantalla : PantallaPrueba<NominaScreen> {
+    using PantallaPrueba::PantallaPrueba;
+    LiquidacionNomina *liquidacion() const { return dialogo<LiquidacionNomina>(); }
+    NovedadesNomina *novedades() const { return dialogo<NovedadesNomina>(); }
+    DetallePeriodoNomina *detalle() const { return dialogo<DetallePeriodoNomina>(); }
+};
+
+QString texto(QWidget *raiz, const QString &nombre)
+{
+    auto *l = hijo<QLabel>(raiz, nombre);
+    return l ? l->text() : QString();
+}
+}
+
+class TstNominaScreen : public SuitePantallas {
+    Q_OBJECT
+
+    qint64 crearEmpleado(const NegocioPrueba &n, const QString &nombre, const QString &documento, double salario)
+    {
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/empleados"),
+                                            {{"nombres", nombre}, {"apellidos", QStringLiteral("Prueba")}, {"numero_documento", documento},
+                                             {"cargo", QStringLiteral("Cajero")}, {"salario_base", salario}},
+                                            n.access);
+        if (r.status != 201)
+            qWarning() << "employee refused" << r.status << r.cuerpo;
+        return r.json.value(QStringLiteral("id_empleado")).toInteger();
+    }
+
+    // Opens the liquidation dialog on March 2026 and waits for its loads.
+    LiquidacionNomina *abrirLiquidacion(Pantalla &s)
+    {
+        pulsar(hijo<AppButton>(s.p, QStringLiteral("botonLiquidarNomina")));
+        [&] { QTRY_VERIFY(s.liquidacion()); }();
+        LiquidacionNomina *l = s.liquidacion();
+        if (!l)
+            return nullptr;
+        l->setMes(2026, 3);
+        [&] { QTRY_VERIFY(!l->cargandoMes() && !l->cargandoEmpleados()); }();
+        return l;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("nomina_pantalla")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
+    void init() { constantes::fijarDireccionServidor(srv_->url()); }
+
+    void liquidarCerrar()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("nompant"));
+        const qint64 ana = crearEmpleado(n, QStringLiteral("Ana"), QStringLiteral("81001"), 1750905);
+        const qint64 beto = crearEmpleado(n, QStringLiteral("Beto"), QStringLiteral("81002"), 0);
+        Pantalla s(n);
+        QVERIFY(s.cargada());
+        QVERIFY(visible<QWidget>(s.p, QStringLiteral("vacioNomina")));
+
+        LiquidacionNomina *l = abrirLiquidacion(s);
+        QVERIFY(l);
+        // The dialog offers three years back and the next one.
+        QCOMPARE(l->campoAnio()->options().size(), 5);
+        QCOMPARE(l->campoAnio()->options().first().first.toInt(), l->campoAnio()->options().last().first.toInt() - 4);
+        // The employee without salary starts left out, cannot be ticked and is not counted (the
+        // administrator's own record, made at sign-up, is liquidated too).
+        const auto encabezado = [&](int n) { return QStringLiteral("EMPLEADOS A LIQUIDAR (%1)").arg(n); };
+        const int incluidos = int(l->payload().size());
+        QVERIFY(incluidos >= 1);
+        QCOMPARE(texto(l, QStringLiteral("encabezadoEmpleados")), encabezado(incluidos));
+        QVERIFY(l->excluidos().contains(beto));
+        QWidget *filaBeto = hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(beto));
+        QVERIFY(!hijo<QCheckBox>(filaBeto, QStringLiteral("incluir"))->isEnabled());
+        // Leaving Ana out takes her out of the count and of the request.
+        pulsar(hijo<QCheckBox>(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("incluir")));
+        QTRY_COMPARE(texto(l, QStringLiteral("encabezadoEmpleados")), encabezado(incluidos - 1));
+        QVERIFY(l->excluidos().contains(ana));
+        QTRY_COMPARE(texto(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("resumen")), QStringLiteral("No se liquida este mes"));
+        pulsar(hijo<QCheckBox>(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("incluir")));
+        QTRY_COMPARE(texto(l, QStringLiteral("encabezadoEmpleados")), encabezado(incluidos));
+        QVERIFY(l->botonLiquidar()->isEnabled());
+
+        // Ana's novelties: an invalid day count is refused, then 20 days and a commission.
+        pulsar(hijo<AppButton>(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("botonNovedades")));
+        QTRY_VERIFY(s.novedades());
+        NovedadesNomina *nov = s.novedades();
+        escribir(nov, QStringLiteral("campoDias"), QStringLiteral("31"));
+        pulsar(hijo<AppButton>(nov, QStringLiteral("botonAplicar")));
+        QCOMPARE(texto(nov, QStringLiteral("errorNovedades")), QStringLiteral("Los días trabajados van de 0 a 30."));
+        escribir(nov, QStringLiteral("campoDias"), QStringLiteral("20"));
+        escribir(nov, QStringLiteral("horas_HED"), QStringLiteral("1,5"));
+        escribir(nov, QStringLiteral("monto_comisiones"), QStringLiteral("150000"));
+        QCOMPARE(textoDe(nov, QStringLiteral("monto_comisiones")), QStringLiteral("150.000"));
+        QVERIFY(nov->estimado().startsWith(QStringLiteral("Estimado horas extra y recargos: $ ")));
+        pulsar(hijo<AppButton>(nov, QStringLiteral("botonAplicar")));
+        QTRY_VERIFY(!s.novedades());
+        QTRY_COMPARE(texto(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("resumen")),
+                     QStringLiteral("20 días · 1,5 h extra/recargos · comisiones"));
+        QJsonObject enviado;
+        for (const QJsonObject &e : l->payload())
+            if (e.value(QStringLiteral("id_empleado")).toInteger() == ana)
+                enviado = e;
+        QCOMPARE(enviado.value(QStringLiteral("dias")).toInt(), 20);
+        QCOMPARE(enviado.value(QStringLiteral("devengados_extra")).toObject().value(QStringLiteral("comisiones")).toDouble(), 150000.0);
+        QCOMPARE(enviado.value(QStringLiteral("horas")).toObject().value(QStringLiteral("HED")).toDouble(), 1.5);
+
+        QVERIFY(s.tras([&] { pulsar(l->botonLiquidar()); }));
+        QTRY_VERIFY(!s.liquidacion());
+        QVERIFY(toasts().contains(QStringLiteral("Nómina de Marzo 2026 liquidada: %1").arg(incluidos == 1 ? QStringLiteral("1 empleado")
+                                                                                                 : QStringLiteral("%1 empleados").arg(incluidos))));
+        QCOMPARE(s.p->periodos().size(), 1);
+        const qint64 idPeriodo = s.p->periodos().first().value(QStringLiteral("id_periodo")).toInteger();
+        QWidget *tarjeta = hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(idPeriodo));
+        QVERIFY(tarjeta);
+        QVERIFY(texto(tarjeta, QStringLiteral("resumen")).contains(QStringLiteral(" · Neto $ ")));
+
+        // The draft's novelties come back when its month is opened again.
+        l = abrirLiquidacion(s);
+        QVERIFY(l);
+        QCOMPARE(l->novedades().value(ana).value(QStringLiteral("dias")).toInt(), 20);
+        // Another month has none, and a quick switch keeps only the last answer.
+        l->setMes(2026, 4);
+        l->setMes(2026, 5);
+        QTRY_VERIFY(!l->cargandoMes());
+        QCOMPARE(l->mes(), 5);
+        QVERIFY(l->novedades().isEmpty());
+        s.modal()->pulsarCerrar();
+        QTRY_VERIFY(!s.liquidacion());
+
+        // The period's detail: one payslip; closing asks first.
+        pulsar(tarjeta);
+        QTRY_VERIFY(s.detalle());
+        QCOMPARE(s.detalle()->comprobantes().size(), incluidos);
+        qint64 idComprobante = 0;
+        for (const QJsonObject &c : s.detalle()->comprobantes())
+            if (c.value(QStringLiteral("id_empleado")).toInteger() == ana)
+                idComprobante = c.value(QStringLiteral("id_comprobante")).toInteger();
+        QWidget *comp = hijo<QWidget>(s.detalle(), QStringLiteral("comprobante_%1").arg(idComprobante));
+        QVERIFY(comp);
+        pulsar(hijo<QWidget>(comp, QStringLiteral("cabecera")));
+        QTRY_VERIFY(hijo<QWidget>(comp, QStringLiteral("cuerpo"))->isVisible());
+        QVERIFY(hijo<QLabel>(hijo<QWidget>(comp, QStringLiteral("devengados")), QString())->text().startsWith(QStringLiteral("DEVENGADOS · 20 DÍAS")));
+        pulsar(botonTexto(s.modal(), QStringLiteral("Cerrar período")));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("¿Cerrar este período?")));
+        QVERIFY(s.tras([&] { pulsar(botonTexto(s.modal(), QStringLiteral("Cerrar período"))); }));
+        QTRY_VERIFY(!s.detalle());
+        QCOMPARE(s.p->periodos().first().value(QStringLiteral("estado")).toString(), QStringLiteral("liquidada"));
+        QTRY_VERIFY(hijo<AppStatusBadge>(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(idPeriodo)), QStringLiteral("estado")));
+    }
+};
+
+QTEST_MAIN(TstNominaScreen)
+#include "tst_nomina_screen.moc"
