@@ -558,6 +558,7 @@ NovedadesNomina::NovedadesNomina(const QJsonObject &empleado, const QJsonObject 
                                        + cantidad::formatearCantidad(lectura::numero(t.value(QStringLiteral("porcentaje")))) + QStringLiteral(" %"),
                                    QStringLiteral("0 h"), this);
         f->setObjectName(QStringLiteral("horas_") + tipo);
+        f->setFixedWidth(272);
         f->setKeyboardType(Qt::ImhFormattedNumbersOnly);
         f->setInputFormatters({cantidad::CantidadInputFormatter{}});
         if (const double h = lectura::numero(horasActuales.value(tipo)); h > 0)

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrl>
@@ -45,6 +46,29 @@ QString textoO(const QJsonObject &o, const QString &clave, const QString &porDef
     const QString t = o.value(clave).toString();
     return t.isEmpty() ? porDefecto : t;
 }
+
+// A one-line text that takes the width it is given and cuts itself in the middle (a CUNE has 96
+// characters without a blank); the whole text stays in the tooltip and on the clipboard's reach.
+class EtiquetaRecortada : public QLabel {
+public:
+    EtiquetaRecortada(const QString &texto, QWidget *padre) : QLabel(padre), completo_(texto)
+    {
+        setToolTip(texto);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(40);
+        setText(texto);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(completo_, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString completo_;
+};
 
 // One line of a group: the label at the left, the amount right-aligned in figures.
 QWidget *linea(const QString &etiqueta, double valor, QWidget *padre, bool fuerte = false, RolColor rol = nullptr)
@@ -262,7 +286,9 @@ void NominaScreen::mostrarLista()
 
 QWidget *NominaScreen::tarjetaPeriodo(const QJsonObject &p)
 {
-    auto *tarjeta = new OrvanePressable(listaContenido_);
+    auto *marco = new AppCard(QMargins(), listaContenido_);
+    auto *tarjeta = new OrvanePressable(marco);
+    marco->contenido()->addWidget(tarjeta);
     const qint64 id = lectura::entero(p.value(QStringLiteral("id_periodo"))).value_or(0);
     tarjeta->setObjectName(QStringLiteral("periodo_%1").arg(id));
     tarjeta->setRadio(12);
@@ -291,7 +317,7 @@ QWidget *NominaScreen::tarjetaPeriodo(const QJsonObject &p)
     badge->setObjectName(QStringLiteral("estado"));
     h->addWidget(badge, 0, Qt::AlignVCenter);
     h->addWidget(new AppIconView(QStringLiteral("caret-right"), 16, &OrvaneColors::text3, tarjeta), 0, Qt::AlignVCenter);
-    return tarjeta;
+    return marco;
 }
 
 QCoro::Task<> NominaScreen::liquidar()
@@ -532,13 +558,11 @@ QWidget *DetallePeriodoNomina::tarjetaComprobante(const QJsonObject &c)
         b->setObjectName(QStringLiteral("estadoDian"));
         h->addWidget(b);
         if (c.value(QStringLiteral("numero_dian")).isString()) {
-            auto *n = AppType::etiqueta(QStringLiteral("N° ") + c.value(QStringLiteral("numero_dian")).toString() + QStringLiteral("  ·  CUNE: ")
-                                            + textoO(c, QStringLiteral("cune"), QStringLiteral("—")),
-                                        AppTextStyle::caption, &OrvaneColors::text2, cuerpo);
+            auto *n = new EtiquetaRecortada(QStringLiteral("N° ") + c.value(QStringLiteral("numero_dian")).toString() + QStringLiteral("  ·  CUNE: ")
+                                                + textoO(c, QStringLiteral("cune"), QStringLiteral("—")),
+                                            cuerpo);
+            AppType::aplicar(n, AppTextStyle::caption, &OrvaneColors::text2);
             n->setObjectName(QStringLiteral("numeroDian"));
-            n->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            n->setMinimumWidth(0);
-            n->setWordWrap(true);
             h->addWidget(n, 1);
         } else {
             h->addStretch(1);

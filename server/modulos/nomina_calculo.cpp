@@ -93,10 +93,10 @@ Parametros parametros(BaseDatos &db, int anio, int mes)
     p.tipos = {{QStringLiteral("HED"), QStringLiteral("Hora extra diurna"), 25, true},
                {QStringLiteral("HEN"), QStringLiteral("Hora extra nocturna"), 75, true},
                {QStringLiteral("RN"), QStringLiteral("Recargo nocturno"), 35, false},
-               {QStringLiteral("HEDDF"), QStringLiteral("Hora extra dominical o festiva diurna"), d + 25, true},
-               {QStringLiteral("HENDF"), QStringLiteral("Hora extra dominical o festiva nocturna"), d + 75, true},
+               {QStringLiteral("HEDDF"), QStringLiteral("Extra dominical diurna"), d + 25, true},
+               {QStringLiteral("HENDF"), QStringLiteral("Extra dominical nocturna"), d + 75, true},
                {QStringLiteral("RDDF"), QStringLiteral("Recargo dominical o festivo"), d, false},
-               {QStringLiteral("RNDF"), QStringLiteral("Recargo nocturno dominical o festivo"), d + 35, false}};
+               {QStringLiteral("RNDF"), QStringLiteral("Recargo nocturno dominical"), d + 35, false}};
     const auto f = db.fila(QStringLiteral("SELECT valor_smmlv, valor_auxilio_transporte FROM nomina_parametros WHERE anio = :a"), {{":a", anio}});
     if (!f) {
         p.mensaje = QStringLiteral("Aún no están el salario mínimo y el auxilio de transporte de %1: ese año no se puede liquidar todavía.").arg(anio);

@@ -157,6 +157,12 @@ private slots:
         QCOMPARE(doc.paginas().first().formato, pdf::FormatoPagina::a4(QMarginsF(36, 32, 36, 32)));
         const QByteArray bytes = doc.pdf();
         QVERIFY(bytes.startsWith("%PDF"));
+        // Kept in the test output folder for review.
+        if (const QString salida = qEnvironmentVariable("ORVANE_TEST_OUTPUT"); !salida.isEmpty() && QDir().mkpath(salida)) {
+            QFile copia(salida + QStringLiteral("/comprobante_nomina_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+            if (copia.open(QIODevice::WriteOnly))
+                copia.write(bytes);
+        }
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
         QTemporaryDir dir;

@@ -3,9 +3,11 @@
 // left out, novelties typed, a draft brought back), the period card and its detail, closing, and
 // a month switch whose late answer is dropped.
 #include "apoyo_suite.h"
+#include "facturacion_prueba.h"
 
 #include "screens/nomina_liquidacion.h"
 #include "screens/nomina_screen.h"
+#include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
@@ -160,6 +162,69 @@ private slots:
         QTRY_VERIFY(!s.detalle());
         QCOMPARE(s.p->periodos().first().value(QStringLiteral("estado")).toString(), QStringLiteral("liquidada"));
         QTRY_VERIFY(hijo<AppStatusBadge>(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(idPeriodo)), QStringLiteral("estado")));
+    }
+
+    // The screen, a closed month's detail with its DIAN states, and the two dialogs, at both
+    // sizes, in both themes and with the large text, for review.
+    void capturas()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("nomcapt"));
+        QVERIFY(activarFacturacion(*http_, n, {{QStringLiteral("fe_email"), QStringLiteral("fe@nomcapt.co")},
+                                               {QStringLiteral("fe_client_id"), QStringLiteral("cliente-captura")},
+                                               {QStringLiteral("fe_client_secret"), QStringLiteral("Secreto-Captura-91")},
+                                               {QStringLiteral("fe_password"), QStringLiteral("Clave-Captura-77")}})
+                    .isEmpty());
+        const qint64 ana = crearEmpleado(n, QStringLiteral("Ana María"), QStringLiteral("82001"), 2500000);
+        crearEmpleado(n, QStringLiteral("Bernardo José"), QStringLiteral("82002"), 1750905);
+        crearEmpleado(n, QStringLiteral("Camila"), QStringLiteral("82003"), 0);
+        const QJsonObject cuerpo{{"anio", 2026}, {"mes", 2}, {"empleados", QJsonArray{QJsonObject{{"id_empleado", ana}, {"dias", 28},
+                                                                                                {"horas", QJsonObject{{"HED", 4}, {"RN", 6}}},
+                                                                                                {"devengados_extra", QJsonObject{{"comisiones", 120000}}},
+                                                                                                {"deducciones_extra", QJsonObject{{"prestamos", 80000}}}}}}};
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(n.idNegocio), cuerpo, n.access);
+        QCOMPARE(r.status, 200);
+        const qint64 febrero = r.json.value("periodo").toObject().value("id_periodo").toInteger();
+        QCOMPARE(http_->put(QStringLiteral("/api/nomina/periodo/%1/cerrar").arg(febrero), {}, n.access).status, 200);
+        QCOMPARE(http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(n.idNegocio),
+                             {{"anio", 2026}, {"mes", 3}, {"empleados", QJsonArray{QJsonObject{{"id_empleado", ana}}}}}, n.access)
+                     .status,
+                 200);
+        for (const bool oscuro : {false, true})
+            for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)})
+                for (const qreal escala : {1.0, 1.15}) {
+                    AppTheme::fijarEscalaTexto(escala);
+                    aplicarTema(*qApp, oscuro, false);
+                    const QString nombre = QStringLiteral("%1_%2x%3%4.png")
+                                               .arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"))
+                                               .arg(tam.width())
+                                               .arg(tam.height())
+                                               .arg(escala > 1 ? QStringLiteral("_grande") : QString());
+                    Pantalla s(n);
+                    s.ventana->resize(tam);
+                    QVERIFY(s.cargada());
+                    captura(s.ventana.get(), QStringLiteral("nomina_") + nombre);
+                    pulsar(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(febrero)));
+                    QTRY_VERIFY(s.detalle());
+                    for (QWidget *c : s.detalle()->findChildren<QWidget *>(QStringLiteral("cabecera")))
+                        if (c->isVisible())
+                            pulsar(c);
+                    captura(s.ventana.get(), QStringLiteral("nomina_detalle_") + nombre);
+                    s.modal()->pulsarCerrar();
+                    QTRY_VERIFY(!s.detalle());
+                    LiquidacionNomina *l = abrirLiquidacion(s);
+                    QVERIFY(l);
+                    captura(s.ventana.get(), QStringLiteral("nomina_liquidar_") + nombre);
+                    pulsar(hijo<AppButton>(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("botonNovedades")));
+                    QTRY_VERIFY(s.novedades());
+                    captura(s.ventana.get(), QStringLiteral("nomina_novedades_") + nombre);
+                    s.modal()->pulsarCerrar();
+                    QTRY_VERIFY(!s.novedades());
+                    pulsar(hijo<QWidget>(hijo<QWidget>(l, QStringLiteral("empleado_%1").arg(ana)), QStringLiteral("botonParafiscales")));
+                    QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Parafiscales de este período")));
+                    captura(s.ventana.get(), QStringLiteral("nomina_parafiscales_") + nombre);
+                }
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 };
 
