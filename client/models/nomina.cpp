@@ -1,6 +1,9 @@
 #include "models/nomina.h"
 
+#include "common/meses.h"
 #include "models/lectura_json.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -8,20 +11,7 @@ namespace nomina_modelo {
 
 QString nombreMes(int mes)
 {
-    static const QStringList nombres = {QString(),
-                                        QStringLiteral("Enero"),
-                                        QStringLiteral("Febrero"),
-                                        QStringLiteral("Marzo"),
-                                        QStringLiteral("Abril"),
-                                        QStringLiteral("Mayo"),
-                                        QStringLiteral("Junio"),
-                                        QStringLiteral("Julio"),
-                                        QStringLiteral("Agosto"),
-                                        QStringLiteral("Septiembre"),
-                                        QStringLiteral("Octubre"),
-                                        QStringLiteral("Noviembre"),
-                                        QStringLiteral("Diciembre")};
-    return mes >= 1 && mes <= 12 ? nombres.at(mes) : QString();
+    return meses::nombre(mes);
 }
 
 bool liquidada(const QJsonObject &periodo)
@@ -36,6 +26,18 @@ const QStringList &clavesParafiscales()
                                   QStringLiteral("aporta_caja"),               QStringLiteral("aporta_sena"),
                                   QStringLiteral("aporta_icbf")};
     return l;
+}
+
+QString etiquetaParafiscal(const QString &clave)
+{
+    static const QHash<QString, QString> e = {{QStringLiteral("aplica_auxilio_transporte"), QStringLiteral("Auxilio de transporte")},
+                                              {QStringLiteral("aporta_salud_empleador"), QStringLiteral("Aporta a salud (empleador)")},
+                                              {QStringLiteral("aporta_pension_empleador"), QStringLiteral("Aporta a pensión (empleador)")},
+                                              {QStringLiteral("aporta_arl"), QStringLiteral("Aporta ARL")},
+                                              {QStringLiteral("aporta_caja"), QStringLiteral("Aporta caja de compensación")},
+                                              {QStringLiteral("aporta_sena"), QStringLiteral("Aporta SENA")},
+                                              {QStringLiteral("aporta_icbf"), QStringLiteral("Aporta ICBF")}};
+    return e.value(clave, clave);
 }
 
 const QStringList &clavesDevengadosExtra()

@@ -17,8 +17,9 @@ namespace nomina_modelo {
 QString nombreMes(int mes);
 // A period is closed only when `estado` is "liquidada"; any other value is a draft.
 bool liquidada(const QJsonObject &periodo);
-// The seven contribution flags, in their fixed order.
+// The seven contribution flags, in their fixed order, and the label of each ("Aporta ARL").
 const QStringList &clavesParafiscales();
+QString etiquetaParafiscal(const QString &clave);
 // Earnings and deductions reported as novelties, in their order.
 const QStringList &clavesDevengadosExtra();     // comisiones, bonificaciones, otros_devengados
 const QStringList &clavesDeduccionesExtra();    // prestamos, otras_deducciones, retencion_fuente

@@ -107,18 +107,6 @@ bool sinSalario(const QJsonObject &empleado)
     return !(lectura::numero(empleado.value(QStringLiteral("salario_base"))) > 0);
 }
 
-QString etiquetaParafiscal(const QString &clave)
-{
-    static const QHash<QString, QString> e = {{QStringLiteral("aplica_auxilio_transporte"), QStringLiteral("Auxilio de transporte")},
-                                              {QStringLiteral("aporta_salud_empleador"), QStringLiteral("Aporta a salud (empleador)")},
-                                              {QStringLiteral("aporta_pension_empleador"), QStringLiteral("Aporta a pensión (empleador)")},
-                                              {QStringLiteral("aporta_arl"), QStringLiteral("Aporta ARL")},
-                                              {QStringLiteral("aporta_caja"), QStringLiteral("Aporta caja de compensación")},
-                                              {QStringLiteral("aporta_sena"), QStringLiteral("Aporta SENA")},
-                                              {QStringLiteral("aporta_icbf"), QStringLiteral("Aporta ICBF")}};
-    return e.value(clave, clave);
-}
-
 QString lineaParafiscal(const QString &clave, const QJsonValue &periodo, const QJsonValue &ficha)
 {
     if (periodo.isBool())
@@ -482,7 +470,7 @@ QCoro::Task<> LiquidacionNomina::editarParafiscales(QJsonObject empleado)
         h->setContentsMargins(0, 6, 0, 6);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        textos->addWidget(AppType::etiqueta(etiquetaParafiscal(clave), AppTextStyle::body, nullptr, fila));
+        textos->addWidget(AppType::etiqueta(nomina_modelo::etiquetaParafiscal(clave), AppTextStyle::body, nullptr, fila));
         auto *linea = AppType::etiqueta(lineaParafiscal(clave, actual.value(clave), empleado.value(clave)), AppTextStyle::caption,
                                         &OrvaneColors::text3, fila);
         textos->addWidget(linea);

@@ -36,8 +36,6 @@ double estimadoHoras(const QJsonObject &parametros, const QHash<QString, double>
 bool sinSalario(const QJsonObject &empleado);
 // The state line of a contribution flag in the override dialog.
 QString lineaParafiscal(const QString &clave, const QJsonValue &periodo, const QJsonValue &ficha);
-// The label of a contribution flag.
-QString etiquetaParafiscal(const QString &clave);
 }
 
 class LiquidacionNomina : public QWidget {

@@ -362,35 +362,30 @@ QCoro::Task<> NominaScreen::verDetalle(qint64 idPeriodo)
 
 QCoro::Task<> NominaScreen::cerrarPeriodo(QWidget *dialogo, qint64 idPeriodo)
 {
-    QPointer<NominaScreen> yo(this);
-    QPointer<QWidget> detalle(dialogo);
-    const bool si = co_await confirmar(this, QStringLiteral("¿Cerrar este período?"),
-                                       QStringLiteral("Ya no podrás recalcularlo. Si la facturación electrónica está activa, se encolará la transmisión de "
-                                                      "la nómina electrónica a la DIAN."),
-                                       AppButton::primary(QStringLiteral("Cerrar período")), 420);
-    if (!yo || !si)
-        co_return;
-    const ResultadoServicio r = co_await NominaService::cerrarPeriodo(idPeriodo);
-    if (!yo)
-        co_return;
-    if (detalle)
-        AppModal::cerrar(detalle);
-    aviso(r.texto(), r.exito());
-    if (r.exito())
-        co_await cargar();
+    co_await accionPeriodo(dialogo, QStringLiteral("¿Cerrar este período?"),
+                           QStringLiteral("Ya no podrás recalcularlo. Si la facturación electrónica está activa, se encolará la transmisión de "
+                                          "la nómina electrónica a la DIAN."),
+                           AppButton::primary(QStringLiteral("Cerrar período")), [idPeriodo] { return NominaService::cerrarPeriodo(idPeriodo); });
 }
 
 QCoro::Task<> NominaScreen::eliminarBorrador(QWidget *dialogo, qint64 idPeriodo, QJsonObject periodo)
 {
+    co_await accionPeriodo(dialogo, QStringLiteral("¿Eliminar este borrador?"),
+                           QStringLiteral("Se borra la liquidación de ") + tituloPeriodo(periodo)
+                               + QStringLiteral(" con sus desprendibles y las novedades reportadas. Puedes volver a liquidar el mes cuando quieras."),
+                           AppButton::danger(QStringLiteral("Eliminar"), {.icono = QStringLiteral("trash")}),
+                           [idPeriodo] { return NominaService::eliminarPeriodo(idPeriodo); });
+}
+
+QCoro::Task<> NominaScreen::accionPeriodo(QWidget *dialogo, QString titulo, QString texto, AppButton *boton,
+                                          std::function<QCoro::Task<ResultadoServicio>()> llamada)
+{
     QPointer<NominaScreen> yo(this);
     QPointer<QWidget> detalle(dialogo);
-    const bool si = co_await confirmar(this, QStringLiteral("¿Eliminar este borrador?"),
-                                       QStringLiteral("Se borra la liquidación de ") + tituloPeriodo(periodo)
-                                           + QStringLiteral(" con sus desprendibles y las novedades reportadas. Puedes volver a liquidar el mes cuando quieras."),
-                                       AppButton::danger(QStringLiteral("Eliminar"), {.icono = QStringLiteral("trash")}), 420);
+    const bool si = co_await confirmar(this, titulo, texto, boton, 420);
     if (!yo || !si)
         co_return;
-    const ResultadoServicio r = co_await NominaService::eliminarPeriodo(idPeriodo);
+    const ResultadoServicio r = co_await llamada();
     if (!yo)
         co_return;
     if (detalle)

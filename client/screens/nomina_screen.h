@@ -5,6 +5,7 @@
 // PDF, and the actions of the month (close, delete a draft) and of each payslip (retry the
 // emission, annul before DIAN). Opening the section is the only gate: every action is offered to
 // whoever may open it, and the server decides.
+#include "services/resultado_servicio.h"
 #include "widgets/shared/app_card.h"
 
 #include <QJsonObject>
@@ -59,6 +60,9 @@ private:
     friend class DetallePeriodoNomina;
     QCoro::Task<> cerrarPeriodo(QWidget *dialogo, qint64 idPeriodo);
     QCoro::Task<> eliminarBorrador(QWidget *dialogo, qint64 idPeriodo, QJsonObject periodo);
+    // Asks, runs the period's write, closes the detail and reports; reloads on success.
+    QCoro::Task<> accionPeriodo(QWidget *dialogo, QString titulo, QString texto, class AppButton *boton,
+                                std::function<QCoro::Task<ResultadoServicio>()> llamada);
     QCoro::Task<> abrirPdf(QString direccion);
     QCoro::Task<> imprimirComprobante(QJsonObject comprobante, QJsonObject periodo);
     QCoro::Task<> exportarComprobante(QJsonObject comprobante, QJsonObject periodo);

@@ -1,5 +1,6 @@
 #include "modulos/nomina_calculo.h"
 
+#include "common/meses.h"
 #include "core/base_datos.h"
 
 #include <algorithm>
@@ -8,20 +9,7 @@ namespace nomina {
 
 QString nombreMes(int mes)
 {
-    static const QStringList nombres = {QString(),
-                                        QStringLiteral("Enero"),
-                                        QStringLiteral("Febrero"),
-                                        QStringLiteral("Marzo"),
-                                        QStringLiteral("Abril"),
-                                        QStringLiteral("Mayo"),
-                                        QStringLiteral("Junio"),
-                                        QStringLiteral("Julio"),
-                                        QStringLiteral("Agosto"),
-                                        QStringLiteral("Septiembre"),
-                                        QStringLiteral("Octubre"),
-                                        QStringLiteral("Noviembre"),
-                                        QStringLiteral("Diciembre")};
-    return mes >= 1 && mes <= 12 ? nombres.at(mes) : QString();
+    return meses::nombre(mes);
 }
 
 namespace {

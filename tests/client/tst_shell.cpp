@@ -30,6 +30,7 @@
 #include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
+#include "screens/nomina_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/ajuste_inventario_screen.h"
@@ -250,7 +251,7 @@ private slots:
     {
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
-        for (const QString &c : {QStringLiteral("TARIFAS_ICA"), QStringLiteral("NOMINA"), QStringLiteral("NO_EXISTE")}) {
+        for (const QString &c : {QStringLiteral("TARIFAS_ICA"), QStringLiteral("NO_EXISTE")}) {
             std::unique_ptr<QWidget> w(construirSeccion(c, ambito, [](const QString &) {}));
             QVERIFY2(qobject_cast<HomePanelScreen *>(w.get()), qPrintable(c));
         }
@@ -273,6 +274,7 @@ private slots:
         QVERIFY(qobject_cast<NotasCreditoScreen *>(abrir("NOTAS_CREDITO").get()));
         QVERIFY(qobject_cast<NotasDebitoScreen *>(abrir("NOTAS_DEBITO").get()));
         QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
+        QVERIFY(qobject_cast<NominaScreen *>(abrir("NOMINA").get()));
         QVERIFY(qobject_cast<ConfiguracionScreen *>(abrir("CONFIGURACION").get()));
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
@@ -290,7 +292,7 @@ private slots:
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
         QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
-        QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
+        QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "NOMINA", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
     }
@@ -310,7 +312,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 15);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 16);
     }
 
     void cambiarDeSeccion()

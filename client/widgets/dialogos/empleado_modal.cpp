@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "models/nomina.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
@@ -68,13 +69,13 @@ const QHash<QString, QString> &porDefecto()
 
 const QList<std::pair<QString, QString>> &aportes()
 {
-    static const QList<std::pair<QString, QString>> a = {
-        {QStringLiteral("aporta_salud_empleador"), QStringLiteral("Aporta a salud (empleador)")},
-        {QStringLiteral("aporta_pension_empleador"), QStringLiteral("Aporta a pensión (empleador)")},
-        {QStringLiteral("aporta_arl"), QStringLiteral("Aporta ARL")},
-        {QStringLiteral("aporta_caja"), QStringLiteral("Aporta caja de compensación")},
-        {QStringLiteral("aporta_sena"), QStringLiteral("Aporta SENA")},
-        {QStringLiteral("aporta_icbf"), QStringLiteral("Aporta ICBF")}};
+    // The employer's six contributions: every flag of the payroll but the transport allowance.
+    static const QList<std::pair<QString, QString>> a = [] {
+        QList<std::pair<QString, QString>> l;
+        for (const QString &k : nomina_modelo::clavesParafiscales().mid(1))
+            l.append({k, nomina_modelo::etiquetaParafiscal(k)});
+        return l;
+    }();
     return a;
 }
 
