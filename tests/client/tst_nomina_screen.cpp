@@ -3,6 +3,8 @@
 // left out, novelties typed, a draft brought back), the period card and its detail, closing, and
 // a month switch whose late answer is dropped.
 #include "apoyo_suite.h"
+#include "core/base_datos.h"
+#include "core/servicios.h"
 #include "facturacion_prueba.h"
 
 #include "screens/nomina_liquidacion.h"
@@ -162,6 +164,59 @@ private slots:
         QTRY_VERIFY(!s.detalle());
         QCOMPARE(s.p->periodos().first().value(QStringLiteral("estado")).toString(), QStringLiteral("liquidada"));
         QTRY_VERIFY(hijo<AppStatusBadge>(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(idPeriodo)), QStringLiteral("estado")));
+    }
+
+    // A payslip DIAN refused at the closing is sent again from its card, then annulled with a
+    // motive; the card follows each state without closing the detail.
+    void reintentarYAnular()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("nomdian"));
+        QVERIFY(activarFacturacion(*http_, n, {{QStringLiteral("fe_email"), QStringLiteral("fe@nomdian.co")},
+                                               {QStringLiteral("fe_client_id"), QStringLiteral("cliente-dian")},
+                                               {QStringLiteral("fe_client_secret"), QStringLiteral("Secreto-Dian-91")},
+                                               {QStringLiteral("fe_password"), QStringLiteral("Clave-Dian-77")}})
+                    .isEmpty());
+        const qint64 ana = crearEmpleado(n, QStringLiteral("Ana"), QStringLiteral("83001"), 2000000);
+        RespuestaHttp r = http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(n.idNegocio),
+                                      {{"anio", 2026}, {"mes", 4}, {"empleados", QJsonArray{QJsonObject{{"id_empleado", ana}}}}}, n.access);
+        QCOMPARE(r.status, 200);
+        const qint64 abril = r.json.value("periodo").toObject().value("id_periodo").toInteger();
+        const qint64 comp = r.json.value("periodo").toObject().value("comprobantes").toArray().first().toObject().value("id_comprobante").toInteger();
+        QString &simulacion = srv_->servidor().servicios().config.feSimulacion;
+        simulacion = QStringLiteral("rechazar");
+        r = http_->put(QStringLiteral("/api/nomina/periodo/%1/cerrar").arg(abril), {}, n.access);
+        simulacion = QStringLiteral("normal");
+        QCOMPARE(r.status, 200);
+
+        Pantalla s(n);
+        QVERIFY(s.cargada());
+        pulsar(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(abril)));
+        QTRY_VERIFY(s.detalle());
+        const auto tarjeta = [&] { return hijo<QWidget>(s.detalle(), QStringLiteral("comprobante_%1").arg(comp)); };
+        pulsar(hijo<QWidget>(tarjeta(), QStringLiteral("cabecera")));
+        QTRY_VERIFY(hijo<QWidget>(tarjeta(), QStringLiteral("cuerpo"))->isVisible());
+        QVERIFY(!texto(tarjeta(), QStringLiteral("mensajeDian")).isEmpty());
+        QVERIFY(!hijo<AppButton>(tarjeta(), QStringLiteral("botonAnular")));
+
+        pulsar(hijo<AppButton>(tarjeta(), QStringLiteral("botonReintentar")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Nómina electrónica emitida correctamente")));
+        QTRY_VERIFY(tarjeta() && hijo<AppButton>(tarjeta(), QStringLiteral("botonAnular")));
+        QVERIFY(!hijo<AppButton>(tarjeta(), QStringLiteral("botonReintentar")));
+        QCOMPARE(texto(tarjeta(), QStringLiteral("mensajeDian")), QString());
+        QVERIFY(hijo<QWidget>(tarjeta(), QStringLiteral("verPdf")));
+
+        pulsar(hijo<QWidget>(tarjeta(), QStringLiteral("cabecera")));
+        QTRY_VERIFY(hijo<AppButton>(tarjeta(), QStringLiteral("botonAnular"))->isVisible());
+        pulsar(hijo<AppButton>(tarjeta(), QStringLiteral("botonAnular")));
+        QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("¿Anular ante la DIAN?")));
+        escribir(s.modal(), QStringLiteral("campoMotivo"), QStringLiteral("Horas mal liquidadas"));
+        pulsar(botonTexto(s.modal(), QStringLiteral("Anular ante la DIAN")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Nómina anulada ante la DIAN")));
+        QTRY_VERIFY(tarjeta() && !hijo<AppButton>(tarjeta(), QStringLiteral("botonAnular")));
+        QVERIFY(s.detalle());
+        QVERIFY(srv_->db().valor(QStringLiteral("SELECT detalle FROM fe_documentos WHERE origen = 'nomina_eliminacion' AND id_origen = :c"), {{":c", comp}})
+                    .toString()
+                    .contains(QStringLiteral("Horas mal liquidadas")));
     }
 
     // The screen, a closed month's detail with its DIAN states, and the two dialogs, at both
