@@ -121,7 +121,6 @@ private:
     QWidget *barra_;
 };
 
-
 // Label (with an optional caption below) on the left, the control on the right.
 QWidget *filaControl(const QString &titulo, QLabel **caption, const QString &textoCaption, QWidget *control, QWidget *padre)
 {
