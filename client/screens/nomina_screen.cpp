@@ -12,6 +12,7 @@
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
@@ -70,17 +71,10 @@ private:
     QString completo_;
 };
 
-// One line of a group: the label at the left, the amount right-aligned in figures.
+// One line of a group: the label at the left, the amount at the right.
 QWidget *linea(const QString &etiqueta, double valor, QWidget *padre, bool fuerte = false, RolColor rol = nullptr)
 {
-    auto *w = new QWidget(padre);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(AppType::etiqueta(etiqueta, fuerte ? AppTextStyle::title : AppTextStyle::body, rol, w), 1);
-    auto *v = AppType::etiqueta(moneda::formatoMoneda(valor), fuerte ? AppTextStyle::title : AppTextStyle::figure, rol, w);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    h->addWidget(v);
-    return w;
+    return new AppFilaDato(etiqueta, moneda::formatoMoneda(valor), {.rol = rol, .fuerte = fuerte}, padre);
 }
 
 QWidget *grupo(const QString &titulo, const QList<QWidget *> &lineas, QWidget *padre)
