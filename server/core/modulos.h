@@ -26,4 +26,5 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarServicios(Enrutador &r);
 void registrarNomina(Enrutador &r);
