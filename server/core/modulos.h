@@ -27,4 +27,5 @@ void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
+void registrarOrdenesServicio(Enrutador &r);
 void registrarNomina(Enrutador &r);

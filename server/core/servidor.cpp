@@ -50,6 +50,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarCartera(rutas_);
     registrarNotas(rutas_);
     registrarServicios(rutas_);
+    registrarOrdenesServicio(rutas_);
     registrarNomina(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();

@@ -297,13 +297,14 @@ private slots:
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "NOMINA", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
+        QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 6> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
-                                                                 &areas::personal, &areas::reportes, &areas::configuracion};
+        const std::array<void (*)(RegistroSecciones &), 7> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
+                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -314,7 +315,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 17);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 19);
     }
 
     void cambiarDeSeccion()
