@@ -28,4 +28,11 @@ void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
 void registrarOrdenesServicio(Enrutador &r);
+// Purchasing: purchases, payables, purchase returns.
+void registrarCompras(Enrutador &r);
+void registrarCuentasPorPagar(Enrutador &r);
+void registrarDevolucionesCompra(Enrutador &r);
+// Suppliers and support documents.
+void registrarProveedores(Enrutador &r);
+void registrarDocumentosSoporte(Enrutador &r);
 void registrarNomina(Enrutador &r);
