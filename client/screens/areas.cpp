@@ -11,6 +11,7 @@
 #include "screens/historial_cuentas_mesa_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
+#include "screens/nomina_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/ordenes_servicio_screen.h"
 #include "screens/agenda_servicios_screen.h"
@@ -56,6 +57,7 @@ void areas::personal(RegistroSecciones &r)
     r.registrar(QStringLiteral("EMPLEADOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new EmpleadosScreen(a); });
     r.registrar(QStringLiteral("USUARIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new UsuariosScreen(a); });
     r.registrar(QStringLiteral("ROLES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new RolesScreen(a); });
+    r.registrar(QStringLiteral("NOMINA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NominaScreen(a); });
 }
 
 void areas::restaurante(RegistroSecciones &r)

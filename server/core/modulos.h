@@ -36,3 +36,4 @@ void registrarDevolucionesCompra(Enrutador &r);
 void registrarProveedores(Enrutador &r);
 void registrarDocumentosSoporte(Enrutador &r);
 void registrarRestaurante(Enrutador &r);
+void registrarNomina(Enrutador &r);

@@ -58,6 +58,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarProveedores(rutas_);
     registrarDocumentosSoporte(rutas_);
     registrarRestaurante(rutas_);
+    registrarNomina(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())

@@ -117,6 +117,13 @@ public:
     // Sends again a stored document that is not "emitida"; an emitted one comes back unchanged.
     // 404 when (origen, idOrigen) has no electronic document.
     virtual Emision reintentar(Contexto &c, const QString &origen, qint64 idOrigen) = 0;
+    // Voids the emitted payroll document of (origen, idOrigen) with `eliminacion`, a payroll
+    // adjustment note (Tipo::NotaAjusteNomina) of the deletion kind: it is emitted with no values,
+    // for the same employee, and its detail receives the number, CUNE and date of the voided one.
+    // When that deletion note exists already it is sent again (or returned when validated).
+    // 404 when (origen, idOrigen) has no electronic document; 422 when it is not a payroll
+    // document or DIAN has not validated it.
+    virtual Emision anular(Contexto &c, const QString &origen, qint64 idOrigen, const Documento &eliminacion) = 0;
 
     // The account of the business in scope, for the settings dialog: check the stored
     // credentials; download the numbering ranges DIAN authorised; register a resolution so its

@@ -162,6 +162,26 @@ public:
         return transmitir(c, e->idDocumentoFe);
     }
 
+    Emision anular(Contexto &c, const QString &origen, qint64 idOrigen, const Documento &eliminacion) override
+    {
+        const std::optional<Emision> original = emisionDe(c, origen, idOrigen);
+        if (!original)
+            err::noEncontrado(QStringLiteral("Este documento no tiene emisión electrónica"));
+        if (original->tipo != Tipo::Nomina || eliminacion.tipo != Tipo::NotaAjusteNomina)
+            err::noProcesable(QStringLiteral("Solo la nómina electrónica se anula con una nota de eliminación"));
+        if (emisionDe(c, eliminacion.origen, eliminacion.idOrigen))
+            return reintentar(c, eliminacion.origen, eliminacion.idOrigen);
+        if (original->estado != Estado::Emitida)
+            err::noProcesable(QStringLiteral("Solo se anula un documento que la DIAN validó"));
+        Documento d = eliminacion;
+        d.subtotal = d.iva = d.inc = d.ica = d.deducciones = d.total = Dinero();
+        d.detalle.insert(QStringLiteral("tipo_nota"), QStringLiteral("eliminar"));
+        d.detalle.insert(QStringLiteral("referencia"), QJsonObject{{QStringLiteral("numero"), original->numero},
+                                                                   {QStringLiteral("cune"), original->codigo},
+                                                                   {QStringLiteral("fecha_emision"), original->emitidoEn}});
+        return emitir(c, d);
+    }
+
     ResultadoCuenta probar(Contexto &c) override
     {
         const Cuenta cuenta = leerCuenta(c);

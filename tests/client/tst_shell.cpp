@@ -33,6 +33,7 @@
 #include "screens/configuracion_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
+#include "screens/nomina_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/ajuste_inventario_screen.h"
@@ -254,7 +255,7 @@ private slots:
     {
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
-        for (const QString &c : {QStringLiteral("TARIFAS_ICA"), QStringLiteral("NOMINA"), QStringLiteral("NO_EXISTE")}) {
+        for (const QString &c : {QStringLiteral("TARIFAS_ICA"), QStringLiteral("NO_EXISTE")}) {
             std::unique_ptr<QWidget> w(construirSeccion(c, ambito, [](const QString &) {}));
             QVERIFY2(qobject_cast<HomePanelScreen *>(w.get()), qPrintable(c));
         }
@@ -277,6 +278,7 @@ private slots:
         QVERIFY(qobject_cast<NotasCreditoScreen *>(abrir("NOTAS_CREDITO").get()));
         QVERIFY(qobject_cast<NotasDebitoScreen *>(abrir("NOTAS_DEBITO").get()));
         QVERIFY(qobject_cast<EmpleadosScreen *>(abrir("EMPLEADOS").get()));
+        QVERIFY(qobject_cast<NominaScreen *>(abrir("NOMINA").get()));
         QVERIFY(qobject_cast<ConfiguracionScreen *>(abrir("CONFIGURACION").get()));
         QVERIFY(qobject_cast<InventarioScreen *>(abrir("INVENTARIO").get()));
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
@@ -298,7 +300,7 @@ private slots:
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS", "SERVICIOS"};
         QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
-        QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
+        QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "NOMINA", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
         QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
@@ -323,7 +325,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 26);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 27);
     }
 
     void cambiarDeSeccion()

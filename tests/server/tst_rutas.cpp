@@ -77,6 +77,16 @@ private:
         QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
                              {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
                               {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 7}}, t).status, 201);
+        // A payroll draft with one payslip.
+        r = http_->post(QStringLiteral("/api/empleados"), {{QStringLiteral("nombres"), QStringLiteral("Lina")}, {QStringLiteral("apellidos"), QStringLiteral("Ruiz")},
+                                                           {QStringLiteral("numero_documento"), QStringLiteral("43000111")},
+                                                           {QStringLiteral("salario_base"), 1750905}},
+                        t);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(b_.idNegocio),
+                             {{QStringLiteral("anio"), 2026}, {QStringLiteral("mes"), 1},
+                              {QStringLiteral("empleados"), QJsonArray{QJsonObject{{QStringLiteral("id_empleado"), r.json.value(QStringLiteral("id_empleado"))}}}}},
+                             t).status, 200);
         QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega de pruebas")},
                                                             {QStringLiteral("permisos"), QJsonObject{{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}}}},
                              t).status, 201);

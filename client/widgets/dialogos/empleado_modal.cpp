@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "models/nomina.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
@@ -23,6 +24,7 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/check_tres_estados.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/shared/ubicacion_fields.h"
@@ -67,13 +69,13 @@ const QHash<QString, QString> &porDefecto()
 
 const QList<std::pair<QString, QString>> &aportes()
 {
-    static const QList<std::pair<QString, QString>> a = {
-        {QStringLiteral("aporta_salud_empleador"), QStringLiteral("Aporta a salud (empleador)")},
-        {QStringLiteral("aporta_pension_empleador"), QStringLiteral("Aporta a pensión (empleador)")},
-        {QStringLiteral("aporta_arl"), QStringLiteral("Aporta ARL")},
-        {QStringLiteral("aporta_caja"), QStringLiteral("Aporta caja de compensación")},
-        {QStringLiteral("aporta_sena"), QStringLiteral("Aporta SENA")},
-        {QStringLiteral("aporta_icbf"), QStringLiteral("Aporta ICBF")}};
+    // The employer's six contributions: every flag of the payroll but the transport allowance.
+    static const QList<std::pair<QString, QString>> a = [] {
+        QList<std::pair<QString, QString>> l;
+        for (const QString &k : nomina_modelo::clavesParafiscales().mid(1))
+            l.append({k, nomina_modelo::etiquetaParafiscal(k)});
+        return l;
+    }();
     return a;
 }
 
@@ -117,22 +119,6 @@ protected:
 
 private:
     QWidget *barra_;
-};
-
-// The transport allowance: automatic (mixed), then never (unticked), then always (ticked).
-class CheckTresEstados : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override
-    {
-        switch (checkState()) {
-        case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
-        case Qt::Unchecked: setCheckState(Qt::Checked); break;
-        case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
-        }
-    }
 };
 
 // Label (with an optional caption below) on the left, the control on the right.
