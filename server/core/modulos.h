@@ -26,3 +26,4 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarCotizaciones(Enrutador &r);

@@ -49,6 +49,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarVentas(rutas_);
     registrarCartera(rutas_);
     registrarNotas(rutas_);
+    registrarCotizaciones(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())
