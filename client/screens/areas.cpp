@@ -4,6 +4,8 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/cotizaciones_screen.h"
+#include "screens/historial_cotizaciones_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
@@ -30,6 +32,8 @@ void areas::ventas(RegistroSecciones &r)
     r.registrar(QStringLiteral("NOTAS_CREDITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasCreditoScreen(a); });
     r.registrar(QStringLiteral("NOTAS_DEBITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasDebitoScreen(a); });
     r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
+    r.registrar(QStringLiteral("COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CotizacionesScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialCotizacionesScreen(a); });
 }
 
 void areas::inventario(RegistroSecciones &r)

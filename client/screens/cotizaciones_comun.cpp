@@ -1,0 +1,83 @@
+#include "screens/cotizaciones_comun.h"
+
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "providers/logo_negocio_provider.h"
+#include "theme/app_theme.h"
+#include "utils/export/cotizacion_pdf.h"
+#include "utils/export/error_exportacion.h"
+#include "utils/export/guardar_archivo_io.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_modal.h"
+#include "widgets/shared/orvane_toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace cotizaciones {
+
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
+{
+    auto *cuerpo = new QWidget;
+    auto *h = new QHBoxLayout(cuerpo);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(14);
+    h->addWidget(new AppIconView(p.icono, 28, p.rol, cuerpo), 0, Qt::AlignTop);
+    QLabel *t = AppType::etiqueta(p.texto, AppTextStyle::body, nullptr, cuerpo);
+    t->setWordWrap(true);
+    t->setObjectName(QStringLiteral("textoPregunta"));
+    h->addWidget(t, 1);
+    QPointer<QWidget> pc(cuerpo);
+    auto *no = AppButton::ghost(p.cancelar, {.onPressed = [pc] {
+                                    if (pc)
+                                        AppModal::cerrar(pc, false);
+                                }});
+    no->setObjectName(QStringLiteral("cancelarPregunta"));
+    const auto si = [pc] {
+        if (pc)
+            AppModal::cerrar(pc, true);
+    };
+    AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.onPressed = si}) : AppButton::primary(p.aceptar, {.onPressed = si});
+    acepta->setObjectName(QStringLiteral("aceptarPregunta"));
+    const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
+    co_return r.typeId() == QMetaType::Bool && r.toBool();
+}
+
+QJsonObject negocio(AmbitoRaiz &ambito)
+{
+    const std::optional<UsuarioSesion> s = ambito.auth().state();
+    return s ? CotizacionPdf::negocioDe(s->json) : QJsonObject();
+}
+
+QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+{
+    QPointer<QWidget> yo(pantalla);
+    const QJsonObject n = negocio(ambito);
+    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito);
+    if (!yo)
+        co_return;
+    try {
+        co_await CotizacionPdf::imprimir(cotizacion, n, logo, rollo, yo);
+    } catch (const ErrorExportacion &e) {
+        if (yo)
+            OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+    }
+}
+
+QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+{
+    QPointer<QWidget> yo(pantalla);
+    const QJsonObject n = negocio(ambito);
+    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito);
+    if (!yo)
+        co_return;
+    try {
+        co_await guardar_archivo_io::guardarYAbrir(CotizacionPdf::nombreArchivo(cotizacion), CotizacionPdf::construir(cotizacion, n, logo, rollo));
+    } catch (const ErrorExportacion &e) {
+        if (yo)
+            OrvaneToast::warning(yo, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
+    }
+}
+}

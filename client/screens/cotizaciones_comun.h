@@ -1,0 +1,34 @@
+#pragma once
+// What the quotation editor and the quotation history share: a yes-or-no question in the kit's
+// dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
+// identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
+#include "theme/orvane_colors.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+#include <QCoroTask>
+
+class AmbitoRaiz;
+
+namespace cotizaciones {
+
+struct Pregunta {
+    QString titulo;
+    QString subtitulo;
+    QString icono;
+    RolColor rol = &OrvaneColors::warning;   // the icon's tint
+    QString texto;
+    QString cancelar = QStringLiteral("Cancelar");
+    QString aceptar;
+    bool peligro = false;                    // the accepting button is a danger one
+    int ancho = 440;
+};
+// True only when the accepting button closed it (a click outside or "Cancelar" is false).
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
+
+// The printed identity: {nombre_negocio, nit, direccion_negocio, telefono_negocio} of the session.
+QJsonObject negocio(AmbitoRaiz &ambito);
+QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
+QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
+}
