@@ -42,8 +42,9 @@ public:
     static constexpr int kEsperaBusquedaMs = 300;
     // `cotizacion`: the record to edit, read with its lines; nothing for a new one. `alCerrar`
     // (editing only): the page closes, true after a save.
-    explicit CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> cotizacion = std::nullopt,
-                                std::function<void(bool)> alCerrar = {}, QWidget *parent = nullptr);
+    CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> cotizacion, std::function<void(bool)> alCerrar,
+                       QWidget *parent = nullptr);
+    explicit CotizacionesScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr) : CotizacionesScreen(ambito, std::nullopt, {}, parent) {}
 
     // The request of a save as the offer stands.
     QJsonObject solicitud() const;

@@ -14,6 +14,7 @@
 #include "utils/moneda.h"
 #include "utils/reloj.h"
 #include "widgets/caja/caja_acciones.h"
+#include "widgets/navegador.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_button.h"
@@ -25,7 +26,6 @@
 #include "widgets/shared/orvane_toast.h"
 
 #include <QLabel>
-#include <QResizeEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -193,13 +193,6 @@ void HistorialCotizacionesScreen::showEvent(QShowEvent *e)
         if (yo && yo->ambito_.auth().idNegocio())
             yo->cargarDisponibilidadFe(*yo->ambito_.auth().idNegocio());
     });
-}
-
-void HistorialCotizacionesScreen::resizeEvent(QResizeEvent *e)
-{
-    PantallaLista::resizeEvent(e);
-    if (editor_)
-        editor_->setGeometry(rect());
 }
 
 QCoro::Task<> HistorialCotizacionesScreen::cargarDisponibilidadFe(qint64 idNegocio)
@@ -400,21 +393,18 @@ QCoro::Task<> HistorialCotizacionesScreen::editar(QJsonObject fila)
         OrvaneToast::error(yo, QStringLiteral("No se pudo cargar la cotización para editarla"));
         co_return;
     }
-    if (yo->editor_)
-        yo->editor_->deleteLater();
+    Navegador *n = Navegador::de(yo);
+    if (!n)
+        co_return;
     // The editor is a page of its own over the list; the list reloads when it closes.
-    yo->editor_ = new CotizacionesScreen(yo->ambito_, *completa,
-                                         [yo](bool) {
-                                             if (!yo)
-                                                 return;
-                                             if (yo->editor_)
-                                                 yo->editor_->deleteLater();
-                                             yo->recargar();
-                                         },
-                                         yo);
-    yo->editor_->setGeometry(yo->rect());
-    yo->editor_->show();
-    yo->editor_->raise();
+    QPointer<Navegador> pn(n);
+    yo->editor_ = new CotizacionesScreen(yo->ambito_, *completa, [yo, pn](bool) {
+        if (pn && yo && pn->actual() == yo->editor_)
+            pn->pop();
+        if (yo)
+            yo->recargar();
+    });
+    n->push(yo->editor_);
 }
 
 QCoro::Task<> HistorialCotizacionesScreen::elegirPdf(QJsonObject fila)

@@ -55,12 +55,11 @@ public:
     QCoro::Task<> convertirEnVenta(QJsonObject fila);
     QCoro::Task<> ejecutarConversion(QJsonObject fila, QJsonObject cuerpo);
 
-    // The editor page open over the list, if any.
+    // The editor page pushed over the list, if any.
     CotizacionesScreen *editor() const { return editor_; }
     bool facturacionDisponible() const { return feDisponible_; }
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
