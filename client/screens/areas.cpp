@@ -4,6 +4,7 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/contratos_screen.h"
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
@@ -34,6 +35,7 @@ void areas::ventas(RegistroSecciones &r)
     r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
     r.registrar(QStringLiteral("COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CotizacionesScreen(a); });
     r.registrar(QStringLiteral("HISTORIAL_COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialCotizacionesScreen(a); });
+    r.registrar(QStringLiteral("CONTRATOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ContratosScreen(a); });
 }
 
 void areas::inventario(RegistroSecciones &r)

@@ -2,7 +2,13 @@
 // What the quotation editor and the quotation history share: a yes-or-no question in the kit's
 // dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
 // identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
+#include "models/item_catalogo.h"
+#include "models/linea_carrito.h"
 #include "theme/orvane_colors.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
 
 #include <QJsonObject>
 #include <QString>
@@ -31,4 +37,16 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
 QJsonObject negocio(AmbitoRaiz &ambito);
 QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
 QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
+
+// The catalogue keyed by tipo_item + ":" + its id (id_servicio of a service, id_producto otherwise).
+QHash<QString, QJsonObject> indexarCatalogo(const QList<ItemCatalogo> &items);
+// A stored document's line rebuilt as a cart line, completed from its catalogue entry when the
+// index holds it (unit, pack size, sale price, retail flag, stock); without it, from the line alone.
+LineaCarrito lineaDesdeDetalle(const QJsonObject &detalle, const QHash<QString, QJsonObject> &indice);
+
+// The customer block of an editor: without a customer the type-ahead field and `nota` under it;
+// with one, the accent card with its name and identification and, when `alQuitar` is given, the
+// "Cambiar cliente" button. `alElegir` receives {id_cliente, nombre, identificacion}.
+QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cliente, const QString &nota,
+                       std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar);
 }

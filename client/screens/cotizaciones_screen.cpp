@@ -4,6 +4,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"
 #include "services/catalogo_service.h"
 #include "services/cotizacion_service.h"
@@ -104,7 +105,10 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     auto *fila = new QHBoxLayout(cuerpo);
     fila->setContentsMargins(28, 12, 28, 24);
     fila->setSpacing(20);
-    fila->addWidget(construirCatalogo(), 1);
+    panel_ = new PanelCatalogoDocumento(ambito_, [this] { abrirModalNuevoProducto(); }, cuerpo);
+    connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
+    connect(panel_, &PanelCatalogoDocumento::escaneado, this, &CotizacionesScreen::agregarPorLector);
+    fila->addWidget(panel_, 1);
     QWidget *oferta = construirOferta();
     oferta->setFixedWidth(420);
     fila->addWidget(oferta);
@@ -112,74 +116,12 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     pila_->addWidget(cuerpo);
     col->addWidget(pila_, 1);
 
-    VentasScreen::ListaCatalogo &lista = VentasScreen::catalogoEn(ambito_);
-    connect(&lista, &NotificadorBase::changed, this, &CotizacionesScreen::pintarCatalogo);
-    connect(&lista, &ListaRemotaBase::respondida, this, &CotizacionesScreen::alResponderCatalogo);
-
     if (cotizacion_)
         precargarCabecera(*cotizacion_);
     pintarCliente();
     pintarVigencia();
     pintarTotales();
-    pintarCatalogo();
     cargarDatos();
-}
-
-QWidget *CotizacionesScreen::construirCatalogo()
-{
-    auto *w = new QWidget(this);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    buscador_ = new AppSearchBar(QStringLiteral("Buscar producto o servicio, o escanear código de barras..."), w);
-    buscador_->setObjectName(QStringLiteral("buscarCatalogo"));
-    chip_ = nullptr;
-    auto *chip = AppButton::secondary(QStringLiteral("SOLO FRACCIONABLES"), {.icono = QStringLiteral("scissors"), .onPressed = [this] {
-                                                                                 VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(ambito_);
-                                                                                 const bool activo = l.state().consulta.filtro(CatalogoService::kFiltroFraccionables)
-                                                                                                     == QLatin1String("1");
-                                                                                 l.filtrar(CatalogoService::kFiltroFraccionables,
-                                                                                           activo ? QString() : QStringLiteral("1"));
-                                                                             },
-                                                                             .small = true});
-    chip->setObjectName(QStringLiteral("soloFraccionables"));
-    chip->setVisible(visiblePorModoNegocio(QStringLiteral("PRODUCTOS"), ambito_.auth().modoNegocio()));
-    buscador_->addTrailing(chip);
-    col->addWidget(buscador_);
-    espera_ = new Espera(std::chrono::milliseconds(kEsperaBusquedaMs), this);
-    connect(buscador_, &AppSearchBar::changed, this, [this](const QString &) { espera_->reiniciar(); });
-    connect(buscador_->lineEdit(), &QLineEdit::returnPressed, this, [this] { alEnviarBusqueda(); });
-    connect(espera_, &Espera::vencida, this, [this] { VentasScreen::catalogoEn(ambito_).buscarYa(buscador_->text().trimmed()); });
-
-    auto *tarjeta = new AppCard(QMargins(0, 6, 0, 6), w);
-    pilaCatalogo_ = new QStackedWidget(tarjeta);
-    cargandoCatalogo_ = new QWidget(pilaCatalogo_);
-    auto *cl = new QVBoxLayout(cargandoCatalogo_);
-    cl->addStretch(1);
-    cl->addWidget(new AppLoader(28, {}, cargandoCatalogo_), 0, Qt::AlignHCenter);
-    cl->addStretch(1);
-    errorCatalogo_ = new AppLoadErrorPanel([this] { VentasScreen::catalogoEn(ambito_).reintentar(); }, QStringLiteral("No se pudo cargar el catálogo"),
-                                           QStringLiteral("Revisa tu conexión e inténtalo de nuevo."), pilaCatalogo_);
-    paginaLista_ = new QWidget(pilaCatalogo_);
-    auto *pl = new QVBoxLayout(paginaLista_);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(0);
-    catalogoModelo_ = new ModeloCatalogoPos(this);
-    lista_ = new ListaCatalogoPos(catalogoModelo_, paginaLista_);
-    connect(lista_, &ListaCatalogoPos::elegida, this, [this](const ItemCatalogo &e) { mostrarEditorProducto(e.json, std::nullopt); });
-    pl->addWidget(lista_, 1);
-    paginador_ = new PaginadorCompacto(paginaLista_);
-    connect(paginador_, &PaginadorCompacto::paginaPedida, this, [this](int p) {
-        VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(ambito_);
-        l.irAPagina(std::clamp(p, 1, std::max(1, l.state().totalPaginas)));
-    });
-    pl->addWidget(paginador_);
-    pilaCatalogo_->addWidget(cargandoCatalogo_);
-    pilaCatalogo_->addWidget(errorCatalogo_);
-    pilaCatalogo_->addWidget(paginaLista_);
-    tarjeta->contenido()->addWidget(pilaCatalogo_);
-    col->addWidget(tarjeta, 1);
-    return w;
 }
 
 QWidget *CotizacionesScreen::construirOferta()
@@ -349,12 +291,14 @@ QCoro::Task<> CotizacionesScreen::cargarDatos()
     const std::optional<qint64> idNegocio = ambito_.auth().idNegocio();
     if (!ambito_.auth().haySesion() || !idNegocio) {
         cargando_ = false;
+        panel_->setCargando(false);
         pila_->setCurrentIndex(1);
         emit cargado();
         co_return;
     }
     QPointer<CotizacionesScreen> yo(this);
     cargando_ = true;
+    panel_->setCargando(true);
     pila_->setCurrentIndex(0);
     // The three loads run together; each applies what it brings while the screen is there.
     auto catalogo = VentasScreen::catalogoEn(ambito_).buscarYa(QString());
@@ -382,19 +326,14 @@ QCoro::Task<> CotizacionesScreen::cargarDatos()
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*idNegocio);
         if (!yo)
             co_return;
-        for (const ItemCatalogo &item : todo.items) {
-            const QJsonObject &e = item.json;
-            const QString tipo = lectura::texto(e.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
-            const QJsonValue id = e.value(tipo == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-            yo->indiceCatalogo_.insert(tipo + QLatin1Char(':') + QString::number(lectura::entero(id).value_or(0)), e);
-        }
+        yo->indiceCatalogo_ = cotizaciones::indexarCatalogo(todo.items);
         yo->precargarCarrito();
     }
     yo->cargando_ = false;
     yo->pila_->setCurrentIndex(1);
     yo->pintarVigencia();
     yo->pintarTotales();
-    yo->pintarCatalogo();
+    yo->panel_->setCargando(false);
     emit yo->cargado();
 }
 
@@ -402,46 +341,8 @@ void CotizacionesScreen::precargarCarrito()
 {
     QList<LineaCarrito> lineas;
     for (const QJsonValue &d : cotizacion_->value(QStringLiteral("detalles")).toArray())
-        lineas.append(lineaDesdeDetalle(d.toObject()));
+        lineas.append(cotizaciones::lineaDesdeDetalle(d.toObject(), indiceCatalogo_));
     carritoModelo_->setFilas(lineas);
-}
-
-LineaCarrito CotizacionesScreen::lineaDesdeDetalle(const QJsonObject &d) const
-{
-    const QString tipo = lectura::texto(d.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
-    const bool servicio = tipo == QStringLiteral("servicio");
-    const QJsonValue id = d.value(servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-    const QJsonObject e = indiceCatalogo_.value(tipo + QLatin1Char(':') + QString::number(lectura::entero(id).value_or(0)));
-    const auto primero = [](std::initializer_list<QJsonValue> vs, const QJsonValue &defecto) {
-        for (const QJsonValue &v : vs)
-            if (!v.isUndefined() && !v.isNull())
-                return v;
-        return defecto;
-    };
-    const double precio = lectura::numero(d.value(QStringLiteral("precio_unitario")));
-    const double cant = lectura::numero(d.value(QStringLiteral("cantidad")));
-    const QJsonValue unidad = primero({e.value(QStringLiteral("unidad_medida_base")), e.value(QStringLiteral("unidad_medida"))}, QStringLiteral("Unidad"));
-    const QJsonValue costo = primero({d.value(QStringLiteral("costo_unitario")), e.value(QStringLiteral("ultimo_costo_neto")), e.value(QStringLiteral("costo_unitario"))}, 0);
-    QJsonObject l{{QStringLiteral("tipo_item"), tipo},
-                  {QStringLiteral("id_producto"), servicio ? QJsonValue(QJsonValue::Null) : id},
-                  {QStringLiteral("id_servicio"), servicio ? id : QJsonValue(QJsonValue::Null)},
-                  {QStringLiteral("nombre"), primero({d.value(QStringLiteral("nombre")), e.value(QStringLiteral("nombre"))},
-                                                     servicio ? QStringLiteral("Servicio") : QStringLiteral("Producto"))},
-                  {QStringLiteral("unidad_medida"), unidad},
-                  {QStringLiteral("precio_unitario"), precio},
-                  {QStringLiteral("total_linea"), d.value(QStringLiteral("subtotal")).isDouble() ? d.value(QStringLiteral("subtotal")).toDouble() : precio * cant},
-                  {QStringLiteral("cantidad"), cant},
-                  {QStringLiteral("costo_base"), costo},
-                  {QStringLiteral("es_menudeo"), !servicio && lectura::esVerdadero(d.value(QStringLiteral("es_menudeo")))},
-                  {QStringLiteral("iva_rate"), d.value(QStringLiteral("iva_rate")).isDouble() ? d.value(QStringLiteral("iva_rate")).toDouble() : 0.19},
-                  {QStringLiteral("unidades_por_empaque"), primero({e.value(QStringLiteral("unidades_por_empaque"))}, 1)},
-                  {QStringLiteral("costo_neto_base"), costo},
-                  {QStringLiteral("unidad_medida_base"), unidad},
-                  {QStringLiteral("precio_venta"), primero({e.value(QStringLiteral("precio_venta"))}, precio)},
-                  {QStringLiteral("permite_menudeo"), !servicio && lectura::esVerdadero(e.value(QStringLiteral("permite_menudeo")))},
-                  {QStringLiteral("stock_empaquetado"), servicio ? QJsonValue(QJsonValue::Null) : primero({e.value(QStringLiteral("stock_empaquetado"))}, 0)},
-                  {QStringLiteral("stock_menudeo"), servicio ? QJsonValue(QJsonValue::Null) : primero({e.value(QStringLiteral("stock_menudeo"))}, 0)}};
-    return LineaCarrito::fromJson(l);
 }
 
 // ---------------------------------------------------------------- validity and concept
@@ -523,65 +424,24 @@ void CotizacionesScreen::pintarCliente()
         vistaCliente_->hide();
         vistaCliente_->deleteLater();
     }
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
     QPointer<CotizacionesScreen> yo(this);
-    if (!cliente_) {
-        auto *campo = new ClienteSearchField(
-            ambito_,
-            [yo](const QJsonObject &c) {
-                QTimer::singleShot(0, yo, [yo, c] {
-                    if (!yo)
-                        return;
-                    yo->cliente_ = QJsonObject{{QStringLiteral("id_cliente"), c.value(QStringLiteral("id_cliente"))},
-                                               {QStringLiteral("nombre"), c.value(QStringLiteral("nombre"))},
-                                               {QStringLiteral("identificacion"), c.value(QStringLiteral("identificacion"))}};
-                    yo->marcarSucio();
-                    yo->pintarCliente();
-                });
-            },
-            QStringLiteral("Buscar por nombre o identificación..."), w);
-        campo->setObjectName(QStringLiteral("campoCliente"));
-        col->addWidget(campo);
-        auto *nota = new QWidget(w);
-        auto *hn = new QHBoxLayout(nota);
-        hn->setContentsMargins(0, 0, 0, 0);
-        hn->addWidget(new AppIconView(QStringLiteral("info"), 14, &OrvaneColors::text3, nota));
-        hn->addWidget(AppType::etiqueta(QStringLiteral("Sin cliente: se cotizará a CONSUMIDOR FINAL"), AppTextStyle::caption, nullptr, nota), 1);
-        nota->setObjectName(QStringLiteral("notaConsumidorFinal"));
-        col->addWidget(nota);
-    } else {
-        auto *card = new AppCajaTono(&OrvaneColors::accent, w);
-        card->setObjectName(QStringLiteral("clienteElegido"));
-        card->contenido()->addWidget(new AppIconView(QStringLiteral("user-circle"), 26, &OrvaneColors::accent, card));
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(0);
-        QLabel *nombre = AppType::etiqueta(lectura::texto(cliente_->value(QStringLiteral("nombre"))), AppTextStyle::title, &OrvaneColors::accent, card);
-        nombre->setObjectName(QStringLiteral("nombreCliente"));
-        textos->addWidget(nombre);
-        textos->addWidget(AppType::etiqueta(QStringLiteral("ID: ") + lectura::texto(cliente_->value(QStringLiteral("identificacion")), QStringLiteral("-")),
-                                            AppTextStyle::caption, nullptr, card));
-        card->contenido()->addLayout(textos, 1);
-        auto *cambiar = OrvanePressable::botonIcono({.icono = QStringLiteral("x-circle"), .tam = 18, .color = &OrvaneColors::text3,
-                                                     .tooltip = QStringLiteral("Cambiar cliente"), .tamMinimo = true,
-                                                     .onTap = [yo] {
-                                                         QTimer::singleShot(0, yo, [yo] {
-                                                             if (!yo)
-                                                                 return;
-                                                             yo->cliente_.reset();
-                                                             yo->marcarSucio();
-                                                             yo->pintarCliente();
-                                                         });
-                                                     }},
-                                                    card);
-        cambiar->setObjectName(QStringLiteral("cambiarCliente"));
-        card->contenido()->addWidget(cambiar);
-        col->addWidget(card);
-    }
-    vistaCliente_ = w;
-    zonaCliente_->addWidget(w);
+    vistaCliente_ = cotizaciones::bloqueCliente(
+        ambito_, cliente_, QStringLiteral("Sin cliente: se cotizará a CONSUMIDOR FINAL"),
+        [yo](const QJsonObject &c) {
+            if (!yo)
+                return;
+            yo->cliente_ = c;
+            yo->marcarSucio();
+            yo->pintarCliente();
+        },
+        [yo] {
+            if (!yo)
+                return;
+            yo->cliente_.reset();
+            yo->marcarSucio();
+            yo->pintarCliente();
+        });
+    zonaCliente_->addWidget(vistaCliente_);
 }
 
 void CotizacionesScreen::pintarTotales()
@@ -617,56 +477,6 @@ bool CotizacionesScreen::cerrada() const
 
 // ---------------------------------------------------------------- catalogue
 
-void CotizacionesScreen::pintarCatalogo()
-{
-    const VentasScreen::ListaCatalogo::Estado &s = VentasScreen::catalogoEn(ambito_).state();
-    QWidget *mostrar = nullptr;
-    if (cargando_ || (s.cargando && s.filas.isEmpty())) {
-        mostrar = cargandoCatalogo_;
-    } else if (s.error) {
-        mostrar = errorCatalogo_;
-    } else if (s.filas.isEmpty()) {
-        if (vacioCatalogo_) {
-            pilaCatalogo_->removeWidget(vacioCatalogo_);
-            vacioCatalogo_->deleteLater();
-        }
-        const bool fraccionables = s.consulta.filtro(CatalogoService::kFiltroFraccionables) == QLatin1String("1");
-        vacioCatalogo_ = new EstadoVacioProductos(buscador_->text(), fraccionables, [this] { abrirModalNuevoProducto(); }, pilaCatalogo_);
-        pilaCatalogo_->addWidget(vacioCatalogo_);
-        mostrar = vacioCatalogo_;
-    } else {
-        if (catalogoModelo_->items() != s.filas)
-            catalogoModelo_->setPagina(s.filas, true);
-        paginador_->setDatos(s.pagina, s.totalPaginas, s.total);
-        paginador_->setVisible(s.totalPaginas > 1);
-        mostrar = paginaLista_;
-    }
-    if (pilaCatalogo_->currentWidget() != mostrar)
-        pilaCatalogo_->setCurrentWidget(mostrar);
-}
-
-QCoro::Task<> CotizacionesScreen::alEnviarBusqueda()
-{
-    const QString codigo = buscador_->text().trimmed();
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (codigo.isEmpty() || !id)
-        co_return;
-    QPointer<CotizacionesScreen> yo(this);
-    const std::optional<FichaProducto> p = co_await ProductoService::buscarPorCodigoBarras(*id, codigo);
-    if (!yo || !p)
-        co_return;
-    yo->espera_->cancelar();
-    yo->agregarPorLector(p->json);
-}
-
-void CotizacionesScreen::alResponderCatalogo()
-{
-    const VentasScreen::ListaCatalogo::Estado &s = VentasScreen::catalogoEn(ambito_).state();
-    const QJsonValue hit = s.cuerpo.value(QStringLiteral("coincidencia_barras"));
-    if (hit.isObject() && !s.consulta.busqueda.isEmpty() && s.consulta.busqueda == buscador_->text().trimmed())
-        agregarPorLector(hit.toObject());
-}
-
 void CotizacionesScreen::agregarPorLector(QJsonObject producto)
 {
     producto.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
@@ -674,9 +484,7 @@ void CotizacionesScreen::agregarPorLector(QJsonObject producto)
     const double cantidad = linea_escaneada::sumarUnidadEscaneada(lineas, producto);
     carritoModelo_->setFilas(lineas);
     marcarSucio();
-    espera_->cancelar();
-    buscador_->setText(QString());
-    VentasScreen::catalogoEn(ambito_).buscarYa(QString());
+    panel_->limpiar();
     OrvaneToast::success(this, producto.value(QStringLiteral("nombre")).toString() + QStringLiteral(" · ") + cantidad::formatearCantidad(cantidad)
                                    + QStringLiteral(" en la cotización"));
 }
@@ -706,10 +514,7 @@ QCoro::Task<> CotizacionesScreen::abrirModalNuevoProducto()
     const std::optional<QJsonObject> guardado = co_await ProductoModal::abrir(this, ambito_);
     if (!yo || !guardado)
         co_return;
-    const QString nombre = guardado->value(QStringLiteral("nombre")).toString();
-    yo->espera_->cancelar();
-    yo->buscador_->setText(nombre);
-    co_await VentasScreen::catalogoEn(yo->ambito_).buscarYa(nombre);
+    co_await yo->panel_->buscar(guardado->value(QStringLiteral("nombre")).toString());
     if (yo)
         OrvaneToast::success(yo, QStringLiteral("Producto registrado"));
 }

@@ -24,14 +24,8 @@ class AmbitoRaiz;
 class AppButton;
 class AppDateField;
 class AppDropdownField;
-class AppOpcion;
-class AppSearchBar;
 class AppTextField;
-class ClienteSearchField;
-class Espera;
-class ListaCatalogoPos;
-class ModeloCatalogoPos;
-class PaginadorCompacto;
+class PanelCatalogoDocumento;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -65,8 +59,7 @@ public:
     AppDateField *campoFecha() const { return fecha_; }
     AppTextField *campoNotas() const { return notas_; }
     AppDropdownField *campoRetencion() const { return retencion_; }
-    AppSearchBar *buscador() const { return buscador_; }
-    ListaCatalogoPos *listaCatalogo() const { return lista_; }
+    PanelCatalogoDocumento *panelCatalogo() const { return panel_; }
     CarritoLista *listaCarrito() const { return carritoLista_; }
     AppButton *botonEnviada() const { return enviada_; }
     AppButton *botonBorrador() const { return borrador_; }
@@ -82,7 +75,6 @@ private:
     QCoro::Task<> cargarDatos();
     void precargarCabecera(const QJsonObject &c);
     void precargarCarrito();
-    LineaCarrito lineaDesdeDetalle(const QJsonObject &d) const;
     void limpiarParaNueva();
 
     void alCambiarDias(const QString &texto);
@@ -91,14 +83,10 @@ private:
     void marcarSucio();
 
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
-    QCoro::Task<> alEnviarBusqueda();
-    void alResponderCatalogo();
     void agregarPorLector(QJsonObject producto);
     QCoro::Task<> abrirModalNuevoProducto();
 
-    QWidget *construirCatalogo();
     QWidget *construirOferta();
-    void pintarCatalogo();
     void pintarCliente();
     void pintarTotales();
     void pintarVigencia();
@@ -122,15 +110,7 @@ private:
     QHash<QString, QJsonObject> indiceCatalogo_;
 
     QStackedWidget *pila_ = nullptr;
-    AppSearchBar *buscador_ = nullptr;
-    AppOpcion *chip_ = nullptr;
-    Espera *espera_ = nullptr;
-    QStackedWidget *pilaCatalogo_ = nullptr;
-    QWidget *cargandoCatalogo_ = nullptr, *errorCatalogo_ = nullptr, *paginaLista_ = nullptr;
-    QPointer<QWidget> vacioCatalogo_;
-    ModeloCatalogoPos *catalogoModelo_ = nullptr;
-    ListaCatalogoPos *lista_ = nullptr;
-    PaginadorCompacto *paginador_ = nullptr;
+    PanelCatalogoDocumento *panel_ = nullptr;
     QVBoxLayout *zonaCliente_ = nullptr;
     QPointer<QWidget> vistaCliente_;
     ModeloCarrito *carritoModelo_ = nullptr;

@@ -27,3 +27,4 @@ void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarCotizaciones(Enrutador &r);
+void registrarContratos(Enrutador &r);

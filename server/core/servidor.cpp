@@ -50,6 +50,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarCartera(rutas_);
     registrarNotas(rutas_);
     registrarCotizaciones(rutas_);
+    registrarContratos(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())

@@ -10,6 +10,7 @@
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
+#include "modulos/cotizaciones_lineas.h"
 #include "modulos/ventas.h"
 
 #include <QDate>
@@ -29,7 +30,8 @@ constexpr int kMaxDiasValidez = 3650;
 constexpr int kMaxNotas = 4000;
 
 const FormatoFila kFormatoCotizacion{{QStringLiteral("requiere_orden")}};
-const FormatoFila kFormatoDetalle{{QStringLiteral("es_menudeo")}};
+const QString kTablaLineas = QStringLiteral("cotizacion_detalles");
+const QString kColumnaLineas = QStringLiteral("id_cotizacion");
 
 const QString kColumnas = QStringLiteral(
     "c.id_cotizacion, c.id_negocio, c.id_usuario, c.nombre_usuario, c.id_cliente, c.nombre_cliente, c.identificacion_cliente, "
@@ -47,16 +49,6 @@ QString estadoEfectivo(const QString &estado, const QString &vence, const QDate 
     return estado;
 }
 
-QString enLista(const QList<qint64> &ids, ParametrosLista &p)
-{
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    return marcas.join(QStringLiteral(", "));
-}
-
 void sinNulos(QJsonObject &o)
 {
     for (auto it = o.begin(); it != o.end();)
@@ -72,7 +64,7 @@ QJsonArray registros(BaseDatos &db, const QList<qint64> &ids, const QDate &hoy)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    const QString lista = enLista(ids, p);
+    const QString lista = lineas_documento::enLista(ids, p);
     QHash<qint64, QJsonObject> porId;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM cotizaciones c LEFT JOIN ventas v ON v.id_venta = c.id_venta "
                                                        "WHERE c.id_cotizacion IN (%2)").arg(kColumnas, lista),
@@ -80,19 +72,7 @@ QJsonArray registros(BaseDatos &db, const QList<qint64> &ids, const QDate &hoy)
         const QJsonObject o = f.toObject();
         porId.insert(o.value(QStringLiteral("id_cotizacion")).toInteger(), o);
     }
-    QHash<qint64, QJsonArray> detalles;
-    for (const QJsonValue &f : db.filas(QStringLiteral(
-             "SELECT id_cotizacion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, precio_unitario, "
-             "subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo_unitario FROM cotizacion_detalles "
-             "WHERE id_cotizacion IN (%1) ORDER BY id_cotizacion, posicion").arg(lista),
-                                        p)) {
-        QJsonObject d = f.toObject();
-        const qint64 id = d.take(QStringLiteral("id_cotizacion")).toInteger();
-        d = BaseDatos::aSalida(d, kFormatoDetalle);
-        for (auto it = d.begin(); it != d.end();)
-            it = it.value().isNull() ? d.erase(it) : it + 1;
-        detalles[id].append(d);
-    }
+    const QHash<qint64, QJsonArray> detalles = lineas_documento::leer(db, kTablaLineas, kColumnaLineas, ids);
     QJsonArray out;
     for (const qint64 id : ids) {
         if (!porId.contains(id))
@@ -154,29 +134,6 @@ ventas::Liquidacion liquidar(Contexto &c, qint64 n, QJsonObject b)
     return ventas::liquidar(c, n, b);
 }
 
-void guardarLineas(Contexto &c, qint64 id, const ventas::Liquidacion &liq)
-{
-    c.db.ejecutar(QStringLiteral("DELETE FROM cotizacion_detalles WHERE id_cotizacion = :c"), {{":c", id}});
-    for (const ventas::Linea &l : liq.lineas)
-        c.db.ejecutar(QStringLiteral(
-            "INSERT INTO cotizacion_detalles (id_cotizacion, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, "
-            "es_menudeo, precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo_unitario) VALUES (:c, :pos, :ti, "
-            ":p, :s, :nom, :um, :cant, :men, :pu, :sub, :rate, :trib, :base, :imp, :costo)"),
-            {{":c", id}, {":pos", l.posicion}, {":ti", l.tipoItem}, {":p", l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()},
-             {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
-             {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
-             {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
-             {":costo", (l.cantidad > 0 ? l.costo.entre(l.cantidad) : Dinero()).centavos()}});
-}
-
-bool requiereOrden(const ventas::Liquidacion &liq)
-{
-    for (const ventas::Linea &l : liq.lineas)
-        if (l.requiereOrden)
-            return true;
-    return false;
-}
-
 void indexar(Contexto &c, qint64 n, qint64 id, qint64 numero, const ventas::Liquidacion &liq, const QString &vendedor)
 {
     const QJsonObject cli = liq.cliente.value_or(QJsonObject());
@@ -206,7 +163,7 @@ ParametrosLista cifras(const ventas::Liquidacion &liq, const Cabecera &h)
             {QStringLiteral(":viva"), liq.valorReteiva.centavos()},
             {QStringLiteral(":vica"), liq.valorReteica.centavos()},
             {QStringLiteral(":tot"), liq.totalFinal.centavos()},
-            {QStringLiteral(":ro"), requiereOrden(liq) ? 1 : 0}};
+            {QStringLiteral(":ro"), lineas_documento::requiereOrden(liq) ? 1 : 0}};
 }
 
 QString estadoDe(Contexto &c, qint64 id)
@@ -258,7 +215,7 @@ Respuesta registrar(Contexto &c)
         ":icli, :num, :cod, :f, :vence, :dias, 'borrador', :notas, :sub, :iva, :inc, :cr, :tr, :vr, :viva, :vica, :tot, :ro, :f, :f) "
         "RETURNING id_cotizacion"),
         p);
-    guardarLineas(c, id, liq);
+    lineas_documento::guardar(c, kTablaLineas, kColumnaLineas, id, liq);
     indexar(c, n, id, numero, liq, vendedor);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 por %2").arg(codigo, textoPesos(liq.totalFinal)));
     const QJsonObject cot = registro(c, id);
@@ -289,7 +246,7 @@ Respuesta actualizar(Contexto &c)
                           .numRowsAffected();
     if (filas != 1)
         refusarCerrada(estadoDe(c, id));
-    guardarLineas(c, id, liq);
+    lineas_documento::guardar(c, kTablaLineas, kColumnaLineas, id, liq);
     const auto fila = c.db.fila(QStringLiteral("SELECT numero, nombre_usuario, codigo_comercial FROM cotizaciones WHERE id_cotizacion = :c"),
                                 {{":c", id}});
     indexar(c, n, id, fila->value(QStringLiteral("numero")).toInteger(), liq, fila->value(QStringLiteral("nombre_usuario")).toString());
@@ -327,26 +284,9 @@ Respuesta detalle(Contexto &c)
 QJsonObject cuerpoVenta(Contexto &c, qint64 id)
 {
     const auto cab = c.db.fila(QStringLiteral("SELECT id_cliente, concepto_retencion FROM cotizaciones WHERE id_cotizacion = :c"), {{":c", id}});
-    QJsonArray productos;
-    for (const QJsonValue &f : c.db.filas(QStringLiteral("SELECT tipo_item, id_producto, id_servicio, cantidad, es_menudeo, precio_unitario, "
-                                                         "subtotal FROM cotizacion_detalles WHERE id_cotizacion = :c ORDER BY posicion"),
-                                          {{":c", id}})) {
-        const QJsonObject d = f.toObject();
-        QJsonObject l{{QStringLiteral("tipo_item"), d.value(QStringLiteral("tipo_item"))},
-                      {QStringLiteral("cantidad"), d.value(QStringLiteral("cantidad"))},
-                      {QStringLiteral("precio_unitario"), Dinero::centavos(d.value(QStringLiteral("precio_unitario")).toInteger()).aJson()},
-                      {QStringLiteral("total_linea"), Dinero::centavos(d.value(QStringLiteral("subtotal")).toInteger()).aJson()}};
-        if (d.value(QStringLiteral("tipo_item")).toString() == QStringLiteral("servicio")) {
-            l.insert(QStringLiteral("id_servicio"), d.value(QStringLiteral("id_servicio")));
-        } else {
-            l.insert(QStringLiteral("id_producto"), d.value(QStringLiteral("id_producto")));
-            l.insert(QStringLiteral("es_menudeo"), d.value(QStringLiteral("es_menudeo")).toInteger() != 0);
-        }
-        productos.append(l);
-    }
     return {{QStringLiteral("id_cliente"), cab->value(QStringLiteral("id_cliente"))},
             {QStringLiteral("concepto_retencion"), cab->value(QStringLiteral("concepto_retencion"))},
-            {QStringLiteral("productos"), productos}};
+            {QStringLiteral("productos"), lineas_documento::productos(c.db, kTablaLineas, kColumnaLineas, id)}};
 }
 
 void exigirConvertible(Contexto &c, qint64 id)

@@ -7,6 +7,7 @@
 
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
+#include "screens/panel_catalogo_documento.h"
 #include "services/cotizacion_service.h"
 #include "utils/export/cotizacion_pdf.h"
 #include "utils/constantes.h"
@@ -206,7 +207,14 @@ private slots:
         larga.insert(QStringLiteral("detalles"), muchas);
         larga.insert(QStringLiteral("total"), 120 * 1190);
         const QJsonObject negocio{{QStringLiteral("nombre_negocio"), QStringLiteral("Ferretería El Tornillo")}, {QStringLiteral("nit"), QStringLiteral("900123456-7")}};
-        QVERIFY(CotizacionPdf::construir(corta, negocio, std::nullopt, false).startsWith("%PDF"));
+        const QByteArray a4 = CotizacionPdf::construir(corta, negocio, std::nullopt, false);
+        QVERIFY(a4.startsWith("%PDF"));
+        for (const auto &[nombre, bytes] : {std::pair{QStringLiteral("cotizacion_a4.pdf"), a4},
+                                            std::pair{QStringLiteral("cotizacion_rollo.pdf"), CotizacionPdf::construir(corta, negocio, std::nullopt, true)}}) {
+            QFile f(carpetaSalidaPruebas() + QLatin1Char('/') + nombre);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
         QCOMPARE(CotizacionPdf::documento(corta, negocio, std::nullopt, false).paginas().size(), 1);
         QVERIFY(CotizacionPdf::documento(larga, negocio, std::nullopt, false).paginas().size() > 1);
         // The roll is one page whose height follows the lines.
@@ -235,7 +243,7 @@ private slots:
         QVERIFY(!e.p->botonBorrador()->isEnabled());
         // Two scans of the same code make one line of two units.
         for (int k = 0; k < 2; ++k) {
-            QLineEdit *l = e.p->buscador()->lineEdit();
+            QLineEdit *l = e.p->panelCatalogo()->buscador()->lineEdit();
             l->setFocus();
             l->setText(t.barras);
             QTest::keyClick(l, Qt::Key_Return);
@@ -244,6 +252,7 @@ private slots:
         }
         QVERIFY(e.p->sucio());
         QVERIFY(e.p->botonBorrador()->isEnabled());
+        captura(e.ventana.get(), QStringLiteral("cotizacion_editor.png"));
         escribir(e.p->campoDias(), QStringLiteral("1"));
         QCOMPARE(e.p->textoVigencia(), QStringLiteral("Vigente por 1 día"));
         QTest::keyClick(e.p->campoDias()->lineEdit(), Qt::Key_Backspace);
@@ -291,6 +300,7 @@ private slots:
         QTRY_COMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
         QCOMPARE(kpi(QStringLiteral("kpiMes")), QStringLiteral("2"));
         QCOMPARE(kpi(QStringLiteral("kpiMonto")), QStringLiteral("$ 952.000"));
+        captura(&v.ventana, QStringLiteral("cotizaciones_historial.png"));
         const QJsonValue idA = a.value(QStringLiteral("id_cotizacion"));
         const auto filaA = [&]() -> QJsonObject {
             for (const QJsonObject &f : h->lista().state().filas)
@@ -312,6 +322,7 @@ private slots:
         QVERIFY(hijo<AppButton>(m, QStringLiteral("accionPdf")));
         QVERIFY(!hijo<AppButton>(m, QStringLiteral("accionEditar")));
         QVERIFY(!hijo<AppButton>(m, QStringLiteral("accionConvertir")));
+        captura(&v.ventana, QStringLiteral("cotizacion_detalle_anulada.png"));
         m->cerrarCon({});
         // Editing pushes the editor with the lines rebuilt; a save closes it and the list reloads.
         h->editar(b);
