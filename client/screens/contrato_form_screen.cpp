@@ -17,7 +17,6 @@
 #include "utils/fechas.h"
 #include "utils/formato_entrada.h"
 #include "utils/moneda.h"
-#include "widgets/dialogos/producto_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_card.h"
@@ -27,7 +26,6 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/linea_documento_modal.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
@@ -103,7 +101,7 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     auto *fila = new QHBoxLayout(cuerpo);
     fila->setContentsMargins(28, 12, 28, 24);
     fila->setSpacing(20);
-    panel_ = new PanelCatalogoDocumento(ambito_, [this] { abrirModalNuevoProducto(); }, cuerpo);
+    panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, [this](QJsonObject p) {
         p.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
@@ -479,27 +477,10 @@ QCoro::Task<> ContratoFormScreen::mostrarEditorProducto(QJsonObject item, std::o
     if (cerrada() || soloVigencia())
         co_return;
     QPointer<ContratoFormScreen> yo(this);
-    const std::optional<LineaCarrito> linea = co_await LineaDocumentoModal::show(
-        this, indice.has_value(), item, VentasScreen::catalogoEn(ambito_).state().filas, [] { return true; },
-        {.etiquetaTotal = QStringLiteral("TOTAL DEL CONTRATO"), .tituloAgregar = QStringLiteral("Agregar al contrato")});
-    if (!yo || !linea)
-        co_return;
-    if (indice && *indice < yo->lineas().size())
-        yo->modelo_->reemplazar(*indice, *linea);
-    else if (!indice)
-        yo->modelo_->insertar(yo->modelo_->rowCount(), *linea);
-    yo->marcarSucio();
-}
-
-QCoro::Task<> ContratoFormScreen::abrirModalNuevoProducto()
-{
-    QPointer<ContratoFormScreen> yo(this);
-    const std::optional<QJsonObject> guardado = co_await ProductoModal::abrir(this, ambito_);
-    if (!yo || !guardado)
-        co_return;
-    co_await yo->panel_->buscar(guardado->value(QStringLiteral("nombre")).toString());
-    if (yo)
-        OrvaneToast::success(yo, QStringLiteral("Producto registrado"));
+    const bool cambio = co_await cotizaciones::editarLinea(
+        this, ambito_, modelo_, item, indice, {.etiquetaTotal = QStringLiteral("TOTAL DEL CONTRATO"), .tituloAgregar = QStringLiteral("Agregar al contrato")});
+    if (yo && cambio)
+        yo->marcarSucio();
 }
 
 QJsonObject ContratoFormScreen::cuerpo() const

@@ -59,7 +59,6 @@ signals:
 private:
     QCoro::Task<> cargarDatos();
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
-    QCoro::Task<> abrirModalNuevoProducto();
     QWidget *construirFormulario();
     void pintarCliente();
     void pintarCobro();

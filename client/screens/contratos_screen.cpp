@@ -2,7 +2,6 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/caja_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/contrato_form_screen.h"
 #include "screens/cotizaciones_comun.h"
@@ -14,7 +13,6 @@
 #include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
-#include "widgets/caja/caja_acciones.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_fila_dato.h"
@@ -852,33 +850,15 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
     if (!yo)
         co_return;
     if (r.requiereCaja) {
-        if (const std::optional<qint64> n = yo->ambito_.auth().idNegocio())
-            co_await yo->ambito_.caja().cargar(*n);
-        if (!yo)
-            co_return;
-        const bool abrir = co_await cotizaciones::preguntar(
-            yo, {.titulo = QStringLiteral("Caja cerrada"),
-                 .icono = QStringLiteral("cash-register"),
-                 .texto = r.mensaje.value_or(QStringLiteral("Debes abrir tu caja antes de aprobar esta generación. Ábrela para continuar.")),
-                 .cancelar = QStringLiteral("Ahora no"),
-                 .aceptar = QStringLiteral("Abrir caja")});
-        if (!yo || !abrir)
-            co_return;
-        co_await caja_acciones::abrirCajaModal(yo, yo->ambito_);
-        if (yo && yo->ambito_.caja().state().caja)
+        if (co_await cotizaciones::abrirCajaParaReintentar(
+                yo, yo->ambito_, r.mensaje.value_or(QStringLiteral("Debes abrir tu caja antes de aprobar esta generación. Ábrela para continuar.")))
+            && yo)
             co_await yo->ejecutarAprobacion(g, cuerpo);
         co_return;
     }
     if (r.clienteIncompleto) {
-        auto *t = new QLabel(r.mensaje.value_or(QStringLiteral("Faltan datos de facturación electrónica del cliente.")));
-        t->setWordWrap(true);
-        QPointer<QWidget> pt(t);
-        co_await AppModal::show(yo, QStringLiteral("Faltan datos del cliente"), t,
-                                {.actions = {AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [pt] {
-                                                                    if (pt)
-                                                                        AppModal::cerrar(pt);
-                                                                }})},
-                                 .width = 440});
+        co_await cotizaciones::avisar(yo, QStringLiteral("Faltan datos del cliente"), QString(),
+                                      r.mensaje.value_or(QStringLiteral("Faltan datos de facturación electrónica del cliente.")));
         co_return;
     }
     if (r.success) {
@@ -892,18 +872,10 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
         co_return;
     }
     const QString codigo = r.codigoVentaGenerada.value_or(QString());
-    auto *t = new QLabel(codigo.isEmpty() ? QStringLiteral("Este período ya se había facturado antes en una venta.")
-                                          : QStringLiteral("Este período ya se había facturado antes, en la venta ") + codigo
-                                                + QStringLiteral(". Puedes buscarla en el historial de ventas."));
-    t->setWordWrap(true);
-    QPointer<QWidget> pt(t);
-    co_await AppModal::show(yo, QStringLiteral("Ya estaba facturada"), t,
-                            {.actions = {AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [pt] {
-                                                                if (pt)
-                                                                    AppModal::cerrar(pt);
-                                                            }})},
-                             .subtitle = codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
-                             .width = 440});
+    co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba facturada"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
+                                  codigo.isEmpty() ? QStringLiteral("Este período ya se había facturado antes en una venta.")
+                                                   : QStringLiteral("Este período ya se había facturado antes, en la venta ") + codigo
+                                                         + QStringLiteral(". Puedes buscarla en el historial de ventas."));
     if (yo)
         co_await yo->cargar();
 }

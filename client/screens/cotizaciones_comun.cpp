@@ -2,6 +2,9 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "providers/caja_provider.h"
+#include "screens/ventas_screen.h"
+#include "widgets/caja/caja_acciones.h"
 #include "providers/logo_negocio_provider.h"
 #include "theme/app_theme.h"
 #include "utils/export/cotizacion_pdf.h"
@@ -47,6 +50,56 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
     acepta->setObjectName(QStringLiteral("aceptarPregunta"));
     const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
+}
+
+QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho)
+{
+    auto *t = new QLabel(texto);
+    t->setWordWrap(true);
+    t->setObjectName(QStringLiteral("textoAviso"));
+    QPointer<QWidget> pt(t);
+    auto *entendido = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [pt] {
+                                             if (pt)
+                                                 AppModal::cerrar(pt);
+                                         }});
+    co_await AppModal::show(contexto, titulo, t, {.actions = {entendido}, .subtitle = subtitulo, .width = ancho});
+}
+
+QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto)
+{
+    QPointer<QWidget> yo(contexto);
+    QPointer<AmbitoRaiz> a(&ambito);
+    if (const std::optional<qint64> n = ambito.auth().idNegocio())
+        co_await ambito.caja().cargar(*n);
+    if (!yo || !a)
+        co_return false;
+    const bool abrir = co_await preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
+                                               .icono = QStringLiteral("cash-register"),
+                                               .texto = texto,
+                                               .cancelar = QStringLiteral("Ahora no"),
+                                               .aceptar = QStringLiteral("Abrir caja")});
+    if (!yo || !a || !abrir)
+        co_return false;
+    co_await caja_acciones::abrirCajaModal(yo, *a);
+    co_return yo && a && a->caja().state().caja.has_value();
+}
+
+QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
+                              TextosLineaDocumento textos)
+{
+    QPointer<QWidget> yo(contexto);
+    QPointer<ModeloCarrito> m(modelo);
+    const std::optional<LineaCarrito> linea = co_await LineaDocumentoModal::show(contexto, indice.has_value(), item,
+                                                                                 VentasScreen::catalogoEn(ambito).state().filas, [] { return true; }, textos);
+    if (!yo || !m || !linea)
+        co_return false;
+    if (indice && *indice < m->rowCount())
+        m->reemplazar(*indice, *linea);
+    else if (!indice)
+        m->insertar(m->rowCount(), *linea);
+    else
+        co_return false;
+    co_return true;
 }
 
 QJsonObject negocio(AmbitoRaiz &ambito)

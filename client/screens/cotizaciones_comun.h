@@ -5,6 +5,8 @@
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
 #include "theme/orvane_colors.h"
+#include "widgets/shared/carrito_lista.h"
+#include "widgets/shared/linea_documento_modal.h"
 
 #include <QHash>
 #include <functional>
@@ -32,6 +34,17 @@ struct Pregunta {
 };
 // True only when the accepting button closed it (a click outside or "Cancelar" is false).
 QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
+
+// A notice in the kit's dialog frame with its one button "Entendido"; completes when it closes.
+QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho = 440);
+// The "Caja cerrada" path of a charge refused for a closed register: the register state read again,
+// the question ("Ahora no" / "Abrir caja"), the shared open-register dialog. True when the user now
+// holds an open shift, so the caller sends the charge again.
+QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto);
+// The shared line editor for `item` (a catalogue entry, or the line at `indice` when editing); the
+// line it returns replaces that line or goes to the end of `modelo`. True when a line changed.
+QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
+                              TextosLineaDocumento textos);
 
 // The printed identity: {nombre_negocio, nit, direccion_negocio, telefono_negocio} of the session.
 QJsonObject negocio(AmbitoRaiz &ambito);

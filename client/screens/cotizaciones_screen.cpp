@@ -105,7 +105,7 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     auto *fila = new QHBoxLayout(cuerpo);
     fila->setContentsMargins(28, 12, 28, 24);
     fila->setSpacing(20);
-    panel_ = new PanelCatalogoDocumento(ambito_, [this] { abrirModalNuevoProducto(); }, cuerpo);
+    panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, &CotizacionesScreen::agregarPorLector);
     fila->addWidget(panel_, 1);
@@ -495,28 +495,13 @@ QCoro::Task<> CotizacionesScreen::mostrarEditorProducto(QJsonObject item, std::o
         OrvaneToast::info(this, QStringLiteral("«") + item.value(QStringLiteral("nombre")).toString()
                                     + QStringLiteral("» requiere orden de servicio: cuando el cliente acepte, crea la orden y factúrala desde ahí."));
     QPointer<CotizacionesScreen> yo(this);
-    const std::optional<LineaCarrito> linea = co_await LineaDocumentoModal::show(
-        this, indice.has_value(), item, VentasScreen::catalogoEn(ambito_).state().filas, [] { return true; },
+    const bool cambio = co_await cotizaciones::editarLinea(
+        this, ambito_, carritoModelo_, item, indice,
         {.etiquetaTotal = QStringLiteral("TOTAL OFERTADO"), .tituloAgregar = QStringLiteral("Agregar a la cotización")});
-    if (!yo || !linea)
+    if (!yo || !cambio)
         co_return;
-    if (indice && *indice < yo->carrito().size())
-        yo->carritoModelo_->reemplazar(*indice, *linea);
-    else if (!indice)
-        yo->carritoModelo_->insertar(yo->carritoModelo_->rowCount(), *linea);
     yo->sugerirRetencion();
     yo->marcarSucio();
-}
-
-QCoro::Task<> CotizacionesScreen::abrirModalNuevoProducto()
-{
-    QPointer<CotizacionesScreen> yo(this);
-    const std::optional<QJsonObject> guardado = co_await ProductoModal::abrir(this, ambito_);
-    if (!yo || !guardado)
-        co_return;
-    co_await yo->panel_->buscar(guardado->value(QStringLiteral("nombre")).toString());
-    if (yo)
-        OrvaneToast::success(yo, QStringLiteral("Producto registrado"));
 }
 
 // ---------------------------------------------------------------- save

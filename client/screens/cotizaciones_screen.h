@@ -84,7 +84,6 @@ private:
 
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
     void agregarPorLector(QJsonObject producto);
-    QCoro::Task<> abrirModalNuevoProducto();
 
     QWidget *construirOferta();
     void pintarCliente();

@@ -3,7 +3,6 @@
 #include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/caja_provider.h"
 #include "screens/cotizaciones_comun.h"
 #include "screens/cotizaciones_screen.h"
 #include "services/cotizacion_service.h"
@@ -13,7 +12,6 @@
 #include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
-#include "widgets/caja/caja_acciones.h"
 #include "widgets/navegador.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
@@ -488,19 +486,9 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
     if (!yo)
         co_return;
     if (r.requiereCaja) {
-        if (const std::optional<qint64> n = yo->ambito_.auth().idNegocio())
-            co_await yo->ambito_.caja().cargar(*n);
-        if (!yo)
-            co_return;
-        const bool abrir = co_await cotizaciones::preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
-                                                                 .icono = QStringLiteral("cash-register"),
-                                                                 .texto = QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."),
-                                                                 .cancelar = QStringLiteral("Ahora no"),
-                                                                 .aceptar = QStringLiteral("Abrir caja")});
-        if (!yo || !abrir)
-            co_return;
-        co_await caja_acciones::abrirCajaModal(yo, yo->ambito_);
-        if (yo && yo->ambito_.caja().state().caja)
+        if (co_await cotizaciones::abrirCajaParaReintentar(yo, yo->ambito_,
+                                                          QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."))
+            && yo)
             co_await yo->ejecutarConversion(fila, cuerpo);
         co_return;
     }
@@ -529,17 +517,10 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
     }
     if (!r.idVentaGenerada.isUndefined() && !r.idVentaGenerada.isNull()) {
         const QString codigo = r.codigoVentaGenerada.value_or(QString());
-        auto *texto = new QLabel(codigo.isEmpty() ? QStringLiteral("Esta cotización ya se había convertido antes en una venta.")
-                                                  : QStringLiteral("Esta cotización ya se había convertido antes, en la venta ") + codigo
-                                                        + QStringLiteral(". Puedes buscarla en el historial de ventas."));
-        texto->setWordWrap(true);
-        QPointer<QWidget> c(texto);
-        auto *entendido = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [c] {
-                                                 if (c)
-                                                     AppModal::cerrar(c);
-                                             }});
-        co_await AppModal::show(yo, QStringLiteral("Ya estaba convertida"), texto,
-                                {.actions = {entendido}, .subtitle = codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo, .width = 440});
+        co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba convertida"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
+                                      codigo.isEmpty() ? QStringLiteral("Esta cotización ya se había convertido antes en una venta.")
+                                                       : QStringLiteral("Esta cotización ya se había convertido antes, en la venta ") + codigo
+                                                             + QStringLiteral(". Puedes buscarla en el historial de ventas."));
         if (yo)
             yo->recargar();
         co_return;

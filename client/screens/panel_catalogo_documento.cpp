@@ -14,6 +14,8 @@
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/estado_vacio_productos.h"
+#include "widgets/dialogos/producto_modal.h"
+#include "widgets/shared/orvane_toast.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
 
 #include <QStackedWidget>
@@ -21,8 +23,7 @@
 
 #include <algorithm>
 
-PanelCatalogoDocumento::PanelCatalogoDocumento(AmbitoRaiz &ambito, std::function<void()> nuevoProducto, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), nuevoProducto_(std::move(nuevoProducto))
+PanelCatalogoDocumento::PanelCatalogoDocumento(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +136,17 @@ QCoro::Task<> PanelCatalogoDocumento::alEnviar()
     emit yo->escaneado(p->json);
 }
 
+QCoro::Task<> PanelCatalogoDocumento::nuevoProducto()
+{
+    QPointer<PanelCatalogoDocumento> yo(this);
+    const std::optional<QJsonObject> guardado = co_await ProductoModal::abrir(this, ambito_);
+    if (!yo || !guardado)
+        co_return;
+    co_await yo->buscar(guardado->value(QStringLiteral("nombre")).toString());
+    if (yo)
+        OrvaneToast::success(yo, QStringLiteral("Producto registrado"));
+}
+
 void PanelCatalogoDocumento::alResponder()
 {
     const VentasScreen::ListaCatalogo::Estado &s = VentasScreen::catalogoEn(ambito_).state();
@@ -157,10 +169,7 @@ void PanelCatalogoDocumento::pintar()
             vacio_->deleteLater();
         }
         const bool fraccionables = s.consulta.filtro(CatalogoService::kFiltroFraccionables) == QLatin1String("1");
-        vacio_ = new EstadoVacioProductos(buscador_->text(), fraccionables, [this] {
-            if (nuevoProducto_)
-                nuevoProducto_();
-        }, pila_);
+        vacio_ = new EstadoVacioProductos(buscador_->text(), fraccionables, [this] { nuevoProducto(); }, pila_);
         pila_->addWidget(vacio_);
         mostrar = vacio_;
     } else {

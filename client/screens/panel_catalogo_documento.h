@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <QCoroTask>
 
-#include <functional>
 
 class AmbitoRaiz;
 class AppButton;
@@ -25,8 +24,8 @@ class PanelCatalogoDocumento : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kEsperaBusquedaMs = 300;
-    // `nuevoProducto`: the action of the empty state ("Registrar producto").
-    PanelCatalogoDocumento(AmbitoRaiz &ambito, std::function<void()> nuevoProducto, QWidget *parent = nullptr);
+    // The empty state's "Registrar producto" opens the product dialog and then searches the new name.
+    PanelCatalogoDocumento(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
     // While the editor loads, the pane shows the loader whatever the list holds.
     void setCargando(bool cargando);
@@ -48,11 +47,11 @@ signals:
 
 private:
     QCoro::Task<> alEnviar();
+    QCoro::Task<> nuevoProducto();
     void alResponder();
     void pintar();
 
     AmbitoRaiz &ambito_;
-    std::function<void()> nuevoProducto_;
     bool cargando_ = true;
     bool activo_ = true;
     AppSearchBar *buscador_ = nullptr;
