@@ -36,18 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget *filaTotal(const QString &etiqueta, QLabel **valor, const QString &nombre, bool grande, QWidget *padre)
-{
-    auto *w = new QWidget(padre);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w));
-    h->addStretch(1);
-    *valor = AppType::etiqueta(QString(), grande ? AppTextStyle::kpiValue : AppTextStyle::body, &OrvaneColors::text1, w);
-    (*valor)->setObjectName(nombre);
-    h->addWidget(*valor);
-    return w;
-}
 
 std::optional<QDate> fechaDe(const QJsonValue &v)
 {
@@ -329,10 +317,8 @@ QWidget *ContratoFormScreen::construirFormulario()
     col->addStretch(1);
     exterior->addWidget(desplazable, 1);
 
-    exterior->addWidget(filaTotal(QStringLiteral("SUBTOTAL (sin IVA)"), &subtotal_, QStringLiteral("subtotal"), false, tarjeta));
-    exterior->addWidget(filaTotal(QStringLiteral("IVA"), &iva_, QStringLiteral("iva"), false, tarjeta));
-    exterior->addWidget(lineaDivisoria(tarjeta));
-    exterior->addWidget(filaTotal(QStringLiteral("Total pactado"), &total_, QStringLiteral("totalPactado"), true, tarjeta));
+    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
+    exterior->addWidget(totales_);
     QPointer<ContratoFormScreen> yo(this);
     guardar_ = AppButton::primary(contrato_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar contrato"),
                                   {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
@@ -457,11 +443,7 @@ void ContratoFormScreen::pintarCobro()
 void ContratoFormScreen::pintarTotales()
 {
     const QList<LineaCarrito> &l = lineas();
-    const Dinero bruto = calculo_carrito::totalBrutoCarrito(l);
-    const Dinero sinIva = calculo_carrito::subtotalCarrito(l);
-    subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
-    iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
-    total_->setText(moneda::formatoMoneda(bruto.pesos()));
+    totales_->pintar(l);
     carritoLista_->setVisible(!l.isEmpty());
     sinLineas_->setVisible(l.isEmpty());
     guardar_->setEnabled(!l.isEmpty() && !cerrada());
@@ -469,7 +451,7 @@ void ContratoFormScreen::pintarTotales()
 
 QString ContratoFormScreen::textoTotal() const
 {
-    return total_->text();
+    return totales_->textoTotal();
 }
 
 QCoro::Task<> ContratoFormScreen::mostrarEditorProducto(QJsonObject item, std::optional<int> indice)

@@ -27,6 +27,9 @@ class AppSwitch;
 class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
+namespace cotizaciones {
+class TotalesDocumento;
+}
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -95,6 +98,6 @@ private:
     AppSegmented *tipoCampo_ = nullptr;
     AppTextField *diasCampo_ = nullptr, *notas_ = nullptr;
     AppSwitch *feCampo_ = nullptr;
-    QLabel *subtotal_ = nullptr, *iva_ = nullptr, *total_ = nullptr;
+    cotizaciones::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/icono_linea.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
@@ -191,8 +192,7 @@ ContratoDetalleView::ContratoDetalleView(AmbitoRaiz &ambito, QJsonObject c, QWid
         w->setObjectName(QStringLiteral("lineaContrato"));
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(new AppIconView(texto(d, "tipo_item") == QStringLiteral("servicio") ? QStringLiteral("wrench") : QStringLiteral("package"), 16,
-                                     &OrvaneColors::accent, w));
+        h->addWidget(new IconoLinea(texto(d, "tipo_item") == QStringLiteral("servicio"), w), 0, Qt::AlignTop);
         auto *izq = new QVBoxLayout;
         izq->addWidget(etiqueta(texto(d, "nombre", QStringLiteral("Ítem")), AppTextStyle::body, &OrvaneColors::text1, w, {}, 700));
         izq->addWidget(etiqueta(QStringLiteral("Unitario: ") + dinero(numero(d, "precio_unitario")), AppTextStyle::caption, &OrvaneColors::text3, w));

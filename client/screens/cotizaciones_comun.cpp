@@ -7,6 +7,7 @@
 #include "widgets/caja/caja_acciones.h"
 #include "providers/logo_negocio_provider.h"
 #include "theme/app_theme.h"
+#include "utils/moneda.h"
 #include "utils/export/cotizacion_pdf.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/export/guardar_archivo_io.h"
@@ -24,6 +25,47 @@
 #include <QPointer>
 
 namespace cotizaciones {
+
+namespace {
+QLabel *filaTotal(QVBoxLayout *col, const QString &etiqueta, const QString &nombre, bool grande, QWidget *padre)
+{
+    auto *w = new QWidget(padre);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w));
+    h->addStretch(1);
+    QLabel *valor = AppType::etiqueta(QString(), grande ? AppTextStyle::kpiValue : AppTextStyle::body, &OrvaneColors::text1, w);
+    valor->setObjectName(nombre);
+    h->addWidget(valor);
+    col->addWidget(w);
+    return valor;
+}
+}
+
+TotalesDocumento::TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent) : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    subtotal_ = filaTotal(col, QStringLiteral("SUBTOTAL (sin IVA)"), QStringLiteral("subtotal"), false, this);
+    iva_ = filaTotal(col, QStringLiteral("IVA"), QStringLiteral("iva"), false, this);
+    col->addWidget(lineaDivisoria(this));
+    total_ = filaTotal(col, etiquetaTotal, nombreTotal, true, this);
+}
+
+void TotalesDocumento::pintar(const QList<LineaCarrito> &lineas)
+{
+    const Dinero bruto = calculo_carrito::totalBrutoCarrito(lineas);
+    const Dinero sinIva = calculo_carrito::subtotalCarrito(lineas);
+    subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
+    iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
+    total_->setText(moneda::formatoMoneda(bruto.pesos()));
+}
+
+QString TotalesDocumento::textoTotal() const
+{
+    return total_->text();
+}
 
 QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
 {

@@ -19,7 +19,21 @@
 
 class AmbitoRaiz;
 
+class QLabel;
+
 namespace cotizaciones {
+
+// The totals of a document editor's cart: "SUBTOTAL (sin IVA)", "IVA" and the large total under
+// the caller's label ("Total ofertado", "Total pactado").
+class TotalesDocumento : public QWidget {
+public:
+    TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent = nullptr);
+    void pintar(const QList<LineaCarrito> &lineas);
+    QString textoTotal() const;
+
+private:
+    QLabel *subtotal_, *iva_, *total_;
+};
 
 struct Pregunta {
     QString titulo;

@@ -54,18 +54,6 @@ QDateTime medianoche(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
-QWidget *filaTotal(const QString &etiqueta, QLabel **valor, const QString &nombre, bool grande, QWidget *padre)
-{
-    auto *w = new QWidget(padre);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w));
-    h->addStretch(1);
-    *valor = AppType::etiqueta(QString(), grande ? AppTextStyle::kpiValue : AppTextStyle::body, &OrvaneColors::text1, w);
-    (*valor)->setObjectName(nombre);
-    h->addWidget(*valor);
-    return w;
-}
 }
 
 // ---------------------------------------------------------------- construction
@@ -241,10 +229,8 @@ QWidget *CotizacionesScreen::construirOferta()
     col->addStretch(1);
     exterior->addWidget(desplazable, 1);
 
-    exterior->addWidget(filaTotal(QStringLiteral("SUBTOTAL (sin IVA)"), &subtotal_, QStringLiteral("subtotal"), false, tarjeta));
-    exterior->addWidget(filaTotal(QStringLiteral("IVA"), &iva_, QStringLiteral("iva"), false, tarjeta));
-    exterior->addWidget(lineaDivisoria(tarjeta));
-    exterior->addWidget(filaTotal(QStringLiteral("Total ofertado"), &total_, QStringLiteral("totalOfertado"), true, tarjeta));
+    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
+    exterior->addWidget(totales_);
     QPointer<CotizacionesScreen> yo(this);
     enviada_ = AppButton::primary(QStringLiteral("Guardar como enviada"), {.icono = QStringLiteral("paper-plane-tilt"), .onPressedAsync = [yo]() -> QCoro::Task<> {
                                                                               if (yo)
@@ -447,11 +433,7 @@ void CotizacionesScreen::pintarCliente()
 void CotizacionesScreen::pintarTotales()
 {
     const QList<LineaCarrito> &l = carrito();
-    const Dinero bruto = calculo_carrito::totalBrutoCarrito(l);
-    const Dinero sinIva = calculo_carrito::subtotalCarrito(l);
-    subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
-    iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
-    total_->setText(moneda::formatoMoneda(bruto.pesos()));
+    totales_->pintar(l);
     carritoLista_->setVisible(!l.isEmpty());
     carritoVacio_->setVisible(l.isEmpty());
     const bool puede = !l.isEmpty() && !cerrada();
@@ -462,7 +444,7 @@ void CotizacionesScreen::pintarTotales()
 
 QString CotizacionesScreen::textoTotal() const
 {
-    return total_->text();
+    return totales_->textoTotal();
 }
 
 const QList<LineaCarrito> &CotizacionesScreen::carrito() const

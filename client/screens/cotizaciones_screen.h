@@ -27,6 +27,9 @@ class AppDropdownField;
 class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
+namespace cotizaciones {
+class TotalesDocumento;
+}
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -120,6 +123,6 @@ private:
     QLabel *vigencia_ = nullptr;
     AppTextField *notas_ = nullptr;
     AppDropdownField *retencion_ = nullptr;
-    QLabel *subtotal_ = nullptr, *iva_ = nullptr, *total_ = nullptr;
+    cotizaciones::TotalesDocumento *totales_ = nullptr;
     AppButton *enviada_ = nullptr, *borrador_ = nullptr;
 };

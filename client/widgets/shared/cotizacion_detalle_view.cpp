@@ -7,10 +7,10 @@
 #include "utils/moneda.h"
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/icono_linea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,31 +32,6 @@ QLabel *texto(const QString &t, AppTextStyle estilo, RolColor rol, QWidget *padr
     return l;
 }
 
-// The round badge of a line: a service or a product, on a faint accent tint.
-class IconoLinea : public QWidget {
-public:
-    IconoLinea(bool servicio, QWidget *padre) : QWidget(padre)
-    {
-        setFixedSize(34, 34);
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new AppIconView(servicio ? QStringLiteral("wrench") : QStringLiteral("package"), 16, &OrvaneColors::accent, this), 0,
-                     Qt::AlignCenter);
-        alCambiarTema(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor c = OrvaneColors::c().accent;
-        c.setAlpha(26);
-        p.setBrush(c);
-        p.drawEllipse(rect());
-    }
-};
 
 QWidget *filaLinea(const QJsonObject &d, QWidget *padre)
 {
