@@ -288,7 +288,8 @@ private slots:
         QTest::addColumn<int>("area");
         QTest::addColumn<QStringList>("codigos");
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
-        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
+        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CONTRATOS", "COTIZACIONES", "CUENTAS_POR_COBRAR", "HISTORIAL_COTIZACIONES", "HISTORIAL_VENTAS",
+                                                                "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
@@ -310,7 +311,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 15);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 18);
     }
 
     void cambiarDeSeccion()
