@@ -9,18 +9,14 @@
 #include "services/catalogo_service.h"
 #include "services/cotizacion_service.h"
 #include "services/negocio_service.h"
-#include "services/producto_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/formato_entrada.h"
 #include "utils/linea_escaneada.h"
-#include "utils/modo_negocio.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
 #include "utils/retencion_sugerida.h"
-#include "widgets/dialogos/cliente_search_field.h"
-#include "widgets/dialogos/producto_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_card.h"
@@ -29,19 +25,15 @@
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
-#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/estado_vacio_productos.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/linea_documento_modal.h"
 #include "widgets/shared/orvane_toast.h"
-#include "widgets/ventas/catalogo_pos_vista.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>

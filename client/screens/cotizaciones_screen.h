@@ -36,7 +36,6 @@ class QVBoxLayout;
 class CotizacionesScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kEsperaBusquedaMs = 300;
     // `cotizacion`: the record to edit, read with its lines; nothing for a new one. `alCerrar`
     // (editing only): the page closes, true after a save.
     CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> cotizacion, std::function<void(bool)> alCerrar,
