@@ -12,9 +12,12 @@
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "screens/agenda_servicios_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
@@ -22,6 +25,7 @@
 void areas::catalogo(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
+    r.registrar(QStringLiteral("SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ServiciosContent(a); });
 }
 
 void areas::ventas(RegistroSecciones &r)
@@ -61,6 +65,12 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::ordenes(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("ORDENES_SERVICIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new OrdenesServicioScreen(a); });
+    r.registrar(QStringLiteral("AGENDA_SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AgendaServiciosScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -69,4 +79,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    ordenes(r);
 }

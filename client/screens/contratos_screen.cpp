@@ -871,7 +871,7 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
         OrvaneToast::error(yo, r.mensaje.value_or(QStringLiteral("No se pudo aprobar la generación")));
         co_return;
     }
-    const QString codigo = r.codigoVentaGenerada.value_or(QString());
+    const QString codigo = r.codigoVentaGenerada.toString();
     co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba facturada"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
                                   codigo.isEmpty() ? QStringLiteral("Este período ya se había facturado antes en una venta.")
                                                    : QStringLiteral("Este período ya se había facturado antes, en la venta ") + codigo

@@ -516,7 +516,7 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
         co_return;
     }
     if (!r.idVentaGenerada.isUndefined() && !r.idVentaGenerada.isNull()) {
-        const QString codigo = r.codigoVentaGenerada.value_or(QString());
+        const QString codigo = r.codigoVentaGenerada.toString();
         co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba convertida"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
                                       codigo.isEmpty() ? QStringLiteral("Esta cotización ya se había convertido antes en una venta.")
                                                        : QStringLiteral("Esta cotización ya se había convertido antes, en la venta ") + codigo

@@ -77,7 +77,7 @@ ResultadoCobro ResultadoCobro::desde(const RespuestaApi &r)
     c.consolidado = objetoOpcional(*cuerpo, QStringLiteral("consolidado"));
     c.venta = objetoOpcional(*cuerpo, QStringLiteral("venta"));
     c.idVentaGenerada = cuerpo->value(QStringLiteral("id_venta_generada"));
-    c.codigoVentaGenerada = lectura::primerTexto(*cuerpo, {QStringLiteral("codigo_venta_generada")});
+    c.codigoVentaGenerada = cuerpo->value(QStringLiteral("codigo_venta_generada"));
     return c;
 }
 

@@ -26,5 +26,7 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarServicios(Enrutador &r);
+void registrarOrdenesServicio(Enrutador &r);
 void registrarCotizaciones(Enrutador &r);
 void registrarContratos(Enrutador &r);

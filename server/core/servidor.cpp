@@ -49,6 +49,8 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarVentas(rutas_);
     registrarCartera(rutas_);
     registrarNotas(rutas_);
+    registrarServicios(rutas_);
+    registrarOrdenesServicio(rutas_);
     registrarCotizaciones(rutas_);
     registrarContratos(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.

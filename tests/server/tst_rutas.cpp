@@ -67,12 +67,27 @@ private:
                               {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
                                                                               {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1}}}}},
                              t).status, 201);
+        // A service order of the customer.
+        QCOMPARE(http_->post(QStringLiteral("/api/ordenes-servicio/registrar"),
+                             {{QStringLiteral("id_cliente"), cliente},
+                              {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
+                                                                                  {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1},
+                                                                                  {QStringLiteral("total_linea"), 25000}}}}},
+                             t).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
                              {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
                               {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 7}}, t).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega de pruebas")},
                                                             {QStringLiteral("permisos"), QJsonObject{{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}}}},
                              t).status, 201);
+        // A dish with a modifier group and an option.
+        r = http_->post(QStringLiteral("/api/servicios"), {{QStringLiteral("nombre"), QStringLiteral("Churrasco")}, {QStringLiteral("precio_venta"), 42000}}, t);
+        QCOMPARE(r.status, 201);
+        r = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(r.json.value(QStringLiteral("id_servicio")).toInteger()),
+                        {{QStringLiteral("nombre"), QStringLiteral("Término")}}, t);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(r.json.value(QStringLiteral("id_modificador_grupo")).toInteger()),
+                             {{QStringLiteral("nombre"), QStringLiteral("Medio")}}, t).status, 201);
         // A quotation, and an active contract whose first billing period is already generated.
         const QJsonArray lineas{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")}, {QStringLiteral("id_producto"), producto},
                                             {QStringLiteral("cantidad"), 1}, {QStringLiteral("total_linea"), 25000}}};
