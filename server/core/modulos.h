@@ -30,3 +30,10 @@ void registrarServicios(Enrutador &r);
 void registrarOrdenesServicio(Enrutador &r);
 void registrarCotizaciones(Enrutador &r);
 void registrarContratos(Enrutador &r);
+// Purchasing: purchases, payables, purchase returns.
+void registrarCompras(Enrutador &r);
+void registrarCuentasPorPagar(Enrutador &r);
+void registrarDevolucionesCompra(Enrutador &r);
+// Suppliers and support documents.
+void registrarProveedores(Enrutador &r);
+void registrarDocumentosSoporte(Enrutador &r);

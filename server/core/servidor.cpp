@@ -53,6 +53,12 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarOrdenesServicio(rutas_);
     registrarCotizaciones(rutas_);
     registrarContratos(rutas_);
+    registrarCompras(rutas_);
+    registrarCuentasPorPagar(rutas_);
+    registrarDevolucionesCompra(rutas_);
+    // Suppliers and support documents.
+    registrarProveedores(rutas_);
+    registrarDocumentosSoporte(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())
