@@ -5,6 +5,9 @@
 #include "screens/clientes_screen.h"
 #include "screens/cocina_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/contratos_screen.h"
+#include "screens/cotizaciones_screen.h"
+#include "screens/historial_cotizaciones_screen.h"
 #include "screens/documentos_soporte_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
@@ -44,6 +47,9 @@ void areas::ventas(RegistroSecciones &r)
     r.registrar(QStringLiteral("NOTAS_CREDITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasCreditoScreen(a); });
     r.registrar(QStringLiteral("NOTAS_DEBITO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new NotasDebitoScreen(a); });
     r.registrar(QStringLiteral("CUENTAS_POR_COBRAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorCobrarScreen(a); });
+    r.registrar(QStringLiteral("COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CotizacionesScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_COTIZACIONES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialCotizacionesScreen(a); });
+    r.registrar(QStringLiteral("CONTRATOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ContratosScreen(a); });
 }
 
 void areas::inventario(RegistroSecciones &r)

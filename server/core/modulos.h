@@ -28,6 +28,8 @@ void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
 void registrarOrdenesServicio(Enrutador &r);
+void registrarCotizaciones(Enrutador &r);
+void registrarContratos(Enrutador &r);
 // Purchasing: purchases, payables, purchase returns.
 void registrarCompras(Enrutador &r);
 void registrarCuentasPorPagar(Enrutador &r);

@@ -51,6 +51,8 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarNotas(rutas_);
     registrarServicios(rutas_);
     registrarOrdenesServicio(rutas_);
+    registrarCotizaciones(rutas_);
+    registrarContratos(rutas_);
     registrarCompras(rutas_);
     registrarCuentasPorPagar(rutas_);
     registrarDevolucionesCompra(rutas_);

@@ -298,7 +298,8 @@ private slots:
         QTest::addColumn<int>("area");
         QTest::addColumn<QStringList>("codigos");
         QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS", "SERVICIOS"};
-        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
+        QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CONTRATOS", "COTIZACIONES", "CUENTAS_POR_COBRAR", "HISTORIAL_COTIZACIONES", "HISTORIAL_VENTAS",
+                                                                "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "NOMINA", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
@@ -325,7 +326,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 27);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 30);
     }
 
     void cambiarDeSeccion()

@@ -98,6 +98,23 @@ private:
         QCOMPARE(r.status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(r.json.value(QStringLiteral("id_modificador_grupo")).toInteger()),
                              {{QStringLiteral("nombre"), QStringLiteral("Medio")}}, t).status, 201);
+        // A quotation, and an active contract whose first billing period is already generated.
+        const QJsonArray lineas{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")}, {QStringLiteral("id_producto"), producto},
+                                            {QStringLiteral("cantidad"), 1}, {QStringLiteral("total_linea"), 25000}}};
+        QCOMPARE(http_->post(QStringLiteral("/api/cotizaciones/registrar"), {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("productos"), lineas}}, t)
+                     .status,
+                 201);
+        r = http_->post(QStringLiteral("/api/contratos"),
+                        {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("periodicidad"), QStringLiteral("mensual")}, {QStringLiteral("dia_corte"), 1},
+                         {QStringLiteral("fecha_inicio"), srv_->hoyNegocio().addDays(-40).toString(Qt::ISODate)},
+                         {QStringLiteral("tipo_venta"), QStringLiteral("Contado")}, {QStringLiteral("metodo_pago"), QStringLiteral("Efectivo")},
+                         {QStringLiteral("productos"), lineas}},
+                        t);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/contratos/%1/estado").arg(r.json.value(QStringLiteral("contrato")).toObject().value(QStringLiteral("id_contrato")).toInteger()),
+                             {{QStringLiteral("estado"), QStringLiteral("activo")}}, t)
+                     .status,
+                 200);
         // A supplier paid with a support document, and an adjustment note of that document.
         r = http_->post(QStringLiteral("/api/proveedores"),
                         {{QStringLiteral("nit"), QStringLiteral("71000999")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Arrendador")},

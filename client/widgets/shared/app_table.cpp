@@ -346,6 +346,13 @@ QString AppLoadErrorPanel::titulo() const
     return titulo_->text();
 }
 
+void AppEmptyState::setTitulo(const QString &titulo)
+{
+    titulo_ = titulo;
+    if (auto *t = findChild<QLabel *>(QStringLiteral("tituloVacio")))
+        t->setText(titulo);
+}
+
 AppEmptyState::AppEmptyState(const QString &icono, const QString &titulo, const QString &detalle, QWidget *accion, QWidget *parent)
     : QWidget(parent), titulo_(titulo), detalle_(detalle)
 {

@@ -151,6 +151,8 @@ public:
                   QWidget *parent = nullptr);
     QString titulo() const { return titulo_; }
     QString detalle() const { return detalle_; }
+    // A list whose empty text follows its filter.
+    void setTitulo(const QString &titulo);
 
 private:
     QString titulo_, detalle_;

@@ -6,11 +6,11 @@
 #include "utils/moneda.h"
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/icono_linea.h"
 #include "widgets/texto_enlaces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -93,29 +93,6 @@ QString etiquetaRetencion(const DocumentoVenta &v)
 }
 
 namespace {
-// The round icon of a line: a service or a product.
-class IconoLinea : public QWidget {
-public:
-    IconoLinea(bool servicio, QWidget *padre) : QWidget(padre)
-    {
-        setFixedSize(34, 34);
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new AppIconView(servicio ? QStringLiteral("wrench") : QStringLiteral("package"), 16, &OrvaneColors::accent, this), 0,
-                     Qt::AlignCenter);
-        alCambiarTema(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(OrvaneColors::c().accentSoft);
-        p.drawEllipse(rect());
-    }
-};
 
 QLabel *texto(const QString &t, AppTextStyle estilo, RolColor rol, QWidget *padre, const QString &nombre = {})
 {

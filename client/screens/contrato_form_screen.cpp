@@ -1,0 +1,543 @@
+#include "screens/contrato_form_screen.h"
+
+#include "models/config_facturacion.h"
+#include "models/item_catalogo.h"
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "providers/sede_provider.h"
+#include "screens/contratos_screen.h"
+#include "screens/cotizaciones_comun.h"
+#include "screens/panel_catalogo_documento.h"
+#include "screens/ventas_screen.h"
+#include "services/catalogo_service.h"
+#include "services/contrato_service.h"
+#include "services/facturacion_service.h"
+#include "theme/app_loader.h"
+#include "theme/app_theme.h"
+#include "utils/fechas.h"
+#include "utils/formato_entrada.h"
+#include "utils/moneda.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_caja_tono.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_date_field.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_switch.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
+#include "widgets/shared/orvane_toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QDate> fechaDe(const QJsonValue &v)
+{
+    const std::optional<QDateTime> f = fechas::leer(v);
+    return f ? std::optional<QDate>(f->date()) : std::nullopt;
+}
+}
+
+ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> contrato, std::function<void(bool)> alCerrar, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), contrato_(std::move(contrato)), alCerrar_(std::move(alCerrar))
+{
+    setObjectName(QStringLiteral("contratoFormScreen"));
+    if (contrato_) {
+        const QJsonObject &c = *contrato_;
+        estado_ = lectura::texto(c.value(QStringLiteral("estado")), QStringLiteral("borrador"));
+        if (lectura::entero(c.value(QStringLiteral("id_cliente"))))
+            cliente_ = QJsonObject{{QStringLiteral("id_cliente"), c.value(QStringLiteral("id_cliente"))},
+                                   {QStringLiteral("nombre"), c.value(QStringLiteral("nombre_cliente"))},
+                                   {QStringLiteral("identificacion"), c.value(QStringLiteral("identificacion_cliente"))}};
+        sede_ = lectura::entero(c.value(QStringLiteral("id_sede")));
+        periodicidad_ = lectura::texto(c.value(QStringLiteral("periodicidad")), QStringLiteral("mensual"));
+        if (const std::optional<qint64> d = lectura::entero(c.value(QStringLiteral("dia_corte"))))
+            dia_ = int(*d);
+        inicio_ = fechaDe(c.value(QStringLiteral("fecha_inicio"))).value_or(QDate());
+        fin_ = fechaDe(c.value(QStringLiteral("fecha_fin"))).value_or(QDate());
+        tipo_ = lectura::texto(c.value(QStringLiteral("tipo_venta")), QStringLiteral("Contado"));
+        if (tipo_ != QStringLiteral("Crédito"))
+            metodo_ = lectura::texto(c.value(QStringLiteral("metodo_pago")), QStringLiteral("Efectivo"));
+        facturar_ = lectura::esVerdadero(c.value(QStringLiteral("facturar_electronicamente")));
+    }
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *cabecera = contrato_ ? new AppPageHeader(QStringLiteral("Editar contrato"), QStringLiteral("Ajusta el cliente, la vigencia o el detalle"), this)
+                               : new AppPageHeader(QStringLiteral("Nuevo contrato"), QStringLiteral("Arma el contrato: cliente, periodicidad, cobro pactado y líneas"), this);
+    cabecera->setOnBack([this] {
+        QPointer<ContratoFormScreen> yo(this);
+        [](QPointer<ContratoFormScreen> yo) -> QCoro::Task<> {
+            if (yo && co_await yo->confirmarSalir() && yo)
+                yo->alCerrar_(false);
+        }(yo);
+    });
+    col->addWidget(cabecera);
+    pila_ = new QStackedWidget(this);
+    auto *cargandoVista = new QWidget(pila_);
+    auto *cl = new QVBoxLayout(cargandoVista);
+    cl->addStretch(1);
+    cl->addWidget(new AppLoader(24, {}, cargandoVista), 0, Qt::AlignHCenter);
+    cl->addStretch(1);
+    auto *cuerpo = new QWidget(pila_);
+    auto *fila = new QHBoxLayout(cuerpo);
+    fila->setContentsMargins(28, 12, 28, 24);
+    fila->setSpacing(20);
+    panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
+    connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
+    connect(panel_, &PanelCatalogoDocumento::escaneado, this, [this](QJsonObject p) {
+        p.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
+        panel_->limpiar();
+        mostrarEditorProducto(p, std::nullopt);
+    });
+    panel_->setActivo(!cerrada() && !soloVigencia());
+    fila->addWidget(panel_, 6);
+    QWidget *formulario = construirFormulario();
+    formulario->setFixedWidth(460);
+    fila->addWidget(formulario);
+    pila_->addWidget(cargandoVista);
+    pila_->addWidget(cuerpo);
+    col->addWidget(pila_, 1);
+    pintarCliente();
+    pintarCobro();
+    pintarTotales();
+    cargarDatos();
+}
+
+bool ContratoFormScreen::cerrada() const
+{
+    return !contratoEditable(estado_);
+}
+
+bool ContratoFormScreen::soloVigencia() const
+{
+    return contrato_ && (estado_ == QStringLiteral("activo") || estado_ == QStringLiteral("suspendido"));
+}
+
+const QList<LineaCarrito> &ContratoFormScreen::lineas() const
+{
+    return modelo_->filas();
+}
+
+void ContratoFormScreen::marcarSucio()
+{
+    if (!pintando_)
+        sucio_ = true;
+}
+
+QWidget *ContratoFormScreen::construirFormulario()
+{
+    const bool bloqueado = cerrada() || soloVigencia();
+    auto *tarjeta = new AppCard(QMargins(20, 18, 20, 18), this);
+    QVBoxLayout *exterior = tarjeta->contenido();
+    exterior->setSpacing(10);
+    auto *desplazable = new QScrollArea(tarjeta);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable->viewport()->setAutoFillBackground(false);
+    auto *arriba = new QWidget;
+    arriba->setAttribute(Qt::WA_TranslucentBackground);
+    auto *col = new QVBoxLayout(arriba);
+    col->setContentsMargins(0, 0, 6, 0);
+    col->setSpacing(10);
+    desplazable->setWidget(arriba);
+
+    auto *titulo = new QWidget(arriba);
+    auto *ht = new QHBoxLayout(titulo);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->addWidget(new AppIconView(QStringLiteral("file-text"), 18, &OrvaneColors::accent, titulo));
+    ht->addWidget(AppType::etiqueta(QStringLiteral("CONTRATO"), AppTextStyle::sectionTitle, nullptr, titulo));
+    ht->addStretch(1);
+    col->addWidget(titulo);
+    if (contrato_ && bloqueado) {
+        auto *aviso = new AppCajaTono(&OrvaneColors::warning, arriba);
+        aviso->setObjectName(QStringLiteral("avisoBloqueo"));
+        aviso->contenido()->addWidget(new AppIconView(QStringLiteral("lock"), 16, &OrvaneColors::warning, aviso));
+        QLabel *t = AppType::etiqueta(cerrada() ? QStringLiteral("Este contrato está terminado: quedó de solo lectura.")
+                                                : QStringLiteral("Este contrato ya factura: solo puedes cambiar la FECHA FIN y las NOTAS. Para cambiar precios, "
+                                                                 "líneas o periodicidad, termínalo y crea uno nuevo."),
+                                      AppTextStyle::body, &OrvaneColors::warning, aviso);
+        t->setWordWrap(true);
+        aviso->contenido()->addWidget(t, 1);
+        col->addWidget(aviso);
+    }
+    col->addWidget(AppType::etiqueta(QStringLiteral("CLIENTE (obligatorio)"), AppTextStyle::label, nullptr, arriba));
+    zonaCliente_ = new QVBoxLayout;
+    col->addLayout(zonaCliente_);
+
+    modelo_ = nuevoModeloCarrito(this);
+    carritoLista_ = new CarritoLista(modelo_, arriba);
+    carritoLista_->setObjectName(QStringLiteral("lineasContrato"));
+    carritoLista_->setMinimumHeight(140);
+    carritoLista_->setAcciones(!bloqueado);
+    connect(carritoLista_, &CarritoLista::editar, this, [this](int f) { mostrarEditorProducto(modelo_->fila(f).json, f); });
+    connect(carritoLista_, &CarritoLista::quitar, this, [this](int f) {
+        modelo_->quitar(f);
+        marcarSucio();
+    });
+    for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(modelo_, senal, this, &ContratoFormScreen::pintarTotales);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, &ContratoFormScreen::pintarTotales);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &ContratoFormScreen::pintarTotales);
+    sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."), AppTextStyle::bodyMuted, nullptr, arriba);
+    sinLineas_->setWordWrap(true);
+    col->addWidget(carritoLista_, 1);
+    col->addWidget(sinLineas_);
+    col->addWidget(lineaDivisoria(arriba));
+
+    col->addWidget(AppType::etiqueta(QStringLiteral("PERIODICIDAD Y VIGENCIA"), AppTextStyle::label, nullptr, arriba));
+    periodicidadCampo_ = new AppDropdownField(QStringLiteral("PERIODICIDAD"), QStringLiteral("Selecciona..."), arriba);
+    periodicidadCampo_->setObjectName(QStringLiteral("periodicidad"));
+    QList<QPair<QVariant, QString>> periodos;
+    for (const QString &p : {QStringLiteral("mensual"), QStringLiteral("bimestral"), QStringLiteral("trimestral"), QStringLiteral("semestral"),
+                             QStringLiteral("anual")})
+        periodos.append({p, etiquetaPeriodicidad(p)});
+    periodicidadCampo_->setOptions(periodos);
+    periodicidadCampo_->setValue(periodicidad_);
+    periodicidadCampo_->setEnabled(!bloqueado);
+    connect(periodicidadCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
+        periodicidad_ = v.toString();
+        periodicidadCampo_->setValue(v);
+        marcarSucio();
+    });
+    col->addWidget(periodicidadCampo_);
+    diaCampo_ = new AppDropdownField(QStringLiteral("DÍA DE CORTE"), QStringLiteral("Día del mes (1-31)"), arriba);
+    diaCampo_->setObjectName(QStringLiteral("diaCorte"));
+    QList<QPair<QVariant, QString>> dias;
+    for (int d = 1; d <= 31; ++d)
+        dias.append({d, QString::number(d)});
+    diaCampo_->setOptions(dias);
+    if (dia_)
+        diaCampo_->setValue(*dia_);
+    diaCampo_->setEnabled(!bloqueado);
+    connect(diaCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setDiaCorte(v.toInt()); });
+    col->addWidget(diaCampo_);
+    auto *fechasFila = new QWidget(arriba);
+    auto *hf = new QHBoxLayout(fechasFila);
+    hf->setContentsMargins(0, 0, 0, 0);
+    inicioCampo_ = new AppDateField(QStringLiteral("FECHA DE INICIO"), fechasFila);
+    inicioCampo_->setObjectName(QStringLiteral("fechaInicio"));
+    inicioCampo_->setMaxDate(QDate(2100, 12, 31));
+    finCampo_ = new AppDateField(QStringLiteral("FECHA FIN (opcional)"), fechasFila);
+    finCampo_->setObjectName(QStringLiteral("fechaFin"));
+    finCampo_->setMaxDate(QDate(2100, 12, 31));
+    if (inicio_.isValid())
+        inicioCampo_->setValue(inicio_);
+    if (fin_.isValid())
+        finCampo_->setValue(fin_);
+    inicioCampo_->setEnabled(!bloqueado);
+    finCampo_->setEnabled(!cerrada());
+    connect(inicioCampo_, &AppDateField::changed, this, [this](const QDate &d) { setFechaInicio(d); });
+    connect(finCampo_, &AppDateField::changed, this, [this](const QDate &d) {
+        if (cerrada())
+            return;
+        fin_ = d;
+        marcarSucio();
+    });
+    hf->addWidget(inicioCampo_);
+    hf->addWidget(finCampo_);
+    col->addWidget(fechasFila);
+    col->addWidget(AppType::etiqueta(QStringLiteral("Fecha fin vacía = contrato indefinido"), AppTextStyle::caption, nullptr, arriba));
+    sedeCampo_ = new AppDropdownField(QStringLiteral("SEDE (informativa)"), QStringLiteral("Sin sede asignada"), arriba);
+    sedeCampo_->setObjectName(QStringLiteral("sede"));
+    sedeCampo_->setEnabled(!bloqueado);
+    connect(sedeCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
+        sede_ = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+        sedeCampo_->setValue(v);
+        marcarSucio();
+    });
+    col->addWidget(sedeCampo_);
+
+    col->addWidget(AppType::etiqueta(QStringLiteral("COBRO PACTADO"), AppTextStyle::label, nullptr, arriba));
+    QLabel *ayuda = AppType::etiqueta(QStringLiteral("De aquí parte cada aprobación de generación; se puede sobrescribir período a período si el cliente paga "
+                                                     "distinto ese mes."),
+                                      AppTextStyle::caption, nullptr, arriba);
+    ayuda->setWordWrap(true);
+    col->addWidget(ayuda);
+    tipoCampo_ = new AppSegmented({{QStringLiteral("Contado"), QStringLiteral("Contado")}, {QStringLiteral("Crédito"), QStringLiteral("Crédito")}}, arriba);
+    tipoCampo_->setObjectName(QStringLiteral("tipoVenta"));
+    tipoCampo_->setSelected(tipo_);
+    connect(tipoCampo_, &AppSegmented::changed, this, [this, bloqueado](const QVariant &v) {
+        if (bloqueado)
+            return;
+        tipo_ = v.toString();
+        marcarSucio();
+        pintarCobro();
+    });
+    col->addWidget(tipoCampo_);
+    metodoCampo_ = new AppDropdownField(QStringLiteral("MÉTODO DE PAGO"), QStringLiteral("Selecciona..."), arriba);
+    metodoCampo_->setObjectName(QStringLiteral("metodoPago"));
+    metodoCampo_->setOptions({{QStringLiteral("Efectivo"), QStringLiteral("Efectivo")},
+                              {QStringLiteral("Transferencia"), QStringLiteral("Transferencia")},
+                              {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}});
+    metodoCampo_->setValue(metodo_);
+    metodoCampo_->setEnabled(!bloqueado);
+    connect(metodoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
+        metodo_ = v.toString();
+        metodoCampo_->setValue(v);
+        marcarSucio();
+    });
+    col->addWidget(metodoCampo_);
+    diasCampo_ = new AppTextField(QStringLiteral("DÍAS DE CRÉDITO"), QStringLiteral("30"), arriba);
+    diasCampo_->setObjectName(QStringLiteral("diasCredito"));
+    diasCampo_->setInputFormatters({SoloDigitosFormatter{}});
+    diasCampo_->setKeyboardType(Qt::ImhDigitsOnly);
+    diasCampo_->setText(contrato_ && contrato_->value(QStringLiteral("dias_credito")).isDouble()
+                            ? QString::number(contrato_->value(QStringLiteral("dias_credito")).toInt())
+                            : QStringLiteral("30"));
+    diasCampo_->setEnabled(!bloqueado);
+    connect(diasCampo_, &AppTextField::changed, this, [this] { marcarSucio(); });
+    col->addWidget(diasCampo_);
+    feCampo_ = new AppSwitch(QStringLiteral("Facturar electrónicamente"), arriba);
+    feCampo_->setObjectName(QStringLiteral("facturarElectronicamente"));
+    feCampo_->setValue(facturar_);
+    feCampo_->setEnabled(!bloqueado);
+    feCampo_->hide();
+    connect(feCampo_, &AppSwitch::changed, this, [this](bool v) {
+        facturar_ = v;
+        feCampo_->setValue(v);
+        marcarSucio();
+    });
+    col->addWidget(feCampo_);
+    notas_ = new AppTextField(QStringLiteral("NOTAS"), QStringLiteral("Condiciones, acuerdos con el cliente..."), arriba);
+    notas_->setObjectName(QStringLiteral("notasContrato"));
+    notas_->setMaxLines(3);
+    if (contrato_)
+        notas_->setText(lectura::texto(contrato_->value(QStringLiteral("notas"))));
+    notas_->setEnabled(!cerrada());
+    connect(notas_, &AppTextField::changed, this, [this] { marcarSucio(); });
+    col->addWidget(notas_);
+    col->addStretch(1);
+    exterior->addWidget(desplazable, 1);
+
+    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
+    exterior->addWidget(totales_);
+    QPointer<ContratoFormScreen> yo(this);
+    guardar_ = AppButton::primary(contrato_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar contrato"),
+                                  {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
+                                       if (yo)
+                                           co_await yo->guardar();
+                                   }});
+    guardar_->setObjectName(QStringLiteral("guardarContrato"));
+    guardar_->setMinimumHeight(46);
+    exterior->addWidget(guardar_);
+    return tarjeta;
+}
+
+QCoro::Task<> ContratoFormScreen::cargarDatos()
+{
+    const std::optional<qint64> id = ambito_.auth().idNegocio();
+    if (!ambito_.auth().haySesion() || !id) {
+        cargando_ = false;
+        pila_->setCurrentIndex(1);
+        emit cargado();
+        co_return;
+    }
+    QPointer<ContratoFormScreen> yo(this);
+    cargando_ = true;
+    panel_->setCargando(true);
+    auto catalogo = VentasScreen::catalogoEn(ambito_).buscarYa(QString());
+    auto fe = FacturacionElectronicaService::fetchConfig(*id);
+    if (!ambito_.sede().state().cargado)
+        co_await ambito_.sede().cargar(*id);
+    if (!yo)
+        co_return;
+    co_await catalogo;
+    const std::optional<QJsonObject> config = co_await fe;
+    if (!yo)
+        co_return;
+    yo->feSinConfig_ = !config;
+    yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
+    yo->feCampo_->setVisible(yo->feDisponible_);
+    const SedeState &sedes = yo->ambito_.sede().state();
+    QList<QPair<QVariant, QString>> opciones;
+    for (const QJsonObject &s : sedes.activas())
+        opciones.append({s.value(QStringLiteral("id_sede")).toVariant(), lectura::texto(s.value(QStringLiteral("nombre")))});
+    yo->sedeCampo_->setOptions(opciones);
+    if (yo->sede_)
+        yo->sedeCampo_->setValue(QVariant(*yo->sede_));
+    yo->sedeCampo_->setVisible(esMultisede(sedes));
+    if (yo->contrato_) {
+        const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*id);
+        if (!yo)
+            co_return;
+        yo->indice_ = cotizaciones::indexarCatalogo(todo.items);
+        QList<LineaCarrito> l;
+        for (const QJsonValue &d : yo->contrato_->value(QStringLiteral("detalles")).toArray())
+            l.append(cotizaciones::lineaDesdeDetalle(d.toObject(), yo->indice_));
+        yo->pintando_ = true;
+        yo->modelo_->setFilas(l);
+        yo->pintando_ = false;
+    }
+    yo->cargando_ = false;
+    yo->panel_->setCargando(false);
+    yo->pila_->setCurrentIndex(1);
+    yo->pintarTotales();
+    emit yo->cargado();
+}
+
+void ContratoFormScreen::pintarCliente()
+{
+    if (vistaCliente_) {
+        vistaCliente_->hide();
+        vistaCliente_->deleteLater();
+    }
+    QPointer<ContratoFormScreen> yo(this);
+    std::function<void()> quitar;
+    if (!cerrada() && !soloVigencia())
+        quitar = [yo] {
+            if (!yo)
+                return;
+            yo->cliente_.reset();
+            yo->marcarSucio();
+            yo->pintarCliente();
+        };
+    vistaCliente_ = cotizaciones::bloqueCliente(
+        ambito_, cliente_, QString(),
+        [yo](const QJsonObject &c) {
+            if (yo)
+                yo->setCliente(c);
+        },
+        quitar);
+    zonaCliente_->addWidget(vistaCliente_);
+}
+
+void ContratoFormScreen::setCliente(const QJsonObject &cliente)
+{
+    cliente_ = cliente;
+    marcarSucio();
+    pintarCliente();
+}
+
+void ContratoFormScreen::setDiaCorte(int dia)
+{
+    dia_ = dia;
+    diaCampo_->setValue(dia);
+    marcarSucio();
+}
+
+void ContratoFormScreen::setFechaInicio(const QDate &fecha)
+{
+    if (cerrada() || soloVigencia() || !fecha.isValid())
+        return;
+    inicio_ = fecha;
+    inicioCampo_->setValue(fecha);
+    marcarSucio();
+}
+
+void ContratoFormScreen::pintarCobro()
+{
+    const bool credito = tipo_ == QStringLiteral("Crédito");
+    tipoCampo_->setSelected(tipo_);
+    metodoCampo_->setVisible(!credito);
+    diasCampo_->setVisible(credito);
+}
+
+void ContratoFormScreen::pintarTotales()
+{
+    const QList<LineaCarrito> &l = lineas();
+    totales_->pintar(l);
+    carritoLista_->setVisible(!l.isEmpty());
+    sinLineas_->setVisible(l.isEmpty());
+    guardar_->setEnabled(!l.isEmpty() && !cerrada());
+}
+
+QString ContratoFormScreen::textoTotal() const
+{
+    return totales_->textoTotal();
+}
+
+QCoro::Task<> ContratoFormScreen::mostrarEditorProducto(QJsonObject item, std::optional<int> indice)
+{
+    if (cerrada() || soloVigencia())
+        co_return;
+    QPointer<ContratoFormScreen> yo(this);
+    const bool cambio = co_await cotizaciones::editarLinea(
+        this, ambito_, modelo_, item, indice, {.etiquetaTotal = QStringLiteral("TOTAL DEL CONTRATO"), .tituloAgregar = QStringLiteral("Agregar al contrato")});
+    if (yo && cambio)
+        yo->marcarSucio();
+}
+
+QJsonObject ContratoFormScreen::cuerpo() const
+{
+    const QString notas = notas_->text().trimmed();
+    const QJsonValue fin = fin_.isValid() ? QJsonValue(QDateTime(fin_, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")))
+                                          : QJsonValue(QJsonValue::Null);
+    const QJsonValue textoNotas = notas.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(notas);
+    if (contrato_ && estado_ != QStringLiteral("borrador"))
+        return {{QStringLiteral("fecha_fin"), fin}, {QStringLiteral("notas"), textoNotas}};
+    const bool credito = tipo_ == QStringLiteral("Crédito");
+    bool ok = false;
+    const int dias = diasCampo_->text().toInt(&ok);
+    return {{QStringLiteral("id_negocio"), ambito_.auth().idNegocio().value_or(0)},
+            {QStringLiteral("id_cliente"), cliente_ ? cliente_->value(QStringLiteral("id_cliente")) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("id_sede"), sede_ ? QJsonValue(*sede_) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("periodicidad"), periodicidad_},
+            {QStringLiteral("dia_corte"), dia_ ? QJsonValue(*dia_) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("fecha_inicio"), QDateTime(inicio_, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"))},
+            {QStringLiteral("fecha_fin"), fin},
+            {QStringLiteral("tipo_venta"), tipo_},
+            {QStringLiteral("metodo_pago"), credito ? QStringLiteral("Crédito") : metodo_},
+            {QStringLiteral("dias_credito"), credito ? QJsonValue(ok ? dias : 30) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("facturar_electronicamente"), feSinConfig_ || (feDisponible_ && facturar_)},
+            {QStringLiteral("notas"), textoNotas},
+            {QStringLiteral("productos"), calculo_carrito::productosParaPayload(lineas())}};
+}
+
+QCoro::Task<> ContratoFormScreen::guardar()
+{
+    if (!ambito_.auth().haySesion())
+        co_return;
+    const auto aviso = [this](const QString &t) { OrvaneToast::warning(this, t); };
+    if (!cliente_) {
+        aviso(QStringLiteral("Selecciona un cliente: todo contrato necesita a quién facturarle"));
+        co_return;
+    }
+    if (lineas().isEmpty()) {
+        aviso(QStringLiteral("Agrega al menos un producto o servicio al contrato"));
+        co_return;
+    }
+    if (!inicio_.isValid()) {
+        aviso(QStringLiteral("Selecciona la fecha de inicio del contrato"));
+        co_return;
+    }
+    if (!dia_) {
+        aviso(QStringLiteral("Selecciona el día de corte"));
+        co_return;
+    }
+    QPointer<ContratoFormScreen> yo(this);
+    const ResultadoServicio r = contrato_ ? co_await ContratoService::actualizarContrato(
+                                                lectura::entero(contrato_->value(QStringLiteral("id_contrato"))).value_or(0), cuerpo())
+                                          : co_await ContratoService::registrarContrato(cuerpo());
+    if (!yo)
+        co_return;
+    if (!r.exito()) {
+        OrvaneToast::error(yo, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar el contrato") : r.texto());
+        co_return;
+    }
+    OrvaneToast::success(yo, QStringLiteral("Contrato ") + lectura::texto(r.valor(QStringLiteral("contrato")).toObject().value(QStringLiteral("codigo_comercial")))
+                                 + QStringLiteral(" guardado"));
+    yo->sucio_ = false;
+    yo->alCerrar_(true);
+}
+
+QCoro::Task<bool> ContratoFormScreen::confirmarSalir()
+{
+    if (!sucio_)
+        co_return true;
+    co_return co_await cotizaciones::preguntar(this, {.titulo = QStringLiteral("¿Descartar cambios?"),
+                                                      .subtitulo = QStringLiteral("Este contrato tiene cambios sin guardar"),
+                                                      .icono = QStringLiteral("warning"),
+                                                      .texto = QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste este contrato."),
+                                                      .cancelar = QStringLiteral("Seguir editando"),
+                                                      .aceptar = QStringLiteral("Descartar cambios"),
+                                                      .peligro = true,
+                                                      .ancho = 400});
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Contracts (section CONTRATOS): two tabs under the page header. "Contratos" lists the contracts of
+// one state (the whole list, searched in the client by code, customer or identification) under
+// four cards and the renewal notice, and opens a contract's detail with its actions by state and
+// permission (edit, delete a draft, activate, suspend, terminate). "Pendientes de aprobar" is the
+// inbox of the billing periods the server generated: approve one into a sale (with the
+// withholding concept the preview suggests) or discard it with a reason. The contract editor
+// replaces the list in place.
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_table_model.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QCoroTask>
+
+#include <optional>
+
+class AmbitoRaiz;
+class AppKpiCard;
+class AppListPage;
+class AppSegmented;
+class QLabel;
+class QStackedWidget;
+
+// The badge of a contract state ("Borrador", "Activo" success, "Suspendido" warning, "Terminado";
+// any other value as it is, muted); a missing state is "borrador".
+Insignia estadoContrato(const QString &estado);
+// The badge of a generation state ("Pendiente" warning, "Aprobada" success, "Descartada" muted).
+Insignia estadoGeneracion(const QString &estado);
+// Every state but "terminado".
+bool contratoEditable(const QString &estado);
+// "Mensual" ... "Anual"; "-" for anything else.
+QString etiquetaPeriodicidad(const QString &periodicidad);
+// "1 contrato vence en los próximos 30 días" / "N contratos vencen ..."; and the second line of the
+// renewal notice (the first three, then "  y N más").
+QString textoRenovacion(int cantidad);
+QString detalleRenovacion(const QList<QJsonObject> &contratos);
+// A suspended contract whose next generation lies before `ahora`.
+bool atrasoSospechoso(const QJsonObject &contrato, const QDateTime &ahora);
+
+// The read-only body of a contract's detail.
+class ContratoDetalleView : public QWidget {
+    Q_OBJECT
+public:
+    ContratoDetalleView(AmbitoRaiz &ambito, QJsonObject contrato, QWidget *parent = nullptr);
+};
+
+class TabContratos : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabContratos(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+
+    QCoro::Task<> cargar();
+    QCoro::Task<> verDetalle(QJsonObject contrato);
+    QCoro::Task<> cambiarEstado(QJsonObject contrato, QString estado);
+    QCoro::Task<> eliminar(QJsonObject contrato);
+    QCoro::Task<> editar(QJsonObject contrato);
+    void nuevo();
+    // The rows shown for the search text.
+    QList<QJsonObject> filtrados() const;
+    void setBusqueda(const QString &texto);
+    AppListPage *pagina() const { return pagina_; }
+
+signals:
+    void cargado();
+
+private:
+    void pintar();
+    void abrirEditor(std::optional<QJsonObject> contrato);
+    void cerrarEditor(bool guardado);
+
+    AmbitoRaiz &ambito_;
+    QList<QJsonObject> contratos_;
+    QList<QJsonObject> renovar_;
+    bool cargando_ = true, error_ = false, errorRed_ = false, errorRenovar_ = false;
+    QString busqueda_;
+    QString estado_;
+    QStackedWidget *pila_;
+    AppListPage *pagina_;
+    ModeloFilas<QJsonObject> *modelo_;
+    AppKpiCard *kpiTotal_, *kpiActivos_, *kpiSuspendidos_, *kpiRenovar_;
+    QWidget *aviso_;
+    QLabel *avisoTitulo_, *avisoDetalle_;
+    QPointer<QWidget> editor_;
+};
+
+class TabPendientes : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabPendientes(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+
+    QCoro::Task<> cargar();
+    QCoro::Task<> verDetalle(QJsonObject generacion);
+    QCoro::Task<> aprobar(QJsonObject generacion);
+    QCoro::Task<> ejecutarAprobacion(QJsonObject generacion, QJsonObject cuerpo);
+    QCoro::Task<> descartar(QJsonObject generacion);
+    const QList<QJsonObject> &generaciones() const { return generaciones_; }
+    void setEstado(const QString &estado);
+    AppListPage *pagina() const { return pagina_; }
+
+signals:
+    void cargado();
+
+private:
+    void pintar();
+
+    AmbitoRaiz &ambito_;
+    QList<QJsonObject> generaciones_;
+    bool cargando_ = true, error_ = false, errorRed_ = false;
+    QString estado_ = QStringLiteral("pendiente");
+    AppListPage *pagina_;
+    ModeloFilas<QJsonObject> *modelo_;
+    AppKpiCard *kpiCantidad_, *kpiTotal_;
+};
+
+class ContratosScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContratosScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+    void elegirPestana(int indice);
+    TabContratos *contratos() const { return qobject_cast<TabContratos *>(actual_); }
+    TabPendientes *pendientes() const { return qobject_cast<TabPendientes *>(actual_); }
+
+signals:
+    void cargado();
+
+private:
+    AmbitoRaiz &ambito_;
+    AppSegmented *pestanas_;
+    QStackedWidget *pila_;
+    QPointer<QWidget> actual_;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// What the quotation editor and the quotation history share: a yes-or-no question in the kit's
+// dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
+// identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
+#include "models/item_catalogo.h"
+#include "models/linea_carrito.h"
+#include "theme/orvane_colors.h"
+#include "widgets/shared/carrito_lista.h"
+#include "widgets/shared/linea_documento_modal.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+#include <QCoroTask>
+
+class AmbitoRaiz;
+
+class QLabel;
+
+namespace cotizaciones {
+
+// The totals of a document editor's cart: "SUBTOTAL (sin IVA)", "IVA" and the large total under
+// the caller's label ("Total ofertado", "Total pactado").
+class TotalesDocumento : public QWidget {
+public:
+    TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent = nullptr);
+    void pintar(const QList<LineaCarrito> &lineas);
+    QString textoTotal() const;
+
+private:
+    QLabel *subtotal_, *iva_, *total_;
+};
+
+struct Pregunta {
+    QString titulo;
+    QString subtitulo;
+    QString icono;
+    RolColor rol = &OrvaneColors::warning;   // the icon's tint
+    QString texto;
+    QString cancelar = QStringLiteral("Cancelar");
+    QString aceptar;
+    bool peligro = false;                    // the accepting button is a danger one
+    int ancho = 440;
+};
+// True only when the accepting button closed it (a click outside or "Cancelar" is false).
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
+
+// A notice in the kit's dialog frame with its one button "Entendido"; completes when it closes.
+QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho = 440);
+// The "Caja cerrada" path of a charge refused for a closed register: the register state read again,
+// the question ("Ahora no" / "Abrir caja"), the shared open-register dialog. True when the user now
+// holds an open shift, so the caller sends the charge again.
+QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto);
+// The shared line editor for `item` (a catalogue entry, or the line at `indice` when editing); the
+// line it returns replaces that line or goes to the end of `modelo`. True when a line changed.
+QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
+                              TextosLineaDocumento textos);
+
+// The printed identity: {nombre_negocio, nit, direccion_negocio, telefono_negocio} of the session.
+QJsonObject negocio(AmbitoRaiz &ambito);
+QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
+QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
+
+// The catalogue keyed by tipo_item + ":" + its id (id_servicio of a service, id_producto otherwise).
+QHash<QString, QJsonObject> indexarCatalogo(const QList<ItemCatalogo> &items);
+// A stored document's line rebuilt as a cart line, completed from its catalogue entry when the
+// index holds it (unit, pack size, sale price, retail flag, stock); without it, from the line alone.
+LineaCarrito lineaDesdeDetalle(const QJsonObject &detalle, const QHash<QString, QJsonObject> &indice);
+
+// The customer block of an editor: without a customer the type-ahead field and `nota` under it;
+// with one, the accent card with its name and identification and, when `alQuitar` is given, the
+// "Cambiar cliente" button. `alElegir` receives {id_cliente, nombre, identificacion}.
+QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cliente, const QString &nota,
+                       std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar);
+}

@@ -1,0 +1,263 @@
+// Contracts in the program: the state badges, the renewal notice's texts and the overdue flag, the
+// service's list shapes, and, against the real server, the contracts tab (cards, detail actions by
+// state, activation), the editor (lines rebuilt, the partial body of a contract that bills, save)
+// and the approval inbox (a closed register, approval into a sale, discard with a reason).
+#include "apoyo_suite.h"
+#include "apoyo_ventas.h"
+
+#include "providers/ambito_raiz.h"
+#include "screens/contrato_form_screen.h"
+#include "screens/contratos_screen.h"
+#include "services/contrato_service.h"
+#include "utils/constantes.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_list_page.h"
+#include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+RespuestaApi respuesta(int status, const QByteArray &cuerpo)
+{
+    RespuestaApi r;
+    r.status = status;
+    r.cuerpo = cuerpo;
+    r.contentType = "application/json";
+    return r;
+}
+
+QJsonObject contrato(const QString &codigo, const QString &cliente)
+{
+    return {{QStringLiteral("codigo_comercial"), codigo}, {QStringLiteral("nombre_cliente"), cliente}};
+}
+}
+
+class TstContratos : public SuitePantallas {
+    Q_OBJECT
+
+private:
+    // A business without an open register, a product and a customer.
+    struct {
+        NegocioPrueba n;
+        qint64 producto = 0;
+        qint64 cliente = 0;
+    } t_;
+
+    QJsonObject crearContrato(const QDate &inicio, const QString &estado = {})
+    {
+        const QJsonObject b{{QStringLiteral("id_negocio"), t_.n.idNegocio},
+                            {QStringLiteral("id_cliente"), t_.cliente},
+                            {QStringLiteral("periodicidad"), QStringLiteral("mensual")},
+                            {QStringLiteral("dia_corte"), 1},
+                            {QStringLiteral("fecha_inicio"), inicio.toString(Qt::ISODate)},
+                            {QStringLiteral("tipo_venta"), QStringLiteral("Contado")},
+                            {QStringLiteral("metodo_pago"), QStringLiteral("Efectivo")},
+                            {QStringLiteral("productos"), QJsonArray{lineaProducto(t_.producto, 1, 238000)}}};
+        QJsonObject c = http_->post(QStringLiteral("/api/contratos"), b, t_.n.access, claveNueva()).json.value(QStringLiteral("contrato")).toObject();
+        if (!estado.isEmpty())
+            c = http_->post(QStringLiteral("/api/contratos/%1/estado").arg(c.value(QStringLiteral("id_contrato")).toInteger()),
+                            {{QStringLiteral("estado"), estado}}, t_.n.access)
+                    .json.value(QStringLiteral("contrato")).toObject();
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(iniciar(QStringLiteral("contratos")), qPrintable(fallo_));
+        constantes::fijarDireccionServidor(srv_->url());
+        t_.n = registrarNegocio(*http_, QStringLiteral("contratos"));
+        QJsonObject p = cuerpoProducto(QStringLiteral("Taladro percutor"), 238000);
+        p.insert(QStringLiteral("stock_inicial"), 50);
+        t_.producto = sembrarProducto(*http_, t_.n, p);
+        t_.cliente = sembrarCliente(*http_, t_.n, QStringLiteral("900600700"));
+        QVERIFY(t_.producto > 0 && t_.cliente > 0);
+    }
+    void cleanupTestCase() { terminar(); }
+
+    void badges_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<bool>("generacion");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sin estado es borrador") << "" << false << "Borrador";
+        QTest::newRow("activo") << "activo" << false << "Activo";
+        QTest::newRow("otro valor") << "raro" << false << "raro";
+        QTest::newRow("sin estado es pendiente") << "" << true << "Pendiente";
+        QTest::newRow("descartada") << "descartada" << true << "Descartada";
+    }
+    void badges()
+    {
+        QFETCH(QString, estado);
+        QFETCH(bool, generacion);
+        QFETCH(QString, texto);
+        QCOMPARE((generacion ? estadoGeneracion(estado) : estadoContrato(estado)).texto, texto);
+    }
+
+    void renovacion_data()
+    {
+        QTest::addColumn<int>("cantidad");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("detalle");
+        QTest::newRow("uno") << 1 << "1 contrato vence en los próximos 30 días" << "C1 · A";
+        QTest::newRow("tres") << 3 << "3 contratos vencen en los próximos 30 días" << "C1 · A  —  C2 · B  —  C3 · C";
+        QTest::newRow("cinco") << 5 << "5 contratos vencen en los próximos 30 días" << "C1 · A  —  C2 · B  —  C3 · C  y 2 más";
+    }
+    void renovacion()
+    {
+        QFETCH(int, cantidad);
+        QFETCH(QString, titulo);
+        QFETCH(QString, detalle);
+        QList<QJsonObject> l;
+        for (int k = 0; k < cantidad; ++k)
+            l << contrato(QStringLiteral("C%1").arg(k + 1), QString(QChar('A' + k)));
+        QCOMPARE(textoRenovacion(cantidad), titulo);
+        QCOMPARE(detalleRenovacion(l), detalle);
+    }
+
+    void atraso()
+    {
+        const QDateTime ahora(QDate(2026, 12, 14), QTime(9, 0));
+        const auto c = [](const QString &estado, const QString &proxima) {
+            return QJsonObject{{QStringLiteral("estado"), estado}, {QStringLiteral("proxima_generacion"), proxima}};
+        };
+        QVERIFY(atrasoSospechoso(c(QStringLiteral("suspendido"), QStringLiteral("2026-12-14")), ahora));
+        QVERIFY(!atrasoSospechoso(c(QStringLiteral("activo"), QStringLiteral("2026-12-01")), ahora));
+        QVERIFY(!atrasoSospechoso(c(QStringLiteral("suspendido"), QStringLiteral("no es fecha")), ahora));
+        QVERIFY(!atrasoSospechoso(c(QStringLiteral("suspendido"), QStringLiteral("2026-12-15")), ahora));
+    }
+
+    void listas()
+    {
+        QCOMPARE(ListaContratos::desde(respuesta(200, "[{\"id_contrato\":1}]")).items.size(), 1);
+        QCOMPARE(ListaContratos::desde(respuesta(200, "{\"items\":[{\"id_contrato\":1},{\"id_contrato\":2}]}")).items.size(), 2);
+        const ListaContratos nulo = ListaContratos::desde(respuesta(200, "{\"items\":null}"));
+        QVERIFY(nulo.items.isEmpty() && !nulo.error);
+        const ListaContratos fallo = ListaContratos::desde(respuesta(500, "{}"));
+        QVERIFY(fallo.error && !fallo.errorRed);
+        QCOMPARE(fallo.status, 500);
+        QVERIFY(ListaContratos::desde(RespuestaApi{}).errorRed);
+    }
+
+    void listaYDetalle()
+    {
+        const QJsonObject borrador = crearContrato(srv_->hoyNegocio().addDays(60));
+        crearContrato(srv_->hoyNegocio().addDays(60), QStringLiteral("activo"));
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t_.n);
+        VentanaPrueba v;
+        auto *s = new ContratosScreen(*ambito);
+        QSignalSpy cargas(s, &ContratosScreen::cargado);
+        v.navegador->push(s);
+        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        TabContratos *tab = s->contratos();
+        QVERIFY(tab);
+        const auto kpi = [tab](const QString &n) { return tab->findChild<AppKpiCard *>(n)->value(); };
+        QCOMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
+        QCOMPARE(kpi(QStringLiteral("kpiActivos")), QStringLiteral("1"));
+        captura(&v.ventana, QStringLiteral("contratos_lista.png"));
+        // The search runs in the client.
+        tab->setBusqueda(QStringLiteral("  ") + borrador.value(QStringLiteral("codigo_comercial")).toString().toLower() + QStringLiteral(" "));
+        QCOMPARE(tab->filtrados().size(), 1);
+        tab->setBusqueda(QString());
+        // A draft offers edit, delete and activate; activating needs no confirmation.
+        tab->verDetalle(borrador);
+        QTRY_VERIFY(AppModal::superior(&v.ventana));
+        AppModal *m = AppModal::superior(&v.ventana);
+        QVERIFY(qobject_cast<ContratoDetalleView *>(m->cuerpo()));
+        for (const char *n : {"accionEditar", "accionEliminar", "accionActivar"})
+            QVERIFY2(hijo<AppButton>(m, QLatin1String(n)), n);
+        QVERIFY(!hijo<AppButton>(m, QStringLiteral("accionSuspender")));
+        captura(&v.ventana, QStringLiteral("contrato_detalle.png"));
+        QSignalSpy recarga(tab, &TabContratos::cargado);
+        pulsar(hijo<AppButton>(m, QStringLiteral("accionActivar")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Contrato marcado como activo"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(recarga.count() > 0);
+        QCOMPARE(kpi(QStringLiteral("kpiActivos")), QStringLiteral("2"));
+
+        // Editing an active contract asks first, then rebuilds its lines; only the end date and
+        // notes travel.
+        QJsonObject activo;
+        for (const QJsonObject &f : tab->filtrados())
+            if (f.value(QStringLiteral("id_contrato")) == borrador.value(QStringLiteral("id_contrato")))
+                activo = f;
+        QCOMPARE(activo.value(QStringLiteral("estado")).toString(), QStringLiteral("activo"));
+        tab->editar(activo);
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Editar contrato activo")));
+        pulsar(hijo<AppButton>(AppModal::superior(&v.ventana), QStringLiteral("aceptarPregunta")));
+        ContratoFormScreen *ed = nullptr;
+        QTRY_VERIFY((ed = tab->findChild<ContratoFormScreen *>()) && !ed->cargando());
+        QVERIFY(ed->soloVigencia());
+        QCOMPARE(ed->lineas().size(), 1);
+        QCOMPARE(ed->lineas().first().nombre(), QStringLiteral("Taladro percutor"));
+        QCOMPARE(ed->textoTotal(), QStringLiteral("$ 238.000"));
+        QCOMPARE(ed->cuerpo().keys(), (QStringList{QStringLiteral("fecha_fin"), QStringLiteral("notas")}));
+        captura(&v.ventana, QStringLiteral("contrato_editor.png"));
+        ed->findChild<AppTextField *>(QStringLiteral("notasContrato"))->setText(QStringLiteral("Renovado por un año"));
+        QSignalSpy guardado(tab, &TabContratos::cargado);
+        ed->guardar();
+        QTRY_VERIFY(guardado.count() > 0);
+        QCOMPARE(http_->get(QStringLiteral("/api/contratos/%1").arg(borrador.value(QStringLiteral("id_contrato")).toInteger()), t_.n.access)
+                     .json.value(QStringLiteral("notas")).toString(),
+                 QStringLiteral("Renovado por un año"));
+        while (AppModal *abierto = AppModal::superior(&v.ventana))
+            abierto->cerrarCon({});
+    }
+
+    void bandeja()
+    {
+        const QDate hoy = srv_->hoyNegocio();
+        const QJsonObject c = crearContrato(QDate(hoy.addMonths(-1).year(), hoy.addMonths(-1).month(), 1), QStringLiteral("activo"));
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t_.n);
+        VentanaPrueba v;
+        auto *s = new ContratosScreen(*ambito);
+        v.navegador->push(s);
+        QSignalSpy cargas(s, &ContratosScreen::cargado);
+        s->elegirPestana(1);
+        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        TabPendientes *tab = s->pendientes();
+        QVERIFY(tab);
+        QList<QJsonObject> propias;
+        for (const QJsonObject &g : tab->generaciones())
+            if (g.value(QStringLiteral("id_contrato")) == c.value(QStringLiteral("id_contrato")))
+                propias << g;
+        QVERIFY(propias.size() >= 1);
+        captura(&v.ventana, QStringLiteral("contratos_bandeja.png"));
+        // Without an open register: the "Caja cerrada" question; "Ahora no" leaves it pending.
+        tab->ejecutarAprobacion(propias.first(), {{QStringLiteral("concepto_retencion"), QJsonValue::Null}});
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Caja cerrada")));
+        pulsar(hijo<AppButton>(AppModal::superior(&v.ventana), QStringLiteral("cancelarPregunta")));
+        QTRY_VERIFY(!AppModal::superior(&v.ventana));
+        QVERIFY(abrirCaja(*http_, t_.n, 0) > 0);
+        QSignalSpy recarga(tab, &TabPendientes::cargado);
+        tab->ejecutarAprobacion(propias.first(), {{QStringLiteral("concepto_retencion"), QJsonValue::Null}});
+        QTRY_VERIFY(recarga.count() > 0);
+        bool aprobada = false;
+        for (const QString &txt : toasts())
+            aprobada = aprobada || txt.startsWith(QStringLiteral("Generación aprobada · Venta VEN-"));
+        QVERIFY(aprobada);
+        // Discard: the button waits for a reason that is not blank.
+        if (propias.size() > 1) {
+            tab->descartar(propias.at(1));
+            QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Descartar generación")));
+            AppModal *m = AppModal::superior(&v.ventana);
+            AppButton *confirmar = hijo<AppButton>(m, QStringLiteral("confirmarDescartar"));
+            QVERIFY(!confirmar->isEnabled());
+            escribir(hijo<AppTextField>(m, QStringLiteral("motivoDescarte")), QStringLiteral("   "));
+            QVERIFY(!confirmar->isEnabled());
+            escribir(hijo<AppTextField>(m, QStringLiteral("motivoDescarte")), QStringLiteral(" Cortesía "));
+            QVERIFY(confirmar->isEnabled());
+            pulsar(confirmar);
+            QTRY_VERIFY(hayToast(QStringLiteral("Generación descartada"), OrvaneToast::Variante::success));
+        }
+        while (AppModal *abierto = AppModal::superior(&v.ventana))
+            abierto->cerrarCon({});
+    }
+};
+
+QTEST_MAIN(TstContratos)
+#include "tst_contratos.moc"

@@ -1,0 +1,348 @@
+// Quotations in the program: the service's request shapes, the state badges and titles of the
+// detail, the history's cards when the server sends no figures and its state menu, the paper (A4
+// and the roll, file and job names), and, against the real server, the editor that scans, saves
+// and starts over, and the history that lists, voids and opens the editor of a quotation.
+#include "apoyo_suite.h"
+#include "apoyo_ventas.h"
+
+#include "screens/cotizaciones_screen.h"
+#include "screens/historial_cotizaciones_screen.h"
+#include "screens/panel_catalogo_documento.h"
+#include "services/cotizacion_service.h"
+#include "utils/export/cotizacion_pdf.h"
+#include "utils/constantes.h"
+#include "utils/reloj.h"
+#include "providers/ambito_raiz.h"
+#include "widgets/navegador.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_list_page.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/cotizacion_detalle_view.h"
+
+#include <QJsonArray>
+
+namespace {
+QJsonObject cot(std::initializer_list<std::pair<QString, QJsonValue>> claves)
+{
+    QJsonObject o;
+    for (const auto &[k, v] : claves)
+        o.insert(k, v);
+    return o;
+}
+
+QJsonObject linea(const QString &nombre, double cantidad, double subtotal)
+{
+    return {{QStringLiteral("nombre"), nombre}, {QStringLiteral("cantidad"), cantidad}, {QStringLiteral("subtotal"), subtotal},
+            {QStringLiteral("precio_unitario"), subtotal / cantidad}, {QStringLiteral("iva_rate"), 0.19}};
+}
+}
+
+class TstCotizaciones : public SuitePantallas {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_));
+        constantes::fijarDireccionServidor(srv_->url());
+    }
+    void cleanupTestCase() { terminar(); }
+
+    // ---- the service's requests
+
+    void consultaHistorial_data()
+    {
+        QTest::addColumn<QString>("busqueda");
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<bool>("ascendente");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("consulta");
+        QTest::newRow("primera página, todo vacío") << "" << "fecha" << false << ""
+                                                   << "page=1&per_page=50&search=&sort_by=fecha&ascending=false&estado=";
+        QTest::newRow("espacios y tildes") << "José Pérez" << "total" << true << "vencidas"
+                                           << "page=1&per_page=50&search=Jos%C3%A9%20P%C3%A9rez&sort_by=total&ascending=true&estado=vencidas";
+    }
+    void consultaHistorial()
+    {
+        QFETCH(QString, busqueda);
+        QFETCH(QString, orden);
+        QFETCH(bool, ascendente);
+        QFETCH(QString, estado);
+        QFETCH(QString, consulta);
+        QCOMPARE(CotizacionService::consultaHistorial(1, busqueda, orden, ascendente, estado), consulta);
+    }
+
+    void solicitud()
+    {
+        SolicitudCotizacion s;
+        s.idNegocio = 7;
+        s.diasValidez = 0;
+        s.fechaVencimiento = QDateTime(QDate(2026, 12, 28), QTime(0, 0));
+        s.notas = QStringLiteral("   ");
+        const QJsonObject o = s.toJson();
+        QCOMPARE(o.keys().size(), 7);
+        QVERIFY(o.value(QStringLiteral("id_cliente")).isNull());
+        QVERIFY(o.value(QStringLiteral("concepto_retencion")).isNull());
+        QVERIFY(o.value(QStringLiteral("notas")).isNull());
+        QCOMPARE(o.value(QStringLiteral("dias_validez")).toInt(), 0);
+        QCOMPARE(o.value(QStringLiteral("fecha_vencimiento")).toString(), QStringLiteral("2026-12-28T00:00:00.000"));
+        s.notas = QStringLiteral("  Entrega inmediata ");
+        QCOMPARE(s.toJson().value(QStringLiteral("notas")).toString(), QStringLiteral("Entrega inmediata"));
+    }
+
+    // ---- the detail's texts
+
+    void estadoBadge_data()
+    {
+        QTest::addColumn<QJsonObject>("cotizacion");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("rol");
+        QTest::newRow("sin efectivo usa el guardado") << cot({{"estado", "enviada"}}) << "Enviada" << "info";
+        QTest::newRow("vencida") << cot({{"estado", "enviada"}, {"estado_efectivo", "vencida"}}) << "Vencida" << "warning";
+        QTest::newRow("convertida con venta") << cot({{"estado", "convertida"}, {"codigo_venta_generada", "VEN-000012"}})
+                                              << "Convertida · VEN-000012" << "accent";
+        QTest::newRow("convertida sin venta") << cot({{"estado", "convertida"}}) << "Convertida" << "accent";
+        QTest::newRow("aceptada") << cot({{"estado_efectivo", "aceptada"}}) << "Aceptada" << "success";
+        QTest::newRow("sin estado") << QJsonObject() << "—" << "text3";
+        QTest::newRow("desconocido") << cot({{"estado", "otra"}}) << "otra" << "text3";
+    }
+    void estadoBadge()
+    {
+        QFETCH(QJsonObject, cotizacion);
+        QFETCH(QString, texto);
+        QFETCH(QString, rol);
+        const Insignia i = estadoCotizacion(cotizacion);
+        QCOMPARE(i.texto, texto);
+        const QHash<QString, RolColor> roles{{"info", &OrvaneColors::info}, {"warning", &OrvaneColors::warning}, {"accent", &OrvaneColors::accent},
+                                             {"success", &OrvaneColors::success}, {"text3", &OrvaneColors::text3}};
+        QCOMPARE(i.rol, roles.value(rol));
+    }
+
+    void titulosYRetencion()
+    {
+        QCOMPARE(tituloCotizacionDetalle(cot({{"id_cotizacion", 9}})), QStringLiteral("Cotización #9"));
+        QCOMPARE(tituloCotizacionDetalle(cot({{"id_cotizacion", 9}, {"codigo_comercial", "COT-000009"}})), QStringLiteral("COT-000009"));
+        QCOMPARE(subtituloCotizacionDetalle(QJsonObject()), QStringLiteral("Fecha: - · Vence: sin vencimiento"));
+        QCOMPARE(etiquetaRetencionCotizacion(cot({{"valor_retencion", 100}, {"concepto_retencion", "compras_generales"}, {"tarifa_retencion", 2.5}})),
+                 QStringLiteral("Retención (2,5%)"));
+        QCOMPARE(etiquetaRetencionCotizacion(cot({{"valor_retencion", 100}, {"valor_reteica", 10}})), QStringLiteral("Retención en la fuente"));
+    }
+
+    // ---- the history's cards without the server's figures, and its state menu
+
+    void cifrasSinResumen()
+    {
+        const QList<QJsonObject> filas = {cot({{"estado_efectivo", "borrador"}, {"total", 100}}), cot({{"estado_efectivo", "enviada"}, {"total", 200}}),
+                                          cot({{"estado_efectivo", "vencida"}, {"total", 50}}), cot({{"estado_efectivo", "convertida"}, {"total", 300}}),
+                                          cot({{"estado_efectivo", "anulada"}, {"total", 10}, {"fecha", "2026-03-04T10:00:00"}})};
+        const HistorialCotizacionesScreen::Cifras c = HistorialCotizacionesScreen::cifras({}, filas, QDate(2026, 3, 20));
+        QCOMPARE(c.montoVigente, 300.0);
+        QCOMPARE(c.tasaConversion, 25.0);
+        QCOMPARE(c.delMes, 1);
+        const QList<QJsonObject> borradores = {cot({{"estado_efectivo", "borrador"}})};
+        QCOMPARE(HistorialCotizacionesScreen::cifras({}, borradores, QDate(2026, 3, 20)).tasaConversion, 0.0);
+        // The server's figures win, each on its own.
+        const QJsonObject resumen{{QStringLiteral("del_mes"), 12}, {QStringLiteral("tasa_conversion"), 40}};
+        const HistorialCotizacionesScreen::Cifras s = HistorialCotizacionesScreen::cifras(resumen, filas, QDate(2026, 3, 20));
+        QCOMPARE(s.delMes, 12);
+        QCOMPARE(s.tasaConversion, 40.0);
+        QCOMPARE(s.montoVigente, 300.0);
+    }
+
+    void opcionesEstado_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QStringList>("destinos");
+        QTest::newRow("borrador") << "borrador" << QStringList{"enviada", "aceptada", "rechazada"};
+        QTest::newRow("enviada") << "enviada" << QStringList{"aceptada", "rechazada"};
+        QTest::newRow("aceptada") << "aceptada" << QStringList{"rechazada"};
+        QTest::newRow("rechazada") << "rechazada" << QStringList{"aceptada"};
+        QTest::newRow("convertida") << "convertida" << QStringList{};
+        QTest::newRow("anulada") << "anulada" << QStringList{};
+    }
+    void opcionesEstado()
+    {
+        QFETCH(QString, estado);
+        QFETCH(QStringList, destinos);
+        QStringList r;
+        for (const HistorialCotizacionesScreen::OpcionEstado &o : HistorialCotizacionesScreen::opcionesCambioEstado(estado))
+            r << o.estado;
+        QCOMPARE(r, destinos);
+    }
+
+    // ---- the paper
+
+    void nombres_data()
+    {
+        QTest::addColumn<QJsonObject>("cotizacion");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("trabajo");
+        QTest::newRow("código con guion") << cot({{"codigo_comercial", "COT-0007"}, {"id_cotizacion", 7}}) << "cotizacion_COT_0007_" << "Cotizacion COT-0007";
+        QTest::newRow("espacio y barra") << cot({{"codigo_comercial", "COT 12/3"}}) << "cotizacion_COT_12_3_" << "Cotizacion COT 12/3";
+        QTest::newRow("sin código") << cot({{"id_cotizacion", 41}}) << "cotizacion_41_" << "Cotizacion 41";
+    }
+    void nombres()
+    {
+        QFETCH(QJsonObject, cotizacion);
+        QFETCH(QString, base);
+        QFETCH(QString, trabajo);
+        const QString nombre = CotizacionPdf::nombreArchivo(cotizacion);
+        QVERIFY2(nombre.startsWith(base) && nombre.endsWith(QStringLiteral(".pdf")), qPrintable(nombre));
+        QCOMPARE(nombre.size(), base.size() + 15 + 4);
+        QCOMPARE(CotizacionPdf::nombreTrabajo(cotizacion), trabajo);
+    }
+
+    void papel()
+    {
+        QJsonArray pocas{linea(QStringLiteral("Tornillo"), 2, 2380)};
+        QJsonArray muchas;
+        for (int k = 0; k < 120; ++k)
+            muchas.append(linea(QStringLiteral("Artículo %1 con un nombre de cierta longitud").arg(k), 1, 1190));
+        const QJsonObject base = cot({{"codigo_comercial", "COT-000001"}, {"fecha", "2026-12-14T10:00:00"}, {"fecha_vencimiento", "2026-12-29T00:00:00"},
+                                      {"estado_efectivo", "vencida"}, {"total", 2380}, {"notas", "Entrega en obra"}});
+        QJsonObject corta = base, larga = base;
+        corta.insert(QStringLiteral("detalles"), pocas);
+        larga.insert(QStringLiteral("detalles"), muchas);
+        larga.insert(QStringLiteral("total"), 120 * 1190);
+        const QJsonObject negocio{{QStringLiteral("nombre_negocio"), QStringLiteral("Ferretería El Tornillo")}, {QStringLiteral("nit"), QStringLiteral("900123456-7")}};
+        const QByteArray a4 = CotizacionPdf::construir(corta, negocio, std::nullopt, false);
+        QVERIFY(a4.startsWith("%PDF"));
+        for (const auto &[nombre, bytes] : {std::pair{QStringLiteral("cotizacion_a4.pdf"), a4},
+                                            std::pair{QStringLiteral("cotizacion_rollo.pdf"), CotizacionPdf::construir(corta, negocio, std::nullopt, true)}}) {
+            QFile f(carpetaSalidaPruebas() + QLatin1Char('/') + nombre);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QCOMPARE(CotizacionPdf::documento(corta, negocio, std::nullopt, false).paginas().size(), 1);
+        QVERIFY(CotizacionPdf::documento(larga, negocio, std::nullopt, false).paginas().size() > 1);
+        // The roll is one page whose height follows the lines.
+        const auto rollo = [&](const QJsonObject &c) { return CotizacionPdf::documento(c, negocio, std::nullopt, true).paginas(); };
+        QCOMPARE(rollo(larga).size(), 1);
+        QCOMPARE(rollo(larga).first().tamano.width(), pdf::FormatoPagina::rollo80().ancho);
+        QVERIFY(rollo(larga).first().tamano.height() > rollo(corta).first().tamano.height());
+    }
+
+    // ---- against the server
+
+    void editorEscaneaYGuarda()
+    {
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotedit"));
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(t.n.idNegocio),
+                            {{QStringLiteral("cotizacion_validez_dias"), 30}, {QStringLiteral("cotizacion_notas_default"), QStringLiteral("Pago de contado")}},
+                            t.n.access)
+                     .status,
+                 200);
+        PantallaPrueba<CotizacionesScreen> e(t.n);
+        QVERIFY(e.cargada());
+        QCOMPARE(e.p->campoDias()->text(), QStringLiteral("30"));
+        QCOMPARE(e.p->vence(), QDateTime(reloj::hoy().addDays(30), QTime(0, 0)));
+        QCOMPARE(e.p->textoVigencia(), QStringLiteral("Vigente por 30 días"));
+        QCOMPARE(e.p->campoNotas()->text(), QStringLiteral("Pago de contado"));
+        QVERIFY(!e.p->botonBorrador()->isEnabled());
+        // Two scans of the same code make one line of two units.
+        for (int k = 0; k < 2; ++k) {
+            QLineEdit *l = e.p->panelCatalogo()->buscador()->lineEdit();
+            l->setFocus();
+            l->setText(t.barras);
+            QTest::keyClick(l, Qt::Key_Return);
+            QTRY_COMPARE(e.p->carrito().size(), 1);
+            QTRY_COMPARE(e.p->carrito().first().cantidad(), double(k + 1));
+        }
+        QVERIFY(e.p->sucio());
+        QVERIFY(e.p->botonBorrador()->isEnabled());
+        captura(e.ventana.get(), QStringLiteral("cotizacion_editor.png"));
+        escribir(e.p->campoDias(), QStringLiteral("1"));
+        QCOMPARE(e.p->textoVigencia(), QStringLiteral("Vigente por 1 día"));
+        QTest::keyClick(e.p->campoDias()->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(e.p->textoVigencia(), QStringLiteral("La oferta queda vencida hoy mismo"));
+        QCOMPARE(e.p->vence(), QDateTime(reloj::hoy(), QTime(0, 0)));
+        escribir(e.p->campoDias(), QStringLiteral("10"));
+        // Saved as sent, without printing: the server holds it and the editor starts over.
+        QSignalSpy guardado(e.p, &CotizacionesScreen::guardado);
+        QSignalSpy recarga(e.p, &CotizacionesScreen::cargado);
+        e.p->guardar(false, false, false, true);
+        QTRY_COMPARE(guardado.count(), 1);
+        QTRY_VERIFY(recarga.count() > 0);
+        const QJsonArray items = http_->get(QStringLiteral("/api/cotizaciones/historial/%1?estado=").arg(t.n.idNegocio), t.n.access)
+                                     .json.value(QStringLiteral("items")).toArray();
+        QCOMPARE(items.size(), 1);
+        const QJsonObject c = items.first().toObject();
+        QCOMPARE(c.value(QStringLiteral("estado")).toString(), QStringLiteral("enviada"));
+        QCOMPARE(c.value(QStringLiteral("fecha_vencimiento")).toString(), reloj::hoy().addDays(10).toString(Qt::ISODate) + QStringLiteral("T00:00:00"));
+        QCOMPARE(c.value(QStringLiteral("total")).toDouble(), 476000.0);
+        QVERIFY(hayToast(QStringLiteral("Cotización ") + c.value(QStringLiteral("codigo_comercial")).toString() + QStringLiteral(" guardada y enviada"),
+                         OrvaneToast::Variante::success));
+        QVERIFY(e.p->carrito().isEmpty());
+        QVERIFY(!e.p->sucio());
+        QCOMPARE(e.p->campoDias()->text(), QStringLiteral("30"));
+    }
+
+    void historialAnulaYEdita()
+    {
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cothist"));
+        const auto registrar = [&](double unidades) {
+            QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
+                          {QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, unidades, 238000 * unidades)}}};
+            return http_->post(QStringLiteral("/api/cotizaciones/registrar"), b, t.n.access, claveNueva()).json.value(QStringLiteral("cotizacion")).toObject();
+        };
+        const QJsonObject a = registrar(1), b = registrar(3);
+        // The history in a window with a navigation stack, as the program shows it.
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t.n);
+        VentanaPrueba v;
+        auto *h = new HistorialCotizacionesScreen(*ambito);
+        QSignalSpy cargas(h, &HistorialCotizacionesScreen::cargado);
+        v.navegador->push(h);
+        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        const auto kpi = [h](const QString &n) { return h->findChild<AppKpiCard *>(n)->value(); };
+        QTRY_COMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
+        QCOMPARE(kpi(QStringLiteral("kpiMes")), QStringLiteral("2"));
+        QCOMPARE(kpi(QStringLiteral("kpiMonto")), QStringLiteral("$ 952.000"));
+        captura(&v.ventana, QStringLiteral("cotizaciones_historial.png"));
+        const QJsonValue idA = a.value(QStringLiteral("id_cotizacion"));
+        const auto filaA = [&]() -> QJsonObject {
+            for (const QJsonObject &f : h->lista().state().filas)
+                if (f.value(QStringLiteral("id_cotizacion")) == idA)
+                    return f;
+            return {};
+        };
+        // Void, confirmed.
+        h->anular(a);
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Anular cotización")));
+        pulsar(hijo<AppButton>(AppModal::superior(&v.ventana), QStringLiteral("aceptarPregunta")));
+        QTRY_VERIFY(hayToast(QStringLiteral("Cotización anulada"), OrvaneToast::Variante::success));
+        QTRY_COMPARE(filaA().value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+        // A voided quotation offers only its paper.
+        h->verDetalle(filaA());
+        QTRY_VERIFY(modalAbierto(&v.ventana, a.value(QStringLiteral("codigo_comercial")).toString()));
+        AppModal *m = AppModal::superior(&v.ventana);
+        QVERIFY(qobject_cast<CotizacionDetalleView *>(m->cuerpo()));
+        QVERIFY(hijo<AppButton>(m, QStringLiteral("accionPdf")));
+        QVERIFY(!hijo<AppButton>(m, QStringLiteral("accionEditar")));
+        QVERIFY(!hijo<AppButton>(m, QStringLiteral("accionConvertir")));
+        captura(&v.ventana, QStringLiteral("cotizacion_detalle_anulada.png"));
+        m->cerrarCon({});
+        // Editing pushes the editor with the lines rebuilt; a save closes it and the list reloads.
+        h->editar(b);
+        QTRY_VERIFY(h->editor() && !h->editor()->cargando());
+        CotizacionesScreen *ed = h->editor();
+        QCOMPARE(v.navegador->actual(), ed);
+        QCOMPARE(ed->carrito().size(), 1);
+        QCOMPARE(ed->carrito().first().cantidad(), 3.0);
+        QCOMPARE(ed->carrito().first().nombre(), QStringLiteral("Taladro percutor"));
+        QVERIFY(!ed->sucio());
+        QVERIFY(ed->botonBorrador()->isEnabled());
+        ed->guardar(false, false, false, false);
+        QTRY_VERIFY(!h->editor());
+        QCOMPARE(v.navegador->actual(), h);
+        QVERIFY(hayToast(QStringLiteral("Cotización ") + b.value(QStringLiteral("codigo_comercial")).toString() + QStringLiteral(" guardada"),
+                         OrvaneToast::Variante::success));
+        while (AppModal *abierto = AppModal::superior(&v.ventana))
+            abierto->cerrarCon({});
+    }
+};
+
+QTEST_MAIN(TstCotizaciones)
+#include "tst_cotizaciones.moc"
