@@ -26,3 +26,6 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarReportes(Enrutador &r);
+void registrarPanel(Enrutador &r);
+void registrarAuditoria(Enrutador &r);

@@ -291,7 +291,7 @@ private slots:
         QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
-        QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
+        QTest::newRow("reportes") << 4 << QStringList{"AUDITORIA", "REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
     }
     void registroDeSecciones()
@@ -310,7 +310,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 15);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 16);
     }
 
     void cambiarDeSeccion()
@@ -334,8 +334,11 @@ private slots:
         // A shortcut of the home panel selects through the host.
         pulsar(hijo<QWidget>(d, QStringLiteral("nav_INICIO")));
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
-        pulsar(hijo<QWidget>(d->pantallaActual(), QStringLiteral("atajo_CLIENTES")));
-        QCOMPARE(d->seccionActual(), QStringLiteral("CLIENTES"));
+        auto *panel = qobject_cast<HomePanelScreen *>(d->pantallaActual());
+        QVERIFY(panel);
+        panel->mostrarDatos({});
+        pulsar(hijo<QWidget>(panel, QStringLiteral("atajo_VENTAS")));
+        QCOMPARE(d->seccionActual(), QStringLiteral("VENTAS"));
     }
 
     void gruposAbrenYCierran()
