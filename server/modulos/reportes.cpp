@@ -6,6 +6,7 @@
 #include "core/http.h"
 #include "core/listas.h"
 #include "core/modulos.h"
+#include "modulos/contabilidad.h"
 #include "modulos/productos.h"
 
 #include <QSet>
@@ -716,6 +717,161 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
 }
 }
 
+namespace {
+// ---------------------------------------------------------------------------------------------
+// Accounting: the period's sales and instalments as double entries on the business's accounts.
+
+struct Asiento {
+    QString fecha;       // local ISO date-time
+    QString comprobante;
+    QString tercero;
+    QString concepto;    // accounting concept (contabilidad::cuentasEstandar)
+    QString detalle;
+    Dinero debito, credito;
+};
+
+QString conceptoDePago(const QString &metodo)
+{
+    if (metodo == QStringLiteral("Efectivo"))
+        return QStringLiteral("CAJA");
+    if (metodo == QStringLiteral("Crédito"))
+        return QStringLiteral("CXC_CLIENTES");
+    return QStringLiteral("BANCOS");
+}
+
+// Each sale debits what came in (by payment part; the unpaid rest of a credit sale to
+// receivables) and the withholdings made to it, and credits the income, the taxes and the tip;
+// each instalment debits cash or bank and credits receivables. Debits and credits match.
+QList<Asiento> asientos(Contexto &c, const Periodo &per)
+{
+    QList<Asiento> r;
+    FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    const QJsonArray ventas = c.db.filas(
+        QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
+                       "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
+                       "v.valor_retencion + v.valor_reteiva + v.valor_reteica AS retenido FROM ventas v WHERE %1 ORDER BY v.fecha, v.id_venta")
+            .arg(f.where()),
+        f.p);
+    for (const QJsonValue &x : ventas) {
+        const QJsonObject v = x.toObject();
+        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
+            if (debito != Dinero() || credito != Dinero())
+                r << Asiento{v.value(QStringLiteral("fecha")).toString(), v.value(QStringLiteral("codigo_comercial")).toString(),
+                             v.value(QStringLiteral("cliente")).toString(), concepto, detalle, debito, credito};
+        };
+        const Dinero total = dinero(j(v, "total"));
+        Dinero pagado;
+        for (const QJsonValue &pv : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
+                                               {{":v", j(v, "id_venta").toVariant()}})) {
+            const Dinero m = dinero(pv.toObject().value(QStringLiteral("monto")));
+            pagado += m;
+            asiento(conceptoDePago(pv.toObject().value(QStringLiteral("metodo")).toString()), m, {}, QStringLiteral("Pago de la venta"));
+        }
+        const bool credito = v.value(QStringLiteral("tipo_venta")).toString() == QStringLiteral("Crédito");
+        asiento(credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(v.value(QStringLiteral("metodo_pago")).toString()), total - pagado, {},
+                credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
+        asiento(QStringLiteral("RETENCION_CXC"), dinero(j(v, "retenido")), {}, QStringLiteral("Retenciones que nos practicaron"));
+        asiento(QStringLiteral("INGRESO_VENTA"), {}, dinero(j(v, "subtotal")), QStringLiteral("Ingreso de la venta"));
+        asiento(QStringLiteral("IVA"), {}, dinero(j(v, "iva")) + dinero(j(v, "inc")), QStringLiteral("Impuesto de la venta"));
+        asiento(QStringLiteral("OTRO_INGRESO"), {}, dinero(j(v, "propina")), QStringLiteral("Propina"));
+    }
+    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("a.origen = 'abono'")};
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+    per.condiciones(QStringLiteral("a.fecha"), cond, p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, v.codigo_comercial, cl.nombre AS cliente FROM abonos_cxc a "
+                                                         "JOIN cuentas_por_cobrar x ON x.id_cxc = a.id_cxc JOIN ventas v ON v.id_venta = x.id_venta "
+                                                         "JOIN clientes cl ON cl.id_cliente = x.id_cliente WHERE %1 ORDER BY a.fecha, a.id_abono")
+                                              .arg(cond.join(QStringLiteral(" AND "))),
+                                          p)) {
+        const QJsonObject a = x.toObject();
+        const Dinero m = dinero(j(a, "monto"));
+        const QString fecha = v(a, "fecha"), comp = v(a, "codigo_comercial"), tercero = v(a, "cliente");
+        r << Asiento{fecha, comp, tercero, conceptoDePago(v(a, "metodo_pago")), QStringLiteral("Abono a cartera"), m, {}};
+        r << Asiento{fecha, comp, tercero, QStringLiteral("CXC_CLIENTES"), QStringLiteral("Abono a cartera"), {}, m};
+    }
+    return r;
+}
+
+QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
+{
+    return {{QStringLiteral("debito"), debito.aJson()}, {QStringLiteral("credito"), credito.aJson()}};
+}
+
+Respuesta libroAuxiliar(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    QList<Asiento> lista = asientos(c, per);
+    QHash<QString, contabilidad::Cuenta> cuentas;
+    for (const Asiento &a : lista)
+        if (!cuentas.contains(a.concepto))
+            cuentas.insert(a.concepto, contabilidad::cuentaDe(c.db, c.negocio(), a.concepto));
+    std::stable_sort(lista.begin(), lista.end(), [&](const Asiento &x, const Asiento &y) {
+        return std::tie(cuentas[x.concepto].codigo, x.fecha) < std::tie(cuentas[y.concepto].codigo, y.fecha);
+    });
+    QJsonArray filas;
+    Dinero debito, credito;
+    for (const Asiento &a : lista) {
+        const contabilidad::Cuenta &cta = cuentas[a.concepto];
+        filas.append(QJsonObject{{QStringLiteral("fecha"), a.fecha},       {QStringLiteral("comprobante"), a.comprobante},
+                                 {QStringLiteral("cuenta"), cta.codigo},   {QStringLiteral("nombre_cuenta"), cta.nombre},
+                                 {QStringLiteral("tercero"), a.tercero},   {QStringLiteral("detalle"), a.detalle},
+                                 {QStringLiteral("debito"), a.debito.aJson()}, {QStringLiteral("credito"), a.credito.aJson()}});
+        debito += a.debito;
+        credito += a.credito;
+    }
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("comprobante"), QStringLiteral("Comprobante")),
+                          columna(QStringLiteral("cuenta"), QStringLiteral("Cuenta")),
+                          columna(QStringLiteral("nombre_cuenta"), QStringLiteral("Nombre de la cuenta")),
+                          columna(QStringLiteral("tercero"), QStringLiteral("Tercero")),
+                          columna(QStringLiteral("detalle"), QStringLiteral("Detalle")),
+                          columna(QStringLiteral("debito"), QStringLiteral("Débito"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("credito"), QStringLiteral("Crédito"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    return Respuesta::ok(documento(QStringLiteral("Libro auxiliar"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totalesDebitoCredito(debito, credito)));
+}
+
+Respuesta comprobanteDiario(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    struct Suma {
+        Dinero debito, credito;
+    };
+    QMap<std::pair<QString, QString>, Suma> porDiaYCuenta;   // (day, concept)
+    for (const Asiento &a : asientos(c, per)) {
+        Suma &s = porDiaYCuenta[{a.fecha.left(10), a.concepto}];
+        s.debito += a.debito;
+        s.credito += a.credito;
+    }
+    QJsonArray filas;
+    Dinero debito, credito;
+    QHash<QString, contabilidad::Cuenta> cuentas;
+    QList<QJsonObject> ordenadas;
+    for (auto it = porDiaYCuenta.cbegin(); it != porDiaYCuenta.cend(); ++it) {
+        if (!cuentas.contains(it.key().second))
+            cuentas.insert(it.key().second, contabilidad::cuentaDe(c.db, c.negocio(), it.key().second));
+        const contabilidad::Cuenta &cta = cuentas[it.key().second];
+        ordenadas << QJsonObject{{QStringLiteral("fecha"), it.key().first},   {QStringLiteral("cuenta"), cta.codigo},
+                                 {QStringLiteral("nombre_cuenta"), cta.nombre}, {QStringLiteral("debito"), it->debito.aJson()},
+                                 {QStringLiteral("credito"), it->credito.aJson()}};
+        debito += it->debito;
+        credito += it->credito;
+    }
+    std::stable_sort(ordenadas.begin(), ordenadas.end(), [](const QJsonObject &x, const QJsonObject &y) {
+        return std::pair(v(x, "fecha"), v(x, "cuenta")) < std::pair(v(y, "fecha"), v(y, "cuenta"));
+    });
+    for (const QJsonObject &o : ordenadas)
+        filas.append(o);
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("cuenta"), QStringLiteral("Cuenta")),
+                          columna(QStringLiteral("nombre_cuenta"), QStringLiteral("Nombre de la cuenta")),
+                          columna(QStringLiteral("debito"), QStringLiteral("Débito"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("credito"), QStringLiteral("Crédito"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    return Respuesta::ok(documento(QStringLiteral("Comprobante de diario"), per, cols, filas,
+                                  filas.isEmpty() ? QJsonObject() : totalesDebitoCredito(debito, credito)));
+}
+}
+
 void registrarReportes(Enrutador &r)
 {
     const Acceso ver = Acceso::permiso(kSeccion, QStringLiteral("ver"));
@@ -728,4 +884,6 @@ void registrarReportes(Enrutador &r)
     r.get(QStringLiteral("/api/reportes/retenciones"), ver, [](Contexto &c) { return retencionesDe(c, QStringLiteral("cliente")); });
     r.get(QStringLiteral("/api/reportes/retenciones-practicadas"), ver,
           [](Contexto &c) { return retencionesDe(c, QStringLiteral("proveedor")); });
+    r.get(QStringLiteral("/api/contabilidad/<id_negocio>/libro-auxiliar"), ver, libroAuxiliar);
+    r.get(QStringLiteral("/api/contabilidad/<id_negocio>/comprobante-diario"), ver, comprobanteDiario);
 }

@@ -172,6 +172,21 @@ private slots:
         QCOMPARE(cxc.first().toObject().value(QStringLiteral("fecha_vencimiento")).toString(), srv_->hoyNegocio().addDays(10).toString(Qt::ISODate));
     }
 
+    // The accounting reports post every sale and instalment twice: debits and credits match, and
+    // the day's consolidation keeps the same totals.
+    void contabilidadCuadra()
+    {
+        const QJsonObject libro = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/libro-auxiliar?x=1").arg(a_.idNegocio)), a_);
+        const double vendido = 23800.0 + 5950 + 11900 + 119000 + 100000;
+        QCOMPARE(total(libro, QStringLiteral("debito")), vendido);
+        QCOMPARE(total(libro, QStringLiteral("credito")), vendido);
+        QVERIFY(!filaDonde(libro, QStringLiteral("cuenta"), QStringLiteral("130505")).isEmpty());   // the credit sale's receivable
+        const QJsonObject diario = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/comprobante-diario?x=1").arg(a_.idNegocio)), a_);
+        QCOMPARE(total(diario, QStringLiteral("debito")), vendido);
+        QCOMPARE(total(diario, QStringLiteral("credito")), vendido);
+        QVERIFY(diario.value(QStringLiteral("filas")).toArray().size() < libro.value(QStringLiteral("filas")).toArray().size());
+    }
+
     // Taxes by rate: base plus tax is what was sold (the credit sale included).
     void impuestos()
     {
