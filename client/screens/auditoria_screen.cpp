@@ -176,9 +176,11 @@ AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     filtroAccion_ = new AppFilterDropdown(s("Acción"), opAcciones, barra);
     filtroAccion_->setObjectName(QStringLiteral("filtroAccion"));
     filtroAccion_->setToolTip(s("Filtrar por Acción"));
+    filtroAccion_->setAllLabel(s("Todos"));
     filtroEntidad_ = new AppFilterDropdown(s("Entidad"), OpcionesFiltro(), barra);
     filtroEntidad_->setObjectName(QStringLiteral("filtroEntidad"));
     filtroEntidad_->setToolTip(s("Filtrar por Entidad"));
+    filtroEntidad_->setAllLabel(s("Todos"));
     auto *hueco = new QWidget(barra);
     hueco->setFixedWidth(2);
     busqueda_->addTrailing(filtroAccion_);

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/seccion_provider.h"
+#include "screens/tarjeta_tocable.h"
 #include "services/dashboard_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_loader.h"
@@ -36,34 +37,26 @@
 
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
+
+// The chart's texts keep their size whatever the user's text scale.
+QFont fuenteFija(const QString &familia, int px, int peso = 400)
+{
+    QFont f(familia);
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(peso));
+    return f;
+}
 double numero(const QJsonValue &v) { return v.toDouble(); }
 QString pesos(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
 
-// The card frame: surface, 1 px border, radius 14; its content is a column.
-class Tile : public QWidget {
-public:
-    explicit Tile(QWidget *padre) : QWidget(padre)
-    {
-        col_ = new QVBoxLayout(this);
-        col_->setContentsMargins(16, 14, 16, 14);
-        col_->setSpacing(10);
-        alCambiarTema(this, [this] { update(); });
-    }
-    QVBoxLayout *col() const { return col_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(OrvaneColors::c().border, 1));
-        p.setBrush(OrvaneColors::c().surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-
-private:
-    QVBoxLayout *col_;
-};
+// The card frame: the kit's card, its content a column 10 px apart.
+AppCard *tile(QWidget *padre, const QString &nombre)
+{
+    auto *t = new AppCard(QMargins(15, 13, 15, 11), padre);
+    t->setObjectName(nombre);
+    t->contenido()->setSpacing(10);
+    return t;
+}
 
 // The head row of a card: a 3 × 13 bar in the card's colour, the label, an optional view at the
 // right, and a divider under it.
@@ -190,7 +183,7 @@ protected:
                 break;
             }
         // Grid and value labels.
-        QFont fy = AppType::fuente(QStringLiteral("JetBrains Mono"), 12);
+        QFont fy = fuenteFija(QStringLiteral("JetBrains Mono"), 12);
         p.setFont(fy);
         for (int j = 0; j <= 3; ++j) {
             const double y = (1 - j / 3.0) * alto + 20;
@@ -252,7 +245,7 @@ protected:
             const bool marcado = i == indiceHoy || hover_ == i;
             if (!(d.day() == 1 || d.day() % 7 == 0 || marcado))
                 continue;
-            QFont f = AppType::fuente(QStringLiteral("Inter"), 12, marcado ? 700 : 400);
+            QFont f = fuenteFija(QStringLiteral("Inter"), 12, marcado ? 700 : 400);
             p.setFont(f);
             QColor col = marcado ? c.accent : c.text3;
             if (i > indiceHoy)
@@ -287,15 +280,15 @@ private:
         QColor t = c.bg;
         t.setAlphaF(0.6);
         p.setPen(t);
-        p.setFont(AppType::fuente(QStringLiteral("Inter"), 13, 600));
+        p.setFont(fuenteFija(QStringLiteral("Inter"), 13, 600));
         p.drawText(caja.adjusted(10, 8, -10, 0), Qt::AlignLeft | Qt::AlignTop, d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : s("?"));
         p.setPen(c.bg);
-        p.setFont(AppType::fuente(QStringLiteral("Inter"), 17, 700));
+        p.setFont(fuenteFija(QStringLiteral("Inter"), 17, 700));
         p.drawText(caja.adjusted(10, 24, -10, 0), Qt::AlignLeft | Qt::AlignTop, pesos(punto.value(QStringLiteral("total"))));
         if (cuenta > 0) {
             t.setAlphaF(0.45);
             p.setPen(t);
-            p.setFont(AppType::fuente(QStringLiteral("Inter"), 12));
+            p.setFont(fuenteFija(QStringLiteral("Inter"), 12));
             p.drawText(caja.adjusted(10, 44, -10, 0), Qt::AlignLeft | Qt::AlignTop,
                        QString::number(cuenta) + (cuenta == 1 ? s(" venta") : s(" ventas")));
         }
@@ -309,8 +302,7 @@ private:
 
 QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
 {
-    auto *t = new Tile(padre);
-    t->setObjectName(QStringLiteral("tarjetaGrafico"));
+    auto *t = tile(padre, QStringLiteral("tarjetaGrafico"));
     double total = 0;
     qint64 ventas = 0;
     for (const QJsonValue &v : serie) {
@@ -319,8 +311,8 @@ QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
     }
     auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + QString::number(ventas) + s(" ventas"), AppTextStyle::caption,
                           &OrvaneColors::text3, nullptr, QStringLiteral("resumenGrafico"));
-    t->col()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
-    t->col()->addWidget(new GraficoIngresos(serie, t));
+    t->contenido()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
+    t->contenido()->addWidget(new GraficoIngresos(serie, t));
     return t;
 }
 
@@ -343,9 +335,8 @@ QWidget *cifra(const QString &label, const QString &valor, RolColor tono, QWidge
 
 QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
 {
-    auto *t = new Tile(padre);
-    t->setObjectName(QStringLiteral("tarjetaRama"));
-    t->col()->addWidget(sectionLabel(s("INGRESO DEL MES POR RAMA"), &OrvaneColors::accent, nullptr, t));
+    auto *t = tile(padre, QStringLiteral("tarjetaRama"));
+    t->contenido()->addWidget(sectionLabel(s("INGRESO DEL MES POR RAMA"), &OrvaneColors::accent, nullptr, t));
     const double producto = numero(rama.value(QStringLiteral("producto"))), servicio = numero(rama.value(QStringLiteral("servicio")));
     const double suma = producto + servicio;
     const auto parte = [suma](double v) { return QString::number(std::lround(suma > 0 ? v / suma * 100 : 0)) + s("% del mes"); };
@@ -379,25 +370,24 @@ QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
         figura(s("CARTA"), s("fork-knife"), &OrvaneColors::info, servicio, s("ramaServicios"));
     else
         figura(s("SERVICIOS"), s("sparkle"), &OrvaneColors::info, servicio, s("ramaServicios"));
-    t->col()->addLayout(fila);
+    t->contenido()->addLayout(fila);
     return t;
 }
 
 QWidget *tarjetaUltimasVentas(const QJsonArray &ventas, QWidget *padre)
 {
-    auto *t = new Tile(padre);
-    t->setObjectName(QStringLiteral("tarjetaUltimasVentas"));
-    t->col()->addWidget(sectionLabel(s("ÚLTIMAS 5 VENTAS"), &OrvaneColors::info, nullptr, t));
+    auto *t = tile(padre, QStringLiteral("tarjetaUltimasVentas"));
+    t->contenido()->addWidget(sectionLabel(s("ÚLTIMAS 5 VENTAS"), &OrvaneColors::info, nullptr, t));
     if (ventas.isEmpty()) {
         auto *v = texto(s("Sin ventas registradas"), AppTextStyle::body, &OrvaneColors::text2, t);
         v->setAlignment(Qt::AlignCenter);
-        t->col()->addWidget(v);
+        t->contenido()->addWidget(v);
         return t;
     }
     for (int i = 0; i < ventas.size(); ++i) {
         const QJsonObject v = ventas.at(i).toObject();
         if (i > 0)
-            t->col()->addWidget(divisor(t));
+            t->contenido()->addWidget(divisor(t));
         auto *fila = new QHBoxLayout;
         fila->setSpacing(10);
         const QString codigo = v.value(QStringLiteral("codigo_comercial")).toString();
@@ -419,16 +409,15 @@ QWidget *tarjetaUltimasVentas(const QJsonArray &ventas, QWidget *padre)
         mp->setObjectName(QStringLiteral("metodoVenta"));
         der->addWidget(mp, 0, Qt::AlignRight);
         fila->addLayout(der);
-        t->col()->addLayout(fila);
+        t->contenido()->addLayout(fila);
     }
     return t;
 }
 
 QWidget *tarjetaInventario(const QJsonObject &inv, QWidget *padre)
 {
-    auto *t = new Tile(padre);
-    t->setObjectName(QStringLiteral("tarjetaInventario"));
-    t->col()->addWidget(sectionLabel(s("RESUMEN DE INVENTARIO"), &OrvaneColors::accent,
+    auto *t = tile(padre, QStringLiteral("tarjetaInventario"));
+    t->contenido()->addWidget(sectionLabel(s("RESUMEN DE INVENTARIO"), &OrvaneColors::accent,
                                      texto(s("AL COSTO"), AppTextStyle::labelMuted, &OrvaneColors::text3, nullptr), t));
     auto *rejilla = new QGridLayout;
     rejilla->setHorizontalSpacing(14);
@@ -446,16 +435,15 @@ QWidget *tarjetaInventario(const QJsonObject &inv, QWidget *padre)
         rejilla->addWidget(cifra(s("AGOTADOS"), QString::number(agotados), agotados >= 1 ? &OrvaneColors::warning : nullptr, t, s("cifraCuarta")), 1, 1);
     rejilla->setColumnStretch(0, 1);
     rejilla->setColumnStretch(1, 1);
-    t->col()->addLayout(rejilla);
+    t->contenido()->addLayout(rejilla);
     return t;
 }
 
 // Payables or receivables falling due: the first five, with how soon each is due.
 QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padre)
 {
-    auto *t = new Tile(padre);
-    t->setObjectName(cobrar ? QStringLiteral("tarjetaCxc") : QStringLiteral("tarjetaCxp"));
-    t->col()->addWidget(sectionLabel(cobrar ? s("CXC PRÓXIMAS A VENCER") : s("CXP PRÓXIMAS A VENCER"),
+    auto *t = tile(padre, cobrar ? QStringLiteral("tarjetaCxc") : QStringLiteral("tarjetaCxp"));
+    t->contenido()->addWidget(sectionLabel(cobrar ? s("CXC PRÓXIMAS A VENCER") : s("CXP PRÓXIMAS A VENCER"),
                                      cobrar ? &OrvaneColors::success : &OrvaneColors::danger,
                                      texto(s("30 DÍAS"), AppTextStyle::labelMuted, &OrvaneColors::text3, nullptr), t));
     if (lista.isEmpty()) {
@@ -466,7 +454,7 @@ QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padr
         fila->addWidget(texto(cobrar ? s("Sin cobros próximos a vencer") : s("Sin vencimientos próximos"), AppTextStyle::body,
                               &OrvaneColors::success, t, QStringLiteral("sinVencimientos")));
         fila->addStretch(1);
-        t->col()->addLayout(fila);
+        t->contenido()->addLayout(fila);
         return t;
     }
     const QDate hoy = QDate::currentDate();
@@ -474,7 +462,7 @@ QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padr
     for (int i = 0; i < n; ++i) {
         const QJsonObject e = lista.at(i).toObject();
         if (i > 0)
-            t->col()->addWidget(divisor(t));
+            t->contenido()->addWidget(divisor(t));
         auto *fila = new QHBoxLayout;
         fila->setSpacing(8);
         auto *col = new QVBoxLayout;
@@ -495,21 +483,20 @@ QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padr
         urg->setObjectName(QStringLiteral("urgencia"));
         der->addWidget(urg, 0, Qt::AlignRight);
         fila->addLayout(der);
-        t->col()->addLayout(fila);
+        t->contenido()->addLayout(fila);
     }
-    t->col()->addSpacing(4);
+    t->contenido()->addSpacing(4);
     return t;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shortcut tiles
 
-class TileAtajo : public QWidget {
+class TileAtajo : public TarjetaTocable {
 public:
     TileAtajo(const QString &label, const QString &icono, RolColor tono, QColor fijo, std::function<void()> accion, QWidget *padre)
-        : QWidget(padre), label_(label), icono_(icono), tono_(tono), fijo_(fijo), accion_(std::move(accion))
+        : TarjetaTocable(std::move(accion), padre), label_(label), icono_(icono), tono_(tono), fijo_(fijo)
     {
-        setCursor(Qt::PointingHandCursor);
         setAccessibleName(label);
         setFixedHeight(64);
         setMinimumWidth(80);
@@ -532,14 +519,15 @@ protected:
         const QColor tono = fijo_.isValid() ? fijo_ : c.*tono_;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const bool hover = encima();
         QRectF caja = QRectF(rect()).adjusted(1, 2, -1, -2);
-        if (hover_) {
+        if (hover) {
             caja.translate(0, -1);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, c.oscuro ? 70 : 22));
             p.drawRoundedRect(caja.translated(0, 2), 14, 14);
         }
-        p.setPen(QPen(hover_ ? tono : c.borderStrong, 1));
+        p.setPen(QPen(hover ? tono : c.borderStrong, 1));
         p.setBrush(c.surface);
         p.drawRoundedRect(caja, 14, 14);
         const QPixmap ic = pixmapIcono(icono_, EstiloIcono::regular, 15, tono);
@@ -549,32 +537,15 @@ protected:
         QFont f = AppType::fuente(AppTextStyle::caption);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
-        p.setPen(hover_ ? tono : c.text2);
+        p.setPen(hover ? tono : c.text2);
         const QRectF zona(caja.left() + 6, caja.top() + 34, caja.width() - 12, 18);
         p.drawText(zona, Qt::AlignHCenter | Qt::AlignVCenter, QFontMetrics(f).elidedText(label_, Qt::ElideRight, int(zona.width())));
-    }
-    void enterEvent(QEnterEvent *) override
-    {
-        hover_ = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        hover_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && accion_)
-            accion_();
     }
 
 private:
     QString label_, icono_;
     RolColor tono_;
     QColor fijo_;
-    std::function<void()> accion_;
-    bool hover_ = false;
 };
 
 // Cells in rows of at most five, equal widths, empty cells in a short last row.
@@ -585,14 +556,13 @@ QWidget *rejillaDe(const QList<QWidget *> &celdas, int espacio, QWidget *padre)
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(espacio);
     g->setVerticalSpacing(espacio);
-    const auto [filas, porFila] = HomePanelScreen::arreglo(int(celdas.size()));
+    const int porFila = HomePanelScreen::arreglo(int(celdas.size())).second;
     for (int i = 0; i < celdas.size(); ++i) {
         celdas.at(i)->setParent(w);
         g->addWidget(celdas.at(i), i / porFila, i % porFila);
     }
     for (int c = 0; c < porFila; ++c)
         g->setColumnStretch(c, 1);
-    Q_UNUSED(filas);
     return w;
 }
 }

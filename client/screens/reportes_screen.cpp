@@ -7,6 +7,7 @@
 #include "providers/logo_negocio_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/reporte_viewer_screen.h"
+#include "screens/tarjeta_tocable.h"
 #include "services/caja_service.h"
 #include "services/negocio_service.h"
 #include "services/reporte_service.h"
@@ -47,15 +48,13 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 
 // One card of the catalogue: icon tile, title and description; the border takes the accent while
 // the pointer is over it.
-class TarjetaReporte : public QWidget {
+class TarjetaReporte : public TarjetaTocable {
 public:
-    TarjetaReporte(const ReporteDef &def, std::function<void()> alTocar, QWidget *padre) : QWidget(padre), alTocar_(std::move(alTocar))
+    TarjetaReporte(const ReporteDef &def, std::function<void()> alTocar, QWidget *padre) : TarjetaTocable(std::move(alTocar), padre)
     {
         setObjectName(QStringLiteral("tarjetaReporte"));
         setAccessibleName(def.titulo);
         setFixedWidth(280);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(14, 14, 14, 14);
         fila->setSpacing(12);
@@ -81,11 +80,6 @@ public:
             update();
         });
     }
-    void tocar()
-    {
-        if (alTocar_)
-            alTocar_();
-    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -94,37 +88,20 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF caja = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        if (hover_) {
+        if (encima()) {
             QColor sombra = c.accent;
             sombra.setAlpha(28);
             p.setPen(Qt::NoPen);
             p.setBrush(sombra);
             p.drawRoundedRect(caja.adjusted(-1, 0, 1, 2), 14, 14);
         }
-        p.setPen(QPen(hover_ ? c.accent : c.border, 1));
+        p.setPen(QPen(encima() ? c.accent : c.border, 1));
         p.setBrush(c.surface);
         p.drawRoundedRect(caja, 14, 14);
     }
-    void enterEvent(QEnterEvent *) override
-    {
-        hover_ = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        hover_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            tocar();
-    }
 
 private:
-    std::function<void()> alTocar_;
     QLabel *icono_;
-    bool hover_ = false;
 };
 
 // The loading veil: 15 % black over the whole screen with a centred loader; it takes the clicks.
@@ -644,7 +621,7 @@ QString FiltrosReporteBody::errorDe(bool usaPeriodo, const std::optional<QDateTi
 
 QString FiltrosReporteBody::error() const
 {
-    return error_->isVisible() || !error_->isHidden() ? error_->text() : QString();
+    return error_->isHidden() ? QString() : error_->text();
 }
 
 void FiltrosReporteBody::setError(const QString &texto)

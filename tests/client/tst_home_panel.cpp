@@ -10,6 +10,7 @@
 #include "providers/caja_provider.h"
 #include "screens/home_panel_screen.h"
 #include "services/dashboard_service.h"
+#include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_modal.h"
@@ -294,6 +295,16 @@ private slots:
         QCOMPARE(secciones, QStringList{QStringLiteral("CUENTAS_POR_COBRAR")});
         QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("graficoIngresos"))->property("revelado").toBool());
         captura(&v.ventana, QStringLiteral("home_panel_admin.png"));
+        // The same figures in the dark theme, on a large screen, with the largest text.
+        aplicarTema(*qApp, true, false);
+        AppTheme::fijarEscalaTexto(1.3);
+        v.ventana.resize(1920, 1080);
+        panel->mostrarDatos(*panel->datos());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(panel->findChild<QWidget *>(QStringLiteral("graficoIngresos"))->property("revelado").toBool());
+        captura(&v.ventana, QStringLiteral("home_panel_oscuro_grande.png"));
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 
     // A cashier: sales and the register, none of the administrator's cards.
