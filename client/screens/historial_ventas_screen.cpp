@@ -144,7 +144,9 @@ void HistorialVentasScreen::pintarCifras(const EstadoLista<DocumentoVenta> &s)
     const CifrasHoy hoy = cifrasHoy(s.cuerpo, s.filas, reloj::hoy());
     kpiVentas_->setValue(QString::number(hoy.ventas));
     kpiVendido_->setValue(moneda::formatoMoneda(hoy.vendido.pesos()));
-    kpiTotal_->setValue(QString::number(s.total));
+    // A search that matches very many sales is counted only up to a cap (`total_exacto` false).
+    const bool exacto = s.cuerpo.value(QStringLiteral("total_exacto")) != QJsonValue(false);
+    kpiTotal_->setValue((exacto ? QString() : QStringLiteral("Más de ")) + QString::number(s.total));
 }
 
 AppCelda HistorialVentasScreen::celda(const DocumentoVenta &v, int columna) const

@@ -1,5 +1,6 @@
 #include "core/base_datos.h"
 #include "core/errores.h"
+#include "core/json_salida.h"
 #include "common/dinero.h"
 
 #include <QDebug>
@@ -352,6 +353,48 @@ QJsonValue BaseDatos::valorJson(const QVariant &v)
     }
 }
 
+void BaseDatos::escribirSalida(QByteArray &out, const QVariant &v, Salida s)
+{
+    if (v.isNull()) {
+        out.append("null", 4);
+        return;
+    }
+    switch (s) {
+    case Salida::dinero:
+        json_salida::real(out, Dinero::centavos(v.toLongLong()).pesos());
+        return;
+    case Salida::booleano: {
+        const bool b = v.typeId() == QMetaType::Bool ? v.toBool() : (v.toLongLong() != 0 || v.toString() == QStringLiteral("true"));
+        b ? out.append("true", 4) : out.append("false", 5);
+        return;
+    }
+    case Salida::json:
+        json_salida::valor(out, aSalida(valorJson(v), s));
+        return;
+    case Salida::igual:
+        break;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        json_salida::entero(out, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        json_salida::real(out, v.toDouble());
+        return;
+    case QMetaType::Bool:
+        v.toBool() ? out.append("true", 4) : out.append("false", 5);
+        return;
+    case QMetaType::QString:
+        json_salida::texto(out, *static_cast<const QString *>(v.constData()));
+        return;
+    default:
+        json_salida::texto(out, v.toString());
+    }
+}
+
 // The rows of one result as JSON objects. What each column becomes is decided once, from the
 // result's columns: every row starts as a copy of an object with all the keys (kept in order) and
 // only its values are set, instead of inserting each key of each row.
@@ -473,6 +516,25 @@ QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const 
         a.append(fila(q));
     guardarSentencia(texto, std::move(q));
     return a;
+}
+
+QByteArray BaseDatos::filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const QSqlQuery &)> &fila)
+{
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    QByteArray out;
+    out.reserve(4096);
+    out.append('[');
+    bool primera = true;
+    while (q.next()) {
+        if (!primera)
+            out.append(',');
+        primera = false;
+        fila(out, q);
+    }
+    out.append(']');
+    guardarSentencia(texto, std::move(q));
+    return out;
 }
 
 QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, aLista(p)); }

@@ -85,6 +85,9 @@ public:
     // Rows built by `fila` straight from the statement's current row (values by column position),
     // for lists that turn every row into a record of their own.
     QJsonArray filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila);
+    // The same rows written straight as a JSON array's text, each by `fila` (see escribirSalida):
+    // for the largest lists, whose rows would otherwise become objects only to be written out.
+    QByteArray filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const QSqlQuery &)> &fila);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
     // INSERT ... RETURNING <id column>: returns the new id.
@@ -116,6 +119,8 @@ public:
     static QJsonValue aSalida(const QJsonValue &crudo, Salida s);
     // A stored value as read (integers, reals, flags and texts as such; NULL as null).
     static QJsonValue valorJson(const QVariant &v);
+    // Writes the JSON text of aSalida(valorJson(v), s) without building the value.
+    static void escribirSalida(QByteArray &out, const QVariant &v, Salida s);
 
     // The names of the money columns ({{DINERO}} in the migrations). The server refuses to start
     // when a name is money in one table and something else in another.

@@ -67,7 +67,7 @@ void escapar(QByteArray &out, QStringView s)
 
 void valor(QByteArray &out, const QCborValue &v);
 
-void mapa(QByteArray &out, const QCborMap &m)
+void mapa(QByteArray &out, const QCborMap &m, QStringView clave = {}, const QByteArray *crudo = nullptr)
 {
     out.append('{');
     bool primero = true;
@@ -75,9 +75,13 @@ void mapa(QByteArray &out, const QCborMap &m)
         if (!primero)
             out.append(',');
         primero = false;
-        escapar(out, it.key().toString());
+        const QString k = it.key().toString();
+        escapar(out, k);
         out.append(':');
-        valor(out, it.value());
+        if (crudo && k == clave)
+            out.append(*crudo);
+        else
+            valor(out, it.value());
     }
     out.append('}');
 }
@@ -105,16 +109,11 @@ void valor(QByteArray &out, const QCborValue &v)
         out.append("false", 5);
         break;
     case QCborValue::Integer:
-        out.append(QByteArray::number(v.toInteger()));
+        json_salida::entero(out, v.toInteger());
         break;
-    case QCborValue::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d))
-            out.append(QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
-        else
-            out.append("null", 4);
+    case QCborValue::Double:
+        json_salida::real(out, v.toDouble());
         break;
-    }
     case QCborValue::String:
         escapar(out, v.toString());
         break;
@@ -136,6 +135,48 @@ QByteArray compacto(const QJsonObject &o)
     out.reserve(64 + o.size() * 32);
     mapa(out, QCborMap::fromJsonObject(o));
     return out;
+}
+
+QByteArray compacto(const QJsonObject &o, QStringView clave, const QByteArray &crudo)
+{
+    QByteArray out;
+    out.reserve(64 + o.size() * 32 + crudo.size());
+    mapa(out, QCborMap::fromJsonObject(o), clave, &crudo);
+    return out;
+}
+
+void texto(QByteArray &out, QStringView s)
+{
+    escapar(out, s);
+}
+
+void entero(QByteArray &out, qint64 n)
+{
+    char buf[24];
+    char *fin = buf + sizeof buf;
+    char *p = fin;
+    // Written from the unsigned magnitude, so the most negative value needs no special case.
+    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        *--p = '-';
+    out.append(p, fin - p);
+}
+
+void real(QByteArray &out, double d)
+{
+    if (std::isfinite(d))
+        out.append(QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
+    else
+        out.append("null", 4);
+}
+
+void valor(QByteArray &out, const QJsonValue &v)
+{
+    valor(out, QCborValue::fromJsonValue(v));
 }
 
 QByteArray compacto(const QJsonArray &a)

@@ -6,7 +6,20 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <QStringView>
+
 namespace json_salida {
 QByteArray compacto(const QJsonObject &o);
 QByteArray compacto(const QJsonArray &a);
+// `o` with the value of its key `clave` replaced by the JSON text `crudo`, written as it is: a list
+// whose rows were written straight from a statement goes out without becoming objects first. `o`
+// holds the key (with any value) so that it keeps its place among the others.
+QByteArray compacto(const QJsonObject &o, QStringView clave, const QByteArray &crudo);
+
+// The pieces, for rows written straight from a statement: each writes exactly what the functions
+// above write for the same value.
+void texto(QByteArray &out, QStringView s);
+void entero(QByteArray &out, qint64 n);
+void real(QByteArray &out, double d);
+void valor(QByteArray &out, const QJsonValue &v);
 }

@@ -4,6 +4,7 @@
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "core/listas.h"
 #include "core/numeracion.h"
 #include "core/modulos.h"
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace productos {
@@ -282,9 +284,10 @@ Respuesta inventario(Contexto &c)
     filtro.soloMenudeo = fr == QStringLiteral("1") || fr == QStringLiteral("true");
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
     const QString texto = c.req.q(QStringLiteral("search"));
+    // The page's rows go out as written from the statement (the largest answer of the program).
     const PaginaProductos r = consultarPagina(c.db, n, texto, filtro, o.sql, kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage,
-                                              pg.desplazamiento());
-    QJsonObject out = listas::pagina(QStringLiteral("items"), r.fichas, r.total, pg);
+                                              pg.desplazamiento(), true);
+    QJsonObject out = listas::pagina(QStringLiteral("items"), {}, r.total, pg);
     out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
@@ -294,7 +297,9 @@ Respuesta inventario(Contexto &c)
     if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
         figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro));
     out.insert(QStringLiteral("resumen"), figuras);
-    return Respuesta::ok(out);
+    Respuesta res;
+    res.json = json_salida::compacto(out, u"items", r.fichasJson.isEmpty() ? QByteArrayLiteral("[]") : r.fichasJson);
+    return res;
 }
 
 Respuesta lista(Contexto &c)
@@ -558,8 +563,8 @@ qint64 totalSinBusqueda(const Figuras &f, const FiltroProductos &filtro)
     return *filtro.activo ? activos : todos - activos;
 }
 
-// The records of the products `ids`, in the order asked.
-QJsonArray fichasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &orden, const QString &dir)
+// The statement that reads the products `ids` in the order asked (empty when there are none).
+std::pair<QString, ParametrosLista> consultaPorIds(const QJsonArray &ids, const QString &orden, const QString &dir)
 {
     if (ids.isEmpty())
         return {};
@@ -569,9 +574,9 @@ QJsonArray fichasPorIds(BaseDatos &db, const QJsonArray &ids, const QString &ord
         marcas << QStringLiteral(":id%1").arg(i);
         pi.append({marcas.last(), ids.at(i).toObject().value(QStringLiteral("id_producto")).toInteger()});
     }
-    return fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
-                          .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
-                  pi);
+    return {QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto IN (%2) ORDER BY %3 %4, p.id_producto %4")
+                .arg(kColumnas, marcas.join(QStringLiteral(", ")), orden, dir),
+            pi};
 }
 }
 
@@ -592,9 +597,22 @@ QJsonObject resumen(BaseDatos &db, qint64 negocio)
 }
 
 PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro,
-                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento)
+                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento, bool comoTexto)
 {
     PaginaProductos r;
+    // The page's rows, as records or as JSON text.
+    const auto leer = [&](const QString &sql, const ParametrosLista &pl) {
+        if (sql.isEmpty())
+            return;
+        if (comoTexto)
+            r.fichasJson = fichasJson(db, sql, pl);
+        else
+            r.fichas = fichas(db, sql, pl);
+    };
+    const auto leerIds = [&](const QJsonArray &ids, const QString &o, const QString &d) {
+        const auto [sql, pl] = consultaPorIds(ids, o, d);
+        leer(sql, pl);
+    };
     const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
     QStringList condiciones{QStringLiteral("p.id_negocio = :n")};
     if (filtro.activo)
@@ -614,16 +632,16 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
             return r;
         if (ordenIndexado) {
             // The index gives the rows in order: the statement stops after the page.
-            r.fichas = fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
-                                      .arg(kColumnas, where, orden, dir),
-                                  conPagina(p));
+            leer(QStringLiteral("SELECT %1 FROM productos p WHERE %2 ORDER BY %3 %4, p.id_producto %4 LIMIT :lim OFFSET :off")
+                     .arg(kColumnas, where, orden, dir),
+                 conPagina(p));
             return r;
         }
         // Any other order sorts every product: only their ids and sort keys, then the page's rows.
-        r.fichas = fichasPorIds(db, db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
-                                                          "p.id_producto %3 LIMIT :lim OFFSET :off").arg(where, orden, dir),
-                                           conPagina(p)),
-                              orden, dir);
+        leerIds(db.filas(QStringLiteral("SELECT p.id_producto FROM productos p WHERE %1 ORDER BY %2 %3, "
+                                        "p.id_producto %3 LIMIT :lim OFFSET :off").arg(where, orden, dir),
+                         conPagina(p)),
+                orden, dir);
         return r;
     }
     // The matching products come from the word index, which keeps each product's state and name
@@ -650,7 +668,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                                   : filas.first().toObject().value(QStringLiteral("total")).toInteger();
         r.totalExacto = r.total <= kTopeConteo;
         r.total = std::min(r.total, kTopeConteo);
-        r.fichas = fichasPorIds(db, filas, orden, dir);
+        leerIds(filas, orden, dir);
         return r;
     }
     r.total = listas::contarHasta(db, enElIndice ? ids : QStringLiteral("SELECT 1 FROM (%1) m WHERE EXISTS (SELECT 1 FROM productos p "
@@ -674,7 +692,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                                                   .arg(orden, where, dir, palabras),
                                               conPagina(pe));
         if (enVentana.size() == limite) {
-            r.fichas = fichasPorIds(db, enVentana, orden, dir);
+            leerIds(enVentana, orden, dir);
             return r;
         }
     }
@@ -692,7 +710,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                      .arg(ids, where)
                  + QStringLiteral(" ORDER BY %1 %2, p.id_producto %2").arg(orden, dir);
     }
-    r.fichas = fichasPorIds(db, db.filas(pagina + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina(pc)), orden, dir);
+    leerIds(db.filas(pagina + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina(pc)), orden, dir);
     return r;
 }
 
@@ -741,7 +759,11 @@ public:
             claves.insert(QStringLiteral("unidad_medida_base"), {De::unidadBase});
         for (auto it = claves.cbegin(); it != claves.cend(); ++it) {
             plantilla_.insert(it.key(), QJsonValue::Null);
-            claves_.append(it.value());
+            Clave k = it.value();
+            json_salida::texto(k.llave, it.key());
+            k.llave.append(':');
+            k.opcional = std::any_of(opcionales_.cbegin(), opcionales_.cend(), [&](const auto &o) { return o.second == it.key(); });
+            claves_.append(k);
         }
         precio_ = int(columnas.indexOf(QStringLiteral("precio_venta")));
         costo_ = int(columnas.indexOf(QStringLiteral("costo_unitario")));
@@ -788,12 +810,54 @@ public:
         return f;
     }
 
+    // The same record written straight as JSON text, byte for byte what writing ficha() gives.
+    void escribir(QByteArray &out, const QSqlQuery &q) const
+    {
+        const auto en = [&](int i) { return i >= 0 ? BaseDatos::valorJson(q.value(i)) : QJsonValue(); };
+        const qint64 costo = en(costo_).toInteger();
+        const double m = margen(double(en(precio_).toInteger()), en(iva_).toDouble(), double(costo));
+        const Dinero total = valorDeStock(en(stock_).toDouble(), costo);
+        out.append('{');
+        bool primera = true;
+        for (const Clave &k : claves_) {
+            QVariant v;
+            if (k.de == De::columna) {
+                v = q.value(k.columna);
+                if (k.opcional && v.isNull())
+                    continue;
+            }
+            if (!primera)
+                out.append(',');
+            primera = false;
+            out.append(k.llave);
+            switch (k.de) {
+            case De::columna:
+                BaseDatos::escribirSalida(out, v, k.salida);
+                break;
+            case De::margen:
+                json_salida::real(out, m);
+                break;
+            case De::valorTotal:
+                json_salida::real(out, total.pesos());
+                break;
+            case De::unidadBase: {
+                const QJsonValue base = en(k.columna);
+                json_salida::valor(out, base.toString().isEmpty() ? en(unidad_) : base);
+                break;
+            }
+            }
+        }
+        out.append('}');
+    }
+
 private:
     enum class De { columna, margen, valorTotal, unidadBase };
     struct Clave {
         De de = De::columna;
         int columna = -1;   // position in the row
         BaseDatos::Salida salida = BaseDatos::Salida::igual;
+        QByteArray llave;      // "key": as written
+        bool opcional = false; // left out when the column holds nothing
     };
     QStringList columnas_;
     QJsonObject plantilla_;
@@ -832,6 +896,12 @@ QJsonArray fichas(BaseDatos &db, const QString &sql, const ParametrosLista &p)
 {
     const PlanFicha &plan = planDeConsulta();
     return db.filas(sql, p, [&](const QSqlQuery &q) { return plan.ficha([&](int i) { return BaseDatos::valorJson(q.value(i)); }); });
+}
+
+QByteArray fichasJson(BaseDatos &db, const QString &sql, const ParametrosLista &p)
+{
+    const PlanFicha &plan = planDeConsulta();
+    return db.filasJson(sql, p, [&](QByteArray &out, const QSqlQuery &q) { plan.escribir(out, q); });
 }
 
 QJsonObject aFicha(QJsonObject fila)

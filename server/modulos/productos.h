@@ -26,6 +26,9 @@ Dinero valorDeStock(double stock, qint64 costoUnitario);
 QJsonObject ficha(BaseDatos &db, qint64 idProducto);
 // The records of the products a SELECT of kColumnas gives, built straight from its rows.
 QJsonArray fichas(BaseDatos &db, const QString &select, const ParametrosLista &p);
+// The same records written straight as the text of a JSON array, byte for byte what writing
+// fichas() out gives, without building them.
+QByteArray fichasJson(BaseDatos &db, const QString &select, const ParametrosLista &p);
 
 // Creates a product of the business from a body of the product editor's shape (plus the optional
 // `codigo_comercial`, `costo_unitario`, `ultimo_costo_neto`, `ultimo_costo_iva`, `stock_inicial`,
@@ -51,12 +54,14 @@ struct PaginaProductos {
     qint64 total = 0;
     bool totalExacto = true;
     QJsonArray fichas;
+    QByteArray fichasJson; // instead of `fichas` when asked as text: the JSON array's text (empty for no rows)
 };
 constexpr qint64 kTopeConteo = 10000;
 // The name order of lists (lower-case, accent-free name).
 extern const QString kOrdenNombre;
 PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
-                                const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento);
+                                const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento,
+                                bool comoTexto = false);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
 // Active products at or under the low-stock line among those a search and a filter select.

@@ -290,13 +290,26 @@ Respuesta historial(Contexto &c)
     static const QRegularExpression codigo(QStringLiteral("^\\s*(?:ven[\\s-]*|#)0*(\\d{1,12})\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString buscar = c.req.q(QStringLiteral("search")).left(200);
+    bool conBusqueda = true;
     if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
         donde += QStringLiteral(" AND v.numero = :num");
         p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
     } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
         donde += QStringLiteral(" AND v.id_venta IN (%1)").arg(sub);
+    } else {
+        conBusqueda = false;
     }
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE ") + donde, p).toLongLong();
+    // The total of a plain list is the kept count (954); a search counts its matches up to a cap.
+    constexpr qint64 kTopeConteo = 10000;
+    qint64 total = 0;
+    bool totalExacto = true;
+    if (!conBusqueda) {
+        total = c.db.valor(QStringLiteral("SELECT cuenta FROM resumen_ventas WHERE id_negocio = :n"), p).toLongLong();
+    } else {
+        total = listas::contarHasta(c.db, QStringLiteral("SELECT 1 FROM ventas v WHERE ") + donde, p, kTopeConteo + 1);
+        totalExacto = total <= kTopeConteo;
+        total = std::min(total, kTopeConteo);
+    }
     QList<qint64> ids;
     if (total > pg.desplazamiento()) {
         ParametrosLista pagina = p;
@@ -316,6 +329,7 @@ Respuesta historial(Contexto &c)
     QJsonObject out = listas::pagina(QStringLiteral("items"), documentos(c.db, ids), total, pg);
     out.insert(QStringLiteral("sort_by"), orden.clave);
     out.insert(QStringLiteral("ascending"), orden.ascendente);
+    out.insert(QStringLiteral("total_exacto"), totalExacto);
     out.insert(QStringLiteral("resumen_hoy"),
                QJsonObject{{QStringLiteral("fecha"), hoy},
                            {QStringLiteral("cantidad"), dia->value(QStringLiteral("cantidad")).toVariant().toLongLong()},

@@ -5,6 +5,7 @@
 #include "core/base_datos.h"
 #include "modulos/productos.h"
 #include "modulos/stock.h"
+#include "core/json_salida.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -424,6 +425,53 @@ private slots:
         comparar();
         QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(api), n.access).status, 200);
         comparar();
+    }
+
+    void paginaEscritaComoLosRegistros()
+    {
+        // The product page writes its rows straight from the statement: the same bytes as writing
+        // out the records, for every kind of value a row holds (costs left empty or set, an empty or
+        // set base unit, texts needing escapes, fractions, large cents, flags either way).
+        Entorno &en = e();
+        const NegocioPrueba n = negocioNuevo(en);
+        QVERIFY(n.idNegocio > 0);
+        BaseDatos &db = en.srv.db();
+        struct Fila {
+            QString nombre, unidadBase;
+            qint64 precio, costo;
+            QVariant ultimoNeto;
+            double iva, stock;
+            int activo, menudeo;
+        };
+        const QList<Fila> filas = {
+            {QStringLiteral("Arroz \"Diana\" 500 g"), QString(), 350000, 280000, QVariant(), 0.19, 12.5, 1, 0},
+            {QStringLiteral("Ñame — café\n\tpingüino \U0001F4B5"), QStringLiteral("Kilogramo"), 1, 0, qint64(123456), 0.0, -3.25, 0, 1},
+            {QStringLiteral("Cemento gris"), QString(), 999999999999LL, 123456789LL, qint64(0), 0.05, 0.000001, 1, 1},
+            {QStringLiteral("x"), QStringLiteral(""), 0, 0, QVariant(), 0.19, 0, 1, 0},
+        };
+        int i = 0;
+        for (const Fila &f : filas) {
+            const qint64 id = db.insertar(QStringLiteral(
+                "INSERT INTO productos (id_negocio, codigo_comercial, nombre, nombre_orden, unidad_medida_base, precio_venta, costo_unitario, "
+                "ultimo_costo_neto, iva_rate, stock_actual, activo, permite_menudeo, creado_en, actualizado_en) VALUES (:n, :c, :nom, "
+                "LOWER(:nom), :umb, :pv, :cu, :ucn, :iva, :s, :a, :m, '2026-01-01T00:00:00', '2026-01-02T10:00:00') RETURNING id_producto"),
+                {{":n", n.idNegocio}, {":c", QStringLiteral("E-%1").arg(++i)}, {":nom", f.nombre}, {":umb", f.unidadBase}, {":pv", f.precio},
+                 {":cu", f.costo}, {":ucn", f.ultimoNeto}, {":iva", f.iva}, {":s", f.stock}, {":a", f.activo}, {":m", f.menudeo}});
+            QVERIFY(id > 0);
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n ORDER BY p.id_producto").arg(productos::kColumnas);
+        const ParametrosLista p{{QStringLiteral(":n"), n.idNegocio}};
+        QCOMPARE(productos::fichasJson(db, sql, p), json_salida::compacto(productos::fichas(db, sql, p)));
+        QCOMPARE(productos::fichasJson(db, sql + QStringLiteral(" LIMIT 0"), p), QByteArray("[]"));
+        // And the answer as a whole, for a page and an empty search.
+        for (const QString &q : {QStringLiteral("page=1&per_page=50&search=&estado=TODOS"), QStringLiteral("page=1&per_page=2&search=zzz")}) {
+            const RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/inventario/%1?%2").arg(n.idNegocio).arg(q), n.access);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.cuerpo, QJsonDocument(QJsonDocument::fromJson(r.cuerpo).object()).toJson(QJsonDocument::Compact));
+        }
+        const QJsonArray items = pagina(en, n, QStringLiteral("page=1&per_page=50&sort_by=id_producto&ascending=true"))
+                                     .value(QStringLiteral("items")).toArray();
+        QCOMPARE(json_salida::compacto(items), json_salida::compacto(productos::fichas(db, sql, p)));
     }
 
     void desactivarConMovimientosYReactivar()

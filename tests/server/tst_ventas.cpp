@@ -661,7 +661,12 @@ private slots:
         };
         QJsonObject h = pagina(QStringLiteral("page=1&per_page=50&search=&sort_by=fecha&ascending=false"));
         QCOMPARE(h.value(QStringLiteral("total")).toInteger(), 5);
+        QCOMPARE(h.value(QStringLiteral("total_exacto")).toBool(), true);
         QCOMPARE(h.value(QStringLiteral("total_pages")).toInteger(), 1);
+        // The plain list's total is a kept count, raised by each sale in its own transaction: it
+        // equals the sales of this business alone.
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT cuenta FROM resumen_ventas WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong(),
+                 srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong());
         QCOMPARE(h.value(QStringLiteral("page")).toInteger(), 1);
         QCOMPARE(h.value(QStringLiteral("per_page")).toInteger(), 50);
         const QJsonObject hoy = h.value(QStringLiteral("resumen_hoy")).toObject();
