@@ -14,7 +14,6 @@
 #include "services/usuario_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_loader.h"
-#include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "widgets/caja/caja_panel.h"
 #include "widgets/dialogos/certificado_retencion_modal.h"

@@ -302,6 +302,46 @@ private slots:
         captura(&v.ventana, QStringLiteral("reportes_detalle_ventas.png"));
     }
 
+    // "Movimientos de caja" for an administrator: the cashier choice, the shift's row on screen
+    // with the counted columns that exports leave out, and the row drilled into the shift.
+    void cajaPorCajeroYDetalle()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, negocio_);
+        auto *screen = new ReportesScreen(ambito);
+        v.navegador->push(screen);
+        QTRY_VERIFY(tarjeta(screen, QStringLiteral("Movimientos de caja")));
+        pulsar(tarjeta(screen, QStringLiteral("Movimientos de caja")));
+        QTRY_VERIFY_WITH_TIMEOUT(modalAbierto(&v.ventana, QStringLiteral("Seleccionar período")), 10000);
+        auto *cuerpo = qobject_cast<FiltrosReporteBody *>(AppModal::superior(&v.ventana)->cuerpo());
+        auto *cajero = cuerpo->findChild<AppDropdownField *>(QStringLiteral("cajero"));
+        QVERIFY(cajero);
+        QCOMPARE(cajero->options().first().second, QStringLiteral("Todos los cajeros"));
+        QVERIFY(cajero->options().size() >= 2);
+        QVERIFY(elegir(cuerpo, QStringLiteral("cajero"), cajero->options().at(1).second));
+        QCOMPARE(cuerpo->filtros().idUsuario, std::optional<qint64>(negocio_.idUsuario));
+        RegistroPeticiones red;
+        pulsar(cuerpo->findChild<QWidget *>(QStringLiteral("aplicarFiltros")));
+        QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>(), 10000);
+        QVERIFY(!red.consultas().filter(QStringLiteral("id_usuario=%1").arg(negocio_.idUsuario)).isEmpty());
+        auto *visor = v.tope<ReporteViewerScreen>();
+        QCOMPARE(visor->data().filas.size(), 1);
+        QStringList enPantalla, exportadas;
+        for (const ReporteColumna &c : visor->data().columnas)
+            enPantalla << c.clave;
+        for (const ReporteColumna &c : visor->_dataExportacion().columnas)
+            exportadas << c.clave;
+        QVERIFY(enPantalla.contains(QStringLiteral("contado")) && enPantalla.contains(QStringLiteral("diferencia")));
+        QVERIFY(!exportadas.contains(QStringLiteral("contado")) && !exportadas.contains(QStringLiteral("diferencia")));
+        QCOMPARE(exportadas.size(), enPantalla.size() - 2);
+        AppTableView *tabla = visible<AppTableView>(visor);
+        QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {}, tabla->visualRect(tabla->model()->index(0, 0)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>() != visor, 10000);
+        QVERIFY(v.tope<ReporteViewerScreen>()->data().titulo.startsWith(QStringLiteral("Caja #")));
+        QVERIFY(v.tope<ReporteViewerScreen>()->_dataExportacion().columnas.size() == v.tope<ReporteViewerScreen>()->data().columnas.size());
+    }
+
     // A report without a period in a single-branch business opens at once; its failure says so.
     void sinFiltrosYFallo()
     {
