@@ -6,6 +6,7 @@
 #include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
+#include "providers/sede_provider.h"
 #include "screens/auditoria_screen.h"
 #include "screens/reporte_viewer_screen.h"
 #include "screens/reportes_screen.h"
@@ -361,6 +362,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("No se pudo generar el reporte"), OrvaneToast::Variante::error), 10000);
         QCOMPARE(v.tope(), screen);
         captura(&v.ventana, QStringLiteral("reportes_catalogo.png"));
+    }
+
+    // A business with two branches: inventory reports ask only for the branch ("Filtros del
+    // reporte"), sales offer "Por sede", and the chosen branch reaches the request.
+    void variasSedes()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("repsedes"));
+        const RespuestaHttp norte = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
+        const qint64 idNorte = norte.json.value(QStringLiteral("id_sede")).toInteger();
+        QVERIFY(idNorte > 0);
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Azúcar"), 4000, {{"stock_inicial", 5}, {"costo_unitario", 2500}}));
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        esperar(ambito.sede().cargar(n.idNegocio));
+        QVERIFY(esMultisede(ambito.sede().state()));
+        auto *screen = new ReportesScreen(ambito);
+        v.navegador->push(screen);
+        QTRY_VERIFY(tarjeta(screen, QStringLiteral("Valorización de inventario")));
+        pulsar(tarjeta(screen, QStringLiteral("Valorización de inventario")));
+        QTRY_VERIFY_WITH_TIMEOUT(modalAbierto(&v.ventana, QStringLiteral("Filtros del reporte")), 10000);
+        auto *cuerpo = qobject_cast<FiltrosReporteBody *>(AppModal::superior(&v.ventana)->cuerpo());
+        QVERIFY(!cuerpo->findChild<AppDateField *>(QStringLiteral("fechaInicio")));
+        QVERIFY(!cuerpo->findChild<AppDropdownField *>(QStringLiteral("agrupar")));
+        QVERIFY(elegir(cuerpo, QStringLiteral("sede"), QStringLiteral("Norte")));
+        RegistroPeticiones red;
+        pulsar(cuerpo->findChild<QWidget *>(QStringLiteral("aplicarFiltros")));
+        QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>(), 10000);
+        QVERIFY(!red.consultas().filter(QStringLiteral("tipo=valorizacion&id_sede=%1").arg(idNorte)).isEmpty());
+        // The opening stock went to the main branch: none of it in the north.
+        QCOMPARE(v.tope<ReporteViewerScreen>()->data().totales.value(QStringLiteral("valor")).toDouble(), 0.0);
+        v.navegador->pop();
+        pulsar(tarjeta(screen, QStringLiteral("Ventas")));
+        QTRY_VERIFY_WITH_TIMEOUT(modalAbierto(&v.ventana, QStringLiteral("Seleccionar período")), 10000);
+        cuerpo = qobject_cast<FiltrosReporteBody *>(AppModal::superior(&v.ventana)->cuerpo());
+        QVERIFY(cuerpo->findChild<AppDropdownField *>(QStringLiteral("sede")));
+        bool porSede = false;
+        for (const auto &o : cuerpo->findChild<AppDropdownField *>(QStringLiteral("agrupar"))->options())
+            porSede = porSede || o.second == QStringLiteral("Por sede");
+        QVERIFY(porSede);
     }
 
     // With its own data on documents, the business's name and NIT label every report.
