@@ -34,6 +34,20 @@ QString base(const QString &recurso, qint64 idNegocio)
 {
     return QStringLiteral("/api/reportes/") + recurso + QStringLiteral("?id_negocio=") + QString::number(idNegocio);
 }
+
+// Sales and purchases: the report by a grouping, and the documents behind one of its rows.
+QString porGrupo(const QString &recurso, qint64 idNegocio, const QString &agrupar, const ReporteService::Fecha &desde,
+                 const ReporteService::Fecha &hasta, const ReporteService::Id &idSede)
+{
+    return base(recurso, idNegocio) + QStringLiteral("&agrupar=") + agrupar + periodo(desde, hasta) + sede(idSede);
+}
+
+QString detalle(const QString &recurso, qint64 idNegocio, const QString &clave, const ReporteService::Fecha &desde,
+                const ReporteService::Fecha &hasta, const ReporteService::Id &idSede, const QString &valor)
+{
+    return base(recurso + QStringLiteral("/detalle"), idNegocio) + periodo(desde, hasta) + QLatin1Char('&') + clave + QLatin1Char('=')
+        + componente(valor) + sede(idSede);
+}
 }
 
 QString ReporteService::Rutas::caja(qint64 idNegocio, const Fecha &desde, const Fecha &hasta, const Id &idSede, const Id &idUsuario)
@@ -44,26 +58,24 @@ QString ReporteService::Rutas::caja(qint64 idNegocio, const Fecha &desde, const 
 
 QString ReporteService::Rutas::ventas(qint64 idNegocio, const QString &agrupar, const Fecha &desde, const Fecha &hasta, const Id &idSede)
 {
-    return base(QStringLiteral("ventas"), idNegocio) + QStringLiteral("&agrupar=") + agrupar + periodo(desde, hasta) + sede(idSede);
+    return porGrupo(QStringLiteral("ventas"), idNegocio, agrupar, desde, hasta, idSede);
 }
 
 QString ReporteService::Rutas::ventasDetalle(qint64 idNegocio, const QString &clave, const Fecha &desde, const Fecha &hasta,
                                              const Id &idSede, const QString &valor)
 {
-    return base(QStringLiteral("ventas/detalle"), idNegocio) + periodo(desde, hasta) + QLatin1Char('&') + clave + QLatin1Char('=')
-        + componente(valor) + sede(idSede);
+    return detalle(QStringLiteral("ventas"), idNegocio, clave, desde, hasta, idSede, valor);
 }
 
 QString ReporteService::Rutas::compras(qint64 idNegocio, const QString &agrupar, const Fecha &desde, const Fecha &hasta, const Id &idSede)
 {
-    return base(QStringLiteral("compras"), idNegocio) + QStringLiteral("&agrupar=") + agrupar + periodo(desde, hasta) + sede(idSede);
+    return porGrupo(QStringLiteral("compras"), idNegocio, agrupar, desde, hasta, idSede);
 }
 
 QString ReporteService::Rutas::comprasDetalle(qint64 idNegocio, const QString &clave, const Fecha &desde, const Fecha &hasta,
                                               const Id &idSede, const QString &valor)
 {
-    return base(QStringLiteral("compras/detalle"), idNegocio) + periodo(desde, hasta) + QLatin1Char('&') + clave + QLatin1Char('=')
-        + componente(valor) + sede(idSede);
+    return detalle(QStringLiteral("compras"), idNegocio, clave, desde, hasta, idSede, valor);
 }
 
 QString ReporteService::Rutas::inventario(qint64 idNegocio, const Id &idSede, const QString &tipo)

@@ -113,11 +113,12 @@ struct FiltroVentas {
     QString where() const { return cond.join(QStringLiteral(" AND ")); }
 };
 
-FiltroVentas filtroVentas(const Contexto &c, const Periodo &per)
+// `porSede`: the reports the query's branch narrows (taxes and accounting are the business's).
+FiltroVentas filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
 {
     FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
-    if (const std::optional<qint64> sede = listas::leerSede(c)) {
+    if (const std::optional<qint64> sede = porSede ? listas::leerSede(c) : std::nullopt) {
         f.cond << QStringLiteral("v.id_sede = :sede");
         f.p.append({QStringLiteral(":sede"), *sede});
     }
@@ -592,8 +593,7 @@ Respuesta cartera(Contexto &c)
 Respuesta impuestos(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
-    FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    const FiltroVentas f = filtroVentas(c, per, false);
     const QJsonArray datos = c.db.filas(
         QStringLiteral("SELECT d.tributo, d.iva_rate, SUM(d.base_gravable) AS base, SUM(d.valor_impuesto) AS imp, COUNT(*) AS n "
                        "FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
@@ -745,8 +745,7 @@ QString conceptoDePago(const QString &metodo)
 QList<Asiento> asientos(Contexto &c, const Periodo &per)
 {
     QList<Asiento> r;
-    FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    const FiltroVentas f = filtroVentas(c, per, false);
     const QJsonArray ventas = c.db.filas(
         QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
                        "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
