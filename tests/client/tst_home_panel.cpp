@@ -339,6 +339,28 @@ private slots:
         captura(&v.ventana, QStringLiteral("home_panel_cajero.png"));
     }
 
+    // Income by line of business, where the business sells both: a restaurant names its second
+    // line "CARTA"; with nothing sold both shares read 0.
+    void ingresoPorRama()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("panel_rest"), QStringLiteral("restaurante"));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        HomePanelScreen panel(ambito, {});
+        panel.resize(1200, 800);
+        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        panel.show();
+        QVERIFY(cargas.wait(10000));
+        QVERIFY2(panel.datos(), qPrintable(panel.error()));
+        QWidget *rama = visible<QWidget>(&panel, QStringLiteral("tarjetaRama"));
+        QVERIFY(rama);
+        QStringList textos;
+        for (QLabel *l : rama->findChildren<QLabel *>())
+            textos << l->text();
+        QVERIFY2(textos.contains(QStringLiteral("CARTA")) && textos.contains(QStringLiteral("PRODUCTOS")), qPrintable(textos.join('|')));
+        QCOMPARE(textos.count(QStringLiteral("0% del mes")), 2);
+    }
+
     // A failed load says why and offers to try again.
     void fallo()
     {
