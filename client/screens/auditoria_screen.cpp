@@ -348,8 +348,7 @@ QWidget *AuditoriaScreen::_buildRow(const QJsonObject &m, QWidget *padre)
     auto *entidad = new QWidget;
     auto *le = new QHBoxLayout(entidad);
     le->setContentsMargins(0, 0, 0, 0);
-    auto *tag = new AppStatusBadge(etiquetaEntidad(m.value(QStringLiteral("entidad")).toString()), OrvaneColors::c().text2,
-                                   OrvaneColors::c().surfaceAlt);
+    auto *tag = new AppStatusBadge(Insignia{etiquetaEntidad(m.value(QStringLiteral("entidad")).toString()), &OrvaneColors::text2});
     tag->setObjectName(QStringLiteral("entidadFila"));
     le->addWidget(tag);
     le->addStretch(1);

@@ -12,6 +12,7 @@
 #include "screens/reportes_screen.h"
 #include "services/auditoria_service.h"
 #include "services/reporte_service.h"
+#include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
@@ -362,6 +363,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("No se pudo generar el reporte"), OrvaneToast::Variante::error), 10000);
         QCOMPARE(v.tope(), screen);
         captura(&v.ventana, QStringLiteral("reportes_catalogo.png"));
+        aplicarTema(*qApp, true, false);
+        AppTheme::fijarEscalaTexto(1.3);
+        v.ventana.resize(1200, 800);
+        captura(&v.ventana, QStringLiteral("reportes_catalogo_oscuro.png"));
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 
     // A business with two branches: inventory reports ask only for the branch ("Filtros del
@@ -482,6 +489,10 @@ private slots:
         QVERIFY(a.tras([&] { busqueda->limpiar(); }));
         QVERIFY(!red.consultas().last().contains(QStringLiteral("search")));
         captura(a.ventana.get(), QStringLiteral("auditoria.png"));
+        aplicarTema(*qApp, true, false);
+        a.ventana->resize(1200, 800);
+        captura(a.ventana.get(), QStringLiteral("auditoria_oscuro.png"));
+        aplicarTema(*qApp, false, false);
     }
 
 private:
