@@ -13,6 +13,7 @@
 #include "screens/productos_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
@@ -20,6 +21,7 @@
 void areas::catalogo(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("PRODUCTOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProductosContent(a); });
+    r.registrar(QStringLiteral("SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ServiciosContent(a); });
 }
 
 void areas::ventas(RegistroSecciones &r)

@@ -26,6 +26,7 @@ void registrarImportacion(Enrutador &r);
 void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
+void registrarServicios(Enrutador &r);
 void registrarReportes(Enrutador &r);
 void registrarPanel(Enrutador &r);
 void registrarAuditoria(Enrutador &r);

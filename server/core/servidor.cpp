@@ -49,6 +49,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarVentas(rutas_);
     registrarCartera(rutas_);
     registrarNotas(rutas_);
+    registrarServicios(rutas_);
     registrarReportes(rutas_);
     registrarPanel(rutas_);
     registrarAuditoria(rutas_);

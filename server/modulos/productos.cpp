@@ -31,6 +31,20 @@ const QString kColumnas = QStringLiteral(
 const FormatoFila kFormato{{QStringLiteral("activo"), QStringLiteral("permite_menudeo")}};
 const QString kOrdenNombre = QStringLiteral("p.nombre_orden");
 
+std::optional<qint64> montoUnitario(const QJsonObject &b, const QString &clave, const QString &etiqueta)
+{
+    const auto v = campos::dineroOpcional(b, clave, etiqueta);
+    if (!v)
+        return std::nullopt;
+    if (v->esNegativo())
+        err::solicitudInvalida(QStringLiteral("El campo %1 no puede ser negativo").arg(etiqueta));
+    // Unit amounts are bounded so that any stock of a product times them fits (see stock::kMaxExistencias).
+    if (v->centavos() > qint64(campos::kMaxMontoUnitario) * 100)
+        err::solicitudInvalida(QStringLiteral("El campo %1 admite máximo %2")
+                                   .arg(etiqueta, QLocale(QLocale::Spanish, QLocale::Colombia).toString(qint64(campos::kMaxMontoUnitario))));
+    return v->centavos();
+}
+
 namespace {
 const QString kSeccion = QStringLiteral("PRODUCTOS");
 const QString kEntidad = QStringLiteral("PRODUCTO");     // audit entity
@@ -76,19 +90,6 @@ struct Datos {
     std::optional<qint64> costoUnitario, ultimoNeto, ultimoIva, costoBase;
 };
 
-std::optional<qint64> dineroOpcional(const QJsonObject &b, const QString &clave, const QString &etiqueta)
-{
-    const auto v = campos::dineroOpcional(b, clave, etiqueta);
-    if (!v)
-        return std::nullopt;
-    if (v->esNegativo())
-        err::solicitudInvalida(QStringLiteral("El campo %1 no puede ser negativo").arg(etiqueta));
-    // Unit amounts are bounded so that any stock of a product times them fits (see stock::kMaxExistencias).
-    if (v->centavos() > qint64(campos::kMaxMontoUnitario) * 100)
-        err::solicitudInvalida(QStringLiteral("El campo %1 admite máximo %2")
-                                   .arg(etiqueta, QLocale(QLocale::Spanish, QLocale::Colombia).toString(qint64(campos::kMaxMontoUnitario))));
-    return v->centavos();
-}
 
 Datos leer(const QJsonObject &b)
 {
@@ -110,7 +111,7 @@ Datos leer(const QJsonObject &b)
     }
     if (b.contains(QStringLiteral("unidad_medida_base")))
         d.unidadBase = campos::textoOpcional(b, QStringLiteral("unidad_medida_base"), QStringLiteral("unidad base"), 40);
-    d.precio = dineroOpcional(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
+    d.precio = montoUnitario(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
     d.menudeo = campos::booleano(b, QStringLiteral("permite_menudeo"), QStringLiteral("venta por menudeo"));
     d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
     if (const auto u = campos::enteroOpcional(b, QStringLiteral("unidades_por_empaque"), QStringLiteral("divisiones por unidad"))) {
@@ -124,10 +125,10 @@ Datos leer(const QJsonObject &b)
         d.traeIvaCompra = true;
         d.ivaCompra = campos::numeroOpcional(b, QStringLiteral("iva_compra_rate"), QStringLiteral("IVA de compra"));
     }
-    d.costoUnitario = dineroOpcional(b, QStringLiteral("costo_unitario"), QStringLiteral("costo unitario"));
-    d.ultimoNeto = dineroOpcional(b, QStringLiteral("ultimo_costo_neto"), QStringLiteral("último costo neto"));
-    d.ultimoIva = dineroOpcional(b, QStringLiteral("ultimo_costo_iva"), QStringLiteral("último costo con IVA"));
-    d.costoBase = dineroOpcional(b, QStringLiteral("costo_neto_base"), QStringLiteral("costo neto base"));
+    d.costoUnitario = montoUnitario(b, QStringLiteral("costo_unitario"), QStringLiteral("costo unitario"));
+    d.ultimoNeto = montoUnitario(b, QStringLiteral("ultimo_costo_neto"), QStringLiteral("último costo neto"));
+    d.ultimoIva = montoUnitario(b, QStringLiteral("ultimo_costo_iva"), QStringLiteral("último costo con IVA"));
+    d.costoBase = montoUnitario(b, QStringLiteral("costo_neto_base"), QStringLiteral("costo neto base"));
     return d;
 }
 

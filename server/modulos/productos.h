@@ -30,6 +30,10 @@ QJsonArray fichas(BaseDatos &db, const QString &select, const ParametrosLista &p
 // fichas() out gives, without building them.
 QByteArray fichasJson(BaseDatos &db, const QString &select, const ParametrosLista &p);
 
+// A unit amount of a body (a price, a cost) in cents: not negative and at most
+// campos::kMaxMontoUnitario pesos, so any stock times it fits; nothing when absent or null.
+std::optional<qint64> montoUnitario(const QJsonObject &b, const QString &clave, const QString &etiqueta);
+
 // Creates a product of the business from a body of the product editor's shape (plus the optional
 // `codigo_comercial`, `costo_unitario`, `ultimo_costo_neto`, `ultimo_costo_iva`, `stock_inicial`,
 // `stock_menudeo_inicial` and `id_sede`), with its audit entry and, for an opening stock, its

@@ -5,6 +5,7 @@
 // text. Pictures of each screen are left in the test output folder.
 #include "apoyo_pantallas.h"
 #include "apoyo_ventas.h"
+#include "servicios_prueba.h"
 
 #include "modulos/clientes.h"
 #include "providers/sede_provider.h"
@@ -18,6 +19,7 @@
 #include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "utils/constantes.h"
 #include "widgets/app_shell.h"
@@ -160,6 +162,19 @@ class TstColumnasListas : public QObject {
         QVERIFY(tornillo > 0);
         QVERIFY(sembrarProducto(*http_, n_, cuerpoProducto(QStringLiteral("Sal"), 1800, {{"stock_inicial", 1}})) > 0);
         QCOMPARE(http_->put(QStringLiteral("/api/productos/%1").arg(tornillo), {{"activo", false}}, n_.access).status, 200);
+
+        // Services: a long name and category, the top price, a duration of hours and minutes; one inactive.
+        const qint64 categoria = http_->post(QStringLiteral("/api/servicios/categorias"),
+                                             {{"id_negocio", n_.idNegocio}, {"nombre", cincuenta(QStringLiteral("Mantenimiento preventivo de equipos industriales"))}},
+                                             n_.access)
+                                     .json.value(QStringLiteral("id_categoria"))
+                                     .toInteger();
+        QVERIFY(categoria > 0);
+        QVERIFY(crearServicio(*http_, n_, cuerpoServicio(cincuenta(QStringLiteral("Mantenimiento preventivo de aire acondicionado central")), 999999999,
+                                                         {{"id_categoria", categoria}, {"modalidad_cobro", "presupuesto"},
+                                                          {"unidad_cobro", "visita técnica"}, {"duracion_estimada_min", 135}})) > 0);
+        const qint64 servicio = crearServicio(*http_, n_, cuerpoServicio(QStringLiteral("Corte"), 18000, {{"modalidad_cobro", "por_medida"}}));
+        QCOMPARE(http_->put(QStringLiteral("/api/servicios/%1").arg(servicio), {{"activo", false}}, n_.access).status, 200);
 
         // Customers: a 12-digit document, a long name and e-mail, the top balance.
         QVERIFY(post(QStringLiteral("/api/clientes/"), {{"identificacion", "900123456789"},
@@ -402,6 +417,7 @@ private slots:
         });
         const QList<std::function<void()>> pantallas = {
             [&] { comprobar<ProductosContent>(QStringLiteral("productos"), variante, etiqueta); },
+            [&] { comprobar<ServiciosContent>(QStringLiteral("servicios"), variante, etiqueta); },
             [&] { comprobar<InventarioScreen>(QStringLiteral("inventario"), variante, etiqueta); },
             [&] { comprobar<ClientesScreen>(QStringLiteral("clientes"), variante, etiqueta); },
             [&] { comprobar<EmpleadosScreen>(QStringLiteral("empleados"), variante, etiqueta); },

@@ -35,6 +35,7 @@
 #include "screens/ajuste_inventario_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/roles_screen.h"
+#include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/shared/app_button.h"
@@ -278,6 +279,7 @@ private slots:
         QVERIFY(qobject_cast<AjusteInventarioScreen *>(abrir("AJUSTE_INVENTARIO").get()));
         QVERIFY(qobject_cast<ReportesScreen *>(abrir("REPORTES").get()));
         QVERIFY(qobject_cast<CuentasPorCobrarScreen *>(abrir("CUENTAS_POR_COBRAR").get()));
+        QVERIFY(qobject_cast<ServiciosContent *>(abrir("SERVICIOS").get()));
         QVERIFY(qobject_cast<CajaPanel *>(abrir("REPORTES")->findChild<CajaPanel *>()));
     }
 
@@ -287,7 +289,7 @@ private slots:
     {
         QTest::addColumn<int>("area");
         QTest::addColumn<QStringList>("codigos");
-        QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS"};
+        QTest::newRow("catálogo") << 0 << QStringList{"PRODUCTOS", "SERVICIOS"};
         QTest::newRow("ventas") << 1 << QStringList{"CLIENTES", "CUENTAS_POR_COBRAR", "HISTORIAL_VENTAS", "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
@@ -310,7 +312,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 16);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 17);
     }
 
     void cambiarDeSeccion()

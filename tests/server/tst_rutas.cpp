@@ -73,6 +73,14 @@ private:
         QCOMPARE(http_->post(QStringLiteral("/api/roles"), {{QStringLiteral("nombre"), QStringLiteral("Bodega de pruebas")},
                                                             {QStringLiteral("permisos"), QJsonObject{{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}}}},
                              t).status, 201);
+        // A dish with a modifier group and an option.
+        r = http_->post(QStringLiteral("/api/servicios"), {{QStringLiteral("nombre"), QStringLiteral("Churrasco")}, {QStringLiteral("precio_venta"), 42000}}, t);
+        QCOMPARE(r.status, 201);
+        r = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(r.json.value(QStringLiteral("id_servicio")).toInteger()),
+                        {{QStringLiteral("nombre"), QStringLiteral("Término")}}, t);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(r.json.value(QStringLiteral("id_modificador_grupo")).toInteger()),
+                             {{QStringLiteral("nombre"), QStringLiteral("Medio")}}, t).status, 201);
     }
 
     // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug.
