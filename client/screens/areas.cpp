@@ -10,6 +10,8 @@
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "screens/agenda_servicios_screen.h"
 #include "screens/productos_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
@@ -59,6 +61,12 @@ void areas::configuracion(RegistroSecciones &r)
     r.registrar(QStringLiteral("CONFIGURACION"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ConfiguracionScreen(a); });
 }
 
+void areas::ordenes(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("ORDENES_SERVICIO"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new OrdenesServicioScreen(a); });
+    r.registrar(QStringLiteral("AGENDA_SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AgendaServiciosScreen(a); });
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -67,4 +75,5 @@ void areas::registrarTodas(RegistroSecciones &r)
     personal(r);
     reportes(r);
     configuracion(r);
+    ordenes(r);
 }

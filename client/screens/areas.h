@@ -13,6 +13,7 @@ void inventario(RegistroSecciones &r);      // INVENTARIO, AJUSTE_INVENTARIO
 void personal(RegistroSecciones &r);        // EMPLEADOS, USUARIOS, ROLES
 void reportes(RegistroSecciones &r);        // REPORTES
 void configuracion(RegistroSecciones &r);   // CONFIGURACION
+void ordenes(RegistroSecciones &r);         // ORDENES_SERVICIO, AGENDA_SERVICIOS
 
 // Every area, in the order above.
 void registrarTodas(RegistroSecciones &r);

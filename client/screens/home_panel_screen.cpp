@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/seccion_provider.h"
+#include "screens/ordenes_servicio_screen.h"
 #include "screens/tarjeta_tocable.h"
 #include "services/dashboard_service.h"
 #include "theme/app_fonts.h"
@@ -981,6 +982,9 @@ QWidget *HomePanelScreen::filaAtajos(QWidget *padre)
             continue;
         const QString seccion = a.seccion;
         auto *t = new TileAtajo(a.label, a.icono, a.tono, a.fijo, [this, seccion] {
+            // "Nueva orden" opens the orders with a new order's form.
+            if (seccion == QStringLiteral("ORDENES_SERVICIO"))
+                ambito_.de<AbrirNuevaOrdenNotifier>().pedir();
             if (onSeccion_)
                 onSeccion_(seccion);
         }, nullptr);

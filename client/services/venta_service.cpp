@@ -76,6 +76,8 @@ ResultadoCobro ResultadoCobro::desde(const RespuestaApi &r)
     c.idVenta = cuerpo->value(QStringLiteral("id_venta"));
     c.consolidado = objetoOpcional(*cuerpo, QStringLiteral("consolidado"));
     c.venta = objetoOpcional(*cuerpo, QStringLiteral("venta"));
+    c.idVentaGenerada = cuerpo->value(QStringLiteral("id_venta_generada"));
+    c.codigoVentaGenerada = cuerpo->value(QStringLiteral("codigo_venta_generada"));
     return c;
 }
 

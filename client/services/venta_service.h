@@ -62,6 +62,9 @@ struct ResultadoCobro {
     QJsonValue idVenta;
     std::optional<QJsonObject> consolidado;   // its `total_final` is shown after a sale
     std::optional<QJsonObject> venta;         // the stored sale, which the receipt prints
+    // The sale that already holds a document charged before (a second invoicing refused).
+    QJsonValue idVentaGenerada;
+    QJsonValue codigoVentaGenerada;
 
     static ResultadoCobro desde(const RespuestaApi &r);
     // The result of an answer that never arrived or did not decode: "Error de conexión con el servidor: " + why.

@@ -27,6 +27,7 @@ void registrarVentas(Enrutador &r);
 void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
+void registrarOrdenesServicio(Enrutador &r);
 void registrarReportes(Enrutador &r);
 void registrarPanel(Enrutador &r);
 void registrarAuditoria(Enrutador &r);

@@ -50,6 +50,7 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarCartera(rutas_);
     registrarNotas(rutas_);
     registrarServicios(rutas_);
+    registrarOrdenesServicio(rutas_);
     registrarReportes(rutas_);
     registrarPanel(rutas_);
     registrarAuditoria(rutas_);

@@ -195,31 +195,6 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
     stock::aplicar(c, m);
 }
 
-// One row per withholding the customer practised, which the withholding certificates read.
-void guardarRetenciones(Contexto &c, const Liquidacion &liq, qint64 idVenta, const QString &fecha)
-{
-    if (!liq.cliente)
-        return;
-    for (const Retencion &r : liq.retenciones()) {
-        certificados_retencion::Retencion w;
-        w.tipoDocumento = QStringLiteral("venta");
-        w.idDocumento = idVenta;
-        w.fecha = fecha.left(10);
-        w.tercero = QStringLiteral("cliente");
-        w.idTercero = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
-        w.nombreTercero = liq.cliente->value(QStringLiteral("nombre")).toString();
-        w.identificacion = liq.cliente->value(QStringLiteral("identificacion")).toString();
-        w.tipo = r.tipo;
-        w.concepto = r.tipo == QStringLiteral("fuente") ? r.nombre
-                     : r.tipo == QStringLiteral("iva")  ? QStringLiteral("Impuesto sobre las ventas (IVA)")
-                                                        : QStringLiteral("Industria y comercio, actividad %1").arg(r.concepto);
-        w.base = r.base;
-        w.tarifaMilesimas = std::llround(r.tarifa * 1000.0);
-        w.valor = r.valor;
-        certificados_retencion::registrar(c, w);
-    }
-}
-
 void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
 {
     db.ejecutar(QStringLiteral("UPDATE ventas SET estado_dian = :e, numero_dian = :num, cufe = :c, qr_url = :q, dian_mensaje = :m "
@@ -448,14 +423,38 @@ QJsonObject documento(BaseDatos &db, qint64 idVenta)
 
 // ---- registration -------------------------------------------------------------------------------------
 
-QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b)
+void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha)
+{
+    if (!liq.cliente)
+        return;
+    for (const Retencion &r : liq.retenciones()) {
+        certificados_retencion::Retencion w;
+        w.tipoDocumento = tipoDocumento;
+        w.idDocumento = idDocumento;
+        w.fecha = fecha.left(10);
+        w.tercero = QStringLiteral("cliente");
+        w.idTercero = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
+        w.nombreTercero = liq.cliente->value(QStringLiteral("nombre")).toString();
+        w.identificacion = liq.cliente->value(QStringLiteral("identificacion")).toString();
+        w.tipo = r.tipo;
+        w.concepto = r.tipo == QStringLiteral("fuente") ? r.nombre
+                     : r.tipo == QStringLiteral("iva")  ? QStringLiteral("Impuesto sobre las ventas (IVA)")
+                                                        : QStringLiteral("Industria y comercio, actividad %1").arg(r.concepto);
+        w.base = r.base;
+        w.tarifaMilesimas = std::llround(r.tarifa * 1000.0);
+        w.valor = r.valor;
+        certificados_retencion::registrar(c, w);
+    }
+}
+
+QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const OpcionesRegistro &opciones)
 {
     const Llamante &yo = c.yo();
     if (yo.idUsuario <= 0)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar ventas"));
     const Liquidacion liq = liquidar(c, n, b);
     for (const Linea &l : liq.lineas)
-        if (l.requiereOrden)
+        if (l.requiereOrden && !opciones.desdeOrdenServicio)
             err::noProcesable(QStringLiteral("«%1» requiere una orden de servicio y no se puede vender directamente. "
                                              "Crea la orden, ejecútala y factúrala desde ahí.").arg(l.nombre));
 
@@ -624,7 +623,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b)
         clientes::ajustarSaldo(c.db, idCliente, saldo.centavos(), fecha);
     }
 
-    guardarRetenciones(c, liq, id, fecha);
+    guardarRetenciones(c, liq, QStringLiteral("venta"), id, fecha);
     // The code's digits only: its prefix is shared by every sale and would make a search word
     // that matches them all.
     busqueda::indexar(c.db, n, kIndice, id,

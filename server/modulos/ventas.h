@@ -94,8 +94,16 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids);
 QJsonObject documento(BaseDatos &db, qint64 idVenta);
 
 // ---- registration -------------------------------------------------------------------------------
+struct OpcionesRegistro {
+    // The sale invoices a service order: its services that only an order may sell are allowed.
+    bool desdeOrdenServicio = false;
+};
 // Registers a sale from a registration body (see /api/ventas/registrar) inside the caller's
 // transaction and returns the answer body (201). Used by the point of sale and by the flows that
 // charge their own documents.
-QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo);
+QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, const OpcionesRegistro &opciones = {});
+
+// One row per withholding the customer practised on a document of `tipoDocumento` ("venta",
+// "orden_servicio", ...), which the withholding certificates read; nothing without a customer.
+void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha);
 }

@@ -9,6 +9,8 @@
 
 #include "providers/caja_provider.h"
 #include "screens/home_panel_screen.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "utils/modo_negocio.h"
 #include "services/dashboard_service.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
@@ -359,6 +361,30 @@ private slots:
             textos << l->text();
         QVERIFY2(textos.contains(QStringLiteral("CARTA")) && textos.contains(QStringLiteral("PRODUCTOS")), qPrintable(textos.join('|')));
         QCOMPARE(textos.count(QStringLiteral("0% del mes")), 2);
+    }
+
+    // "Nueva orden" asks the orders screen for a new order's form and switches section; "Nueva
+    // venta" only switches.
+    void atajos()
+    {
+        AmbitoRaiz ambito;
+        QJsonArray todas;
+        for (const QString &c : modo_negocio::todasLasSecciones())
+            todas.append(c);
+        ambito.auth().setUsuario(UsuarioSesion::fromJson(
+            {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
+             {"ajustes_operativos", QJsonObject{{"negocio_modo", "comercio_servicios"}}},
+             {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+        QStringList secciones;
+        HomePanelScreen panel(ambito, [&](const QString &c) { secciones << c; });
+        panel.resize(1200, 800);
+        panel.show();
+        panel.mostrarDatos({});
+        pulsar(hijo<QWidget>(&panel, QStringLiteral("atajo_VENTAS")));
+        QVERIFY(!ambito.de<AbrirNuevaOrdenNotifier>().state());
+        pulsar(hijo<QWidget>(&panel, QStringLiteral("atajo_ORDENES_SERVICIO")));
+        QCOMPARE(secciones, (QStringList{QStringLiteral("VENTAS"), QStringLiteral("ORDENES_SERVICIO")}));
+        QVERIFY(ambito.de<AbrirNuevaOrdenNotifier>().state());
     }
 
     // A failed load says why and offers to try again.

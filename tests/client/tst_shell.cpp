@@ -295,13 +295,14 @@ private slots:
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "ROLES", "USUARIOS"};
         QTest::newRow("reportes") << 4 << QStringList{"AUDITORIA", "REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
+        QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 6> areas{&areas::catalogo, &areas::ventas, &areas::inventario,
-                                                                 &areas::personal, &areas::reportes, &areas::configuracion};
+        const std::array<void (*)(RegistroSecciones &), 7> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
+                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -312,7 +313,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 17);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 19);
     }
 
     void cambiarDeSeccion()

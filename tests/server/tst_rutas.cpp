@@ -67,6 +67,13 @@ private:
                               {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
                                                                               {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1}}}}},
                              t).status, 201);
+        // A service order of the customer.
+        QCOMPARE(http_->post(QStringLiteral("/api/ordenes-servicio/registrar"),
+                             {{QStringLiteral("id_cliente"), cliente},
+                              {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
+                                                                                  {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1},
+                                                                                  {QStringLiteral("total_linea"), 25000}}}}},
+                             t).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
                              {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
                               {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 7}}, t).status, 201);

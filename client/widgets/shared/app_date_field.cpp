@@ -86,13 +86,23 @@ private:
 
 // ---------------------------------------------------------------- AppDateField
 
+void AppDateField::setLabel(const QString &label)
+{
+    if (etiqueta_)
+        etiqueta_->setText(label);
+}
+
+QString AppDateField::label() const { return etiqueta_ ? etiqueta_->text() : QString(); }
+
 AppDateField::AppDateField(const QString &label, QWidget *parent) : QWidget(parent)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    if (!label.isEmpty())
-        col->addWidget(AppType::etiqueta(label, AppTextStyle::label, nullptr, this));
+    if (!label.isEmpty()) {
+        etiqueta_ = AppType::etiqueta(label, AppTextStyle::label, nullptr, this);
+        col->addWidget(etiqueta_);
+    }
     caja_ = new CajaCampo(this);
     auto *fila = new QHBoxLayout(caja_);
     fila->setContentsMargins(4, 0, 4, 0);

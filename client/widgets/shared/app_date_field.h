@@ -42,6 +42,9 @@ public:
     // The value shown; a new value different from the previous one rewrites the text.
     void setValue(const QDate &fecha);
     QDate value() const { return valor_; }
+    // The label above the box (a field built with one); "FECHA *" when it becomes required.
+    void setLabel(const QString &label);
+    QString label() const;
     void setMinDate(const QDate &fecha);
     void setMaxDate(const QDate &fecha);
     QString text() const;
@@ -72,6 +75,7 @@ protected:
 
 private:
     void parsearTexto();
+    QLabel *etiqueta_ = nullptr;
     QLineEdit *linea_;
     CajaCampo *caja_;
     QDate valor_, min_, max_;
