@@ -5,6 +5,7 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/configuracion_screen.h"
+#include "screens/documentos_soporte_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
@@ -13,10 +14,15 @@
 #include "screens/ordenes_servicio_screen.h"
 #include "screens/agenda_servicios_screen.h"
 #include "screens/productos_screen.h"
+#include "screens/proveedores_screen.h"
 #include "screens/reportes_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
+#include "screens/compras_screen.h"
+#include "screens/cuentas_por_pagar_screen.h"
+#include "screens/devoluciones_compra_screen.h"
+#include "screens/historial_compras_screen.h"
 #include "screens/ventas_screen.h"
 #include "widgets/seccion_host.h"
 
@@ -67,6 +73,21 @@ void areas::ordenes(RegistroSecciones &r)
     r.registrar(QStringLiteral("AGENDA_SERVICIOS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AgendaServiciosScreen(a); });
 }
 
+void areas::compras(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ComprasScreen(a); });
+    r.registrar(QStringLiteral("HISTORIAL_COMPRAS"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new HistorialComprasScreen(a); });
+    r.registrar(QStringLiteral("CUENTAS_POR_PAGAR"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new CuentasPorPagarScreen(a); });
+    r.registrar(QStringLiteral("DEVOLUCIONES_COMPRA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new DevolucionesCompraScreen(a); });
+}
+
+void areas::proveedores(RegistroSecciones &r)
+{
+    r.registrar(QStringLiteral("PROVEEDORES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ProveedoresScreen(a); });
+    // The support documents open over the cash movements, for administrators.
+    CajaMovimientosScreen::abrirDocumentosSoporte() = &DocumentosSoporteScreen::abrir;
+}
+
 void areas::registrarTodas(RegistroSecciones &r)
 {
     catalogo(r);
@@ -76,4 +97,6 @@ void areas::registrarTodas(RegistroSecciones &r)
     reportes(r);
     configuracion(r);
     ordenes(r);
+    compras(r);
+    proveedores(r);
 }

@@ -14,6 +14,8 @@ void personal(RegistroSecciones &r);        // EMPLEADOS, USUARIOS, ROLES
 void reportes(RegistroSecciones &r);        // REPORTES
 void configuracion(RegistroSecciones &r);   // CONFIGURACION
 void ordenes(RegistroSecciones &r);         // ORDENES_SERVICIO, AGENDA_SERVICIOS
+void compras(RegistroSecciones &r);         // COMPRAS, HISTORIAL_COMPRAS, CUENTAS_POR_PAGAR, DEVOLUCIONES_COMPRA
+void proveedores(RegistroSecciones &r);     // PROVEEDORES, and the support documents of the cash movements
 
 // Every area, in the order above.
 void registrarTodas(RegistroSecciones &r);

@@ -1,5 +1,6 @@
 #include "screens/cuentas_por_cobrar_screen.h"
 
+
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/venta_service.h"
@@ -19,15 +20,7 @@ QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
 // The server lists every open receivable in one answer: the holder's one page.
 QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista)
 {
-    const std::optional<QJsonArray> filas = co_await VentaService::fetchCuentasPorCobrar(idNegocio);
-    if (!filas)
-        co_return PaginaLista::fallida({}, std::nullopt, 0, QStringLiteral("Verifica tu conexión e inténtalo de nuevo"));
-    PaginaLista p;
-    p.items = *filas;
-    p.total = filas->size();
-    p.perPage = int(filas->size());
-    p.totalPages = 1;
-    co_return p;
+    return cartera_vista::paginaUnica(VentaService::fetchCuentasPorCobrar(idNegocio));
 }
 
 ListaRemota<QJsonObject>::Config configLista()
@@ -65,52 +58,28 @@ CuentasPorCobrarScreen::CuentasPorCobrarScreen(AmbitoRaiz &ambito, QWidget *pare
                     parent)
 {
     setObjectName(QStringLiteral("cuentasPorCobrarScreen"));
-    AppPageHeader *cabecera = pagina_->cabecera();
-    const auto kpi = [cabecera](const QString &nombre, const QString &etiqueta, const QString &icono) {
-        auto *k = new AppKpiCard(etiqueta, kSinDato, icono);
-        k->setObjectName(nombre);
-        cabecera->addKpi(k);
-        return k;
-    };
-    kpiTotal_ = kpi(QStringLiteral("kpiTotal"), QStringLiteral("Cartera total"), QStringLiteral("wallet"));
-    kpiVencido_ = kpi(QStringLiteral("kpiVencido"), QStringLiteral("Vencido / hoy"), QStringLiteral("warning-circle"));
-    kpiProximos_ = kpi(QStringLiteral("kpiProximos"), QStringLiteral("Próximos 7 días"), QStringLiteral("calendar-blank"));
+    tarjetas_ = cartera_vista::Tarjetas(pagina_->cabecera(), QStringLiteral("Cartera total"));
     pagina_->tabla()->setObjectName(QStringLiteral("tablaCartera"));
 
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = &CuentasPorCobrarScreen::idFila,
                .acciones = [this](const QJsonObject &o) { return acciones(o); }});
-    alCambiar([this](const EstadoLista<QJsonObject> &s) {
-        resumen_ = cartera::resumir(s.filas, reloj::ahora());
-        const bool cifras = s.respondida && !s.error;
-        kpiTotal_->setValue(cifras ? dinero(resumen_.total) : kSinDato);
-        kpiVencido_->setValue(cifras ? dinero(resumen_.vencidoHoy) : kSinDato);
-        kpiProximos_->setValue(cifras ? dinero(resumen_.proximos7) : kSinDato);
-    });
+    alCambiar([this](const EstadoLista<QJsonObject> &s) { resumen_ = tarjetas_.pintar(s); });
     iniciar();
 }
 
 AppCelda CuentasPorCobrarScreen::celda(const QJsonObject &o, int columna) const
 {
     const QDateTime ahora = reloj::ahora();
-    const bool vencida = cartera::vencida(o, ahora);
     switch (columna) {
     case 0:
         return AppCelda::de(cartera::nombreCliente(o), 700).llamada(QStringLiteral("cliente"));
     case 1:
         return AppCelda::leyenda(cartera::referenciaVenta(o).value_or(QStringLiteral("N/A"))).llamada(QStringLiteral("venta"));
-    case 2: {
-        const std::optional<cartera::Vencimiento> v = cartera::vencimientoDe(o);
-        return AppCelda::de(v ? v->dia.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Sin vencimiento"), vencida ? 600 : 400,
-                            vencida ? &OrvaneColors::danger : &OrvaneColors::text2)
-            .llamada(QStringLiteral("vencimiento"));
-    }
+    case 2:
+        return cartera_vista::vencimiento(o, ahora);
     case 3:
-        if (vencida)
-            return AppCelda::insignia(QStringLiteral("Vencida"), AppStatusBadge::Kind::error).llamada(QStringLiteral("estado"));
-        if (cartera::venceHoy(o, ahora))
-            return AppCelda::insignia(QStringLiteral("Vence hoy"), AppStatusBadge::Kind::warning).llamada(QStringLiteral("estado"));
-        return AppCelda::de(QString()).llamada(QStringLiteral("estado"));
+        return cartera_vista::estado(o, ahora);
     case 4: {
         // A row without its balance shows a dash: the instalment dialog would count it as 0.
         const std::optional<Dinero> saldo = Dinero::desdeJson(o.value(QStringLiteral("saldo_pendiente")));

@@ -8,6 +8,7 @@
 // A list screen on the shared pattern (screens/pantalla_lista.h) without search or pages: the
 // holder's one page is the whole list. "Cobrar" is muted for a role without the right to create
 // in the section; the history needs only to see it.
+#include "screens/cartera_vista.h"
 #include "screens/pantalla_lista.h"
 #include "utils/cartera.h"
 
@@ -42,5 +43,5 @@ private:
     AccionesFila acciones(const QJsonObject &o);
 
     cartera::Resumen resumen_;
-    AppKpiCard *kpiTotal_, *kpiVencido_, *kpiProximos_;
+    cartera_vista::Tarjetas tarjetas_;
 };

@@ -28,6 +28,13 @@ void registrarCartera(Enrutador &r);
 void registrarNotas(Enrutador &r);
 void registrarServicios(Enrutador &r);
 void registrarOrdenesServicio(Enrutador &r);
+// Purchasing: purchases, payables, purchase returns.
+void registrarCompras(Enrutador &r);
+void registrarCuentasPorPagar(Enrutador &r);
+void registrarDevolucionesCompra(Enrutador &r);
+// Suppliers and support documents.
+void registrarProveedores(Enrutador &r);
+void registrarDocumentosSoporte(Enrutador &r);
 void registrarReportes(Enrutador &r);
 void registrarPanel(Enrutador &r);
 void registrarAuditoria(Enrutador &r);

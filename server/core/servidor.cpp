@@ -51,6 +51,12 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarNotas(rutas_);
     registrarServicios(rutas_);
     registrarOrdenesServicio(rutas_);
+    registrarCompras(rutas_);
+    registrarCuentasPorPagar(rutas_);
+    registrarDevolucionesCompra(rutas_);
+    // Suppliers and support documents.
+    registrarProveedores(rutas_);
+    registrarDocumentosSoporte(rutas_);
     registrarReportes(rutas_);
     registrarPanel(rutas_);
     registrarAuditoria(rutas_);

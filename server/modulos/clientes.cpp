@@ -9,6 +9,7 @@
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QHash>
@@ -170,37 +171,6 @@ Datos leer(const QJsonObject &b)
     d.retieneIca = campos::booleano(b, QStringLiteral("retiene_ica"), QStringLiteral("retiene ReteICA"));
     d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
     return d;
-}
-
-// Tables whose rows point at a customer (discovered from the schema, so the documents of later
-// modules keep a customer from being deleted without this module knowing them).
-QList<QPair<QString, QString>> referencias(BaseDatos &db)
-{
-    const QString sql = db.motor() == BaseDatos::Motor::SQLite
-                            ? QStringLiteral("SELECT m.name AS tabla, f.\"from\" AS columna FROM sqlite_master m, "
-                                             "pragma_foreign_key_list(m.name) f WHERE m.type = 'table' AND f.\"table\" = 'clientes'")
-                            : QStringLiteral("SELECT cl.relname AS tabla, a.attname AS columna FROM pg_constraint co "
-                                             "JOIN pg_class cl ON cl.oid = co.conrelid "
-                                             "JOIN pg_attribute a ON a.attrelid = co.conrelid AND a.attnum = co.conkey[1] "
-                                             "WHERE co.contype = 'f' AND co.confrelid = 'clientes'::regclass");
-    QList<QPair<QString, QString>> out;
-    for (const QJsonValue &v : db.filas(sql))
-        out.append({v.toObject().value(QStringLiteral("tabla")).toString(), v.toObject().value(QStringLiteral("columna")).toString()});
-    return out;
-}
-
-QString comillas(QString nombre)
-{
-    return QLatin1Char('"') + nombre.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-bool tieneDocumentos(BaseDatos &db, qint64 id)
-{
-    for (const auto &[tabla, columna] : referencias(db))
-        if (db.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :c LIMIT 1").arg(comillas(tabla), comillas(columna)), {{":c", id}})
-                .isValid())
-            return true;
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,7 +381,7 @@ QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
     const qint64 id = fila.value(QStringLiteral("id_cliente")).toInteger();
     const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
     const qint64 saldo = fila.value(QStringLiteral("saldo_pendiente")).toInteger();
-    const bool documentos = tieneDocumentos(db, id);
+    const bool documentos = referencias::tieneReferencias(db, QStringLiteral("clientes"), id);
     QJsonValue motivo = QJsonValue::Null;
     bool bloqueado = false;
     if (saldo > 0) {
@@ -456,7 +426,7 @@ Respuesta eliminar(Contexto &c)
         return Respuesta::eliminacion(false, mensaje);
     };
     // A customer named by documents keeps them: it is deactivated, never deleted.
-    if (tieneDocumentos(c.db, id))
+    if (referencias::tieneReferencias(c.db, QStringLiteral("clientes"), id))
         return desactivar(QStringLiteral("Cliente desactivado"));
     const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_cliente"), [&] {
         busqueda::borrar(c.db, kIndice, id);

@@ -387,7 +387,7 @@ private slots:
         pulsarChip(m, QStringLiteral("chip_PRODUCTOS_eliminar"));
         pulsar(botonTexto(r.modal(), QStringLiteral("Guardar")));
         QTRY_VERIFY(!r.modal());
-        QVERIFY(hayToast(QStringLiteral("Rol actualizado"), OrvaneToast::Variante::success));
+        QTRY_VERIFY(hayToast(QStringLiteral("Rol actualizado"), OrvaneToast::Variante::success));
         QTRY_COMPARE(rolEnServidor(*http_, n, QStringLiteral("Bodega central")).value("permisos").toObject(),
                      permisos({{"PRODUCTOS", {"ver", "editar", "eliminar"}}}));
 

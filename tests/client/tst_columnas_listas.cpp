@@ -13,11 +13,13 @@
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/cuentas_por_cobrar_screen.h"
+#include "screens/documentos_soporte_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/productos_screen.h"
+#include "screens/proveedores_screen.h"
 #include "screens/roles_screen.h"
 #include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
@@ -218,6 +220,20 @@ class TstColumnasListas : public QObject {
         QVERIFY(post(QStringLiteral("/api/caja/%1/movimiento").arg(caja),
                      {{"tipo", "salida"}, {"concepto", cincuenta(QStringLiteral("Pago de transporte de mercancía desde Buenaventura"))},
                       {"monto", 999999}}));
+
+        // Suppliers with long names and advisors, paid with support documents of long concepts.
+        for (const QString &nit : {QStringLiteral("900123456-7"), QStringLiteral("1020304050")}) {
+            QVERIFY(post(QStringLiteral("/api/proveedores/"),
+                         {{"nit", nit}, {"nombre_empresa", cincuenta(QStringLiteral("DISTRIBUIDORA DE ACEROS Y FERRETERÍA DEL VALLE SAS"))},
+                          {"vendedor_nombre", cincuenta(QStringLiteral("María Fernanda de los Ángeles Castañeda Villamizar"))},
+                          {"vendedor_telefono", "3001234567"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
+                          {"ciudad_empresa", "Medellín"}, {"direccion_empresa", "Carrera 43A # 1 Sur-100"}},
+                         &r));
+            QVERIFY(post(QStringLiteral("/api/documentos-soporte/registro"),
+                         {{"id_proveedor", r.value(QStringLiteral("id_proveedor"))}, {"metodo_pago", "credito"}, {"tipo_gasto", "arriendo"},
+                          {"observacion", cincuenta(QStringLiteral("Arriendo de la bodega de la sede norte, diciembre."))},
+                          {"lineas", QJsonArray{QJsonObject{{"descripcion", "Arriendo"}, {"cantidad", 1}, {"valor_unitario", 999999999}}}}}));
+        }
 
         // Stock adjustments: a long reason, a second branch, the top values.
         const auto linea = [](qint64 id, const char *tipo, double cantidad) {
@@ -429,6 +445,8 @@ private slots:
             [&] { comprobar<NotasCreditoScreen>(QStringLiteral("notas_credito"), variante, etiqueta, &tienda_.n); },
             [&] { comprobar<NotasDebitoScreen>(QStringLiteral("notas_debito"), variante, etiqueta, &tienda_.n); },
             [&] { comprobar<CuentasPorCobrarScreen>(QStringLiteral("cartera"), variante, etiqueta, &tienda_.n); },
+            [&] { comprobar<ProveedoresScreen>(QStringLiteral("proveedores"), variante, etiqueta); },
+            [&] { comprobar<DocumentosSoporteScreen>(QStringLiteral("documentos_soporte"), variante, etiqueta); },
         };
         for (const auto &comprobarPantalla : pantallas) {
             comprobarPantalla();

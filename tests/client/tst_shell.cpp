@@ -296,13 +296,16 @@ private slots:
         QTest::newRow("reportes") << 4 << QStringList{"AUDITORIA", "REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
         QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
+        QTest::newRow("compras") << 7 << QStringList{"COMPRAS", "CUENTAS_POR_PAGAR", "DEVOLUCIONES_COMPRA", "HISTORIAL_COMPRAS"};
+        QTest::newRow("proveedores") << 8 << QStringList{"PROVEEDORES"};
     }
     void registroDeSecciones()
     {
         QFETCH(int, area);
         QFETCH(QStringList, codigos);
-        const std::array<void (*)(RegistroSecciones &), 7> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
-                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes};
+        const std::array<void (*)(RegistroSecciones &), 9> areas{&areas::catalogo, &areas::ventas,   &areas::inventario, &areas::personal,
+                                                                 &areas::reportes, &areas::configuracion, &areas::ordenes,
+                                                                 &areas::compras,  &areas::proveedores};
         RegistroSecciones r;
         areas[area](r);
         QStringList dados = r.codigos();
@@ -313,7 +316,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 19);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 24);
     }
 
     void cambiarDeSeccion()

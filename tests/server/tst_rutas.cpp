@@ -88,6 +88,45 @@ private:
         QCOMPARE(r.status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(r.json.value(QStringLiteral("id_modificador_grupo")).toInteger()),
                              {{QStringLiteral("nombre"), QStringLiteral("Medio")}}, t).status, 201);
+        // A supplier paid with a support document, and an adjustment note of that document.
+        r = http_->post(QStringLiteral("/api/proveedores"),
+                        {{QStringLiteral("nit"), QStringLiteral("71000999")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Arrendador")},
+                         {QStringLiteral("obligado_facturar"), false}, {QStringLiteral("departamento_empresa"), QStringLiteral("Antioquia")},
+                         {QStringLiteral("ciudad_empresa"), QStringLiteral("Medellín")}, {QStringLiteral("direccion_empresa"), QStringLiteral("Calle 1")}},
+                        t, "rutas-proveedor");
+        QCOMPARE(r.status, 201);
+        r = http_->post(QStringLiteral("/api/documentos-soporte/registro"),
+                        {{QStringLiteral("id_proveedor"), r.json.value(QStringLiteral("id_proveedor"))}, {QStringLiteral("metodo_pago"), QStringLiteral("credito")},
+                         {QStringLiteral("tipo_gasto"), QStringLiteral("arriendo")},
+                         {QStringLiteral("lineas"), QJsonArray{QJsonObject{{QStringLiteral("descripcion"), QStringLiteral("Arriendo")},
+                                                                          {QStringLiteral("cantidad"), 1}, {QStringLiteral("valor_unitario"), 900000}}}}},
+                        t, "rutas-soporte");
+        QCOMPARE(r.status, 201);
+        // A purchase from that supplier, and a return of part of it.
+        const qint64 proveedor = srv_->db().valor(QStringLiteral("SELECT MIN(id_proveedor) FROM proveedores WHERE id_negocio = :n"),
+                                                  {{":n", b_.idNegocio}}).toLongLong();
+        RespuestaHttp c = http_->post(QStringLiteral("/api/compras/registro"),
+                                      {{QStringLiteral("id_proveedor"), proveedor}, {QStringLiteral("numero_factura"), QStringLiteral("FV-1")},
+                                       {QStringLiteral("metodo_pago"), QStringLiteral("contado")}, {QStringLiteral("estado_pago"), QStringLiteral("pagado")},
+                                       {QStringLiteral("fecha_vencimiento"), QJsonValue::Null},
+                                       {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
+                                                                                           {QStringLiteral("cantidad"), 2},
+                                                                                           {QStringLiteral("costo_unitario"), 10000},
+                                                                                           {QStringLiteral("aplica_iva"), false},
+                                                                                           {QStringLiteral("iva_rate"), 0}}}}},
+                                      t, "rutas-compra");
+        QCOMPARE(c.status, 201);
+        c = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                        {{QStringLiteral("id_compra"), c.json.value(QStringLiteral("compra")).toObject().value(QStringLiteral("id_compra"))},
+                         {QStringLiteral("tipo"), QStringLiteral("parcial")}, {QStringLiteral("motivo_codigo"), QStringLiteral("1")},
+                         {QStringLiteral("reducir_inventario"), true},
+                         {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1}}}}},
+                        t, "rutas-devolucion");
+        QCOMPARE(c.status, 201);
+        srv_->db().ejecutar(QStringLiteral("INSERT INTO notas_ajuste_soporte (id_negocio, id_documento_soporte, motivo, creado_en) "
+                                           "VALUES (:n, :d, 'Prueba', '2026-01-01T00:00:00')"),
+                            {{":n", b_.idNegocio},
+                             {":d", r.json.value(QStringLiteral("documento")).toObject().value(QStringLiteral("id_documento_soporte")).toInteger()}});
     }
 
     // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug.

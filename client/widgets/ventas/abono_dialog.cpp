@@ -26,9 +26,9 @@
 namespace {
 QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
 
-QString subtituloDe(const QJsonObject &cuenta)
+qint64 idDe(const QJsonObject &cuenta, const DestinoAbono &d)
 {
-    return QStringLiteral("Venta: ") + cartera::referenciaVenta(cuenta).value_or(QStringLiteral("-"));
+    return lectura::entero(cuenta.value(d.claveId)).value_or(0);
 }
 
 // One payment method of the instalment: filled in the success colour with its icon and label in
@@ -122,11 +122,21 @@ AppCelda celdaAbono(const QJsonObject &a, int columna)
 }
 }
 
+DestinoAbono DestinoAbono::cobro()
+{
+    DestinoAbono d;
+    d.referencia = [](const QJsonObject &cuenta) { return QStringLiteral("Venta: ") + cartera::referenciaVenta(cuenta).value_or(QStringLiteral("-")); };
+    d.cuerpo = [](qint64 id, const QString &metodo, Dinero monto) { return VentaService::cuerpoAbono(id, metodo, monto.pesos()); };
+    d.enviar = [](qint64 id, QString metodo, Dinero monto, QString clave) { return VentaService::registrarAbono(id, metodo, monto.pesos(), clave); };
+    d.historial = [](qint64 id) { return VentaService::fetchHistorialAbonos(id); };
+    return d;
+}
+
 // ---- the instalment -----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<Dinero>> AbonoDialog::show(QWidget *contexto, QJsonObject cuenta)
+QCoro::Task<std::optional<Dinero>> AbonoDialog::show(QWidget *contexto, QJsonObject cuenta, DestinoAbono destino)
 {
-    auto *d = new AbonoDialog(cuenta);
+    auto *d = new AbonoDialog(cuenta, destino);
     const auto resultado = d->resultado_;
     QPointer<AbonoDialog> pd(d);
     auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pd] {
@@ -134,11 +144,11 @@ QCoro::Task<std::optional<Dinero>> AbonoDialog::show(QWidget *contexto, QJsonObj
                                               AppModal::cerrar(pd);
                                       }});
     cancelar->setObjectName(QStringLiteral("cancelarAbono"));
-    d->confirmar_ = AppButton::primary(QStringLiteral("Confirmar abono"), {.icono = QStringLiteral("check"), .onPressedAsync = [pd] {
+    d->confirmar_ = AppButton::primary(destino.confirmar, {.icono = QStringLiteral("check"), .onPressedAsync = [pd] {
                                            return AbonoDialog::confirmar(pd);
                                        }});
     d->confirmar_->setObjectName(QStringLiteral("confirmarAbono"));
-    const QString subtitulo = subtituloDe(cuenta) + QStringLiteral(" · Saldo: ") + dinero(d->saldo_);
+    const QString subtitulo = destino.referencia(cuenta) + QStringLiteral(" · Saldo: ") + dinero(d->saldo_);
     co_await AppModal::show(contexto, QStringLiteral("Registrar abono"), d,
                             {.actions = {cancelar, d->confirmar_},
                              .barrierDismissible = false,
@@ -149,8 +159,8 @@ QCoro::Task<std::optional<Dinero>> AbonoDialog::show(QWidget *contexto, QJsonObj
     co_return *resultado;
 }
 
-AbonoDialog::AbonoDialog(QJsonObject cuenta, QWidget *parent)
-    : QWidget(parent), cuenta_(std::move(cuenta)), saldo_(cartera::saldoDe(cuenta_)), metodo_(formas_pago::kEfectivo),
+AbonoDialog::AbonoDialog(QJsonObject cuenta, DestinoAbono destino, QWidget *parent)
+    : QWidget(parent), cuenta_(std::move(cuenta)), destino_(std::move(destino)), saldo_(cartera::saldoDe(cuenta_)), metodo_(formas_pago::kEfectivo),
       resultado_(std::make_shared<std::optional<Dinero>>())
 {
     setObjectName(QStringLiteral("abonoDialog"));
@@ -158,7 +168,7 @@ AbonoDialog::AbonoDialog(QJsonObject cuenta, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
 
-    col->addWidget(titulo(QStringLiteral("MONTO A COBRAR"), this));
+    col->addWidget(titulo(destino_.etiquetaMonto, this));
     monto_ = new AppTextField(QString(), QStringLiteral("0"), this);
     monto_->setObjectName(QStringLiteral("montoAbono"));
     monto_->setIcono(QStringLiteral("currency-dollar-simple"));
@@ -169,7 +179,7 @@ AbonoDialog::AbonoDialog(QJsonObject cuenta, QWidget *parent)
     monto_->setText(textoSaldo());
     QPointer<AbonoDialog> yo(this);
     auto *todo = OrvanePressable::botonIcono({.icono = QStringLiteral("arrow-counter-clockwise"), .tam = 16,
-                                              .tooltip = QStringLiteral("Cobrar todo"), .onTap = [yo] {
+                                              .tooltip = destino_.todo, .onTap = [yo] {
                                                   if (yo)
                                                       yo->cobrarTodo();
                                               }});
@@ -177,7 +187,7 @@ AbonoDialog::AbonoDialog(QJsonObject cuenta, QWidget *parent)
     monto_->setSuffix(todo);
     connect(monto_, &AppTextField::changed, this, [this] { actualizar(); });
     col->addWidget(monto_);
-    supera_ = AppType::etiqueta(QStringLiteral("El monto supera el saldo de la cuenta"), AppTextStyle::caption, &OrvaneColors::danger, this);
+    supera_ = AppType::etiqueta(destino_.supera, AppTextStyle::caption, &OrvaneColors::danger, this);
     supera_->setObjectName(QStringLiteral("avisoSupera"));
     col->addWidget(supera_);
 
@@ -270,18 +280,18 @@ QCoro::Task<> AbonoDialog::confirmar(QPointer<AbonoDialog> d)
         OrvaneToast::warning(d, *rechazo);
         co_return;
     }
-    const qint64 idCxc = lectura::entero(d->cuenta_.value(QStringLiteral("id_cxc"))).value_or(0);
+    const qint64 idCuenta = idDe(d->cuenta_, d->destino_);
     const QString metodo = d->textoMetodo();
     const Dinero enviar = cartera::montoAEnviar(monto, d->saldo_);
-    const QString clave = d->intento_.clave(VentaService::cuerpoAbono(idCxc, metodo, enviar.pesos()));
+    const QString clave = d->intento_.clave(d->destino_.cuerpo(idCuenta, metodo, enviar));
     d->enviando_ = true;
-    const ResultadoServicio r = co_await VentaService::registrarAbono(idCxc, metodo, enviar.pesos(), clave);
+    const ResultadoServicio r = co_await d->destino_.enviar(idCuenta, metodo, enviar, clave);
     if (!d)
         co_return;
     d->enviando_ = false;
     if (!r.exito()) {
         const QString texto = r.valor(QStringLiteral("error")).toString();
-        OrvaneToast::error(d, texto.isEmpty() ? QStringLiteral("No se pudo registrar el abono") : texto);
+        OrvaneToast::error(d, texto.isEmpty() ? d->destino_.fallo : texto);
         co_return;
     }
     d->intento_.concluir();
@@ -303,10 +313,10 @@ QString AbonoDialog::nuevoSaldo() const { return nuevoSaldo_->text(); }
 // ---- the history ----------------------------------------------------------------------------------------
 
 namespace HistorialAbonos {
-QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta)
+QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta, DestinoAbono destino)
 {
     QPointer<QWidget> contexto(contextoCrudo);
-    const qint64 idCxc = lectura::entero(cuenta.value(QStringLiteral("id_cxc"))).value_or(0);
+    const qint64 idCuenta = idDe(cuenta, destino);
     auto *espera = new QWidget;
     espera->setObjectName(QStringLiteral("esperaHistorial"));
     auto *l = new QVBoxLayout(espera);
@@ -318,7 +328,7 @@ QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta)
                                                     {.barrierDismissible = false, .width = 240});
     QJsonArray abonos;
     try {
-        abonos = co_await VentaService::fetchHistorialAbonos(idCxc);
+        abonos = co_await destino.historial(idCuenta);
     } catch (...) {
         qWarning("cartera: el historial de abonos falló");
     }
@@ -331,7 +341,7 @@ QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta)
     const QList<QJsonObject> filas = lectura::objetos(abonos);
     QWidget *cuerpo;
     if (filas.isEmpty()) {
-        auto *vacio = AppType::etiqueta(QStringLiteral("No hay abonos registrados"), AppTextStyle::bodyMuted);
+        auto *vacio = AppType::etiqueta(destino.sinAbonos, AppTextStyle::bodyMuted);
         vacio->setObjectName(QStringLiteral("sinAbonos"));
         vacio->setAlignment(Qt::AlignCenter);
         vacio->setMinimumHeight(80);
@@ -346,6 +356,6 @@ QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta)
         tabla->setRadio(10);
         cuerpo = tabla;
     }
-    co_await AppModal::show(contexto, QStringLiteral("Historial de abonos"), cuerpo, {.subtitle = subtituloDe(cuenta), .width = 480});
+    co_await AppModal::show(contexto, QStringLiteral("Historial de abonos"), cuerpo, {.subtitle = destino.referencia(cuenta), .width = 480});
 }
 }

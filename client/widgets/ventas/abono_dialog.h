@@ -14,27 +14,50 @@
 #include "widgets/shared/app_button.h"
 #include "services/intento_escritura.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AppOpcion;
 class AppTextField;
 class QLabel;
+class ResultadoServicio;
+
+// What the dialog pays and how: the receivables' instalment (the default) or a supplier payable's
+// payment ("Registrar abono" of the payables), each with its texts and its server calls.
+struct DestinoAbono {
+    QString etiquetaMonto = QStringLiteral("MONTO A COBRAR");
+    QString confirmar = QStringLiteral("Confirmar abono");
+    QString todo = QStringLiteral("Cobrar todo");
+    QString supera = QStringLiteral("El monto supera el saldo de la cuenta");
+    QString fallo = QStringLiteral("No se pudo registrar el abono");
+    QString sinAbonos = QStringLiteral("No hay abonos registrados");
+    // The subtitle's reference ("Venta: VEN-000012").
+    std::function<QString(const QJsonObject &cuenta)> referencia;
+    // The body sent, which also keys the attempt's idempotency.
+    std::function<QJsonObject(qint64 idCuenta, const QString &metodo, Dinero monto)> cuerpo;
+    std::function<QCoro::Task<ResultadoServicio>(qint64 idCuenta, QString metodo, Dinero monto, QString clave)> enviar;
+    std::function<QCoro::Task<QJsonArray>(qint64 idCuenta)> historial;
+    QString claveId = QStringLiteral("id_cxc");
+
+    static DestinoAbono cobro();
+};
 
 class AbonoDialog : public QWidget {
     Q_OBJECT
 public:
     // Opens the dialog for one receivable row over the window of `contexto`; the amount
     // registered, or nothing when it was closed without one.
-    static QCoro::Task<std::optional<Dinero>> show(QWidget *contexto, QJsonObject cuenta);
+    static QCoro::Task<std::optional<Dinero>> show(QWidget *contexto, QJsonObject cuenta, DestinoAbono destino = DestinoAbono::cobro());
 
-    explicit AbonoDialog(QJsonObject cuenta, QWidget *parent = nullptr);
+    explicit AbonoDialog(QJsonObject cuenta, DestinoAbono destino = DestinoAbono::cobro(), QWidget *parent = nullptr);
 
     Dinero saldo() const { return saldo_; }
     // The amount typed (0 when empty).
@@ -68,6 +91,7 @@ private:
     void actualizar();
 
     QJsonObject cuenta_;
+    DestinoAbono destino_;
     Dinero saldo_;
     QString metodo_;
     bool enviando_ = false;
@@ -85,5 +109,5 @@ private:
 namespace HistorialAbonos {
 // The instalments of one receivable row: a loader while they come, then the list (or "No hay
 // abonos registrados" when there is none or they could not be read).
-QCoro::Task<> show(QWidget *contexto, QJsonObject cuenta);
+QCoro::Task<> show(QWidget *contexto, QJsonObject cuenta, DestinoAbono destino = DestinoAbono::cobro());
 }

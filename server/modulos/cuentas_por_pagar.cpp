@@ -1,0 +1,180 @@
+// Payables: the open payables of a business, part payments on one (paid "Efectivo de la caja", they
+// leave the payer's open register) and the payments already made.
+#include "modulos/cuentas_por_pagar.h"
+#include "core/base_datos.h"
+#include "core/dinero_texto.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "core/servicios.h"
+#include "modulos/caja.h"
+
+namespace cuentas_por_pagar {
+
+namespace {
+const QString kSeccion = QStringLiteral("CUENTAS_POR_PAGAR");
+const QString kEntidad = QStringLiteral("ABONO_CXP");   // audit entity
+const QString kDeCaja = QStringLiteral("Efectivo de la caja");
+constexpr qint64 kExcesoPorRedondeo = 90;               // cents
+
+QJsonObject cuentaPropia(Contexto &c, qint64 id)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT id_cxp, id_negocio, nombre_proveedor, numero_factura, saldo_pendiente, estado "
+                                            "FROM cuentas_por_pagar WHERE id_cxp = :x"),
+                             {{":x", id}}, FormatoFila::crudo());
+    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
+        err::noEncontrado(QStringLiteral("Cuenta por pagar no encontrada"));
+    return *f;
+}
+
+// GET /api/compras/cxp/<id_negocio>: every open payable, soonest due first.
+Respuesta lista(Contexto &c)
+{
+    QJsonArray filas = c.db.filas(
+        QStringLiteral("SELECT x.id_cxp, x.id_proveedor, x.nombre_proveedor, x.origen, x.id_origen, x.numero_factura, x.fecha, "
+                       "x.fecha_vencimiento, x.monto, x.saldo_pendiente, x.estado, c.codigo_comercial AS codigo_compra "
+                       "FROM cuentas_por_pagar x LEFT JOIN compras c ON x.origen = 'compra' AND c.id_compra = x.id_origen "
+                       "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                       "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp"),
+        {{":n", c.negocio()}}, FormatoFila());
+    for (QJsonValueRef f : filas) {
+        QJsonObject o = f.toObject();
+        for (const char *k : {"fecha_vencimiento", "codigo_compra", "id_proveedor"})
+            if (o.value(QLatin1String(k)).isNull())
+                o.remove(QLatin1String(k));
+        f = o;
+    }
+    return Respuesta::arreglo(filas);
+}
+
+// GET /api/compras/cxp/pagos/<id_cxp>: the payments made, oldest first.
+Respuesta pagos(Contexto &c)
+{
+    const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxp")));
+    return Respuesta::arreglo(c.db.filas(
+        QStringLiteral("SELECT a.id_abono_cxp, a.fecha AS fecha_pago, a.monto, a.metodo_pago, u.nombre_completo AS nombre_usuario "
+                       "FROM abonos_cxp a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxp = :x "
+                       "ORDER BY a.fecha, a.id_abono_cxp"),
+        {{":x", cuenta.value(QStringLiteral("id_cxp")).toInteger()}}, FormatoFila()));
+}
+
+// POST /api/compras/pagar {id_cxp, monto, metodo_pago}: a part payment, at most the balance.
+Respuesta pagar(Contexto &c)
+{
+    const Llamante &yo = c.yo();
+    if (yo.idUsuario <= 0)
+        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar pagos"));
+    const QJsonObject b = c.req.cuerpo();
+    const qint64 id = campos::entero(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
+    const Dinero monto = campos::dinero(b, QStringLiteral("monto"), QStringLiteral("monto"));
+    const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
+    if (monto <= Dinero())
+        err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    const QJsonObject cuenta = cuentaPropia(c, id);
+    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
+    const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());
+    if (estado != QStringLiteral("pendiente") || debe <= Dinero())
+        err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por pagar fue anulada")
+                                                           : QStringLiteral("Esta cuenta por pagar ya está pagada"));
+    // The payables screen pays whole pesos: an amount that passes a balance with cents by less
+    // than a peso settles it.
+    Dinero pago = monto;
+    if (monto > debe && monto - debe <= Dinero::centavos(kExcesoPorRedondeo))
+        pago = debe;
+    // Paid with the register's cash: it leaves the payer's open shift.
+    std::optional<qint64> caja;
+    if (metodo == kDeCaja) {
+        caja = caja::turnoAbierto(c, c.negocio(), yo.idUsuario);
+        if (!caja)
+            throw ErrorApi(409, QStringLiteral("Abre tu caja para pagar con su efectivo"), {{QStringLiteral("requiere_caja"), true}});
+    }
+    // One statement checks and lowers the balance, so two payments at once never take it below zero.
+    const QString ahora = c.ahoraIso();
+    const auto saldo = c.db.fila(QStringLiteral("UPDATE cuentas_por_pagar SET saldo_pendiente = saldo_pendiente - :m, "
+                                                "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
+                                                "actualizado_en = :t WHERE id_cxp = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
+                                                "RETURNING saldo_pendiente, origen, id_origen"),
+                                 {{":m", pago.centavos()}, {":m2", pago.centavos()}, {":t", ahora}, {":x", id}, {":m3", pago.centavos()}},
+                                 FormatoFila::crudo());
+    if (!saldo) {
+        const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = :x"), {{":x", id}}).toLongLong();
+        err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
+    }
+    const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
+    const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxp (id_cxp, id_negocio, id_usuario, monto, metodo_pago, id_caja_sesion, "
+                                                        "fecha) VALUES (:x, :n, :u, :m, :mp, :s, :f) RETURNING id_abono_cxp"),
+                                         {{":x", id}, {":n", c.negocio()}, {":u", yo.idUsuario}, {":m", pago.centavos()}, {":mp", metodo},
+                                          {":s", caja ? QVariant(*caja) : QVariant()}, {":f", ahora}});
+    // A purchase paid off is paid.
+    if (nuevo <= 0 && saldo->value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
+        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado_pago = 'pagado' WHERE id_compra = :c"),
+                      {{":c", saldo->value(QStringLiteral("id_origen")).toInteger()}});
+    if (caja) {
+        caja::PagoEnCaja mov;
+        mov.idCajaSesion = *caja;
+        mov.tipo = QStringLiteral("salida");
+        mov.categoria = QStringLiteral("pago_cxp");
+        mov.origen = QStringLiteral("Pago a proveedor");
+        mov.concepto = QStringLiteral("Pago factura %1 (%2)").arg(cuenta.value(QStringLiteral("numero_factura")).toString(),
+                                                                 cuenta.value(QStringLiteral("nombre_proveedor")).toString());
+        mov.montoCentavos = pago.centavos();
+        mov.idReferencia = idAbono;
+        mov.hastaElEfectivo = true;
+        caja::registrarPago(c, mov);
+    }
+    c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
+              QStringLiteral("%1 a la factura %2 de %3 (%4)").arg(textoPesos(pago), cuenta.value(QStringLiteral("numero_factura")).toString(),
+                                                                 cuenta.value(QStringLiteral("nombre_proveedor")).toString(), metodo));
+    return Respuesta::ok({{QStringLiteral("success"), true},
+                          {QStringLiteral("mensaje"), QStringLiteral("Pago registrado con éxito")},
+                          {QStringLiteral("id_abono"), idAbono},
+                          {QStringLiteral("id_cxp"), id},
+                          {QStringLiteral("nuevo_saldo"), Dinero::centavos(nuevo).aJson()},
+                          {QStringLiteral("pagada"), nuevo <= 0}});
+}
+}
+
+qint64 crear(Contexto &c, const Nueva &x)
+{
+    const QString ahora = c.ahoraIso();
+    return c.db.insertar(QStringLiteral("INSERT INTO cuentas_por_pagar (id_negocio, id_proveedor, nombre_proveedor, origen, id_origen, "
+                                        "numero_factura, monto, saldo_pendiente, fecha, fecha_vencimiento, estado, actualizado_en) VALUES "
+                                        "(:n, :p, :np, :o, :io, :fac, :m, :s, :f, :fv, :e, :f2) RETURNING id_cxp"),
+                         {{":n", c.negocio()}, {":p", x.idProveedor > 0 ? QVariant(x.idProveedor) : QVariant()}, {":np", x.nombreProveedor},
+                          {":o", x.origen}, {":io", x.idOrigen}, {":fac", x.numeroFactura}, {":m", x.monto.centavos()},
+                          {":s", x.monto.centavos()}, {":f", ahora},
+                          {":fv", x.fechaVencimiento.isEmpty() ? QVariant() : QVariant(x.fechaVencimiento)},
+                          {":e", x.monto > Dinero() ? QStringLiteral("pendiente") : QStringLiteral("pagada")}, {":f2", ahora}});
+}
+
+std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOrigen)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT id_cxp, saldo_pendiente FROM cuentas_por_pagar WHERE origen = :o AND id_origen = :i"),
+                             {{":o", origen}, {":i", idOrigen}}, FormatoFila::crudo());
+    if (!f)
+        return std::nullopt;
+    return Saldo{f->value(QStringLiteral("id_cxp")).toInteger(), Dinero::centavos(f->value(QStringLiteral("saldo_pendiente")).toInteger())};
+}
+
+Dinero descontar(Contexto &c, const QString &origen, qint64 idOrigen, Dinero monto)
+{
+    const std::optional<Saldo> s = deDocumento(c, origen, idOrigen);
+    if (!s || monto <= Dinero() || s->saldo <= Dinero())
+        return Dinero();
+    const Dinero baja = std::min(monto, s->saldo);
+    c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_pagar SET saldo_pendiente = saldo_pendiente - :m, "
+                                 "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, actualizado_en = :t "
+                                 "WHERE id_cxp = :x"),
+                  {{":m", baja.centavos()}, {":m2", baja.centavos()}, {":t", c.ahoraIso()}, {":x", s->idCxp}});
+    return baja;
+}
+}
+
+void registrarCuentasPorPagar(Enrutador &r)
+{
+    using namespace cuentas_por_pagar;
+    r.propiedad(QStringLiteral("id_cxp"), QStringLiteral("cuentas_por_pagar"), QStringLiteral("Cuenta por pagar no encontrada"));
+    r.get(QStringLiteral("/api/compras/cxp/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
+    r.get(QStringLiteral("/api/compras/cxp/pagos/<id_cxp>"),
+          Acceso::alguno({{kSeccion, QStringLiteral("ver")}, {QStringLiteral("HISTORIAL_COMPRAS"), QStringLiteral("ver")}}), pagos);
+    r.post(QStringLiteral("/api/compras/pagar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), pagar).conClave();
+}

@@ -1,0 +1,150 @@
+// The arithmetic of a purchase being entered: its totals (IVA taken out of the cost, the discount
+// before IVA lowering the IVA in proportion, the withholding on the discounted base), the item
+// editor's margin and sale price both ways (also for a product sold with the consumption tax), the
+// line it makes, and the return dialog's rules (what is left to return, the proportional total,
+// the stepper).
+#include "utils/calculo_compra.h"
+#include "widgets/dialogos/devolucion_compra_modal.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace calculo_compra;
+
+namespace {
+QJsonObject linea(QJsonValue costo, double cantidad, double tasa, QJsonValue aplicaIva)
+{
+    return {{QStringLiteral("costo"), costo}, {QStringLiteral("cantidad"), cantidad}, {QStringLiteral("iva_rate"), tasa},
+            {QStringLiteral("aplica_iva"), aplicaIva}};
+}
+Dinero pesos(double p) { return *Dinero::desdePesos(p); }
+}
+
+class TstCalculoCompra : public QObject {
+    Q_OBJECT
+private slots:
+    void totales_data()
+    {
+        QTest::addColumn<QList<QJsonObject>>("lineas");
+        QTest::addColumn<double>("descuento");
+        QTest::addColumn<double>("flete");
+        QTest::addColumn<bool>("conRetencion");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("iva");
+        QTest::addColumn<double>("retencion");
+        QTest::addColumn<double>("total");
+        QTest::newRow("descuento, flete y retención") << QList{linea(119, 2, 0.19, true)} << 20.0 << 10.0 << true << 200.0 << 34.2 << 4.5 << 219.7;
+        QTest::newRow("sin IVA: el costo entero") << QList{linea(119, 2, 0.19, false)} << 0.0 << 0.0 << false << 238.0 << 0.0 << 0.0 << 238.0;
+        QTest::newRow("IVA en cero") << QList{linea(500, 1, 0, true)} << 0.0 << 0.0 << false << 500.0 << 0.0 << 0.0 << 500.0;
+        QTest::newRow("IVA como texto no cuenta") << QList{linea(119, 1, 0.19, QStringLiteral("true"))} << 0.0 << 0.0 << false << 119.0 << 0.0 << 0.0 << 119.0;
+        QTest::newRow("carrito vacío") << QList<QJsonObject>{} << 0.0 << 25.0 << true << 0.0 << 0.0 << 0.0 << 25.0;
+        QTest::newRow("descuento mayor que el subtotal") << QList{linea(119, 1, 0.19, true)} << 500.0 << 30.0 << true << 100.0 << 0.0 << 0.0 << 30.0;
+        QTest::newRow("retención apagada") << QList{linea(1000, 1, 0, true)} << 0.0 << 0.0 << false << 1000.0 << 0.0 << 0.0 << 1000.0;
+        QTest::newRow("costo escrito 1.234,5") << QList{linea(QStringLiteral("1.234,5"), 1, 0, false)} << 0.0 << 0.0 << false << 1234.5 << 0.0 << 0.0
+                                               << 1234.5;
+    }
+    void totales()
+    {
+        QFETCH(QList<QJsonObject>, lineas);
+        QFETCH(double, descuento);
+        QFETCH(double, flete);
+        QFETCH(bool, conRetencion);
+        const Totales t = calculo_compra::totales(conRetencion, lineas, pesos(descuento), pesos(flete), 2.5);
+        QTEST(t.subtotal.pesos(), "subtotal");
+        QTEST(t.iva.pesos(), "iva");
+        QTEST(t.retencion.pesos(), "retencion");
+        QTEST(t.total.pesos(), "total");
+        QCOMPARE(t.descuento, pesos(descuento));
+    }
+
+    // The margin on the price without its tax, and the price in whole pesos for a margin.
+    void margenYPrecio_data()
+    {
+        QTest::addColumn<double>("costoBase");
+        QTest::addColumn<bool>("conInc");
+        QTest::addColumn<bool>("conIva");
+        QTest::addColumn<double>("tasaCompra");
+        QTest::addColumn<double>("tasaVenta");
+        QTest::addColumn<double>("precio");
+        QTest::addColumn<QString>("margen");
+        QTest::addColumn<double>("margenPedido");
+        QTest::addColumn<qint64>("precioCalculado");
+        QTest::newRow("IVA 19 %") << 10000.0 << false << true << 0.19 << 0.19 << 15000.0 << QStringLiteral("20.67") << 30.0 << qint64(17000);
+        QTest::newRow("INC: el IVA al costo") << 10000.0 << true << true << 0.19 << 0.08 << 15000.0 << QStringLiteral("14.32") << 30.0 << qint64(18360);
+        QTest::newRow("INC sin IVA") << 10000.0 << true << false << 0.19 << 0.08 << 15000.0 << QStringLiteral("28.00") << 0.0 << qint64(10800);
+        QTest::newRow("precio bajo el costo") << 10000.0 << false << true << 0.19 << 0.0 << 8888.0 << QStringLiteral("-12.51") << -10.0 << qint64(9091);
+    }
+    void margenYPrecio()
+    {
+        QFETCH(double, costoBase);
+        QFETCH(bool, conInc);
+        QFETCH(bool, conIva);
+        QFETCH(double, tasaCompra);
+        QFETCH(double, tasaVenta);
+        QFETCH(double, precio);
+        QFETCH(double, margenPedido);
+        const double costo = costoParaMargen(costoBase, conInc, conIva, tasaCompra);
+        QTEST(textoMargen(*margenDesdePrecio(costo, precio, tasaVenta)), "margen");
+        QTEST(*precioDesdeMargen(costo, margenPedido, tasaVenta), "precioCalculado");
+    }
+
+    void sinCalculo()
+    {
+        QVERIFY(!margenDesdePrecio(0, 15000, 0.19));
+        QVERIFY(!margenDesdePrecio(10000, 0, 0.19));
+        QVERIFY(!precioDesdeMargen(10000, 100, 0.19));
+        QVERIFY(!precioDesdeMargen(0, 30, 0.19));
+        QCOMPARE(leerMonto(QStringLiteral("10.000,50")), 10000.5);
+        QCOMPARE(leerMonto(QStringLiteral("abc")), 0.0);
+        QCOMPARE(textoCorto(2.5), QStringLiteral("2.5"));
+        QCOMPARE(textoCorto(4), QStringLiteral("4.0"));
+        QCOMPARE(textoCorto(20.67), QStringLiteral("20.67"));
+    }
+
+    // The line: the unit cost with the purchase IVA while the switch is on; the rate kept when off.
+    void lineaDelEditor()
+    {
+        const QJsonObject producto{{QStringLiteral("id_producto"), 7}, {QStringLiteral("nombre"), QStringLiteral("Cemento")}};
+        QJsonObject l = calculo_compra::linea(producto, 3, 10000, true, 0.19, 20.5, 17000);
+        QCOMPARE(l.value(QStringLiteral("costo")).toDouble(), 11900.0);
+        QCOMPARE(l.value(QStringLiteral("total")).toDouble(), 35700.0);
+        QCOMPARE(l.value(QStringLiteral("aplica_iva")).toBool(), true);
+        QCOMPARE(l.value(QStringLiteral("pvp_nuevo")).toDouble(), 17000.0);
+        l = calculo_compra::linea(producto, 3, 10000, false, 0.19, 0, 0);
+        QCOMPARE(l.value(QStringLiteral("costo")).toDouble(), 10000.0);
+        QCOMPARE(l.value(QStringLiteral("iva_rate")).toDouble(), 0.19);
+        QCOMPARE(l.value(QStringLiteral("aplica_iva")).toBool(), false);
+    }
+
+    // What is left to return of each line, and the share of the invoice it is worth.
+    void devolucion()
+    {
+        const QJsonObject compra{
+            {QStringLiteral("total_compra"), 100}, {QStringLiteral("total_final"), 114},
+            {QStringLiteral("detalles"),
+             QJsonArray{QJsonObject{{QStringLiteral("id_producto"), 1}, {QStringLiteral("cantidad_paquetes"), 3}},
+                        QJsonObject{{QStringLiteral("id_producto"), 2}, {QStringLiteral("cantidad_paquetes"), 5}},
+                        QJsonObject{{QStringLiteral("id_producto"), 3}, {QStringLiteral("cantidad_paquetes"), 1.0000005}}}}};
+        const auto d = DevolucionCompraModal::disponibles(compra, {{QStringLiteral("1"), 3}, {QStringLiteral("2"), 2}, {QStringLiteral("3"), 1}});
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d.first().idProducto, qint64(2));
+        QCOMPARE(d.first().disponible, 3.0);
+        QCOMPARE(DevolucionCompraModal::totalADevolver(compra, 50).pesos(), 57.0);
+        QCOMPARE(DevolucionCompraModal::totalADevolver({{QStringLiteral("total_compra"), 0}, {QStringLiteral("total_final"), 114}}, 50).pesos(), 0.0);
+        QCOMPARE(DevolucionCompraModal::textoCantidad(2.5), QStringLiteral("2.50"));
+        QCOMPARE(DevolucionCompraModal::textoCantidad(3), QStringLiteral("3"));
+        // The stepper with 2.5 available: 0, 1, 2, 2.5 up; 2.5, 1.5, 0.5, 0 down.
+        QList<double> arriba{0}, abajo{2.5};
+        for (int i = 0; i < 3; ++i) {
+            arriba << DevolucionCompraModal::mas(arriba.last(), 2.5);
+            abajo << DevolucionCompraModal::menos(abajo.last(), 2.5);
+        }
+        QCOMPARE(arriba, (QList<double>{0, 1, 2, 2.5}));
+        QCOMPARE(abajo, (QList<double>{2.5, 1.5, 0.5, 0}));
+        QVERIFY(DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("Credito")}}));
+        QVERIFY(!DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("contado")}}));
+    }
+};
+
+QTEST_MAIN(TstCalculoCompra)
+#include "tst_calculo_compra.moc"

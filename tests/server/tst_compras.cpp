@@ -1,0 +1,417 @@
+// Purchasing over real HTTP: a purchase registered into a branch's stock with the products' new
+// costs and prices and its kardex, the figures the server computes from its lines, cash from the
+// register or a payable on credit with part payments, refusals that write nothing, the history,
+// the support document of a supplier not obliged to invoice, and purchase returns. Runs on SQLite,
+// and again on PostgreSQL when available.
+#include "facturacion_prueba.h"
+#include "core/servicios.h"
+#include "modulos/busqueda.h"
+#include "productos_prueba.h"
+#include "suite_servidor.h"
+#include "ventas_prueba.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+class PruebaCompras : public SuiteServidor {
+    Q_OBJECT
+public:
+    using SuiteServidor::SuiteServidor;
+
+private:
+    qint64 proveedor_ = 0, proveedorB_ = 0;
+    qint64 producto_ = 0, productoB_ = 0;
+    qint64 sede_ = 0;
+
+    qint64 sembrarProveedor(const NegocioPrueba &n, const QString &nit, bool obligado = true)
+    {
+        const QString ahora = QDateTime::currentDateTime().toString(Qt::ISODate);
+        const QString nombre = QStringLiteral("PROVEEDOR ") + nit;
+        return srv_->db().insertar(
+            QStringLiteral("INSERT INTO proveedores (id_negocio, codigo_comercial, nit, nit_clave, nombre_empresa, nombre_orden, "
+                           "obligado_facturar, creado_en, actualizado_en) VALUES (:n, :c, :nit, :nit2, :nom, :o, :obl, :t, :t2) "
+                           "RETURNING id_proveedor"),
+            {{":n", n.idNegocio}, {":c", QStringLiteral("PRV-") + nit}, {":nit", nit}, {":nit2", nit}, {":nom", nombre},
+             {":o", busqueda::normalizar(nombre)}, {":obl", obligado ? 1 : 0}, {":t", ahora}, {":t2", ahora}});
+    }
+    static QJsonObject linea(qint64 producto, double cantidad, double costo, bool aplicaIva = true, double rate = 0.19, double precio = 0)
+    {
+        QJsonObject o{{QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), cantidad},
+                      {QStringLiteral("costo_unitario"), costo}, {QStringLiteral("aplica_iva"), aplicaIva}, {QStringLiteral("iva_rate"), rate}};
+        if (precio > 0) {
+            o.insert(QStringLiteral("precio_venta_sugerido"), precio);
+            o.insert(QStringLiteral("margen_real"), 25.5);
+        }
+        return o;
+    }
+    QJsonObject compra(const NegocioPrueba &n, qint64 proveedor, const QJsonArray &lineas, const QJsonObject &extra = {})
+    {
+        QJsonObject b{{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("id_proveedor"), proveedor},
+                      {QStringLiteral("numero_factura"), QStringLiteral("FV-%1").arg(++facturas_)}, {QStringLiteral("subtotal"), 0},
+                      {QStringLiteral("descuento"), 0}, {QStringLiteral("flete"), 0}, {QStringLiteral("impuesto_iva"), 0},
+                      {QStringLiteral("retencion_fuente"), 0}, {QStringLiteral("total_final"), 0},
+                      {QStringLiteral("metodo_pago"), QStringLiteral("contado")}, {QStringLiteral("estado_pago"), QStringLiteral("pagado")},
+                      {QStringLiteral("fecha_vencimiento"), QJsonValue::Null}, {QStringLiteral("productos"), lineas}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            b.insert(it.key(), it.value());
+        return b;
+    }
+    RespuestaHttp registrar(const NegocioPrueba &n, const QJsonObject &cuerpo, const QByteArray &clave = claveNueva())
+    {
+        return http_->post(QStringLiteral("/api/compras/registro"), cuerpo, n.access, clave);
+    }
+    double stockEnSede(qint64 producto, qint64 sede)
+    {
+        return srv_->db().valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = %1 AND id_sede = %2").arg(producto).arg(sede)).toDouble();
+    }
+    QJsonArray payables(const NegocioPrueba &n)
+    {
+        return QJsonDocument::fromJson(http_->get(QStringLiteral("/api/compras/cxp/%1").arg(n.idNegocio), n.access).cuerpo).array();
+    }
+    RespuestaHttp pagar(qint64 cxp, double monto, const QString &metodo = QStringLiteral("Transferencia"), const QByteArray &clave = claveNueva())
+    {
+        return http_->post(QStringLiteral("/api/compras/pagar"),
+                           {{QStringLiteral("id_cxp"), cxp}, {QStringLiteral("monto"), monto}, {QStringLiteral("metodo_pago"), metodo}}, a_.access,
+                           clave);
+    }
+    double esperadoEnCaja()
+    {
+        return http_->get(QStringLiteral("/api/caja/%1/actual").arg(a_.idNegocio), a_.access)
+            .json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble();
+    }
+    qint64 escrituras() { return contar(QStringLiteral("SELECT (SELECT COUNT(*) FROM compras) + (SELECT COUNT(*) FROM kardex) + "
+                                                       "(SELECT COUNT(*) FROM cuentas_por_pagar)")); }
+    int facturas_ = 0;
+
+private slots:
+    void initTestCase()
+    {
+        iniciar({{QStringLiteral("comprasa")}, {QStringLiteral("comprasb")}});
+        proveedor_ = sembrarProveedor(a_, QStringLiteral("900100200"));
+        proveedorB_ = sembrarProveedor(b_, QStringLiteral("900300400"));
+        producto_ = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Cemento gris"), 30000));
+        productoB_ = sembrarProducto(*http_, b_, cuerpoProducto(QStringLiteral("Ladrillo"), 1000));
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Bodega norte"}, {"id_negocio", a_.idNegocio}}, a_.access);
+        sede_ = s.json.value(QStringLiteral("id_sede")).toInteger();
+        if (sede_ == 0)
+            sede_ = s.json.value(QStringLiteral("sede")).toObject().value(QStringLiteral("id_sede")).toInteger();
+        QVERIFY2(sede_ > 0, s.cuerpo.constData());
+    }
+
+    // A cash purchase into a chosen branch: its stock, the product's costs and price, the kardex.
+    void compraDeContadoEntraAlInventario()
+    {
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 10, 11900, true, 0.19, 36000)},
+                                                     {{QStringLiteral("id_sede"), sede_}}));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json.value(QStringLiteral("success")).toBool(), true);
+        QVERIFY(r.json.value(QStringLiteral("codigo")).toString().startsWith(QStringLiteral("COM-")));
+        const QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
+        QCOMPARE(c.value(QStringLiteral("total_compra")).toDouble(), 100000.0);
+        QCOMPARE(c.value(QStringLiteral("impuesto_iva")).toDouble(), 19000.0);
+        QCOMPARE(c.value(QStringLiteral("total_final")).toDouble(), 119000.0);
+        QCOMPARE(c.value(QStringLiteral("estado_pago")).toString(), QStringLiteral("pagado"));
+        QVERIFY(c.value(QStringLiteral("id_cxp")).isNull());
+        const QJsonObject d = c.value(QStringLiteral("detalles")).toArray().first().toObject();
+        QCOMPARE(d.value(QStringLiteral("costo_unitario_paquete")).toDouble(), 10000.0);
+        QCOMPARE(d.value(QStringLiteral("subtotal")).toDouble(), 100000.0);
+
+        QCOMPARE(stockEnSede(producto_, sede_), 10.0);
+        const QJsonObject p = productoEnServidor(*http_, a_, producto_);
+        QCOMPARE(p.value(QStringLiteral("precio_venta")).toDouble(), 36000.0);
+        QCOMPARE(p.value(QStringLiteral("ultimo_costo_neto")).toDouble(), 10000.0);
+        QCOMPARE(contar(QStringLiteral("SELECT costo_unitario FROM productos WHERE id_producto = %1").arg(producto_)), 1000000);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM kardex WHERE id_producto = %1 AND tipo = 'COMPRA' AND cantidad = 10 AND costo = 10000000")
+                            .arg(producto_)),
+                 1);
+
+        // A second purchase at another cost averages the cost over what the product holds.
+        QCOMPARE(registrar(a_, compra(a_, proveedor_, {linea(producto_, 10, 12000, false)}, {{QStringLiteral("id_sede"), sede_}})).status, 201);
+        QCOMPARE(contar(QStringLiteral("SELECT costo_unitario FROM productos WHERE id_producto = %1").arg(producto_)), 1100000);
+        QCOMPARE(stockEnSede(producto_, sede_), 20.0);
+    }
+
+    // The server's own figures from the lines (the client's are not trusted).
+    void cifras_data()
+    {
+        QTest::addColumn<QJsonArray>("lineas");
+        QTest::addColumn<double>("descuento");
+        QTest::addColumn<double>("flete");
+        QTest::addColumn<double>("retencion");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("iva");
+        QTest::addColumn<double>("total");
+        QTest::newRow("descuento, flete y retención") << QJsonArray{linea(0, 2, 119)} << 20.0 << 10.0 << 4.5 << 200.0 << 34.2 << 219.7;
+        QTest::newRow("sin IVA") << QJsonArray{linea(0, 2, 119, false)} << 0.0 << 0.0 << 0.0 << 238.0 << 0.0 << 238.0;
+        QTest::newRow("IVA en cero") << QJsonArray{linea(0, 1, 5000, true, 0)} << 0.0 << 0.0 << 0.0 << 5000.0 << 0.0 << 5000.0;
+        QTest::newRow("descuento mayor que el subtotal") << QJsonArray{linea(0, 1, 119)} << 500.0 << 30.0 << 0.0 << 100.0 << 0.0 << 30.0;
+        QTest::newRow("dos líneas") << QJsonArray{linea(0, 3, 1190), linea(0, 1.5, 200, false)} << 0.0 << 0.0 << 0.0 << 3300.0 << 570.0 << 3870.0;
+    }
+    void cifras()
+    {
+        QFETCH(QJsonArray, lineas);
+        QFETCH(double, descuento);
+        QFETCH(double, flete);
+        QFETCH(double, retencion);
+        for (QJsonValueRef l : lineas) {
+            QJsonObject o = l.toObject();
+            o.insert(QStringLiteral("id_producto"), producto_);
+            l = o;
+        }
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, lineas,
+                                                     {{QStringLiteral("descuento"), descuento}, {QStringLiteral("flete"), flete},
+                                                      {QStringLiteral("retencion_fuente"), retencion}, {QStringLiteral("total_final"), 1}}));
+        QCOMPARE(r.status, 201);
+        const QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
+        QTEST(c.value(QStringLiteral("total_compra")).toDouble(), "subtotal");
+        QTEST(c.value(QStringLiteral("impuesto_iva")).toDouble(), "iva");
+        QTEST(c.value(QStringLiteral("total_final")).toDouble(), "total");
+    }
+
+    // Refusals write nothing: not a line, not a movement, not a payable.
+    void rechazos_data()
+    {
+        QTest::addColumn<QJsonObject>("cambio");
+        QTest::addColumn<int>("status");
+        QTest::newRow("sin productos") << QJsonObject{{QStringLiteral("productos"), QJsonArray()}} << 400;
+        QTest::newRow("factura en blanco") << QJsonObject{{QStringLiteral("numero_factura"), QStringLiteral("   ")}} << 400;
+        QTest::newRow("método desconocido") << QJsonObject{{QStringLiteral("metodo_pago"), QStringLiteral("trueque")}} << 400;
+        QTest::newRow("retención mayor que la base") << QJsonObject{{QStringLiteral("retencion_fuente"), 999999}} << 400;
+        QTest::newRow("descuento negativo") << QJsonObject{{QStringLiteral("descuento"), -5}} << 400;
+        QTest::newRow("proveedor inexistente") << QJsonObject{{QStringLiteral("id_proveedor"), 987654}} << 404;
+        QTest::newRow("caja cerrada") << QJsonObject{{QStringLiteral("pagada_con_caja"), true}} << 409;
+    }
+    void rechazos()
+    {
+        QFETCH(QJsonObject, cambio);
+        const qint64 antes = escrituras();
+        const QJsonObject b = compra(a_, proveedor_, {linea(producto_, 1, 1000)}, cambio);
+        const RespuestaHttp r = registrar(a_, b);
+        QTEST(r.status, "status");
+        QVERIFY(!r.json.value(QStringLiteral("error")).toString().isEmpty());
+        QCOMPARE(escrituras(), antes);
+    }
+
+    // Another business's supplier or product is not found, whoever asks.
+    void ajenos()
+    {
+        const qint64 antes = escrituras();
+        QCOMPARE(registrar(a_, compra(a_, proveedorB_, {linea(producto_, 1, 1000)})).status, 404);
+        QCOMPARE(registrar(a_, compra(a_, proveedor_, {linea(productoB_, 1, 1000)})).status, 404);
+        QCOMPARE(escrituras(), antes);
+        QCOMPARE(http_->get(QStringLiteral("/api/compras/%1").arg(a_.idNegocio), b_.access).status, 403);
+    }
+
+    // Paid with the register's cash: it leaves the open shift.
+    void pagadaConLaCaja()
+    {
+        QVERIFY(abrirCaja(*http_, a_, 500000) > 0);
+        const double antes = esperadoEnCaja();
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 2, 11900)}, {{QStringLiteral("pagada_con_caja"), true}}));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(esperadoEnCaja(), antes - 23800.0);
+        // More than the drawer holds is refused whole.
+        const qint64 previas = escrituras();
+        QCOMPARE(registrar(a_, compra(a_, proveedor_, {linea(producto_, 100, 11900)}, {{QStringLiteral("pagada_con_caja"), true}})).status, 422);
+        QCOMPARE(escrituras(), previas);
+    }
+
+    // On credit: a payable due when asked, paid in parts until it leaves the list; the purchase follows.
+    void creditoYAbonos()
+    {
+        const qint64 sinIdem = contar(QStringLiteral("SELECT COUNT(*) FROM abonos_cxp"));
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 5, 20000, false)},
+                                                     {{QStringLiteral("metodo_pago"), QStringLiteral("credito")},
+                                                      {QStringLiteral("estado_pago"), QStringLiteral("pendiente")},
+                                                      {QStringLiteral("fecha_vencimiento"), QStringLiteral("2031-01-15T10:30:00")}}));
+        QCOMPARE(r.status, 201);
+        const qint64 idCompra = r.json.value(QStringLiteral("id_compra")).toInteger();
+        const qint64 cxp = r.json.value(QStringLiteral("compra")).toObject().value(QStringLiteral("id_cxp")).toInteger();
+        QVERIFY(cxp > 0);
+        QJsonObject fila;
+        for (const QJsonValue &v : payables(a_))
+            if (v.toObject().value(QStringLiteral("id_cxp")).toInteger() == cxp)
+                fila = v.toObject();
+        QCOMPARE(fila.value(QStringLiteral("saldo_pendiente")).toDouble(), 100000.0);
+        QCOMPARE(fila.value(QStringLiteral("fecha_vencimiento")).toString(), QStringLiteral("2031-01-15T10:30:00"));
+        QCOMPARE(fila.value(QStringLiteral("nombre_proveedor")).toString(), QStringLiteral("PROVEEDOR 900100200"));
+        QVERIFY(!fila.value(QStringLiteral("numero_factura")).toString().isEmpty());
+        QVERIFY(payables(b_).isEmpty());
+
+        // The same payment sent twice pays once.
+        const QByteArray clave = claveNueva();
+        RespuestaHttp p = pagar(cxp, 40000, QStringLiteral("Transferencia"), clave);
+        QCOMPARE(p.status, 200);
+        QCOMPARE(p.json.value(QStringLiteral("nuevo_saldo")).toDouble(), 60000.0);
+        QCOMPARE(pagar(cxp, 40000, QStringLiteral("Transferencia"), clave).json.value(QStringLiteral("nuevo_saldo")).toDouble(), 60000.0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM abonos_cxp")), sinIdem + 1);
+        // Beyond the balance: refused with the balance named.
+        p = pagar(cxp, 60001);
+        QCOMPARE(p.status, 422);
+        QVERIFY(p.json.value(QStringLiteral("error")).toString().contains(QStringLiteral("60.000")));
+        // Whole pesos over a balance with cents settle it.
+        p = pagar(cxp, 60000.5);
+        QCOMPARE(p.status, 200);
+        QCOMPARE(p.json.value(QStringLiteral("nuevo_saldo")).toDouble(), 0.0);
+        QCOMPARE(pagar(cxp, 1).status, 409);
+        for (const QJsonValue &v : payables(a_))
+            QVERIFY(v.toObject().value(QStringLiteral("id_cxp")).toInteger() != cxp);
+        const QJsonArray historial = QJsonDocument::fromJson(http_->get(QStringLiteral("/api/compras/cxp/pagos/%1").arg(cxp), a_.access).cuerpo).array();
+        QCOMPARE(historial.size(), 2);
+        QCOMPARE(historial.at(0).toObject().value(QStringLiteral("monto")).toDouble(), 40000.0);
+        QCOMPARE(historial.at(1).toObject().value(QStringLiteral("monto")).toDouble(), 60000.0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE id_compra = %1 AND estado_pago = 'pagado'").arg(idCompra)), 1);
+        // Another business's payable is not found.
+        QCOMPARE(http_->get(QStringLiteral("/api/compras/cxp/pagos/%1").arg(cxp), b_.access).status, 404);
+    }
+
+    // The history: paged, newest first, found by supplier or invoice, with the business's figures.
+    void historial()
+    {
+        const RespuestaHttp r = http_->get(QStringLiteral("/api/compras/%1?page=1&per_page=50&search=&sort_by=fecha&ascending=false").arg(a_.idNegocio),
+                                           a_.access);
+        QCOMPARE(r.status, 200);
+        const QJsonArray items = r.json.value(QStringLiteral("items")).toArray();
+        QVERIFY(items.size() >= 3);
+        QVERIFY(items.first().toObject().value(QStringLiteral("id_compra")).toInteger()
+                > items.last().toObject().value(QStringLiteral("id_compra")).toInteger());
+        const QJsonObject stats = r.json.value(QStringLiteral("stats")).toObject();
+        QVERIFY(stats.value(QStringLiteral("total_compras")).toDouble() > 0);
+        QVERIFY(stats.contains(QStringLiteral("total_iva")));
+        QVERIFY(stats.contains(QStringLiteral("total_pendiente")));
+        const QString factura = items.first().toObject().value(QStringLiteral("numero_factura")).toString();
+        const QJsonArray hallados = http_->get(QStringLiteral("/api/compras/%1?search=%2").arg(a_.idNegocio).arg(factura), a_.access)
+                                        .json.value(QStringLiteral("items")).toArray();
+        QCOMPARE(hallados.size(), 1);
+        QCOMPARE(hallados.first().toObject().value(QStringLiteral("numero_factura")).toString(), factura);
+        // Not a support-document purchase: nothing to retry.
+        const qint64 id = hallados.first().toObject().value(QStringLiteral("id_compra")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/compras/%1/emitir/%2").arg(a_.idNegocio).arg(id), {}, a_.access).status, 409);
+    }
+
+    // A partial return, then the rest: stock out of the purchase's branch, the payable lowered,
+    // amounts in proportion, and the purchase returned in full.
+    void devoluciones()
+    {
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 4, 11900), linea(producto_, 2, 5000, false)},
+                                                     {{QStringLiteral("metodo_pago"), QStringLiteral("credito")}, {QStringLiteral("id_sede"), sede_},
+                                                      {QStringLiteral("descuento"), 4000}, {QStringLiteral("flete"), 1000}}));
+        QCOMPARE(r.status, 201);
+        const QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
+        const qint64 id = c.value(QStringLiteral("id_compra")).toInteger();
+        const qint64 cxp = c.value(QStringLiteral("id_cxp")).toInteger();
+        QCOMPARE(c.value(QStringLiteral("total_compra")).toDouble(), 50000.0);   // 40000 + 10000
+        QCOMPARE(c.value(QStringLiteral("total_final")).toDouble(), 46000.0 + 6992.0 + 1000.0);
+        const double stock0 = stockEnSede(producto_, sede_);
+
+        const QJsonArray motivos = http_->get(QStringLiteral("/api/devoluciones-compra/motivos"), a_.access).json.value(QStringLiteral("motivos")).toArray();
+        QVERIFY(motivos.size() >= 2);
+        const auto devolver = [&](const QString &tipo, double cantidad) {
+            return http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                               {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("id_compra"), id}, {QStringLiteral("tipo"), tipo},
+                                {QStringLiteral("motivo_codigo"), QStringLiteral("1")}, {QStringLiteral("motivo_descripcion"), QStringLiteral(" Rotos ")},
+                                {QStringLiteral("reducir_inventario"), true},
+                                {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto_},
+                                                                                 {QStringLiteral("cantidad"), cantidad}}}}},
+                               a_.access, claveNueva());
+        };
+        // Half of what was bought: half of every figure.
+        RespuestaHttp d = devolver(QStringLiteral("parcial"), 3);
+        QCOMPARE(d.status, 201);
+        QJsonObject dev = d.json.value(QStringLiteral("devolucion")).toObject();
+        QCOMPARE(dev.value(QStringLiteral("subtotal")).toDouble(), 25000.0);
+        QCOMPARE(dev.value(QStringLiteral("total")).toDouble(), (46000.0 + 6992.0 + 1000.0) / 2);
+        QCOMPARE(dev.value(QStringLiteral("motivo_descripcion")).toString(), QStringLiteral("Rotos"));
+        QVERIFY(dev.value(QStringLiteral("nota_ajuste_soporte")).isNull());
+        QCOMPARE(stockEnSede(producto_, sede_), stock0 - 3);
+        QCOMPARE(payables(a_).isEmpty(), false);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 2699600);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE id_compra = %1 AND estado = 'devuelta_parcial'").arg(id)), 1);
+        const QJsonObject devuelto = http_->get(QStringLiteral("/api/devoluciones-compra/compra/%1").arg(id), a_.access)
+                                         .json.value(QStringLiteral("devuelto_por_producto")).toObject();
+        QCOMPARE(devuelto.value(QString::number(producto_)).toDouble(), 3.0);
+
+        // More than is left is refused.
+        QCOMPARE(devolver(QStringLiteral("parcial"), 3.5).status, 422);
+        // The rest: exactly what was left of each figure, and the purchase is returned in full.
+        d = devolver(QStringLiteral("total"), 3);
+        QCOMPARE(d.status, 201);
+        dev = d.json.value(QStringLiteral("devolucion")).toObject();
+        QCOMPARE(dev.value(QStringLiteral("total")).toDouble(), (46000.0 + 6992.0 + 1000.0) / 2);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE id_compra = %1 AND estado = 'anulada'").arg(id)), 1);
+        QCOMPARE(devolver(QStringLiteral("total"), 1).status, 409);
+
+        const RespuestaHttp l = http_->get(QStringLiteral("/api/devoluciones-compra/%1?page=1&per_page=50&search=").arg(a_.idNegocio), a_.access);
+        QCOMPARE(l.status, 200);
+        QCOMPARE(l.json.value(QStringLiteral("total")).toInteger(), 2);
+        const QJsonObject fila = l.json.value(QStringLiteral("items")).toArray().first().toObject();
+        QCOMPARE(fila.value(QStringLiteral("codigo_compra")).toString(), c.value(QStringLiteral("codigo_comercial")).toString());
+        QCOMPARE(fila.value(QStringLiteral("tipo")).toString(), QStringLiteral("total"));
+        QCOMPARE(fila.value(QStringLiteral("detalles")).toArray().size(), 1);
+        QCOMPARE(http_->get(QStringLiteral("/api/devoluciones-compra/%1").arg(a_.idNegocio), b_.access).status, 403);
+        QCOMPARE(http_->get(QStringLiteral("/api/devoluciones-compra/compra/%1").arg(id), b_.access).status, 404);
+    }
+
+    // A supplier not obliged to invoice: the purchase carries the business's support document.
+    void documentoSoporte()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("comprasfe"));
+        const QString fallo = activarFacturacion(*http_, n, {{QStringLiteral("fe_email"), QStringLiteral("fe@comprasfe.co")},
+                                                             {QStringLiteral("fe_client_id"), QStringLiteral("cliente-compras")},
+                                                             {QStringLiteral("fe_client_secret"), QStringLiteral("Secreto-Compras-91")},
+                                                             {QStringLiteral("fe_password"), QStringLiteral("Clave-Compras-77")}});
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        const qint64 prov = sembrarProveedor(n, QStringLiteral("1020304050"), false);
+        const qint64 prod = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Leña"), 5000));
+        QString &simulacion = srv_->servidor().servicios().config.feSimulacion;
+        simulacion = QStringLiteral("rechazar");
+        RespuestaHttp r = registrar(n, compra(n, prov, {linea(prod, 10, 2000, false)}));
+        simulacion = QStringLiteral("normal");
+        QCOMPARE(r.status, 201);
+        QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
+        QCOMPARE(c.value(QStringLiteral("tipo_documento_dian")).toString(), QStringLiteral("documento_soporte"));
+        QCOMPARE(c.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("rechazada"));
+        const qint64 id = c.value(QStringLiteral("id_compra")).toInteger();
+        r = http_->post(QStringLiteral("/api/compras/%1/emitir/%2").arg(n.idNegocio).arg(id), {}, n.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("ok")).toBool(), true);
+        c = r.json.value(QStringLiteral("compra")).toObject();
+        QCOMPARE(c.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
+        QVERIFY(!c.value(QStringLiteral("cude")).toString().isEmpty());
+
+        // Its return carries an adjustment note.
+        r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                        {{QStringLiteral("id_compra"), id}, {QStringLiteral("tipo"), QStringLiteral("parcial")},
+                         {QStringLiteral("metodo_reembolso"), QStringLiteral("efectivo")},
+                         {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), prod}, {QStringLiteral("cantidad"), 2}}}}},
+                        n.access, claveNueva());
+        QCOMPARE(r.status, 201);
+        // Without a numbering range for adjustment notes the note waits with the reason; the
+        // return is registered all the same.
+        QJsonObject dev = r.json.value(QStringLiteral("devolucion")).toObject();
+        QJsonObject nota = dev.value(QStringLiteral("nota_ajuste_soporte")).toObject();
+        QCOMPARE(nota.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("pendiente"));
+        QVERIFY(nota.value(QStringLiteral("dian_mensaje")).toString().contains(QStringLiteral("Nota de Ajuste")));
+        const QString base = QStringLiteral("/api/facturacion-electronica/%1/").arg(n.idNegocio);
+        const QJsonArray rangos = http_->get(base + QStringLiteral("catalogos/numbering_ranges"), n.access).json.value(QStringLiteral("items")).toArray();
+        QCOMPARE(http_->put(base + QStringLiteral("config"),
+                            {{QStringLiteral("fe_numbering_range_nas"), rangoDeTipo(rangos, QStringLiteral("nota_ajuste_soporte"))}}, n.access)
+                     .status,
+                 200);
+        r = http_->post(QStringLiteral("/api/devoluciones-compra/%1/emitir-ajuste/%2").arg(n.idNegocio).arg(dev.value(QStringLiteral("id_devolucion")).toInteger()),
+                        {}, n.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("ok")).toBool(), true);
+        nota = r.json.value(QStringLiteral("devolucion")).toObject().value(QStringLiteral("nota_ajuste_soporte")).toObject();
+        QCOMPARE(nota.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
+        QVERIFY(!nota.value(QStringLiteral("codigo_comercial")).toString().isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return ejecutarEnCadaMotor<PruebaCompras>(argc, argv);
+}
+#include "tst_compras.moc"
