@@ -273,7 +273,7 @@ QCoro::Task<void> OrvaneApp::manejarSesionExpirada(QPointer<AmbitoRaiz> ambito)
     bool &ocupado = manejadorOcupado();
     if (ocupado)
         co_return;
-    if (!ambito || !ambito->auth().haySesion())
+    if (!ambito || !ambito->auth().haySesion() || ambito->cerrandoSesion())
         co_return;
     ocupado = true;
     try {

@@ -58,6 +58,7 @@ void AmbitoRaiz::reiniciarDatosDeSesion()
 QCoro::Task<void> AmbitoRaiz::cerrarSesion()
 {
     QPointer<AmbitoRaiz> yo(this);
+    ++cerrando_;
     try {
         co_await TokenService::deleteToken();
     } catch (...) {
@@ -65,6 +66,7 @@ QCoro::Task<void> AmbitoRaiz::cerrarSesion()
     }
     if (!yo)
         co_return;
+    --yo->cerrando_;
     yo->auth().limpiar();
     yo->reiniciarDatosDeSesion();
 }

@@ -57,9 +57,12 @@ public:
     // Ends the session: deletes the tokens, clears the session record, then resets the
     // session's data (register, branches, ...). Never throws. Navigation is the caller's.
     QCoro::Task<void> cerrarSesion();
+    // A sign-out is under way: a request refused meanwhile for want of a token is no expired session.
+    bool cerrandoSesion() const { return cerrando_ > 0; }
 
 private:
     std::unordered_map<std::type_index, NotificadorBase *> holders_;
     QHash<QString, NotificadorBase *> porNombre_;
     QList<QPointer<NotificadorBase>> orden_;
+    int cerrando_ = 0;
 };

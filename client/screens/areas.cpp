@@ -1,6 +1,7 @@
 #include "screens/areas.h"
 
 #include "screens/ajuste_inventario_screen.h"
+#include "screens/auditoria_screen.h"
 #include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/cocina_screen.h"
@@ -76,6 +77,7 @@ void areas::restaurante(RegistroSecciones &r)
 void areas::reportes(RegistroSecciones &r)
 {
     r.registrar(QStringLiteral("REPORTES"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new ReportesScreen(a); });
+    r.registrar(QStringLiteral("AUDITORIA"), [](AmbitoRaiz &a, const AlSeleccionar &) { return new AuditoriaScreen(a); });
 }
 
 void areas::configuracion(RegistroSecciones &r)

@@ -4,151 +4,1011 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/seccion_provider.h"
+#include "screens/ordenes_servicio_screen.h"
+#include "screens/tarjeta_tocable.h"
+#include "services/dashboard_service.h"
 #include "theme/app_fonts.h"
+#include "theme/app_loader.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
+#include "utils/moneda.h"
+#include "widgets/caja/caja_acciones.h"
 #include "widgets/caja/caja_panel.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/orvane_toast.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
-// A shortcut: the section's icon and label on a raised card.
-OrvanePressable *atajo(const QString &codigo, const QString &modo, std::function<void(const QString &)> alSeleccionar,
-                       QWidget *padre)
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+// The chart's texts keep their size whatever the user's text scale.
+QFont fuenteFija(const QString &familia, int px, int peso = 400)
 {
-    auto *b = new OrvanePressable(padre);
-    b->setObjectName(QStringLiteral("atajo_") + codigo);
-    b->setRadio(14);
-    b->setPadding(QMargins(18, 16, 18, 16));
-    b->setMinimumHeight(64);
-    b->setAttribute(Qt::WA_StyledBackground, false);
-    auto *icono = new QLabel(b);
-    icono->setFixedSize(36, 36);
-    icono->setAlignment(Qt::AlignCenter);
-    auto *texto = AppType::etiqueta(menu_navegacion::etiquetaDe(codigo, modo), AppTextStyle::title, nullptr, b);
-    b->contenido()->setSpacing(12);
-    b->contenido()->addWidget(icono);
-    b->contenido()->addWidget(texto, 1);
-    alCambiarTema(icono, [icono, codigo] {
-        icono->setPixmap(pixmapIcono(menu_navegacion::iconoDe(codigo), EstiloIcono::regular, 20, OrvaneColors::c().accent));
-        icono->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(OrvaneColors::c().accentSoft.name()));
-    });
-    b->setOnTap([alSeleccionar, codigo] { alSeleccionar(codigo); });
-    return b;
+    QFont f(familia);
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(peso));
+    return f;
+}
+double numero(const QJsonValue &v) { return v.toDouble(); }
+QString pesos(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
+
+// The card frame: the kit's card, its content a column 10 px apart.
+AppCard *tile(QWidget *padre, const QString &nombre)
+{
+    auto *t = new AppCard(QMargins(15, 13, 15, 11), padre);
+    t->setObjectName(nombre);
+    t->contenido()->setSpacing(10);
+    return t;
 }
 
-// The card behind each shortcut.
-class Tarjeta : public QWidget {
+// The head row of a card: a 3 × 13 bar in the card's colour, the label, an optional view at the
+// right, and a divider under it.
+QWidget *sectionLabel(const QString &label, RolColor color, QWidget *trailing, QWidget *padre)
+{
+    auto *w = new QWidget(padre);
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(8);
+    auto *barra = new QWidget(w);
+    barra->setFixedSize(3, 13);
+    alCambiarTema(barra, [barra, color] {
+        barra->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg((OrvaneColors::c().*color).name()));
+    });
+    fila->addWidget(barra);
+    auto *t = AppType::etiqueta(label, AppTextStyle::labelMuted, &OrvaneColors::text2, w);
+    t->setObjectName(QStringLiteral("tituloTarjetaPanel"));
+    fila->addWidget(t);
+    fila->addStretch(1);
+    if (trailing) {
+        trailing->setParent(w);
+        fila->addWidget(trailing);
+    }
+    col->addLayout(fila);
+    auto *div = new QWidget(w);
+    div->setFixedHeight(1);
+    alCambiarTema(div, [div] { div->setStyleSheet(QStringLiteral("background: %1;").arg(OrvaneColors::c().border.name())); });
+    col->addWidget(div);
+    return w;
+}
+
+QLabel *texto(const QString &t, AppTextStyle estilo, RolColor rol, QWidget *padre, const QString &nombre = {})
+{
+    auto *l = AppType::etiqueta(t, estilo, rol, padre);
+    if (!nombre.isEmpty())
+        l->setObjectName(nombre);
+    return l;
+}
+
+QWidget *divisor(QWidget *padre)
+{
+    auto *div = new QWidget(padre);
+    div->setFixedHeight(1);
+    alCambiarTema(div, [div] { div->setStyleSheet(QStringLiteral("background: %1;").arg(OrvaneColors::c().border.name())); });
+    return div;
+}
+
+// A chip: text in a colour on that colour at `alfa` of 255.
+QLabel *chip(const QString &t, const QColor &color, int alfa, QWidget *padre)
+{
+    auto *l = new QLabel(t, padre);
+    QFont f = AppType::fuente(AppTextStyle::caption);
+    f.setBold(true);
+    f.setPixelSize(11);
+    l->setFont(f);
+    QColor fondo = color;
+    fondo.setAlpha(alfa);
+    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 7px;").arg(color.name(QColor::HexArgb), fondo.name(QColor::HexArgb)));
+    return l;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Month's income chart
+
+class GraficoIngresos : public QWidget {
 public:
-    explicit Tarjeta(QWidget *contenido, QWidget *padre) : QWidget(padre)
+    static constexpr int kAlto = 160;
+    GraficoIngresos(QJsonArray serie, QWidget *padre) : QWidget(padre), serie_(std::move(serie))
     {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(1, 1, 1, 2);
-        l->addWidget(contenido);
+        setObjectName(QStringLiteral("graficoIngresos"));
+        setFixedHeight(kAlto);
+        setMouseTracking(true);
+        auto *a = new QVariantAnimation(this);
+        a->setDuration(700);
+        a->setStartValue(0.0);
+        a->setEndValue(1.0);
+        a->setEasingCurve(QEasingCurve::OutCubic);
+        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            progreso_ = v.toReal();
+            update();
+        });
+        connect(a, &QVariantAnimation::finished, this, [this] { setProperty("revelado", true); });
+        a->start(QAbstractAnimation::DeleteWhenStopped);
+        alCambiarTema(this, [this] { update(); });
+    }
+    std::optional<int> hover() const { return hover_; }
+    void pasar(double x)
+    {
+        const std::optional<int> i = HomePanelScreen::indiceHover(x, width(), int(serie_.size()));
+        hover_ = i;
+        punteroX_ = i ? std::optional<double>(x) : std::nullopt;
+        update();
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *e) override { pasar(e->position().x()); }
+    void leaveEvent(QEvent *) override
+    {
+        hover_.reset();
+        punteroX_.reset();
+        update();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const int n = int(serie_.size());
+        if (n == 0)
+            return;
+        const OrvaneColors &c = OrvaneColors::c();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double W = width(), H = kAlto, b = H - 28, alto = b - 20, ancho = W - 60;
+        double maxY = 0.01;
+        for (const QJsonValue &v : serie_)
+            maxY = std::max(maxY, numero(v.toObject().value(QStringLiteral("total"))));
+        const auto xOf = [&](int i) { return n > 1 ? 52 + i * ancho / (n - 1) : 52 + ancho / 2; };
+        const auto yOf = [&](double v) { return maxY > 0 ? b - v / maxY * alto : b; };
+        const QDate hoy = QDate::currentDate();
+        int indiceHoy = n - 1;
+        for (int i = 0; i < n; ++i)
+            if (QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate) == hoy) {
+                indiceHoy = i;
+                break;
+            }
+        // Grid and value labels.
+        QFont fy = fuenteFija(QStringLiteral("JetBrains Mono"), 12);
+        p.setFont(fy);
+        for (int j = 0; j <= 3; ++j) {
+            const double y = (1 - j / 3.0) * alto + 20;
+            p.setPen(QPen(c.border, 1));
+            p.drawLine(QPointF(52, y), QPointF(W - 8, y));
+            p.setPen(c.text4);
+            p.drawText(QRectF(0, y - 8, 47, 16), Qt::AlignRight | Qt::AlignVCenter, HomePanelScreen::fmtY(j * maxY / 3));
+        }
+        p.save();
+        p.setClipRect(QRectF(52, 0, std::clamp(progreso_, 0.0, 1.0) * ancho, H));
+        // Area through the days up to today (Catmull-Rom).
+        QList<QPointF> pts;
+        for (int i = 0; i <= indiceHoy; ++i)
+            pts << QPointF(xOf(i), yOf(numero(serie_.at(i).toObject().value(QStringLiteral("total")))));
+        QPainterPath area(QPointF(pts.first().x(), b));
+        area.lineTo(pts.first());
+        for (int i = 0; i + 1 < pts.size(); ++i) {
+            const QPointF p0 = pts.at(std::max(0, i - 1)), p1 = pts.at(i), p2 = pts.at(i + 1), p3 = pts.at(std::min(int(pts.size()) - 1, i + 2));
+            area.cubicTo(p1 + (p2 - p0) / 6, p2 - (p3 - p1) / 6, p2);
+        }
+        area.lineTo(QPointF(pts.last().x(), b));
+        area.closeSubpath();
+        QLinearGradient g(0, 20, 0, b);
+        QColor a0 = c.accent, a1 = c.accent;
+        a0.setAlpha(31);
+        a1.setAlpha(0);
+        g.setColorAt(0, a0);
+        g.setColorAt(1, a1);
+        p.fillPath(area, g);
+        QColor acento = c.accent;
+        if (indiceHoy != n - 1) {
+            acento.setAlpha(80);
+            p.setPen(QPen(acento, 1));
+            for (double y = 20; y < b; y += 8)
+                p.drawLine(QPointF(xOf(indiceHoy), y), QPointF(xOf(indiceHoy), std::min(y + 4, b)));
+        }
+        if (hover_ && *hover_ < n) {
+            acento.setAlpha(50);
+            p.setPen(QPen(acento, 1));
+            p.drawLine(QPointF(xOf(*hover_), 20), QPointF(xOf(*hover_), b));
+        }
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i <= indiceHoy; ++i) {
+            const QDate d = QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate);
+            const bool h = hover_ == i;
+            if (!h && i != indiceHoy && !(d.isValid() && d.day() == 1))
+                continue;
+            const double r = h ? 5 : 3.5;
+            p.setBrush(c.accent);
+            p.drawEllipse(pts.at(i), r, r);
+            p.setBrush(c.surface);
+            p.drawEllipse(pts.at(i), r - 1.5, r - 1.5);
+        }
+        // Day labels.
+        for (int i = 0; i < n; ++i) {
+            const QDate d = QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate);
+            if (!d.isValid())
+                continue;
+            const bool marcado = i == indiceHoy || hover_ == i;
+            if (!(d.day() == 1 || d.day() % 7 == 0 || marcado))
+                continue;
+            QFont f = fuenteFija(QStringLiteral("Inter"), 12, marcado ? 700 : 400);
+            p.setFont(f);
+            QColor col = marcado ? c.accent : c.text3;
+            if (i > indiceHoy)
+                col.setAlpha(70);
+            p.setPen(col);
+            p.drawText(QRectF(xOf(i) - 20, b + 6, 40, 16), Qt::AlignHCenter | Qt::AlignTop, QString::number(d.day()));
+        }
+        p.restore();
+        if (hover_ && punteroX_)
+            tooltip(p, *hover_);
+    }
+
+private:
+    void tooltip(QPainter &p, int i)
+    {
+        const OrvaneColors &c = OrvaneColors::c();
+        const QJsonObject punto = serie_.at(i).toObject();
+        const QDate d = QDate::fromString(punto.value(QStringLiteral("fecha")).toString(), Qt::ISODate);
+        const int cuenta = punto.value(QStringLiteral("count")).toInt();
+        double izq = *punteroX_ + 12;
+        if (izq + 148 > width())
+            izq = *punteroX_ + 12 - 148 - 24;
+        izq = std::clamp(izq, 0.0, std::max(0.0, width() - 148.0));
+        const double alto = cuenta > 0 ? 62 : 48;
+        const QRectF caja(izq, 4, 148, alto);
+        QColor sombra(0, 0, 0, c.oscuro ? 90 : 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(sombra);
+        p.drawRoundedRect(caja.translated(0, 2), 9, 9);
+        p.setBrush(c.text1);
+        p.drawRoundedRect(caja, 9, 9);
+        QColor t = c.bg;
+        t.setAlphaF(0.6);
+        p.setPen(t);
+        p.setFont(fuenteFija(QStringLiteral("Inter"), 13, 600));
+        p.drawText(caja.adjusted(10, 8, -10, 0), Qt::AlignLeft | Qt::AlignTop, d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : s("?"));
+        p.setPen(c.bg);
+        p.setFont(fuenteFija(QStringLiteral("Inter"), 17, 700));
+        p.drawText(caja.adjusted(10, 24, -10, 0), Qt::AlignLeft | Qt::AlignTop, pesos(punto.value(QStringLiteral("total"))));
+        if (cuenta > 0) {
+            t.setAlphaF(0.45);
+            p.setPen(t);
+            p.setFont(fuenteFija(QStringLiteral("Inter"), 12));
+            p.drawText(caja.adjusted(10, 44, -10, 0), Qt::AlignLeft | Qt::AlignTop,
+                       QString::number(cuenta) + (cuenta == 1 ? s(" venta") : s(" ventas")));
+        }
+    }
+
+    QJsonArray serie_;
+    qreal progreso_ = 0;
+    std::optional<int> hover_;
+    std::optional<double> punteroX_;
+};
+
+QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
+{
+    auto *t = tile(padre, QStringLiteral("tarjetaGrafico"));
+    double total = 0;
+    qint64 ventas = 0;
+    for (const QJsonValue &v : serie) {
+        total += numero(v.toObject().value(QStringLiteral("total")));
+        ventas += v.toObject().value(QStringLiteral("count")).toInteger();
+    }
+    auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + QString::number(ventas) + s(" ventas"), AppTextStyle::caption,
+                          &OrvaneColors::text3, nullptr, QStringLiteral("resumenGrafico"));
+    t->contenido()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
+    t->contenido()->addWidget(new GraficoIngresos(serie, t));
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cards
+
+// A figure: label, 3 px, value (in a tone or text tone 1).
+QWidget *cifra(const QString &label, const QString &valor, RolColor tono, QWidget *padre, const QString &nombre)
+{
+    auto *w = new QWidget(padre);
+    w->setObjectName(nombre);
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(3);
+    col->addWidget(texto(label, AppTextStyle::labelMuted, &OrvaneColors::text3, w));
+    auto *v = texto(valor, AppTextStyle::kpiValue, tono ? tono : &OrvaneColors::text1, w, QStringLiteral("valorCifra"));
+    col->addWidget(v);
+    return w;
+}
+
+QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
+{
+    auto *t = tile(padre, QStringLiteral("tarjetaRama"));
+    t->contenido()->addWidget(sectionLabel(s("INGRESO DEL MES POR RAMA"), &OrvaneColors::accent, nullptr, t));
+    const double producto = numero(rama.value(QStringLiteral("producto"))), servicio = numero(rama.value(QStringLiteral("servicio")));
+    const double suma = producto + servicio;
+    const auto parte = [suma](double v) { return QString::number(std::lround(suma > 0 ? v / suma * 100 : 0)) + s("% del mes"); };
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(14);
+    const auto figura = [&](const QString &label, const QString &icono, RolColor tono, double monto, const QString &nombre) {
+        auto *w = new QWidget(t);
+        w->setObjectName(nombre);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        auto *ic = new QLabel(w);
+        ic->setFixedSize(32, 32);
+        ic->setAlignment(Qt::AlignCenter);
+        alCambiarTema(ic, [ic, icono, tono] {
+            const QColor c = OrvaneColors::c().*tono;
+            ic->setPixmap(pixmapIcono(icono, EstiloIcono::regular, 16, c));
+            ic->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(conOpacidad(c, 0.12).name(QColor::HexArgb)));
+        });
+        h->addWidget(ic, 0, Qt::AlignTop);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(texto(label, AppTextStyle::labelMuted, &OrvaneColors::text3, w));
+        col->addWidget(texto(moneda::formatoMoneda(monto), AppTextStyle::title, &OrvaneColors::text1, w, QStringLiteral("montoRama")));
+        col->addWidget(texto(parte(monto), AppTextStyle::caption, &OrvaneColors::text4, w, QStringLiteral("parteRama")));
+        h->addLayout(col, 1);
+        fila->addWidget(w, 1);
+    };
+    figura(s("PRODUCTOS"), s("package"), &OrvaneColors::accent, producto, s("ramaProductos"));
+    if (restaurante)
+        figura(s("CARTA"), s("fork-knife"), &OrvaneColors::info, servicio, s("ramaServicios"));
+    else
+        figura(s("SERVICIOS"), s("sparkle"), &OrvaneColors::info, servicio, s("ramaServicios"));
+    t->contenido()->addLayout(fila);
+    return t;
+}
+
+QWidget *tarjetaUltimasVentas(const QJsonArray &ventas, QWidget *padre)
+{
+    auto *t = tile(padre, QStringLiteral("tarjetaUltimasVentas"));
+    t->contenido()->addWidget(sectionLabel(s("ÚLTIMAS 5 VENTAS"), &OrvaneColors::info, nullptr, t));
+    if (ventas.isEmpty()) {
+        auto *v = texto(s("Sin ventas registradas"), AppTextStyle::body, &OrvaneColors::text2, t);
+        v->setAlignment(Qt::AlignCenter);
+        t->contenido()->addWidget(v);
+        return t;
+    }
+    for (int i = 0; i < ventas.size(); ++i) {
+        const QJsonObject v = ventas.at(i).toObject();
+        if (i > 0)
+            t->contenido()->addWidget(divisor(t));
+        auto *fila = new QHBoxLayout;
+        fila->setSpacing(10);
+        const QString codigo = v.value(QStringLiteral("codigo_comercial")).toString();
+        fila->addWidget(chip(codigo.isEmpty() ? s("-") : codigo, OrvaneColors::c().accent, 40, t), 0, Qt::AlignTop);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(1);
+        const QString cliente = v.value(QStringLiteral("nombre_cliente")).toString();
+        col->addWidget(new AppCellLabel(cliente.isEmpty() ? s("Consumidor Final") : cliente, AppType::fuente(AppTextStyle::title),
+                                        &OrvaneColors::text1, Qt::AlignLeft, t));
+        col->addWidget(texto(HomePanelScreen::fechaVenta(v.value(QStringLiteral("fecha"))), AppTextStyle::caption, &OrvaneColors::text3, t));
+        fila->addLayout(col, 1);
+        auto *der = new QVBoxLayout;
+        der->setSpacing(3);
+        auto *total = texto(pesos(v.value(QStringLiteral("total"))), AppTextStyle::figure, &OrvaneColors::text1, t);
+        total->setAlignment(Qt::AlignRight);
+        der->addWidget(total);
+        auto *mp = chip(v.value(QStringLiteral("metodo_pago")).toString(), OrvaneColors::c().*HomePanelScreen::mpColor(v.value(QStringLiteral("metodo_pago"))),
+                        18, t);
+        mp->setObjectName(QStringLiteral("metodoVenta"));
+        der->addWidget(mp, 0, Qt::AlignRight);
+        fila->addLayout(der);
+        t->contenido()->addLayout(fila);
+    }
+    return t;
+}
+
+QWidget *tarjetaInventario(const QJsonObject &inv, QWidget *padre)
+{
+    auto *t = tile(padre, QStringLiteral("tarjetaInventario"));
+    t->contenido()->addWidget(sectionLabel(s("RESUMEN DE INVENTARIO"), &OrvaneColors::accent,
+                                     texto(s("AL COSTO"), AppTextStyle::labelMuted, &OrvaneColors::text3, nullptr), t));
+    auto *rejilla = new QGridLayout;
+    rejilla->setHorizontalSpacing(14);
+    rejilla->setVerticalSpacing(12);
+    rejilla->addWidget(cifra(s("PRODUCTOS"), HomePanelScreen::entero(inv.value(QStringLiteral("productos"))), nullptr, t, s("cifraProductos")), 0, 0);
+    rejilla->addWidget(cifra(s("UNIDADES EN STOCK"), cantidad::formatearCantidad(numero(inv.value(QStringLiteral("unidades")))), nullptr, t,
+                             s("cifraUnidades")),
+                       0, 1);
+    rejilla->addWidget(cifra(s("VALOR DEL INVENTARIO"), pesos(inv.value(QStringLiteral("valor_costo"))), nullptr, t, s("cifraValor")), 1, 0);
+    const qint64 negativos = std::llround(numero(inv.value(QStringLiteral("en_negativo"))));
+    const qint64 agotados = std::llround(numero(inv.value(QStringLiteral("agotados"))));
+    if (negativos >= 1)
+        rejilla->addWidget(cifra(s("EN NEGATIVO"), QString::number(negativos), &OrvaneColors::danger, t, s("cifraCuarta")), 1, 1);
+    else
+        rejilla->addWidget(cifra(s("AGOTADOS"), QString::number(agotados), agotados >= 1 ? &OrvaneColors::warning : nullptr, t, s("cifraCuarta")), 1, 1);
+    rejilla->setColumnStretch(0, 1);
+    rejilla->setColumnStretch(1, 1);
+    t->contenido()->addLayout(rejilla);
+    return t;
+}
+
+// Payables or receivables falling due: the first five, with how soon each is due.
+QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padre)
+{
+    auto *t = tile(padre, cobrar ? QStringLiteral("tarjetaCxc") : QStringLiteral("tarjetaCxp"));
+    t->contenido()->addWidget(sectionLabel(cobrar ? s("CXC PRÓXIMAS A VENCER") : s("CXP PRÓXIMAS A VENCER"),
+                                     cobrar ? &OrvaneColors::success : &OrvaneColors::danger,
+                                     texto(s("30 DÍAS"), AppTextStyle::labelMuted, &OrvaneColors::text3, nullptr), t));
+    if (lista.isEmpty()) {
+        auto *fila = new QHBoxLayout;
+        auto *ic = new QLabel(t);
+        alCambiarTema(ic, [ic] { ic->setPixmap(pixmapIcono(QStringLiteral("check-circle"), EstiloIcono::regular, 13, OrvaneColors::c().success)); });
+        fila->addWidget(ic);
+        fila->addWidget(texto(cobrar ? s("Sin cobros próximos a vencer") : s("Sin vencimientos próximos"), AppTextStyle::body,
+                              &OrvaneColors::success, t, QStringLiteral("sinVencimientos")));
+        fila->addStretch(1);
+        t->contenido()->addLayout(fila);
+        return t;
+    }
+    const QDate hoy = QDate::currentDate();
+    const int n = std::min<int>(5, int(lista.size()));
+    for (int i = 0; i < n; ++i) {
+        const QJsonObject e = lista.at(i).toObject();
+        if (i > 0)
+            t->contenido()->addWidget(divisor(t));
+        auto *fila = new QHBoxLayout;
+        fila->setSpacing(8);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(1);
+        QString nombre = e.value(cobrar ? QStringLiteral("nombre_cliente") : QStringLiteral("nombre_proveedor")).toString();
+        col->addWidget(new AppCellLabel(nombre.isEmpty() ? s("-") : nombre, AppType::fuente(AppTextStyle::title), &OrvaneColors::text1,
+                                        Qt::AlignLeft, t));
+        col->addWidget(texto(HomePanelScreen::fechaVencimiento(e.value(QStringLiteral("fecha_vencimiento"))), AppTextStyle::caption,
+                             &OrvaneColors::text3, t));
+        fila->addLayout(col, 1);
+        const RolColor tono = HomePanelScreen::urgColor(e.value(QStringLiteral("fecha_vencimiento")), hoy, cobrar);
+        auto *der = new QVBoxLayout;
+        der->setSpacing(2);
+        auto *saldo = texto(pesos(e.value(QStringLiteral("saldo_pendiente"))), AppTextStyle::figure, tono, t);
+        saldo->setAlignment(Qt::AlignRight);
+        der->addWidget(saldo);
+        auto *urg = chip(HomePanelScreen::urgLabel(e.value(QStringLiteral("fecha_vencimiento")), hoy), OrvaneColors::c().*tono, 14, t);
+        urg->setObjectName(QStringLiteral("urgencia"));
+        der->addWidget(urg, 0, Qt::AlignRight);
+        fila->addLayout(der);
+        t->contenido()->addLayout(fila);
+    }
+    t->contenido()->addSpacing(4);
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shortcut tiles
+
+class TileAtajo : public TarjetaTocable {
+public:
+    TileAtajo(const QString &label, const QString &icono, RolColor tono, QColor fijo, std::function<void()> accion, QWidget *padre)
+        : TarjetaTocable(std::move(accion), padre), label_(label), icono_(icono), tono_(tono), fijo_(fijo)
+    {
+        setAccessibleName(label);
+        setFixedHeight(64);
+        setMinimumWidth(80);
+        alCambiarTema(this, [this] { update(); });
+    }
+    QString label() const { return label_; }
+    void cambiar(const QString &label, const QString &icono, RolColor tono)
+    {
+        label_ = label;
+        icono_ = icono;
+        tono_ = tono;
+        setAccessibleName(label);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         const OrvaneColors &c = OrvaneColors::c();
+        const QColor tono = fijo_.isValid() ? fijo_ : c.*tono_;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-        p.setPen(QPen(c.borderSubtle, 1));
+        const bool hover = encima();
+        QRectF caja = QRectF(rect()).adjusted(1, 2, -1, -2);
+        if (hover) {
+            caja.translate(0, -1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, c.oscuro ? 70 : 22));
+            p.drawRoundedRect(caja.translated(0, 2), 14, 14);
+        }
+        p.setPen(QPen(hover ? tono : c.borderStrong, 1));
         p.setBrush(c.surface);
         p.drawRoundedRect(caja, 14, 14);
+        const QPixmap ic = pixmapIcono(icono_, EstiloIcono::regular, 15, tono);
+        const qreal dpr = ic.devicePixelRatio();
+        const QSizeF tam = QSizeF(ic.size()) / dpr;
+        p.drawPixmap(QPointF(caja.center().x() - tam.width() / 2, caja.top() + 14), ic);
+        QFont f = AppType::fuente(AppTextStyle::caption);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(hover ? tono : c.text2);
+        const QRectF zona(caja.left() + 6, caja.top() + 34, caja.width() - 12, 18);
+        p.drawText(zona, Qt::AlignHCenter | Qt::AlignVCenter, QFontMetrics(f).elidedText(label_, Qt::ElideRight, int(zona.width())));
     }
+
+private:
+    QString label_, icono_;
+    RolColor tono_;
+    QColor fijo_;
 };
+
+// Cells in rows of at most five, equal widths, empty cells in a short last row.
+QWidget *rejillaDe(const QList<QWidget *> &celdas, int espacio, QWidget *padre)
+{
+    auto *w = new QWidget(padre);
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(espacio);
+    g->setVerticalSpacing(espacio);
+    const int porFila = HomePanelScreen::arreglo(int(celdas.size())).second;
+    for (int i = 0; i < celdas.size(); ++i) {
+        celdas.at(i)->setParent(w);
+        g->addWidget(celdas.at(i), i / porFila, i % porFila);
+    }
+    for (int c = 0; c < porFila; ++c)
+        g->setColumnStretch(c, 1);
+    return w;
+}
 }
 
-const QStringList &HomePanelScreen::atajos()
+// ---------------------------------------------------------------------------------------------
+// Rules
+
+QString HomePanelScreen::_subtitulo(const QDate &d)
 {
-    static const QStringList a{QStringLiteral("VENTAS"),   QStringLiteral("CLIENTES"),     QStringLiteral("PRODUCTOS"),
-                               QStringLiteral("SERVICIOS"), QStringLiteral("SALON"),       QStringLiteral("ORDENES_SERVICIO"),
-                               QStringLiteral("COTIZACIONES"), QStringLiteral("INVENTARIO"), QStringLiteral("COMPRAS"),
-                               QStringLiteral("REPORTES")};
+    static const QStringList dias = {s("lunes"), s("martes"), s("miércoles"), s("jueves"), s("viernes"), s("sábado"), s("domingo")};
+    static const QStringList meses = {s("enero"), s("febrero"), s("marzo"),      s("abril"),   s("mayo"),      s("junio"),
+                                      s("julio"), s("agosto"),  s("septiembre"), s("octubre"), s("noviembre"), s("diciembre")};
+    return QStringLiteral("%1 %2 de %3 de %4").arg(dias.at(d.dayOfWeek() - 1)).arg(d.day()).arg(meses.at(d.month() - 1)).arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QJsonArray HomePanelScreen::serieDias(const QJsonObject &datos)
+{
+    if (datos.contains(QStringLiteral("ventas_mes_dias")))
+        return datos.value(QStringLiteral("ventas_mes_dias")).toArray();
+    return datos.value(QStringLiteral("ventas_7dias")).toArray();
+}
+
+std::optional<double> HomePanelScreen::cambioHoy(const QJsonObject &datos, const QDateTime &ahora)
+{
+    const double hoy = numero(datos.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_hoy")));
+    const QString ayer = ahora.addSecs(-86400).date().toString(Qt::ISODate);
+    double anterior = 0;
+    for (const QJsonValue &v : serieDias(datos))
+        if (v.toObject().value(QStringLiteral("fecha")).toString() == ayer)
+            anterior += numero(v.toObject().value(QStringLiteral("total")));
+    if (hoy > 0 && anterior > 0)
+        return (hoy - anterior) / anterior * 100;
+    return std::nullopt;
+}
+
+QList<double> HomePanelScreen::sparkline(const QJsonArray &serie, const QDate &hoy)
+{
+    const QString tope = hoy.toString(Qt::ISODate);
+    QList<double> r;
+    for (const QJsonValue &v : serie)
+        if (v.toObject().value(QStringLiteral("fecha")).toString() <= tope)
+            r << numero(v.toObject().value(QStringLiteral("total")));
+    return r.size() < 2 ? QList<double>() : r;
+}
+
+QString HomePanelScreen::captionAgendadas(qint64 n)
+{
+    if (n == 0)
+        return s("Nada agendado para hoy");
+    if (n == 1)
+        return s("1 agendada para hoy");
+    return QString::number(n) + s(" agendadas para hoy");
+}
+
+QPair<int, int> HomePanelScreen::arreglo(int n)
+{
+    if (n <= 0)
+        return {0, 0};
+    const int filas = (n + 4) / 5;
+    return {filas, (n + filas - 1) / filas};
+}
+
+QList<HomePanelScreen::Kpi> HomePanelScreen::kpis(const QJsonObject &datos, const std::function<bool(const QString &)> &visible,
+                                                  const QDateTime &ahora)
+{
+    const QJsonObject k = datos.value(QStringLiteral("kpis")).toObject();
+    QList<Kpi> r;
+    if (visible(s("VENTAS")) || visible(s("HISTORIAL_VENTAS"))) {
+        const std::optional<double> cambio = cambioHoy(datos, ahora);
+        r << Kpi{s("Ventas hoy"), pesos(k.value(QStringLiteral("ventas_hoy"))), cambio ? s("vs ayer") : s("Corte del día"), s("trend-up"), cambio, {}};
+        r << Kpi{s("Ventas del mes"), pesos(k.value(QStringLiteral("ventas_mes"))),
+                 QString::number(k.value(QStringLiteral("ventas_count_mes")).toInteger()) + s(" transacciones"), s("chart-line-up"), std::nullopt,
+                 sparkline(serieDias(datos), ahora.date())};
+    }
+    if (visible(s("COMPRAS")) || visible(s("HISTORIAL_COMPRAS")))
+        r << Kpi{s("Compras del mes"), pesos(k.value(QStringLiteral("compras_mes"))), s("Acumulado del mes"), s("shopping-bag"), std::nullopt, {}};
+    if (datos.value(QStringLiteral("servicios")).isObject() && visible(s("ORDENES_SERVICIO"))) {
+        const QJsonObject sv = datos.value(QStringLiteral("servicios")).toObject();
+        r << Kpi{s("Órdenes abiertas"), QString::number(sv.value(QStringLiteral("ordenes_abiertas")).toInteger()),
+                 captionAgendadas(sv.value(QStringLiteral("agendadas_hoy")).toInteger()), s("wrench"), std::nullopt, {}};
+    }
+    const auto pendiente = [&](const char *clave) { return numero(k.value(QLatin1String(clave))) > 0 ? s("Pendiente") : s("Al día"); };
+    if (visible(s("CUENTAS_POR_PAGAR")))
+        r << Kpi{s("Por pagar"), pesos(k.value(QStringLiteral("cxp_pendiente"))), pendiente("cxp_pendiente"), s("wallet"), std::nullopt, {}};
+    if (visible(s("CUENTAS_POR_COBRAR")))
+        r << Kpi{s("Por cobrar"), pesos(k.value(QStringLiteral("cxc_pendiente"))), pendiente("cxc_pendiente"), s("hand-coins"), std::nullopt, {}};
+    return r;
+}
+
+QString HomePanelScreen::fechaVenta(const QJsonValue &fecha)
+{
+    const QString t = fecha.toString();
+    if (t.isEmpty())
+        return s("-");
+    const QDateTime d = QDateTime::fromString(t, Qt::ISODate);
+    return d.isValid() ? d.toLocalTime().toString(QStringLiteral("dd/MM HH:mm")) : s("-");
+}
+
+QString HomePanelScreen::fechaVencimiento(const QJsonValue &fecha)
+{
+    const QDate d = QDate::fromString(fecha.toString().left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : s("-");
+}
+
+std::optional<qint64> HomePanelScreen::diasPara(const QJsonValue &fecha, const QDate &hoy)
+{
+    const QDate d = QDate::fromString(fecha.toString().left(10), Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    return hoy.daysTo(d);
+}
+
+QString HomePanelScreen::urgLabel(const QJsonValue &fecha, const QDate &hoy)
+{
+    const std::optional<qint64> d = diasPara(fecha, hoy);
+    if (!d)
+        return {};
+    if (*d < 0)
+        return s("Vencida");
+    if (*d == 0)
+        return s("Hoy");
+    if (*d == 1)
+        return s("Mañana");
+    return s("En ") + QString::number(*d) + s(" días");
+}
+
+RolColor HomePanelScreen::urgColor(const QJsonValue &fecha, const QDate &hoy, bool cobrar)
+{
+    const std::optional<qint64> d = diasPara(fecha, hoy);
+    if (!d)
+        return &OrvaneColors::text3;
+    if (*d < 0)
+        return &OrvaneColors::danger;
+    if (*d <= 7)
+        return &OrvaneColors::warning;
+    return cobrar ? &OrvaneColors::info : &OrvaneColors::text2;
+}
+
+RolColor HomePanelScreen::mpColor(const QJsonValue &metodo)
+{
+    const QString m = metodo.toString().toLower();
+    if (m == QStringLiteral("efectivo"))
+        return &OrvaneColors::success;
+    if (m == QStringLiteral("transferencia"))
+        return &OrvaneColors::info;
+    return &OrvaneColors::accent;
+}
+
+QString HomePanelScreen::entero(const QJsonValue &v)
+{
+    return QString::number(std::llround(v.toDouble()));
+}
+
+QString HomePanelScreen::fmtY(double v)
+{
+    // Rounded at the shown decimals, a tie going up.
+    const auto redondeo = [](double x, int decimales) {
+        const double f = std::pow(10.0, decimales);
+        return QString::number(std::floor(x * f + 0.5) / f, 'f', decimales);
+    };
+    if (v >= 1000000)
+        return s("$") + redondeo(v / 1000000, 1) + s("M");
+    if (v >= 100000)
+        return s("$") + redondeo(v / 1000, 0) + s("k");
+    if (v >= 1000)
+        return s("$") + redondeo(v / 1000, 1) + s("k");
+    return s("$") + redondeo(v, 0);
+}
+
+std::optional<int> HomePanelScreen::indiceHover(double x, double w, int n)
+{
+    if (n <= 0)
+        return std::nullopt;
+    const double d = x - 52, ancho = w - 60;
+    if (d < -2 || d > ancho + 2)
+        return std::nullopt;
+    const int i = n > 1 ? int(std::lround(d * (n - 1) / ancho)) : 0;
+    return std::clamp(i, 0, n - 1);
+}
+
+const QList<HomePanelScreen::Atajo> &HomePanelScreen::atajos()
+{
+    static const QList<Atajo> a = {
+        {s("Nueva venta"), s("VENTAS"), s("shopping-cart"), &OrvaneColors::info, {}},
+        {s("Nueva cotización"), s("COTIZACIONES"), s("file-text"), &OrvaneColors::accent, {}},
+        {s("Nueva orden"), s("ORDENES_SERVICIO"), s("wrench"), &OrvaneColors::info, {}},
+        {s("Agenda"), s("AGENDA_SERVICIOS"), s("calendar-blank"), &OrvaneColors::accent, {}},
+        {s("Nueva compra"), s("COMPRAS"), s("shopping-bag"), &OrvaneColors::success, {}},
+        {s("Cuentas por cobrar"), s("CUENTAS_POR_COBRAR"), s("hand-coins"), &OrvaneColors::success, {}},
+        {s("Cuentas por pagar"), s("CUENTAS_POR_PAGAR"), s("wallet"), &OrvaneColors::danger, {}},
+        {s("Ajuste de inventario"), s("AJUSTE_INVENTARIO"), s("sliders"), &OrvaneColors::accent, QColor(0x6D, 0x28, 0xD9)},
+    };
     return a;
 }
 
-HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QString &)> alSeleccionar, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), alSeleccionar_(std::move(alSeleccionar))
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion))
 {
     setObjectName(QStringLiteral("homePanelScreen"));
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    raiz->addWidget(scroll);
-    auto *lienzo = new QWidget;
-    auto *col = new QVBoxLayout(lienzo);
-    col->setContentsMargins(36, 32, 36, 32);
-    col->setSpacing(0);
-    scroll->setWidget(lienzo);
+    raiz->setSpacing(0);
+    cabecera_ = new AppPageHeader(QStringLiteral("Dashboard"), _subtitulo(QDate::currentDate()), this);
+    auto *actualizar = AppButton::secondary(QStringLiteral("Actualizar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [this] { _load(); },
+                                                                            .small = true});
+    actualizar->setObjectName(QStringLiteral("actualizarPanel"));
+    actualizar->setAccessibleName(QStringLiteral("Actualizar"));
+    cabecera_->addAction(actualizar);
+    raiz->addWidget(cabecera_);
+    auto *contenido = new QWidget(this);
+    pila_ = new QStackedLayout(contenido);
+    raiz->addWidget(contenido, 1);
 
-    // A month left to close blocks every opening of the register: said here first, with the close
-    // for an administrator.
-    col->addWidget(new BannerMesPendiente(ambito_, lienzo));
-    saludo_ = AppType::etiqueta(QString(), AppTextStyle::pageTitle, nullptr, lienzo);
-    saludo_->setObjectName(QStringLiteral("saludo"));
-    col->addWidget(saludo_);
-    col->addSpacing(6);
-    negocio_ = AppType::etiqueta(QString(), AppTextStyle::bodyMuted, nullptr, lienzo);
-    negocio_->setObjectName(QStringLiteral("negocioPanel"));
-    col->addWidget(negocio_);
-    col->addSpacing(28);
-    col->addWidget(AppType::etiqueta(QStringLiteral("ACCESOS RÁPIDOS"), AppTextStyle::labelMuted, nullptr, lienzo));
-    col->addSpacing(12);
-    rejilla_ = new QWidget(lienzo);
-    celdas_ = new QGridLayout(rejilla_);
-    celdas_->setContentsMargins(0, 0, 0, 0);
-    celdas_->setHorizontalSpacing(14);
-    celdas_->setVerticalSpacing(14);
-    col->addWidget(rejilla_);
-    col->addStretch(1);
+    cargador_ = new QWidget(contenido);
+    auto *lc = new QVBoxLayout(cargador_);
+    lc->addWidget(new AppLoader(22, {}, cargador_), 0, Qt::AlignCenter);
+    pila_->addWidget(cargador_);
 
-    connect(&ambito_.auth(), &NotificadorBase::changed, this, &HomePanelScreen::pintar);
-    pintar();
-    // The register state (and with it the pending month) as it is now.
-    if (const std::optional<qint64> id = ambito_.auth().idNegocio(); id && !ambito_.caja().state().isLoading)
-        ambito_.caja().cargar(*id);
-}
+    fallo_ = new QWidget(contenido);
+    fallo_->setObjectName(QStringLiteral("falloPanel"));
+    auto *lf = new QVBoxLayout(fallo_);
+    lf->addStretch(1);
+    auto *ic = new QLabel(fallo_);
+    alCambiarTema(ic, [ic] { ic->setPixmap(pixmapIcono(QStringLiteral("cloud-slash"), EstiloIcono::regular, 44, OrvaneColors::c().text3)); });
+    lf->addWidget(ic, 0, Qt::AlignHCenter);
+    auto *titulo = texto(s("No se pudieron cargar los datos"), AppTextStyle::title, &OrvaneColors::text1, fallo_);
+    lf->addWidget(titulo, 0, Qt::AlignHCenter);
+    auto *detalle = texto(QString(), AppTextStyle::caption, &OrvaneColors::text3, fallo_, QStringLiteral("errorPanel"));
+    detalle->setAlignment(Qt::AlignCenter);
+    detalle->setWordWrap(true);
+    lf->addWidget(detalle, 0, Qt::AlignHCenter);
+    auto *reintentar = AppButton::ghost(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [this] { _load(); },
+                                                                       .small = true});
+    reintentar->setObjectName(QStringLiteral("reintentarPanel"));
+    lf->addWidget(reintentar, 0, Qt::AlignHCenter);
+    lf->addStretch(1);
+    pila_->addWidget(fallo_);
+    pila_->setCurrentWidget(cargador_);
 
-void HomePanelScreen::pintar()
-{
-    const SesionActual &s = ambito_.auth().usuario();
-    if (!s)
-        return;
-    saludo_->setText(saludo(s));
-    negocio_->setText(s->nombreNegocio());
-    negocio_->setVisible(!s->nombreNegocio().isEmpty());
-    while (QLayoutItem *i = celdas_->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
-    const QString modo = modoNegocio(s);
-    int n = 0;
-    for (const QString &codigo : atajos()) {
-        if (!seccionVisible(s, codigo))
-            continue;
-        auto *b = atajo(codigo, modo, [this](const QString &c) {
-            if (alSeleccionar_)
-                alSeleccionar_(c);
-        }, nullptr);
-        celdas_->addWidget(new Tarjeta(b, rejilla_), n / 3, n % 3);
-        ++n;
-    }
-    for (int c = 0; c < 3; ++c)
-        celdas_->setColumnStretch(c, 1);
+    // A change of session or rights lays out the same figures for what the user may now see.
+    connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] {
+        if (datos_ && !cargando_)
+            construir();
+    });
+    alCambiarTema(this, [this] { update(); });
+    QTimer::singleShot(0, this, [this] { _load(); });
 }
 
 void HomePanelScreen::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
+}
+
+QCoro::Task<> HomePanelScreen::_load()
+{
+    const std::optional<qint64> id = ambito_.auth().idNegocio();
+    if (!id)
+        co_return;
+    QPointer<HomePanelScreen> yo(this);
+    const int generacion = ++generacion_;
+    cargando_ = true;
+    error_.clear();
+    cabecera_->setSubtitle(_subtitulo(QDate::currentDate()));
+    pila_->setCurrentWidget(cargador_);
+    const ResultadoDashboard r = co_await DashboardService::fetchDashboard(*id);
+    // The answer that arrives last is the one shown.
+    if (!yo || generacion != yo->generacion_)
+        co_return;
+    if (r.datos)
+        yo->mostrarDatos(*r.datos);
+    else
+        yo->mostrarError(r.error);
+    emit yo->cargado();
+}
+
+void HomePanelScreen::mostrarError(const QString &texto)
+{
+    cargando_ = false;
+    error_ = texto;
+    fallo_->findChild<QLabel *>(QStringLiteral("errorPanel"))->setText(texto);
+    pila_->setCurrentWidget(fallo_);
+}
+
+void HomePanelScreen::mostrarDatos(const QJsonObject &datos)
+{
+    cargando_ = false;
+    error_.clear();
+    datos_ = datos;
+    construir();
+    // The shortcuts' register tile follows the register state: read it once the row is shown.
+    QPointer<HomePanelScreen> yo(this);
+    QTimer::singleShot(0, this, [yo] {
+        if (yo)
+            if (const std::optional<qint64> id = yo->ambito_.auth().idNegocio(); id && !yo->ambito_.caja().state().isLoading)
+                yo->ambito_.caja().cargar(*id);
+    });
+}
+
+void HomePanelScreen::construir()
+{
+    if (figuras_) {
+        pila_->removeWidget(figuras_);
+        figuras_->deleteLater();
+    }
+    const QJsonObject &d = *datos_;
+    const SesionActual &sesion = ambito_.auth().usuario();
+    const auto visible = [&sesion](const QString &codigo) { return seccionVisible(sesion, codigo); };
+    const bool admin = ambito_.auth().esAdmin();
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("figurasPanel"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *lienzo = new QWidget;
+    lienzo->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(lienzo);
+    col->setContentsMargins(28, 16, 28, 28);
+    col->setSpacing(0);
+    scroll->setWidget(lienzo);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto *banner = new BannerMesPendiente(ambito_, lienzo);
+    col->addWidget(banner);
+    col->addSpacing(12);
+    QWidget *tira = tiraKpis(lienzo);
+    col->addWidget(tira);
+    AppFadeSlide::animar(tira, AppMotion::stagger(0));
+    col->addSpacing(10);
+    QWidget *atajos = filaAtajos(lienzo);
+    col->addWidget(atajos);
+    AppFadeSlide::animar(atajos, AppMotion::stagger(1));
+    col->addSpacing(10);
+
+    auto *columnas = new QHBoxLayout;
+    columnas->setSpacing(10);
+    auto *izq = new QVBoxLayout;
+    izq->setSpacing(10);
+    auto *der = new QVBoxLayout;
+    der->setSpacing(10);
+    const auto poner = [](QVBoxLayout *l, QWidget *w, int paso) {
+        l->addWidget(w);
+        AppFadeSlide::animar(w, AppMotion::stagger(paso));
+    };
+    if (admin && visible(s("VENTAS"))) {
+        poner(izq, tarjetaGrafico(serieDias(d), lienzo), 2);
+        // Income by line of business: only where the business sells both.
+        if (visible(s("SERVICIOS")) && visible(s("PRODUCTOS")))
+            poner(izq, tarjetaRama(d.value(QStringLiteral("ingreso_por_rama")).toObject(), ambito_.auth().modoNegocio() == QStringLiteral("restaurante"),
+                                   lienzo),
+                  3);
+    }
+    if (visible(s("HISTORIAL_VENTAS")))
+        poner(izq, tarjetaUltimasVentas(d.value(QStringLiteral("ultimas_ventas")).toArray(), lienzo), 4);
+    if (visible(s("INVENTARIO")))
+        poner(der, tarjetaInventario(d.value(QStringLiteral("resumen_inventario")).toObject(), lienzo), 2);
+    if (admin && visible(s("CUENTAS_POR_PAGAR")))
+        poner(der, tarjetaVencimientos(d.value(QStringLiteral("cxp_proximas")).toArray(), false, lienzo), 3);
+    if (visible(s("CUENTAS_POR_COBRAR")))
+        poner(der, tarjetaVencimientos(d.value(QStringLiteral("cxc_proximas")).toArray(), true, lienzo), 4);
+    izq->addStretch(1);
+    der->addStretch(1);
+    columnas->addLayout(izq, 3);
+    columnas->addLayout(der, 2);
+    col->addLayout(columnas);
+    col->addStretch(1);
+
+    figuras_ = scroll;
+    pila_->addWidget(figuras_);
+    pila_->setCurrentWidget(figuras_);
+}
+
+QWidget *HomePanelScreen::tiraKpis(QWidget *padre)
+{
+    const SesionActual &sesion = ambito_.auth().usuario();
+    QList<QWidget *> celdas;
+    for (const Kpi &k : kpis(*datos_, [&sesion](const QString &c) { return seccionVisible(sesion, c); }, QDateTime::currentDateTime())) {
+        auto *card = new AppKpiCard(k.label, k.valor, k.icono, 0);
+        card->setObjectName(QStringLiteral("kpi_") + k.label);
+        card->setCaption(k.caption);
+        card->setChangePercent(k.cambio);
+        card->setSeries(k.serie);
+        // The kit's card is as wide as asked; here it fills its cell.
+        card->setMinimumWidth(150);
+        card->setMaximumWidth(QWIDGETSIZE_MAX);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        celdas << card;
+    }
+    auto *w = rejillaDe(celdas, 12, padre);
+    w->setObjectName(QStringLiteral("tiraKpis"));
+    return w;
+}
+
+QWidget *HomePanelScreen::filaAtajos(QWidget *padre)
+{
+    const SesionActual &sesion = ambito_.auth().usuario();
+    QList<QWidget *> celdas;
+    if (seccionVisible(sesion, QStringLiteral("MOVIMIENTOS_CAJA"))) {
+        auto *caja = new TileAtajo({}, {}, nullptr, {}, [this] { accionCaja(); }, nullptr);
+        caja->setObjectName(QStringLiteral("atajoCaja"));
+        const auto pintar = [this, caja] {
+            const bool abierta = ambito_.caja().state().caja.has_value();
+            caja->cambiar(abierta ? s("Cerrar caja") : s("Abrir caja"), abierta ? s("lock") : s("lock-open"),
+                          abierta ? &OrvaneColors::danger : &OrvaneColors::success);
+        };
+        pintar();
+        // The tile follows every change of the register state.
+        connect(&ambito_.caja(), &NotificadorBase::changed, caja, pintar);
+        celdas << caja;
+    }
+    for (const Atajo &a : atajos()) {
+        if (!seccionVisible(sesion, a.seccion))
+            continue;
+        const QString seccion = a.seccion;
+        auto *t = new TileAtajo(a.label, a.icono, a.tono, a.fijo, [this, seccion] {
+            // "Nueva orden" opens the orders with a new order's form.
+            if (seccion == QStringLiteral("ORDENES_SERVICIO"))
+                ambito_.de<AbrirNuevaOrdenNotifier>().pedir();
+            if (onSeccion_)
+                onSeccion_(seccion);
+        }, nullptr);
+        t->setObjectName(QStringLiteral("atajo_") + a.seccion);
+        celdas << t;
+    }
+    auto *w = rejillaDe(celdas, 8, padre);
+    w->setObjectName(QStringLiteral("filaAtajos"));
+    return w;
+}
+
+void HomePanelScreen::accionCaja()
+{
+    const CajaState &st = ambito_.caja().state();
+    if (!st.caja) {
+        if (st.mesPendiente) {
+            OrvaneToast::error(this, s("No puedes abrir caja: falta cerrar ") + st.mesPendiente->value(QStringLiteral("nombre_mes")).toString() + s(" de ")
+                                         + QString::number(st.mesPendiente->value(QStringLiteral("anio")).toInteger()) + s(" (cierre mensual)."));
+            return;
+        }
+        caja_acciones::abrirCajaModal(this, ambito_);
+        return;
+    }
+    const double base = st.caja->value(QStringLiteral("base_inicial")).toDouble();
+    const QJsonValue esperado = st.caja->value(QStringLiteral("saldo_esperado_actual"));
+    caja_acciones::cerrarCajaModal(this, ambito_, *st.caja, esperado.isDouble() ? esperado.toDouble() : base);
 }

@@ -39,3 +39,6 @@ void registrarProveedores(Enrutador &r);
 void registrarDocumentosSoporte(Enrutador &r);
 void registrarRestaurante(Enrutador &r);
 void registrarNomina(Enrutador &r);
+void registrarReportes(Enrutador &r);
+void registrarPanel(Enrutador &r);
+void registrarAuditoria(Enrutador &r);

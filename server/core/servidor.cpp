@@ -61,6 +61,9 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
     registrarDocumentosSoporte(rutas_);
     registrarRestaurante(rutas_);
     registrarNomina(rutas_);
+    registrarReportes(rutas_);
+    registrarPanel(rutas_);
+    registrarAuditoria(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())

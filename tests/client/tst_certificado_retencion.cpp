@@ -111,11 +111,11 @@ private slots:
 
     void rutaProveedor()
     {
-        QCOMPARE(ReporteService::rutaCertificadoProveedor(4, 31, std::nullopt, std::nullopt),
+        QCOMPARE(ReporteService::Rutas::certificadoProveedor(4, 31, std::nullopt, std::nullopt),
                  QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=4&id_proveedor=31"));
-        QCOMPARE(ReporteService::rutaCertificadoProveedor(4, 31, QDate(2026, 1, 1), QDate(2026, 3, 31)),
+        QCOMPARE(ReporteService::Rutas::certificadoProveedor(4, 31, QDate(2026, 1, 1), QDate(2026, 3, 31)),
                  QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=4&id_proveedor=31&desde=2026-01-01&hasta=2026-03-31"));
-        QCOMPARE(ReporteService::rutaCertificadoProveedor(4, 31, std::nullopt, QDate(2026, 3, 31)),
+        QCOMPARE(ReporteService::Rutas::certificadoProveedor(4, 31, std::nullopt, QDate(2026, 3, 31)),
                  QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=4&id_proveedor=31&hasta=2026-03-31"));
     }
 

@@ -13,6 +13,7 @@
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/dashboard_screen.h"
+#include "screens/home_panel_screen.h"
 #include "screens/home_screen.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
@@ -181,7 +182,7 @@ private slots:
         QVERIFY(segunda.ambito->auth().haySesion());
         QCOMPARE(segunda.ambito->auth().usuario()->username(), negocio.username);
         QCOMPARE(segunda.ambito->auth().idNegocio(), std::optional<qint64>(negocio.idNegocio));
-        QCOMPARE(segunda.tablero()->findChild<QLabel *>(QStringLiteral("saludo"))->text(), QStringLiteral("Bienvenida, Ana"));
+        QVERIFY(segunda.tablero()->findChild<HomePanelScreen *>());
         QCOMPARE(segunda.app->navegador().profundidad(), 1);
         captura(&*segunda.app, QStringLiteral("sesion_reanudada.png"));
     }

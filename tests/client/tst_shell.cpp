@@ -302,7 +302,7 @@ private slots:
                                                                 "MOVIMIENTOS_CAJA", "NOTAS_CREDITO", "NOTAS_DEBITO", "VENTAS"};
         QTest::newRow("inventario") << 2 << QStringList{"AJUSTE_INVENTARIO", "INVENTARIO"};
         QTest::newRow("personal") << 3 << QStringList{"EMPLEADOS", "NOMINA", "ROLES", "USUARIOS"};
-        QTest::newRow("reportes") << 4 << QStringList{"REPORTES"};
+        QTest::newRow("reportes") << 4 << QStringList{"AUDITORIA", "REPORTES"};
         QTest::newRow("configuración") << 5 << QStringList{"CONFIGURACION"};
         QTest::newRow("órdenes") << 6 << QStringList{"AGENDA_SERVICIOS", "ORDENES_SERVICIO"};
         QTest::newRow("compras") << 7 << QStringList{"COMPRAS", "CUENTAS_POR_PAGAR", "DEVOLUCIONES_COMPRA", "HISTORIAL_COMPRAS"};
@@ -326,7 +326,7 @@ private slots:
             QVERIFY2(todas.contains(c), qPrintable(c));
             QVERIFY(RegistroSecciones::programa().tiene(c));
         }
-        QCOMPARE(RegistroSecciones::programa().codigos().size(), 30);
+        QCOMPARE(RegistroSecciones::programa().codigos().size(), 31);
     }
 
     void cambiarDeSeccion()
@@ -350,8 +350,11 @@ private slots:
         // A shortcut of the home panel selects through the host.
         pulsar(hijo<QWidget>(d, QStringLiteral("nav_INICIO")));
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
-        pulsar(hijo<QWidget>(d->pantallaActual(), QStringLiteral("atajo_CLIENTES")));
-        QCOMPARE(d->seccionActual(), QStringLiteral("CLIENTES"));
+        auto *panel = qobject_cast<HomePanelScreen *>(d->pantallaActual());
+        QVERIFY(panel);
+        panel->mostrarDatos({});
+        pulsar(hijo<QWidget>(panel, QStringLiteral("atajo_VENTAS")));
+        QCOMPARE(d->seccionActual(), QStringLiteral("VENTAS"));
     }
 
     void gruposAbrenYCierran()

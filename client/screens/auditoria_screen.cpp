@@ -1,0 +1,364 @@
+#include "screens/auditoria_screen.h"
+
+#include "common/secciones.h"
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "services/auditoria_service.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_paginator.h"
+#include "widgets/shared/app_table.h"
+#include "widgets/shared/app_text_field.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+QString s(const char *t) { return QString::fromUtf8(t); }
+const QList<int> kFlex = {16, 22, 14, 36, 12};
+
+// One row of the table: five cells in the columns' proportions.
+QWidget *fila(const QList<QWidget *> &celdas, QWidget *padre, QMargins m)
+{
+    auto *w = new QWidget(padre);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(m);
+    l->setSpacing(12);
+    for (int i = 0; i < celdas.size(); ++i) {
+        celdas.at(i)->setParent(w);
+        celdas.at(i)->setMinimumWidth(0);
+        celdas.at(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->addWidget(celdas.at(i), kFlex.at(i));
+    }
+    return w;
+}
+
+QWidget *linea(QWidget *padre)
+{
+    auto *d = new QWidget(padre);
+    d->setFixedHeight(1);
+    alCambiarTema(d, [d] { d->setStyleSheet(QStringLiteral("background: %1;").arg(OrvaneColors::c().border.name())); });
+    return d;
+}
+
+// An icon beside a one-line text, in a colour.
+QWidget *iconoYTexto(const QString &icono, const QString &texto, RolColor rol, bool negrita, QWidget *padre)
+{
+    auto *w = new QWidget(padre);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    auto *ic = new QLabel(w);
+    alCambiarTema(ic, [ic, icono, rol] { ic->setPixmap(pixmapIcono(icono, EstiloIcono::regular, 14, OrvaneColors::c().*rol)); });
+    l->addWidget(ic);
+    QFont f = AppType::fuente(AppTextStyle::body);
+    f.setWeight(negrita ? QFont::Bold : QFont::DemiBold);
+    auto *t = new AppCellLabel(texto, f, rol, Qt::AlignLeft, w);
+    t->setObjectName(QStringLiteral("textoCelda"));
+    l->addWidget(t, 1);
+    return w;
+}
+}
+
+const QList<AuditoriaScreen::Accion> &AuditoriaScreen::acciones()
+{
+    static const QList<Accion> a = {
+        {s("CREAR"), s("Creó"), s("plus-circle"), &OrvaneColors::success},
+        {s("EDITAR"), s("Editó"), s("pencil-simple"), &OrvaneColors::info},
+        {s("ELIMINAR"), s("Eliminó/Desactivó"), s("trash"), &OrvaneColors::danger},
+        {s("ABONO"), s("Abonó"), s("hand-coins"), &OrvaneColors::warning},
+        {s("ABRIR"), s("Abrió"), s("lock-open"), &OrvaneColors::success},
+        {s("CERRAR"), s("Cerró"), s("lock"), &OrvaneColors::info},
+        {s("INICIAR_SESION"), s("Inició sesión"), s("sign-in"), &OrvaneColors::info},
+        {s("CAMBIAR_PASSWORD"), s("Cambió su contraseña"), s("key"), &OrvaneColors::warning},
+        {s("RESETEAR_PASSWORD"), s("Restableció contraseña"), s("key"), &OrvaneColors::warning},
+    };
+    return a;
+}
+
+const QList<AuditoriaScreen::Entidad> &AuditoriaScreen::entidades()
+{
+    static const QList<Entidad> e = {
+        {s("CLIENTE"), s("Cliente"), {}},
+        {s("PROVEEDOR"), s("Proveedor"), s("PROVEEDORES")},
+        {s("PRODUCTO"), s("Producto"), s("PRODUCTOS")},
+        {s("AJUSTE"), s("Ajuste de inventario"), s("AJUSTE_INVENTARIO")},
+        {s("VENTA"), s("Venta"), {}},
+        {s("COTIZACION"), s("Cotización"), {}},
+        {s("COMPRA"), s("Compra"), s("COMPRAS")},
+        {s("CUENTA_POR_COBRAR"), s("Cuenta por cobrar"), {}},
+        {s("CUENTA_POR_PAGAR"), s("Cuenta por pagar"), s("CUENTAS_POR_PAGAR")},
+        {s("NOTA_CREDITO"), s("Nota crédito"), {}},
+        {s("NOTA_DEBITO"), s("Nota débito"), {}},
+        {s("DEVOLUCION_COMPRA"), s("Devolución de compra"), s("DEVOLUCIONES_COMPRA")},
+        {s("IMPORTACION"), s("Importación de datos"), {}},
+        {s("TRASLADO_SEDE"), s("Traslado entre sedes"), s("INVENTARIO")},
+        {s("USUARIO"), s("Usuario"), {}},
+        {s("EMPLEADO"), s("Empleado"), {}},
+        {s("ROL"), s("Rol"), {}},
+        {s("CAJA"), s("Caja"), {}},
+        {s("MOVIMIENTO_CAJA"), s("Movimiento de caja"), {}},
+        {s("CIERRE_MENSUAL"), s("Cierre mensual"), {}},
+        {s("NOMINA"), s("Nómina"), {}},
+        {s("SERVICIO"), s("Servicio"), s("SERVICIOS")},
+        {s("CATEGORIA_SERVICIO"), s("Categoría de servicio"), s("SERVICIOS")},
+        {s("ORDEN_SERVICIO"), s("Orden de servicio"), s("ORDENES_SERVICIO")},
+        {s("CONTRATO"), s("Contrato"), s("CONTRATOS")},
+        {s("CUENTA_MESA"), s("Cuenta de mesa"), s("CUENTAS_MESA")},
+        {s("MESA"), s("Mesa"), s("SALON")},
+        {s("ZONA"), s("Zona del salón"), s("SALON")},
+        {s("MODIFICADOR"), s("Modificador"), s("SALON")},
+        {s("MODIFICADOR_GRUPO"), s("Grupo de modificadores"), s("SALON")},
+        {s("ESTACION_COCINA"), s("Estación de cocina"), s("COCINA")},
+        {s("TARIFA_ICA"), s("Tarifa de ICA"), {}},
+        {s("CONFIGURACION"), s("Configuración"), {}},
+        {s("NEGOCIO"), s("Negocio"), {}},
+        {s("SEDE"), s("Sede"), {}},
+    };
+    return e;
+}
+
+QList<AuditoriaScreen::Entidad> AuditoriaScreen::_entidadesDelModo(const QString &modo)
+{
+    const QStringList &visibles = secciones::delModo(modo);
+    QList<Entidad> r;
+    for (const Entidad &e : entidades())
+        if (e.seccion.isEmpty() || visibles.contains(e.seccion))
+            r << e;
+    return r;
+}
+
+QString AuditoriaScreen::etiquetaEntidad(const QString &codigo)
+{
+    for (const Entidad &e : entidades())
+        if (e.codigo == codigo)
+            return e.label;
+    return codigo.isEmpty() ? s("-") : codigo;
+}
+
+QString AuditoriaScreen::textoTotal(qint64 total, bool minimo)
+{
+    return QString::number(total) + (minimo ? s("+") : QString());
+}
+
+AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+{
+    setObjectName(QStringLiteral("auditoriaScreen"));
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    auto *cabecera = new AppPageHeader(s("Auditoría"), s("Quién hizo cada movimiento y cuándo"), this);
+    kpi_ = new AppKpiCard(s("Movimientos totales"), s("0"), s("list-magnifying-glass"), 210);
+    kpi_->setObjectName(QStringLiteral("kpiMovimientos"));
+    cabecera->addKpi(kpi_);
+    raiz->addWidget(cabecera);
+
+    auto *barra = new QWidget(this);
+    auto *lb = new QHBoxLayout(barra);
+    lb->setContentsMargins(28, 14, 28, 14);
+    busqueda_ = new AppSearchBar(s("Buscar por usuario o descripción..."), barra);
+    busqueda_->setObjectName(QStringLiteral("busquedaAuditoria"));
+    busqueda_->setEspera(std::chrono::milliseconds(0));
+    OpcionesFiltro opAcciones;
+    for (const Accion &a : acciones())
+        opAcciones.append({a.codigo, a.label});
+    filtroAccion_ = new AppFilterDropdown(s("Acción"), opAcciones, barra);
+    filtroAccion_->setObjectName(QStringLiteral("filtroAccion"));
+    filtroAccion_->setToolTip(s("Filtrar por Acción"));
+    filtroAccion_->setAllLabel(s("Todos"));
+    filtroEntidad_ = new AppFilterDropdown(s("Entidad"), OpcionesFiltro(), barra);
+    filtroEntidad_->setObjectName(QStringLiteral("filtroEntidad"));
+    filtroEntidad_->setToolTip(s("Filtrar por Entidad"));
+    filtroEntidad_->setAllLabel(s("Todos"));
+    auto *hueco = new QWidget(barra);
+    hueco->setFixedWidth(2);
+    busqueda_->addTrailing(filtroAccion_);
+    busqueda_->addTrailing(hueco);
+    busqueda_->addTrailing(filtroEntidad_);
+    lb->addWidget(busqueda_);
+    raiz->addWidget(barra);
+
+    auto *contenido = new QWidget(this);
+    auto *lc = new QVBoxLayout(contenido);
+    lc->setContentsMargins(28, 0, 28, 24);
+    auto *pilaW = new QWidget(contenido);
+    pila_ = new QStackedLayout(pilaW);
+    esqueleto_ = new TableSkeleton(kFlex, 8, 48, pilaW);
+    pila_->addWidget(esqueleto_);
+    vacio_ = new QWidget(pilaW);
+    auto *lv = new QVBoxLayout(vacio_);
+    auto *textoVacio = AppType::etiqueta(s("No hay movimientos registrados"), AppTextStyle::bodyMuted, nullptr, vacio_);
+    textoVacio->setObjectName(QStringLiteral("sinMovimientos"));
+    lv->addWidget(textoVacio, 0, Qt::AlignCenter);
+    pila_->addWidget(vacio_);
+
+    tabla_ = new QWidget(pilaW);
+    auto *lt = new QVBoxLayout(tabla_);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->setSpacing(10);
+    auto *card = new AppCard(QMargins(0, 0, 0, 0), tabla_);
+    card->contenido()->setSpacing(0);
+    card->contenido()->addWidget(_buildHeader(card));
+    card->contenido()->addWidget(linea(card));
+    auto *scroll = new QScrollArea(card);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *lienzo = new QWidget;
+    filasLayout_ = new QVBoxLayout(lienzo);
+    filasLayout_->setContentsMargins(0, 0, 0, 0);
+    filasLayout_->setSpacing(0);
+    scroll->setWidget(lienzo);
+    scroll->viewport()->setAutoFillBackground(false);
+    lienzo->setAutoFillBackground(false);
+    card->contenido()->addWidget(scroll, 1);
+    lt->addWidget(card, 1);
+    paginador_ = new AppPaginator(tabla_);
+    paginador_->setPerPage(50);
+    lt->addWidget(paginador_);
+    pila_->addWidget(tabla_);
+    lc->addWidget(pilaW, 1);
+    raiz->addWidget(contenido, 1);
+
+    connect(busqueda_, &AppSearchBar::changed, this, [this](const QString &) {
+        page_ = 1;
+        _cargar();
+    });
+    connect(filtroAccion_, &AppFilterDropdown::changed, this, [this](const QVariant &v) { _setFiltro(v.isValid() ? v.toString() : QString(), entidad_); });
+    connect(filtroEntidad_, &AppFilterDropdown::changed, this, [this](const QVariant &v) { _setFiltro(accion_, v.isValid() ? v.toString() : QString()); });
+    connect(paginador_, &AppPaginator::pageChanged, this, [this](int p) {
+        page_ = p;
+        _cargar();
+    });
+    // The entity options follow the business mode.
+    const auto opcionesEntidad = [this] {
+        OpcionesFiltro o;
+        for (const Entidad &e : _entidadesDelModo(ambito_.auth().modoNegocio()))
+            o.append({e.codigo, e.label});
+        filtroEntidad_->setOptions(o);
+    };
+    opcionesEntidad();
+    connect(&ambito_.auth(), &NotificadorBase::changed, this, opcionesEntidad);
+    alCambiarTema(this, [this] { update(); });
+    QTimer::singleShot(0, this, [this] { _cargar(); });
+}
+
+void AuditoriaScreen::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
+}
+
+void AuditoriaScreen::_setFiltro(const QString &accion, const QString &entidad)
+{
+    accion_ = accion;
+    entidad_ = entidad;
+    filtroAccion_->setValue(accion.isEmpty() ? QVariant() : QVariant(accion));
+    filtroEntidad_->setValue(entidad.isEmpty() ? QVariant() : QVariant(entidad));
+    page_ = 1;
+    _cargar();
+}
+
+QCoro::Task<> AuditoriaScreen::_cargar()
+{
+    const std::optional<qint64> id = ambito_.auth().idNegocio();
+    if (!id)
+        co_return;
+    QPointer<AuditoriaScreen> yo(this);
+    // Every change loads at once; only the answer of the latest load is shown.
+    const int generacion = ++generacion_;
+    cargando_ = true;
+    pila_->setCurrentWidget(esqueleto_);
+    const QJsonObject r = co_await AuditoriaService::fetchMovimientos(*id, accion_, entidad_, page_, busqueda_->text());
+    if (!yo || generacion != yo->generacion_)
+        co_return;
+    yo->filas_.clear();
+    for (const QJsonValue &v : r.value(QStringLiteral("movimientos")).toArray())
+        yo->filas_ << v.toObject();
+    yo->total_ = r.value(QStringLiteral("total")).toInteger(0);
+    yo->minimo_ = r.value(QStringLiteral("total_es_minimo")).toBool(false);
+    yo->totalPages_ = int(r.value(QStringLiteral("total_pages")).toInteger(1));
+    yo->cargando_ = false;
+    yo->pintarFilas();
+    emit yo->cargado();
+}
+
+void AuditoriaScreen::pintarFilas()
+{
+    kpi_->setValue(textoTotal(total_, minimo_));
+    while (QLayoutItem *i = filasLayout_->takeAt(0)) {
+        delete i->widget();
+        delete i;
+    }
+    if (filas_.isEmpty()) {
+        pila_->setCurrentWidget(vacio_);
+        return;
+    }
+    QWidget *lienzo = filasLayout_->parentWidget();
+    for (int i = 0; i < filas_.size(); ++i) {
+        if (i > 0)
+            filasLayout_->addWidget(linea(lienzo));
+        filasLayout_->addWidget(_buildRow(filas_.at(i), lienzo));
+    }
+    filasLayout_->addStretch(1);
+    paginador_->setTotalIsLowerBound(minimo_);
+    paginador_->setDatos(page_, totalPages_, int(total_));
+    paginador_->setVisible(totalPages_ > 1);
+    pila_->setCurrentWidget(tabla_);
+}
+
+QWidget *AuditoriaScreen::_buildHeader(QWidget *padre)
+{
+    QList<QWidget *> celdas;
+    for (const char *t : {"FECHA", "USUARIO", "ACCIÓN", "DETALLE", "ENTIDAD"})
+        celdas << AppType::etiqueta(s(t), AppTextStyle::labelMuted, nullptr, nullptr);
+    auto *w = fila(celdas, padre, QMargins(16, 12, 16, 12));
+    w->setObjectName(QStringLiteral("cabeceraAuditoria"));
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    alCambiarTema(w, [w] {
+        w->setStyleSheet(QStringLiteral("#cabeceraAuditoria { background: %1; border-top-left-radius: 14px; border-top-right-radius: 14px; }")
+                             .arg(OrvaneColors::c().surfaceAlt.name()));
+    });
+    return w;
+}
+
+QWidget *AuditoriaScreen::_buildRow(const QJsonObject &m, QWidget *padre)
+{
+    const QString fecha = m.value(QStringLiteral("fecha")).toString();
+    const QString usuario = m.value(QStringLiteral("usuario_nombre")).toString();
+    const QString codigo = m.value(QStringLiteral("accion")).toString();
+    const QString descripcion = m.value(QStringLiteral("descripcion")).toString();
+    QWidget *accion = nullptr;
+    for (const Accion &a : acciones())
+        if (a.codigo == codigo)
+            accion = iconoYTexto(a.icono, a.label, a.tono, false, nullptr);
+    if (!accion)
+        accion = iconoYTexto(s("circle"), codigo, &OrvaneColors::text3, false, nullptr);
+    accion->setObjectName(QStringLiteral("accionFila"));
+    auto *entidad = new QWidget;
+    auto *le = new QHBoxLayout(entidad);
+    le->setContentsMargins(0, 0, 0, 0);
+    auto *tag = new AppStatusBadge(Insignia{etiquetaEntidad(m.value(QStringLiteral("entidad")).toString()), &OrvaneColors::text2});
+    tag->setObjectName(QStringLiteral("entidadFila"));
+    le->addWidget(tag);
+    le->addStretch(1);
+    auto *detalle = new AppCellLabel(descripcion.isEmpty() ? s("-") : descripcion, AppType::fuente(AppTextStyle::body), &OrvaneColors::text1);
+    detalle->setObjectName(QStringLiteral("detalleFila"));
+    auto *cFecha = new AppCellLabel(fecha.isEmpty() ? s("-") : fecha, AppType::fuente(AppTextStyle::caption), &OrvaneColors::text3);
+    QWidget *cUsuario = iconoYTexto(s("user"), usuario.isEmpty() ? s("Sistema") : usuario, &OrvaneColors::text1, true, nullptr);
+    cUsuario->setObjectName(QStringLiteral("usuarioFila"));
+    auto *w = fila({cFecha, cUsuario, accion, detalle, entidad}, padre, QMargins(16, 0, 16, 0));
+    w->setFixedHeight(48);
+    w->setObjectName(QStringLiteral("filaAuditoria"));
+    return w;
+}

@@ -1,0 +1,127 @@
+// The home panel's figures: GET "/api/dashboard/<id_negocio>". Every signed-in user has a home
+// panel, so the route is open to all of them; each block is filled only for a caller who may see
+// the section it comes from (sales figures need VENTAS or HISTORIAL_VENTAS, and so on), and is
+// empty otherwise. Days and months follow the business clock.
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/modulos.h"
+#include "modulos/reportes.h"
+
+namespace {
+using reportes::dinero;
+using reportes::pesos;
+
+bool ve(const Contexto &c, std::initializer_list<const char *> secciones)
+{
+    for (const char *s : secciones)
+        if (c.puede(QLatin1String(s), QStringLiteral("ver")))
+            return true;
+    return false;
+}
+
+QString dia(const QDate &d) { return d.toString(Qt::ISODate); }
+
+Respuesta dashboard(Contexto &c)
+{
+    const qint64 n = c.negocio();
+    const QDate hoy = c.hoy();
+    const QDate inicioMes(hoy.year(), hoy.month(), 1);
+    const QDate inicioSiguiente = inicioMes.addMonths(1);
+    QJsonObject kpis{{QStringLiteral("ventas_hoy"), 0},    {QStringLiteral("ventas_mes"), 0},    {QStringLiteral("ventas_count_mes"), 0},
+                     {QStringLiteral("compras_mes"), 0},   {QStringLiteral("cxp_pendiente"), 0}, {QStringLiteral("cxc_pendiente"), 0}};
+    QJsonObject respuesta;
+
+    if (ve(c, {"VENTAS", "HISTORIAL_VENTAS"})) {
+        // One point per day of the month, days without sales included.
+        QHash<QString, QJsonObject> porDia;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT substr(fecha, 1, 10) AS dia, SUM(total) AS tot, COUNT(*) AS n FROM ventas "
+                                                             "WHERE id_negocio = :n AND estado <> 'anulada' AND fecha >= :d AND fecha < :h "
+                                                             "GROUP BY substr(fecha, 1, 10)"),
+                                              {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}}))
+            porDia.insert(x.toObject().value(QStringLiteral("dia")).toString(), x.toObject());
+        QJsonArray serie;
+        Dinero mes;
+        qint64 cuenta = 0;
+        for (QDate d = inicioMes; d < inicioSiguiente; d = d.addDays(1)) {
+            const QJsonObject p = porDia.value(dia(d));
+            const Dinero total = dinero(p.value(QStringLiteral("tot")));
+            const qint64 k = p.value(QStringLiteral("n")).toVariant().toLongLong();
+            serie.append(QJsonObject{{QStringLiteral("fecha"), dia(d)}, {QStringLiteral("total"), total.aJson()}, {QStringLiteral("count"), k}});
+            mes += total;
+            cuenta += k;
+            if (d == hoy)
+                kpis.insert(QStringLiteral("ventas_hoy"), total.aJson());
+        }
+        kpis.insert(QStringLiteral("ventas_mes"), mes.aJson());
+        kpis.insert(QStringLiteral("ventas_count_mes"), cuenta);
+        respuesta.insert(QStringLiteral("ventas_mes_dias"), serie);
+
+        QJsonArray ultimas;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT codigo_comercial, nombre_cliente, fecha, total, metodo_pago FROM ventas "
+                                                             "WHERE id_negocio = :n AND estado <> 'anulada' ORDER BY fecha DESC, id_venta DESC LIMIT 5"),
+                                              {{":n", n}})) {
+            QJsonObject v = x.toObject();
+            v.insert(QStringLiteral("total"), pesos(v.value(QStringLiteral("total"))));
+            ultimas.append(v);
+        }
+        respuesta.insert(QStringLiteral("ultimas_ventas"), ultimas);
+
+        QJsonObject rama{{QStringLiteral("producto"), 0}, {QStringLiteral("servicio"), 0}};
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT d.tipo_item, SUM(d.subtotal) AS tot FROM venta_detalles d "
+                                                             "JOIN ventas v ON v.id_venta = d.id_venta WHERE v.id_negocio = :n "
+                                                             "AND v.estado <> 'anulada' AND v.fecha >= :d AND v.fecha < :h GROUP BY d.tipo_item"),
+                                              {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})) {
+            const QString tipo = x.toObject().value(QStringLiteral("tipo_item")).toString();
+            if (tipo == QStringLiteral("producto") || tipo == QStringLiteral("servicio"))
+                rama.insert(tipo, pesos(x.toObject().value(QStringLiteral("tot"))));
+        }
+        respuesta.insert(QStringLiteral("ingreso_por_rama"), rama);
+    }
+
+    if (ve(c, {"INVENTARIO"})) {
+        const auto f = c.db.fila(QStringLiteral(
+            "SELECT COUNT(*) AS productos, COALESCE(SUM(CASE WHEN stock_actual > 0 THEN stock_actual ELSE 0 END), 0) AS unidades, "
+            "COALESCE(SUM(CASE WHEN stock_actual > 0 THEN stock_actual * costo_unitario ELSE 0 END), 0) AS valor, "
+            "COALESCE(SUM(CASE WHEN stock_actual < 0 THEN 1 ELSE 0 END), 0) AS en_negativo, "
+            "COALESCE(SUM(CASE WHEN stock_actual = 0 THEN 1 ELSE 0 END), 0) AS agotados "
+            "FROM productos WHERE id_negocio = :n AND activo = 1"),
+            {{":n", n}});
+        const QJsonObject r = f.value_or(QJsonObject());
+        respuesta.insert(QStringLiteral("resumen_inventario"),
+                         QJsonObject{{QStringLiteral("productos"), r.value(QStringLiteral("productos")).toVariant().toLongLong()},
+                                     {QStringLiteral("unidades"), r.value(QStringLiteral("unidades")).toVariant().toDouble()},
+                                     // cents times units: rounded to the cent once, for the whole stock
+                                     {QStringLiteral("valor_costo"),
+                                      Dinero::centavos(qRound64(r.value(QStringLiteral("valor")).toVariant().toDouble())).aJson()},
+                                     {QStringLiteral("en_negativo"), r.value(QStringLiteral("en_negativo")).toVariant().toLongLong()},
+                                     {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
+    }
+
+    if (ve(c, {"CUENTAS_POR_COBRAR"})) {
+        kpis.insert(QStringLiteral("cxc_pendiente"),
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM cuentas_por_cobrar "
+                                                    "WHERE id_negocio = :n AND estado = 'pendiente'"),
+                                     {{":n", n}})
+                              .toLongLong()));
+        QJsonArray proximas;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT cl.nombre AS nombre_cliente, x.fecha_vencimiento, x.saldo_pendiente "
+                                                             "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente "
+                                                             "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                                                             "AND x.fecha_vencimiento IS NOT NULL AND x.fecha_vencimiento <= :h "
+                                                             "ORDER BY x.fecha_vencimiento, x.id_cxc LIMIT 10"),
+                                              {{":n", n}, {":h", dia(hoy.addDays(30))}})) {
+            QJsonObject o = x.toObject();
+            o.insert(QStringLiteral("saldo_pendiente"), pesos(o.value(QStringLiteral("saldo_pendiente"))));
+            proximas.append(o);
+        }
+        respuesta.insert(QStringLiteral("cxc_proximas"), proximas);
+    }
+    respuesta.insert(QStringLiteral("kpis"), kpis);
+    return Respuesta::ok(respuesta);
+}
+}
+
+void registrarPanel(Enrutador &r)
+{
+    r.get(QStringLiteral("/api/dashboard/<id_negocio>"), Acceso::usuario(), dashboard);
+}

@@ -1,0 +1,888 @@
+// The reports of "/api/reportes": each answer is one report document (modulos/reportes.h) that the
+// client shows, prints and exports as it comes. Every figure is summed here in cents.
+#include "modulos/reportes.h"
+
+#include "core/base_datos.h"
+#include "core/http.h"
+#include "core/listas.h"
+#include "core/modulos.h"
+#include "modulos/contabilidad.h"
+#include "modulos/productos.h"
+
+#include <QSet>
+
+namespace reportes {
+QJsonObject columna(const QString &clave, const QString &etiqueta, const QString &tipo, const QString &alinear)
+{
+    return {{QStringLiteral("clave"), clave}, {QStringLiteral("etiqueta"), etiqueta}, {QStringLiteral("tipo"), tipo},
+            {QStringLiteral("alinear"), alinear}};
+}
+
+Dinero dinero(const QJsonValue &centavos)
+{
+    return Dinero::centavos(centavos.toVariant().toLongLong());
+}
+
+QJsonValue pesos(const QJsonValue &centavos)
+{
+    return centavos.isNull() || centavos.isUndefined() ? QJsonValue() : dinero(centavos).aJson();
+}
+
+std::optional<QDate> fechaDe(const Contexto &c, const QString &clave)
+{
+    const QString t = c.req.q(clave).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid() || t.size() != 10)
+        err::solicitudInvalida(QStringLiteral("La fecha no es válida: %1").arg(t));
+    return d;
+}
+
+Periodo Periodo::leer(const Contexto &c)
+{
+    Periodo p{fechaDe(c, QStringLiteral("desde")), fechaDe(c, QStringLiteral("hasta"))};
+    if (p.desde && p.hasta && *p.desde > *p.hasta)
+        err::solicitudInvalida(QStringLiteral("La fecha de inicio no puede ser posterior a la de fin"));
+    return p;
+}
+
+void Periodo::condiciones(const QString &columna, QStringList &cond, ParametrosLista &p) const
+{
+    // Date-times are local ISO text: the day's start and the next day's start bound it.
+    if (desde) {
+        cond << QStringLiteral("%1 >= :desde").arg(columna);
+        p.append({QStringLiteral(":desde"), desde->toString(Qt::ISODate)});
+    }
+    if (hasta) {
+        cond << QStringLiteral("%1 < :hasta").arg(columna);
+        p.append({QStringLiteral(":hasta"), hasta->addDays(1).toString(Qt::ISODate)});
+    }
+}
+
+QJsonObject Periodo::json() const
+{
+    if (!desde && !hasta)
+        return {};
+    return {{QStringLiteral("desde"), desde ? QJsonValue(desde->toString(Qt::ISODate)) : QJsonValue()},
+            {QStringLiteral("hasta"), hasta ? QJsonValue(hasta->toString(Qt::ISODate)) : QJsonValue()}};
+}
+}
+
+namespace {
+using reportes::columna;
+using reportes::fechaDe;
+using reportes::dinero;
+using reportes::Periodo;
+using reportes::pesos;
+
+const QString kSeccion = QStringLiteral("REPORTES");
+
+QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArray &columnas, const QJsonArray &filas,
+                      const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {})
+{
+    QJsonObject d{{QStringLiteral("titulo"), titulo}, {QStringLiteral("columnas"), columnas}, {QStringLiteral("filas"), filas},
+                  {QStringLiteral("totales"), totales}, {QStringLiteral("meta"), meta}};
+    if (const QJsonObject p = per.json(); !p.isEmpty())
+        d.insert(QStringLiteral("periodo"), p);
+    if (!subtitulo.isEmpty())
+        d.insert(QStringLiteral("subtitulo"), subtitulo);
+    return d;
+}
+
+QString v(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toString(); }
+QJsonValue j(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)); }
+
+// A positive id of the query (400 when it is there and is not one).
+std::optional<qint64> idDe(const Contexto &c, const QString &clave)
+{
+    const QString t = c.req.q(clave).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = t.toLongLong(&ok);
+    if (!ok || id <= 0)
+        err::solicitudInvalida(QStringLiteral("El valor de %1 no es válido").arg(clave));
+    return id;
+}
+
+// The sales in scope: the business's, not voided, in the period and branch of the query.
+struct FiltroVentas {
+    QStringList cond;
+    ParametrosLista p;
+    QString where() const { return cond.join(QStringLiteral(" AND ")); }
+};
+
+// `porSede`: the reports the query's branch narrows (taxes and accounting are the business's).
+FiltroVentas filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+{
+    FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    if (const std::optional<qint64> sede = porSede ? listas::leerSede(c) : std::nullopt) {
+        f.cond << QStringLiteral("v.id_sede = :sede");
+        f.p.append({QStringLiteral(":sede"), *sede});
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cash register: one row per shift.
+
+Respuesta caja(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    QStringList cond{QStringLiteral("s.id_negocio = :n")};
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+    per.condiciones(QStringLiteral("s.fecha_apertura"), cond, p);
+    if (const std::optional<qint64> u = idDe(c, QStringLiteral("id_usuario"))) {
+        cond << QStringLiteral("s.id_usuario = :u");
+        p.append({QStringLiteral(":u"), *u});
+    }
+    if (const std::optional<qint64> sede = listas::leerSede(c)) {
+        cond << QStringLiteral("s.id_sede = :sede");
+        p.append({QStringLiteral(":sede"), *sede});
+    }
+    const QJsonArray sesiones = c.db.filas(
+        QStringLiteral("SELECT s.id_caja_sesion, s.numero, s.fecha_apertura, s.estado, u.nombre_completo AS cajero, s.base_inicial, "
+                       "s.saldo_esperado, s.saldo_contado, s.diferencia, "
+                       "COALESCE((SELECT SUM(m.monto) FROM caja_movimientos m WHERE m.id_caja_sesion = s.id_caja_sesion "
+                       "AND m.metodo_pago = 'Efectivo' AND m.tipo = 'entrada'), 0) AS entradas, "
+                       "COALESCE((SELECT SUM(m.monto) FROM caja_movimientos m WHERE m.id_caja_sesion = s.id_caja_sesion "
+                       "AND m.metodo_pago = 'Efectivo' AND m.tipo = 'salida'), 0) AS salidas "
+                       "FROM caja_sesiones s JOIN usuarios u ON u.id_usuario = s.id_usuario WHERE %1 "
+                       "ORDER BY s.fecha_apertura, s.id_caja_sesion")
+            .arg(cond.join(QStringLiteral(" AND "))),
+        p);
+    QJsonArray filas;
+    Dinero base, entradas, salidas, esperado, contado, diferencia;
+    for (const QJsonValue &x : sesiones) {
+        const QJsonObject s = x.toObject();
+        const Dinero b = dinero(j(s, "base_inicial")), e = dinero(j(s, "entradas")), sa = dinero(j(s, "salidas"));
+        const bool abierta = v(s, "estado") == QStringLiteral("abierta");
+        // An open shift expects what its drawer should hold now.
+        const Dinero esp = abierta || j(s, "saldo_esperado").isNull() ? b + e - sa : dinero(j(s, "saldo_esperado"));
+        base += b;
+        entradas += e;
+        salidas += sa;
+        esperado += esp;
+        if (!j(s, "saldo_contado").isNull())
+            contado += dinero(j(s, "saldo_contado"));
+        if (!j(s, "diferencia").isNull())
+            diferencia += dinero(j(s, "diferencia"));
+        filas.append(QJsonObject{{QStringLiteral("id_caja_sesion"), j(s, "id_caja_sesion")},
+                                 {QStringLiteral("fecha"), j(s, "fecha_apertura")},
+                                 {QStringLiteral("caja"), QStringLiteral("#%1").arg(j(s, "numero").toInteger())},
+                                 {QStringLiteral("cajero"), j(s, "cajero")},
+                                 {QStringLiteral("estado"), abierta ? QStringLiteral("Abierta") : QStringLiteral("Cerrada")},
+                                 {QStringLiteral("base"), b.aJson()},
+                                 {QStringLiteral("entradas"), e.aJson()},
+                                 {QStringLiteral("salidas"), sa.aJson()},
+                                 {QStringLiteral("esperado"), esp.aJson()},
+                                 {QStringLiteral("contado"), pesos(j(s, "saldo_contado"))},
+                                 {QStringLiteral("diferencia"), pesos(j(s, "diferencia"))}});
+    }
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("caja"), QStringLiteral("Caja")),
+                          columna(QStringLiteral("cajero"), QStringLiteral("Cajero")),
+                          columna(QStringLiteral("estado"), QStringLiteral("Estado")),
+                          columna(QStringLiteral("base"), QStringLiteral("Base"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("entradas"), QStringLiteral("Entradas"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("salidas"), QStringLiteral("Salidas"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("esperado"), QStringLiteral("Esperado"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("contado"), QStringLiteral("Contado"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("diferencia"), QStringLiteral("Diferencia"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{QStringLiteral("base"), base.aJson()},         {QStringLiteral("entradas"), entradas.aJson()},
+                              {QStringLiteral("salidas"), salidas.aJson()},   {QStringLiteral("esperado"), esperado.aJson()},
+                              {QStringLiteral("contado"), contado.aJson()},   {QStringLiteral("diferencia"), diferencia.aJson()}};
+    return Respuesta::ok(documento(QStringLiteral("Movimientos de caja"), per, cols, filas, sesiones.isEmpty() ? QJsonObject() : totales));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sales
+
+const QStringList kAgruparVentas = {QStringLiteral("periodo"), QStringLiteral("producto"), QStringLiteral("rama"),
+                                    QStringLiteral("cliente"), QStringLiteral("metodo"),   QStringLiteral("vendedor"),
+                                    QStringLiteral("sede"),    QStringLiteral("general")};
+
+QString agrupacion(const Contexto &c, const QStringList &permitidas)
+{
+    const QString a = c.req.q(QStringLiteral("agrupar")).trimmed();
+    if (a.isEmpty())
+        return permitidas.first();
+    if (!permitidas.contains(a))
+        err::solicitudInvalida(QStringLiteral("Agrupación no válida: %1").arg(a));
+    return a;
+}
+
+QString nombreRama(const QString &tipoItem)
+{
+    return tipoItem == QStringLiteral("servicio") ? QStringLiteral("Servicios") : QStringLiteral("Productos");
+}
+
+// One row per group of sales: its label, count, subtotal, taxes and total; the row keeps the
+// group's key for the drill-down.
+Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const FiltroVentas &f, const QString &agrupar)
+{
+    struct Grupo {
+        QString select;    // columns "k" (the key) and "etiqueta"
+        QString groupBy;
+        QString claveFila; // key of the row the drill-down reads
+        QString etiqueta;  // header of the label column
+        QString tipo = QStringLiteral("texto");
+    };
+    static const QHash<QString, Grupo> grupos = {
+        {QStringLiteral("periodo"), {QStringLiteral("substr(v.fecha, 1, 10) AS k, substr(v.fecha, 1, 10) AS etiqueta"),
+                                     QStringLiteral("substr(v.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
+                                     QStringLiteral("fecha")}},
+        {QStringLiteral("cliente"), {QStringLiteral("v.id_cliente AS k, COALESCE(MAX(v.nombre_cliente), 'Consumidor Final') AS etiqueta"),
+                                     QStringLiteral("v.id_cliente"), QStringLiteral("id_cliente"), QStringLiteral("Cliente")}},
+        {QStringLiteral("metodo"), {QStringLiteral("v.metodo_pago AS k, v.metodo_pago AS etiqueta"), QStringLiteral("v.metodo_pago"),
+                                    QStringLiteral("metodo"), QStringLiteral("Método de pago")}},
+        {QStringLiteral("vendedor"), {QStringLiteral("v.id_usuario AS k, MAX(v.nombre_usuario) AS etiqueta"), QStringLiteral("v.id_usuario"),
+                                      QStringLiteral("id_usuario"), QStringLiteral("Vendedor")}},
+        {QStringLiteral("sede"), {QStringLiteral("v.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("v.id_sede"),
+                                  QStringLiteral("id_sede"), QStringLiteral("Sede")}},
+    };
+    const Grupo &g = grupos[agrupar];
+    const QString orden = agrupar == QStringLiteral("periodo") ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(v.subtotal) AS sub, SUM(v.iva + v.inc) AS imp, SUM(v.total) AS tot "
+                       "FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2 GROUP BY %3 ORDER BY %4")
+            .arg(g.select, f.where(), g.groupBy, orden),
+        f.p);
+    QJsonArray filas;
+    qint64 n = 0;
+    Dinero sub, imp, tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {QStringLiteral("ventas"), j(d, "n")},
+                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {QStringLiteral("impuestos"), pesos(j(d, "imp"))},
+                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
+        if (!j(d, "k").isNull())
+            fila.insert(g.claveFila, j(d, "k"));
+        filas.append(fila);
+        n += j(d, "n").toVariant().toLongLong();
+        sub += dinero(j(d, "sub"));
+        imp += dinero(j(d, "imp"));
+        tot += dinero(j(d, "tot"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
+                          columna(QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("numero"), QStringLiteral("der")),
+                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("impuestos"), QStringLiteral("Impuestos"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{QStringLiteral("ventas"), n}, {QStringLiteral("subtotal"), sub.aJson()},
+                              {QStringLiteral("impuestos"), imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
+    return Respuesta::ok(documento(QStringLiteral("Ventas"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+}
+
+// One row per item (or per line of business): quantity and amount sold, taxes included.
+Respuesta ventasPorItem(Contexto &c, const Periodo &per, const FiltroVentas &f, bool porRama)
+{
+    const QString sql = porRama
+        ? QStringLiteral("SELECT d.tipo_item, SUM(d.cantidad) AS cant, SUM(d.subtotal) AS tot FROM venta_detalles d "
+                         "JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 GROUP BY d.tipo_item ORDER BY d.tipo_item")
+        : QStringLiteral("SELECT d.tipo_item, d.id_producto, d.id_servicio, MAX(d.nombre) AS nombre, SUM(d.cantidad) AS cant, "
+                         "SUM(d.subtotal) AS tot FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
+                         "GROUP BY d.tipo_item, d.id_producto, d.id_servicio ORDER BY tot DESC, nombre");
+    const QJsonArray datos = c.db.filas(sql.arg(f.where()), f.p);
+    QJsonArray filas;
+    double cant = 0;
+    Dinero tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("cantidad"), j(d, "cant")}, {QStringLiteral("total"), pesos(j(d, "tot"))}};
+        if (porRama) {
+            fila.insert(QStringLiteral("item"), nombreRama(v(d, "tipo_item")));
+        } else {
+            fila.insert(QStringLiteral("item"), j(d, "nombre"));
+            fila.insert(QStringLiteral("tipo"), v(d, "tipo_item") == QStringLiteral("servicio") ? QStringLiteral("Servicio") : QStringLiteral("Producto"));
+            fila.insert(QStringLiteral("tipo_item"), j(d, "tipo_item"));
+            for (const char *clave : {"id_producto", "id_servicio"})
+                if (!j(d, clave).isNull())
+                    fila.insert(QLatin1String(clave), j(d, clave));
+        }
+        filas.append(fila);
+        cant += j(d, "cant").toDouble();
+        tot += dinero(j(d, "tot"));
+    }
+    QJsonArray cols{columna(QStringLiteral("item"), porRama ? QStringLiteral("Rama") : QStringLiteral("Ítem"))};
+    if (!porRama)
+        cols.append(columna(QStringLiteral("tipo"), QStringLiteral("Tipo")));
+    cols.append(columna(QStringLiteral("cantidad"), QStringLiteral("Cantidad"), QStringLiteral("numero"), QStringLiteral("der")));
+    cols.append(columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der")));
+    const QJsonObject totales{{QStringLiteral("cantidad"), cant}, {QStringLiteral("total"), tot.aJson()}};
+    return Respuesta::ok(documento(QStringLiteral("Ventas"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+}
+
+// One row per sale (the general listing and the drill-downs that are not by item).
+QJsonArray columnasPorVenta()
+{
+    return {columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+            columna(QStringLiteral("codigo"), QStringLiteral("Venta")),
+            columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
+            columna(QStringLiteral("vendedor"), QStringLiteral("Vendedor")),
+            columna(QStringLiteral("metodo"), QStringLiteral("Método")),
+            columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+}
+
+QJsonObject ventasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const FiltroVentas &f, QString *subtitulo = nullptr)
+{
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.nombre_usuario, "
+                       "v.metodo_pago, v.total, COALESCE(s.nombre, '') AS sede FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede "
+                       "WHERE %1 ORDER BY v.fecha, v.id_venta")
+            .arg(f.where()),
+        f.p);
+    QJsonArray filas;
+    Dinero tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},         {QStringLiteral("codigo"), j(d, "codigo_comercial")},
+                                 {QStringLiteral("cliente"), j(d, "cliente")},     {QStringLiteral("vendedor"), j(d, "nombre_usuario")},
+                                 {QStringLiteral("metodo"), j(d, "metodo_pago")},  {QStringLiteral("total"), pesos(j(d, "total"))},
+                                 {QStringLiteral("sede"), j(d, "sede")}});
+        tot += dinero(j(d, "total"));
+    }
+    if (subtitulo && !filas.isEmpty())
+        *subtitulo = filas.first().toObject().value(*subtitulo).toString();
+    return documento(titulo, per, columnasPorVenta(), filas,
+                     filas.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("codigo"), QStringLiteral("%1 ventas").arg(filas.size())},
+                                                                   {QStringLiteral("total"), tot.aJson()}},
+                     {}, subtitulo ? *subtitulo : QString());
+}
+
+Respuesta ventas(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    const QString agrupar = agrupacion(c, kAgruparVentas);
+    const FiltroVentas f = filtroVentas(c, per);
+    if (agrupar == QStringLiteral("producto") || agrupar == QStringLiteral("rama"))
+        return ventasPorItem(c, per, f, agrupar == QStringLiteral("rama"));
+    if (agrupar == QStringLiteral("general"))
+        return Respuesta::ok(ventasUnaPorFila(c, QStringLiteral("Ventas"), per, f));
+    return ventasPorGrupo(c, per, f, agrupar);
+}
+
+// The sales behind one row of the sales report: by item, one row per line sold; otherwise one
+// row per sale.
+Respuesta ventasDetalle(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    FiltroVentas f = filtroVentas(c, per);
+    for (const char *clave : {"id_producto", "id_servicio"}) {
+        const std::optional<qint64> id = idDe(c, QLatin1String(clave));
+        if (!id)
+            continue;
+        f.cond << QStringLiteral("d.%1 = :k").arg(QLatin1String(clave));
+        f.p.append({QStringLiteral(":k"), *id});
+        const QJsonArray datos = c.db.filas(
+            QStringLiteral("SELECT v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, d.nombre, "
+                           "d.cantidad, d.subtotal FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
+                           "ORDER BY v.fecha, v.id_venta, d.posicion")
+                .arg(f.where()),
+            f.p);
+        QJsonArray filas;
+        double cant = 0;
+        Dinero tot;
+        for (const QJsonValue &x : datos) {
+            const QJsonObject d = x.toObject();
+            filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},       {QStringLiteral("codigo"), j(d, "codigo_comercial")},
+                                     {QStringLiteral("cliente"), j(d, "cliente")},   {QStringLiteral("cantidad"), j(d, "cantidad")},
+                                     {QStringLiteral("total"), pesos(j(d, "subtotal"))}});
+            cant += j(d, "cantidad").toDouble();
+            tot += dinero(j(d, "subtotal"));
+        }
+        const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                              columna(QStringLiteral("codigo"), QStringLiteral("Venta")),
+                              columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
+                              columna(QStringLiteral("cantidad"), QStringLiteral("Cantidad"), QStringLiteral("numero"), QStringLiteral("der")),
+                              columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+        return Respuesta::ok(documento(QStringLiteral("Detalle de ventas"), per, cols, filas,
+                                       filas.isEmpty() ? QJsonObject()
+                                                       : QJsonObject{{QStringLiteral("cantidad"), cant}, {QStringLiteral("total"), tot.aJson()}},
+                                       {}, datos.isEmpty() ? QString() : datos.first().toObject().value(QStringLiteral("nombre")).toString()));
+    }
+    // The other keys name a column of the sale; the subtitle names the group from the first row.
+    struct Clave {
+        const char *nombre;
+        const char *condicion;
+        const char *subtitulo;
+        bool esId;
+    };
+    static const Clave claves[] = {{"id_cliente", "v.id_cliente = :k", "cliente", true},
+                                   {"metodo", "v.metodo_pago = :k", "metodo", false},
+                                   {"id_usuario", "v.id_usuario = :k", "vendedor", true},
+                                   {"id_sede", "v.id_sede = :k", "sede", true}};
+    for (const Clave &k : claves) {
+        const QString nombre = QLatin1String(k.nombre);
+        if (!c.req.tieneQ(nombre))
+            continue;
+        f.cond << QLatin1String(k.condicion);
+        f.p.append({QStringLiteral(":k"), k.esId ? QVariant(*idDe(c, nombre)) : QVariant(c.req.q(nombre))});
+        QString subtitulo = QLatin1String(k.subtitulo);
+        return Respuesta::ok(ventasUnaPorFila(c, QStringLiteral("Detalle de ventas"), per, f, &subtitulo));
+    }
+    if (c.req.tieneQ(QStringLiteral("dia"))) {
+        const std::optional<QDate> dia = fechaDe(c, QStringLiteral("dia"));
+        if (!dia)
+            err::solicitudInvalida(QStringLiteral("Falta el día"));
+        f.cond << QStringLiteral("v.fecha >= :dia") << QStringLiteral("v.fecha < :diasig");
+        f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
+        f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
+        QJsonObject d = ventasUnaPorFila(c, QStringLiteral("Detalle de ventas"), per, f);
+        d.insert(QStringLiteral("subtitulo"), dia->toString(QStringLiteral("dd/MM/yyyy")));
+        return Respuesta::ok(d);
+    }
+    err::solicitudInvalida(QStringLiteral("Indica qué fila del reporte quieres ver"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inventory
+
+// Active products with their stock in the branch of the query (every branch when none).
+QJsonArray existencias(Contexto &c, const QString &condicionExtra, const QString &orden)
+{
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+    QString stock = QStringLiteral("p.stock_actual");
+    QString join;
+    if (const std::optional<qint64> sede = listas::leerSede(c)) {
+        stock = QStringLiteral("COALESCE(ss.stock_empaquetado + ss.stock_menudeo / p.unidades_por_empaque, 0)");
+        join = QStringLiteral("LEFT JOIN stock_sedes ss ON ss.id_producto = p.id_producto AND ss.id_sede = :sede ");
+        p.append({QStringLiteral(":sede"), *sede});
+    }
+    return c.db.filas(QStringLiteral("SELECT * FROM (SELECT p.codigo_comercial, p.nombre, p.nombre_orden, p.unidad_medida, "
+                                     "p.costo_unitario, %1 AS stock FROM productos p %2WHERE p.id_negocio = :n AND p.activo = 1) x "
+                                     "WHERE 1 = 1 %3 ORDER BY %4")
+                          .arg(stock, join, condicionExtra, orden),
+                      p);
+}
+
+// Products at or below this stock are offered for restocking (as in the products list).
+constexpr int kUmbralBajoStock = 5;
+
+Respuesta inventario(Contexto &c)
+{
+    const QString tipo = c.req.q(QStringLiteral("tipo")).trimmed();
+    const Periodo sinPeriodo;
+    if (tipo == QStringLiteral("valorizacion") || tipo.isEmpty()) {
+        QJsonArray filas;
+        double unidades = 0;
+        Dinero valor;
+        for (const QJsonValue &x : existencias(c, {}, QStringLiteral("nombre_orden, codigo_comercial"))) {
+            const QJsonObject d = x.toObject();
+            const double stock = j(d, "stock").toDouble();
+            const Dinero v = productos::valorDeStock(stock, j(d, "costo_unitario").toVariant().toLongLong());
+            filas.append(QJsonObject{{QStringLiteral("codigo"), j(d, "codigo_comercial")}, {QStringLiteral("producto"), j(d, "nombre")},
+                                     {QStringLiteral("stock"), stock},                     {QStringLiteral("costo"), pesos(j(d, "costo_unitario"))},
+                                     {QStringLiteral("valor"), v.aJson()}});
+            unidades += stock > 0 ? stock : 0;
+            valor += v;
+        }
+        const QJsonArray cols{columna(QStringLiteral("codigo"), QStringLiteral("Código")),
+                              columna(QStringLiteral("producto"), QStringLiteral("Producto")),
+                              columna(QStringLiteral("stock"), QStringLiteral("Stock"), QStringLiteral("numero"), QStringLiteral("der")),
+                              columna(QStringLiteral("costo"), QStringLiteral("Costo unitario"), QStringLiteral("moneda"), QStringLiteral("der")),
+                              columna(QStringLiteral("valor"), QStringLiteral("Valor"), QStringLiteral("moneda"), QStringLiteral("der"))};
+        return Respuesta::ok(documento(QStringLiteral("Valorización de inventario"), sinPeriodo, cols, filas,
+                                       filas.isEmpty() ? QJsonObject()
+                                                       : QJsonObject{{QStringLiteral("stock"), unidades}, {QStringLiteral("valor"), valor.aJson()}},
+                                       {}, QStringLiteral("Solo cuenta el stock positivo")));
+    }
+    if (tipo == QStringLiteral("bajo_stock")) {
+        QJsonArray filas;
+        for (const QJsonValue &x : existencias(c, QStringLiteral("AND stock <= %1").arg(kUmbralBajoStock),
+                                               QStringLiteral("stock, nombre_orden"))) {
+            const QJsonObject d = x.toObject();
+            filas.append(QJsonObject{{QStringLiteral("codigo"), j(d, "codigo_comercial")}, {QStringLiteral("producto"), j(d, "nombre")},
+                                     {QStringLiteral("unidad"), j(d, "unidad_medida")},    {QStringLiteral("stock"), j(d, "stock")}});
+        }
+        const QJsonArray cols{columna(QStringLiteral("codigo"), QStringLiteral("Código")),
+                              columna(QStringLiteral("producto"), QStringLiteral("Producto")),
+                              columna(QStringLiteral("unidad"), QStringLiteral("Unidad")),
+                              columna(QStringLiteral("stock"), QStringLiteral("Stock"), QStringLiteral("numero"), QStringLiteral("der"))};
+        return Respuesta::ok(documento(QStringLiteral("Productos con bajo stock"), sinPeriodo, cols, filas, {}, {},
+                                       QStringLiteral("Productos activos con %1 unidades o menos").arg(kUmbralBajoStock)));
+    }
+    if (tipo == QStringLiteral("kardex")) {
+        QStringList cond{QStringLiteral("k.id_negocio = :n")};
+        ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+        if (const std::optional<qint64> sede = listas::leerSede(c)) {
+            cond << QStringLiteral("k.id_sede = :sede");
+            p.append({QStringLiteral(":sede"), *sede});
+        }
+        QJsonArray filas;
+        double entradas = 0, salidas = 0;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT k.fecha, p.nombre, k.tipo, k.referencia, k.cantidad, k.saldo "
+                                                             "FROM kardex k JOIN productos p ON p.id_producto = k.id_producto "
+                                                             "WHERE %1 ORDER BY k.fecha, k.id_movimiento")
+                                                  .arg(cond.join(QStringLiteral(" AND "))),
+                                              p)) {
+            const QJsonObject d = x.toObject();
+            const double q = j(d, "cantidad").toDouble();
+            (q >= 0 ? entradas : salidas) += std::abs(q);
+            filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
+                                     {QStringLiteral("producto"), j(d, "nombre")},
+                                     {QStringLiteral("tipo"), j(d, "tipo")},
+                                     {QStringLiteral("referencia"), j(d, "referencia")},
+                                     {QStringLiteral("entrada"), q > 0 ? q : 0.0},
+                                     {QStringLiteral("salida"), q < 0 ? -q : 0.0},
+                                     {QStringLiteral("saldo"), j(d, "saldo")}});
+        }
+        const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                              columna(QStringLiteral("producto"), QStringLiteral("Producto")),
+                              columna(QStringLiteral("tipo"), QStringLiteral("Movimiento")),
+                              columna(QStringLiteral("referencia"), QStringLiteral("Referencia")),
+                              columna(QStringLiteral("entrada"), QStringLiteral("Entrada"), QStringLiteral("numero"), QStringLiteral("der")),
+                              columna(QStringLiteral("salida"), QStringLiteral("Salida"), QStringLiteral("numero"), QStringLiteral("der")),
+                              columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("numero"), QStringLiteral("der"))};
+        return Respuesta::ok(documento(QStringLiteral("Kardex de inventario"), sinPeriodo, cols, filas,
+                                       {{QStringLiteral("entrada"), entradas}, {QStringLiteral("salida"), salidas}},
+                                       {{QStringLiteral("neto"), entradas - salidas}}));
+    }
+    err::solicitudInvalida(QStringLiteral("Tipo de reporte de inventario no válido: %1").arg(tipo));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receivables, taxes and withholdings
+
+Respuesta cartera(Contexto &c)
+{
+    const QString tipo = c.req.q(QStringLiteral("tipo")).trimmed();
+    if (tipo == QStringLiteral("cxp"))
+        err::noEncontrado(QStringLiteral("El reporte de cuentas por pagar aún no está disponible"));
+    if (tipo != QStringLiteral("cxc"))
+        err::solicitudInvalida(QStringLiteral("Tipo de cartera no válido: %1").arg(tipo));
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT x.id_cxc, cl.nombre AS cliente, v.codigo_comercial, x.fecha, x.fecha_vencimiento, x.monto, "
+                       "x.saldo_pendiente, COALESCE((SELECT SUM(a.monto) FROM abonos_cxc a WHERE a.id_cxc = x.id_cxc), 0) AS abonado "
+                       "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente JOIN ventas v ON v.id_venta = x.id_venta "
+                       "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                       "ORDER BY x.fecha_vencimiento, x.id_cxc"),
+        {{QStringLiteral(":n"), c.negocio()}});
+    QJsonArray filas;
+    Dinero monto, abonado, saldo;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        filas.append(QJsonObject{{QStringLiteral("cliente"), j(d, "cliente")},
+                                 {QStringLiteral("venta"), j(d, "codigo_comercial")},
+                                 {QStringLiteral("fecha"), j(d, "fecha")},
+                                 {QStringLiteral("vencimiento"), j(d, "fecha_vencimiento")},
+                                 {QStringLiteral("monto"), pesos(j(d, "monto"))},
+                                 {QStringLiteral("abonado"), pesos(j(d, "abonado"))},
+                                 {QStringLiteral("saldo"), pesos(j(d, "saldo_pendiente"))}});
+        monto += dinero(j(d, "monto"));
+        abonado += dinero(j(d, "abonado"));
+        saldo += dinero(j(d, "saldo_pendiente"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
+                          columna(QStringLiteral("venta"), QStringLiteral("Venta")),
+                          columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("vencimiento"), QStringLiteral("Vence"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("monto"), QStringLiteral("Monto"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("abonado"), QStringLiteral("Abonado"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    // What was owed, less what was paid, must be what is still owed.
+    return Respuesta::ok(documento(QStringLiteral("Cuentas por cobrar"), Periodo(), cols, filas,
+                                   {{QStringLiteral("monto"), monto.aJson()},
+                                    {QStringLiteral("abonado"), abonado.aJson()},
+                                    {QStringLiteral("saldo"), saldo.aJson()}},
+                                   {{QStringLiteral("diferencia"), (monto - abonado - saldo).aJson()}}));
+}
+
+Respuesta impuestos(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    const FiltroVentas f = filtroVentas(c, per, false);
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT d.tributo, d.iva_rate, SUM(d.base_gravable) AS base, SUM(d.valor_impuesto) AS imp, COUNT(*) AS n "
+                       "FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
+                       "GROUP BY d.tributo, d.iva_rate ORDER BY d.tributo DESC, d.iva_rate DESC")
+            .arg(f.where()),
+        f.p);
+    QJsonArray filas;
+    Dinero base, imp;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        const double tarifa = std::round(j(d, "iva_rate").toDouble() * 100000.0) / 1000.0;
+        const QString tributo = v(d, "tributo") == QStringLiteral("INC") ? QStringLiteral("Impuesto al consumo") : QStringLiteral("IVA generado");
+        filas.append(QJsonObject{{QStringLiteral("concepto"), tributo},
+                                 {QStringLiteral("tarifa"), tarifa},
+                                 {QStringLiteral("lineas"), j(d, "n")},
+                                 {QStringLiteral("base"), pesos(j(d, "base"))},
+                                 {QStringLiteral("impuesto"), pesos(j(d, "imp"))}});
+        base += dinero(j(d, "base"));
+        imp += dinero(j(d, "imp"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("concepto"), QStringLiteral("Concepto")),
+                          columna(QStringLiteral("tarifa"), QStringLiteral("Tarifa"), QStringLiteral("porcentaje"), QStringLiteral("der")),
+                          columna(QStringLiteral("lineas"), QStringLiteral("Líneas"), QStringLiteral("numero"), QStringLiteral("der")),
+                          columna(QStringLiteral("base"), QStringLiteral("Base gravable"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("impuesto"), QStringLiteral("Impuesto"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    return Respuesta::ok(documento(QStringLiteral("Resumen de IVA"), per, cols, filas,
+                                   filas.isEmpty() ? QJsonObject()
+                                                   : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("impuesto"), imp.aJson()}}));
+}
+
+QString nombreTipoRetencion(const QString &tipo)
+{
+    if (tipo == QStringLiteral("iva"))
+        return QStringLiteral("ReteIVA");
+    if (tipo == QStringLiteral("ica"))
+        return QStringLiteral("ReteICA");
+    return QStringLiteral("Retención en la fuente");
+}
+
+// Withholdings of the period: those customers made to the business ("cliente") or those the
+// business made to its suppliers ("proveedor"); one per row, by kind or by third party.
+Respuesta retencionesDe(Contexto &c, const QString &tercero)
+{
+    const bool aProveedores = tercero == QStringLiteral("proveedor");
+    const Periodo per = Periodo::leer(c);
+    const QString porTercero = aProveedores ? QStringLiteral("proveedor") : QStringLiteral("tercero");
+    const QString agrupar = agrupacion(c, aProveedores ? QStringList{QStringLiteral("general"), porTercero}
+                                                       : QStringList{QStringLiteral("general"), QStringLiteral("tipo"), porTercero});
+    QStringList cond{QStringLiteral("r.id_negocio = :n"), QStringLiteral("r.tercero = :t")};
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}, {QStringLiteral(":t"), tercero}};
+    per.condiciones(QStringLiteral("r.fecha"), cond, p);
+    const QString where = cond.join(QStringLiteral(" AND "));
+    const QString titulo = aProveedores ? QStringLiteral("Retenciones practicadas") : QStringLiteral("Retenciones");
+    const QString etiquetaTercero = aProveedores ? QStringLiteral("Proveedor") : QStringLiteral("Tercero");
+    QJsonArray filas;
+    Dinero base, valor;
+    if (agrupar == QStringLiteral("general")) {
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT r.fecha, r.tipo_documento, r.id_documento, r.nombre_tercero, "
+                                                             "r.identificacion_tercero, r.tipo, r.concepto, r.base_retencion, "
+                                                             "r.tarifa_milesimas, r.valor_retenido FROM retenciones_documento r "
+                                                             "WHERE %1 ORDER BY r.fecha, r.id_retencion")
+                                                  .arg(where),
+                                              p)) {
+            const QJsonObject d = x.toObject();
+            filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
+                                     {QStringLiteral("documento"), QStringLiteral("%1 #%2").arg(v(d, "tipo_documento")).arg(j(d, "id_documento").toInteger())},
+                                     {QStringLiteral("tercero"), j(d, "nombre_tercero")},
+                                     {QStringLiteral("identificacion"), j(d, "identificacion_tercero")},
+                                     {QStringLiteral("tipo"), nombreTipoRetencion(v(d, "tipo"))},
+                                     {QStringLiteral("concepto"), j(d, "concepto")},
+                                     {QStringLiteral("base"), pesos(j(d, "base_retencion"))},
+                                     {QStringLiteral("tarifa"), j(d, "tarifa_milesimas").toDouble() / 1000.0},
+                                     {QStringLiteral("valor"), pesos(j(d, "valor_retenido"))}});
+            base += dinero(j(d, "base_retencion"));
+            valor += dinero(j(d, "valor_retenido"));
+        }
+        const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                              columna(QStringLiteral("documento"), QStringLiteral("Documento")),
+                              columna(QStringLiteral("tercero"), etiquetaTercero),
+                              columna(QStringLiteral("identificacion"), QStringLiteral("Identificación")),
+                              columna(QStringLiteral("tipo"), QStringLiteral("Tipo")),
+                              columna(QStringLiteral("concepto"), QStringLiteral("Concepto")),
+                              columna(QStringLiteral("base"), QStringLiteral("Base"), QStringLiteral("moneda"), QStringLiteral("der")),
+                              columna(QStringLiteral("tarifa"), QStringLiteral("Tarifa"), QStringLiteral("porcentaje"), QStringLiteral("der")),
+                              columna(QStringLiteral("valor"), QStringLiteral("Retenido"), QStringLiteral("moneda"), QStringLiteral("der"))};
+        return Respuesta::ok(documento(titulo, per, cols, filas,
+                                       filas.isEmpty() ? QJsonObject()
+                                                       : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("valor"), valor.aJson()}}));
+    }
+    const bool porTipo = agrupar == QStringLiteral("tipo");
+    const QString select = porTipo ? QStringLiteral("r.tipo AS k, r.tipo AS etiqueta, '' AS identificacion")
+                                   : QStringLiteral("r.id_tercero AS k, MAX(r.nombre_tercero) AS etiqueta, MAX(r.identificacion_tercero) AS identificacion");
+    const QString grupo = porTipo ? QStringLiteral("r.tipo") : QStringLiteral("r.id_tercero, r.nombre_tercero");
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(r.base_retencion) AS base, SUM(r.valor_retenido) AS valor "
+                                                         "FROM retenciones_documento r WHERE %2 GROUP BY %3 ORDER BY etiqueta")
+                                              .arg(select, where, grupo),
+                                          p)) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("grupo"), porTipo ? nombreTipoRetencion(v(d, "k")) : v(d, "etiqueta")},
+                         {QStringLiteral("retenciones"), j(d, "n")},
+                         {QStringLiteral("base"), pesos(j(d, "base"))},
+                         {QStringLiteral("valor"), pesos(j(d, "valor"))}};
+        if (!porTipo) {
+            fila.insert(QStringLiteral("identificacion"), j(d, "identificacion"));
+            if (aProveedores && !j(d, "k").isNull())
+                fila.insert(QStringLiteral("id_proveedor"), j(d, "k"));
+        }
+        filas.append(fila);
+        base += dinero(j(d, "base"));
+        valor += dinero(j(d, "valor"));
+    }
+    QJsonArray cols{columna(QStringLiteral("grupo"), porTipo ? QStringLiteral("Tipo") : etiquetaTercero)};
+    if (!porTipo)
+        cols.append(columna(QStringLiteral("identificacion"), QStringLiteral("Identificación")));
+    cols.append(columna(QStringLiteral("retenciones"), QStringLiteral("Retenciones"), QStringLiteral("numero"), QStringLiteral("der")));
+    cols.append(columna(QStringLiteral("base"), QStringLiteral("Base"), QStringLiteral("moneda"), QStringLiteral("der")));
+    cols.append(columna(QStringLiteral("valor"), QStringLiteral("Retenido"), QStringLiteral("moneda"), QStringLiteral("der")));
+    return Respuesta::ok(documento(titulo, per, cols, filas,
+                                   filas.isEmpty() ? QJsonObject()
+                                                   : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("valor"), valor.aJson()}}));
+}
+}
+
+namespace {
+// ---------------------------------------------------------------------------------------------
+// Accounting: the period's sales and instalments as double entries on the business's accounts.
+
+struct Asiento {
+    QString fecha;       // local ISO date-time
+    QString comprobante;
+    QString tercero;
+    QString concepto;    // accounting concept (contabilidad::cuentasEstandar)
+    QString detalle;
+    Dinero debito, credito;
+};
+
+QString conceptoDePago(const QString &metodo)
+{
+    if (metodo == QStringLiteral("Efectivo"))
+        return QStringLiteral("CAJA");
+    if (metodo == QStringLiteral("Crédito"))
+        return QStringLiteral("CXC_CLIENTES");
+    return QStringLiteral("BANCOS");
+}
+
+// Each sale debits what came in (by payment part; the unpaid rest of a credit sale to
+// receivables) and the withholdings made to it, and credits the income, the taxes and the tip;
+// each instalment debits cash or bank and credits receivables. Debits and credits match.
+QList<Asiento> asientos(Contexto &c, const Periodo &per)
+{
+    QList<Asiento> r;
+    const FiltroVentas f = filtroVentas(c, per, false);
+    const QJsonArray ventas = c.db.filas(
+        QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
+                       "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
+                       "v.valor_retencion + v.valor_reteiva + v.valor_reteica AS retenido FROM ventas v WHERE %1 ORDER BY v.fecha, v.id_venta")
+            .arg(f.where()),
+        f.p);
+    for (const QJsonValue &x : ventas) {
+        const QJsonObject v = x.toObject();
+        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
+            if (debito != Dinero() || credito != Dinero())
+                r << Asiento{v.value(QStringLiteral("fecha")).toString(), v.value(QStringLiteral("codigo_comercial")).toString(),
+                             v.value(QStringLiteral("cliente")).toString(), concepto, detalle, debito, credito};
+        };
+        const Dinero total = dinero(j(v, "total"));
+        Dinero pagado;
+        for (const QJsonValue &pv : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
+                                               {{":v", j(v, "id_venta").toVariant()}})) {
+            const Dinero m = dinero(pv.toObject().value(QStringLiteral("monto")));
+            pagado += m;
+            asiento(conceptoDePago(pv.toObject().value(QStringLiteral("metodo")).toString()), m, {}, QStringLiteral("Pago de la venta"));
+        }
+        const bool credito = v.value(QStringLiteral("tipo_venta")).toString() == QStringLiteral("Crédito");
+        asiento(credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(v.value(QStringLiteral("metodo_pago")).toString()), total - pagado, {},
+                credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
+        asiento(QStringLiteral("RETENCION_CXC"), dinero(j(v, "retenido")), {}, QStringLiteral("Retenciones que nos practicaron"));
+        asiento(QStringLiteral("INGRESO_VENTA"), {}, dinero(j(v, "subtotal")), QStringLiteral("Ingreso de la venta"));
+        asiento(QStringLiteral("IVA"), {}, dinero(j(v, "iva")) + dinero(j(v, "inc")), QStringLiteral("Impuesto de la venta"));
+        asiento(QStringLiteral("OTRO_INGRESO"), {}, dinero(j(v, "propina")), QStringLiteral("Propina"));
+    }
+    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("a.origen = 'abono'")};
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+    per.condiciones(QStringLiteral("a.fecha"), cond, p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, v.codigo_comercial, cl.nombre AS cliente FROM abonos_cxc a "
+                                                         "JOIN cuentas_por_cobrar x ON x.id_cxc = a.id_cxc JOIN ventas v ON v.id_venta = x.id_venta "
+                                                         "JOIN clientes cl ON cl.id_cliente = x.id_cliente WHERE %1 ORDER BY a.fecha, a.id_abono")
+                                              .arg(cond.join(QStringLiteral(" AND "))),
+                                          p)) {
+        const QJsonObject a = x.toObject();
+        const Dinero m = dinero(j(a, "monto"));
+        const QString fecha = v(a, "fecha"), comp = v(a, "codigo_comercial"), tercero = v(a, "cliente");
+        r << Asiento{fecha, comp, tercero, conceptoDePago(v(a, "metodo_pago")), QStringLiteral("Abono a cartera"), m, {}};
+        r << Asiento{fecha, comp, tercero, QStringLiteral("CXC_CLIENTES"), QStringLiteral("Abono a cartera"), {}, m};
+    }
+    return r;
+}
+
+QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
+{
+    return {{QStringLiteral("debito"), debito.aJson()}, {QStringLiteral("credito"), credito.aJson()}};
+}
+
+Respuesta libroAuxiliar(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    QList<Asiento> lista = asientos(c, per);
+    QHash<QString, contabilidad::Cuenta> cuentas;
+    for (const Asiento &a : lista)
+        if (!cuentas.contains(a.concepto))
+            cuentas.insert(a.concepto, contabilidad::cuentaDe(c.db, c.negocio(), a.concepto));
+    std::stable_sort(lista.begin(), lista.end(), [&](const Asiento &x, const Asiento &y) {
+        return std::tie(cuentas[x.concepto].codigo, x.fecha) < std::tie(cuentas[y.concepto].codigo, y.fecha);
+    });
+    QJsonArray filas;
+    Dinero debito, credito;
+    for (const Asiento &a : lista) {
+        const contabilidad::Cuenta &cta = cuentas[a.concepto];
+        filas.append(QJsonObject{{QStringLiteral("fecha"), a.fecha},       {QStringLiteral("comprobante"), a.comprobante},
+                                 {QStringLiteral("cuenta"), cta.codigo},   {QStringLiteral("nombre_cuenta"), cta.nombre},
+                                 {QStringLiteral("tercero"), a.tercero},   {QStringLiteral("detalle"), a.detalle},
+                                 {QStringLiteral("debito"), a.debito.aJson()}, {QStringLiteral("credito"), a.credito.aJson()}});
+        debito += a.debito;
+        credito += a.credito;
+    }
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("comprobante"), QStringLiteral("Comprobante")),
+                          columna(QStringLiteral("cuenta"), QStringLiteral("Cuenta")),
+                          columna(QStringLiteral("nombre_cuenta"), QStringLiteral("Nombre de la cuenta")),
+                          columna(QStringLiteral("tercero"), QStringLiteral("Tercero")),
+                          columna(QStringLiteral("detalle"), QStringLiteral("Detalle")),
+                          columna(QStringLiteral("debito"), QStringLiteral("Débito"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("credito"), QStringLiteral("Crédito"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    return Respuesta::ok(documento(QStringLiteral("Libro auxiliar"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totalesDebitoCredito(debito, credito)));
+}
+
+Respuesta comprobanteDiario(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    struct Suma {
+        Dinero debito, credito;
+    };
+    QMap<std::pair<QString, QString>, Suma> porDiaYCuenta;   // (day, concept)
+    for (const Asiento &a : asientos(c, per)) {
+        Suma &s = porDiaYCuenta[{a.fecha.left(10), a.concepto}];
+        s.debito += a.debito;
+        s.credito += a.credito;
+    }
+    QJsonArray filas;
+    Dinero debito, credito;
+    QHash<QString, contabilidad::Cuenta> cuentas;
+    QList<QJsonObject> ordenadas;
+    for (auto it = porDiaYCuenta.cbegin(); it != porDiaYCuenta.cend(); ++it) {
+        if (!cuentas.contains(it.key().second))
+            cuentas.insert(it.key().second, contabilidad::cuentaDe(c.db, c.negocio(), it.key().second));
+        const contabilidad::Cuenta &cta = cuentas[it.key().second];
+        ordenadas << QJsonObject{{QStringLiteral("fecha"), it.key().first},   {QStringLiteral("cuenta"), cta.codigo},
+                                 {QStringLiteral("nombre_cuenta"), cta.nombre}, {QStringLiteral("debito"), it->debito.aJson()},
+                                 {QStringLiteral("credito"), it->credito.aJson()}};
+        debito += it->debito;
+        credito += it->credito;
+    }
+    std::stable_sort(ordenadas.begin(), ordenadas.end(), [](const QJsonObject &x, const QJsonObject &y) {
+        return std::pair(v(x, "fecha"), v(x, "cuenta")) < std::pair(v(y, "fecha"), v(y, "cuenta"));
+    });
+    for (const QJsonObject &o : ordenadas)
+        filas.append(o);
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("cuenta"), QStringLiteral("Cuenta")),
+                          columna(QStringLiteral("nombre_cuenta"), QStringLiteral("Nombre de la cuenta")),
+                          columna(QStringLiteral("debito"), QStringLiteral("Débito"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("credito"), QStringLiteral("Crédito"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    return Respuesta::ok(documento(QStringLiteral("Comprobante de diario"), per, cols, filas,
+                                  filas.isEmpty() ? QJsonObject() : totalesDebitoCredito(debito, credito)));
+}
+}
+
+void registrarReportes(Enrutador &r)
+{
+    const Acceso ver = Acceso::permiso(kSeccion, QStringLiteral("ver"));
+    r.get(QStringLiteral("/api/reportes/caja"), ver, caja);
+    r.get(QStringLiteral("/api/reportes/ventas"), ver, ventas);
+    r.get(QStringLiteral("/api/reportes/ventas/detalle"), ver, ventasDetalle);
+    r.get(QStringLiteral("/api/reportes/inventario"), ver, inventario);
+    r.get(QStringLiteral("/api/reportes/cartera"), ver, cartera);
+    r.get(QStringLiteral("/api/reportes/impuestos"), ver, impuestos);
+    r.get(QStringLiteral("/api/reportes/retenciones"), ver, [](Contexto &c) { return retencionesDe(c, QStringLiteral("cliente")); });
+    r.get(QStringLiteral("/api/reportes/retenciones-practicadas"), ver,
+          [](Contexto &c) { return retencionesDe(c, QStringLiteral("proveedor")); });
+    r.get(QStringLiteral("/api/contabilidad/<id_negocio>/libro-auxiliar"), ver, libroAuxiliar);
+    r.get(QStringLiteral("/api/contabilidad/<id_negocio>/comprobante-diario"), ver, comprobanteDiario);
+}

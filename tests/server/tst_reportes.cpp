@@ -1,0 +1,287 @@
+// Reports, the home panel's figures and the audit log over real HTTP: the figures of each report
+// against the sales that made them, the drill-downs behind a row, the receivables cross-check,
+// the panel's blocks by the caller's rights, the log's filters and paging, and the refusals.
+// Runs on SQLite, and again on PostgreSQL when available.
+#include "suite_servidor.h"
+#include "ventas_prueba.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QtTest>
+
+class PruebaReportes : public SuiteServidor {
+    Q_OBJECT
+public:
+    using SuiteServidor::SuiteServidor;
+
+private:
+    qint64 arroz_ = 0, panela_ = 0, asesoria_ = 0, cliente_ = 0;
+
+    QJsonObject reporte(const QString &ruta, const NegocioPrueba &n, int esperado = 200)
+    {
+        const RespuestaHttp r = http_->get(ruta, n.access);
+        if (r.status != esperado)
+            qWarning() << ruta << r.status << r.cuerpo;
+        [&] { QCOMPARE(r.status, esperado); }();
+        return r.json;
+    }
+    QString hoy() { return srv_->hoyNegocio().toString(Qt::ISODate); }
+    QString conPeriodo(const QString &ruta) { return ruta + QStringLiteral("&desde=%1&hasta=%1").arg(hoy()); }
+    static QJsonObject filaDonde(const QJsonObject &doc, const QString &clave, const QJsonValue &valor)
+    {
+        for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray())
+            if (f.toObject().value(clave) == valor)
+                return f.toObject();
+        return {};
+    }
+    static double total(const QJsonObject &doc, const QString &clave = QStringLiteral("total"))
+    {
+        return doc.value(QStringLiteral("totales")).toObject().value(clave).toDouble();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        iniciar({{QStringLiteral("reportesa")}, {QStringLiteral("reportesb")}});
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
+                            a_.access).status, 200);
+        arroz_ = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Arroz"), 11900));
+        panela_ = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Panela"), 5950));
+        asesoria_ = sembrarServicio(*srv_, a_, QStringLiteral("Asesoría"), 119000);
+        QVERIFY(abrirCaja(*http_, a_, 50000) > 0);
+        cliente_ = sembrarCliente(*http_, a_, QStringLiteral("900123456"));
+        // Three sales today: two in cash (one to the customer), one by transfer with a service.
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(arroz_, 2, 23800), lineaProducto(panela_, 1, 5950)})).status, 201);
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(arroz_, 1, 11900)}, {{QStringLiteral("id_cliente"), cliente_}})).status,
+                 201);
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaServicio(asesoria_, 1, 119000)},
+                                                        {{QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}))
+                     .status,
+                 201);
+    }
+
+    // Every grouping adds up to the same month; each row keeps the key its drill-down sends.
+    void ventasPorAgrupacion_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<QString>("claveFila");
+        QTest::newRow("por día") << "periodo" << 1 << "dia";
+        QTest::newRow("por ítem") << "producto" << 3 << "tipo_item";
+        QTest::newRow("por rama") << "rama" << 2 << "";
+        QTest::newRow("por cliente") << "cliente" << 2 << "";
+        QTest::newRow("por método") << "metodo" << 2 << "metodo";
+        QTest::newRow("por vendedor") << "vendedor" << 1 << "id_usuario";
+        QTest::newRow("por sede") << "sede" << 1 << "";
+        QTest::newRow("general") << "general" << 3 << "codigo";
+    }
+    void ventasPorAgrupacion()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(int, filas);
+        QFETCH(QString, claveFila);
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=%2").arg(a_.idNegocio).arg(agrupar)), a_);
+        QCOMPARE(doc.value(QStringLiteral("titulo")).toString(), QStringLiteral("Ventas"));
+        QCOMPARE(doc.value(QStringLiteral("periodo")).toObject().value(QStringLiteral("desde")).toString(), hoy());
+        const QJsonArray f = doc.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(f.size(), filas);
+        QCOMPARE(total(doc), 23800.0 + 5950 + 11900 + 119000);
+        if (!claveFila.isEmpty())
+            for (const QJsonValue &x : f)
+                QVERIFY2(x.toObject().contains(claveFila), qPrintable(claveFila));
+        for (const QJsonValue &c : doc.value(QStringLiteral("columnas")).toArray())
+            QVERIFY(!c.toObject().value(QStringLiteral("clave")).toString().isEmpty());
+    }
+
+    // A row's drill-down lists exactly the sales (or lines) behind it.
+    void detalleDeVentas_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<double>("total");
+        QTest::newRow("un día") << "dia=HOY" << 3 << 160650.0;
+        QTest::newRow("un método") << "metodo=Transferencia" << 1 << 119000.0;
+        QTest::newRow("un producto") << "id_producto=ARROZ" << 2 << 35700.0;
+        QTest::newRow("un cliente") << "id_cliente=CLIENTE" << 1 << 11900.0;
+    }
+    void detalleDeVentas()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(int, filas);
+        QFETCH(double, total);
+        consulta.replace(QStringLiteral("ARROZ"), QString::number(arroz_)).replace(QStringLiteral("CLIENTE"), QString::number(cliente_))
+            .replace(QStringLiteral("HOY"), hoy());
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/ventas/detalle?id_negocio=%1").arg(a_.idNegocio)) + '&' + consulta, a_);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), filas);
+        QCOMPARE(PruebaReportes::total(doc), total);
+        QVERIFY(!doc.value(QStringLiteral("subtitulo")).toString().isEmpty());
+    }
+
+    // The shift's cash: base plus the cash sales, the transfer outside the drawer.
+    void cajaPorTurno()
+    {
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/caja?id_negocio=%1&id_usuario=%2").arg(a_.idNegocio).arg(a_.idUsuario)), a_);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), 1);
+        const QJsonObject fila = doc.value(QStringLiteral("filas")).toArray().first().toObject();
+        QVERIFY(fila.value(QStringLiteral("id_caja_sesion")).toInteger() > 0);
+        QCOMPARE(fila.value(QStringLiteral("base")).toDouble(), 50000.0);
+        QCOMPARE(fila.value(QStringLiteral("entradas")).toDouble(), 23800.0 + 5950 + 11900);
+        QCOMPARE(fila.value(QStringLiteral("esperado")).toDouble(), 50000.0 + 23800 + 5950 + 11900);
+        QVERIFY(fila.value(QStringLiteral("contado")).isNull());
+        // Another cashier's shifts only: none.
+        const QJsonObject otro = reporte(QStringLiteral("/api/reportes/caja?id_negocio=%1&id_usuario=999999").arg(a_.idNegocio), a_);
+        QVERIFY(otro.value(QStringLiteral("filas")).toArray().isEmpty());
+    }
+
+    // Stock valued at cost, the low-stock list and the stock history with its net.
+    void inventario()
+    {
+        const QJsonObject val = reporte(QStringLiteral("/api/reportes/inventario?id_negocio=%1&tipo=valorizacion").arg(a_.idNegocio), a_);
+        QCOMPARE(val.value(QStringLiteral("filas")).toArray().size(), 2);
+        const QJsonObject bajo = reporte(QStringLiteral("/api/reportes/inventario?id_negocio=%1&tipo=bajo_stock").arg(a_.idNegocio), a_);
+        QCOMPARE(bajo.value(QStringLiteral("filas")).toArray().size(), 2); // sold without stock: both below zero
+        const QJsonObject kardex = reporte(QStringLiteral("/api/reportes/inventario?id_negocio=%1&tipo=kardex").arg(a_.idNegocio), a_);
+        QVERIFY(kardex.value(QStringLiteral("filas")).toArray().size() >= 3);
+        QCOMPARE(total(kardex, QStringLiteral("salida")), 4.0);
+        QCOMPARE(kardex.value(QStringLiteral("meta")).toObject().value(QStringLiteral("neto")).toDouble(),
+                 total(kardex, QStringLiteral("entrada")) - 4.0);
+    }
+
+    // What customers owe: the amount, less what they paid, is what is still owed.
+    void carteraCuadra()
+    {
+        const qint64 deudor = sembrarCliente(*http_, a_, QStringLiteral("811000222"));
+        QCOMPARE(registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(arroz_, 1, 100000)},
+                                                        {{QStringLiteral("id_cliente"), deudor}, {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                                                         {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")}, {QStringLiteral("dias_credito"), 10},
+                                                         {QStringLiteral("pagos"), QJsonArray{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")},
+                                                                                                           {QStringLiteral("monto"), 30000}}}}}))
+                     .status,
+                 201);
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxc").arg(a_.idNegocio), a_);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), 1);
+        QCOMPARE(total(doc, QStringLiteral("monto")), 100000.0);
+        QCOMPARE(total(doc, QStringLiteral("abonado")), 30000.0);
+        QCOMPARE(total(doc, QStringLiteral("saldo")), 70000.0);
+        QCOMPARE(doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
+        // The panel lists it among the receivables due and counts it as pending.
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), a_);
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("cxc_pendiente")).toDouble(), 70000.0);
+        const QJsonArray cxc = panel.value(QStringLiteral("cxc_proximas")).toArray();
+        QCOMPARE(cxc.size(), 1);
+        QCOMPARE(cxc.first().toObject().value(QStringLiteral("fecha_vencimiento")).toString(), srv_->hoyNegocio().addDays(10).toString(Qt::ISODate));
+    }
+
+    // The accounting reports post every sale and instalment twice: debits and credits match, and
+    // the day's consolidation keeps the same totals.
+    void contabilidadCuadra()
+    {
+        const QJsonObject libro = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/libro-auxiliar?x=1").arg(a_.idNegocio)), a_);
+        const double vendido = 23800.0 + 5950 + 11900 + 119000 + 100000;
+        QCOMPARE(total(libro, QStringLiteral("debito")), vendido);
+        QCOMPARE(total(libro, QStringLiteral("credito")), vendido);
+        QVERIFY(!filaDonde(libro, QStringLiteral("cuenta"), QStringLiteral("130505")).isEmpty());   // the credit sale's receivable
+        const QJsonObject diario = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/comprobante-diario?x=1").arg(a_.idNegocio)), a_);
+        QCOMPARE(total(diario, QStringLiteral("debito")), vendido);
+        QCOMPARE(total(diario, QStringLiteral("credito")), vendido);
+        QVERIFY(diario.value(QStringLiteral("filas")).toArray().size() < libro.value(QStringLiteral("filas")).toArray().size());
+    }
+
+    // Taxes by rate: base plus tax is what was sold (the credit sale included).
+    void impuestos()
+    {
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(a_.idNegocio)), a_);
+        QVERIFY(!doc.value(QStringLiteral("filas")).toArray().isEmpty());
+        QCOMPARE(total(doc, QStringLiteral("base")) + total(doc, QStringLiteral("impuesto")), 23800.0 + 5950 + 11900 + 119000 + 100000);
+    }
+
+    void panelDelMes()
+    {
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), a_);
+        const QJsonObject kpis = panel.value(QStringLiteral("kpis")).toObject();
+        const double vendido = 23800.0 + 5950 + 11900 + 119000 + 100000;
+        QCOMPARE(kpis.value(QStringLiteral("ventas_hoy")).toDouble(), vendido);
+        QCOMPARE(kpis.value(QStringLiteral("ventas_mes")).toDouble(), vendido);
+        QCOMPARE(kpis.value(QStringLiteral("ventas_count_mes")).toInt(), 4);
+        const QJsonArray dias = panel.value(QStringLiteral("ventas_mes_dias")).toArray();
+        QCOMPARE(dias.size(), srv_->hoyNegocio().daysInMonth());
+        QCOMPARE(dias.at(srv_->hoyNegocio().day() - 1).toObject().value(QStringLiteral("total")).toDouble(), vendido);
+        QCOMPARE(panel.value(QStringLiteral("ultimas_ventas")).toArray().size(), 4);
+        const QJsonObject rama = panel.value(QStringLiteral("ingreso_por_rama")).toObject();
+        QCOMPARE(rama.value(QStringLiteral("servicio")).toDouble(), 119000.0);
+        QCOMPARE(rama.value(QStringLiteral("producto")).toDouble(), vendido - 119000);
+        QCOMPARE(panel.value(QStringLiteral("resumen_inventario")).toObject().value(QStringLiteral("en_negativo")).toInt(), 2);
+    }
+
+    // A user without the sections gets the panel without their figures, and no report or log.
+    void derechos()
+    {
+        const NegocioPrueba mesero = crearUsuarioConRol(*srv_, *http_, a_, QStringLiteral("mesero_rep"), QStringLiteral("Mesero"),
+                                                        {{QStringLiteral("CLIENTES"), QJsonArray{QStringLiteral("ver")}}});
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), mesero);
+        QVERIFY(!panel.contains(QStringLiteral("ventas_mes_dias")));
+        QVERIFY(!panel.contains(QStringLiteral("cxc_proximas")));
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_mes")).toDouble(), 0.0);
+        QCOMPARE(http_->get(QStringLiteral("/api/reportes/ventas?id_negocio=%1").arg(a_.idNegocio), mesero.access).status, 403);
+        QCOMPARE(http_->get(QStringLiteral("/api/auditoria/%1").arg(a_.idNegocio), mesero.access).status, 403);
+        // Another business's figures are not reachable.
+        QCOMPARE(http_->get(QStringLiteral("/api/reportes/ventas?id_negocio=%1").arg(a_.idNegocio), b_.access).status, 403);
+        QCOMPARE(http_->get(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), b_.access).status, 403);
+        QCOMPARE(http_->get(QStringLiteral("/api/auditoria/%1").arg(a_.idNegocio), b_.access).status, 403);
+    }
+
+    void consultasInvalidas_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::newRow("agrupación desconocida") << "/api/reportes/ventas?id_negocio=%1&agrupar=semana";
+        QTest::newRow("fecha que no es fecha") << "/api/reportes/ventas?id_negocio=%1&desde=2025-13-01";
+        QTest::newRow("período al revés") << "/api/reportes/caja?id_negocio=%1&desde=2025-02-01&hasta=2025-01-01";
+        QTest::newRow("detalle sin fila") << "/api/reportes/ventas/detalle?id_negocio=%1";
+        QTest::newRow("id que no es id") << "/api/reportes/ventas/detalle?id_negocio=%1&id_cliente=x";
+        QTest::newRow("tipo de inventario") << "/api/reportes/inventario?id_negocio=%1&tipo=otro";
+        QTest::newRow("sede ajena") << "/api/reportes/ventas?id_negocio=%1&id_sede=abc";
+    }
+    void consultasInvalidas()
+    {
+        QFETCH(QString, ruta);
+        const RespuestaHttp r = http_->get(ruta.arg(a_.idNegocio), a_.access);
+        QCOMPARE(r.status, 400);
+        QVERIFY(!mensajeDe(r).isEmpty());
+    }
+
+    // The log: newest first, by action and entity, by text, and paged fifty at a time.
+    void auditoria()
+    {
+        const auto pagina = [&](const QString &consulta) {
+            return reporte(QStringLiteral("/api/auditoria/%1?page=1&per_page=50%2").arg(a_.idNegocio).arg(consulta), a_);
+        };
+        const QJsonObject ventas = pagina(QStringLiteral("&accion=CREAR&entidad=VENTA"));
+        QCOMPARE(ventas.value(QStringLiteral("total")).toInt(), 4);
+        QCOMPARE(ventas.value(QStringLiteral("total_es_minimo")).toBool(), false);
+        const QJsonArray movs = ventas.value(QStringLiteral("movimientos")).toArray();
+        QCOMPARE(movs.size(), 4);
+        QVERIFY(movs.first().toObject().value(QStringLiteral("fecha")).toString() >= movs.last().toObject().value(QStringLiteral("fecha")).toString());
+        QVERIFY(!movs.first().toObject().value(QStringLiteral("usuario_nombre")).toString().isEmpty());
+        // Text matches the user or the description; "%" is a letter like any other.
+        QCOMPARE(pagina(QStringLiteral("&search=%25%25")).value(QStringLiteral("total")).toInt(), 0);
+        QVERIFY(pagina(QStringLiteral("&search=") + a_.username.left(6)).value(QStringLiteral("total")).toInt() > 0);
+        // A log past the count's cap gives a lower bound and still pages on.
+        srv_->db().ejecutar(QStringLiteral("INSERT INTO auditoria (id_negocio, id_usuario, usuario, accion, entidad, fecha) "
+                                           "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1100) "
+                                           "SELECT :n, NULL, '', 'EDITAR', 'PRODUCTO', '2020-01-01T00:00:00' FROM n"),
+                            {{":n", a_.idNegocio}});
+        const QJsonObject mucho = pagina(QStringLiteral("&accion=EDITAR&entidad=PRODUCTO"));
+        QCOMPARE(mucho.value(QStringLiteral("total_es_minimo")).toBool(), true);
+        QCOMPARE(mucho.value(QStringLiteral("total")).toInt(), 1000);
+        QCOMPARE(mucho.value(QStringLiteral("total_pages")).toInt(), 21);
+        QVERIFY(!mucho.value(QStringLiteral("movimientos")).toArray().first().toObject().contains(QStringLiteral("descripcion")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return ejecutarEnCadaMotor<PruebaReportes>(argc, argv);
+}
+
+#include "tst_reportes.moc"
