@@ -97,6 +97,35 @@ Respuesta dashboard(Contexto &c)
                                      {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
     }
 
+    if (ve(c, {"COMPRAS", "HISTORIAL_COMPRAS"}))
+        kpis.insert(QStringLiteral("compras_mes"),
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(total_final), 0) FROM compras WHERE id_negocio = :n "
+                                                    "AND estado <> 'anulada' AND fecha >= :d AND fecha < :h"),
+                                     {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
+                              .toLongLong()));
+
+    if (ve(c, {"CUENTAS_POR_PAGAR"})) {
+        kpis.insert(QStringLiteral("cxp_pendiente"),
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM cuentas_por_pagar "
+                                                    "WHERE id_negocio = :n AND estado = 'pendiente'"),
+                                     {{":n", n}})
+                              .toLongLong()));
+        QJsonArray proximas;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT COALESCE(p.nombre_empresa, x.nombre_proveedor) AS nombre_proveedor, "
+                                                             "x.fecha_vencimiento, x.saldo_pendiente FROM cuentas_por_pagar x "
+                                                             "LEFT JOIN proveedores p ON p.id_proveedor = x.id_proveedor "
+                                                             "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                                                             "AND x.fecha_vencimiento IS NOT NULL AND x.fecha_vencimiento < :h "
+                                                             "ORDER BY x.fecha_vencimiento, x.id_cxp LIMIT 10"),
+                                              // a due date may carry a time: the whole thirtieth day counts
+                                              {{":n", n}, {":h", dia(hoy.addDays(31))}})) {
+            QJsonObject o = x.toObject();
+            o.insert(QStringLiteral("saldo_pendiente"), pesos(o.value(QStringLiteral("saldo_pendiente"))));
+            proximas.append(o);
+        }
+        respuesta.insert(QStringLiteral("cxp_proximas"), proximas);
+    }
+
     if (ve(c, {"CUENTAS_POR_COBRAR"})) {
         kpis.insert(QStringLiteral("cxc_pendiente"),
                     pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM cuentas_por_cobrar "
