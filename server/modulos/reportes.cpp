@@ -222,17 +222,63 @@ QString nombreRama(const QString &tipoItem)
     return tipoItem == QStringLiteral("servicio") ? QStringLiteral("Servicios") : QStringLiteral("Productos");
 }
 
-// One row per group of sales: its label, count, subtotal, taxes and total; the row keeps the
+// A grouping of a grouped report: its SQL ("k", the key, and "etiqueta"), the row key the
+// drill-down reads, and the header of the label column.
+struct Grupo {
+    QString select;
+    QString groupBy;
+    QString claveFila;
+    QString etiqueta;
+    QString tipo = QStringLiteral("texto");
+};
+
+// What a grouped report sums: the documents it counts (their FROM clause), the SQL of its
+// subtotal, tax and total, and the keys and labels of the count and tax columns.
+struct Agregado {
+    QString titulo;
+    QString desde;      // "FROM ... " with the joins the groupings use
+    QString subtotal, impuesto, total;
+    QString claveConteo, etiquetaConteo;
+    QString claveImpuesto, etiquetaImpuesto;
+};
+
+// One row per group of documents: its label, count, subtotal, taxes and total; the row keeps the
 // group's key for the drill-down.
+Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo)
+{
+    const QString orden = porPeriodo ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
+    const QJsonArray datos = c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(%2) AS sub, SUM(%3) AS imp, SUM(%4) AS tot "
+                                                       "%5 WHERE %6 GROUP BY %7 ORDER BY %8")
+                                            .arg(g.select, a.subtotal, a.impuesto, a.total, a.desde, f.where(), g.groupBy, orden),
+                                        f.p);
+    QJsonArray filas;
+    qint64 n = 0;
+    Dinero sub, imp, tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {a.claveConteo, j(d, "n")},
+                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {a.claveImpuesto, pesos(j(d, "imp"))},
+                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
+        if (!j(d, "k").isNull())
+            fila.insert(g.claveFila, j(d, "k"));
+        filas.append(fila);
+        n += j(d, "n").toVariant().toLongLong();
+        sub += dinero(j(d, "sub"));
+        imp += dinero(j(d, "imp"));
+        tot += dinero(j(d, "tot"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
+                          columna(a.claveConteo, a.etiquetaConteo, QStringLiteral("numero"), QStringLiteral("der")),
+                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(a.claveImpuesto, a.etiquetaImpuesto, QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{a.claveConteo, n}, {QStringLiteral("subtotal"), sub.aJson()},
+                              {a.claveImpuesto, imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
+    return Respuesta::ok(documento(a.titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+}
+
 Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
 {
-    struct Grupo {
-        QString select;    // columns "k" (the key) and "etiqueta"
-        QString groupBy;
-        QString claveFila; // key of the row the drill-down reads
-        QString etiqueta;  // header of the label column
-        QString tipo = QStringLiteral("texto");
-    };
     static const QHash<QString, Grupo> grupos = {
         {QStringLiteral("periodo"), {QStringLiteral("substr(v.fecha, 1, 10) AS k, substr(v.fecha, 1, 10) AS etiqueta"),
                                      QStringLiteral("substr(v.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
@@ -246,37 +292,10 @@ Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const
         {QStringLiteral("sede"), {QStringLiteral("v.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("v.id_sede"),
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
-    const Grupo &g = grupos[agrupar];
-    const QString orden = agrupar == QStringLiteral("periodo") ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(v.subtotal) AS sub, SUM(v.iva + v.inc) AS imp, SUM(v.total) AS tot "
-                       "FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2 GROUP BY %3 ORDER BY %4")
-            .arg(g.select, f.where(), g.groupBy, orden),
-        f.p);
-    QJsonArray filas;
-    qint64 n = 0;
-    Dinero sub, imp, tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {QStringLiteral("ventas"), j(d, "n")},
-                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {QStringLiteral("impuestos"), pesos(j(d, "imp"))},
-                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
-        if (!j(d, "k").isNull())
-            fila.insert(g.claveFila, j(d, "k"));
-        filas.append(fila);
-        n += j(d, "n").toVariant().toLongLong();
-        sub += dinero(j(d, "sub"));
-        imp += dinero(j(d, "imp"));
-        tot += dinero(j(d, "tot"));
-    }
-    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
-                          columna(QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("numero"), QStringLiteral("der")),
-                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("impuestos"), QStringLiteral("Impuestos"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    const QJsonObject totales{{QStringLiteral("ventas"), n}, {QStringLiteral("subtotal"), sub.aJson()},
-                              {QStringLiteral("impuestos"), imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
-    return Respuesta::ok(documento(QStringLiteral("Ventas"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+    static const Agregado ventas{QStringLiteral("Ventas"), QStringLiteral("FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede"),
+                                 QStringLiteral("v.subtotal"), QStringLiteral("v.iva + v.inc"), QStringLiteral("v.total"),
+                                 QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("impuestos"), QStringLiteral("Impuestos")};
+    return reportePorGrupo(c, per, f, ventas, grupos[agrupar], agrupar == QStringLiteral("periodo"));
 }
 
 // One row per item (or per line of business): quantity and amount sold, taxes included.
@@ -459,25 +478,8 @@ const QString kNetoCompra = QStringLiteral("c.total_compra - c.descuento");
 
 const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("proveedor"), QStringLiteral("sede"), QStringLiteral("general")};
 
-QJsonArray columnasCompras(const QString &grupo, const QString &etiquetaGrupo, const QString &tipoGrupo)
-{
-    return {columna(grupo, etiquetaGrupo, tipoGrupo),
-            columna(QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("numero"), QStringLiteral("der")),
-            columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
-            columna(QStringLiteral("iva"), QStringLiteral("IVA"), QStringLiteral("moneda"), QStringLiteral("der")),
-            columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-}
-
-// One row per group of purchases; the row keeps the group's key for the drill-down.
 Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
 {
-    struct Grupo {
-        QString select;
-        QString groupBy;
-        QString claveFila;
-        QString etiqueta;
-        QString tipo = QStringLiteral("texto");
-    };
     static const QHash<QString, Grupo> grupos = {
         {QStringLiteral("periodo"), {QStringLiteral("substr(c.fecha, 1, 10) AS k, substr(c.fecha, 1, 10) AS etiqueta"),
                                      QStringLiteral("substr(c.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
@@ -487,33 +489,10 @@ Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, cons
         {QStringLiteral("sede"), {QStringLiteral("c.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("c.id_sede"),
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
-    const Grupo &g = grupos[agrupar];
-    const QString orden = agrupar == QStringLiteral("periodo") ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(%2) AS sub, SUM(c.impuesto_iva) AS iva, SUM(c.total_final) AS tot "
-                       "FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede WHERE %3 GROUP BY %4 ORDER BY %5")
-            .arg(g.select, kNetoCompra, f.where(), g.groupBy, orden),
-        f.p);
-    QJsonArray filas;
-    qint64 n = 0;
-    Dinero sub, iva, tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},     {QStringLiteral("compras"), j(d, "n")},
-                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {QStringLiteral("iva"), pesos(j(d, "iva"))},
-                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
-        if (!j(d, "k").isNull())
-            fila.insert(g.claveFila, j(d, "k"));
-        filas.append(fila);
-        n += j(d, "n").toVariant().toLongLong();
-        sub += dinero(j(d, "sub"));
-        iva += dinero(j(d, "iva"));
-        tot += dinero(j(d, "tot"));
-    }
-    const QJsonObject totales{{QStringLiteral("compras"), n}, {QStringLiteral("subtotal"), sub.aJson()},
-                              {QStringLiteral("iva"), iva.aJson()}, {QStringLiteral("total"), tot.aJson()}};
-    return Respuesta::ok(documento(QStringLiteral("Compras"), per, columnasCompras(QStringLiteral("grupo"), g.etiqueta, g.tipo), filas,
-                                   filas.isEmpty() ? QJsonObject() : totales));
+    static const Agregado compras{QStringLiteral("Compras"), QStringLiteral("FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede"),
+                                  kNetoCompra, QStringLiteral("c.impuesto_iva"), QStringLiteral("c.total_final"),
+                                  QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("iva"), QStringLiteral("IVA")};
+    return reportePorGrupo(c, per, f, compras, grupos[agrupar], agrupar == QStringLiteral("periodo"));
 }
 
 // One row per purchase (the general listing and every drill-down); `subtitulo` names a key of
