@@ -450,6 +450,34 @@ private slots:
         QCOMPARE(filas.at(0).toObject().value(QStringLiteral("base")).toDouble(), 20000.0);
         QCOMPARE(filas.at(0).toObject().value(QStringLiteral("impuesto")).toDouble(), 3800.0);
         QCOMPARE(filas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), generado - 3800.0);
+        // A discount lowers each rate's base and IVA as it lowered the purchase's IVA (the other
+        // business, without sales: nothing generated, all of it to discount).
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", b_.idNegocio}, {"nit", "900777888"}, {"nombre_empresa", "Mayorista"},
+                                                {"tipo_persona", "juridica"}, {"obligado_facturar", true}},
+                                               b_.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const qint64 sal = sembrarProducto(*http_, b_, cuerpoProducto(QStringLiteral("Sal"), 3000));
+        const auto lineaIva = [&](double costo, double tarifa) {
+            return QJsonObject{{"id_producto", sal}, {"cantidad", 1}, {"costo_unitario", costo}, {"aplica_iva", true}, {"iva_rate", tarifa}};
+        };
+        QCOMPARE(http_->post(QStringLiteral("/api/compras/registro"),
+                             {{"id_negocio", b_.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+                              {"numero_factura", "FV-D"}, {"metodo_pago", "contado"}, {"estado_pago", "pagado"}, {"descuento", 2000},
+                              {"productos", QJsonArray{lineaIva(11900, 0.19), lineaIva(10500, 0.05)}}},
+                             b_.access, claveNueva()).status, 201);
+        const QJsonArray conDescuento = reporte(conPeriodo(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(b_.idNegocio)), b_)
+                                            .value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                            .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(conDescuento.size(), 3);
+        const QList<QList<double>> esperado = {{19.0, 9000.0, 1710.0}, {5.0, 9000.0, 450.0}};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject f = conDescuento.at(i).toObject();
+            QCOMPARE(f.value(QStringLiteral("tarifa")).toDouble(), esperado[i][0]);
+            QCOMPARE(f.value(QStringLiteral("base")).toDouble(), esperado[i][1]);
+            QCOMPARE(f.value(QStringLiteral("impuesto")).toDouble(), esperado[i][2]);
+        }
+        QCOMPARE(conDescuento.at(2).toObject().value(QStringLiteral("impuesto")).toDouble(), -2160.0);
         // A period without purchases has no such table.
         const QJsonObject antes = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva&hasta=2000-01-01").arg(a_.idNegocio), a_);
         QVERIFY(!antes.value(QStringLiteral("meta")).toObject().contains(QStringLiteral("tabla_extra")));
