@@ -115,17 +115,23 @@ struct Filtro {
     QString where() const { return cond.join(QStringLiteral(" AND ")); }
 };
 
-// The sales in scope: the business's, not voided, in the period and branch of the query.
-// `porSede`: the reports the query's branch narrows (taxes and accounting are the business's).
-Filtro filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+// The documents in scope (sales "v" or purchases "c", by their alias): the business's, not
+// voided, in the period and branch of the query. `porSede`: the reports the query's branch
+// narrows (taxes and accounting are the business's).
+Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede = true)
 {
-    Filtro f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    Filtro f{{alias + QStringLiteral(".id_negocio = :n"), alias + QStringLiteral(".estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(alias + QStringLiteral(".fecha"), f.cond, f.p);
     if (const std::optional<qint64> sede = porSede ? listas::leerSede(c) : std::nullopt) {
-        f.cond << QStringLiteral("v.id_sede = :sede");
+        f.cond << alias + QStringLiteral(".id_sede = :sede");
         f.p.append({QStringLiteral(":sede"), *sede});
     }
     return f;
+}
+
+Filtro filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+{
+    return filtroDocumentos(c, per, QStringLiteral("v"), porSede);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,13 +470,7 @@ Respuesta ventasDetalle(Contexto &c)
 
 Filtro filtroCompras(const Contexto &c, const Periodo &per)
 {
-    Filtro f{{QStringLiteral("c.id_negocio = :n"), QStringLiteral("c.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
-    if (const std::optional<qint64> sede = listas::leerSede(c)) {
-        f.cond << QStringLiteral("c.id_sede = :sede");
-        f.p.append({QStringLiteral(":sede"), *sede});
-    }
-    return f;
+    return filtroDocumentos(c, per, QStringLiteral("c"));
 }
 
 // A purchase's net before IVA: what was bought less its discount.
