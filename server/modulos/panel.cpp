@@ -21,6 +21,40 @@ bool ve(const Contexto &c, std::initializer_list<const char *> secciones)
 
 QString dia(const QDate &d) { return d.toString(Qt::ISODate); }
 
+// One side of what is owed: receivables or payables.
+struct Cartera {
+    const char *kpi;       // the pending total's key among the KPIs
+    const char *lista;     // the key of the accounts due
+    QString tabla;
+    QString nombre;        // the SQL of the third party's name, with its key as alias
+    QString join;          // the join that gives the name
+    QString id;
+};
+
+// The pending total, and the accounts due within thirty days, the soonest first.
+void pendientes(Contexto &c, QJsonObject &kpis, QJsonObject &respuesta, const Cartera &k)
+{
+    const qint64 n = c.negocio();
+    kpis.insert(QLatin1String(k.kpi),
+                pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM %1 WHERE id_negocio = :n AND estado = 'pendiente'")
+                                     .arg(k.tabla),
+                                 {{":n", n}})
+                          .toLongLong()));
+    QJsonArray proximas;
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1, x.fecha_vencimiento, x.saldo_pendiente FROM %2 x %3 "
+                                                         "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                                                         "AND x.fecha_vencimiento IS NOT NULL AND x.fecha_vencimiento < :h "
+                                                         "ORDER BY x.fecha_vencimiento, %4 LIMIT 10")
+                                              .arg(k.nombre, k.tabla, k.join, k.id),
+                                          // a due date may carry a time: the whole thirtieth day counts
+                                          {{":n", n}, {":h", dia(c.hoy().addDays(31))}})) {
+        QJsonObject o = x.toObject();
+        o.insert(QStringLiteral("saldo_pendiente"), pesos(o.value(QStringLiteral("saldo_pendiente"))));
+        proximas.append(o);
+    }
+    respuesta.insert(QLatin1String(k.lista), proximas);
+}
+
 Respuesta dashboard(Contexto &c)
 {
     const qint64 n = c.negocio();
@@ -97,25 +131,22 @@ Respuesta dashboard(Contexto &c)
                                      {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
     }
 
-    if (ve(c, {"CUENTAS_POR_COBRAR"})) {
-        kpis.insert(QStringLiteral("cxc_pendiente"),
-                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM cuentas_por_cobrar "
-                                                    "WHERE id_negocio = :n AND estado = 'pendiente'"),
-                                     {{":n", n}})
+    if (ve(c, {"COMPRAS", "HISTORIAL_COMPRAS"}))
+        kpis.insert(QStringLiteral("compras_mes"),
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(total_final), 0) FROM compras WHERE id_negocio = :n "
+                                                    "AND estado <> 'anulada' AND fecha >= :d AND fecha < :h"),
+                                     {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
                               .toLongLong()));
-        QJsonArray proximas;
-        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT cl.nombre AS nombre_cliente, x.fecha_vencimiento, x.saldo_pendiente "
-                                                             "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente "
-                                                             "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
-                                                             "AND x.fecha_vencimiento IS NOT NULL AND x.fecha_vencimiento <= :h "
-                                                             "ORDER BY x.fecha_vencimiento, x.id_cxc LIMIT 10"),
-                                              {{":n", n}, {":h", dia(hoy.addDays(30))}})) {
-            QJsonObject o = x.toObject();
-            o.insert(QStringLiteral("saldo_pendiente"), pesos(o.value(QStringLiteral("saldo_pendiente"))));
-            proximas.append(o);
-        }
-        respuesta.insert(QStringLiteral("cxc_proximas"), proximas);
-    }
+
+    if (ve(c, {"CUENTAS_POR_PAGAR"}))
+        pendientes(c, kpis, respuesta,
+                   {"cxp_pendiente", "cxp_proximas", QStringLiteral("cuentas_por_pagar"),
+                    QStringLiteral("COALESCE(p.nombre_empresa, x.nombre_proveedor) AS nombre_proveedor"),
+                    QStringLiteral("LEFT JOIN proveedores p ON p.id_proveedor = x.id_proveedor"), QStringLiteral("x.id_cxp")});
+    if (ve(c, {"CUENTAS_POR_COBRAR"}))
+        pendientes(c, kpis, respuesta,
+                   {"cxc_pendiente", "cxc_proximas", QStringLiteral("cuentas_por_cobrar"), QStringLiteral("cl.nombre AS nombre_cliente"),
+                    QStringLiteral("JOIN clientes cl ON cl.id_cliente = x.id_cliente"), QStringLiteral("x.id_cxc")});
     respuesta.insert(QStringLiteral("kpis"), kpis);
     return Respuesta::ok(respuesta);
 }

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace reportes {
 QJsonObject columna(const QString &clave, const QString &etiqueta, const QString &tipo, const QString &alinear)
 {
@@ -106,23 +108,30 @@ std::optional<qint64> idDe(const Contexto &c, const QString &clave)
     return id;
 }
 
-// The sales in scope: the business's, not voided, in the period and branch of the query.
-struct FiltroVentas {
+// The conditions of a report's query with their parameters.
+struct Filtro {
     QStringList cond;
     ParametrosLista p;
     QString where() const { return cond.join(QStringLiteral(" AND ")); }
 };
 
-// `porSede`: the reports the query's branch narrows (taxes and accounting are the business's).
-FiltroVentas filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+// The documents in scope (sales "v" or purchases "c", by their alias): the business's, not
+// voided, in the period and branch of the query. `porSede`: the reports the query's branch
+// narrows (taxes and accounting are the business's).
+Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede = true)
 {
-    FiltroVentas f{{QStringLiteral("v.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("v.fecha"), f.cond, f.p);
+    Filtro f{{alias + QStringLiteral(".id_negocio = :n"), alias + QStringLiteral(".estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(alias + QStringLiteral(".fecha"), f.cond, f.p);
     if (const std::optional<qint64> sede = porSede ? listas::leerSede(c) : std::nullopt) {
-        f.cond << QStringLiteral("v.id_sede = :sede");
+        f.cond << alias + QStringLiteral(".id_sede = :sede");
         f.p.append({QStringLiteral(":sede"), *sede});
     }
     return f;
+}
+
+Filtro filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+{
+    return filtroDocumentos(c, per, QStringLiteral("v"), porSede);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,17 +228,63 @@ QString nombreRama(const QString &tipoItem)
     return tipoItem == QStringLiteral("servicio") ? QStringLiteral("Servicios") : QStringLiteral("Productos");
 }
 
-// One row per group of sales: its label, count, subtotal, taxes and total; the row keeps the
+// A grouping of a grouped report: its SQL ("k", the key, and "etiqueta"), the row key the
+// drill-down reads, and the header of the label column.
+struct Grupo {
+    QString select;
+    QString groupBy;
+    QString claveFila;
+    QString etiqueta;
+    QString tipo = QStringLiteral("texto");
+};
+
+// What a grouped report sums: the documents it counts (their FROM clause), the SQL of its
+// subtotal, tax and total, and the keys and labels of the count and tax columns.
+struct Agregado {
+    QString titulo;
+    QString desde;      // "FROM ... " with the joins the groupings use
+    QString subtotal, impuesto, total;
+    QString claveConteo, etiquetaConteo;
+    QString claveImpuesto, etiquetaImpuesto;
+};
+
+// One row per group of documents: its label, count, subtotal, taxes and total; the row keeps the
 // group's key for the drill-down.
-Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const FiltroVentas &f, const QString &agrupar)
+Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo)
 {
-    struct Grupo {
-        QString select;    // columns "k" (the key) and "etiqueta"
-        QString groupBy;
-        QString claveFila; // key of the row the drill-down reads
-        QString etiqueta;  // header of the label column
-        QString tipo = QStringLiteral("texto");
-    };
+    const QString orden = porPeriodo ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
+    const QJsonArray datos = c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(%2) AS sub, SUM(%3) AS imp, SUM(%4) AS tot "
+                                                       "%5 WHERE %6 GROUP BY %7 ORDER BY %8")
+                                            .arg(g.select, a.subtotal, a.impuesto, a.total, a.desde, f.where(), g.groupBy, orden),
+                                        f.p);
+    QJsonArray filas;
+    qint64 n = 0;
+    Dinero sub, imp, tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {a.claveConteo, j(d, "n")},
+                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {a.claveImpuesto, pesos(j(d, "imp"))},
+                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
+        if (!j(d, "k").isNull())
+            fila.insert(g.claveFila, j(d, "k"));
+        filas.append(fila);
+        n += j(d, "n").toVariant().toLongLong();
+        sub += dinero(j(d, "sub"));
+        imp += dinero(j(d, "imp"));
+        tot += dinero(j(d, "tot"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
+                          columna(a.claveConteo, a.etiquetaConteo, QStringLiteral("numero"), QStringLiteral("der")),
+                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(a.claveImpuesto, a.etiquetaImpuesto, QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{a.claveConteo, n}, {QStringLiteral("subtotal"), sub.aJson()},
+                              {a.claveImpuesto, imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
+    return Respuesta::ok(documento(a.titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+}
+
+Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
+{
     static const QHash<QString, Grupo> grupos = {
         {QStringLiteral("periodo"), {QStringLiteral("substr(v.fecha, 1, 10) AS k, substr(v.fecha, 1, 10) AS etiqueta"),
                                      QStringLiteral("substr(v.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
@@ -243,41 +298,14 @@ Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const FiltroVentas &f,
         {QStringLiteral("sede"), {QStringLiteral("v.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("v.id_sede"),
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
-    const Grupo &g = grupos[agrupar];
-    const QString orden = agrupar == QStringLiteral("periodo") ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(v.subtotal) AS sub, SUM(v.iva + v.inc) AS imp, SUM(v.total) AS tot "
-                       "FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2 GROUP BY %3 ORDER BY %4")
-            .arg(g.select, f.where(), g.groupBy, orden),
-        f.p);
-    QJsonArray filas;
-    qint64 n = 0;
-    Dinero sub, imp, tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {QStringLiteral("ventas"), j(d, "n")},
-                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {QStringLiteral("impuestos"), pesos(j(d, "imp"))},
-                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
-        if (!j(d, "k").isNull())
-            fila.insert(g.claveFila, j(d, "k"));
-        filas.append(fila);
-        n += j(d, "n").toVariant().toLongLong();
-        sub += dinero(j(d, "sub"));
-        imp += dinero(j(d, "imp"));
-        tot += dinero(j(d, "tot"));
-    }
-    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
-                          columna(QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("numero"), QStringLiteral("der")),
-                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("impuestos"), QStringLiteral("Impuestos"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    const QJsonObject totales{{QStringLiteral("ventas"), n}, {QStringLiteral("subtotal"), sub.aJson()},
-                              {QStringLiteral("impuestos"), imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
-    return Respuesta::ok(documento(QStringLiteral("Ventas"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+    static const Agregado ventas{QStringLiteral("Ventas"), QStringLiteral("FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede"),
+                                 QStringLiteral("v.subtotal"), QStringLiteral("v.iva + v.inc"), QStringLiteral("v.total"),
+                                 QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("impuestos"), QStringLiteral("Impuestos")};
+    return reportePorGrupo(c, per, f, ventas, grupos[agrupar], agrupar == QStringLiteral("periodo"));
 }
 
 // One row per item (or per line of business): quantity and amount sold, taxes included.
-Respuesta ventasPorItem(Contexto &c, const Periodo &per, const FiltroVentas &f, bool porRama)
+Respuesta ventasPorItem(Contexto &c, const Periodo &per, const Filtro &f, bool porRama)
 {
     const QString sql = porRama
         ? QStringLiteral("SELECT d.tipo_item, SUM(d.cantidad) AS cant, SUM(d.subtotal) AS tot FROM venta_detalles d "
@@ -326,7 +354,7 @@ QJsonArray columnasPorVenta()
             columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
 }
 
-QJsonObject ventasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const FiltroVentas &f, QString *subtitulo = nullptr)
+QJsonObject ventasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, QString *subtitulo = nullptr)
 {
     const QJsonArray datos = c.db.filas(
         QStringLiteral("SELECT v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.nombre_usuario, "
@@ -356,7 +384,7 @@ Respuesta ventas(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
     const QString agrupar = agrupacion(c, kAgruparVentas);
-    const FiltroVentas f = filtroVentas(c, per);
+    const Filtro f = filtroVentas(c, per);
     if (agrupar == QStringLiteral("producto") || agrupar == QStringLiteral("rama"))
         return ventasPorItem(c, per, f, agrupar == QStringLiteral("rama"));
     if (agrupar == QStringLiteral("general"))
@@ -369,7 +397,7 @@ Respuesta ventas(Contexto &c)
 Respuesta ventasDetalle(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
-    FiltroVentas f = filtroVentas(c, per);
+    Filtro f = filtroVentas(c, per);
     for (const char *clave : {"id_producto", "id_servicio"}) {
         const std::optional<qint64> id = idDe(c, QLatin1String(clave));
         if (!id)
@@ -431,6 +459,118 @@ Respuesta ventasDetalle(Contexto &c)
         f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
         f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
         QJsonObject d = ventasUnaPorFila(c, QStringLiteral("Detalle de ventas"), per, f);
+        d.insert(QStringLiteral("subtitulo"), dia->toString(QStringLiteral("dd/MM/yyyy")));
+        return Respuesta::ok(d);
+    }
+    err::solicitudInvalida(QStringLiteral("Indica qué fila del reporte quieres ver"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Purchases: those not returned in full, in the period and branch of the query.
+
+Filtro filtroCompras(const Contexto &c, const Periodo &per)
+{
+    return filtroDocumentos(c, per, QStringLiteral("c"));
+}
+
+// A purchase's net before IVA: what was bought less its discount.
+const QString kNetoCompra = QStringLiteral("c.total_compra - c.descuento");
+
+const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("proveedor"), QStringLiteral("sede"), QStringLiteral("general")};
+
+Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
+{
+    static const QHash<QString, Grupo> grupos = {
+        {QStringLiteral("periodo"), {QStringLiteral("substr(c.fecha, 1, 10) AS k, substr(c.fecha, 1, 10) AS etiqueta"),
+                                     QStringLiteral("substr(c.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
+                                     QStringLiteral("fecha")}},
+        {QStringLiteral("proveedor"), {QStringLiteral("c.id_proveedor AS k, MAX(c.nombre_proveedor) AS etiqueta"),
+                                       QStringLiteral("c.id_proveedor"), QStringLiteral("id_proveedor"), QStringLiteral("Proveedor")}},
+        {QStringLiteral("sede"), {QStringLiteral("c.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("c.id_sede"),
+                                  QStringLiteral("id_sede"), QStringLiteral("Sede")}},
+    };
+    static const Agregado compras{QStringLiteral("Compras"), QStringLiteral("FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede"),
+                                  kNetoCompra, QStringLiteral("c.impuesto_iva"), QStringLiteral("c.total_final"),
+                                  QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("iva"), QStringLiteral("IVA")};
+    return reportePorGrupo(c, per, f, compras, grupos[agrupar], agrupar == QStringLiteral("periodo"));
+}
+
+// One row per purchase (the general listing and every drill-down); `subtitulo` names a key of
+// the first row to use as the subtitle.
+QJsonObject comprasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, const QString &subtitulo = {})
+{
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT c.fecha, c.codigo_comercial, c.numero_factura, c.nombre_proveedor, c.metodo_pago, c.estado_pago, "
+                       "%1 AS sub, c.impuesto_iva, c.total_final, COALESCE(s.nombre, '') AS sede FROM compras c "
+                       "LEFT JOIN sedes s ON s.id_sede = c.id_sede WHERE %2 ORDER BY c.fecha, c.id_compra")
+            .arg(kNetoCompra, f.where()),
+        f.p);
+    QJsonArray filas;
+    Dinero sub, iva, tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        filas.append(QJsonObject{
+            {QStringLiteral("fecha"), j(d, "fecha")},
+            {QStringLiteral("codigo"), j(d, "codigo_comercial")},
+            {QStringLiteral("factura"), j(d, "numero_factura")},
+            {QStringLiteral("proveedor"), j(d, "nombre_proveedor")},
+            {QStringLiteral("metodo"), v(d, "metodo_pago") == QStringLiteral("credito") ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
+            {QStringLiteral("estado"), v(d, "estado_pago") == QStringLiteral("pagado") ? QStringLiteral("Pagada") : QStringLiteral("Pendiente")},
+            {QStringLiteral("subtotal"), pesos(j(d, "sub"))},
+            {QStringLiteral("iva"), pesos(j(d, "impuesto_iva"))},
+            {QStringLiteral("total"), pesos(j(d, "total_final"))},
+            {QStringLiteral("sede"), j(d, "sede")}});
+        sub += dinero(j(d, "sub"));
+        iva += dinero(j(d, "impuesto_iva"));
+        tot += dinero(j(d, "total_final"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                          columna(QStringLiteral("codigo"), QStringLiteral("Compra")),
+                          columna(QStringLiteral("factura"), QStringLiteral("Factura")),
+                          columna(QStringLiteral("proveedor"), QStringLiteral("Proveedor")),
+                          columna(QStringLiteral("metodo"), QStringLiteral("Pago")),
+                          columna(QStringLiteral("estado"), QStringLiteral("Estado")),
+                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("iva"), QStringLiteral("IVA"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{QStringLiteral("codigo"), QStringLiteral("%1 compras").arg(filas.size())},
+                              {QStringLiteral("subtotal"), sub.aJson()},
+                              {QStringLiteral("iva"), iva.aJson()},
+                              {QStringLiteral("total"), tot.aJson()}};
+    return documento(titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales, {},
+                     subtitulo.isEmpty() || filas.isEmpty() ? QString() : filas.first().toObject().value(subtitulo).toString());
+}
+
+Respuesta compras(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    const QString agrupar = agrupacion(c, kAgruparCompras);
+    const Filtro f = filtroCompras(c, per);
+    if (agrupar == QStringLiteral("general"))
+        return Respuesta::ok(comprasUnaPorFila(c, QStringLiteral("Compras"), per, f));
+    return comprasPorGrupo(c, per, f, agrupar);
+}
+
+// The purchases behind one row of the purchases report.
+Respuesta comprasDetalle(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    Filtro f = filtroCompras(c, per);
+    const QString titulo = QStringLiteral("Detalle de compras");
+    for (const auto &[clave, subtitulo] : {std::pair{QStringLiteral("id_proveedor"), QStringLiteral("proveedor")},
+                                           std::pair{QStringLiteral("id_sede"), QStringLiteral("sede")}}) {
+        const std::optional<qint64> id = idDe(c, clave);
+        if (!id)
+            continue;
+        f.cond << QStringLiteral("c.%1 = :k").arg(clave);
+        f.p.append({QStringLiteral(":k"), *id});
+        return Respuesta::ok(comprasUnaPorFila(c, titulo, per, f, subtitulo));
+    }
+    if (const std::optional<QDate> dia = fechaDe(c, QStringLiteral("dia"))) {
+        f.cond << QStringLiteral("c.fecha >= :dia") << QStringLiteral("c.fecha < :diasig");
+        f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
+        f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
+        QJsonObject d = comprasUnaPorFila(c, titulo, per, f);
         d.insert(QStringLiteral("subtitulo"), dia->toString(QStringLiteral("dd/MM/yyyy")));
         return Respuesta::ok(d);
     }
@@ -546,26 +686,34 @@ Respuesta inventario(Contexto &c)
 // ---------------------------------------------------------------------------------------------
 // Receivables, taxes and withholdings
 
+// What customers owe the business ("cxc") or what it owes its suppliers ("cxp"): one row per
+// open account, the soonest due first.
 Respuesta cartera(Contexto &c)
 {
     const QString tipo = c.req.q(QStringLiteral("tipo")).trimmed();
-    if (tipo == QStringLiteral("cxp"))
-        err::noEncontrado(QStringLiteral("El reporte de cuentas por pagar aún no está disponible"));
-    if (tipo != QStringLiteral("cxc"))
+    if (tipo != QStringLiteral("cxc") && tipo != QStringLiteral("cxp"))
         err::solicitudInvalida(QStringLiteral("Tipo de cartera no válido: %1").arg(tipo));
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT x.id_cxc, cl.nombre AS cliente, v.codigo_comercial, x.fecha, x.fecha_vencimiento, x.monto, "
-                       "x.saldo_pendiente, COALESCE((SELECT SUM(a.monto) FROM abonos_cxc a WHERE a.id_cxc = x.id_cxc), 0) AS abonado "
-                       "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente JOIN ventas v ON v.id_venta = x.id_venta "
-                       "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
-                       "ORDER BY x.fecha_vencimiento, x.id_cxc"),
-        {{QStringLiteral(":n"), c.negocio()}});
+    const bool porPagar = tipo == QStringLiteral("cxp");
+    const QString sql = porPagar
+        ? QStringLiteral("SELECT COALESCE(p.nombre_empresa, x.nombre_proveedor) AS tercero, x.numero_factura AS documento, x.fecha, "
+                         "x.fecha_vencimiento, x.monto, x.saldo_pendiente, "
+                         "COALESCE((SELECT SUM(a.monto) FROM abonos_cxp a WHERE a.id_cxp = x.id_cxp), 0) AS abonado "
+                         "FROM cuentas_por_pagar x LEFT JOIN proveedores p ON p.id_proveedor = x.id_proveedor "
+                         "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                         "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp")
+        : QStringLiteral("SELECT cl.nombre AS tercero, v.codigo_comercial AS documento, x.fecha, x.fecha_vencimiento, x.monto, "
+                         "x.saldo_pendiente, COALESCE((SELECT SUM(a.monto) FROM abonos_cxc a WHERE a.id_cxc = x.id_cxc), 0) AS abonado "
+                         "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente JOIN ventas v ON v.id_venta = x.id_venta "
+                         "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
+                         "ORDER BY x.fecha_vencimiento, x.id_cxc");
+    const QString claveTercero = porPagar ? QStringLiteral("proveedor") : QStringLiteral("cliente");
+    const QString claveDocumento = porPagar ? QStringLiteral("factura") : QStringLiteral("venta");
     QJsonArray filas;
     Dinero monto, abonado, saldo;
-    for (const QJsonValue &x : datos) {
+    for (const QJsonValue &x : c.db.filas(sql, {{QStringLiteral(":n"), c.negocio()}})) {
         const QJsonObject d = x.toObject();
-        filas.append(QJsonObject{{QStringLiteral("cliente"), j(d, "cliente")},
-                                 {QStringLiteral("venta"), j(d, "codigo_comercial")},
+        filas.append(QJsonObject{{claveTercero, j(d, "tercero")},
+                                 {claveDocumento, j(d, "documento")},
                                  {QStringLiteral("fecha"), j(d, "fecha")},
                                  {QStringLiteral("vencimiento"), j(d, "fecha_vencimiento")},
                                  {QStringLiteral("monto"), pesos(j(d, "monto"))},
@@ -575,25 +723,83 @@ Respuesta cartera(Contexto &c)
         abonado += dinero(j(d, "abonado"));
         saldo += dinero(j(d, "saldo_pendiente"));
     }
-    const QJsonArray cols{columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
-                          columna(QStringLiteral("venta"), QStringLiteral("Venta")),
+    const QJsonArray cols{columna(claveTercero, porPagar ? QStringLiteral("Proveedor") : QStringLiteral("Cliente")),
+                          columna(claveDocumento, porPagar ? QStringLiteral("Factura") : QStringLiteral("Venta")),
                           columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                           columna(QStringLiteral("vencimiento"), QStringLiteral("Vence"), QStringLiteral("fecha")),
                           columna(QStringLiteral("monto"), QStringLiteral("Monto"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("abonado"), QStringLiteral("Abonado"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("moneda"), QStringLiteral("der"))};
     // What was owed, less what was paid, must be what is still owed.
-    return Respuesta::ok(documento(QStringLiteral("Cuentas por cobrar"), Periodo(), cols, filas,
+    return Respuesta::ok(documento(porPagar ? QStringLiteral("Cuentas por pagar") : QStringLiteral("Cuentas por cobrar"), Periodo(), cols, filas,
                                    {{QStringLiteral("monto"), monto.aJson()},
                                     {QStringLiteral("abonado"), abonado.aJson()},
                                     {QStringLiteral("saldo"), saldo.aJson()}},
                                    {{QStringLiteral("diferencia"), (monto - abonado - saldo).aJson()}}));
 }
 
+// The deductible IVA of the period's purchases, one row per rate, then what is left to pay on
+// the IVA generated. A purchase's IVA already carries its discount: it is shared among the
+// purchase's rates by the IVA of their lines (the last rate takes the remainder), and the base
+// shrinks by the same discount.
+QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenerado)
+{
+    Filtro f{{QStringLiteral("c.id_negocio = :n"), QStringLiteral("c.estado <> 'anulada'"), QStringLiteral("d.iva > 0")},
+             {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
+    const QJsonArray datos = c.db.filas(
+        QStringLiteral("SELECT c.id_compra, c.impuesto_iva, c.total_compra, c.descuento, d.iva_rate, COUNT(*) AS n, SUM(d.subtotal) AS base, "
+                       "SUM(d.iva) AS iva FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra WHERE %1 "
+                       "GROUP BY c.id_compra, c.impuesto_iva, c.total_compra, c.descuento, d.iva_rate ORDER BY c.id_compra, d.iva_rate")
+            .arg(f.where()),
+        f.p);
+    struct PorTarifa {
+        qint64 lineas = 0;
+        Dinero base, iva;
+    };
+    std::map<qint64, PorTarifa, std::greater<>> tarifas;   // by rate in thousandths of a percent, highest first
+    for (qsizetype i = 0; i < datos.size();) {
+        const QJsonObject compra = datos.at(i).toObject();
+        qsizetype fin = i;
+        Dinero ivaLineas;
+        while (fin < datos.size() && j(datos.at(fin).toObject(), "id_compra") == j(compra, "id_compra"))
+            ivaLineas += dinero(j(datos.at(fin++).toObject(), "iva"));
+        const qint64 bruto = dinero(j(compra, "total_compra")).centavos();
+        const double neto = bruto > 0 ? double(bruto - dinero(j(compra, "descuento")).centavos()) / double(bruto) : 1.0;
+        Dinero restante = dinero(j(compra, "impuesto_iva"));
+        for (; i < fin; ++i) {
+            const QJsonObject d = datos.at(i).toObject();
+            const Dinero parte = i + 1 == fin ? restante
+                                              : Dinero::centavos(std::llround(double(dinero(j(compra, "impuesto_iva")).centavos())
+                                                                              * double(dinero(j(d, "iva")).centavos()) / double(ivaLineas.centavos())));
+            restante -= parte;
+            PorTarifa &t = tarifas[std::llround(j(d, "iva_rate").toDouble() * 100000.0)];
+            t.lineas += j(d, "n").toVariant().toLongLong();
+            t.base += Dinero::centavos(std::llround(double(dinero(j(d, "base")).centavos()) * neto));
+            t.iva += parte;
+        }
+    }
+    QJsonArray filas;
+    Dinero descontable;
+    for (const auto &[tarifa, t] : tarifas) {
+        filas.append(QJsonObject{{QStringLiteral("concepto"), QStringLiteral("IVA descontable")},
+                                 {QStringLiteral("tarifa"), double(tarifa) / 1000.0},
+                                 {QStringLiteral("lineas"), t.lineas},
+                                 {QStringLiteral("base"), t.base.aJson()},
+                                 {QStringLiteral("impuesto"), t.iva.aJson()}});
+        descontable += t.iva;
+    }
+    if (!filas.isEmpty())
+        filas.append(QJsonObject{{QStringLiteral("concepto"), QStringLiteral("IVA neto (generado − descontable)")},
+                                 {QStringLiteral("impuesto"), (ivaGenerado - descontable).aJson()},
+                                 {QStringLiteral("destacado"), true}});
+    return filas;
+}
+
 Respuesta impuestos(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
-    const FiltroVentas f = filtroVentas(c, per, false);
+    const Filtro f = filtroVentas(c, per, false);
     const QJsonArray datos = c.db.filas(
         QStringLiteral("SELECT d.tributo, d.iva_rate, SUM(d.base_gravable) AS base, SUM(d.valor_impuesto) AS imp, COUNT(*) AS n "
                        "FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
@@ -601,11 +807,14 @@ Respuesta impuestos(Contexto &c)
             .arg(f.where()),
         f.p);
     QJsonArray filas;
-    Dinero base, imp;
+    Dinero base, imp, ivaGenerado;
     for (const QJsonValue &x : datos) {
         const QJsonObject d = x.toObject();
         const double tarifa = std::round(j(d, "iva_rate").toDouble() * 100000.0) / 1000.0;
-        const QString tributo = v(d, "tributo") == QStringLiteral("INC") ? QStringLiteral("Impuesto al consumo") : QStringLiteral("IVA generado");
+        const bool inc = v(d, "tributo") == QStringLiteral("INC");
+        if (!inc)
+            ivaGenerado += dinero(j(d, "imp"));
+        const QString tributo = inc ? QStringLiteral("Impuesto al consumo") : QStringLiteral("IVA generado");
         filas.append(QJsonObject{{QStringLiteral("concepto"), tributo},
                                  {QStringLiteral("tarifa"), tarifa},
                                  {QStringLiteral("lineas"), j(d, "n")},
@@ -619,9 +828,16 @@ Respuesta impuestos(Contexto &c)
                           columna(QStringLiteral("lineas"), QStringLiteral("Líneas"), QStringLiteral("numero"), QStringLiteral("der")),
                           columna(QStringLiteral("base"), QStringLiteral("Base gravable"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("impuesto"), QStringLiteral("Impuesto"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    QJsonObject meta;
+    if (const QJsonArray compras = filasIvaDescontable(c, per, ivaGenerado); !compras.isEmpty())
+        meta.insert(QStringLiteral("tabla_extra"),
+                    QJsonObject{{QStringLiteral("titulo"), QStringLiteral("IVA descontable en compras")},
+                                {QStringLiteral("columnas"), cols},
+                                {QStringLiteral("filas"), compras}});
     return Respuesta::ok(documento(QStringLiteral("Resumen de IVA"), per, cols, filas,
                                    filas.isEmpty() ? QJsonObject()
-                                                   : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("impuesto"), imp.aJson()}}));
+                                                   : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("impuesto"), imp.aJson()}},
+                                   meta));
 }
 
 QString nombreTipoRetencion(const QString &tipo)
@@ -715,6 +931,78 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
                                    filas.isEmpty() ? QJsonObject()
                                                    : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("valor"), valor.aJson()}}));
 }
+
+// Support documents of the period, not annulled: one per row, or by supplier or kind of expense.
+Respuesta documentosSoporte(Contexto &c)
+{
+    const Periodo per = Periodo::leer(c);
+    const QString agrupar = agrupacion(c, {QStringLiteral("general"), QStringLiteral("proveedor"), QStringLiteral("tipo")});
+    Filtro f{{QStringLiteral("d.id_negocio = :n"), QStringLiteral("d.estado <> 'anulado'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("d.fecha"), f.cond, f.p);
+    const auto tipoGasto = [](const QString &t) { return t.isEmpty() ? t : t.left(1).toUpper() + t.mid(1); };
+    QJsonArray filas;
+    Dinero total, retencion, saldo;
+    QJsonArray cols;
+    if (agrupar == QStringLiteral("general")) {
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT d.fecha, d.codigo_comercial, d.nombre_proveedor, d.nit_proveedor, d.tipo_gasto, "
+                                                             "d.total, d.retencion, d.saldo_pendiente FROM documentos_soporte d "
+                                                             "WHERE %1 ORDER BY d.fecha, d.id_documento_soporte")
+                                                  .arg(f.where()),
+                                              f.p)) {
+            const QJsonObject d = x.toObject();
+            filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
+                                     {QStringLiteral("documento"), j(d, "codigo_comercial")},
+                                     {QStringLiteral("proveedor"), j(d, "nombre_proveedor")},
+                                     {QStringLiteral("identificacion"), j(d, "nit_proveedor")},
+                                     {QStringLiteral("tipo"), tipoGasto(v(d, "tipo_gasto"))},
+                                     {QStringLiteral("total"), pesos(j(d, "total"))},
+                                     {QStringLiteral("retencion"), pesos(j(d, "retencion"))},
+                                     {QStringLiteral("saldo"), pesos(j(d, "saldo_pendiente"))}});
+            total += dinero(j(d, "total"));
+            retencion += dinero(j(d, "retencion"));
+            saldo += dinero(j(d, "saldo_pendiente"));
+        }
+        cols = {columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                columna(QStringLiteral("documento"), QStringLiteral("Documento")),
+                columna(QStringLiteral("proveedor"), QStringLiteral("Proveedor")),
+                columna(QStringLiteral("identificacion"), QStringLiteral("Identificación")),
+                columna(QStringLiteral("tipo"), QStringLiteral("Tipo de gasto"))};
+    } else {
+        const bool porTipo = agrupar == QStringLiteral("tipo");
+        const QString select = porTipo ? QStringLiteral("d.tipo_gasto AS etiqueta, '' AS identificacion")
+                                       : QStringLiteral("MAX(d.nombre_proveedor) AS etiqueta, MAX(d.nit_proveedor) AS identificacion");
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(d.total) AS total, SUM(d.retencion) AS ret, "
+                                                             "SUM(d.saldo_pendiente) AS saldo FROM documentos_soporte d WHERE %2 "
+                                                             "GROUP BY %3 ORDER BY total DESC, etiqueta")
+                                                  .arg(select, f.where(), porTipo ? QStringLiteral("d.tipo_gasto") : QStringLiteral("d.id_proveedor")),
+                                              f.p)) {
+            const QJsonObject d = x.toObject();
+            QJsonObject fila{{QStringLiteral("grupo"), porTipo ? tipoGasto(v(d, "etiqueta")) : v(d, "etiqueta")},
+                             {QStringLiteral("documentos"), j(d, "n")},
+                             {QStringLiteral("total"), pesos(j(d, "total"))},
+                             {QStringLiteral("retencion"), pesos(j(d, "ret"))},
+                             {QStringLiteral("saldo"), pesos(j(d, "saldo"))}};
+            if (!porTipo)
+                fila.insert(QStringLiteral("identificacion"), j(d, "identificacion"));
+            filas.append(fila);
+            total += dinero(j(d, "total"));
+            retencion += dinero(j(d, "ret"));
+            saldo += dinero(j(d, "saldo"));
+        }
+        cols = {columna(QStringLiteral("grupo"), porTipo ? QStringLiteral("Tipo de gasto") : QStringLiteral("Proveedor"))};
+        if (!porTipo)
+            cols.append(columna(QStringLiteral("identificacion"), QStringLiteral("Identificación")));
+        cols.append(columna(QStringLiteral("documentos"), QStringLiteral("Documentos"), QStringLiteral("numero"), QStringLiteral("der")));
+    }
+    cols.append(columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der")));
+    cols.append(columna(QStringLiteral("retencion"), QStringLiteral("Retención"), QStringLiteral("moneda"), QStringLiteral("der")));
+    cols.append(columna(QStringLiteral("saldo"), QStringLiteral("Por pagar"), QStringLiteral("moneda"), QStringLiteral("der")));
+    return Respuesta::ok(documento(QStringLiteral("Documentos soporte"), per, cols, filas,
+                                   filas.isEmpty() ? QJsonObject()
+                                                   : QJsonObject{{QStringLiteral("total"), total.aJson()},
+                                                                 {QStringLiteral("retencion"), retencion.aJson()},
+                                                                 {QStringLiteral("saldo"), saldo.aJson()}}));
+}
 }
 
 namespace {
@@ -745,7 +1033,7 @@ QString conceptoDePago(const QString &metodo)
 QList<Asiento> asientos(Contexto &c, const Periodo &per)
 {
     QList<Asiento> r;
-    const FiltroVentas f = filtroVentas(c, per, false);
+    const Filtro f = filtroVentas(c, per, false);
     const QJsonArray ventas = c.db.filas(
         QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
                        "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
@@ -877,12 +1165,15 @@ void registrarReportes(Enrutador &r)
     r.get(QStringLiteral("/api/reportes/caja"), ver, caja);
     r.get(QStringLiteral("/api/reportes/ventas"), ver, ventas);
     r.get(QStringLiteral("/api/reportes/ventas/detalle"), ver, ventasDetalle);
+    r.get(QStringLiteral("/api/reportes/compras"), ver, compras);
+    r.get(QStringLiteral("/api/reportes/compras/detalle"), ver, comprasDetalle);
     r.get(QStringLiteral("/api/reportes/inventario"), ver, inventario);
     r.get(QStringLiteral("/api/reportes/cartera"), ver, cartera);
     r.get(QStringLiteral("/api/reportes/impuestos"), ver, impuestos);
     r.get(QStringLiteral("/api/reportes/retenciones"), ver, [](Contexto &c) { return retencionesDe(c, QStringLiteral("cliente")); });
     r.get(QStringLiteral("/api/reportes/retenciones-practicadas"), ver,
           [](Contexto &c) { return retencionesDe(c, QStringLiteral("proveedor")); });
+    r.get(QStringLiteral("/api/reportes/documentos-soporte"), ver, documentosSoporte);
     r.get(QStringLiteral("/api/contabilidad/<id_negocio>/libro-auxiliar"), ver, libroAuxiliar);
     r.get(QStringLiteral("/api/contabilidad/<id_negocio>/comprobante-diario"), ver, comprobanteDiario);
 }

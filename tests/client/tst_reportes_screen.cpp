@@ -358,9 +358,16 @@ private slots:
         QVERIFY(!AppModal::superior(&v.ventana));
         QCOMPARE(v.tope<ReporteViewerScreen>()->data().filas.size(), 1);
         v.navegador->pop();
-        // Payables are not there yet on this server: the user is told, nothing opens.
+        // Payables open like any other report.
+        pulsar(tarjeta(screen, QStringLiteral("Cuentas por pagar")));
+        QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>(), 10000);
+        QCOMPARE(v.tope<ReporteViewerScreen>()->data().titulo, QStringLiteral("Cuentas por pagar"));
+        v.navegador->pop();
+        // A server that does not answer: the user is told, nothing opens.
+        constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
         pulsar(tarjeta(screen, QStringLiteral("Cuentas por pagar")));
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("No se pudo generar el reporte"), OrvaneToast::Variante::error), 10000);
+        constantes::fijarDireccionServidor(srv_->url());
         QCOMPARE(v.tope(), screen);
         captura(&v.ventana, QStringLiteral("reportes_catalogo.png"));
         aplicarTema(*qApp, true, false);

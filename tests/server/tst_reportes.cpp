@@ -1,6 +1,7 @@
 // Reports, the home panel's figures and the audit log over real HTTP: the figures of each report
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
-// the panel's blocks by the caller's rights, the log's filters and paging, and the refusals.
+// the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
+// purchases, payables, support documents and deductible IVA against the purchases that made them.
 // Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
@@ -16,6 +17,7 @@ public:
 
 private:
     qint64 arroz_ = 0, panela_ = 0, asesoria_ = 0, cliente_ = 0;
+    qint64 proveedor1_ = 0, proveedor2_ = 0, beneficiario_ = 0;
 
     QJsonObject reporte(const QString &ruta, const NegocioPrueba &n, int esperado = 200)
     {
@@ -37,6 +39,61 @@ private:
     static double total(const QJsonObject &doc, const QString &clave = QStringLiteral("total"))
     {
         return doc.value(QStringLiteral("totales")).toObject().value(clave).toDouble();
+    }
+
+    // Purchases and support documents of today: two suppliers, one purchase each (one on credit,
+    // part paid), two support documents of one payee (one on credit) and a third one annulled.
+    void sembrarCompras()
+    {
+        if (proveedor1_)
+            return;
+        const auto proveedor = [&](const QString &nit, bool obligado) {
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/proveedores/"),
+                                                {{"id_negocio", a_.idNegocio}, {"nit", nit}, {"nombre_empresa", QStringLiteral("Proveedor ") + nit},
+                                                 {"tipo_persona", "natural"}, {"obligado_facturar", obligado},
+                                                 {"departamento_empresa", "Antioquia"}, {"ciudad_empresa", "Medellín"},
+                                                 {"direccion_empresa", "Carrera 43 # 10-20"}},
+                                                a_.access, claveNueva());
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("id_proveedor")).toInteger();
+        };
+        proveedor1_ = proveedor(QStringLiteral("900555111"), true);
+        proveedor2_ = proveedor(QStringLiteral("900555222"), true);
+        beneficiario_ = proveedor(QStringLiteral("71555333"), false);
+        const qint64 aceite = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Aceite"), 20000));
+        const auto compra = [&](qint64 prov, double costo, bool iva, bool credito) {
+            const RespuestaHttp r = http_->post(
+                QStringLiteral("/api/compras/registro"),
+                {{"id_negocio", a_.idNegocio}, {"id_proveedor", prov}, {"numero_factura", QStringLiteral("FV-%1").arg(prov)},
+                 {"metodo_pago", credito ? "credito" : "contado"}, {"estado_pago", credito ? "pendiente" : "pagado"},
+                 {"fecha_vencimiento", credito ? QJsonValue(srv_->hoyNegocio().addDays(10).toString(Qt::ISODate)) : QJsonValue()},
+                 {"productos", QJsonArray{QJsonObject{{"id_producto", aceite}, {"cantidad", 2}, {"costo_unitario", costo},
+                                                      {"aplica_iva", iva}, {"iva_rate", iva ? 0.19 : 0.0}}}}},
+                a_.access, claveNueva());
+            [&] { QCOMPARE(r.status, 201); }();
+        };
+        compra(proveedor1_, 11900, true, false);    // 20.000 + 3.800 IVA
+        compra(proveedor2_, 25000, false, true);    // 50.000 on credit
+        const qint64 cxp = srv_->db().valor(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE id_negocio = :n"), {{":n", a_.idNegocio}})
+                               .toLongLong();
+        QCOMPARE(http_->post(QStringLiteral("/api/compras/pagar"), {{"id_cxp", cxp}, {"monto", 20000}, {"metodo_pago", "Transferencia"}},
+                             a_.access, claveNueva()).status, 200);
+        const auto soporte = [&](const char *tipo, double valor, const char *metodo) {
+            const RespuestaHttp r = http_->post(
+                QStringLiteral("/api/documentos-soporte/registro"),
+                {{"id_negocio", a_.idNegocio}, {"id_proveedor", beneficiario_}, {"observacion", "Gasto del mes"},
+                 {"lineas", QJsonArray{QJsonObject{{"descripcion", tipo}, {"cantidad", 1}, {"valor_unitario", valor}}}},
+                 {"pagar_con_caja", false}, {"metodo_pago", metodo}, {"dias_credito", 30}, {"tipo_gasto", tipo},
+                 {"retencion_concepto", QJsonValue::Null}, {"proveedor_declarante", true}},
+                a_.access, claveNueva());
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("documento")).toObject().value(QStringLiteral("id_documento_soporte")).toInteger();
+        };
+        soporte("arriendo", 1000000, "transferencia");
+        soporte("honorarios", 300000, "credito");
+        const qint64 anulado = soporte("servicios", 77000, "transferencia");
+        // Annulling goes through the tax authority first: the state alone is what the reports read.
+        srv_->db().ejecutar(QStringLiteral("UPDATE documentos_soporte SET estado = 'anulado' WHERE id_documento_soporte = :d"), {{":d", anulado}});
     }
 
 private slots:
@@ -240,6 +297,11 @@ private slots:
         QTest::newRow("id que no es id") << "/api/reportes/ventas/detalle?id_negocio=%1&id_cliente=x";
         QTest::newRow("tipo de inventario") << "/api/reportes/inventario?id_negocio=%1&tipo=otro";
         QTest::newRow("sede ajena") << "/api/reportes/ventas?id_negocio=%1&id_sede=abc";
+        QTest::newRow("agrupación de compras") << "/api/reportes/compras?id_negocio=%1&agrupar=producto";
+        QTest::newRow("detalle de compras sin fila") << "/api/reportes/compras/detalle?id_negocio=%1";
+        QTest::newRow("proveedor que no es id") << "/api/reportes/compras/detalle?id_negocio=%1&id_proveedor=x";
+        QTest::newRow("agrupación de soportes") << "/api/reportes/documentos-soporte?id_negocio=%1&agrupar=periodo";
+        QTest::newRow("tipo de cartera") << "/api/reportes/cartera?id_negocio=%1&tipo=otra";
     }
     void consultasInvalidas()
     {
@@ -275,6 +337,177 @@ private slots:
         QCOMPARE(mucho.value(QStringLiteral("total")).toInt(), 1000);
         QCOMPARE(mucho.value(QStringLiteral("total_pages")).toInt(), 21);
         QVERIFY(!mucho.value(QStringLiteral("movimientos")).toArray().first().toObject().contains(QStringLiteral("descripcion")));
+    }
+
+    // Every grouping of the purchases adds up to the same figures; rows keep their drill-down key.
+    void comprasPorAgrupacion_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<QString>("claveFila");
+        QTest::newRow("por día") << "periodo" << 1 << "dia";
+        QTest::newRow("por proveedor") << "proveedor" << 2 << "id_proveedor";
+        QTest::newRow("por sede") << "sede" << 1 << "id_sede";
+        QTest::newRow("general") << "general" << 2 << "codigo";
+    }
+    void comprasPorAgrupacion()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(int, filas);
+        QFETCH(QString, claveFila);
+        sembrarCompras();
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=%2").arg(a_.idNegocio).arg(agrupar)), a_);
+        QCOMPARE(doc.value(QStringLiteral("titulo")).toString(), QStringLiteral("Compras"));
+        const QJsonArray f = doc.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(f.size(), filas);
+        QCOMPARE(total(doc, QStringLiteral("subtotal")), 70000.0);
+        QCOMPARE(total(doc, QStringLiteral("iva")), 3800.0);
+        QCOMPARE(total(doc), 73800.0);
+        for (const QJsonValue &x : f)
+            QVERIFY2(x.toObject().contains(claveFila), qPrintable(claveFila));
+        // Another business sees none of them.
+        QVERIFY(reporte(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=%2").arg(b_.idNegocio).arg(agrupar), b_)
+                    .value(QStringLiteral("filas")).toArray().isEmpty());
+    }
+
+    // A row's drill-down lists exactly the purchases behind it.
+    void detalleDeCompras_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<double>("total");
+        QTest::newRow("un día") << "dia=HOY" << 2 << 73800.0;
+        QTest::newRow("un proveedor") << "id_proveedor=P1" << 1 << 23800.0;
+        QTest::newRow("otro proveedor") << "id_proveedor=P2" << 1 << 50000.0;
+        QTest::newRow("un día sin compras") << "dia=2000-01-01" << 0 << 0.0;
+    }
+    void detalleDeCompras()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(int, filas);
+        QFETCH(double, total);
+        sembrarCompras();
+        consulta.replace(QStringLiteral("P1"), QString::number(proveedor1_)).replace(QStringLiteral("P2"), QString::number(proveedor2_))
+            .replace(QStringLiteral("HOY"), hoy());
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1").arg(a_.idNegocio)) + '&' + consulta, a_);
+        QCOMPARE(doc.value(QStringLiteral("titulo")).toString(), QStringLiteral("Detalle de compras"));
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), filas);
+        QCOMPARE(PruebaReportes::total(doc), total);
+    }
+
+    // What the business owes: the credit purchase less its payment and the support document on
+    // credit; the amount, less what was paid, is what is still owed. The panel shows the same.
+    void cuentasPorPagar()
+    {
+        sembrarCompras();
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxp").arg(a_.idNegocio), a_);
+        QCOMPARE(doc.value(QStringLiteral("titulo")).toString(), QStringLiteral("Cuentas por pagar"));
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), 2);
+        QCOMPARE(total(doc, QStringLiteral("monto")), 350000.0);
+        QCOMPARE(total(doc, QStringLiteral("abonado")), 20000.0);
+        QCOMPARE(total(doc, QStringLiteral("saldo")), 330000.0);
+        QCOMPARE(doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().first().toObject().value(QStringLiteral("proveedor")).toString(),
+                 QStringLiteral("PROVEEDOR 900555222"));   // the soonest due first
+
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), a_);
+        const QJsonObject kpis = panel.value(QStringLiteral("kpis")).toObject();
+        QCOMPARE(kpis.value(QStringLiteral("compras_mes")).toDouble(), 73800.0);
+        QCOMPARE(kpis.value(QStringLiteral("cxp_pendiente")).toDouble(), 330000.0);
+        // Both are due within thirty days, the support document on the thirtieth.
+        const QJsonArray proximas = panel.value(QStringLiteral("cxp_proximas")).toArray();
+        QCOMPARE(proximas.size(), 2);
+        QCOMPARE(proximas.at(0).toObject().value(QStringLiteral("saldo_pendiente")).toDouble(), 30000.0);
+        QCOMPARE(proximas.at(1).toObject().value(QStringLiteral("nombre_proveedor")).toString(), QStringLiteral("PROVEEDOR 71555333"));
+
+        // Purchases alone show the month's purchases, not what is owed; reports need their own right.
+        const NegocioPrueba comprador = crearUsuarioConRol(*srv_, *http_, a_, QStringLiteral("comprador_rep"), QStringLiteral("Comprador"),
+                                                           {{QStringLiteral("COMPRAS"), QJsonArray{QStringLiteral("ver")}}});
+        const QJsonObject suyo = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), comprador);
+        QCOMPARE(suyo.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("compras_mes")).toDouble(), 73800.0);
+        QCOMPARE(suyo.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("cxp_pendiente")).toDouble(), 0.0);
+        QVERIFY(!suyo.contains(QStringLiteral("cxp_proximas")));
+        for (const QString &ruta : {QStringLiteral("compras?id_negocio=%1"), QStringLiteral("cartera?id_negocio=%1&tipo=cxp"),
+                                    QStringLiteral("documentos-soporte?id_negocio=%1")})
+            QCOMPARE(http_->get(QStringLiteral("/api/reportes/") + ruta.arg(a_.idNegocio), comprador.access).status, 403);
+    }
+
+    // The IVA summary sets the purchases' deductible IVA against the IVA generated by the sales.
+    void ivaDescontable()
+    {
+        sembrarCompras();
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(a_.idNegocio)), a_);
+        double generado = 0;
+        for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray())
+            if (f.toObject().value(QStringLiteral("concepto")).toString() == QStringLiteral("IVA generado"))
+                generado += f.toObject().value(QStringLiteral("impuesto")).toDouble();
+        QVERIFY(generado > 0);
+        const QJsonObject extra = doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject();
+        QCOMPARE(extra.value(QStringLiteral("titulo")).toString(), QStringLiteral("IVA descontable en compras"));
+        const QJsonArray filas = extra.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(filas.size(), 2);   // the 19 % purchase (the untaxed one has none), then the net
+        QCOMPARE(filas.at(0).toObject().value(QStringLiteral("tarifa")).toDouble(), 19.0);
+        QCOMPARE(filas.at(0).toObject().value(QStringLiteral("base")).toDouble(), 20000.0);
+        QCOMPARE(filas.at(0).toObject().value(QStringLiteral("impuesto")).toDouble(), 3800.0);
+        QCOMPARE(filas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), generado - 3800.0);
+        // A discount lowers each rate's base and IVA as it lowered the purchase's IVA (the other
+        // business, without sales: nothing generated, all of it to discount).
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", b_.idNegocio}, {"nit", "900777888"}, {"nombre_empresa", "Mayorista"},
+                                                {"tipo_persona", "juridica"}, {"obligado_facturar", true}},
+                                               b_.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const qint64 sal = sembrarProducto(*http_, b_, cuerpoProducto(QStringLiteral("Sal"), 3000));
+        const auto lineaIva = [&](double costo, double tarifa) {
+            return QJsonObject{{"id_producto", sal}, {"cantidad", 1}, {"costo_unitario", costo}, {"aplica_iva", true}, {"iva_rate", tarifa}};
+        };
+        QCOMPARE(http_->post(QStringLiteral("/api/compras/registro"),
+                             {{"id_negocio", b_.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+                              {"numero_factura", "FV-D"}, {"metodo_pago", "contado"}, {"estado_pago", "pagado"}, {"descuento", 2000},
+                              {"productos", QJsonArray{lineaIva(11900, 0.19), lineaIva(10500, 0.05)}}},
+                             b_.access, claveNueva()).status, 201);
+        const QJsonArray conDescuento = reporte(conPeriodo(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(b_.idNegocio)), b_)
+                                            .value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                            .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(conDescuento.size(), 3);
+        const QList<QList<double>> esperado = {{19.0, 9000.0, 1710.0}, {5.0, 9000.0, 450.0}};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject f = conDescuento.at(i).toObject();
+            QCOMPARE(f.value(QStringLiteral("tarifa")).toDouble(), esperado[i][0]);
+            QCOMPARE(f.value(QStringLiteral("base")).toDouble(), esperado[i][1]);
+            QCOMPARE(f.value(QStringLiteral("impuesto")).toDouble(), esperado[i][2]);
+        }
+        QCOMPARE(conDescuento.at(2).toObject().value(QStringLiteral("impuesto")).toDouble(), -2160.0);
+        // A period without purchases has no such table.
+        const QJsonObject antes = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva&hasta=2000-01-01").arg(a_.idNegocio), a_);
+        QVERIFY(!antes.value(QStringLiteral("meta")).toObject().contains(QStringLiteral("tabla_extra")));
+    }
+
+    // Support documents by grouping, the annulled one left out.
+    void documentosSoporte_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<QString>("primerGrupo");
+        QTest::newRow("general") << "general" << 2 << "";
+        QTest::newRow("por proveedor") << "proveedor" << 1 << "PROVEEDOR 71555333";
+        QTest::newRow("por tipo de gasto") << "tipo" << 2 << "Arriendo";
+    }
+    void documentosSoporte()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(int, filas);
+        QFETCH(QString, primerGrupo);
+        sembrarCompras();
+        const QJsonObject doc =
+            reporte(conPeriodo(QStringLiteral("/api/reportes/documentos-soporte?id_negocio=%1&agrupar=%2").arg(a_.idNegocio).arg(agrupar)), a_);
+        QCOMPARE(doc.value(QStringLiteral("titulo")).toString(), QStringLiteral("Documentos soporte"));
+        const QJsonArray f = doc.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(f.size(), filas);
+        QCOMPARE(total(doc), 1300000.0);
+        QCOMPARE(total(doc, QStringLiteral("saldo")), 300000.0);
+        if (!primerGrupo.isEmpty())
+            QCOMPARE(f.first().toObject().value(QStringLiteral("grupo")).toString(), primerGrupo);
     }
 };
 
