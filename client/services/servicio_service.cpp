@@ -192,11 +192,3 @@ QCoro::Task<ResultadoServicio> ServicioService::saveInsumosOpcion(qint64 idOpcio
 {
     co_return co_await escribirModificador("PUT", rutaOpcion(idOpcion) + QStringLiteral("/insumos"), conInsumos(lineas));
 }
-
-// ---------------------------------------------------------------- kitchen stations
-
-QCoro::Task<QList<QJsonObject>> ServicioService::fetchEstaciones(qint64 idNegocio)
-{
-    const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/salon/") + QString::number(idNegocio) + QStringLiteral("/estaciones"));
-    co_return lectura::objetos(lectura::listaEn(r, QStringLiteral("estaciones")).value_or(QJsonArray{}));
-}

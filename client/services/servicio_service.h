@@ -78,8 +78,4 @@ public:
     static QCoro::Task<ResultadoServicio> actualizarOpcionModificador(qint64 idOpcion, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarOpcionModificador(qint64 idOpcion);
     static QCoro::Task<ResultadoServicio> saveInsumosOpcion(qint64 idOpcion, QJsonArray lineas);
-
-    // The kitchen stations a dish may go to (restaurant mode): `estaciones` of GET
-    // "/api/salon/<id>/estaciones" (active ones) on 200; empty otherwise.
-    static QCoro::Task<QList<QJsonObject>> fetchEstaciones(qint64 idNegocio);
 };

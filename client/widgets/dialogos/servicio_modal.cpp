@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "services/config_service.h"
 #include "services/producto_service.h"
+#include "services/salon_service.h"
 #include "services/servicio_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -141,7 +142,8 @@ QCoro::Task<std::optional<QJsonObject>> ServicioModal::abrir(QWidget *contexto, 
         co_return std::nullopt;
     const bool restaurante = amb->auth().modoNegocio() == modo_negocio::kRestaurante;
     if (restaurante) {
-        d.estaciones = co_await ServicioService::fetchEstaciones(*negocio);
+        // The active kitchen stations a dish may go to (restaurant mode).
+        d.estaciones = lectura::objetos((co_await SalonService::fetchEstaciones(*negocio)).value_or(QJsonArray{}));
         if (!ctx || !amb)
             co_return std::nullopt;
     }
