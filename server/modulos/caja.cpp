@@ -1,5 +1,6 @@
 // The cash register: shifts per user, cash movements, the close by count and the monthly close.
 #include "modulos/caja.h"
+#include "common/meses.h"
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/numeracion.h"
@@ -15,14 +16,7 @@ namespace {
 const QString kSeccion = QStringLiteral("MOVIMIENTOS_CAJA");
 const FormatoFila kFormatoSesion{{QStringLiteral("cierre_automatico")}, {}};
 
-QString nombreMes(int mes)
-{
-    static const QStringList n = {QStringLiteral("Enero"),      QStringLiteral("Febrero"), QStringLiteral("Marzo"),
-                                  QStringLiteral("Abril"),      QStringLiteral("Mayo"),    QStringLiteral("Junio"),
-                                  QStringLiteral("Julio"),      QStringLiteral("Agosto"),  QStringLiteral("Septiembre"),
-                                  QStringLiteral("Octubre"),    QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
-    return mes >= 1 && mes <= 12 ? n.at(mes - 1) : QString();
-}
+QString nombreMes(int mes) { return meses::nombre(mes); }
 
 QString inicioMes(int anio, int mes) { return QDate(anio, mes, 1).toString(QStringLiteral("yyyy-MM-dd")); }
 QString inicioMesSiguiente(int anio, int mes) { return QDate(anio, mes, 1).addMonths(1).toString(QStringLiteral("yyyy-MM-dd")); }

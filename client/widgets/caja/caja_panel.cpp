@@ -1,4 +1,5 @@
 #include "widgets/caja/caja_panel.h"
+#include "common/meses.h"
 
 #include "screens/reporte_viewer_screen.h"
 #include "widgets/navegador.h"
@@ -191,10 +192,7 @@ std::function<void(QWidget *, const ReporteData &)> &CajaPanel::mostrarReporte()
 
 QString CajaPanel::nombreMes(int mes)
 {
-    static const QStringList n = {QStringLiteral("Enero"),   QStringLiteral("Febrero"),   QStringLiteral("Marzo"),   QStringLiteral("Abril"),
-                                  QStringLiteral("Mayo"),    QStringLiteral("Junio"),     QStringLiteral("Julio"),   QStringLiteral("Agosto"),
-                                  QStringLiteral("Septiembre"), QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
-    return mes >= 1 && mes <= 12 ? n.at(mes - 1) : QString();
+    return meses::nombre(mes);
 }
 
 MesCaja CajaPanel::mesAnterior(QDate hoy)
