@@ -83,4 +83,14 @@ QJsonObject pagina(const QString &clave, const QJsonArray &filas, qint64 total, 
             {QStringLiteral("per_page"), p.perPage},
             {QStringLiteral("total_pages"), std::max<qint64>(1, (total + p.perPage - 1) / p.perPage)}};
 }
+
+QString enLista(const QList<qint64> &ids, ParametrosLista &p)
+{
+    QStringList marcas;
+    for (int k = 0; k < ids.size(); ++k) {
+        marcas << QStringLiteral(":i%1").arg(k);
+        p.append({marcas.last(), ids.at(k)});
+    }
+    return marcas.join(QStringLiteral(", "));
+}
 }

@@ -55,4 +55,7 @@ qint64 contarHasta(BaseDatos &db, const QString &select, const ParametrosLista &
 // The page answer: the rows under `clave`, `total`, `page`, `per_page` and `total_pages` (at
 // least 1, also for an empty list). Lists add their own keys (stats, sort) to it.
 QJsonObject pagina(const QString &clave, const QJsonArray &filas, qint64 total, const Pagina &p);
+
+// ":i0, :i1, ..." bound to the ids in `p`, for "... IN (<this>)".
+QString enLista(const QList<qint64> &ids, ParametrosLista &p);
 }

@@ -40,16 +40,6 @@ const QString kColumnas = QStringLiteral(
     "c.total_final, c.metodo_pago, c.estado_pago, c.estado, c.pagada_con_caja, c.fecha_vencimiento, c.tipo_documento_dian, "
     "c.estado_dian, c.numero_dian, c.cude, c.dian_mensaje, x.id_cxp, x.saldo_pendiente");
 
-QString enLista(const QList<qint64> &ids, ParametrosLista &p)
-{
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    return marcas.join(QStringLiteral(", "));
-}
-
 // An amount of the body in pesos, rounded to cents; 0 when missing; never negative.
 Dinero montoNoNegativo(const QJsonObject &b, const QString &clave, const QString &etiqueta)
 {
@@ -413,7 +403,7 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    const QString lista = enLista(ids, p);
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonObject> porId;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM compras c LEFT JOIN cuentas_por_pagar x ON x.origen = 'compra' "
                                                        "AND x.id_origen = c.id_compra WHERE c.id_compra IN (%2)").arg(kColumnas, lista),

@@ -64,7 +64,7 @@ QJsonArray registros(BaseDatos &db, const QList<qint64> &ids, const QDate &hoy)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    const QString lista = lineas_documento::enLista(ids, p);
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonObject> porId;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM cotizaciones c LEFT JOIN ventas v ON v.id_venta = c.id_venta "
                                                        "WHERE c.id_cotizacion IN (%2)").arg(kColumnas, lista),

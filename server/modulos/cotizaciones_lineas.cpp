@@ -1,19 +1,10 @@
 #include "modulos/cotizaciones_lineas.h"
+#include "core/listas.h"
 
 #include "core/base_datos.h"
 #include "core/http.h"
 
 namespace lineas_documento {
-
-QString enLista(const QList<qint64> &ids, ParametrosLista &p)
-{
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    return marcas.join(QStringLiteral(", "));
-}
 
 void guardar(Contexto &c, const QString &tabla, const QString &columna, qint64 id, const ventas::Liquidacion &liq)
 {
@@ -37,7 +28,7 @@ QHash<qint64, QJsonArray> leer(BaseDatos &db, const QString &tabla, const QStrin
     if (ids.isEmpty())
         return out;
     ParametrosLista p;
-    const QString lista = enLista(ids, p);
+    const QString lista = listas::enLista(ids, p);
     static const FormatoFila formato{{QStringLiteral("es_menudeo")}};
     for (const QJsonValue &f : db.filas(QStringLiteral(
              "SELECT %2 AS id_documento, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, precio_unitario, "

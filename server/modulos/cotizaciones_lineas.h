@@ -21,8 +21,6 @@ QHash<qint64, QJsonArray> leer(BaseDatos &db, const QString &tabla, const QStrin
 // The `productos` of a sale of record `id`'s lines: item, quantity, retail flag, unit price and
 // line total as stored, so the sale charges what was agreed.
 QJsonArray productos(BaseDatos &db, const QString &tabla, const QString &columna, qint64 id);
-// ":i0, :i1, ..." bound to the ids.
-QString enLista(const QList<qint64> &ids, ParametrosLista &p);
 // Whether any priced line is a service that only a service order may sell.
 bool requiereOrden(const ventas::Liquidacion &liq);
 }

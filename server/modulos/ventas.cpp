@@ -43,17 +43,6 @@ const QString kColumnasVenta = QStringLiteral(
     "v.facturar_electronicamente, v.estado_dian, v.tipo_documento_dian, v.numero_dian, v.cufe, v.qr_url, v.dian_mensaje, "
     "x.id_cxc, x.saldo_pendiente AS saldo_por_cobrar");
 
-// ":i0, :i1, ..." bound to the ids.
-QString enLista(const QList<qint64> &ids, ParametrosLista &p)
-{
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    return marcas.join(QStringLiteral(", "));
-}
-
 void sinNulos(QJsonObject &o)
 {
     for (auto it = o.begin(); it != o.end();)
@@ -343,7 +332,7 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    const QString lista = enLista(ids, p);
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonObject> porId;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM ventas v LEFT JOIN cuentas_por_cobrar x ON x.id_venta = v.id_venta "
                                                        "WHERE v.id_venta IN (%2)").arg(kColumnasVenta, lista),
