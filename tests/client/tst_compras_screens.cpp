@@ -318,6 +318,7 @@ private slots:
             detalle = h.modal()->cuerpo();
             QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("devuelto"))->valor(), QStringLiteral("- $ 47.600"));
             QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("saldoPendiente"))->valor(), QStringLiteral("$ 52.400"));
+            captura(h.ventana.get(), QStringLiteral("compras_detalle_devuelta.png"));
         }
         PantallaPrueba<DevolucionesCompraScreen> l(n_);
         QVERIFY(l.cargada());
