@@ -312,14 +312,14 @@ private slots:
 
         // The server holds the business as it was entered.
         const RespuestaHttp l = http_->post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), QStringLiteral("lucia_esquina")},
-                                                                          {QStringLiteral("password"), QStringLiteral("clave-segura-9")}});
+                                                                            {QStringLiteral("password"), QStringLiteral("clave-segura-9")}});
         QCOMPARE(l.status, 200);
         const QJsonObject u = l.json.value(QStringLiteral("usuario")).toObject();
         QCOMPARE(u.value(QStringLiteral("nombre_negocio")).toString(), QStringLiteral("Restaurante La Esquina"));
         QCOMPARE(u.value(QStringLiteral("ajustes_operativos")).toObject().value(QStringLiteral("negocio_modo")).toString(),
                  QStringLiteral("restaurante"));
         const RespuestaHttp sedes = http_->get(QStringLiteral("/api/sedes/%1").arg(u.value(QStringLiteral("id_negocio")).toInteger()),
-                                             l.json.value(QStringLiteral("access_token")).toString());
+                                               l.json.value(QStringLiteral("access_token")).toString());
         QCOMPARE(sedes.json.value(QStringLiteral("sedes")).toArray().size(), 2);
     }
 
