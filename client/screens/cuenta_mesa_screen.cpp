@@ -1091,7 +1091,8 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     }
     if (!yo)
         co_return;
-    const ResultadoCobro r = co_await SalonService::cobrarCuenta(idCuenta_, datos->toJson());
+    const QJsonObject cuerpo = datos->toJson();
+    const ResultadoCobro r = co_await SalonService::cobrarCuenta(idCuenta_, cuerpo, intentoCobro_.clave(cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -1116,6 +1117,7 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
         OrvaneToast::error(this, r.mensaje.value_or(QStringLiteral("No se pudo cobrar la mesa")));
         co_return;
     }
+    intentoCobro_.concluir();
     const QString codigo = r.venta ? r.venta->value(QStringLiteral("codigo_comercial")).toVariant().toString() : QString();
     OrvaneToast::success(this, (mesa ? QStringLiteral("Mesa cobrada") : QStringLiteral("Pedido cobrado")) +
                                    (codigo.isEmpty() ? QString() : QStringLiteral(" · Venta ") + codigo));
