@@ -167,8 +167,8 @@ QWidget *CocinaScreen::columna(const QJsonObject &estacion, bool puedeEditar)
     col->setObjectName(QStringLiteral("columna_") + titulo);
     const QJsonArray lineas = estacion.value(QStringLiteral("lineas")).toArray();
     auto *cab = new QHBoxLayout;
-    auto *t = AppType::etiqueta(titulo, AppTextStyle::sectionTitle);
-    t->setText(t->fontMetrics().elidedText(titulo, Qt::ElideRight, 240));
+    // Cut with an ellipsis to the room the icon and the count leave (the whole name in the tooltip).
+    auto *t = new AppCellLabel(titulo, AppType::fuente(AppTextStyle::sectionTitle), AppType::rol(AppTextStyle::sectionTitle));
     cab->setSpacing(8);
     cab->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, &OrvaneColors::accent));
     cab->addWidget(t, 1);
