@@ -56,11 +56,18 @@ inline void prepararPantallas(bool oscuro = false)
     AppMotion::fijarReduccion(true);
 }
 
-// Signs the scope in with a session obtained over HTTP (tokens in the keyring, as a real sign-in).
-inline void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
+// The tokens of a session obtained over HTTP in the keyring, as a real sign-in leaves them (enough
+// for services called without a scope).
+inline void guardarSesion(const NegocioPrueba &n)
 {
     esperar(TokenService::saveToken(n.access));
     esperar(TokenService::saveRefreshToken(n.refresh));
+}
+
+// Signs the scope in with a session obtained over HTTP (tokens in the keyring, as a real sign-in).
+inline void iniciarSesion(AmbitoRaiz &ambito, const NegocioPrueba &n)
+{
+    guardarSesion(n);
     ambito.auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
 }
 

@@ -2,7 +2,7 @@
 // modes; the reading of applied documents and their failures; and the three service operations
 // against the stand-in server running in this process (one key applies a document once).
 #include "apoyo_cliente.h"
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "models/ajuste.h"
 #include "services/api_client.h"
@@ -12,31 +12,13 @@
 #include <QJsonArray>
 #include <QTest>
 
-class TstAjusteModelo : public QObject {
+class TstAjusteModelo : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("ajustes"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        constantes::fijarDireccionServidor(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("ajustes")), qPrintable(fallo_)); }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     void lineaDeAjuste_data()
     {
@@ -157,8 +139,7 @@ private slots:
     {
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajcli1"));
         QVERIFY(n.idNegocio > 0);
-        esperar(TokenService::saveToken(n.access));
-        esperar(TokenService::saveRefreshToken(n.refresh));
+        guardarSesion(n);
         const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"stock_inicial", 6}, {"costo_unitario", 1000}}));
         AjusteLinea l(sal, QStringLiteral("Sal refinada"), QStringLiteral("-"), QStringLiteral("Unidad"), 1800, 1000, 6);
         l.cantidadTexto = QStringLiteral("4");

@@ -1,13 +1,10 @@
 // The inventory adjustments screen, offscreen against the stand-in server running in this
 // process: documents listed with their figures, the search after its pause, the branch filter,
 // and the detail opened with a click.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "providers/sede_provider.h"
 #include "screens/ajuste_inventario_screen.h"
-#include "theme/app_fonts.h"
-#include "theme/app_motion.h"
-#include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "screens/inventario_screen.h"
@@ -68,41 +65,19 @@ QJsonObject linea(qint64 id, const QString &tipo, double cantidad)
 }
 }
 
-class TstAjustesScreen : public QObject {
+class TstAjustesScreen : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("ajustes_screen"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        constantes::fijarDireccionServidor(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("ajustes_screen")), qPrintable(fallo_)); }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     void listaBusquedaSedeYDetalle()
     {
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr1"));
         QVERIFY(n.idNegocio > 0);
-        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
-        const qint64 norte = s.json.value("id_sede").toInteger();
+        const qint64 norte = sembrarSede(*http_, n, QStringLiteral("Norte"));
         const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 5}, {"costo_unitario", 4000}}));
         const qint64 leche = sembrarProducto(*http_, n, cuerpoProducto("Leche entera", 3000, {{"unidad_medida", "Litro"}, {"stock_inicial", 10},
                                                                                              {"costo_unitario", 2000}}));
@@ -277,8 +252,7 @@ private slots:
     void editorOtraSedeYMotivoDeLinea()
     {
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr3"));
-        const RespuestaHttp rs = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
-        const qint64 norte = rs.json.value("id_sede").toInteger();
+        const qint64 norte = sembrarSede(*http_, n, QStringLiteral("Norte"));
         const qint64 cafe = sembrarProducto(*http_, n, cuerpoProducto("Café molido", 9000, {{"referencia", "CF-1"}, {"stock_inicial", 10},
                                                                                             {"costo_unitario", 4000}}));
         Pantalla sc(n);

@@ -1,7 +1,6 @@
 // The server client: shared refresh with one resend, idempotency keys, the password-pending
 // and session-expired callbacks, token storage, and the answer helpers of the services.
-#include "apoyo_cliente.h"
-#include "servidor_prueba.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 #include "core/base_datos.h"
 
@@ -53,7 +52,7 @@ RespuestaApi sinConexion()
 }
 }
 
-class TstApiClient : public QObject {
+class TstApiClient : public SuitePantallas {
     Q_OBJECT
 
     int expiradas_ = 0;
@@ -62,10 +61,7 @@ class TstApiClient : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("api"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        QVERIFY2(iniciar(QStringLiteral("api")), qPrintable(fallo_));
     }
 
     void init()
@@ -79,9 +75,9 @@ private slots:
 
     void cleanupTestCase()
     {
-        esperar(TokenService::deleteToken());
         ApiClient::setOnSesionExpirada({});
         ApiClient::setOnPasswordPendiente({});
+        terminar();
     }
 
     // --- shared refresh ----------------------------------------------------------------------
@@ -329,15 +325,12 @@ private slots:
 
     void passwordPendienteConElServidorReal()
     {
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        const NegocioPrueba admin = registrarNegocio(http, QStringLiteral("pend"));
+        const NegocioPrueba admin = registrarNegocio(*http_, QStringLiteral("pend"));
         QVERIFY(admin.idNegocio > 0);
-        const NegocioPrueba cajero = crearUsuarioConRol(srv, http, admin, QStringLiteral("cajero_pend"), QStringLiteral("Cajero"),
+        const NegocioPrueba cajero = crearUsuarioConRol(*srv_, *http_, admin, QStringLiteral("cajero_pend"), QStringLiteral("Cajero"),
                                                         {{QStringLiteral("VENTAS"), QJsonArray{QStringLiteral("ver")}}}, true);
         QVERIFY(!cajero.access.isEmpty());
-        constantes::fijarDireccionServidor(srv.url());
+        constantes::fijarDireccionServidor(srv_->url());
         esperar(TokenService::saveToken(cajero.access));
         const RespuestaApi r = esperar(ApiClient::get(QStringLiteral("/api/sedes/%1").arg(admin.idNegocio)));
         QCOMPARE(r.status, 403);
@@ -348,17 +341,14 @@ private slots:
 
     void refrescoCompartidoConElServidorReal()
     {
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        const NegocioPrueba admin = registrarNegocio(http, QStringLiteral("refresco"));
+        const NegocioPrueba admin = registrarNegocio(*http_, QStringLiteral("refresco"));
         QVERIFY(admin.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv.url());
+        constantes::fijarDireccionServidor(srv_->url());
         // An access token the server does not know, and a good refresh token.
         esperar(TokenService::saveToken(QStringLiteral("desconocido")));
         esperar(TokenService::saveRefreshToken(admin.refresh));
         const auto contarRefrescos = [&] {
-            return srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE tipo = 'refresco'")).toInt();
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM tokens WHERE tipo = 'refresco'")).toInt();
         };
         const int antes = contarRefrescos();
         const QString ruta = QStringLiteral("/api/sedes/%1").arg(admin.idNegocio);

@@ -1,8 +1,7 @@
 // The authentication service against the real server (and a scripted one for answers the real
 // server does not give): sign-in stores the tokens, verification, the access keyword, password
 // change and sign-up.
-#include "apoyo_cliente.h"
-#include "servidor_prueba.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "services/api_client.h"
@@ -13,37 +12,28 @@
 #include <QJsonDocument>
 #include <QTest>
 
-class TstAuthService : public QObject {
+class TstAuthService : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> real_;
     int expiradas_ = 0;
 
     std::optional<QString> guardado(const QString &clave) { return esperar(TokenService::leerAlmacen(clave)); }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("auth"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        real_ = std::make_unique<ServidorPrueba>(ServidorPrueba::Motor::SQLite, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(real_->iniciado(), qPrintable(real_->error()));
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("auth"), ServidorPrueba::configuracionPrueba()), qPrintable(fallo_)); }
 
     void init()
     {
         expiradas_ = 0;
         ApiClient::setOnSesionExpirada([this] { ++expiradas_; });
         esperar(TokenService::deleteToken());
-        constantes::fijarDireccionServidor(real_->url());
+        constantes::fijarDireccionServidor(srv_->url());
     }
 
     void cleanupTestCase()
     {
-        esperar(TokenService::deleteToken());
         ApiClient::setOnSesionExpirada({});
+        terminar();
     }
 
     void registroEIngreso()

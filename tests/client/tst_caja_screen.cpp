@@ -1,7 +1,7 @@
 // The cash register on the client: the movements screen and the register dialogs driven offscreen
 // with real clicks and typing against the stand-in server running in this process, plus the
 // state holder's rules and the date-time format.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 #include "core/base_datos.h"
 #include "providers/ambito_raiz.h"
@@ -69,10 +69,8 @@ QString sufijo()
 }
 }
 
-class TstCajaScreen : public QObject {
+class TstCajaScreen : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     // A shift of the given month left open with a base of 30.000 (the server closes it at midnight).
     void sembrarTurnoViejo(const NegocioPrueba &n, const MesCaja &m)
@@ -84,24 +82,9 @@ class TstCajaScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("caja"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("caja")), qPrintable(fallo_)); }
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // Open through the dialog, record an exit, read the list, close by count: all with clicks.
     void turnoConClics()

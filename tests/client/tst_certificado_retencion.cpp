@@ -2,15 +2,11 @@
 // process, from withholdings written on documents as the documents write them: the button of a
 // document, the certificate of a supplier over a period, and the toasts when there is none. The
 // button's condition and the supplier path as tables.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "core/base_datos.h"
 #include "modulos/certificados_retencion.h"
 #include "services/reporte_service.h"
-#include "theme/app_fonts.h"
-#include "theme/app_motion.h"
-#include "theme/app_theme.h"
-#include "utils/constantes.h"
 #include "widgets/dialogos/certificado_retencion_modal.h"
 
 #include <QLabel>
@@ -33,11 +29,9 @@ QStringList textos(QWidget *raiz, const QString &nombre)
 }
 }
 
-class TstCertificadoRetencion : public QObject {
+class TstCertificadoRetencion : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     NegocioPrueba n_;
 
     void retencion(const QString &doc, qint64 id, const QString &fecha, const QString &tercero, qint64 idTercero, const QString &tipo,
@@ -61,21 +55,10 @@ class TstCertificadoRetencion : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("certificado"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        constantes::fijarDireccionServidor(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("certificado")), qPrintable(fallo_));
         n_ = registrarNegocio(*http_, QStringLiteral("certcli"));
         QVERIFY(n_.idNegocio > 0);
-        esperar(TokenService::saveToken(n_.access));
-        esperar(TokenService::saveRefreshToken(n_.refresh));
+        guardarSesion(n_);
         retencion(QStringLiteral("venta"), 120, QStringLiteral("2026-02-10"), QStringLiteral("cliente"), 7, QStringLiteral("ica"), QString(),
                   100000000, 966, 966000);
         retencion(QStringLiteral("venta"), 120, QStringLiteral("2026-02-10"), QStringLiteral("cliente"), 7, QStringLiteral("fuente"),
@@ -84,7 +67,7 @@ private slots:
                   QStringLiteral("Servicios generales"), 50000000, 4000, 2000000);
     }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void tieneRetenciones_data()
     {

@@ -1,7 +1,7 @@
 // The customers screen, the customer dialog and the customer search field, driven offscreen with
 // real clicks and typing against the stand-in server running in this process; the list state's
 // reading of answers and the list query as tables of cases.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "modulos/clientes.h"
@@ -84,11 +84,9 @@ QString sufijo()
 }
 }
 
-class TstClientesScreen : public QObject {
+class TstClientesScreen : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int clave_ = 0;
 
     NegocioPrueba negocio() { return registrarNegocio(*http_, sufijo()); }
@@ -117,17 +115,7 @@ class TstClientesScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("clientes"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("clientes")), qPrintable(fallo_)); }
 
     void init()
     {
@@ -135,12 +123,7 @@ private slots:
         aplicarTema(*qApp, false, false);
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ------------------------------------------------------------------ list state and query
 

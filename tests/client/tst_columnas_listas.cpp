@@ -3,7 +3,7 @@
 // every visible column of every row is walked, and the test fails when a code, an amount, a date
 // or a badge is cut, when a header is cut, or when an elided name has no tooltip with its whole
 // text. Pictures of each screen are left in the test output folder.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 #include "servicios_prueba.h"
 
@@ -118,11 +118,9 @@ struct Variante {
 }
 Q_DECLARE_METATYPE(Variante)
 
-class TstColumnasListas : public QObject {
+class TstColumnasListas : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     NegocioPrueba n_;
     TiendaPrueba tienda_;   // a second business that sells: the sales history and the note lists
     int clave_ = 0;
@@ -291,15 +289,7 @@ class TstColumnasListas : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("columnas_listas"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-        constantes::fijarDireccionServidor(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("columnas_listas")), qPrintable(fallo_));
         sembrar();
     }
 
@@ -307,9 +297,7 @@ private slots:
     {
         AppTheme::fijarEscalaTexto(1.0);
         aplicarTema(*qApp, false, false);
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
+        terminar();
     }
 
     // What never elides: figures, badges, codes, documents, dates, amounts, numbers with their unit.

@@ -70,7 +70,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(iniciar(QStringLiteral("contratos")), qPrintable(fallo_));
-        constantes::fijarDireccionServidor(srv_->url());
         t_.n = registrarNegocio(*http_, QStringLiteral("contratos"));
         QJsonObject p = cuerpoProducto(QStringLiteral("Taladro percutor"), 238000);
         p.insert(QStringLiteral("stock_inicial"), 50);

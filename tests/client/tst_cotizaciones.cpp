@@ -43,11 +43,7 @@ class TstCotizaciones : public SuitePantallas {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_));
-        constantes::fijarDireccionServidor(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
 
     // ---- the service's requests

@@ -4,7 +4,7 @@
 // list), amounts refused before and by the server, the instalment history in local time, a retried
 // instalment after a lost answer that pays once, and the "Cobrar" button by the role's rights. The
 // portfolio summary's due-date rules as a table of cases.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
 #include "providers/seccion_provider.h"
@@ -111,10 +111,8 @@ struct Pantalla : PantallaPrueba<CuentasPorCobrarScreen> {
 QDateTime dt(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
 }
 
-class PruebaCuentasPorCobrar : public QObject {
+class PruebaCuentasPorCobrar : public SuitePantallas {
     Q_OBJECT
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     int n_ = 0;
 
     NegocioPrueba negocio()
@@ -161,25 +159,10 @@ class PruebaCuentasPorCobrar : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("cuentas_por_cobrar"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cuentas_por_cobrar")), qPrintable(fallo_)); }
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
     void cleanup() { reloj::fijar(std::nullopt); }
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // The section has its screen in the shell.
     void seccionEnElShell() { QVERIFY(seccionConPantalla(QStringLiteral("CUENTAS_POR_COBRAR"))); }

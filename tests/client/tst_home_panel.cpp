@@ -32,11 +32,7 @@ class TstHomePanel : public SuitePantallas {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(iniciar(QStringLiteral("home_panel")), qPrintable(fallo_));
-        constantes::fijarDireccionServidor(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("home_panel")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
 
     void subtitulo_data()

@@ -4,7 +4,7 @@
 // texts per business mode, the report with errors, warnings and skipped rows, the import, the
 // refused import, restarting, the template download, the way in from the settings and back out;
 // pictures of each step for review.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "importacion_prueba.h"
 #include "libro_prueba.h"
 #include "servidor_simulado.h"
@@ -91,11 +91,9 @@ struct Pagina {
 };
 }
 
-class TstImportacionScreen : public QObject {
+class TstImportacionScreen : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     Abridor abridor_;
     int n_ = 0;
     // The next file the page's open dialog gives (nothing: the user cancels).
@@ -118,14 +116,7 @@ class TstImportacionScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("importacion"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("importacion")), qPrintable(fallo_));
         ImportacionScreen::dialogoArchivo() = [this](QWidget *) -> QCoro::Task<std::optional<ImportacionScreen::ArchivoElegido>> {
             ++dialogos_;
             co_return archivo_;
@@ -135,7 +126,7 @@ private slots:
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        esperar(TokenService::deleteToken());
+        terminar();
     }
     void init()
     {

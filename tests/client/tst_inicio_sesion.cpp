@@ -2,7 +2,7 @@
 // real server: welcome, sign-in (keyword door, validation, server refusals, greeting), the forced
 // password change, sign-out, the end of a session the server no longer accepts, the password
 // help and the legal links, and the branding side.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 
 #include "core/base_datos.h"
 #include "orvane_app.h"
@@ -66,20 +66,11 @@ QString errorDe(AppTextField *campo)
     return l->isVisible() ? l->text() : QString();
 }
 
-Configuracion configuracionServidor()
-{
-    Configuracion c = ServidorPrueba::configuracionPrueba();
-    // Every sign-in asks for the keyword first; a test signs in more often than a person would.
-    c.maxIntentosClave = 1000;
-    return c;
-}
 }
 
-class TstInicioSesion : public QObject {
+class TstInicioSesion : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     NegocioPrueba negocio_;
 
     std::optional<QString> guardado(const QString &clave) { return esperar(TokenService::leerAlmacen(clave)); }
@@ -87,17 +78,10 @@ class TstInicioSesion : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("inicio_sesion"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>(ServidorPrueba::Motor::SQLite, configuracionServidor());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        // Every sign-in asks for the keyword first.
+        QVERIFY2(iniciar(QStringLiteral("inicio_sesion"), configuracionIngresosRepetidos()), qPrintable(fallo_));
         negocio_ = registrarNegocio(*http_, QStringLiteral("inicio"));
         QVERIFY(negocio_.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv_->url());
     }
 
     void init()
@@ -106,12 +90,7 @@ private slots:
         TokenService::descartarCache();
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     void bienvenidaYSusPaneles()
     {

@@ -1,7 +1,7 @@
 // The inventory screen, driven offscreen with real clicks and typing against the stand-in server
 // running in this process: stock by branch, the transfer between two branches, the stock history;
 // the cards' fallbacks and the failed page against a scripted server; and the screen's pure rules.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "providers/sede_provider.h"
@@ -66,49 +66,28 @@ QStringList textosMovimientos(QWidget *kardex, const QString &campo)
 }
 }
 
-class TstInventarioScreen : public QObject {
+class TstInventarioScreen : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     // A business with two active branches ("Principal" first) and the ids of both.
     NegocioPrueba negocioConDosSedes(qint64 &principal, qint64 &norte)
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
-        const RespuestaHttp c = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
-        norte = c.json.value(QStringLiteral("id_sede")).toInteger();
+        norte = sembrarSede(*http_, n, QStringLiteral("Norte"));
         const QJsonArray sedes = http_->get(QStringLiteral("/api/sedes/%1").arg(n.idNegocio), n.access).json.value("sedes").toArray();
         principal = sedes.first().toObject().value(QStringLiteral("id_sede")).toInteger();
         return n;
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("inventario"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("inventario")), qPrintable(fallo_)); }
 
     void init()
     {
         constantes::fijarDireccionServidor(srv_->url());
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ------------------------------------------------------------------ pure rules
 

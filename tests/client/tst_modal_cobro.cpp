@@ -4,7 +4,7 @@
 // electronic-invoice flags), the previews of a customer choice (new total and withholding rows, a
 // failed preview, an answer overtaken by a later choice), the summary rows of a preview, and the
 // customer picker over the stand-in server.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
 #include "services/token_service.h"
@@ -96,11 +96,12 @@ struct VistasGuionadas {
 };
 }
 
-class PruebaModalCobro : public QObject {
+class PruebaModalCobro : public SuitePantallas {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepararPantallas(); }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("modal_cobro")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
 
     // What "Confirmar y cobrar" returns after a few steps, or that it stays disabled. Steps:
     // "credito", "cliente", "dias:<texto>", "chip:<p>", "propina:<texto>", "inicial:<monto>",
@@ -326,16 +327,8 @@ private slots:
     // shown and previewed.
     void buscadorDeClientes()
     {
-        prepararEntornoCliente(QStringLiteral("modal_cobro"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        constantes::fijarDireccionServidor(srv.url());
-        const NegocioPrueba n = registrarNegocio(http, QStringLiteral("cobro1"));
-        const qint64 id = sembrarCliente(http, n, QStringLiteral("900777111"), {{"nombre", "ASADERO LA BRASA SAS"}});
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("cobro1"));
+        const qint64 id = sembrarCliente(*http_, n, QStringLiteral("900777111"), {{"nombre", "ASADERO LA BRASA SAS"}});
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         VistasGuionadas v;

@@ -1,7 +1,7 @@
 // The products screen and the product editor, driven offscreen with real clicks and typing
 // against the stand-in server running in this process; the stale-answer rule and refused saves
 // against a scripted server.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "screens/productos_screen.h"
@@ -51,11 +51,8 @@ QString sufijo()
 }
 }
 
-class TstProductosScreen : public QObject {
+class TstProductosScreen : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
 
     NegocioPrueba negocio(const QString &modo = QStringLiteral("comercio"))
     {
@@ -63,19 +60,7 @@ class TstProductosScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("productos"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        QVERIFY(cargarFuentes());
-        aplicarTema(*qApp, false, false);
-        AppMotion::fijarReduccion(true);
-        srv_ = std::make_unique<ServidorPrueba>();
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("productos")), qPrintable(fallo_)); }
 
     void init()
     {
@@ -83,12 +68,7 @@ private slots:
         aplicarTema(*qApp, false, false);
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-        http_.reset();
-        srv_.reset();
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ------------------------------------------------------------------ list, cards, pictures
 

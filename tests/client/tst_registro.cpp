@@ -1,6 +1,6 @@
 // The business sign-up: the NIT formatter, the department and municipality pair, and the wizard
 // driven with clicks and typing up to a sign-up that the real server accepts.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "apoyo_tabulacion.h"
 
 #include "providers/ambito_raiz.h"
@@ -67,10 +67,8 @@ void elegirSegmento(AppSegmented *s, int i)
 }
 }
 
-class TstRegistro : public QObject {
+class TstRegistro : public SuitePantallas {
     Q_OBJECT
-
-    std::unique_ptr<ServidorPrueba> srv_;
 
     // Fills the first two steps with valid values and leaves the form on the third.
     void llenarHastaAcceso(RegistroForm *f, const QString &nit)
@@ -96,14 +94,8 @@ class TstRegistro : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("registro"));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>(ServidorPrueba::Motor::SQLite, ServidorPrueba::configuracionPrueba());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        constantes::fijarDireccionServidor(srv_->url());
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("registro"), ServidorPrueba::configuracionPrueba()), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
 
     void nit_data()
     {
@@ -319,16 +311,15 @@ private slots:
         QVERIFY(!ambito.auth().haySesion());
 
         // The server holds the business as it was entered.
-        ClienteHttp http(srv_->url());
-        const RespuestaHttp l = http.post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), QStringLiteral("lucia_esquina")},
-                                                                          {QStringLiteral("password"), QStringLiteral("clave-segura-9")}});
+        const RespuestaHttp l = http_->post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), QStringLiteral("lucia_esquina")},
+                                                                            {QStringLiteral("password"), QStringLiteral("clave-segura-9")}});
         QCOMPARE(l.status, 200);
         const QJsonObject u = l.json.value(QStringLiteral("usuario")).toObject();
         QCOMPARE(u.value(QStringLiteral("nombre_negocio")).toString(), QStringLiteral("Restaurante La Esquina"));
         QCOMPARE(u.value(QStringLiteral("ajustes_operativos")).toObject().value(QStringLiteral("negocio_modo")).toString(),
                  QStringLiteral("restaurante"));
-        const RespuestaHttp sedes = http.get(QStringLiteral("/api/sedes/%1").arg(u.value(QStringLiteral("id_negocio")).toInteger()),
-                                             l.json.value(QStringLiteral("access_token")).toString());
+        const RespuestaHttp sedes = http_->get(QStringLiteral("/api/sedes/%1").arg(u.value(QStringLiteral("id_negocio")).toInteger()),
+                                               l.json.value(QStringLiteral("access_token")).toString());
         QCOMPARE(sedes.json.value(QStringLiteral("sedes")).toArray().size(), 2);
     }
 
@@ -347,8 +338,7 @@ private slots:
         pulsar(f->botonDerecho());
         QVERIFY(hayToast(QStringLiteral("Usuario y contraseña son obligatorios"), OrvaneToast::Variante::warning));
         // A name the server already has.
-        ClienteHttp http(srv_->url());
-        QVERIFY(registrarNegocio(http, QStringLiteral("ocupado")).idNegocio > 0);
+        QVERIFY(registrarNegocio(*http_, QStringLiteral("ocupado")).idNegocio > 0);
         escribir(f, QStringLiteral("username"), QStringLiteral("admin_ocupado"));
         pulsar(f->botonDerecho());
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("El nombre de usuario ya está en uso"), OrvaneToast::Variante::error), 10000);

@@ -70,7 +70,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(iniciar(QStringLiteral("reportes_screen")), qPrintable(fallo_));
-        constantes::fijarDireccionServidor(srv_->url());
         negocio_ = registrarNegocio(*http_, QStringLiteral("repcli"));
         QVERIFY(negocio_.idNegocio > 0);
         QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(negocio_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
@@ -383,8 +382,7 @@ private slots:
     void variasSedes()
     {
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("repsedes"));
-        const RespuestaHttp norte = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Norte"}, {"id_negocio", n.idNegocio}}, n.access);
-        const qint64 idNorte = norte.json.value(QStringLiteral("id_sede")).toInteger();
+        const qint64 idNorte = sembrarSede(*http_, n, QStringLiteral("Norte"));
         QVERIFY(idNorte > 0);
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Azúcar"), 4000, {{"stock_inicial", 5}, {"costo_unitario", 2500}}));
         VentanaPrueba v;

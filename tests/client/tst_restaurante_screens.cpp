@@ -46,7 +46,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(iniciar(QStringLiteral("restaurante_pantallas")), qPrintable(fallo_));
-        constantes::fijarDireccionServidor(srv_->url());
         n_ = registrarNegocio(*http_, QStringLiteral("restp"), QStringLiteral("restaurante"));
         QVERIFY(n_.idNegocio > 0);
         zona_ = http_->post(QStringLiteral("/api/salon/zonas"), {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("nombre"), QStringLiteral("Terraza")}},

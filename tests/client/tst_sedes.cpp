@@ -1,8 +1,7 @@
 // Branch state and the branch service: the derived values (multi-branch, the user's branch, who
 // may choose one), the list load and its edge cases, the stock query path, and the writing
 // operations against the real server and scripted answers.
-#include "apoyo_cliente.h"
-#include "servidor_prueba.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
@@ -22,19 +21,13 @@ SesionActual sesion(const QJsonObject &o)
 }
 }
 
-class TstSedes : public QObject {
+class TstSedes : public SuitePantallas {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("sedes"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("sedes")), qPrintable(fallo_)); }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void sedeDelUsuario_data()
     {
@@ -202,14 +195,10 @@ private slots:
 
     void crearYActualizarEnElServidor()
     {
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        const NegocioPrueba n = registrarNegocio(http, QStringLiteral("sedes"));
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("sedes"));
         QVERIFY(n.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv.url());
-        esperar(TokenService::saveToken(n.access));
-        esperar(TokenService::saveRefreshToken(n.refresh));
+        constantes::fijarDireccionServidor(srv_->url());
+        guardarSesion(n);
 
         const ResultadoServicio creada = esperar(SedeService::crearSede(
             {{"nombre", "Norte"}, {"direccion", "Calle 80"}, {"telefono", ""}, {"id_negocio", n.idNegocio}}, QStringLiteral("sede-1")));

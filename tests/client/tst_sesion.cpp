@@ -1,9 +1,8 @@
 // The root window and the session's life: where a run begins, resuming a session kept in the
 // keyring, the refresh tick, re-verification on resume, the session-expired handler with its
 // notice, sign-out, the text scale and the theme.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "core/base_datos.h"
-#include "servidor_prueba.h"
 #include "servidor_simulado.h"
 
 #include "orvane_app.h"
@@ -102,7 +101,7 @@ bool datosDeSesionIniciales(AmbitoRaiz &a)
 }
 }
 
-class TstSesion : public QObject {
+class TstSesion : public SuitePantallas {
     Q_OBJECT
 
     std::optional<QString> guardado(const QString &clave) { return esperar(TokenService::leerAlmacen(clave)); }
@@ -110,10 +109,9 @@ class TstSesion : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("sesion"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        QVERIFY2(iniciar(QStringLiteral("sesion")), qPrintable(fallo_));
+        // The program's own motion: the notices' entry animations are part of what is checked.
+        AppMotion::fijarReduccion(std::nullopt);
     }
 
     void init()
@@ -128,7 +126,7 @@ private slots:
         cerrarAvisos();
     }
 
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
+    void cleanupTestCase() { terminar(); }
 
     void sinSesionVaALaBienvenida()
     {
@@ -157,12 +155,9 @@ private slots:
 
     void reanudaLaSesionGuardadaAlReiniciar()
     {
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        const NegocioPrueba negocio = registrarNegocio(http, QStringLiteral("reinicio"));
+        const NegocioPrueba negocio = registrarNegocio(*http_, QStringLiteral("reinicio"));
         QVERIFY(negocio.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv.url());
+        constantes::fijarDireccionServidor(srv_->url());
         {
             // First run: sign in through the service.
             Ejecucion primera;
@@ -219,12 +214,9 @@ private slots:
 
     void sesionRevocadaEnElServidor()
     {
-        ServidorPrueba srv;
-        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
-        ClienteHttp http(srv.url());
-        const NegocioPrueba negocio = registrarNegocio(http, QStringLiteral("revocada"));
+        const NegocioPrueba negocio = registrarNegocio(*http_, QStringLiteral("revocada"));
         QVERIFY(negocio.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv.url());
+        constantes::fijarDireccionServidor(srv_->url());
         Ejecucion e;
         QTRY_VERIFY(e.inicio());
         const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
@@ -233,7 +225,7 @@ private slots:
         e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
         ensuciarDatosDeSesion(*e.ambito);
         // The account is signed out everywhere on the server.
-        srv.db().ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1"));
+        srv_->db().ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1 WHERE id_usuario = :u"), {{":u", negocio.idUsuario}});
         const RespuestaApi respuesta = esperar(ApiClient::get(QStringLiteral("/api/sedes/%1").arg(negocio.idNegocio)));
         QCOMPARE(respuesta.status, 401);
         QTRY_COMPARE(avisosVisibles().size(), 1);

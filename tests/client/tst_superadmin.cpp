@@ -3,7 +3,7 @@
 // business and coming back, resetting an account's password, changing a business type, creating
 // a super-administrator account, leaving, and a restart that forgets the super session. Also the
 // session record used to enter a business, the business search and the service's request bodies.
-#include "apoyo_pantallas.h"
+#include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
 #include "orvane_app.h"
@@ -83,24 +83,15 @@ QStringList textosChips(SuperConsoleScreen *s)
     return t;
 }
 
-Configuracion configuracionServidor()
-{
-    Configuracion c = ServidorPrueba::configuracionPrueba();
-    c.maxIntentosClave = 1000;
-    return c;
-}
-
 QJsonObject cuerpoJson(const PeticionSimulada &p)
 {
     return QJsonDocument::fromJson(p.cuerpo).object();
 }
 }
 
-class TstSuperadmin : public QObject {
+class TstSuperadmin : public SuitePantallas {
     Q_OBJECT
 
-    std::unique_ptr<ServidorPrueba> srv_;
-    std::unique_ptr<ClienteHttp> http_;
     NegocioPrueba alfa_, beta_;
 
     // From the start page, through the keyword, to the super sign-in, then to the console.
@@ -128,18 +119,10 @@ class TstSuperadmin : public QObject {
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("superadmin"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        prepararPantallas();
-        srv_ = std::make_unique<ServidorPrueba>(ServidorPrueba::Motor::SQLite, configuracionServidor());
-        QVERIFY2(srv_->iniciado(), qPrintable(srv_->error()));
-        http_ = std::make_unique<ClienteHttp>(srv_->url());
+        QVERIFY2(iniciar(QStringLiteral("superadmin"), configuracionIngresosRepetidos()), qPrintable(fallo_));
         alfa_ = registrarNegocio(*http_, QStringLiteral("alfa"));
         beta_ = registrarNegocio(*http_, QStringLiteral("beta"), QStringLiteral("servicios"));
         QVERIFY(alfa_.idNegocio > 0 && beta_.idNegocio > 0);
-        constantes::fijarDireccionServidor(srv_->url());
     }
 
     void init()
@@ -149,10 +132,7 @@ private slots:
         constantes::fijarDireccionServidor(srv_->url());
     }
 
-    void cleanupTestCase()
-    {
-        esperar(TokenService::deleteToken());
-    }
+    void cleanupTestCase() { terminar(); }
 
     // ---- the session record of a visit and the search
 
