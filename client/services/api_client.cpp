@@ -152,8 +152,15 @@ QNetworkAccessManager &ApiClient::red()
 {
     static QPointer<QNetworkAccessManager> red;
     if (!red) {
-        // Child of the application so that it goes before the application does.
+        // Child of the application, but deleted at the start of the application's shutdown: as a
+        // child it would go only once the application has stopped being one, and an answer still on
+        // its way then (quitting while a request is in flight) would reach a torn-down application.
         red = new QNetworkAccessManager(QCoreApplication::instance());
+        static const bool retirar = [] {
+            qAddPostRoutine([] { delete red.data(); });
+            return true;
+        }();
+        Q_UNUSED(retirar);
     }
     return *red;
 }

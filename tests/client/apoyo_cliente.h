@@ -4,7 +4,6 @@
 #include "services/token_service.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QCoroTask>
@@ -22,17 +21,6 @@ inline void prepararEntornoCliente(const QString &nombre)
     QCoreApplication::setApplicationName(nombre);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, carpeta.path());
-    // The program's network manager is a child of the application, so it would go only once the
-    // application has stopped being one; an answer still on its way then (a busy machine, the
-    // last test's loads) reaches a torn-down application and the run crashes on its way out.
-    // It goes first, while the application is whole.
-    static const bool retirarRed = [] {
-        qAddPostRoutine([] {
-            qDeleteAll(QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
-        });
-        return true;
-    }();
-    Q_UNUSED(retirarRed);
 }
 
 // QCoro::waitFor never returns when the awaited task throws, so the task is wrapped and its
