@@ -556,6 +556,21 @@ QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
     return v;
 }
 
+sqlite3_stmt *BaseDatos::directa(const QString &sql)
+{
+    if (!sqlite_)
+        return nullptr;
+    sqlite3_stmt *&st = directas_[sql];
+    if (!st) {
+        const QByteArray texto = adaptar(sql).toUtf8();
+        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
+            directas_.remove(sql);
+            return nullptr;
+        }
+    }
+    return st;
+}
+
 std::optional<qint64> BaseDatos::entero(const QString &sql, std::initializer_list<std::pair<const char *, qint64>> p)
 {
     const auto porQt = [&]() -> std::optional<qint64> {
@@ -565,16 +580,9 @@ std::optional<qint64> BaseDatos::entero(const QString &sql, std::initializer_lis
         const QVariant v = valor(sql, l);
         return v.isValid() && !v.isNull() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
     };
-    if (!sqlite_)
+    sqlite3_stmt *st = directa(sql);
+    if (!st)
         return porQt();
-    sqlite3_stmt *&st = directas_[sql];
-    if (!st) {
-        const QByteArray texto = adaptar(sql).toUtf8();
-        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
-            directas_.remove(sql);
-            return porQt();
-        }
-    }
     for (const auto &[nombre, v] : p)
         sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, nombre), v);
     const int rc = sqlite3_step(st);
@@ -648,6 +656,11 @@ bool BaseDatos::control(Control c)
 {
     static const QString kTexto[kControles] = {QStringLiteral("BEGIN"), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
                                                QStringLiteral("ROLLBACK")};
+    if (sqlite3_stmt *st = directa(kTexto[c])) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    }
     std::optional<QSqlQuery> &q = controles_[c];
     if (!q) {
         q.emplace(db_);

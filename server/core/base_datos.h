@@ -155,11 +155,14 @@ private:
     const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
     QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
-    // Statements of `entero` on SQLite, by text (SQLite's own handles, finalised before closing).
+    // Statements run on SQLite's own interface (`entero`, and BEGIN, COMMIT and ROLLBACK), prepared
+    // once by text; null on another engine or when SQLite refuses the text.
+    sqlite3_stmt *directa(const QString &sql);
     sqlite3 *sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt *> directas_;
 
-    // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them).
+    // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them):
+    // through `directa`, or Qt's driver when there is no handle.
     enum Control { kBegin, kBeginImmediate, kCommit, kRollback, kControles };
     bool control(Control c);
     std::optional<QSqlQuery> controles_[kControles];

@@ -21,7 +21,7 @@ constexpr int kEsperaCierreMs = 2000;
 // current request still needs.
 constexpr qint64 kBufferSocket = 64 * 1024;
 
-QByteArray razon(int status)
+const char *razon(int status)
 {
     switch (status) {
     case 200: return "OK";
@@ -390,12 +390,15 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
         return;
     const QByteArray &cuerpo = r.cuerpo;
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
-    QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + razon(r.status)
-                        + "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
-                        + QByteArray::number(cuerpo.size())
-                        + (cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
+    // Head and body in one buffer, sized once.
+    QByteArray salida;
+    salida.reserve(160 + (esHead_ ? 0 : cuerpo.size()));
+    salida.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
+    salida.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
+    salida.append(QByteArray::number(cuerpo.size()));
+    salida.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
-        salida += cuerpo;
+        salida.append(cuerpo);
     entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : frente_->limites().plazoCuerpoMs);
     socket_->write(salida);
     // Out now, in one write, instead of on the event loop's next turn (when the socket reports it
