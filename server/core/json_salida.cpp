@@ -3,7 +3,6 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
-#include <QLocale>
 #include <charconv>
 #include <cmath>
 
@@ -236,7 +235,7 @@ void real(QByteArray &out, double d)
     if (!std::isfinite(d)) {
         out.append("null", 4);
     } else if (d == 0) {
-        out.append(QByteArray::number(d, 'g', QLocale::FloatingPointShortest)); // 0 and -0 as Qt writes them
+        out.append('0'); // -0 too, as Qt writes it
     } else {
         char b[40];
         out.append(b, realCorto(b, d));

@@ -28,7 +28,7 @@ private slots:
         // Where the plain and the exponent forms are close in length, and the extremes of a double.
         QTest::newRow("fracciones, forma más corta") << QJsonValue(QJsonArray{0.0001, 0.001, -0.00012, 123456.75, 1.25e-10, 9999999.99,
                                                                                 0.30000000000000004, 5e-324, 1.7976931348623157e308,
-                                                                                -2.5e-5, 1e100 + 0.5, 4.9e-7});
+                                                                                -2.5e-5, 1e100 + 0.5, 4.9e-7, -0.0});
         QTest::newRow("no finitos") << QJsonValue(QJsonArray{std::numeric_limits<double>::infinity(), std::nan("")});
         QTest::newRow("booleanos y nulos") << QJsonValue(QJsonObject{{QStringLiteral("a"), true}, {QStringLiteral("b"), false},
                                                                       {QStringLiteral("c"), QJsonValue::Null}});
