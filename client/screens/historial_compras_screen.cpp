@@ -82,7 +82,8 @@ Dinero HistorialComprasScreen::saldo(const QJsonObject &c, const QJsonArray &pag
     Dinero abonado;
     for (const QJsonValue &p : pagos)
         abonado += montoDe(p.toObject(), "monto");
-    const Dinero resto = montoDe(c, "total_final") - abonado;
+    // What a return took off a purchase on credit is no longer owed.
+    const Dinero resto = montoDe(c, "total_final") - montoDe(c, "total_devuelto") - abonado;
     return resto.esNegativo() ? Dinero() : resto;
 }
 
@@ -281,6 +282,12 @@ QWidget *HistorialComprasScreen::cuerpoDetalle(const QJsonObject &c, const std::
     col->addWidget(new AppDivisor);
     col->addWidget(new AppFilaDato(QStringLiteral("TOTAL FACTURA"), dinero(montoDe(c, "total_final")),
                                    {.rol = &OrvaneColors::accent, .grande = true, .nombre = QStringLiteral("totalFactura")}));
+    if (const Dinero devuelto = montoDe(c, "total_devuelto"); devuelto > Dinero()) {
+        col->addWidget(new AppFilaDato(QStringLiteral("Devuelto al proveedor"), QStringLiteral("- ") + dinero(devuelto),
+                                       {.rol = &OrvaneColors::danger, .nombre = QStringLiteral("devuelto")}));
+        col->addWidget(new AppFilaDato(QStringLiteral("Total neto"), dinero(montoDe(c, "total_final") - devuelto),
+                                       {.fuerte = true, .nombre = QStringLiteral("totalNeto")}));
+    }
     return cuerpo;
 }
 

@@ -3,6 +3,7 @@
 #include "core/json_salida.h"
 #include "common/dinero.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,10 @@ void BaseDatos::migrar()
     QStringList archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (archivos.isEmpty())
         throw std::runtime_error("no schema migrations are embedded in this build");
+    // By their number, not as text: "1000_x" comes after "990_x".
+    std::stable_sort(archivos.begin(), archivos.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char('_'), 0, 0).toInt() < b.section(QLatin1Char('_'), 0, 0).toInt();
+    });
     const QString otroMotor = motor_ == Motor::PostgreSQL ? QStringLiteral(".sqlite.sql") : QStringLiteral(".pg.sql");
     for (const QString &nombre : archivos) {
         const int version = nombre.section(QLatin1Char('_'), 0, 0).toInt();

@@ -14,4 +14,21 @@ class BaseDatos;
 
 namespace numeracion {
 qint64 siguiente(BaseDatos &db, qint64 idNegocio, const QString &serie);
+
+// Thousands of numbers of one series in one transaction (the whole-business import): the series'
+// row is locked and read once, the numbers are handed out here, and the last one given is written
+// back by cerrar() before the transaction commits. Updating one row thousands of times in one
+// transaction costs PostgreSQL a longer walk past its old versions on every update.
+class Bloque {
+public:
+    Bloque(BaseDatos &db, qint64 idNegocio, const QString &serie);
+    qint64 siguiente() { return ++ultimo_; }
+    void cerrar();
+
+private:
+    BaseDatos &db_;
+    qint64 negocio_;
+    QString serie_;
+    qint64 leido_ = 0, ultimo_ = 0;
+};
 }

@@ -328,10 +328,12 @@ Respuesta historial(Contexto &c)
     const listas::Orden orden = listas::leerOrden(c.req, ordenes, QStringLiteral("fecha"), false);
     const PaginaIds pagina = paginaIds(c, {QStringLiteral("compras"), QStringLiteral("id_compra"), QStringLiteral("com"), kIndice}, pg, orden.sql,
                                        orden.ascendente);
-    // The business's figures: purchases not returned in full, their IVA, and what is still owed on them.
-    const auto cifras = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(total_final), 0) AS t, COALESCE(SUM(impuesto_iva), 0) AS i FROM compras "
-                                                 "WHERE id_negocio = :n AND estado <> 'anulada'"),
-                                  {{":n", n}});
+    // The business's figures: purchases not returned in full at their net amount, their net IVA,
+    // and what is still owed on them.
+    const auto cifras = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(%1), 0) AS t, COALESCE(SUM(%2), 0) AS i FROM compras c %3 "
+                                                 "WHERE c.id_negocio = :n AND c.estado <> 'anulada'")
+                                      .arg(netoTotal(), netoIva(), unirDevuelto()),
+                                  {{":n", n}, {":ndev", n}});
     const qint64 pendiente = c.db.valor(QStringLiteral("SELECT COALESCE(SUM(saldo_pendiente), 0) FROM cuentas_por_pagar WHERE id_negocio = :n "
                                                        "AND origen = 'compra' AND estado = 'pendiente'"),
                                         {{":n", n}})
@@ -398,6 +400,16 @@ PaginaIds paginaIds(Contexto &c, const Documentos &d, const listas::Pagina &pg, 
     return out;
 }
 
+QString unirDevuelto()
+{
+    return QStringLiteral("LEFT JOIN (SELECT id_compra, SUM(subtotal - descuento) AS base, SUM(iva) AS iva, SUM(total) AS total "
+                          "FROM devoluciones_compra WHERE id_negocio = :ndev GROUP BY id_compra) r ON r.id_compra = c.id_compra");
+}
+QString netoBase() { return QStringLiteral("(c.total_compra - c.descuento - COALESCE(r.base, 0))"); }
+QString netoIva() { return QStringLiteral("(c.impuesto_iva - COALESCE(r.iva, 0))"); }
+QString netoTotal() { return QStringLiteral("(c.total_final - COALESCE(r.total, 0))"); }
+QString totalDevuelto() { return QStringLiteral("COALESCE(r.total, 0)"); }
+
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
 {
     if (ids.isEmpty())
@@ -427,11 +439,19 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
                 d.remove(QLatin1String(k));
         detalles[c].append(d);
     }
+    // What its returns took off each purchase (the balance of a credit purchase is lowered by it).
+    QHash<qint64, qint64> devuelto;
+    for (const QJsonValue &f : db.filas(QStringLiteral("SELECT id_compra, SUM(total) AS total FROM devoluciones_compra WHERE id_compra IN (%1) "
+                                                       "GROUP BY id_compra").arg(lista),
+                                        p))
+        devuelto.insert(f.toObject().value(QStringLiteral("id_compra")).toInteger(),
+                        f.toObject().value(QStringLiteral("total")).toVariant().toLongLong());
     QJsonArray out;
     for (const qint64 id : ids) {
         if (!porId.contains(id))
             continue;
         QJsonObject o = porId.value(id);
+        o.insert(QStringLiteral("total_devuelto"), Dinero::centavos(devuelto.value(id)).aJson());
         o.insert(QStringLiteral("detalles"), detalles.value(id));
         out.append(o);
     }

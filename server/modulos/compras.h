@@ -18,6 +18,17 @@ namespace compras {
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids);
 QJsonObject documento(BaseDatos &db, qint64 idCompra);
 
+// A purchase at its net amount: less what its returns took off, as their adjustment notes record
+// it. `unirDevuelto` joins onto the purchases under the alias "c" the row "r" of what the returns
+// of the business bound under ":ndev" took off each purchase (none for a purchase with nothing
+// returned); the others are SQL over "c" and "r": the net before IVA (less the discount), the IVA,
+// the total, and the total returned.
+QString unirDevuelto();
+QString netoBase();
+QString netoIva();
+QString netoTotal();
+QString totalDevuelto();
+
 // The ids of one page of a business's documents of `tabla` (its id column `id`, its number
 // `numero`, its rows indexed for search under `indice`): a search that is the document's code
 // (`prefijo` and its digits, or "#" and them) finds that number; any other text goes to the word

@@ -146,9 +146,10 @@ qint64 crear(Contexto &c, const Nueva &x)
                           {":e", x.monto > Dinero() ? QStringLiteral("pendiente") : QStringLiteral("pagada")}, {":f2", ahora}});
 }
 
-std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOrigen)
+std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOrigen, bool bloquear)
 {
-    const auto f = c.db.fila(QStringLiteral("SELECT id_cxp, saldo_pendiente FROM cuentas_por_pagar WHERE origen = :o AND id_origen = :i"),
+    const auto f = c.db.fila(QStringLiteral("SELECT id_cxp, saldo_pendiente FROM cuentas_por_pagar WHERE origen = :o AND id_origen = :i")
+                                 + (bloquear ? QStringLiteral("{{FOR_UPDATE}}") : QString()),
                              {{":o", origen}, {":i", idOrigen}}, FormatoFila::crudo());
     if (!f)
         return std::nullopt;
@@ -157,7 +158,9 @@ std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOr
 
 Dinero descontar(Contexto &c, const QString &origen, qint64 idOrigen, Dinero monto)
 {
-    const std::optional<Saldo> s = deDocumento(c, origen, idOrigen);
+    // The payable stays locked until the end, so a payment at the same time cannot take the
+    // balance this reads below zero.
+    const std::optional<Saldo> s = deDocumento(c, origen, idOrigen, true);
     if (!s || monto <= Dinero() || s->saldo <= Dinero())
         return Dinero();
     const Dinero baja = std::min(monto, s->saldo);
@@ -165,6 +168,9 @@ Dinero descontar(Contexto &c, const QString &origen, qint64 idOrigen, Dinero mon
                                  "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, actualizado_en = :t "
                                  "WHERE id_cxp = :x"),
                   {{":m", baja.centavos()}, {":m2", baja.centavos()}, {":t", c.ahoraIso()}, {":x", s->idCxp}});
+    // A purchase with nothing left to pay is paid, as after its last payment.
+    if (baja == s->saldo && origen == QStringLiteral("compra"))
+        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado_pago = 'pagado' WHERE id_compra = :c"), {{":c", idOrigen}});
     return baja;
 }
 }

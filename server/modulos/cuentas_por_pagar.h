@@ -21,14 +21,15 @@ struct Nueva {
 // Records a payable of the business in scope inside the caller's transaction; its id.
 qint64 crear(Contexto &c, const Nueva &cuenta);
 
-// The payable of a document, when it has one: its id and balance.
+// The payable of a document, when it has one: its id and balance; `bloquear` locks its row until
+// the transaction ends.
 struct Saldo {
     qint64 idCxp = 0;
     Dinero saldo;
 };
-std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOrigen);
+std::optional<Saldo> deDocumento(Contexto &c, const QString &origen, qint64 idOrigen, bool bloquear = false);
 
-// Takes up to `monto` off the balance of a document's payable (a return); what it took off. The
-// payable is settled when nothing is left.
+// Takes up to `monto` off the balance of a document's payable (a return), never below zero; what
+// it took off. The payable is settled when nothing is left, and a purchase with it.
 Dinero descontar(Contexto &c, const QString &origen, qint64 idOrigen, Dinero monto);
 }

@@ -824,7 +824,7 @@ private:
 // entity's series, skipping a code the business already has (one typed by hand, say).
 class Codigos {
 public:
-    Codigos(BaseDatos &db, qint64 n, const Entidad &e) : db_(db), negocio_(n), serie_(e.serie), prefijo_(e.prefijo)
+    Codigos(BaseDatos &db, qint64 n, const Entidad &e) : serie_(db, n, e.serie), prefijo_(e.prefijo)
     {
         // The table is an entity's key, from the fixed list of entities, never from the request.
         QSqlQuery q = db.ejecutar(QStringLiteral("SELECT codigo_comercial FROM %1 WHERE id_negocio = :n").arg(e.clave), {{":n", n}});
@@ -834,16 +834,17 @@ public:
     QString siguiente()
     {
         for (;;) {
-            const QString c = prefijo_ + QStringLiteral("%1").arg(numeracion::siguiente(db_, negocio_, serie_), 5, 10, QLatin1Char('0'));
+            const QString c = prefijo_ + QStringLiteral("%1").arg(serie_.siguiente(), 5, 10, QLatin1Char('0'));
             if (!usados_.contains(claves::deTexto(c)))
                 return c;
         }
     }
+    // The series keeps the last code given; before the request's transaction commits.
+    void cerrar() { serie_.cerrar(); }
 
 private:
-    BaseDatos &db_;
-    qint64 negocio_;
-    QString serie_, prefijo_;
+    numeracion::Bloque serie_;
+    QString prefijo_;
     QSet<QString> usados_;
 };
 
@@ -930,6 +931,8 @@ Respuesta excel(Contexto &c)
     // undoes every row written before it.
     const std::optional<qint64> sede = confirmar ? std::optional<qint64>(stock::sedePrincipal(c.db, n)) : std::nullopt;
     int filasImportadas = 0;
+    if (confirmar)
+        productos::diferirResumen(c.db);
     try {
         for (const Entidad *e : ofrecidas) {
             if (!hojaDe.contains(e->clave))
@@ -964,7 +967,11 @@ Respuesta excel(Contexto &c)
             }
             ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(c.db, n, e->clave));
             v.leer(*libro, crearFila);
+            if (codigos)
+                codigos->cerrar();
         }
+        if (confirmar)
+            productos::rehacerResumen(c.db, n);
     } catch (const xlsx::ErrorXlsx &e) {
         err::noProcesable(e.mensaje());
     }

@@ -5,6 +5,7 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/modulos.h"
+#include "modulos/compras.h"
 #include "modulos/reportes.h"
 
 namespace {
@@ -131,11 +132,13 @@ Respuesta dashboard(Contexto &c)
                                      {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
     }
 
+    // The month's purchases at their net amount (less what was returned of them).
     if (ve(c, {"COMPRAS", "HISTORIAL_COMPRAS"}))
         kpis.insert(QStringLiteral("compras_mes"),
-                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(total_final), 0) FROM compras WHERE id_negocio = :n "
-                                                    "AND estado <> 'anulada' AND fecha >= :d AND fecha < :h"),
-                                     {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM compras c %2 WHERE c.id_negocio = :n "
+                                                    "AND c.estado <> 'anulada' AND c.fecha >= :d AND c.fecha < :h")
+                                         .arg(compras::netoTotal(), compras::unirDevuelto()),
+                                     {{":n", n}, {":ndev", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
                               .toLongLong()));
 
     if (ve(c, {"CUENTAS_POR_PAGAR"}))

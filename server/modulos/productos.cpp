@@ -557,6 +557,23 @@ Figuras figuras(BaseDatos &db, qint64 negocio)
     return f;
 }
 
+} // namespace
+
+void diferirResumen(BaseDatos &db)
+{
+    if (db.motor() == BaseDatos::Motor::PostgreSQL)
+        db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '1', true)"));
+}
+
+void rehacerResumen(BaseDatos &db, qint64 idNegocio)
+{
+    if (db.motor() != BaseDatos::Motor::PostgreSQL)
+        return;
+    db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '', true)"));
+    db.ejecutar(QStringLiteral("SELECT rehacer_resumen_productos(:n)"), {{":n", idNegocio}});
+}
+
+namespace {
 // How many products of the business a filter keeps, from the kept figures.
 qint64 totalSinBusqueda(const Figuras &f, const FiltroProductos &filtro)
 {

@@ -74,4 +74,11 @@ qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, co
 // The figures of the inventory cards (`resumen`): read from resumen_productos, which triggers on
 // productos keep up to date in the transaction of every change, however it is made.
 QJsonObject resumen(BaseDatos &db, qint64 idNegocio);
+
+// A write of thousands of products in one transaction (the whole-business import): on PostgreSQL
+// the kept figures are left alone for the rest of the transaction and rebuilt once by
+// rehacerResumen, which the write calls before it commits (a rollback undoes both). SQLite updates
+// the figures in place, cheaply, so there both do nothing.
+void diferirResumen(BaseDatos &db);
+void rehacerResumen(BaseDatos &db, qint64 idNegocio);
 }

@@ -6,6 +6,7 @@
 #include "core/http.h"
 #include "core/listas.h"
 #include "core/modulos.h"
+#include "modulos/compras.h"
 #include "modulos/contabilidad.h"
 #include "modulos/productos.h"
 
@@ -466,15 +467,15 @@ Respuesta ventasDetalle(Contexto &c)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Purchases: those not returned in full, in the period and branch of the query.
+// Purchases: those not returned in full, in the period and branch of the query, each at its net
+// amount (less what its returns took off).
 
 Filtro filtroCompras(const Contexto &c, const Periodo &per)
 {
-    return filtroDocumentos(c, per, QStringLiteral("c"));
+    Filtro f = filtroDocumentos(c, per, QStringLiteral("c"));
+    f.p.append({QStringLiteral(":ndev"), c.negocio()});
+    return f;
 }
-
-// A purchase's net before IVA: what was bought less its discount.
-const QString kNetoCompra = QStringLiteral("c.total_compra - c.descuento");
 
 const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("proveedor"), QStringLiteral("sede"), QStringLiteral("general")};
 
@@ -489,8 +490,9 @@ Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, cons
         {QStringLiteral("sede"), {QStringLiteral("c.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("c.id_sede"),
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
-    static const Agregado compras{QStringLiteral("Compras"), QStringLiteral("FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede"),
-                                  kNetoCompra, QStringLiteral("c.impuesto_iva"), QStringLiteral("c.total_final"),
+    static const Agregado compras{QStringLiteral("Compras"),
+                                  QStringLiteral("FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede ") + compras::unirDevuelto(),
+                                  compras::netoBase(), compras::netoIva(), compras::netoTotal(),
                                   QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("iva"), QStringLiteral("IVA")};
     return reportePorGrupo(c, per, f, compras, grupos[agrupar], agrupar == QStringLiteral("periodo"));
 }
@@ -501,12 +503,12 @@ QJsonObject comprasUnaPorFila(Contexto &c, const QString &titulo, const Periodo 
 {
     const QJsonArray datos = c.db.filas(
         QStringLiteral("SELECT c.fecha, c.codigo_comercial, c.numero_factura, c.nombre_proveedor, c.metodo_pago, c.estado_pago, "
-                       "%1 AS sub, c.impuesto_iva, c.total_final, COALESCE(s.nombre, '') AS sede FROM compras c "
-                       "LEFT JOIN sedes s ON s.id_sede = c.id_sede WHERE %2 ORDER BY c.fecha, c.id_compra")
-            .arg(kNetoCompra, f.where()),
+                       "%1 AS sub, %2 AS iva, %3 AS tot, %4 AS dev, COALESCE(s.nombre, '') AS sede FROM compras c "
+                       "LEFT JOIN sedes s ON s.id_sede = c.id_sede %5 WHERE %6 ORDER BY c.fecha, c.id_compra")
+            .arg(compras::netoBase(), compras::netoIva(), compras::netoTotal(), compras::totalDevuelto(), compras::unirDevuelto(), f.where()),
         f.p);
     QJsonArray filas;
-    Dinero sub, iva, tot;
+    Dinero sub, iva, tot, dev;
     for (const QJsonValue &x : datos) {
         const QJsonObject d = x.toObject();
         filas.append(QJsonObject{
@@ -517,12 +519,14 @@ QJsonObject comprasUnaPorFila(Contexto &c, const QString &titulo, const Periodo 
             {QStringLiteral("metodo"), v(d, "metodo_pago") == QStringLiteral("credito") ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
             {QStringLiteral("estado"), v(d, "estado_pago") == QStringLiteral("pagado") ? QStringLiteral("Pagada") : QStringLiteral("Pendiente")},
             {QStringLiteral("subtotal"), pesos(j(d, "sub"))},
-            {QStringLiteral("iva"), pesos(j(d, "impuesto_iva"))},
-            {QStringLiteral("total"), pesos(j(d, "total_final"))},
+            {QStringLiteral("iva"), pesos(j(d, "iva"))},
+            {QStringLiteral("devuelto"), pesos(j(d, "dev"))},
+            {QStringLiteral("total"), pesos(j(d, "tot"))},
             {QStringLiteral("sede"), j(d, "sede")}});
         sub += dinero(j(d, "sub"));
-        iva += dinero(j(d, "impuesto_iva"));
-        tot += dinero(j(d, "total_final"));
+        iva += dinero(j(d, "iva"));
+        dev += dinero(j(d, "dev"));
+        tot += dinero(j(d, "tot"));
     }
     const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                           columna(QStringLiteral("codigo"), QStringLiteral("Compra")),
@@ -532,16 +536,18 @@ QJsonObject comprasUnaPorFila(Contexto &c, const QString &titulo, const Periodo 
                           columna(QStringLiteral("estado"), QStringLiteral("Estado")),
                           columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("iva"), QStringLiteral("IVA"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("devuelto"), QStringLiteral("Devuelto"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
     const QJsonObject totales{{QStringLiteral("codigo"), QStringLiteral("%1 compras").arg(filas.size())},
                               {QStringLiteral("subtotal"), sub.aJson()},
                               {QStringLiteral("iva"), iva.aJson()},
+                              {QStringLiteral("devuelto"), dev.aJson()},
                               {QStringLiteral("total"), tot.aJson()}};
     return documento(titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales, {},
                      subtitulo.isEmpty() || filas.isEmpty() ? QString() : filas.first().toObject().value(subtitulo).toString());
 }
 
-Respuesta compras(Contexto &c)
+Respuesta reporteCompras(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
     const QString agrupar = agrupacion(c, kAgruparCompras);
@@ -687,7 +693,8 @@ Respuesta inventario(Contexto &c)
 // Receivables, taxes and withholdings
 
 // What customers owe the business ("cxc") or what it owes its suppliers ("cxp"): one row per
-// open account, the soonest due first.
+// open account, the soonest due first. A purchase return lowers its payable: what it took off
+// shows as returned (an open payable got all of each return, since one that took less settled it).
 Respuesta cartera(Contexto &c)
 {
     const QString tipo = c.req.q(QStringLiteral("tipo")).trimmed();
@@ -697,8 +704,9 @@ Respuesta cartera(Contexto &c)
     const QString sql = porPagar
         ? QStringLiteral("SELECT COALESCE(p.nombre_empresa, x.nombre_proveedor) AS tercero, x.numero_factura AS documento, x.fecha, "
                          "x.fecha_vencimiento, x.monto, x.saldo_pendiente, "
-                         "COALESCE((SELECT SUM(a.monto) FROM abonos_cxp a WHERE a.id_cxp = x.id_cxp), 0) AS abonado "
-                         "FROM cuentas_por_pagar x LEFT JOIN proveedores p ON p.id_proveedor = x.id_proveedor "
+                         "COALESCE((SELECT SUM(a.monto) FROM abonos_cxp a WHERE a.id_cxp = x.id_cxp), 0) AS abonado, "
+                         "COALESCE((SELECT SUM(d.total) FROM devoluciones_compra d WHERE x.origen = 'compra' AND d.id_compra = x.id_origen), 0) "
+                         "AS devuelto FROM cuentas_por_pagar x LEFT JOIN proveedores p ON p.id_proveedor = x.id_proveedor "
                          "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                          "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp")
         : QStringLiteral("SELECT cl.nombre AS tercero, v.codigo_comercial AS documento, x.fecha, x.fecha_vencimiento, x.monto, "
@@ -709,50 +717,72 @@ Respuesta cartera(Contexto &c)
     const QString claveTercero = porPagar ? QStringLiteral("proveedor") : QStringLiteral("cliente");
     const QString claveDocumento = porPagar ? QStringLiteral("factura") : QStringLiteral("venta");
     QJsonArray filas;
-    Dinero monto, abonado, saldo;
+    Dinero monto, abonado, devuelto, saldo;
     for (const QJsonValue &x : c.db.filas(sql, {{QStringLiteral(":n"), c.negocio()}})) {
         const QJsonObject d = x.toObject();
-        filas.append(QJsonObject{{claveTercero, j(d, "tercero")},
-                                 {claveDocumento, j(d, "documento")},
-                                 {QStringLiteral("fecha"), j(d, "fecha")},
-                                 {QStringLiteral("vencimiento"), j(d, "fecha_vencimiento")},
-                                 {QStringLiteral("monto"), pesos(j(d, "monto"))},
-                                 {QStringLiteral("abonado"), pesos(j(d, "abonado"))},
-                                 {QStringLiteral("saldo"), pesos(j(d, "saldo_pendiente"))}});
+        QJsonObject fila{{claveTercero, j(d, "tercero")},
+                         {claveDocumento, j(d, "documento")},
+                         {QStringLiteral("fecha"), j(d, "fecha")},
+                         {QStringLiteral("vencimiento"), j(d, "fecha_vencimiento")},
+                         {QStringLiteral("monto"), pesos(j(d, "monto"))},
+                         {QStringLiteral("abonado"), pesos(j(d, "abonado"))},
+                         {QStringLiteral("saldo"), pesos(j(d, "saldo_pendiente"))}};
+        if (porPagar)
+            fila.insert(QStringLiteral("devuelto"), pesos(j(d, "devuelto")));
+        filas.append(fila);
         monto += dinero(j(d, "monto"));
         abonado += dinero(j(d, "abonado"));
+        devuelto += dinero(j(d, "devuelto"));
         saldo += dinero(j(d, "saldo_pendiente"));
     }
-    const QJsonArray cols{columna(claveTercero, porPagar ? QStringLiteral("Proveedor") : QStringLiteral("Cliente")),
-                          columna(claveDocumento, porPagar ? QStringLiteral("Factura") : QStringLiteral("Venta")),
-                          columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
-                          columna(QStringLiteral("vencimiento"), QStringLiteral("Vence"), QStringLiteral("fecha")),
-                          columna(QStringLiteral("monto"), QStringLiteral("Monto"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("abonado"), QStringLiteral("Abonado"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    // What was owed, less what was paid, must be what is still owed.
+    QJsonArray cols{columna(claveTercero, porPagar ? QStringLiteral("Proveedor") : QStringLiteral("Cliente")),
+                    columna(claveDocumento, porPagar ? QStringLiteral("Factura") : QStringLiteral("Venta")),
+                    columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
+                    columna(QStringLiteral("vencimiento"), QStringLiteral("Vence"), QStringLiteral("fecha")),
+                    columna(QStringLiteral("monto"), QStringLiteral("Monto"), QStringLiteral("moneda"), QStringLiteral("der")),
+                    columna(QStringLiteral("abonado"), QStringLiteral("Abonado"), QStringLiteral("moneda"), QStringLiteral("der")),
+                    columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("moneda"), QStringLiteral("der"))};
+    QJsonObject totales{{QStringLiteral("monto"), monto.aJson()}, {QStringLiteral("abonado"), abonado.aJson()}, {QStringLiteral("saldo"), saldo.aJson()}};
+    if (porPagar) {
+        cols.insert(cols.size() - 1, columna(QStringLiteral("devuelto"), QStringLiteral("Devuelto"), QStringLiteral("moneda"), QStringLiteral("der")));
+        totales.insert(QStringLiteral("devuelto"), devuelto.aJson());
+    }
+    // What was owed, less what was paid and returned, must be what is still owed.
     return Respuesta::ok(documento(porPagar ? QStringLiteral("Cuentas por pagar") : QStringLiteral("Cuentas por cobrar"), Periodo(), cols, filas,
-                                   {{QStringLiteral("monto"), monto.aJson()},
-                                    {QStringLiteral("abonado"), abonado.aJson()},
-                                    {QStringLiteral("saldo"), saldo.aJson()}},
-                                   {{QStringLiteral("diferencia"), (monto - abonado - saldo).aJson()}}));
+                                   totales, {{QStringLiteral("diferencia"), (monto - abonado - devuelto - saldo).aJson()}}));
 }
 
 // The deductible IVA of the period's purchases, one row per rate, then what is left to pay on
-// the IVA generated. A purchase's IVA already carries its discount: it is shared among the
-// purchase's rates by the IVA of their lines (the last rate takes the remainder), and the base
-// shrinks by the same discount.
+// the IVA generated. A purchase counts at its net amount: its IVA, less what its returns took
+// off, already carries its discount; it is shared among the purchase's rates by the IVA of what
+// is left of their lines (the last rate takes the remainder), and the base is what is left of
+// the lines, shrunk by the same discount. What was returned of a product comes off its lines in
+// proportion to their amounts.
 QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenerado)
 {
-    Filtro f{{QStringLiteral("c.id_negocio = :n"), QStringLiteral("c.estado <> 'anulada'"), QStringLiteral("d.iva > 0")},
-             {{QStringLiteral(":n"), c.negocio()}}};
+    Filtro f{{QStringLiteral("c.id_negocio = :n"), QStringLiteral("c.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
+    ParametrosLista p = f.p;
+    p.append({QStringLiteral(":ndev"), c.negocio()});
     const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT c.id_compra, c.impuesto_iva, c.total_compra, c.descuento, d.iva_rate, COUNT(*) AS n, SUM(d.subtotal) AS base, "
-                       "SUM(d.iva) AS iva FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra WHERE %1 "
-                       "GROUP BY c.id_compra, c.impuesto_iva, c.total_compra, c.descuento, d.iva_rate ORDER BY c.id_compra, d.iva_rate")
-            .arg(f.where()),
-        f.p);
+        QStringLiteral("SELECT c.id_compra, %1 AS iva_neto, c.total_compra, c.descuento, d.id_producto, d.iva_rate, "
+                       "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END AS grava, COUNT(*) AS n, "
+                       "SUM(d.subtotal) AS base, SUM(d.iva) AS iva FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra %2 "
+                       "WHERE %3 GROUP BY c.id_compra, c.impuesto_iva, r.iva, c.total_compra, c.descuento, d.id_producto, d.iva_rate, "
+                       "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END "
+                       "ORDER BY c.id_compra, d.iva_rate, d.id_producto")
+            .arg(compras::netoIva(), compras::unirDevuelto(), f.where()),
+        p);
+    // What was returned of each product of each purchase in scope, before IVA.
+    QHash<QPair<qint64, qint64>, qint64> devuelto;
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT dv.id_compra, x.id_producto, SUM(x.subtotal) AS base FROM devolucion_compra_detalles x "
+                                                         "JOIN devoluciones_compra dv ON dv.id_devolucion = x.id_devolucion "
+                                                         "JOIN compras c ON c.id_compra = dv.id_compra WHERE %1 GROUP BY dv.id_compra, x.id_producto")
+                                              .arg(f.where()),
+                                          f.p)) {
+        const QJsonObject d = x.toObject();
+        devuelto.insert({j(d, "id_compra").toInteger(), j(d, "id_producto").toInteger()}, dinero(j(d, "base")).centavos());
+    }
     struct PorTarifa {
         qint64 lineas = 0;
         Dinero base, iva;
@@ -760,24 +790,50 @@ QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenera
     std::map<qint64, PorTarifa, std::greater<>> tarifas;   // by rate in thousandths of a percent, highest first
     for (qsizetype i = 0; i < datos.size();) {
         const QJsonObject compra = datos.at(i).toObject();
+        const qint64 idCompra = j(compra, "id_compra").toInteger();
         qsizetype fin = i;
-        Dinero ivaLineas;
-        while (fin < datos.size() && j(datos.at(fin).toObject(), "id_compra") == j(compra, "id_compra"))
-            ivaLineas += dinero(j(datos.at(fin++).toObject(), "iva"));
+        while (fin < datos.size() && j(datos.at(fin).toObject(), "id_compra").toInteger() == idCompra)
+            ++fin;
+        // Each product's amount over its lines, to share out what was returned of it.
+        QHash<qint64, qint64> basePorProducto;
+        for (qsizetype k = i; k < fin; ++k)
+            basePorProducto[j(datos.at(k).toObject(), "id_producto").toInteger()] += dinero(j(datos.at(k).toObject(), "base")).centavos();
+        // What is left of each group of lines (a product at a rate): its base, and its IVA as the weight of its share.
+        struct Resto {
+            qint64 tarifa, lineas;
+            double base, peso;
+        };
+        QList<Resto> restos;
+        double sumaPesos = 0;
+        for (qsizetype k = i; k < fin; ++k) {
+            const QJsonObject d = datos.at(k).toObject();
+            const qint64 producto = j(d, "id_producto").toInteger();
+            const double base = double(dinero(j(d, "base")).centavos());
+            const double iva = double(dinero(j(d, "iva")).centavos());
+            const qint64 total = basePorProducto.value(producto);
+            const double parte = total > 0 ? double(devuelto.value({idCompra, producto})) * base / double(total) : 0.0;
+            const double queda = std::max(0.0, base - parte);
+            if (j(d, "grava").toInteger() == 0 || iva <= 0)
+                continue;
+            restos.append({std::llround(j(d, "iva_rate").toDouble() * 100000.0), j(d, "n").toVariant().toLongLong(), queda,
+                           base > 0 ? iva * queda / base : iva});
+            sumaPesos += restos.last().peso;
+        }
         const qint64 bruto = dinero(j(compra, "total_compra")).centavos();
         const double neto = bruto > 0 ? double(bruto - dinero(j(compra, "descuento")).centavos()) / double(bruto) : 1.0;
-        Dinero restante = dinero(j(compra, "impuesto_iva"));
-        for (; i < fin; ++i) {
-            const QJsonObject d = datos.at(i).toObject();
-            const Dinero parte = i + 1 == fin ? restante
-                                              : Dinero::centavos(std::llround(double(dinero(j(compra, "impuesto_iva")).centavos())
-                                                                              * double(dinero(j(d, "iva")).centavos()) / double(ivaLineas.centavos())));
+        const Dinero ivaNeto = dinero(j(compra, "iva_neto"));
+        Dinero restante = ivaNeto;
+        for (qsizetype k = 0; k < restos.size(); ++k) {
+            const Resto &r = restos.at(k);
+            const double peso = sumaPesos > 0 ? r.peso / sumaPesos : 1.0 / double(restos.size());
+            const Dinero parte = k + 1 == restos.size() ? restante : Dinero::centavos(std::llround(double(ivaNeto.centavos()) * peso));
             restante -= parte;
-            PorTarifa &t = tarifas[std::llround(j(d, "iva_rate").toDouble() * 100000.0)];
-            t.lineas += j(d, "n").toVariant().toLongLong();
-            t.base += Dinero::centavos(std::llround(double(dinero(j(d, "base")).centavos()) * neto));
+            PorTarifa &t = tarifas[r.tarifa];
+            t.lineas += r.lineas;
+            t.base += Dinero::centavos(std::llround(r.base * neto));
             t.iva += parte;
         }
+        i = fin;
     }
     QJsonArray filas;
     Dinero descontable;
@@ -1165,7 +1221,7 @@ void registrarReportes(Enrutador &r)
     r.get(QStringLiteral("/api/reportes/caja"), ver, caja);
     r.get(QStringLiteral("/api/reportes/ventas"), ver, ventas);
     r.get(QStringLiteral("/api/reportes/ventas/detalle"), ver, ventasDetalle);
-    r.get(QStringLiteral("/api/reportes/compras"), ver, compras);
+    r.get(QStringLiteral("/api/reportes/compras"), ver, reporteCompras);
     r.get(QStringLiteral("/api/reportes/compras/detalle"), ver, comprasDetalle);
     r.get(QStringLiteral("/api/reportes/inventario"), ver, inventario);
     r.get(QStringLiteral("/api/reportes/cartera"), ver, cartera);

@@ -311,6 +311,14 @@ private slots:
             QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
             QCOMPARE(contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_)), qint64(stock - 4));
             QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 10000000 - 4760000);
+            // Its detail again: what was returned shows, and is no longer owed.
+            QTRY_VERIFY(!h.modal() && !h.fila(fila).texto(QStringLiteral("factura")).isEmpty());
+            h.fila(fila).pulsar();
+            QTRY_VERIFY(h.modal() && h.modal()->cuerpo()->objectName() == QStringLiteral("detalleCompra"));
+            detalle = h.modal()->cuerpo();
+            QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("devuelto"))->valor(), QStringLiteral("- $ 47.600"));
+            QCOMPARE(detalle->findChild<AppFilaDato *>(QStringLiteral("saldoPendiente"))->valor(), QStringLiteral("$ 52.400"));
+            captura(h.ventana.get(), QStringLiteral("compras_detalle_devuelta.png"));
         }
         PantallaPrueba<DevolucionesCompraScreen> l(n_);
         QVERIFY(l.cargada());

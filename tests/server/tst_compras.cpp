@@ -353,6 +353,49 @@ private slots:
         QCOMPARE(http_->get(QStringLiteral("/api/devoluciones-compra/compra/%1").arg(id), b_.access).status, 404);
     }
 
+    // A return of a purchase on credit lowers what is owed on it by what it returns, never below
+    // zero: a supplier already paid must refund the rest, and a purchase with nothing left to pay is paid.
+    void devolucionACredito_data()
+    {
+        QTest::addColumn<double>("abonado");
+        QTest::addColumn<double>("devuelve");     // of 5 bought at 20.000 without IVA
+        QTest::addColumn<double>("saldo");
+        QTest::addColumn<bool>("advierte");
+        QTest::newRow("sin abonos") << 0.0 << 2.0 << 60000.0 << false;
+        QTest::newRow("abonada de más") << 80000.0 << 3.0 << 0.0 << true;
+        QTest::newRow("ya pagada") << 100000.0 << 1.0 << 0.0 << true;
+    }
+    void devolucionACredito()
+    {
+        QFETCH(double, abonado);
+        QFETCH(double, devuelve);
+        QFETCH(double, saldo);
+        QFETCH(bool, advierte);
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 5, 20000, false)},
+                                                     {{QStringLiteral("metodo_pago"), QStringLiteral("credito")},
+                                                      {QStringLiteral("estado_pago"), QStringLiteral("pendiente")}}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_compra")).toInteger();
+        const qint64 cxp = r.json.value(QStringLiteral("compra")).toObject().value(QStringLiteral("id_cxp")).toInteger();
+        if (abonado > 0)
+            QCOMPARE(pagar(cxp, abonado).status, 200);
+        const RespuestaHttp d = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                                            {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("id_compra"), id},
+                                             {QStringLiteral("tipo"), QStringLiteral("parcial")}, {QStringLiteral("reducir_inventario"), false},
+                                             {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto_},
+                                                                                              {QStringLiteral("cantidad"), devuelve}}}}},
+                                            a_.access, claveNueva());
+        QCOMPARE(d.status, 201);
+        QCOMPARE(d.json.value(QStringLiteral("advertencias")).toArray().size(), advierte ? 1 : 0);
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), qint64(saldo * 100));
+        const QJsonObject despues = d.json.value(QStringLiteral("compra")).toObject();
+        QCOMPARE(despues.value(QStringLiteral("total_devuelto")).toDouble(), devuelve * 20000);
+        QCOMPARE(despues.value(QStringLiteral("estado_pago")).toString(), saldo > 0 ? QStringLiteral("pendiente") : QStringLiteral("pagado"));
+        // Nothing more can be paid on a payable the return settled.
+        if (saldo == 0)
+            QCOMPARE(pagar(cxp, 1).status, 409);
+    }
+
     // A supplier not obliged to invoice: the purchase carries the business's support document.
     void documentoSoporte()
     {

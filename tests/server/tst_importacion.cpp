@@ -6,6 +6,7 @@
 #include "importacion_prueba.h"
 #include "libro_prueba.h"
 #include "suite_servidor.h"
+#include "common/dinero.h"
 #include "core/base_datos.h"
 #include "modulos/importacion.h"
 #include "modulos/proveedores.h"
@@ -517,6 +518,14 @@ private slots:
         const QJsonObject res = inv.value(QStringLiteral("resumen")).toObject();
         QCOMPARE(res.value(QStringLiteral("total_productos")).toInteger(), 20000);
         QCOMPARE(res.value(QStringLiteral("productos_con_stock")).toInteger(), 20000);
+        // The cards' figures, rebuilt once at the end of the import, are those of the products themselves.
+        const qint64 valor = srv_->db().valor(QStringLiteral("SELECT SUM(costo_unitario * CAST(stock_actual AS BIGINT)) FROM productos "
+                                                             "WHERE id_negocio = :n"),
+                                              {{":n", n.idNegocio}}).toLongLong();
+        QCOMPARE(res.value(QStringLiteral("inversion_costo")), Dinero::centavos(valor).aJson());
+        QCOMPARE(res.value(QStringLiteral("bajo_stock")).toInteger(),
+                 srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = :n AND stock_actual <= 5"),
+                                  {{":n", n.idNegocio}}).toLongLong());
         const QJsonObject una = http_->get(QStringLiteral("/api/productos/barcode/%1?codigo=7700000019999").arg(n.idNegocio), n.access).json;
         QCOMPARE(una.value(QStringLiteral("nombre")).toString(), QStringLiteral("Producto Migrado 19999"));
         QCOMPARE(una.value(QStringLiteral("stock_actual")).toDouble(), 19999.0 - 40 * (19999 / 40) + 1);
@@ -528,6 +537,10 @@ private slots:
                  esperado);
         QCOMPARE(filasDe(QStringLiteral("kardex"), n), 20000);
         QCOMPARE(filasDe(QStringLiteral("proveedores"), n), 1000);
+        // Each series keeps the last code the import gave, so the next record made by hand follows it.
+        for (const auto &[serie, ultimo] : {std::pair{"cliente", 5000}, std::pair{"producto", 20000}})
+            QCOMPARE(srv_->db().valor(QStringLiteral("SELECT ultimo FROM series WHERE id_negocio = :n AND serie = :s"),
+                                      {{":n", n.idNegocio}, {":s", QString::fromLatin1(serie)}}).toInt(), ultimo);
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT COUNT(DISTINCT codigo_comercial) FROM proveedores WHERE id_negocio = :n "
                                                  "AND codigo_comercial LIKE 'PROV-%'"),
                                   {{":n", n.idNegocio}}).toLongLong(), 1000);

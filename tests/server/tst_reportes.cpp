@@ -18,6 +18,10 @@ public:
 private:
     qint64 arroz_ = 0, panela_ = 0, asesoria_ = 0, cliente_ = 0;
     qint64 proveedor1_ = 0, proveedor2_ = 0, beneficiario_ = 0;
+    // The business of the returns: one purchase on credit, returned in part, then in full.
+    NegocioPrueba netas_;
+    qint64 compraNeta_ = 0, cementoNeto_ = 0, arenaNeta_ = 0;
+    int etapaNeta_ = 0;
 
     QJsonObject reporte(const QString &ruta, const NegocioPrueba &n, int esperado = 200)
     {
@@ -94,6 +98,49 @@ private:
         const qint64 anulado = soporte("servicios", 77000, "transferencia");
         // Annulling goes through the tax authority first: the state alone is what the reports read.
         srv_->db().ejecutar(QStringLiteral("UPDATE documentos_soporte SET estado = 'anulado' WHERE id_documento_soporte = :d"), {{":d", anulado}});
+    }
+
+    // Takes the returns' business up to `etapa`: 1, one purchase on credit with a 10 % discount (10
+    // bags at 11.900 with 19 % IVA and 4 of sand at 5.000 without it); 2, 5 of the bags returned;
+    // 3, the rest returned.
+    void avanzarNetas(int etapa)
+    {
+        const auto devolver = [&](const QString &tipo, const QJsonArray &items) {
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                                                {{"id_negocio", netas_.idNegocio}, {"id_compra", compraNeta_}, {"tipo", tipo}, {"motivo_codigo", "1"},
+                                                 {"reducir_inventario", false}, {"items", items}},
+                                                netas_.access, claveNueva());
+            [&] { QCOMPARE(r.status, 201); }();
+        };
+        for (; etapaNeta_ < etapa; ++etapaNeta_) {
+            if (etapaNeta_ == 0) {
+                netas_ = registrarNegocio(*http_, QStringLiteral("reportesnetas"));
+                const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                                       {{"id_negocio", netas_.idNegocio}, {"nit", "900666999"}, {"nombre_empresa", "Depósito"},
+                                                        {"tipo_persona", "juridica"}, {"obligado_facturar", true}},
+                                                       netas_.access, claveNueva());
+                QCOMPARE(prov.status, 201);
+                cementoNeto_ = sembrarProducto(*http_, netas_, cuerpoProducto(QStringLiteral("Cemento"), 30000));
+                arenaNeta_ = sembrarProducto(*http_, netas_, cuerpoProducto(QStringLiteral("Arena"), 8000));
+                const RespuestaHttp r = http_->post(
+                    QStringLiteral("/api/compras/registro"),
+                    {{"id_negocio", netas_.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+                     {"numero_factura", "FV-N"}, {"metodo_pago", "credito"}, {"estado_pago", "pendiente"}, {"descuento", 12000},
+                     {"fecha_vencimiento", srv_->hoyNegocio().addDays(10).toString(Qt::ISODate)},
+                     {"productos", QJsonArray{QJsonObject{{"id_producto", cementoNeto_}, {"cantidad", 10}, {"costo_unitario", 11900},
+                                                          {"aplica_iva", true}, {"iva_rate", 0.19}},
+                                              QJsonObject{{"id_producto", arenaNeta_}, {"cantidad", 4}, {"costo_unitario", 5000},
+                                                          {"aplica_iva", false}, {"iva_rate", 0}}}}},
+                    netas_.access, claveNueva());
+                QCOMPARE(r.status, 201);
+                compraNeta_ = r.json.value(QStringLiteral("id_compra")).toInteger();
+            } else if (etapaNeta_ == 1) {
+                devolver(QStringLiteral("parcial"), {QJsonObject{{"id_producto", cementoNeto_}, {"cantidad", 5}}});
+            } else {
+                devolver(QStringLiteral("total"), {QJsonObject{{"id_producto", cementoNeto_}, {"cantidad", 5}},
+                                                   QJsonObject{{"id_producto", arenaNeta_}, {"cantidad", 4}}});
+            }
+        }
     }
 
 private slots:
@@ -481,6 +528,82 @@ private slots:
         // A period without purchases has no such table.
         const QJsonObject antes = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva&hasta=2000-01-01").arg(a_.idNegocio), a_);
         QVERIFY(!antes.value(QStringLiteral("meta")).toObject().contains(QStringLiteral("tabla_extra")));
+    }
+
+    // A purchase counts at what is left of it after its returns, in every figure that sums
+    // purchases, and the payable falls by what was returned; returned in full, it counts nowhere.
+    void comprasNetas_data()
+    {
+        QTest::addColumn<int>("etapa");
+        QTest::addColumn<double>("base");       // net before IVA, less the discount
+        QTest::addColumn<double>("iva");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("devuelto");
+        QTest::addColumn<double>("saldo");      // still owed on the payable
+        // 108.000 + 17.100 IVA (19.000 less the discount's 10 %) = 125.100.
+        QTest::newRow("sin devolver") << 1 << 108000.0 << 17100.0 << 125100.0 << 0.0 << 125100.0;
+        // Half the bags: 50.000 of base less 5.000 of discount, 7.125 of IVA: 52.125 returned.
+        QTest::newRow("devuelta en parte") << 2 << 63000.0 << 9975.0 << 72975.0 << 52125.0 << 72975.0;
+        QTest::newRow("devuelta del todo") << 3 << 0.0 << 0.0 << 0.0 << 125100.0 << 0.0;
+    }
+    void comprasNetas()
+    {
+        QFETCH(int, etapa);
+        QFETCH(double, base);
+        QFETCH(double, iva);
+        QFETCH(double, total);
+        QFETCH(double, devuelto);
+        QFETCH(double, saldo);
+        avanzarNetas(etapa);
+        const bool cuenta = total > 0;
+        const QString n = QString::number(netas_.idNegocio);
+
+        // The history's figures, and the purchase with what was returned of it.
+        const QJsonObject historial = reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), netas_);
+        const QJsonObject stats = historial.value(QStringLiteral("stats")).toObject();
+        QCOMPARE(stats.value(QStringLiteral("total_compras")).toDouble(), total);
+        QCOMPARE(stats.value(QStringLiteral("total_iva")).toDouble(), iva);
+        QCOMPARE(stats.value(QStringLiteral("total_pendiente")).toDouble(), saldo);
+        const QJsonObject compra = historial.value(QStringLiteral("items")).toArray().first().toObject();
+        QCOMPARE(compra.value(QStringLiteral("total_final")).toDouble(), 125100.0);
+        QCOMPARE(compra.value(QStringLiteral("total_devuelto")).toDouble(), devuelto);
+        QCOMPARE(compra.value(QStringLiteral("estado_pago")).toString(), saldo > 0 ? QStringLiteral("pendiente") : QStringLiteral("pagado"));
+
+        // The purchases report in every grouping, and the drill-down of its day.
+        for (const QString &agrupar : {QStringLiteral("periodo"), QStringLiteral("proveedor"), QStringLiteral("general")}) {
+            const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=%2").arg(n, agrupar)), netas_);
+            QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), cuenta ? 1 : 0);
+            QCOMPARE(PruebaReportes::total(doc, QStringLiteral("subtotal")), base);
+            QCOMPARE(PruebaReportes::total(doc, QStringLiteral("iva")), iva);
+            QCOMPARE(PruebaReportes::total(doc), total);
+        }
+        const QJsonObject detalle = reporte(conPeriodo(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1").arg(n)) + "&dia=" + hoy(), netas_);
+        QCOMPARE(PruebaReportes::total(detalle), total);
+        QCOMPARE(PruebaReportes::total(detalle, QStringLiteral("devuelto")), cuenta ? devuelto : 0.0);
+
+        // The home panel's purchases of the month and what is owed.
+        const QJsonObject kpis = reporte(QStringLiteral("/api/dashboard/%1").arg(n), netas_).value(QStringLiteral("kpis")).toObject();
+        QCOMPARE(kpis.value(QStringLiteral("compras_mes")).toDouble(), total);
+        QCOMPARE(kpis.value(QStringLiteral("cxp_pendiente")).toDouble(), saldo);
+
+        // The deductible IVA (no sales: the net IVA is all of it, negative); the untaxed sand has none.
+        const QJsonArray ivas = reporte(conPeriodo(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(n)), netas_)
+                                    .value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                    .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(ivas.size(), cuenta ? 2 : 0);
+        if (cuenta) {
+            QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("tarifa")).toDouble(), 19.0);
+            QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("base")).toDouble(), (base - 18000.0));   // the bags' share, the sand's 18.000 out
+            QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("impuesto")).toDouble(), iva);
+            QCOMPARE(ivas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), -iva);
+        }
+
+        // The payables report: what was owed less what was paid and returned is what is still owed.
+        const QJsonObject cxp = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxp").arg(n), netas_);
+        QCOMPARE(cxp.value(QStringLiteral("filas")).toArray().size(), saldo > 0 ? 1 : 0);
+        QCOMPARE(PruebaReportes::total(cxp, QStringLiteral("saldo")), saldo);
+        QCOMPARE(PruebaReportes::total(cxp, QStringLiteral("devuelto")), saldo > 0 ? devuelto : 0.0);
+        QCOMPARE(cxp.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
     }
 
     // Support documents by grouping, the annulled one left out.
