@@ -52,6 +52,7 @@ QWidget *AdministrarEstacionesScreen::tarjeta(const QJsonObject &e)
     auto *card = new AppCard(QMargins(16, 10, 16, 10));
     card->setObjectName(QStringLiteral("estacion_%1").arg(e.value(QStringLiteral("id_estacion")).toInteger()));
     auto *h = new QHBoxLayout;
+    h->setSpacing(8);
     h->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, activa ? &OrvaneColors::accent : &OrvaneColors::text4));
     h->addWidget(AppType::etiqueta(e.value(QStringLiteral("nombre")).toString(), AppTextStyle::title));
     if (!activa)

@@ -98,10 +98,15 @@ AgendaServiciosScreen::AgendaServiciosScreen(AmbitoRaiz &ambito, QWidget *parent
     : QWidget(parent), ambito_(ambito), referencia_(reloj::ahora())
 {
     setObjectName(QStringLiteral("agendaServiciosScreen"));
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(28, 24, 28, 20);
+    // The header spans the page, as on every screen; the rest keeps the page's margins.
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSpacing(0);
+    exterior->addWidget(new AppPageHeader(QStringLiteral("Agenda de servicios"), QStringLiteral("Órdenes programadas, agrupadas por técnico"), this));
+    auto *raiz = new QVBoxLayout;
+    raiz->setContentsMargins(28, 16, 28, 20);
     raiz->setSpacing(16);
-    raiz->addWidget(new AppPageHeader(QStringLiteral("Agenda de servicios"), QStringLiteral("Órdenes programadas, agrupadas por técnico"), this));
+    exterior->addLayout(raiz, 1);
 
     auto *barra = new QHBoxLayout;
     barra->setSpacing(8);

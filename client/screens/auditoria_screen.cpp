@@ -4,12 +4,13 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/auditoria_service.h"
-#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_table.h"
+#include "widgets/shared/app_table_model.h"
+#include "widgets/shared/app_table_view.h"
 #include "widgets/shared/app_text_field.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,46 +28,33 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 const QList<int> kFlex = {16, 22, 14, 36, 12};
 
-// One row of the table: five cells in the columns' proportions.
-QWidget *fila(const QList<QWidget *> &celdas, QWidget *padre, QMargins m)
+// One movement as the table's cells: date as received, user, action in its tone, detail, entity.
+AppCelda celdaMovimiento(const QJsonObject &m, int columna)
 {
-    auto *w = new QWidget(padre);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(m);
-    l->setSpacing(12);
-    for (int i = 0; i < celdas.size(); ++i) {
-        celdas.at(i)->setParent(w);
-        celdas.at(i)->setMinimumWidth(0);
-        celdas.at(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        l->addWidget(celdas.at(i), kFlex.at(i));
+    switch (columna) {
+    case 0: {
+        const QString fecha = m.value(QStringLiteral("fecha")).toString();
+        return AppCelda::leyenda(fecha.isEmpty() ? s("-") : fecha).llamada(QStringLiteral("fecha"));
     }
-    return w;
-}
-
-QWidget *linea(QWidget *padre)
-{
-    auto *d = new QWidget(padre);
-    d->setFixedHeight(1);
-    alCambiarTema(d, [d] { d->setStyleSheet(QStringLiteral("background: %1;").arg(OrvaneColors::c().border.name())); });
-    return d;
-}
-
-// An icon beside a one-line text, in a colour.
-QWidget *iconoYTexto(const QString &icono, const QString &texto, RolColor rol, bool negrita, QWidget *padre)
-{
-    auto *w = new QWidget(padre);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    auto *ic = new QLabel(w);
-    alCambiarTema(ic, [ic, icono, rol] { ic->setPixmap(pixmapIcono(icono, EstiloIcono::regular, 14, OrvaneColors::c().*rol)); });
-    l->addWidget(ic);
-    QFont f = AppType::fuente(AppTextStyle::body);
-    f.setWeight(negrita ? QFont::Bold : QFont::DemiBold);
-    auto *t = new AppCellLabel(texto, f, rol, Qt::AlignLeft, w);
-    t->setObjectName(QStringLiteral("textoCelda"));
-    l->addWidget(t, 1);
-    return w;
+    case 1: {
+        const QString usuario = m.value(QStringLiteral("usuario_nombre")).toString();
+        return AppCelda::de(usuario.isEmpty() ? s("Sistema") : usuario, 700).conIcono(s("user")).llamada(QStringLiteral("usuario"));
+    }
+    case 2: {
+        const QString codigo = m.value(QStringLiteral("accion")).toString();
+        for (const AuditoriaScreen::Accion &a : AuditoriaScreen::acciones())
+            if (a.codigo == codigo)
+                return AppCelda::de(a.label, 600, a.tono).conIcono(a.icono).llamada(QStringLiteral("accion"));
+        return AppCelda::de(codigo, 600, &OrvaneColors::text3).conIcono(s("circle")).llamada(QStringLiteral("accion"));
+    }
+    case 3: {
+        const QString descripcion = m.value(QStringLiteral("descripcion")).toString();
+        return AppCelda::de(descripcion.isEmpty() ? s("-") : descripcion).llamada(QStringLiteral("detalle"));
+    }
+    default:
+        return AppCelda::insignia(Insignia{AuditoriaScreen::etiquetaEntidad(m.value(QStringLiteral("entidad")).toString()), &OrvaneColors::text2})
+            .llamada(QStringLiteral("entidad"));
+    }
 }
 }
 
@@ -207,22 +194,17 @@ AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     auto *lt = new QVBoxLayout(tabla_);
     lt->setContentsMargins(0, 0, 0, 0);
     lt->setSpacing(10);
-    auto *card = new AppCard(QMargins(0, 0, 0, 0), tabla_);
-    card->contenido()->setSpacing(0);
-    card->contenido()->addWidget(_buildHeader(card));
-    card->contenido()->addWidget(linea(card));
-    auto *scroll = new QScrollArea(card);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lienzo = new QWidget;
-    filasLayout_ = new QVBoxLayout(lienzo);
-    filasLayout_->setContentsMargins(0, 0, 0, 0);
-    filasLayout_->setSpacing(0);
-    scroll->setWidget(lienzo);
-    scroll->viewport()->setAutoFillBackground(false);
-    lienzo->setAutoFillBackground(false);
-    card->contenido()->addWidget(scroll, 1);
+    auto *card = new AppCard(QMargins(2, 2, 2, 4), tabla_);
+    modelo_ = new ModeloFilas<QJsonObject>({{s("FECHA"), QString(), kFlex.at(0)},
+                                            {s("USUARIO"), QString(), kFlex.at(1)},
+                                            {s("ACCIÓN"), QString(), kFlex.at(2)},
+                                            {s("DETALLE"), QString(), kFlex.at(3)},
+                                            {s("ENTIDAD"), QString(), kFlex.at(4)}},
+                                           {.celda = celdaMovimiento}, card);
+    auto *vista = new AppTableView(card);
+    vista->setObjectName(QStringLiteral("tablaAuditoria"));
+    vista->setModel(modelo_);
+    card->contenido()->addWidget(vista);
     lt->addWidget(card, 1);
     paginador_ = new AppPaginator(tabla_);
     paginador_->setPerPage(50);
@@ -296,69 +278,13 @@ QCoro::Task<> AuditoriaScreen::_cargar()
 void AuditoriaScreen::pintarFilas()
 {
     kpi_->setValue(textoTotal(total_, minimo_));
-    while (QLayoutItem *i = filasLayout_->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    modelo_->setFilas(filas_);
     if (filas_.isEmpty()) {
         pila_->setCurrentWidget(vacio_);
         return;
     }
-    QWidget *lienzo = filasLayout_->parentWidget();
-    for (int i = 0; i < filas_.size(); ++i) {
-        if (i > 0)
-            filasLayout_->addWidget(linea(lienzo));
-        filasLayout_->addWidget(_buildRow(filas_.at(i), lienzo));
-    }
-    filasLayout_->addStretch(1);
     paginador_->setTotalIsLowerBound(minimo_);
     paginador_->setDatos(page_, totalPages_, int(total_));
     paginador_->setVisible(totalPages_ > 1);
     pila_->setCurrentWidget(tabla_);
-}
-
-QWidget *AuditoriaScreen::_buildHeader(QWidget *padre)
-{
-    QList<QWidget *> celdas;
-    for (const char *t : {"FECHA", "USUARIO", "ACCIÓN", "DETALLE", "ENTIDAD"})
-        celdas << AppType::etiqueta(s(t), AppTextStyle::labelMuted, nullptr, nullptr);
-    auto *w = fila(celdas, padre, QMargins(16, 12, 16, 12));
-    w->setObjectName(QStringLiteral("cabeceraAuditoria"));
-    w->setAttribute(Qt::WA_StyledBackground, true);
-    alCambiarTema(w, [w] {
-        w->setStyleSheet(QStringLiteral("#cabeceraAuditoria { background: %1; border-top-left-radius: 14px; border-top-right-radius: 14px; }")
-                             .arg(OrvaneColors::c().surfaceAlt.name()));
-    });
-    return w;
-}
-
-QWidget *AuditoriaScreen::_buildRow(const QJsonObject &m, QWidget *padre)
-{
-    const QString fecha = m.value(QStringLiteral("fecha")).toString();
-    const QString usuario = m.value(QStringLiteral("usuario_nombre")).toString();
-    const QString codigo = m.value(QStringLiteral("accion")).toString();
-    const QString descripcion = m.value(QStringLiteral("descripcion")).toString();
-    QWidget *accion = nullptr;
-    for (const Accion &a : acciones())
-        if (a.codigo == codigo)
-            accion = iconoYTexto(a.icono, a.label, a.tono, false, nullptr);
-    if (!accion)
-        accion = iconoYTexto(s("circle"), codigo, &OrvaneColors::text3, false, nullptr);
-    accion->setObjectName(QStringLiteral("accionFila"));
-    auto *entidad = new QWidget;
-    auto *le = new QHBoxLayout(entidad);
-    le->setContentsMargins(0, 0, 0, 0);
-    auto *tag = new AppStatusBadge(Insignia{etiquetaEntidad(m.value(QStringLiteral("entidad")).toString()), &OrvaneColors::text2});
-    tag->setObjectName(QStringLiteral("entidadFila"));
-    le->addWidget(tag);
-    le->addStretch(1);
-    auto *detalle = new AppCellLabel(descripcion.isEmpty() ? s("-") : descripcion, AppType::fuente(AppTextStyle::body), &OrvaneColors::text1);
-    detalle->setObjectName(QStringLiteral("detalleFila"));
-    auto *cFecha = new AppCellLabel(fecha.isEmpty() ? s("-") : fecha, AppType::fuente(AppTextStyle::caption), &OrvaneColors::text3);
-    QWidget *cUsuario = iconoYTexto(s("user"), usuario.isEmpty() ? s("Sistema") : usuario, &OrvaneColors::text1, true, nullptr);
-    cUsuario->setObjectName(QStringLiteral("usuarioFila"));
-    auto *w = fila({cFecha, cUsuario, accion, detalle, entidad}, padre, QMargins(16, 0, 16, 0));
-    w->setFixedHeight(48);
-    w->setObjectName(QStringLiteral("filaAuditoria"));
-    return w;
 }

@@ -4,6 +4,7 @@
 // kind of record; the kinds offered follow the business mode. A failed load reads like an empty
 // log; the next change tries again.
 #include "theme/orvane_colors.h"
+#include "widgets/shared/app_table_model.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -17,7 +18,6 @@ class AppKpiCard;
 class AppPaginator;
 class AppSearchBar;
 class QStackedLayout;
-class QVBoxLayout;
 
 class AuditoriaScreen : public QWidget {
     Q_OBJECT
@@ -56,8 +56,6 @@ protected:
 private:
     QCoro::Task<> _cargar();
     void pintarFilas();
-    QWidget *_buildHeader(QWidget *padre);
-    QWidget *_buildRow(const QJsonObject &m, QWidget *padre);
 
     AmbitoRaiz &ambito_;
     AppKpiCard *kpi_;
@@ -65,7 +63,7 @@ private:
     AppFilterDropdown *filtroAccion_, *filtroEntidad_;
     QStackedLayout *pila_;
     QWidget *esqueleto_, *vacio_, *tabla_;
-    QVBoxLayout *filasLayout_;
+    ModeloFilas<QJsonObject> *modelo_;
     AppPaginator *paginador_;
     bool cargando_ = true;
     int page_ = 1, totalPages_ = 1;

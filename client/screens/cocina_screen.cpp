@@ -11,6 +11,7 @@
 #include "utils/fechas.h"
 #include "utils/reloj.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -114,9 +115,7 @@ QCoro::Task<> CocinaScreen::cargar(bool silencioso)
 
 void CocinaScreen::pintar()
 {
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
+    restaurante::cuerpoNuevo(cuerpo_, this);
     auto *v = new QVBoxLayout(cuerpo_);
     v->setContentsMargins(24, 12, 24, 16);
     int lineas = 0;
@@ -168,8 +167,9 @@ QWidget *CocinaScreen::columna(const QJsonObject &estacion, bool puedeEditar)
     col->setObjectName(QStringLiteral("columna_") + titulo);
     const QJsonArray lineas = estacion.value(QStringLiteral("lineas")).toArray();
     auto *cab = new QHBoxLayout;
-    auto *t = AppType::etiqueta(titulo, AppTextStyle::sectionTitle);
-    t->setText(t->fontMetrics().elidedText(titulo, Qt::ElideRight, 240));
+    // Cut with an ellipsis to the room the icon and the count leave (the whole name in the tooltip).
+    auto *t = new AppCellLabel(titulo, AppType::fuente(AppTextStyle::sectionTitle), AppType::rol(AppTextStyle::sectionTitle));
+    cab->setSpacing(8);
     cab->addWidget(new AppIconView(QStringLiteral("cooking-pot"), 18, &OrvaneColors::accent));
     cab->addWidget(t, 1);
     cab->addWidget(new AppStatusBadge(Insignia{QString::number(lineas.size()), &OrvaneColors::accent}));
@@ -196,16 +196,20 @@ QWidget *CocinaScreen::tarjeta(const QJsonObject &linea, bool puedeEditar)
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
     auto *arriba = new QHBoxLayout;
-    auto *et = AppType::etiqueta(etiquetaPlato(linea), AppTextStyle::title);
+    // One line cut with an ellipsis (the whole label in the tooltip).
+    auto *et = new AppCellLabel(etiquetaPlato(linea), AppType::fuente(AppTextStyle::title), AppType::rol(AppTextStyle::title));
     et->setObjectName(QStringLiteral("etiquetaPlato"));
     arriba->addWidget(et, 1);
     if (linea.value(QStringLiteral("numero_tanda")).isDouble())
         arriba->addWidget(new AppStatusBadge(Insignia{QStringLiteral("T%1").arg(linea.value(QStringLiteral("numero_tanda")).toInteger()), &OrvaneColors::text3}));
     col->addLayout(arriba);
     const QJsonValue nombre = linea.value(QStringLiteral("nombre"));
-    col->addWidget(AppType::etiqueta(cantidad::formatearCantidad(numero(linea.value(QStringLiteral("cantidad")))) + u(" × ") +
-                                         (nombre.isString() ? nombre.toString() : u("—")),
-                                     AppTextStyle::body));
+    // A long dish name wraps inside the column instead of widening the card.
+    auto *item = AppType::etiqueta(cantidad::formatearCantidad(numero(linea.value(QStringLiteral("cantidad")))) + u(" × ") +
+                                       (nombre.isString() ? nombre.toString() : u("—")),
+                                   AppTextStyle::body);
+    item->setWordWrap(true);
+    col->addWidget(item);
     QStringList mods;
     for (const QJsonValue &m : linea.value(QStringLiteral("modificadores")).toArray())
         mods << QStringLiteral("+ ") + m.toVariant().toString();
@@ -216,6 +220,9 @@ QWidget *CocinaScreen::tarjeta(const QJsonObject &linea, bool puedeEditar)
         caja->setTinte(&OrvaneColors::warning, 0.12);
         caja->setPadding(QMargins(8, 4, 8, 4));
         auto *n = AppType::etiqueta(nota, AppTextStyle::label);
+        QFont negrita = n->font();
+        negrita.setWeight(QFont::Bold);
+        n->setFont(negrita);
         n->setWordWrap(true);
         caja->contenido()->addWidget(n);
         col->addWidget(caja);

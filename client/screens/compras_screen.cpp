@@ -68,10 +68,15 @@ ComprasScreen::ComprasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pare
     if (const std::optional<UsuarioSesion> s = ambito_.auth().state())
         claveBorrador_ = QString::number(s->idNegocio().value_or(0)) + QLatin1Char('-') + QString::number(s->idUsuario().value_or(0));
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 20, 24, 20);
+    // The header spans the page, as on every screen; the rest keeps the page's margins.
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSpacing(0);
+    exterior->addWidget(new AppPageHeader(QStringLiteral("Registrar compra"), QStringLiteral("Ingresa productos al inventario desde un proveedor"), this));
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(24, 16, 24, 20);
     col->setSpacing(16);
-    col->addWidget(new AppPageHeader(QStringLiteral("Registrar compra"), QStringLiteral("Ingresa productos al inventario desde un proveedor"), this));
+    exterior->addLayout(col, 1);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(16);
     auto *izquierda = new QVBoxLayout;

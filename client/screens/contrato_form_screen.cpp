@@ -36,6 +36,13 @@
 #include <QVBoxLayout>
 
 namespace {
+// A locked drop-down shows the label of the value it holds (a disabled one would show its hint).
+void mostrarValorFijo(AppDropdownField *campo)
+{
+    for (const auto &[valor, etiqueta] : campo->options())
+        if (valor == campo->value())
+            campo->setDisabledHint(etiqueta);
+}
 
 std::optional<QDate> fechaDe(const QJsonValue &v)
 {
@@ -202,6 +209,7 @@ QWidget *ContratoFormScreen::construirFormulario()
     periodicidadCampo_->setOptions(periodos);
     periodicidadCampo_->setValue(periodicidad_);
     periodicidadCampo_->setEnabled(!bloqueado);
+    mostrarValorFijo(periodicidadCampo_);
     connect(periodicidadCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
         periodicidad_ = v.toString();
         periodicidadCampo_->setValue(v);
@@ -217,6 +225,7 @@ QWidget *ContratoFormScreen::construirFormulario()
     if (dia_)
         diaCampo_->setValue(*dia_);
     diaCampo_->setEnabled(!bloqueado);
+    mostrarValorFijo(diaCampo_);
     connect(diaCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setDiaCorte(v.toInt()); });
     col->addWidget(diaCampo_);
     auto *fechasFila = new QWidget(arriba);
@@ -279,6 +288,7 @@ QWidget *ContratoFormScreen::construirFormulario()
                               {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}});
     metodoCampo_->setValue(metodo_);
     metodoCampo_->setEnabled(!bloqueado);
+    mostrarValorFijo(metodoCampo_);
     connect(metodoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
         metodo_ = v.toString();
         metodoCampo_->setValue(v);
@@ -300,12 +310,23 @@ QWidget *ContratoFormScreen::construirFormulario()
     feCampo_->setValue(facturar_);
     feCampo_->setEnabled(!bloqueado);
     feCampo_->hide();
-    connect(feCampo_, &AppSwitch::changed, this, [this](bool v) {
+    feNota_ = AppType::etiqueta(QString(), AppTextStyle::caption, nullptr, arriba);
+    feNota_->setObjectName(QStringLiteral("notaFacturacion"));
+    feNota_->setWordWrap(true);
+    feNota_->hide();
+    const auto pintarNotaFe = [this] {
+        feNota_->setText(facturar_ ? QStringLiteral("Cada período aprobado se emitirá a la DIAN.")
+                                   : QStringLiteral("Los períodos se registran sin factura electrónica."));
+    };
+    pintarNotaFe();
+    connect(feCampo_, &AppSwitch::changed, this, [this, pintarNotaFe](bool v) {
         facturar_ = v;
         feCampo_->setValue(v);
+        pintarNotaFe();
         marcarSucio();
     });
     col->addWidget(feCampo_);
+    col->addWidget(feNota_);
     notas_ = new AppTextField(QStringLiteral("NOTAS"), QStringLiteral("Condiciones, acuerdos con el cliente..."), arriba);
     notas_->setObjectName(QStringLiteral("notasContrato"));
     notas_->setMaxLines(3);
@@ -356,6 +377,7 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
     yo->feSinConfig_ = !config;
     yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
     yo->feCampo_->setVisible(yo->feDisponible_);
+    yo->feNota_->setVisible(yo->feDisponible_);
     const SedeState &sedes = yo->ambito_.sede().state();
     QList<QPair<QVariant, QString>> opciones;
     for (const QJsonObject &s : sedes.activas())
@@ -363,6 +385,7 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
     yo->sedeCampo_->setOptions(opciones);
     if (yo->sede_)
         yo->sedeCampo_->setValue(QVariant(*yo->sede_));
+    mostrarValorFijo(yo->sedeCampo_);
     yo->sedeCampo_->setVisible(esMultisede(sedes));
     if (yo->contrato_) {
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*id);

@@ -98,6 +98,7 @@ private:
     AppSegmented *tipoCampo_ = nullptr;
     AppTextField *diasCampo_ = nullptr, *notas_ = nullptr;
     AppSwitch *feCampo_ = nullptr;
+    QLabel *feNota_ = nullptr;
     cotizaciones::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
 };

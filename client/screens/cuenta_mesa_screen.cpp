@@ -484,9 +484,7 @@ void CuentaMesaScreen::pintar()
                                                  : QString());
     pintarBarra();
 
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
+    restaurante::cuerpoNuevo(cuerpo_, this);
     auto *v = new QVBoxLayout(cuerpo_);
     v->setContentsMargins(24, 12, 24, 16);
     v->setSpacing(12);
@@ -507,7 +505,11 @@ void CuentaMesaScreen::pintar()
         if (lineas.isEmpty()) {
             auto *vacio = etiqueta(u("Todavía no hay líneas en esta cuenta"), AppTextStyle::bodyMuted);
             vacio->setAlignment(Qt::AlignCenter);
-            panel->contenido()->addWidget(vacio, 1);
+            panel->contenido()->addStretch(1);
+            panel->contenido()->addWidget(new AppIconView(QStringLiteral("fork-knife"), 40, &OrvaneColors::text4), 0, Qt::AlignHCenter);
+            panel->contenido()->addSpacing(10);
+            panel->contenido()->addWidget(vacio);
+            panel->contenido()->addStretch(1);
         } else {
             ListaDesplazable lista = listaDesplazable();
             for (int k = 0; k < lineas.size(); ++k) {
@@ -1091,7 +1093,8 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     }
     if (!yo)
         co_return;
-    const ResultadoCobro r = co_await SalonService::cobrarCuenta(idCuenta_, datos->toJson());
+    const QJsonObject cuerpo = datos->toJson();
+    const ResultadoCobro r = co_await SalonService::cobrarCuenta(idCuenta_, cuerpo, intentoCobro_.clave(cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -1116,6 +1119,7 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
         OrvaneToast::error(this, r.mensaje.value_or(QStringLiteral("No se pudo cobrar la mesa")));
         co_return;
     }
+    intentoCobro_.concluir();
     const QString codigo = r.venta ? r.venta->value(QStringLiteral("codigo_comercial")).toVariant().toString() : QString();
     OrvaneToast::success(this, (mesa ? QStringLiteral("Mesa cobrada") : QStringLiteral("Pedido cobrado")) +
                                    (codigo.isEmpty() ? QString() : QStringLiteral(" · Venta ") + codigo));

@@ -10,6 +10,7 @@
 // editing, removing, marking served or voiding as waste, by its state. Earlier rounds can be
 // reprinted whatever the account's state. The page reloads after every action that succeeded,
 // never on a timer.
+#include "services/intento_escritura.h"
 #include "widgets/shared/modal_cobro.h"
 
 #include <QHash>
@@ -104,6 +105,9 @@ private:
     bool fallo_ = false;
     bool feDisponible_ = false;
     bool feSinLeer_ = false;
+    // The charge's Idempotency-Key: the same while the charge data is the same, so charging again
+    // after an answer that never came replays that sale instead of failing on a closed account.
+    IntentoEscritura intentoCobro_;
     QHash<qint64, QPair<QString, QString>> mesas_;   // id_mesa -> (table, zone)
     AppPageHeader *cabecera_;
     QWidget *barra_;

@@ -81,6 +81,7 @@ HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidg
                             .valorTodos = QString(),
                             .etiquetaTodos = QStringLiteral("Todas")}});
     filtro->setObjectName(QStringLiteral("filtroEstado"));
+    filtro->setFixedWidth(220);
     agregarFiltro(filtro);
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = [](const QJsonObject &o) { return QStringLiteral("cuenta_%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()); }});

@@ -20,6 +20,7 @@
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/orvane_toast.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -238,7 +240,17 @@ protected:
             p.setBrush(c.surface);
             p.drawEllipse(pts.at(i), r - 1.5, r - 1.5);
         }
-        // Day labels.
+        // Day labels. A regular one that would run into today's or the hovered one (14 beside 15) is left out.
+        const auto anchoEtiqueta = [&](int i, bool marcado) {
+            const QDate d = QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate);
+            const QFontMetricsF fm(fuenteFija(QStringLiteral("Inter"), 12, marcado ? 700 : 400));
+            const double w = fm.horizontalAdvance(QString::number(d.day()));
+            return std::pair<double, double>(xOf(i) - w / 2, xOf(i) + w / 2);
+        };
+        QList<std::pair<double, double>> marcados;
+        for (int i : {indiceHoy, hover_.value_or(-1)})
+            if (i >= 0 && i < n)
+                marcados << anchoEtiqueta(i, true);
         for (int i = 0; i < n; ++i) {
             const QDate d = QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate);
             if (!d.isValid())
@@ -246,6 +258,12 @@ protected:
             const bool marcado = i == indiceHoy || hover_ == i;
             if (!(d.day() == 1 || d.day() % 7 == 0 || marcado))
                 continue;
+            if (!marcado) {
+                const std::pair<double, double> propia = anchoEtiqueta(i, false);
+                if (std::any_of(marcados.begin(), marcados.end(),
+                                [&](const auto &m) { return propia.first < m.second + 3 && propia.second > m.first - 3; }))
+                    continue;
+            }
             QFont f = fuenteFija(QStringLiteral("Inter"), 12, marcado ? 700 : 400);
             p.setFont(f);
             QColor col = marcado ? c.accent : c.text3;

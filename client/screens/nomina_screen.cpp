@@ -180,7 +180,7 @@ NominaScreen::NominaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     col->setSpacing(0);
     auto *cabecera = new AppPageHeader(QStringLiteral("Nómina"), QStringLiteral("Liquidación mensual y desprendibles de pago"), this);
     auto *liquidar = AppButton::primary(QStringLiteral("Liquidar nómina"),
-                                        {.icono = QStringLiteral("calculator"), .onPressedAsync = [this]() -> QCoro::Task<> { co_await this->liquidar(); }});
+                                        {.icono = QStringLiteral("calculator"), .onPressed = [this] { this->liquidar(); }});
     liquidar->setObjectName(QStringLiteral("botonLiquidarNomina"));
     cabecera->addAction(liquidar);
     col->addWidget(cabecera);

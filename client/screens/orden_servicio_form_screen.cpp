@@ -146,15 +146,20 @@ OrdenServicioFormScreen::OrdenServicioFormScreen(AmbitoRaiz &ambito, std::option
     debounce_->setInterval(300);
     connect(debounce_, &QTimer::timeout, this, [this] { setBusqueda(busqueda_->text()); });
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(28, 24, 28, 20);
-    raiz->setSpacing(16);
+    // The header spans the page, as on every screen; the rest keeps the page's margins.
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSpacing(0);
     auto *cabecera = new AppPageHeader(existente_ ? QStringLiteral("Editar orden de servicio") : QStringLiteral("Nueva orden de servicio"),
                                        existente_ ? QStringLiteral("Ajusta el cliente, la programación o el detalle")
                                                   : QStringLiteral("Arma la orden: cliente, técnico, programación y líneas"),
                                        this);
     cabecera->setOnBack([this] { confirmarSalir(); });
-    raiz->addWidget(cabecera);
+    exterior->addWidget(cabecera);
+    auto *raiz = new QVBoxLayout;
+    raiz->setContentsMargins(28, 16, 28, 20);
+    raiz->setSpacing(16);
+    exterior->addLayout(raiz, 1);
     auto *cuerpo = new QWidget(this);
     pila_ = new QStackedLayout(cuerpo);
     auto *cargando = new QWidget(cuerpo);

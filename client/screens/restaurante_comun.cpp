@@ -243,6 +243,16 @@ ListaDesplazable listaDesplazable(int espacio)
     return {area, col};
 }
 
+QWidget *cuerpoNuevo(QWidget *&cuerpo, QWidget *padre)
+{
+    if (cuerpo) {
+        cuerpo->hide();
+        cuerpo->deleteLater();
+    }
+    cuerpo = new QWidget(padre);
+    return cuerpo;
+}
+
 bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito, const QString &fallo)
 {
     if (r.exito())
@@ -314,9 +324,7 @@ QCoro::Task<> PaginaAdministracion::cargar()
 
 void PaginaAdministracion::pintar()
 {
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
+    restaurante::cuerpoNuevo(cuerpo_, this);
     auto *v = new QVBoxLayout(cuerpo_);
     v->setContentsMargins(24, 12, 24, 16);
     if (cargando_) {

@@ -121,6 +121,9 @@ struct ListaDesplazable {
     void agregar(QWidget *w);
 };
 ListaDesplazable listaDesplazable(int espacio = 0);
+// A fresh body in place of `cuerpo` (a child of `padre`): the old one leaves the layout at once, since
+// until it is deleted it would still take its height beside the new one.
+QWidget *cuerpoNuevo(QWidget *&cuerpo, QWidget *padre);
 // A write's toast: its text (else `exito`) on success, its text (else `fallo`) in an error toast
 // otherwise. True on success.
 bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito, const QString &fallo);

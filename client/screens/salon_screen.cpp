@@ -203,9 +203,7 @@ void SalonScreen::pintar()
     kpiLibres_->setValue(mapa_.error ? u("—") : QString::number(c.libres()));
     kpiPedidos_->setValue(pedidos_.error ? u("—") : QString::number(pedidos_.filas.size()));
 
-    if (cuerpo_)
-        cuerpo_->deleteLater();
-    cuerpo_ = new QWidget(this);
+    restaurante::cuerpoNuevo(cuerpo_, this);
     auto *v = new QVBoxLayout(cuerpo_);
     v->setContentsMargins(24, 12, 24, 16);
     v->setSpacing(12);

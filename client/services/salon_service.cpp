@@ -210,10 +210,9 @@ QCoro::Task<ResultadoServicio> SalonService::eliminarEstacion(qint64 idEstacion)
                         QString::fromUtf8("Estación eliminada"));
 }
 
-QCoro::Task<ResultadoCobro> SalonService::cobrarCuenta(qint64 idCuenta, QJsonObject datosCobro)
+QCoro::Task<ResultadoCobro> SalonService::cobrarCuenta(qint64 idCuenta, QJsonObject datosCobro, QString clave)
 {
-    co_return ResultadoCobro::desde(
-        co_await ApiClient::post(cuentaRuta(idCuenta, QStringLiteral("cobrar")), datosCobro, std::nullopt, ApiClient::nuevaClaveIdempotencia()));
+    co_return ResultadoCobro::desde(co_await ApiClient::post(cuentaRuta(idCuenta, QStringLiteral("cobrar")), datosCobro, std::nullopt, clave));
 }
 
 QString SalonService::rutaPrevisualizar(qint64 idCuenta)

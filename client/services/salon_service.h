@@ -58,8 +58,10 @@ public:
     static QCoro::Task<ResultadoServicio> actualizarEstacion(qint64 idEstacion, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarEstacion(qint64 idEstacion);
 
-    // The charge of an account (DatosCobro's body), with a fresh idempotency key.
-    static QCoro::Task<ResultadoCobro> cobrarCuenta(qint64 idCuenta, QJsonObject datosCobro);
+    // The charge of an account (DatosCobro's body) with the caller's Idempotency-Key: the same key
+    // for the same charge data (IntentoEscritura), so a charge sent again after a lost answer gets
+    // the first sale back.
+    static QCoro::Task<ResultadoCobro> cobrarCuenta(qint64 idCuenta, QJsonObject datosCobro, QString clave);
     // The path of an account's charge preview.
     static QString rutaPrevisualizar(qint64 idCuenta);
 

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 
 #include "theme/app_fonts.h"
 
@@ -21,6 +23,26 @@ EstadoTema &estado()
     static EstadoTema e;
     return e;
 }
+
+// Fusion outlines check boxes and radio buttons in the window colour made darker, which on the dark
+// theme's near-black background leaves an unticked box invisible: there the outline is a muted text
+// colour instead (the light theme keeps Fusion's own).
+class EstiloOrvane : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement e, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        const auto *boton = qstyleoption_cast<const QStyleOptionButton *>(o);
+        if (boton && estado().oscuro && (e == PE_IndicatorCheckBox || e == PE_IndicatorRadioButton)) {
+            QStyleOptionButton visible(*boton);
+            // Fusion takes the outline as the window colour darker by 140 %.
+            visible.palette.setColor(QPalette::Window, OrvaneColors::c().text4.lighter(140));
+            QProxyStyle::drawPrimitive(e, &visible, p, w);
+            return;
+        }
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+};
 
 QString css(const QColor &c)
 {
@@ -149,7 +171,7 @@ void aplicarTema(QApplication &app, bool oscuro, bool tablasCompactas)
     static bool estiloFijado = false;
     if (!estiloFijado) {
         if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            app.setStyle(fusion);
+            app.setStyle(new EstiloOrvane(fusion));
         estiloFijado = true;
     }
     QFont base = AppType::fuente(AppTextStyle::body);

@@ -582,18 +582,24 @@ Respuesta crearCredito(Contexto &c)
         lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), l.item.nombre}, {QStringLiteral("cantidad"), l.cantidad},
                                      {QStringLiteral("base"), (l.valor - l.impuesto).aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
                                      {QStringLiteral("tributo"), l.item.tributo}, {QStringLiteral("tarifa"), l.item.ivaRate}});
-        // The goods come back: whole packages to the packaged stock, the fraction as loose pieces.
-        if (servicio)
-            continue;
-        const double enteros = std::floor(l.cantidad + kTolerancia);
-        const double fraccion = stock::redondear((l.cantidad - enteros) * double(l.item.unidadesPorEmpaque));
         stock::Movimiento m;
-        m.idProducto = l.item.id;
         m.idSede = sede;
         m.tipo = QStringLiteral("DEVOLUCION");
         m.referencia = codigo;
         m.documento = kCredito.origen;
         m.idDocumento = id;
+        // A service gives back the share of the supplies it took that this note credits.
+        if (servicio) {
+            const double antesServicio = antes.value(claveItem(l.item.tipo, l.item.id)).cantidad;
+            m.referencia = QStringLiteral("%1 · %2").arg(codigo, l.item.nombre);
+            ventas::devolverInsumos(c, idVenta, l.item.id, antesServicio / l.item.vendido,
+                                    antesServicio + l.cantidad >= l.item.vendido - kTolerancia ? 1.0 : (antesServicio + l.cantidad) / l.item.vendido, m);
+            continue;
+        }
+        // The goods come back: whole packages to the packaged stock, the fraction as loose pieces.
+        const double enteros = std::floor(l.cantidad + kTolerancia);
+        const double fraccion = stock::redondear((l.cantidad - enteros) * double(l.item.unidadesPorEmpaque));
+        m.idProducto = l.item.id;
         if (enteros > 0) {
             m.cantidad = enteros;
             stock::aplicar(c, m);

@@ -907,7 +907,8 @@ QJsonArray productosDeCuenta(Contexto &c, const QJsonObject &cu)
         const bool servicio = l.value(QStringLiteral("tipo_item")).toString() == QStringLiteral("servicio");
         QJsonArray mods;
         for (const QJsonValue &m : jsonLista(l.value(QStringLiteral("modificadores")).toString()))
-            mods.append(QJsonObject{{QStringLiteral("nombre"), m.toObject().value(QStringLiteral("nombre"))},
+            mods.append(QJsonObject{{QStringLiteral("id_modificador"), m.toObject().value(QStringLiteral("id_modificador"))},
+                                    {QStringLiteral("nombre"), m.toObject().value(QStringLiteral("nombre"))},
                                     {QStringLiteral("delta_precio"), m.toObject().value(QStringLiteral("delta_precio"))}});
         QJsonObject p{{QStringLiteral("tipo_item"), l.value(QStringLiteral("tipo_item"))},
                       {QStringLiteral("cantidad"), l.value(QStringLiteral("cantidad"))},

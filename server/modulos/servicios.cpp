@@ -230,6 +230,19 @@ void exigirCategoria(Contexto &c, const Campo<qint64> &categoria)
     c.exigirPropio(negocio.toLongLong());
 }
 
+// A kitchen station named by a body must be one of the business's (an inactive one too: a dish
+// keeps its station while the kitchen has it switched off). Another business's station answers
+// like an unknown one.
+void exigirEstacion(Contexto &c, const Campo<qint64> &estacion)
+{
+    if (!estacion.valor)
+        return;
+    if (!c.db.valor(QStringLiteral("SELECT 1 FROM estaciones_cocina WHERE id_estacion = :e AND id_negocio = :n"),
+                    {{":e", *estacion.valor}, {":n", c.negocio()}})
+             .isValid())
+        err::noEncontrado(QStringLiteral("La estación de cocina no existe en este negocio"));
+}
+
 // Next free service code of the business, allocated inside the writing transaction.
 QString siguienteCodigo(BaseDatos &db, qint64 negocio)
 {
@@ -407,6 +420,7 @@ Respuesta crear(Contexto &c)
         err::solicitudInvalida(QStringLiteral("El campo precio de venta es obligatorio"));
     exigirPrecioMinimo(d.precioMinimo.valor, *d.precio);
     exigirCategoria(c, d.categoria);
+    exigirEstacion(c, d.estacion);
     const double iva = tarifaValida(d.ivaRate.value_or(0.19), d.tribute.value_or(1));
     const QString codigo = siguienteCodigo(c.db, n);
     const QString ahora = c.ahoraIso();
@@ -454,6 +468,7 @@ Respuesta actualizar(Contexto &c)
     const std::optional<qint64> precioMinimo = elegir(d.precioMinimo, "precio_minimo");
     exigirPrecioMinimo(precioMinimo, precio);
     exigirCategoria(c, d.categoria);
+    exigirEstacion(c, d.estacion);
     const qint64 tribute = d.tribute.value_or(actual.value(QStringLiteral("tribute_id")).toInteger());
     const double iva = tarifaValida(d.ivaRate.value_or(actual.value(QStringLiteral("iva_rate")).toDouble()), tribute);
     const QString nombre = d.nombre.value_or(actual.value(QStringLiteral("nombre")).toString());

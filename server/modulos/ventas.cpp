@@ -131,9 +131,21 @@ qint64 sedeDeVenta(Contexto &c, qint64 negocio, qint64 idCaja)
     return stock::sedePrincipal(c.db, negocio);
 }
 
+// What an exit that finds less than it needs does: it refuses the whole sale (409,
+// `stock_insuficiente`), naming the product that is short and how much it needed.
+std::function<void(double)> faltaStock(const QString &nombre, qint64 idProducto, const QString &unidades, double pedido)
+{
+    return [nombre, idProducto, unidades, pedido](double hay) {
+        const QString cuanto = unidades.isEmpty() ? QString::number(hay) : QStringLiteral("%1 %2").arg(QString::number(hay), unidades);
+        throw ErrorApi(409, QStringLiteral("Stock insuficiente de %1: hay %2 y se necesitan %3")
+                                .arg(nombre, cuanto, QString::number(stock::redondear(pedido))),
+                       {{QStringLiteral("stock_insuficiente"), true}, {QStringLiteral("id_producto"), idProducto}});
+    };
+}
+
 // Takes a product line out of the branch's stock. A retail line takes loose fractions, opening
 // whole packages when the loose ones do not reach. Without negative stock, an exit beyond what the
-// branch holds refuses the whole sale (409, `stock_insuficiente`), naming the product.
+// branch holds refuses the whole sale, naming the product.
 void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
 {
     stock::Movimiento base;
@@ -143,18 +155,12 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
     base.referencia = codigo;
     base.documento = QStringLiteral("venta");
     base.idDocumento = idVenta;
-    const auto sinExistencias = [&](const QString &que, double pedido) {
-        return [&l, que, pedido](double hay) {
-            throw ErrorApi(409, QStringLiteral("Stock insuficiente de «%1»: hay %2 %3 y se necesitan %4")
-                                    .arg(l.nombre, QString::number(hay), que, QString::number(stock::redondear(pedido))),
-                           {{QStringLiteral("stock_insuficiente"), true}, {QStringLiteral("id_producto"), l.idProducto}});
-        };
-    };
+    const QString nombre = QStringLiteral("«%1»").arg(l.nombre);
     if (!l.esMenudeo) {
         stock::Movimiento m = base;
         m.cantidad = -l.cantidad;
         if (sinNegativo)
-            m.sinExistencias = sinExistencias(QStringLiteral("empaquetadas"), l.cantidad);
+            m.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("empaquetadas"), l.cantidad);
         stock::aplicar(c, m);
         return;
     }
@@ -167,7 +173,7 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
         abre.tipo = QStringLiteral("APERTURA");
         abre.cantidad = -paquetes;
         if (sinNegativo)
-            abre.sinExistencias = sinExistencias(QStringLiteral("empaquetadas para abrir"), paquetes);
+            abre.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("empaquetadas para abrir"), paquetes);
         stock::aplicar(c, abre);
         stock::Movimiento suelta = base;
         suelta.tipo = QStringLiteral("APERTURA");
@@ -180,8 +186,63 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
     m.tipoStock = stock::kMenudeo;
     m.cantidad = -fracciones;
     if (sinNegativo)
-        m.sinExistencias = sinExistencias(QStringLiteral("en fracciones"), fracciones);
+        m.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("en fracciones"), fracciones);
     stock::aplicar(c, m);
+}
+
+// Takes out of the branch's stock what a service line consumes: the lines of its recipe that are
+// discounted when it is sold, and those of the modifier options chosen with it (options of this
+// service only), each quantity times the quantity sold, in the product's units. What it takes is
+// kept per sale, service and product for the credit notes that give it back. Without negative
+// stock a supply short in the branch refuses the whole sale, as a product would.
+void descontarInsumos(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+{
+    QList<qint64> opciones;
+    for (const QJsonValue &m : l.modificadores)
+        if (const qint64 id = m.toObject().value(QStringLiteral("id_modificador")).toInteger(); id > 0)
+            opciones.append(id);
+    ParametrosLista p{{QStringLiteral(":s"), l.idServicio}};
+    QString sql = QStringLiteral("SELECT i.id_producto, i.cantidad, 0 AS de_opcion, i.posicion FROM servicio_insumos i "
+                                 "WHERE i.id_servicio = :s AND i.descontar_al_vender = 1");
+    if (!opciones.isEmpty()) {
+        p.append({QStringLiteral(":s2"), l.idServicio});
+        sql += QStringLiteral(" UNION ALL SELECT i.id_producto, i.cantidad, 1 AS de_opcion, i.posicion FROM servicio_modificador_insumos i "
+                              "JOIN servicio_modificadores o ON o.id_modificador = i.id_modificador "
+                              "JOIN servicio_modificador_grupos g ON g.id_modificador_grupo = o.id_modificador_grupo "
+                              "WHERE g.id_servicio = :s2 AND i.descontar_al_vender = 1 AND i.id_modificador IN (%1)")
+                   .arg(listas::enLista(opciones, p));
+    }
+    // One exit per product, in recipe order and then the options', however many lines name it.
+    QList<qint64> orden;
+    QHash<qint64, double> porProducto;
+    for (const QJsonValue &v : c.db.filas(sql + QStringLiteral(" ORDER BY de_opcion, posicion"), p, FormatoFila())) {
+        const QJsonObject f = v.toObject();
+        const qint64 producto = f.value(QStringLiteral("id_producto")).toInteger();
+        if (!porProducto.contains(producto))
+            orden.append(producto);
+        porProducto[producto] += f.value(QStringLiteral("cantidad")).toDouble() * l.cantidad;
+    }
+    for (const qint64 producto : std::as_const(orden)) {
+        const double cantidad = stock::redondear(porProducto.value(producto));
+        if (!(cantidad > 0))
+            continue;
+        stock::Movimiento m;
+        m.idProducto = producto;
+        m.idSede = sede;
+        m.cantidad = -cantidad;
+        m.tipo = QStringLiteral("VENTA");
+        m.referencia = QStringLiteral("%1 · %2").arg(codigo, l.nombre);
+        m.documento = QStringLiteral("venta");
+        m.idDocumento = idVenta;
+        if (sinNegativo) {
+            const QString insumo = c.db.valor(QStringLiteral("SELECT nombre FROM productos WHERE id_producto = :p"), {{":p", producto}}).toString();
+            m.sinExistencias = faltaStock(QStringLiteral("«%1» (insumo de «%2»)").arg(insumo, l.nombre), producto, QString(), cantidad);
+        }
+        stock::aplicar(c, m);
+        c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
+                                     "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
+                      {{":v", idVenta}, {":s", l.idServicio}, {":p", producto}, {":c", cantidad}});
+    }
 }
 
 void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
@@ -436,6 +497,24 @@ void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipo
     }
 }
 
+void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base)
+{
+    const auto parte = [](double cantidad, double fraccion) { return fraccion >= 1 ? cantidad : stock::redondear(cantidad * fraccion); };
+    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT id_producto, cantidad FROM venta_insumos WHERE id_venta = :v AND id_servicio = :s "
+                                                         "ORDER BY id_producto"),
+                                          {{":v", idVenta}, {":s", idServicio}}, FormatoFila())) {
+        const QJsonObject f = v.toObject();
+        const double tomado = f.value(QStringLiteral("cantidad")).toDouble();
+        const double vuelve = stock::redondear(parte(tomado, hasta) - parte(tomado, desde));
+        if (!(vuelve > 0))
+            continue;
+        stock::Movimiento m = base;
+        m.idProducto = f.value(QStringLiteral("id_producto")).toInteger();
+        m.cantidad = vuelve;
+        stock::aplicar(c, m);
+    }
+}
+
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const OpcionesRegistro &opciones)
 {
     const Llamante &yo = c.yo();
@@ -575,6 +654,8 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
              {":costo", l.costo.centavos()}, {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
         if (l.tipoItem == QStringLiteral("producto"))
             descontar(c, l, sede, id, codigo, sinNegativo);
+        else
+            descontarInsumos(c, l, sede, id, codigo, sinNegativo);
     }
 
     // Payment parts, and what each one brings to the seller's shift (only cash counts in the drawer).

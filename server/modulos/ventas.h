@@ -4,6 +4,7 @@
 // /api/ventas/...; the notes, receivables and the other charging flows (table accounts, service
 // orders, quotations, contracts) reuse these operations inside their own transactions.
 #include "common/dinero.h"
+#include "modulos/stock.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -102,6 +103,12 @@ struct OpcionesRegistro {
 // transaction and returns the answer body (201). Used by the point of sale and by the flows that
 // charge their own documents.
 QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, const OpcionesRegistro &opciones = {});
+
+// Gives back to stock the supplies a sale took out for one of its services (kept when it was sold),
+// in proportion to the share of that service a credit note returns: `desde` and `hasta` are the
+// shares of the quantity sold credited before and after the note (0 to 1; at 1 the rest goes
+// back exactly). Each product's entry is `base` with its product and quantity.
+void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base);
 
 // One row per withholding the customer practised on a document of `tipoDocumento` ("venta",
 // "orden_servicio", ...), which the withholding certificates read; nothing without a customer.

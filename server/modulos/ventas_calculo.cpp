@@ -137,7 +137,11 @@ QJsonArray leerModificadores(const QJsonObject &o, int posicion)
         const QJsonObject mo = m.toObject();
         const QString nombre = campos::texto(mo, QStringLiteral("nombre"), QStringLiteral("nombre del modificador"), 120);
         const Dinero delta = montoOpcional(mo, QStringLiteral("delta_precio"), QStringLiteral("precio del modificador"), true).value_or(Dinero());
-        out.append(QJsonObject{{QStringLiteral("nombre"), nombre}, {QStringLiteral("delta_precio"), delta.aJson()}});
+        QJsonObject guardado{{QStringLiteral("nombre"), nombre}, {QStringLiteral("delta_precio"), delta.aJson()}};
+        // The option chosen, when the line names it: its own supplies leave stock with the dish.
+        if (const auto id = campos::enteroOpcional(mo, QStringLiteral("id_modificador"), QStringLiteral("modificador")); id && *id > 0)
+            guardado.insert(QStringLiteral("id_modificador"), *id);
+        out.append(guardado);
     }
     return out;
 }

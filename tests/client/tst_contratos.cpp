@@ -14,7 +14,9 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/form_fields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,6 +207,75 @@ private slots:
                  QStringLiteral("Renovado por un año"));
         while (AppModal *abierto = AppModal::superior(&v.ventana))
             abierto->cerrarCon({});
+    }
+
+    // A locked editor still shows the contract's periodicity, cut-off day and payment method (a
+    // disabled drop-down would show its hint instead), and says what invoicing will do.
+    void editorBloqueadoMuestraSusValores_data()
+    {
+        QTest::addColumn<QStringList>("estados");
+        QTest::newRow("activo: solo vigencia") << QStringList{QStringLiteral("activo")};
+        QTest::newRow("terminado: solo lectura") << QStringList{QStringLiteral("activo"), QStringLiteral("terminado")};
+    }
+    void editorBloqueadoMuestraSusValores()
+    {
+        QFETCH(QStringList, estados);
+        static int serie = 0;
+        const TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("ctrbloq%1").arg(++serie));
+        const QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio},
+                            {QStringLiteral("id_cliente"), t.cliente},
+                            {QStringLiteral("periodicidad"), QStringLiteral("trimestral")},
+                            {QStringLiteral("dia_corte"), 15},
+                            {QStringLiteral("fecha_inicio"), srv_->hoyNegocio().addDays(20).toString(Qt::ISODate)},
+                            {QStringLiteral("tipo_venta"), QStringLiteral("Contado")},
+                            {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")},
+                            {QStringLiteral("facturar_electronicamente"), true},
+                            {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, 1, 238000)}}};
+        const RespuestaHttp creado = http_->post(QStringLiteral("/api/contratos"), b, t.n.access, claveNueva());
+        QCOMPARE(creado.status, 201);
+        const qint64 id = creado.json.value(QStringLiteral("contrato")).toObject().value(QStringLiteral("id_contrato")).toInteger();
+        for (const QString &e : estados)
+            QCOMPARE(http_->post(QStringLiteral("/api/contratos/%1/estado").arg(id), {{QStringLiteral("estado"), e}}, t.n.access).status, 200);
+        const QJsonObject registro = http_->get(QStringLiteral("/api/contratos/%1").arg(id), t.n.access).json;
+
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t.n);
+        VentanaPrueba v;
+        auto *ed = new ContratoFormScreen(*ambito, registro, [](bool) {});
+        v.navegador->push(ed);
+        QTRY_VERIFY(!ed->cargando());
+        const QList<std::pair<QString, QString>> esperados = {{QStringLiteral("periodicidad"), QStringLiteral("Trimestral")},
+                                                             {QStringLiteral("diaCorte"), QStringLiteral("15")},
+                                                             {QStringLiteral("metodoPago"), QStringLiteral("Transferencia")}};
+        for (const auto &[campo, texto] : esperados) {
+            auto *d = ed->findChild<AppDropdownField *>(campo);
+            QVERIFY2(d, qPrintable(campo));
+            QVERIFY2(!d->activo(), qPrintable(campo));
+            QCOMPARE(d->textoMostrado(), texto);
+        }
+        auto *nota = ed->findChild<QLabel *>(QStringLiteral("notaFacturacion"));
+        QVERIFY(nota && nota->isVisible());
+        QCOMPARE(nota->text(), QStringLiteral("Cada período aprobado se emitirá a la DIAN."));
+    }
+
+    // With invoicing available, the switch of a new contract says what approving a period does.
+    void notaDeFacturacion()
+    {
+        const TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("ctrnota"));
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t.n);
+        VentanaPrueba v;
+        auto *ed = new ContratoFormScreen(*ambito, std::nullopt, [](bool) {});
+        v.navegador->push(ed);
+        QTRY_VERIFY(!ed->cargando());
+        auto *nota = ed->findChild<QLabel *>(QStringLiteral("notaFacturacion"));
+        auto *fe = ed->findChild<AppSwitch *>(QStringLiteral("facturarElectronicamente"));
+        QVERIFY(nota && fe);
+        QTRY_VERIFY(fe->isVisible() && nota->isVisible());
+        QCOMPARE(nota->text(), QStringLiteral("Cada período aprobado se emitirá a la DIAN."));
+        pulsar(fe);
+        QVERIFY(!fe->value());
+        QCOMPARE(nota->text(), QStringLiteral("Los períodos se registran sin factura electrónica."));
     }
 
     void bandeja()

@@ -77,6 +77,9 @@ private slots:
 
         LiquidacionNomina *l = abrirLiquidacion(s);
         QVERIFY(l);
+        // The header button stays as it was behind the open dialog: enabled, with its text, no spinner.
+        auto *boton = hijo<AppButton>(s.p, QStringLiteral("botonLiquidarNomina"));
+        QVERIFY(boton->isEnabled() && !boton->isLoading() && !boton->ocupado());
         // The dialog offers three years back and the next one.
         QCOMPARE(l->campoAnio()->options().size(), 5);
         QCOMPARE(l->campoAnio()->options().first().first.toInt(), l->campoAnio()->options().last().first.toInt() - 4);

@@ -505,6 +505,11 @@ private slots:
 private:
     static bool hayEtiquetaEn(QWidget *raiz, const QString &texto)
     {
+        for (AppTableView *t : raiz->findChildren<AppTableView *>())
+            for (int f = 0; t->isVisibleTo(raiz) && t->modelo() && f < t->modelo()->rowCount(); ++f)
+                for (int c = 0; c < t->modelo()->columnCount(); ++c)
+                    if (t->modelo()->celda(f, c).texto == texto)
+                        return true;
         for (AppCellLabel *l : raiz->findChildren<AppCellLabel *>())
             if (l->text() == texto && l->isVisibleTo(raiz))
                 return true;

@@ -12,6 +12,7 @@
 #include "screens/historial_cuentas_mesa_screen.h"
 #include "screens/salon_screen.h"
 #include "widgets/navegador.h"
+#include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/modal_cobro.h"
 
 class TstRestauranteScreens : public SuitePantallas {
@@ -231,7 +232,10 @@ private slots:
         QTRY_VERIFY(bool(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_))));
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("3"));
         QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("2"));
-        QVERIFY(t.tras([&] { t.p->lista().filtrar(QStringLiteral("estado"), QStringLiteral("cerrada")); }));
+        // The state filter is on screen (the page has no search bar to hold it).
+        auto *filtro = visible<AppFilterDropdown>(t.p, QStringLiteral("filtroEstado"));
+        QVERIFY(filtro);
+        QVERIFY(t.tras([&] { QVERIFY(filtro->abrir()->elegir(QStringLiteral("Cerrada"))); }));
         QCOMPARE(t.p->estadoLista().filas.size(), 1);
         QCOMPARE(t.p->estadoLista().filas.at(0).value(QStringLiteral("id_cuenta_mesa")).toInteger(), cuenta_);
         QCOMPARE(HistorialCuentasMesaScreen::mesaOPedido(t.p->estadoLista().filas.at(0), {{mesaOcupada_, QString::fromUtf8("Terraza · 2")}}),

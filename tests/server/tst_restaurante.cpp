@@ -487,6 +487,134 @@ private slots:
                  403);
         QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta), cobro(), cocinero.access).status, 403);
     }
+
+    // A charge sent again with its Idempotency-Key (the answer was lost) gets the first sale back
+    // and charges nothing twice; the key with another body is refused, and a new key finds the
+    // account closed.
+    void cobroRepetido_data()
+    {
+        QTest::addColumn<bool>("mismaClave");
+        QTest::addColumn<bool>("mismoCuerpo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("misma clave y cuerpo") << true << true << 201 << s("Mesa cobrada");
+        QTest::newRow("misma clave, otro cuerpo") << true << false << 422 << s("La clave de idempotencia ya se usó con otra solicitud");
+        QTest::newRow("otra clave") << false << true << 409 << QString();
+    }
+    void cobroRepetido()
+    {
+        QFETCH(bool, mismaClave);
+        QFETCH(bool, mismoCuerpo);
+        QFETCH(int, status);
+        QFETCH(QString, mensaje);
+        abrirCaja(*http_, a_);   // refused when the shift is open already: either way there is one
+        const qint64 cuenta = abrirMesa(crearMesa());
+        QCOMPARE(agregar(cuenta, {item(plato_, 1), item(bebida_, 2)}).status, 201);
+        const QString ruta = QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta);
+        const QByteArray clave = claveNueva();
+        RespuestaHttp r = http_->post(ruta, cobro(), a_.access, clave);
+        QCOMPARE(r.status, 201);
+        const qint64 venta = r.json.value(QStringLiteral("id_venta")).toInteger();
+        const qint64 ventas = contar(QStringLiteral("SELECT COUNT(*) FROM ventas"));
+        const qint64 movimientos = contar(QStringLiteral("SELECT COUNT(*) FROM caja_movimientos"));
+
+        QJsonObject otro = cobro();
+        if (!mismoCuerpo)
+            otro.insert(QStringLiteral("propina"), 4500);
+        r = http_->post(ruta, otro, a_.access, mismaClave ? clave : claveNueva());
+        QCOMPARE(r.status, status);
+        if (!mensaje.isEmpty())
+            QCOMPARE(mensajeDe(r), mensaje);
+        if (status == 201) {
+            QCOMPARE(r.json.value(QStringLiteral("id_venta")).toInteger(), venta);
+            QCOMPARE(r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("total")).toDouble(), 32000.0 + 2 * 6500);
+        }
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM ventas")), ventas);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM caja_movimientos")), movimientos);
+        QCOMPARE(contar(QStringLiteral("SELECT id_venta FROM cuentas_mesa WHERE id_cuenta_mesa = %1").arg(cuenta)), venta);
+    }
+
+    // Charging a dish takes its recipe's supplies, and those of the options chosen with it, out of
+    // the register's branch; a supply short refuses the charge unless the business lets stock go
+    // below zero. What only costs the dish stays where it is.
+    void insumosDelPlato_data()
+    {
+        QTest::addColumn<double>("carne");
+        QTest::addColumn<bool>("negativos");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("carneDespues");
+        QTest::newRow("alcanza") << 10.0 << false << 201 << 8.0;
+        QTest::newRow("falta, sin negativos") << 1.0 << false << 409 << 1.0;
+        QTest::newRow("falta, con negativos") << 1.0 << true << 201 << -1.0;
+    }
+    void insumosDelPlato()
+    {
+        QFETCH(double, carne);
+        QFETCH(bool, negativos);
+        QFETCH(int, status);
+        QFETCH(double, carneDespues);
+        abrirCaja(*http_, a_);
+        const auto producto = [&](const QString &nombre, double stock) {
+            QJsonObject c = cuerpoProducto(nombre, 1000);
+            c.insert(QStringLiteral("stock_inicial"), stock);
+            return sembrarProducto(*http_, a_, c);
+        };
+        const auto stockDe = [&](qint64 p) {
+            return srv_->db().valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"), {{":p", p}}).toDouble();
+        };
+        const auto insumo = [](qint64 p, double cantidad, bool descontar) {
+            return QJsonObject{{QStringLiteral("id_producto"), p}, {QStringLiteral("cantidad"), cantidad}, {QStringLiteral("opcional"), false},
+                               {QStringLiteral("descontar_al_vender"), descontar}};
+        };
+        const qint64 res = producto(QStringLiteral("Carne de res %1").arg(QTest::currentDataTag()), carne);
+        const qint64 papa = producto(QStringLiteral("Papa %1").arg(QTest::currentDataTag()), 5);
+        const qint64 plato = crearServicio(*http_, a_, cuerpoServicio(QStringLiteral("Hamburguesa %1").arg(QTest::currentDataTag()), 25000));
+        QCOMPARE(http_->put(QStringLiteral("/api/servicios/%1/insumos").arg(plato),
+                            {{QStringLiteral("insumos"), QJsonArray{insumo(res, 0.5, true), insumo(papa, 0.2, false)}}}, a_.access).status,
+                 200);
+        const qint64 extras = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(plato),
+                                          {{QStringLiteral("nombre"), QStringLiteral("Extras")}, {QStringLiteral("min_selecciones"), 0},
+                                           {QStringLiteral("max_selecciones"), QJsonValue::Null}, {QStringLiteral("obligatorio"), false}},
+                                          a_.access)
+                                  .json.value(QStringLiteral("id_modificador_grupo")).toInteger();
+        const qint64 doble = http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(extras),
+                                         {{QStringLiteral("nombre"), QStringLiteral("Doble carne")}, {QStringLiteral("delta_precio"), 6000}}, a_.access)
+                                 .json.value(QStringLiteral("id_modificador")).toInteger();
+        QCOMPARE(http_->put(QStringLiteral("/api/servicios/modificadores/opciones/%1/insumos").arg(doble),
+                            {{QStringLiteral("insumos"), QJsonArray{insumo(res, 0.25, true)}}}, a_.access).status,
+                 200);
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), negativos}},
+                            a_.access).status,
+                 200);
+
+        // Two with the option and one without: 3 × 0,5 + 2 × 0,25 of beef.
+        const qint64 cuenta = abrirMesa(crearMesa());
+        QJsonObject conDoble = item(plato, 2);
+        conDoble.insert(QStringLiteral("modificadores"), QJsonArray{doble});
+        QCOMPARE(agregar(cuenta, {conDoble, item(plato, 1)}).status, 201);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta), cobro(), a_.access);
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), false}},
+                            a_.access).status,
+                 200);
+        QCOMPARE(r.status, status);
+        QCOMPARE(stockDe(res), carneDespues);
+        QCOMPARE(stockDe(papa), 5.0);
+        if (status != 201) {
+            QCOMPARE(r.json.value(QStringLiteral("stock_insuficiente")), QJsonValue(true));
+            QCOMPARE(r.json.value(QStringLiteral("id_producto")).toInteger(), res);
+            QVERIFY2(mensajeDe(r).contains(QStringLiteral("«Carne de res %1» (insumo de «Hamburguesa %1»)").arg(QTest::currentDataTag())),
+                     qPrintable(mensajeDe(r)));
+            QCOMPARE(leer(cuenta).value(QStringLiteral("estado")).toString(), QStringLiteral("abierta"));
+            return;
+        }
+        // The beef's exits (one per line of the account) are written against the sale.
+        const qint64 venta = r.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT SUM(cantidad) FROM kardex WHERE id_producto = :p AND documento = 'venta' "
+                                                 "AND id_documento = :v AND tipo = 'VENTA'"),
+                                  {{":p", res}, {":v", venta}}).toDouble(),
+                 -2.0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM kardex WHERE id_producto = %1 AND documento = 'venta'").arg(papa)), 0);
+    }
 };
 
 int main(int argc, char **argv)

@@ -41,6 +41,14 @@ private:
                                             {{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("nombre"), nombre}}, n.access);
         return r.json.value(QStringLiteral("categoria")).toObject().value(QStringLiteral("id_categoria")).toInteger();
     }
+    qint64 estacion(const NegocioPrueba &n, const QString &nombre)
+    {
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/salon/estaciones"),
+                                            {{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("nombre"), nombre}}, n.access);
+        if (r.status != 201)
+            qWarning() << "station refused" << r.status << r.cuerpo;
+        return r.json.value(QStringLiteral("id_estacion")).toInteger();
+    }
     QJsonArray grupos(qint64 servicio, bool inactivos)
     {
         const RespuestaHttp r = http_->get(QStringLiteral("/api/servicios/%1/modificadores%2").arg(servicio).arg(inactivos ? "?incluir_inactivos=1" : ""),
@@ -67,6 +75,8 @@ private slots:
     {
         const qint64 cat = categoria(a_, QStringLiteral("Peluquería"));
         QVERIFY(cat > 0);
+        const qint64 est = estacion(a_, QStringLiteral("Parrilla"));
+        QVERIFY(est > 0);
         const RespuestaHttp r = crear(cuerpoServicio(QStringLiteral("  Corte de cabello  "), 35000.5,
                                                      {{QStringLiteral("id_categoria"), cat},
                                                       {QStringLiteral("modalidad_cobro"), QStringLiteral("por_hora")},
@@ -76,7 +86,7 @@ private slots:
                                                       {QStringLiteral("duracion_estimada_min"), 45},
                                                       {QStringLiteral("requiere_agenda"), true},
                                                       {QStringLiteral("concepto_retencion_default"), QStringLiteral("servicios_generales")},
-                                                      {QStringLiteral("id_estacion"), 7}}));
+                                                      {QStringLiteral("id_estacion"), est}}));
         QCOMPARE(r.status, 201);
         QCOMPARE(r.json.value(QStringLiteral("success")), QJsonValue(true));
         const QJsonObject s = r.json.value(QStringLiteral("servicio")).toObject();
@@ -91,7 +101,7 @@ private slots:
         QCOMPARE(s.value(QStringLiteral("requiere_agenda")), QJsonValue(true));
         QCOMPARE(s.value(QStringLiteral("requiere_orden")), QJsonValue(false));
         QCOMPARE(s.value(QStringLiteral("activo")), QJsonValue(true));
-        QCOMPARE(s.value(QStringLiteral("id_estacion")).toInteger(), 7);
+        QCOMPARE(s.value(QStringLiteral("id_estacion")).toInteger(), est);
 
         // The whole list and the selling catalogue carry it too.
         const RespuestaHttp l = http_->get(QStringLiteral("/api/servicios/%1").arg(a_.idNegocio), a_.access);
@@ -115,6 +125,8 @@ private slots:
         QTest::newRow("tarifa") << QJsonObject{{QStringLiteral("iva_rate"), 0.1}} << 400 << "tarifa de IVA";
         QTest::newRow("duración negativa") << QJsonObject{{QStringLiteral("duracion_estimada_min"), -5}} << 400 << "duración";
         QTest::newRow("categoría inexistente") << QJsonObject{{QStringLiteral("id_categoria"), 999999}} << 404 << "Categoría no encontrada";
+        QTest::newRow("estación inexistente") << QJsonObject{{QStringLiteral("id_estacion"), 999999}} << 404
+                                               << "La estación de cocina no existe en este negocio";
     }
     void rechazos()
     {
@@ -131,12 +143,28 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM servicios")), antes);
     }
 
-    // Another business's category is not found, and nothing of b_ is reachable by id.
+    // Another business's category or kitchen station is not found, and nothing of b_ is reachable
+    // by id.
     void otroNegocio()
     {
         const qint64 catB = categoria(b_, QStringLiteral("Ajena"));
         QVERIFY(catB > 0);
         QCOMPARE(crear(cuerpoServicio(QStringLiteral("Con categoría ajena"), 1000, {{QStringLiteral("id_categoria"), catB}})).status, 404);
+        const qint64 estB = estacion(b_, QStringLiteral("Barra ajena"));
+        QVERIFY(estB > 0);
+        QCOMPARE(crear(cuerpoServicio(QStringLiteral("Con estación ajena"), 1000, {{QStringLiteral("id_estacion"), estB}})).status, 404);
+        // An update keeps the station it had; an inactive station of the business still serves.
+        const qint64 est = estacion(a_, QStringLiteral("Fría"));
+        const qint64 plato = crearServicio(*http_, a_, cuerpoServicio(QStringLiteral("Ceviche"), 28000, {{QStringLiteral("id_estacion"), est}}));
+        QVERIFY(plato > 0);
+        RespuestaHttp w = http_->put(QStringLiteral("/api/servicios/%1").arg(plato), {{QStringLiteral("id_estacion"), estB}}, a_.access);
+        QCOMPARE(w.status, 404);
+        QCOMPARE(mensajeDe(w), QStringLiteral("La estación de cocina no existe en este negocio"));
+        QCOMPARE(contar(QStringLiteral("SELECT id_estacion FROM servicios WHERE id_servicio = %1").arg(plato)), est);
+        QCOMPARE(http_->del(QStringLiteral("/api/salon/estaciones/%1").arg(est), a_.access).status, 200);
+        w = http_->put(QStringLiteral("/api/servicios/%1").arg(plato), {{QStringLiteral("nombre"), QStringLiteral("Ceviche mixto")},
+                                                                        {QStringLiteral("id_estacion"), est}}, a_.access);
+        QCOMPARE(w.status, 200);
         const qint64 sB = crearServicio(*http_, b_, cuerpoServicio(QStringLiteral("De B"), 1000));
         QCOMPARE(http_->get(QStringLiteral("/api/servicios/%1/insumos").arg(sB), a_.access).status, 404);
         QCOMPARE(http_->put(QStringLiteral("/api/servicios/%1").arg(sB), {{QStringLiteral("activo"), false}}, a_.access).status, 404);
@@ -393,6 +421,54 @@ private slots:
         QCOMPARE(activos.size(), 2);
         QCOMPARE(activos.at(1).toObject().value(QStringLiteral("opciones")).toArray().at(0).toObject().value(QStringLiteral("delta_precio")).toDouble(),
                  -2500.0);
+    }
+
+    // Selling a service takes its recipe's discounted supplies out of stock, times the quantity
+    // sold; its credit notes give back the share of the service they credit, from what the sale
+    // took (not from the recipe as it is now), the last one exactly what is left.
+    void insumosAlVenderYDevolver()
+    {
+        abrirCaja(*http_, a_);   // refused when the shift is open already: either way there is one
+        QJsonObject p = cuerpoProducto(QStringLiteral("Tinte rubio"), 30000);
+        p.insert(QStringLiteral("stock_inicial"), 10);
+        const qint64 tinte = sembrarProducto(*http_, a_, p);
+        const qint64 coloracion = crearServicio(*http_, a_, cuerpoServicio(QStringLiteral("Coloración"), 90000));
+        const QString receta = QStringLiteral("/api/servicios/%1/insumos").arg(coloracion);
+        QCOMPARE(http_->put(receta, {{QStringLiteral("insumos"), QJsonArray{insumo(tinte, 0.4), insumo(producto_, 1, false, false)}}}, a_.access).status,
+                 200);
+        const auto stockDe = [&](qint64 id) {
+            return srv_->db().valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"), {{":p", id}}).toDouble();
+        };
+        const double shampoo = stockDe(producto_);
+
+        const RespuestaHttp v = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaServicio(coloracion, 3, 270000)}));
+        QCOMPARE(v.status, 201);
+        QCOMPARE(stockDe(tinte), 8.8);
+        QCOMPARE(stockDe(producto_), shampoo);
+        const QJsonObject venta = v.json.value(QStringLiteral("venta")).toObject();
+        QCOMPARE(http_->put(receta, {{QStringLiteral("insumos"), QJsonArray{insumo(tinte, 2)}}}, a_.access).status, 200);
+
+        const auto nota = [&](const QString &tipo, double cantidad) {
+            return http_->post(QStringLiteral("/api/notas-credito/crear"),
+                               {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("id_venta"), venta.value(QStringLiteral("id_venta"))},
+                                {QStringLiteral("tipo"), tipo}, {QStringLiteral("motivo_codigo"), tipo == QStringLiteral("total") ? "2" : "1"},
+                                {QStringLiteral("motivo_descripcion"), QStringLiteral("Servicio no prestado")},
+                                {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")},
+                                                                                 {QStringLiteral("id_servicio"), coloracion},
+                                                                                 {QStringLiteral("cantidad"), cantidad}}}}},
+                               a_.access, claveNueva());
+        };
+        RespuestaHttp r = nota(QStringLiteral("parcial"), 1);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(stockDe(tinte), 9.2);
+        r = nota(QStringLiteral("parcial"), 0.5);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(stockDe(tinte), 9.4);
+        r = nota(QStringLiteral("total"), 1.5);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(stockDe(tinte), 10.0);
+        QCOMPARE(stockDe(producto_), shampoo);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM kardex WHERE id_producto = %1 AND tipo = 'DEVOLUCION'").arg(tinte)), 3);
     }
 };
 

@@ -210,7 +210,13 @@ bool SparklinePainter::shouldRepaint(const SparklinePainter &anterior) const
 AppKpiCard::AppKpiCard(const QString &label, const QString &value, const QString &icono, int width, QWidget *parent)
     : QWidget(parent), label_(label), valor_(value), icono_(icono), ancho_(width)
 {
-    setFixedSize(sizeHint());
+    // Its width when there is room; a row a little too narrow (four cards beside the sidebar at
+    // 1200 px) narrows the cards by up to 15 % before the row has to scroll sideways.
+    const QSize tam = sizeHint();
+    setFixedHeight(tam.height());
+    setMaximumWidth(tam.width());
+    setMinimumWidth(tam.width() - width * 15 / 100);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(label + QStringLiteral(": ") + value);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStackedLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
@@ -88,8 +89,21 @@ AppListPage::AppListPage(Opciones op, QWidget *parent) : QWidget(parent)
 
 void AppListPage::agregarFiltro(QWidget *filtro)
 {
-    if (buscador_)
+    if (buscador_) {
         buscador_->addTrailing(filtro);
+        return;
+    }
+    // Without a search bar the filters get a row of their own in its place (they were left out).
+    if (!filaFiltros_) {
+        auto *fila = new QWidget(this);
+        fila->setObjectName(QStringLiteral("filaFiltros"));
+        filaFiltros_ = new QHBoxLayout(fila);
+        filaFiltros_->setContentsMargins(28, 14, 28, 0);
+        filaFiltros_->setSpacing(8);
+        filaFiltros_->addStretch(1);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(1, fila);
+    }
+    filaFiltros_->insertWidget(filaFiltros_->count() - 1, filtro);
 }
 
 void AppListPage::agregarSobreCuerpo(QWidget *vista)

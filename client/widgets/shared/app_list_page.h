@@ -32,6 +32,7 @@ class AppPageHeader;
 class AppPaginator;
 class AppSearchBar;
 class QStackedLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 
 class AppListPage : public QWidget {
@@ -57,7 +58,7 @@ public:
     AppPaginator *paginador() const { return paginador_; }
     AppLoadErrorPanel *panelError() const { return error_; }
     AppEmptyState *vacio() const { return vacio_; }
-    // A filter drop-down (or any view) at the end of the search bar.
+    // A filter drop-down (or any view) at the end of the search bar; without one, in a row of filters.
     void agregarFiltro(QWidget *filtro);
     // A view between the search bar and the body (a row of branch chips, a notice).
     void agregarSobreCuerpo(QWidget *vista);
@@ -81,6 +82,7 @@ protected:
 private:
     AppPageHeader *cabecera_;
     AppSearchBar *buscador_ = nullptr;
+    QHBoxLayout *filaFiltros_ = nullptr;   // the filters of a page without a search bar
     QVBoxLayout *sobreCuerpo_;
     QStackedLayout *pila_;
     TableSkeleton *esqueleto_;
