@@ -27,6 +27,7 @@
 #include "utils/export/reporte_pdf.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -78,6 +79,20 @@ QList<Fila> resumen;
 void anotar(const QString &que, const QString &nuestro, const QString &base, const QString &razon, const QString &meta)
 {
     resumen.append({que, nuestro, base, razon, meta});
+}
+
+// CPU time the process has used so far, all its threads, in nanoseconds (the kernel's scheduler
+// statistics per thread; 0 where there are none).
+qint64 cpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tareas(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &t : tareas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tareas.filePath(t + QStringLiteral("/schedstat")));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
 }
 
 QString n0(double v) { return QLocale(QLocale::English).toString(v, 'f', 0); }
@@ -321,7 +336,38 @@ int main(int argc, char **argv)
             codigos << carga::pedido("GET", QStringLiteral("/api/productos/barcode/%1?codigo=%2").arg(n.idNegocio).arg(barras(k)), n.access);
             barrasDirectas << barras(k);
         }
+        const qint64 cpuAntes = cpuNs(servidor.processId());
         const carga::Resultado bc = carga::medir(puerto, codigos, 1, rep * 5);
+        // What the server process itself spent per request (all its threads, its system calls
+        // included), and what a request costs the bare QHttpServer on the same kind of connection.
+        const double cpuBarrasMs = double(cpuNs(servidor.processId()) - cpuAntes) / 1e6 / (rep * 5 + 1);
+        const carga::Resultado bareUno = carga::medir(puertoBare, {constante}, 1, rep * 5);
+        // The same lookups through the server's request handling in this process, without the
+        // network: route, caller, read transaction, handler and the answer's bytes.
+        Configuracion cfg;
+        cfg.baseDatos = QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/bench.db");
+        cfg.carpetaDatos = dir.path();
+        cfg.puerto = 0;
+        cfg.hilosLectura = -1;
+        cfg.silencioso = true;
+        ServidorOrvane enProceso(cfg);
+        double manejoMs = 0;
+        if (enProceso.iniciar()) {
+            QList<Solicitud> solicitudes;
+            for (const QString &codigo : std::as_const(barrasDirectas)) {
+                Solicitud s;
+                s.metodo = QStringLiteral("GET");
+                s.ruta = QStringLiteral("/api/productos/barcode/%1").arg(n.idNegocio);
+                s.query = QUrlQuery(QStringLiteral("codigo=") + codigo);
+                s.cabeceras.insert("authorization", "Bearer " + n.access.toUtf8());
+                solicitudes << s;
+            }
+            int k = 0;
+            manejoMs = tiempoMs(rep * 5, [&] {
+                Solicitud s = solicitudes.at(k++ % solicitudes.size());
+                (void)SalidaHttp(enProceso.atender(s)).cuerpo.size();
+            });
+        }
         QSqlQuery qb(db.conexion());
         qb.setForwardOnly(true);
         qb.prepare(QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = ? AND p.codigo_barras = ? AND p.codigo_barras <> ''")
@@ -337,9 +383,20 @@ int main(int argc, char **argv)
         });
         std::printf("  barcode over HTTP           %8.3f ms median  the statement reused     %8.3f ms             %.1fx\n", bc.medianaMs,
                     barrasMs, bc.medianaMs / barrasMs);
+        std::printf("    server CPU per request    %8.3f ms         %.1fx the statement\n", cpuBarrasMs, cpuBarrasMs / barrasMs);
+        std::printf("    handled in process        %8.3f ms median  %.1fx the statement (route, caller, handler, answer bytes)\n", manejoMs,
+                    manejoMs / barrasMs);
+        std::printf("    bare QHttpServer request  %8.3f ms median  %.1fx the statement (a constant answer, same connection kind)\n",
+                    bareUno.medianaMs, bareUno.medianaMs / barrasMs);
         anotar(QStringLiteral("barcode at 100k"), n2(bc.medianaMs * 1000) + QStringLiteral(" µs median"),
                n2(barrasMs * 1000) + QStringLiteral(" µs (prepared statement reused)"), n2(bc.medianaMs / barrasMs) + QStringLiteral("×"),
                QStringLiteral("≤ 3×"));
+        anotar(QStringLiteral("barcode at 100k, handled in process"), n2(manejoMs * 1000) + QStringLiteral(" µs median"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(manejoMs / barrasMs) + QStringLiteral("×"), QStringLiteral("≤ 3×"));
+        anotar(QStringLiteral("barcode at 100k, server CPU per request"), n2(cpuBarrasMs * 1000) + QStringLiteral(" µs"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(cpuBarrasMs / barrasMs) + QStringLiteral("×"), QString());
+        anotar(QStringLiteral("bare QHttpServer, one request"), n2(bareUno.medianaMs * 1000) + QStringLiteral(" µs median"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(bareUno.medianaMs / barrasMs) + QStringLiteral("×"), QString());
 
         const carga::Resultado p32 = carga::medir(puerto, pagina, 32, std::max(10, rep / 4));
         const carga::Resultado b32 = carga::medir(puerto, busca3, 32, std::max(10, rep / 4));

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
 #include <cmath>
+#include <sqlite3.h>
 #include <stdexcept>
 
 const FormatoFila &FormatoFila::crudo()
@@ -120,6 +122,9 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
             pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=FULL");
         for (const QString &pragma : std::as_const(pragmas))
             q.exec(pragma);
+        const QVariant h = db_.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite_ = *static_cast<sqlite3 *const *>(h.constData());
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // Statements are prepared once and run many times (see sentencias_): each run is planned
@@ -133,6 +138,9 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
 
 BaseDatos::~BaseDatos()
 {
+    for (sqlite3_stmt *st : std::as_const(directas_))
+        sqlite3_finalize(st);
+    directas_.clear();
     sentencias_.clear();
     for (auto &c : controles_)
         c.reset();
@@ -553,6 +561,46 @@ QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
     return v;
 }
 
+sqlite3_stmt *BaseDatos::directa(const QString &sql)
+{
+    if (!sqlite_)
+        return nullptr;
+    sqlite3_stmt *&st = directas_[sql];
+    if (!st) {
+        const QByteArray texto = adaptar(sql).toUtf8();
+        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
+            directas_.remove(sql);
+            return nullptr;
+        }
+    }
+    return st;
+}
+
+std::optional<qint64> BaseDatos::entero(const QString &sql, std::initializer_list<std::pair<const char *, qint64>> p)
+{
+    const auto porQt = [&]() -> std::optional<qint64> {
+        ParametrosLista l;
+        for (const auto &[nombre, v] : p)
+            l.append({QString::fromLatin1(nombre), v});
+        const QVariant v = valor(sql, l);
+        return v.isValid() && !v.isNull() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+    };
+    sqlite3_stmt *st = directa(sql);
+    if (!st)
+        return porQt();
+    for (const auto &[nombre, v] : p)
+        sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, nombre), v);
+    const int rc = sqlite3_step(st);
+    std::optional<qint64> r;
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        r = sqlite3_column_int64(st, 0);
+    // Reset at once: a statement left running would hold its read snapshot.
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return porQt(); // busy or failed: the usual path reports it as every statement does
+    return r;
+}
+
 qint64 BaseDatos::insertar(const QString &sql, Parametros p) { return insertar(sql, aLista(p)); }
 
 qint64 BaseDatos::insertar(const QString &sql, const ParametrosLista &p)
@@ -613,6 +661,11 @@ bool BaseDatos::control(Control c)
 {
     static const QString kTexto[kControles] = {QStringLiteral("BEGIN"), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
                                                QStringLiteral("ROLLBACK")};
+    if (sqlite3_stmt *st = directa(kTexto[c])) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    }
     std::optional<QSqlQuery> &q = controles_[c];
     if (!q) {
         q.emplace(db_);

@@ -35,6 +35,8 @@ struct FormatoFila {
 };
 
 class ConversorFilas;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // How a connection is opened.
 struct OpcionesBaseDatos {
@@ -90,6 +92,11 @@ public:
     QByteArray filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const QSqlQuery &)> &fila);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
+    // A whole number: the first column of the first row of a read whose values are whole numbers
+    // (nothing when it gives no row). On SQLite it runs on SQLite's own interface, prepared once
+    // per connection, without the record of the result that Qt's driver builds on every run: for
+    // a one-value read made on every request that record costs more than the read itself.
+    std::optional<qint64> entero(const QString &sql, std::initializer_list<std::pair<const char *, qint64>> p = {});
     // INSERT ... RETURNING <id column>: returns the new id.
     qint64 insertar(const QString &sql, Parametros p = {});
     qint64 insertar(const QString &sql, const ParametrosLista &p);
@@ -148,7 +155,14 @@ private:
     const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
     QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
-    // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them).
+    // Statements run on SQLite's own interface (`entero`, and BEGIN, COMMIT and ROLLBACK), prepared
+    // once by text; null on another engine or when SQLite refuses the text.
+    sqlite3_stmt *directa(const QString &sql);
+    sqlite3 *sqlite_ = nullptr;
+    QHash<QString, sqlite3_stmt *> directas_;
+
+    // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them):
+    // through `directa`, or Qt's driver when there is no handle.
     enum Control { kBegin, kBeginImmediate, kCommit, kRollback, kControles };
     bool control(Control c);
     std::optional<QSqlQuery> controles_[kControles];

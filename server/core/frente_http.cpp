@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <array>
 #include <cctype>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,7 +21,7 @@ constexpr int kEsperaCierreMs = 2000;
 // current request still needs.
 constexpr qint64 kBufferSocket = 64 * 1024;
 
-QByteArray razon(int status)
+const char *razon(int status)
 {
     switch (status) {
     case 200: return "OK";
@@ -47,10 +48,48 @@ QByteArray razon(int status)
 
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
 
-// Percent-decoded text of the request line: valid UTF-8 without U+0000, or nothing.
-std::optional<QString> decodificar(const QByteArray &crudo)
+// A byte that may stand in a header name or a method (an HTTP token).
+constexpr bool esDeToken(unsigned char ch)
 {
-    const QByteArray bytes = QByteArray::fromPercentEncoding(crudo);
+    if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
+        return true;
+    for (const char *p = "!#$%&'*+-.^_`|~"; *p; ++p)
+        if (static_cast<unsigned char>(*p) == ch)
+            return true;
+    return false;
+}
+constexpr auto kDeToken = [] {
+    std::array<bool, 256> t{};
+    for (int ch = 0; ch < 256; ++ch)
+        t[size_t(ch)] = esDeToken(static_cast<unsigned char>(ch));
+    return t;
+}();
+
+bool esToken(QByteArrayView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (char ch : t)
+        if (!kDeToken[static_cast<unsigned char>(ch)])
+            return false;
+    return true;
+}
+
+// Plain ASCII without escapes or U+0000: its text is itself (most paths and queries).
+bool esAsciiLlano(QByteArrayView b)
+{
+    for (char ch : b)
+        if (ch == '%' || ch == '\0' || static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+// Percent-decoded text of the request line: valid UTF-8 without U+0000, or nothing.
+std::optional<QString> decodificar(QByteArrayView crudo)
+{
+    if (esAsciiLlano(crudo))
+        return QString::fromLatin1(crudo);
+    const QByteArray bytes = QByteArray::fromPercentEncoding(crudo.toByteArray());
     if (bytes.contains('\0'))
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -58,6 +97,17 @@ std::optional<QString> decodificar(const QByteArray &crudo)
     if (utf8.hasError())
         return std::nullopt;
     return t;
+}
+
+// The method as text; the usual ones shared, not built per request.
+QString metodoDe(QByteArrayView m)
+{
+    static const QString kMetodos[] = {QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"),
+                                       QStringLiteral("DELETE"), QStringLiteral("HEAD")};
+    for (const QString &k : kMetodos)
+        if (QLatin1String(m.data(), m.size()) == k)
+            return k;
+    return QString::fromLatin1(m);
 }
 
 // Where the head ends (just after its blank line), or -1.
@@ -68,16 +118,6 @@ qsizetype finCabecera(const QByteArray &b, qsizetype desde)
     if (crlf >= 0 && (lf < 0 || crlf + 2 <= lf))
         return crlf + 4;
     return lf >= 0 ? lf + 2 : -1;
-}
-
-bool esToken(const QByteArray &t)
-{
-    if (t.isEmpty())
-        return false;
-    for (char ch : t)
-        if (!(std::isalnum(static_cast<unsigned char>(ch)) || QByteArrayView("!#$%&'*+-.^_`|~").contains(ch)))
-            return false;
-    return true;
 }
 }
 
@@ -244,38 +284,53 @@ void ConexionHttp::leer()
 
 void ConexionHttp::procesarCabecera(qsizetype fin)
 {
-    const QList<QByteArray> lineas = entrada_.left(fin).split('\n');
-    const auto limpia = [](QByteArray l) { return l.endsWith('\r') ? l.chopped(1) : l; };
-    const QList<QByteArray> inicio = limpia(lineas.value(0)).split(' ');
+    // The head is read in place, a line at a time (LF or CRLF), without copies of its lines.
+    const QByteArrayView cabeza(entrada_.constData(), fin);
+    qsizetype pos = 0;
+    const auto linea = [&] {
+        const qsizetype nl = cabeza.indexOf('\n', pos);
+        const qsizetype hasta = nl < 0 ? cabeza.size() : nl;
+        QByteArrayView l = cabeza.sliced(pos, hasta - pos);
+        pos = nl < 0 ? cabeza.size() : nl + 1;
+        if (l.endsWith('\r'))
+            l.chop(1);
+        return l;
+    };
+    // "METHOD TARGET VERSION", one space apart.
+    const QByteArrayView inicio = linea();
+    const qsizetype a = inicio.indexOf(' ');
+    const qsizetype b = a < 0 ? -1 : inicio.indexOf(' ', a + 1);
     const QString invalida = QStringLiteral("La solicitud no es válida");
-    if (inicio.size() != 3 || !esToken(inicio.at(0)) || !inicio.at(1).startsWith('/')
-        || (inicio.at(2) != "HTTP/1.1" && inicio.at(2) != "HTTP/1.0"))
+    if (b < 0 || inicio.indexOf(' ', b + 1) >= 0)
         return errorYCerrar(400, invalida);
-    const bool http11 = inicio.at(2) == "HTTP/1.1";
+    const QByteArrayView metodo = inicio.first(a), destino = inicio.sliced(a + 1, b - a - 1), version = inicio.sliced(b + 1);
+    if (!esToken(metodo) || !destino.startsWith('/') || (version != "HTTP/1.1" && version != "HTTP/1.0"))
+        return errorYCerrar(400, invalida);
+    const bool http11 = version == "HTTP/1.1";
 
     solicitud_ = Solicitud();
-    solicitud_.metodo = QString::fromLatin1(inicio.at(0));
+    solicitud_.metodo = metodoDe(metodo);
     solicitud_.ipRemota = ip_;
-    const QByteArray destino = inicio.at(1);
     const qsizetype q = destino.indexOf('?');
-    const auto ruta = decodificar(destino.left(q < 0 ? destino.size() : q));
-    const QByteArray consulta = q < 0 ? QByteArray() : destino.mid(q + 1);
-    if (!ruta || !decodificar(consulta))
+    const auto ruta = decodificar(q < 0 ? destino : destino.first(q));
+    const QByteArrayView consulta = q < 0 ? QByteArrayView() : destino.sliced(q + 1);
+    if (!ruta || !(esAsciiLlano(consulta) || decodificar(consulta)))
         return errorYCerrar(400, QStringLiteral("La dirección de la solicitud contiene caracteres no válidos"));
     solicitud_.ruta = *ruta;
-    solicitud_.query = QUrlQuery(QString::fromUtf8(consulta));
+    if (!consulta.isEmpty())
+        solicitud_.query = QUrlQuery(QString::fromUtf8(consulta));
 
     std::optional<qint64> largo;
     bool conTransferencia = false, cerrar = false, mantener = false, continuar = false;
-    for (qsizetype i = 1; i < lineas.size(); ++i) {
-        const QByteArray l = limpia(lineas.at(i));
+    while (pos < cabeza.size()) {
+        const QByteArrayView l = linea();
         if (l.isEmpty())
             continue;
         const qsizetype dos = l.indexOf(':');
-        if (dos <= 0 || !esToken(l.left(dos)))
+        if (dos <= 0 || !esToken(l.first(dos)))
             return errorYCerrar(400, invalida);
-        const QByteArray nombre = l.left(dos).toLower();
-        const QByteArray valor = l.mid(dos + 1).trimmed();
+        const QByteArray nombre = l.first(dos).toByteArray().toLower();
+        const QByteArray valor = l.sliced(dos + 1).trimmed().toByteArray();
         if (nombre == "content-length") {
             bool ok = valor.size() <= 18 && !valor.isEmpty();
             for (char ch : valor)
@@ -301,7 +356,8 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
         return errorYCerrar(411, QStringLiteral("La solicitud debe indicar su tamaño con Content-Length"));
     // Refused by its declared size, before a byte of the body is read.
     const LimitesHttp &lim = frente_->limites();
-    const qint64 deRuta = lim.maxCuerpoDeRuta ? lim.maxCuerpoDeRuta(solicitud_.metodo, solicitud_.ruta) : 0;
+    // The route's own limit matters only for a body (a GET carries none): no second route lookup.
+    const qint64 deRuta = largo.value_or(0) > 0 && lim.maxCuerpoDeRuta ? lim.maxCuerpoDeRuta(solicitud_.metodo, solicitud_.ruta) : 0;
     if (largo.value_or(0) > (deRuta > 0 ? deRuta : lim.maxCuerpo))
         return errorYCerrar(413, QStringLiteral("La solicitud es demasiado grande"));
     inicioCuerpo_ = fin;
@@ -334,12 +390,15 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
         return;
     const QByteArray &cuerpo = r.cuerpo;
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
-    QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + razon(r.status)
-                        + "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
-                        + QByteArray::number(cuerpo.size())
-                        + (cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
+    // Head and body in one buffer, sized once.
+    QByteArray salida;
+    salida.reserve(160 + (esHead_ ? 0 : cuerpo.size()));
+    salida.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
+    salida.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
+    salida.append(QByteArray::number(cuerpo.size()));
+    salida.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
-        salida += cuerpo;
+        salida.append(cuerpo);
     entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : frente_->limites().plazoCuerpoMs);
     socket_->write(salida);
     // Out now, in one write, instead of on the event loop's next turn (when the socket reports it

@@ -377,7 +377,19 @@ Ruta &Enrutador::agregar(const QString &metodo, const QString &patron, Acceso ac
         if (!p.startsWith(QLatin1Char('<')))
             ++r.literales;
     rutas_.push_back(std::move(r));
+    const Ruta &nueva = rutas_.back();
+    const bool literal = nueva.partes.size() >= 2 && !nueva.partes.at(0).startsWith(QLatin1Char('<'))
+                         && !nueva.partes.at(1).startsWith(QLatin1Char('<'));
+    indice_[claveIndice(nueva.partes, literal)].append({qsizetype(rutas_.size()), &nueva});
     return rutas_.back();
+}
+
+QString Enrutador::claveIndice(const QStringList &partes, bool literal)
+{
+    QString k = QString::number(partes.size());
+    if (literal)
+        k += QLatin1Char('/') + partes.at(0) + QLatin1Char('/') + partes.at(1);
+    return k;
 }
 
 void Enrutador::propiedad(const QString &param, const QString &tabla, const QString &noEncontrado, const QString &columnaNegocio)
@@ -413,24 +425,34 @@ const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<
 {
     const QStringList partes = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const Ruta *mejor = nullptr;
+    qsizetype ordenMejor = 0;
     *otroMetodo = false;
-    for (const Ruta &r : rutas_) {
-        if (r.partes.size() != partes.size())
-            continue;
-        bool coincide = true;
-        for (int i = 0; i < partes.size() && coincide; ++i) {
-            const QString &patron = r.partes.at(i);
-            coincide = patron.startsWith(QLatin1Char('<')) || patron == partes.at(i);
+    const auto revisar = [&](const QString &clave) {
+        const auto lista = indice_.constFind(clave);
+        if (lista == indice_.cend())
+            return;
+        for (const Candidata &c : *lista) {
+            const Ruta &r = *c.ruta;
+            bool coincide = true;
+            for (int i = 0; i < partes.size() && coincide; ++i) {
+                const QString &patron = r.partes.at(i);
+                coincide = patron.startsWith(QLatin1Char('<')) || patron == partes.at(i);
+            }
+            if (!coincide)
+                continue;
+            if (r.metodo != metodo) {
+                *otroMetodo = true;
+                continue;
+            }
+            if (!mejor || r.literales > mejor->literales || (r.literales == mejor->literales && c.orden < ordenMejor)) {
+                mejor = &r;
+                ordenMejor = c.orden;
+            }
         }
-        if (!coincide)
-            continue;
-        if (r.metodo != metodo) {
-            *otroMetodo = true;
-            continue;
-        }
-        if (!mejor || r.literales > mejor->literales)
-            mejor = &r;
-    }
+    };
+    if (partes.size() >= 2)
+        revisar(claveIndice(partes, true));
+    revisar(claveIndice(partes, false));
     if (mejor) {
         params->clear();
         for (int i = 0; i < partes.size(); ++i) {

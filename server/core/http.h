@@ -226,6 +226,9 @@ struct ReglaPropiedad {
 
 class Enrutador {
 public:
+    Enrutador() = default;
+    Enrutador(const Enrutador &) = delete; // the index points into rutas_
+    Enrutador &operator=(const Enrutador &) = delete;
     Ruta &get(const QString &patron, Acceso a, Manejador m) { return agregar(QStringLiteral("GET"), patron, std::move(a), std::move(m)); }
     Ruta &post(const QString &patron, Acceso a, Manejador m) { return agregar(QStringLiteral("POST"), patron, std::move(a), std::move(m)); }
     Ruta &put(const QString &patron, Acceso a, Manejador m) { return agregar(QStringLiteral("PUT"), patron, std::move(a), std::move(m)); }
@@ -249,6 +252,15 @@ public:
 
 private:
     std::list<Ruta> rutas_;     // stable addresses: buscar hands out pointers
+    // The routes a path may match, so a lookup looks only at them: by number of parts and the
+    // first two parts when both are literal ("4/api/sedes"), or by number of parts alone ("4"),
+    // each with its place in the declaration order (the first declared wins a tie).
+    struct Candidata {
+        qsizetype orden;
+        const Ruta *ruta;
+    };
+    static QString claveIndice(const QStringList &partes, bool literal);
+    QHash<QString, QList<Candidata>> indice_;
     QList<ReglaPropiedad> reglas_;
     QStringList libres_;
 };

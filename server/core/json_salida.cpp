@@ -3,12 +3,76 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
-#include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace json_salida {
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
+
+// A finite non-zero double as QByteArray::number(d, 'g', QLocale::FloatingPointShortest) writes
+// it, without the allocation: its shortest digits (which round-trip, as Qt's) in the shorter of
+// the plain and the exponent forms (the plain one on a tie; "1e+05", "1e-04", "2500000", "0.01").
+// Returns the length written to `out` (at most 32 bytes).
+int realCorto(char *out, double d)
+{
+    char sci[40];
+    const auto hecho = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+    const char *p = sci, *const fin = hecho.ptr;
+    char *o = out;
+    if (*p == '-') {
+        *o++ = '-';
+        ++p;
+    }
+    char dig[20];
+    int nd = 0;
+    for (; p < fin && *p != 'e'; ++p)
+        if (*p != '.')
+            dig[nd++] = *p;
+    ++p; // 'e'
+    const bool expNegativo = *p++ == '-';
+    int e = 0;
+    while (p < fin)
+        e = e * 10 + (*p++ - '0');
+    const int eAbs = e;
+    if (expNegativo)
+        e = -e;
+    const int punto = e + 1; // digits before the decimal point
+    const int largoExp = nd + (nd > 1 ? 1 : 0) + 2 + (eAbs >= 100 ? 3 : 2);
+    const int largoPlano = punto <= 0 ? 2 - punto + nd : punto >= nd ? punto : nd + 1;
+    if (largoPlano <= largoExp) {
+        if (punto <= 0) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = 0; i < -punto; ++i)
+                *o++ = '0';
+            for (int i = 0; i < nd; ++i)
+                *o++ = dig[i];
+        } else {
+            for (int i = 0; i < nd; ++i) {
+                if (i == punto)
+                    *o++ = '.';
+                *o++ = dig[i];
+            }
+            for (int i = nd; i < punto; ++i)
+                *o++ = '0';
+        }
+    } else {
+        *o++ = dig[0];
+        if (nd > 1) {
+            *o++ = '.';
+            for (int i = 1; i < nd; ++i)
+                *o++ = dig[i];
+        }
+        *o++ = 'e';
+        *o++ = expNegativo ? '-' : '+';
+        if (eAbs >= 100)
+            *o++ = char('0' + eAbs / 100);
+        *o++ = char('0' + (eAbs / 10) % 10);
+        *o++ = char('0' + eAbs % 10);
+    }
+    return int(o - out);
+}
 
 void escapar(QByteArray &out, QStringView s)
 {
@@ -168,10 +232,14 @@ void entero(QByteArray &out, qint64 n)
 
 void real(QByteArray &out, double d)
 {
-    if (std::isfinite(d))
-        out.append(QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
-    else
+    if (!std::isfinite(d)) {
         out.append("null", 4);
+    } else if (d == 0) {
+        out.append('0'); // -0 too, as Qt writes it
+    } else {
+        char b[40];
+        out.append(b, realCorto(b, d));
+    }
 }
 
 void valor(QByteArray &out, const QJsonValue &v)

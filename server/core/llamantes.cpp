@@ -75,7 +75,9 @@ bool CacheLlamantes::vigente(const Entrada &e, qint64 version) const
 
 std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &hashToken, qint64 ahora)
 {
-    const qint64 version = db.valor(kVersion, {{":i", 1}}).toLongLong();
+    // Straight through the engine's own interface where it has one: this read is made by every
+    // request, and costs less than the record of its result would.
+    const qint64 version = db.entero(kVersion, {{":i", 1}}).value_or(0);
     {
         QMutexLocker bloqueo(&mutex_);
         const auto it = entradas_.constFind(hashToken);

@@ -7,7 +7,8 @@
 // decides it has changed: the database keeps one number (`version_accesos`) that triggers raise
 // in the transaction of every change of an account, role, business or super-administrator
 // account and of every access token revoked or deleted while still valid. Each request reads that
-// number (one row by its key) and takes a kept caller only when it was resolved under the same
+// number (one row by its key, through BaseDatos::entero: on SQLite without Qt's per-run result
+// record) and takes a kept caller only when it was resolved under the same
 // number, so a password change, role change, deactivation or sign-out answers from the very next
 // request, also when another server process on the same database made it. The token's expiry is
 // checked against the server's clock on every use.

@@ -323,15 +323,18 @@ Respuesta porCodigoBarras(Contexto &c)
     if (codigo.size() > 64)
         err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
     // The barcode first; a scanner or a cashier may also type the product's code or reference.
-    const QStringList consultas = {
-        QStringLiteral("p.codigo_barras = :c AND p.codigo_barras <> ''"),
-        QStringLiteral("p.codigo_clave = :k"),
-        QStringLiteral("p.referencia_clave = :k AND p.referencia_clave <> ''"),
-    };
+    // The statements' texts are put together once (a scanner sends one lookup after another).
+    static const QStringList consultas = [] {
+        QStringList l;
+        for (const char *cond : {"p.codigo_barras = :c AND p.codigo_barras <> ''", "p.codigo_clave = :k",
+                                 "p.referencia_clave = :k AND p.referencia_clave <> ''"})
+            l << QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, QLatin1String(cond));
+        return l;
+    }();
     const ParametrosLista p{{QStringLiteral(":n"), n}, {QStringLiteral(":c"), codigo}, {QStringLiteral(":k"), claves::deTexto(codigo)}};
-    for (const QString &cond : consultas) {
+    for (const QString &consulta : consultas) {
         // The record straight from the row (as the lists build theirs).
-        const QJsonArray f = fichas(c.db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, cond), p);
+        const QJsonArray f = fichas(c.db, consulta, p);
         if (f.isEmpty())
             continue;
         QJsonObject producto = f.first().toObject();

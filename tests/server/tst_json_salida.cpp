@@ -25,6 +25,10 @@ private slots:
         QTest::newRow("no carácter") << QJsonValue(QString(QChar(0xfffe)) + QChar(0xffff));
         QTest::newRow("enteros") << QJsonValue(QJsonArray{0, -1, qint64(9007199254740993), qint64(-9223372036854775807LL), 2147483648LL});
         QTest::newRow("fracciones") << QJsonValue(QJsonArray{0.1, 1234.5, -0.000001, 1e21, 1.5e-7, 3.0, 123456789.125, 19.99});
+        // Where the plain and the exponent forms are close in length, and the extremes of a double.
+        QTest::newRow("fracciones, forma más corta") << QJsonValue(QJsonArray{0.0001, 0.001, -0.00012, 123456.75, 1.25e-10, 9999999.99,
+                                                                                0.30000000000000004, 5e-324, 1.7976931348623157e308,
+                                                                                -2.5e-5, 1e100 + 0.5, 4.9e-7, -0.0});
         QTest::newRow("no finitos") << QJsonValue(QJsonArray{std::numeric_limits<double>::infinity(), std::nan("")});
         QTest::newRow("booleanos y nulos") << QJsonValue(QJsonObject{{QStringLiteral("a"), true}, {QStringLiteral("b"), false},
                                                                       {QStringLiteral("c"), QJsonValue::Null}});
