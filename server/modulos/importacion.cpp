@@ -932,7 +932,7 @@ Respuesta excel(Contexto &c)
     const std::optional<qint64> sede = confirmar ? std::optional<qint64>(stock::sedePrincipal(c.db, n)) : std::nullopt;
     int filasImportadas = 0;
     if (confirmar)
-        productos::diferirResumen(c.db);
+        productos::diferirResumen(c.db, n);
     try {
         for (const Entidad *e : ofrecidas) {
             if (!hojaDe.contains(e->clave))

@@ -559,10 +559,13 @@ Figuras figuras(BaseDatos &db, qint64 negocio)
 
 } // namespace
 
-void diferirResumen(BaseDatos &db)
+void diferirResumen(BaseDatos &db, qint64 idNegocio)
 {
-    if (db.motor() == BaseDatos::Motor::PostgreSQL)
-        db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '1', true)"));
+    if (db.motor() != BaseDatos::Motor::PostgreSQL)
+        return;
+    db.ejecutar(QStringLiteral("INSERT INTO resumen_productos (id_negocio) VALUES (:n) ON CONFLICT (id_negocio) DO NOTHING"), {{":n", idNegocio}});
+    db.ejecutar(QStringLiteral("SELECT id_negocio FROM resumen_productos WHERE id_negocio = :n FOR UPDATE"), {{":n", idNegocio}});
+    db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '1', true)"));
 }
 
 void rehacerResumen(BaseDatos &db, qint64 idNegocio)

@@ -77,8 +77,10 @@ QJsonObject resumen(BaseDatos &db, qint64 idNegocio);
 
 // A write of thousands of products in one transaction (the whole-business import): on PostgreSQL
 // the kept figures are left alone for the rest of the transaction and rebuilt once by
-// rehacerResumen, which the write calls before it commits (a rollback undoes both). SQLite updates
+// rehacerResumen, which the write calls before it commits (a rollback undoes both). The business's
+// row of figures stays locked meanwhile, so a product written at the same time through another
+// server process adds its change after the rebuild instead of being lost in it. SQLite updates
 // the figures in place, cheaply, so there both do nothing.
-void diferirResumen(BaseDatos &db);
+void diferirResumen(BaseDatos &db, qint64 idNegocio);
 void rehacerResumen(BaseDatos &db, qint64 idNegocio);
 }
