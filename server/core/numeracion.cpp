@@ -3,26 +3,28 @@
 #include "core/errores.h"
 
 namespace numeracion {
-qint64 siguiente(BaseDatos &db, qint64 idNegocio, const QString &serie)
+namespace {
+// Moves the series on by `paso` numbers (0: only locks its row) and tells the last number given;
+// the row is made at its first use.
+qint64 avanzar(BaseDatos &db, qint64 idNegocio, const QString &serie, qint64 paso)
 {
     if (!db.enTransaccion())
         throw ErrorApi(500, QStringLiteral("Error interno: numeración fuera de una transacción"));
-    return db.valor(QStringLiteral("INSERT INTO series (id_negocio, serie, ultimo) VALUES (:n, :s, 1) "
-                                   "ON CONFLICT (id_negocio, serie) DO UPDATE SET ultimo = series.ultimo + 1 RETURNING ultimo"),
-                    {{":n", idNegocio}, {":s", serie}})
+    return db.valor(QStringLiteral("INSERT INTO series (id_negocio, serie, ultimo) VALUES (:n, :s, :p) "
+                                   "ON CONFLICT (id_negocio, serie) DO UPDATE SET ultimo = series.ultimo + :p RETURNING ultimo"),
+                    {{":n", idNegocio}, {":s", serie}, {":p", paso}})
         .toLongLong();
 }
+}
 
-Bloque::Bloque(BaseDatos &db, qint64 idNegocio, const QString &serie) : db_(db), negocio_(idNegocio), serie_(serie)
+qint64 siguiente(BaseDatos &db, qint64 idNegocio, const QString &serie)
 {
-    if (!db.enTransaccion())
-        throw ErrorApi(500, QStringLiteral("Error interno: numeración fuera de una transacción"));
-    // The same statement as siguiente() with nothing added: it takes the row's lock (a second writer
-    // waits until this transaction ends) and tells the last number given.
-    leido_ = ultimo_ = db.valor(QStringLiteral("INSERT INTO series (id_negocio, serie, ultimo) VALUES (:n, :s, 0) "
-                                               "ON CONFLICT (id_negocio, serie) DO UPDATE SET ultimo = series.ultimo RETURNING ultimo"),
-                                {{":n", idNegocio}, {":s", serie}})
-                          .toLongLong();
+    return avanzar(db, idNegocio, serie, 1);
+}
+
+Bloque::Bloque(BaseDatos &db, qint64 idNegocio, const QString &serie)
+    : db_(db), negocio_(idNegocio), serie_(serie), leido_(avanzar(db, idNegocio, serie, 0)), ultimo_(leido_)
+{
 }
 
 void Bloque::cerrar()
