@@ -202,11 +202,13 @@ void descontarInsumos(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, 
         if (const qint64 id = m.toObject().value(QStringLiteral("id_modificador")).toInteger(); id > 0)
             opciones.append(id);
     ParametrosLista p{{QStringLiteral(":s"), l.idServicio}};
-    QString sql = QStringLiteral("SELECT i.id_producto, i.cantidad, 0 AS de_opcion, i.posicion FROM servicio_insumos i "
+    QString sql = QStringLiteral("SELECT i.id_producto, pr.nombre, i.cantidad, 0 AS de_opcion, i.posicion FROM servicio_insumos i "
+                                 "JOIN productos pr ON pr.id_producto = i.id_producto "
                                  "WHERE i.id_servicio = :s AND i.descontar_al_vender = 1");
     if (!opciones.isEmpty()) {
         p.append({QStringLiteral(":s2"), l.idServicio});
-        sql += QStringLiteral(" UNION ALL SELECT i.id_producto, i.cantidad, 1 AS de_opcion, i.posicion FROM servicio_modificador_insumos i "
+        sql += QStringLiteral(" UNION ALL SELECT i.id_producto, pr.nombre, i.cantidad, 1 AS de_opcion, i.posicion FROM servicio_modificador_insumos i "
+                              "JOIN productos pr ON pr.id_producto = i.id_producto "
                               "JOIN servicio_modificadores o ON o.id_modificador = i.id_modificador "
                               "JOIN servicio_modificador_grupos g ON g.id_modificador_grupo = o.id_modificador_grupo "
                               "WHERE g.id_servicio = :s2 AND i.descontar_al_vender = 1 AND i.id_modificador IN (%1)")
@@ -215,11 +217,14 @@ void descontarInsumos(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, 
     // One exit per product, in recipe order and then the options', however many lines name it.
     QList<qint64> orden;
     QHash<qint64, double> porProducto;
+    QHash<qint64, QString> nombres;
     for (const QJsonValue &v : c.db.filas(sql + QStringLiteral(" ORDER BY de_opcion, posicion"), p, FormatoFila())) {
         const QJsonObject f = v.toObject();
         const qint64 producto = f.value(QStringLiteral("id_producto")).toInteger();
-        if (!porProducto.contains(producto))
+        if (!porProducto.contains(producto)) {
             orden.append(producto);
+            nombres.insert(producto, f.value(QStringLiteral("nombre")).toString());
+        }
         porProducto[producto] += f.value(QStringLiteral("cantidad")).toDouble() * l.cantidad;
     }
     for (const qint64 producto : std::as_const(orden)) {
@@ -234,10 +239,8 @@ void descontarInsumos(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, 
         m.referencia = QStringLiteral("%1 · %2").arg(codigo, l.nombre);
         m.documento = QStringLiteral("venta");
         m.idDocumento = idVenta;
-        if (sinNegativo) {
-            const QString insumo = c.db.valor(QStringLiteral("SELECT nombre FROM productos WHERE id_producto = :p"), {{":p", producto}}).toString();
-            m.sinExistencias = faltaStock(QStringLiteral("«%1» (insumo de «%2»)").arg(insumo, l.nombre), producto, QString(), cantidad);
-        }
+        if (sinNegativo)
+            m.sinExistencias = faltaStock(QStringLiteral("«%1» (insumo de «%2»)").arg(nombres.value(producto), l.nombre), producto, QString(), cantidad);
         stock::aplicar(c, m);
         c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
                                      "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
