@@ -232,19 +232,16 @@ QCoro::Task<> ClienteModal::guardar(QPointer<ClienteModal> modal, QPointer<QWidg
         co_return;
     }
     const QJsonObject body = modal->cuerpo();
-    // The toast needs a view of the window: the dialog, or the opener once it has closed.
     const std::optional<qint64> id = modal->cliente_ ? FichaCliente::fromJson(*modal->cliente_).idCliente() : std::nullopt;
     const QString clave = modal->intento_.clave(body);
     const ResultadoServicio r = id ? co_await ClienteService::actualizar(*id, body, clave) : co_await ClienteService::crear(body, clave);
     if (!contexto)
         co_return;
-    if (r.exito()) {
-        if (modal)
-            AppModal::cerrar(modal, true);
-        if (onSaved)
-            onSaved(body);
-        co_return;
-    }
-    QWidget *donde = modal ? static_cast<QWidget *>(modal) : contexto.data();
-    OrvaneToast::error(donde, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar el cliente") : r.texto());
+    ficha_tercero::concluir(
+        modal, contexto, r,
+        [onSaved, body] {
+            if (onSaved)
+                onSaved(body);
+        },
+        QStringLiteral("No se pudo guardar el cliente"));
 }

@@ -4,6 +4,8 @@
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/orvane_toast.h"
+#include "services/resultado_servicio.h"
 #include "widgets/shared/ubicacion_fields.h"
 
 #include <QHBoxLayout>
@@ -53,6 +55,18 @@ AppTextField *campo(QWidget *padre, const QString &nombre, const QString &label,
     f->setObjectName(nombre);
     f->setText(valor);
     return f;
+}
+
+void concluir(QWidget *modal, QWidget *contexto, const ResultadoServicio &r, const std::function<void()> &alGuardar, const QString &fallo)
+{
+    if (r.exito()) {
+        if (modal)
+            AppModal::cerrar(modal, true);
+        if (alGuardar)
+            alGuardar();
+        return;
+    }
+    OrvaneToast::error(modal ? modal : contexto, r.texto().isEmpty() ? fallo : r.texto());
 }
 
 QJsonValue nuloSiVacio(const QString &texto)

@@ -19,6 +19,7 @@ class AppTextField;
 class DepartamentoDropdown;
 class MunicipioDropdown;
 class QHBoxLayout;
+class ResultadoServicio;
 
 namespace ficha_tercero {
 // The dialog's frame around `cuerpo`, over the window of `contexto`: "Cancelar" closes it, the
@@ -39,6 +40,11 @@ QString tipoPersonaValido(const QString &tipo);
 
 // A text field named `nombre`, holding `valor`.
 AppTextField *campo(QWidget *padre, const QString &nombre, const QString &label, const QString &hint, const QString &valor);
+
+// What follows the answer to a save: saved, the dialog `modal` (when it is still there) closes
+// with true and `alGuardar` runs; refused, the error toast over the dialog (or over `contexto`
+// once the dialog has gone) with the server's text, else `fallo`.
+void concluir(QWidget *modal, QWidget *contexto, const ResultadoServicio &r, const std::function<void()> &alGuardar, const QString &fallo);
 
 // null for an empty text.
 QJsonValue nuloSiVacio(const QString &texto);

@@ -176,11 +176,11 @@ QCoro::Task<> ProveedorModal::guardar(QPointer<ProveedorModal> modal, QPointer<Q
                                    : co_await ProveedorService::crear(body, modal->intento_.clave(body));
     if (!contexto || !modal)
         co_return;
-    if (r.exito()) {
-        AppModal::cerrar(modal, true);
-        if (onSaved)
-            onSaved(body);
-        co_return;
-    }
-    OrvaneToast::error(modal, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar el proveedor") : r.texto());
+    ficha_tercero::concluir(
+        modal, contexto, r,
+        [onSaved, body] {
+            if (onSaved)
+                onSaved(body);
+        },
+        QStringLiteral("No se pudo guardar el proveedor"));
 }
