@@ -1,10 +1,11 @@
 // Reports, the home panel's figures and the audit log over real HTTP: the figures of each report
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
 // the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
-// purchases, payables, support documents and deductible IVA against the purchases that made them.
-// Runs on SQLite, and again on PostgreSQL when available.
+// purchases, payables, support documents and deductible IVA against the purchases that made them,
+// and the month a purchase return counts in. Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
+#include "core/servicios.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -605,6 +606,125 @@ private slots:
         QCOMPARE(PruebaReportes::total(cxp, QStringLiteral("devuelto")), saldo > 0 ? devuelto : 0.0);
         QCOMPARE(cxp.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
     }
+
+    // A return counts in the month it is made, whatever the month of its purchase: January's
+    // purchase (10 bags at 11.900 with 19 % IVA and 4 of sand at 5.000 without it, 3.000 withheld:
+    // 136.000) returned in part (3 bags: 30.000 of base, 4.750 of IVA, 750 of the withholding,
+    // 34.000 in all) or in full, in January or in February. The purchase's own figures are its net
+    // amount whenever its returns were made.
+    void devolucionEnSuMes_data()
+    {
+        QTest::addColumn<bool>("entera");
+        QTest::addColumn<int>("mes");              // month of the return
+        QTest::addColumn<QList<double>>("enero");     // deductible IVA, its base, purchases, withheld, its base
+        QTest::addColumn<QList<double>>("febrero");
+        QTest::addColumn<double>("neto");          // the purchase's net total in its history
+        QTest::newRow("en parte el mismo mes") << false << 1 << QList<double>{14250, 70000, 102000, 2250, 90000} << QList<double>{0, 0, 0, 0, 0}
+                                               << 102000.0;
+        QTest::newRow("en parte al mes siguiente") << false << 2 << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                   << QList<double>{-4750, -30000, -34000, -750, -30000} << 102000.0;
+        QTest::newRow("entera al mes siguiente") << true << 2 << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                 << QList<double>{-19000, -100000, -136000, -3000, -120000} << 0.0;
+        QTest::newRow("entera el mismo mes") << true << 1 << QList<double>{0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0} << 0.0;
+    }
+    void devolucionEnSuMes()
+    {
+        QFETCH(bool, entera);
+        QFETCH(int, mes);
+        QFETCH(QList<double>, enero);
+        QFETCH(QList<double>, febrero);
+        QFETCH(double, neto);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
+        el(1, 20);
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesmes%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        const QString n = QString::number(x.idNegocio);
+        // A fresh access token at the clock.
+        const auto entrar = [&] {
+            x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                           .json.value(QStringLiteral("access_token")).toString();
+        };
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", x.idNegocio}, {"nit", "900777111"}, {"nombre_empresa", "Cementos"},
+                                                {"tipo_persona", "juridica"}, {"obligado_facturar", true}},
+                                               x.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const qint64 cemento = sembrarProducto(*http_, x, cuerpoProducto(QStringLiteral("Cemento"), 30000));
+        const qint64 arena = sembrarProducto(*http_, x, cuerpoProducto(QStringLiteral("Arena"), 8000));
+        const RespuestaHttp compra = http_->post(
+            QStringLiteral("/api/compras/registro"),
+            {{"id_negocio", x.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()}, {"numero_factura", "FV-M"},
+             {"metodo_pago", "contado"}, {"estado_pago", "pagado"}, {"retencion_fuente", 3000},
+             {"productos", QJsonArray{QJsonObject{{"id_producto", cemento}, {"cantidad", 10}, {"costo_unitario", 11900}, {"aplica_iva", true},
+                                                  {"iva_rate", 0.19}},
+                                      QJsonObject{{"id_producto", arena}, {"cantidad", 4}, {"costo_unitario", 5000}, {"aplica_iva", false},
+                                                  {"iva_rate", 0}}}}},
+            x.access, claveNueva());
+        QCOMPARE(compra.status, 201);
+
+        // The month's figures as the reports and the home panel give them (the panel only for the
+        // month the clock is in).
+        const auto cifras = [&](int m, const QList<double> &esperado, bool panel) {
+            const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=%2")
+                                        .arg(m, 2, 10, QLatin1Char('0'))
+                                        .arg(QDate(2026, m, 1).addMonths(1).addDays(-1).toString(Qt::ISODate));
+            const QJsonArray ivas = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(n) + periodo, x)
+                                        .value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                        .value(QStringLiteral("filas")).toArray();
+            const bool hayIva = esperado.at(0) != 0;
+            QCOMPARE(ivas.size(), hayIva ? 2 : 0);
+            if (hayIva) {
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("tarifa")).toDouble(), 19.0);
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("impuesto")).toDouble(), esperado.at(0));
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("base")).toDouble(), esperado.at(1));
+                QCOMPARE(ivas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), -esperado.at(0));   // no sales: all of it, negative
+            }
+            const QJsonObject general = reporte(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=general").arg(n) + periodo, x);
+            QCOMPARE(total(general), esperado.at(2));
+            QCOMPARE(general.value(QStringLiteral("filas")).toArray().size(), esperado.at(2) != 0 ? 1 : 0);
+            const QJsonObject porDia = reporte(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=periodo").arg(n) + periodo, x);
+            QCOMPARE(total(porDia), esperado.at(2));
+            if (panel)
+                QCOMPARE(reporte(QStringLiteral("/api/dashboard/%1").arg(n), x).value(QStringLiteral("kpis")).toObject()
+                             .value(QStringLiteral("compras_mes")).toDouble(), esperado.at(2));
+            for (const QString &agrupar : {QStringLiteral("general"), QStringLiteral("proveedor")}) {
+                const QJsonObject ret =
+                    reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=%2").arg(n, agrupar) + periodo, x);
+                QCOMPARE(total(ret, QStringLiteral("valor")), esperado.at(3));
+                QCOMPARE(total(ret, QStringLiteral("base")), esperado.at(4));
+            }
+        };
+        const auto devolver = [&] {
+            QJsonArray items{QJsonObject{{"id_producto", cemento}, {"cantidad", entera ? 10 : 3}}};
+            if (entera)
+                items.append(QJsonObject{{"id_producto", arena}, {"cantidad", 4}});
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                                                {{"id_negocio", x.idNegocio}, {"id_compra", compra.json.value(QStringLiteral("id_compra")).toInteger()},
+                                                 {"tipo", entera ? "total" : "parcial"}, {"motivo_codigo", "1"}, {"reducir_inventario", false},
+                                                 {"items", items}},
+                                                x.access, claveNueva());
+            QCOMPARE(r.status, 201);
+        };
+        if (mes == 1) {
+            el(1, 28);
+            entrar();
+            devolver();
+        }
+        el(1, 30);
+        entrar();
+        cifras(1, enero, true);
+        el(2, 3);
+        entrar();
+        if (mes == 2)
+            devolver();
+        cifras(2, febrero, true);
+        cifras(1, enero, false);   // January stays as it was declared
+        QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
+                     .value(QStringLiteral("total_compras")).toDouble(), neto);
+    }
+    void cleanup() { srv_->servidor().servicios().reloj.soltar(); }
 
     // Support documents by grouping, the annulled one left out.
     void documentosSoporte_data()
