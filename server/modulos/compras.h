@@ -18,11 +18,11 @@ namespace compras {
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids);
 QJsonObject documento(BaseDatos &db, qint64 idCompra);
 
-// A purchase at its net amount: less what its returns took off, as their adjustment notes record
-// it. `unirDevuelto` joins onto the purchases under the alias "c" the row "r" of what the returns
-// of the business bound under ":ndev" took off each purchase (none for a purchase with nothing
-// returned); the others are SQL over "c" and "r": the net before IVA (less the discount), the IVA,
-// the total, and the total returned.
+// A purchase at its net amount (the purchase's own figures, whenever its returns were made):
+// less what its returns took off, as their adjustment notes record it. `unirDevuelto` joins onto
+// the purchases under the alias "c" the row "r" of what the returns of the business bound under
+// ":ndev" took off each purchase (none for a purchase with nothing returned); the others are SQL
+// over "c" and "r": the net IVA and the net total.
 QString unirDevuelto();
 QString netoIva();
 QString netoTotal();

@@ -695,6 +695,12 @@ private slots:
                 QCOMPARE(total(ret, QStringLiteral("valor")), esperado.at(3));
                 QCOMPARE(total(ret, QStringLiteral("base")), esperado.at(4));
             }
+            // The supplier's certificate of the month says the same.
+            if (esperado.at(3) != 0)
+                QCOMPARE(reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
+                                         .arg(n).arg(prov.json.value(QStringLiteral("id_proveedor")).toInteger()) + periodo, x)
+                             .value(QStringLiteral("total_retenido")).toDouble(),
+                         esperado.at(3));
         };
         const auto devolver = [&] {
             QJsonArray items{QJsonObject{{"id_producto", cemento}, {"cantidad", entera ? 10 : 3}}};
@@ -721,6 +727,10 @@ private slots:
             devolver();
         cifras(2, febrero, true);
         cifras(1, enero, false);   // January stays as it was declared
+        // The day of the return, in the report by day, is what the return took off.
+        const QString diaDevolucion = mes == 1 ? QStringLiteral("2026-01-28") : QStringLiteral("2026-02-03");
+        QCOMPARE(total(reporte(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1&desde=2026-01-01&hasta=2026-02-28&dia=%2").arg(n, diaDevolucion), x)),
+                 entera ? -136000.0 : -34000.0);
         QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
                      .value(QStringLiteral("total_compras")).toDouble(), neto);
     }
