@@ -1012,15 +1012,21 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
     QJsonArray filas;
     Dinero base, valor;
     if (agrupar == QStringLiteral("general")) {
+        // A purchase and a purchase return go by their codes.
         for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT r.fecha, r.tipo_documento, r.id_documento, r.nombre_tercero, "
                                                              "r.identificacion_tercero, r.tipo, r.concepto, r.base_retencion, "
-                                                             "r.tarifa_milesimas, r.valor_retenido FROM retenciones_documento r "
-                                                             "WHERE %1 ORDER BY r.fecha, r.id_retencion")
+                                                             "r.tarifa_milesimas, r.valor_retenido, COALESCE(cp.codigo_comercial, dv.codigo_comercial) AS codigo "
+                                                             "FROM retenciones_documento r "
+                                                             "LEFT JOIN compras cp ON r.tipo_documento = 'compra' AND cp.id_compra = r.id_documento "
+                                                             "LEFT JOIN devoluciones_compra dv ON r.tipo_documento = 'devolucion_compra' "
+                                                             "AND dv.id_devolucion = r.id_documento WHERE %1 ORDER BY r.fecha, r.id_retencion")
                                                   .arg(where),
                                               p)) {
             const QJsonObject d = x.toObject();
+            const QString codigo = v(d, "codigo");
             filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
-                                     {QStringLiteral("documento"), QStringLiteral("%1 #%2").arg(v(d, "tipo_documento")).arg(j(d, "id_documento").toInteger())},
+                                     {QStringLiteral("documento"), !codigo.isEmpty() ? codigo
+                                                                                     : QStringLiteral("%1 #%2").arg(v(d, "tipo_documento")).arg(j(d, "id_documento").toInteger())},
                                      {QStringLiteral("tercero"), j(d, "nombre_tercero")},
                                      {QStringLiteral("identificacion"), j(d, "identificacion_tercero")},
                                      {QStringLiteral("tipo"), nombreTipoRetencion(v(d, "tipo"))},

@@ -731,6 +731,13 @@ private slots:
         const QString diaDevolucion = mes == 1 ? QStringLiteral("2026-01-28") : QStringLiteral("2026-02-03");
         QCOMPARE(total(reporte(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1&desde=2026-01-01&hasta=2026-02-28&dia=%2").arg(n, diaDevolucion), x)),
                  entera ? -136000.0 : -34000.0);
+        // One row per document among the withholdings made: the purchase, then the return, by their codes.
+        const QJsonArray retenciones =
+            reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=general&desde=2026-01-01&hasta=2026-02-28").arg(n), x)
+                .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(retenciones.size(), 2);
+        QVERIFY(retenciones.at(0).toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("COM-")));
+        QVERIFY(retenciones.at(1).toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("DVC-")));
         QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
                      .value(QStringLiteral("total_compras")).toDouble(), neto);
     }
