@@ -743,6 +743,29 @@ private slots:
     }
     void cleanup() { srv_->servidor().servicios().reloj.soltar(); }
 
+    // The schema's step that brings the purchases registered before purchases recorded their
+    // withholdings writes the rows those purchases and their returns now write themselves.
+    void retencionesDeComprasAnteriores()
+    {
+        const QString filas = QStringLiteral(
+            "SELECT id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, nombre_tercero, identificacion_tercero, tipo, "
+            "concepto, base_retencion, tarifa_milesimas, valor_retenido FROM retenciones_documento "
+            "WHERE tipo_documento IN ('compra', 'devolucion_compra') ORDER BY tipo_documento, id_documento");
+        const QJsonArray registradas = srv_->db().filas(filas);
+        QVERIFY(registradas.size() >= 6);   // the purchases of the returns by month, each with its return
+        srv_->db().ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento IN ('compra', 'devolucion_compra')"));
+        QFile f(QStringLiteral(":/migraciones/1001_retenciones_compras.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList sentencias;
+        for (const QString &linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!linea.startsWith(QStringLiteral("--")))
+                sentencias << linea;
+        for (const QString &sql : sentencias.join(QLatin1Char('\n')).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+            if (!sql.trimmed().isEmpty())
+                srv_->db().ejecutar(sql);
+        QCOMPARE(srv_->db().filas(filas), registradas);
+    }
+
     // Support documents by grouping, the annulled one left out.
     void documentosSoporte_data()
     {
