@@ -877,9 +877,9 @@ QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenera
                                      j(d, "n").toVariant().toLongLong(), j(d, "grava").toInteger() != 0, dinero(j(d, "base")).centavos(),
                                      dinero(j(d, "iva")).centavos()});
     }
-    // Their returns, each with what it took off each product before IVA.
-    QHash<qint64, DevolucionIva> devoluciones;
-    QList<std::pair<qint64, qint64>> devolucionesEnOrden;   // (return, purchase)
+    // Their returns in order (the rows of one return together), each with what it took off each
+    // product before IVA.
+    qint64 ultima = 0;
     for (const QJsonValue &x : c.db.filas(
              QStringLiteral("SELECT dv.id_devolucion, dv.id_compra, dv.fecha, dv.subtotal AS dsub, dv.iva AS diva, dv.total AS dtot, x.id_producto, "
                             "SUM(x.subtotal) AS base FROM devoluciones_compra dv JOIN devolucion_compra_detalles x ON x.id_devolucion = dv.id_devolucion "
@@ -888,16 +888,15 @@ QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenera
                  .arg(enElPeriodo),
              f.p)) {
         const QJsonObject d = x.toObject();
-        const qint64 id = j(d, "id_devolucion").toInteger();
-        if (!devoluciones.contains(id)) {
-            devolucionesEnOrden.append({id, j(d, "id_compra").toInteger()});
-            devoluciones.insert(id, {v(d, "fecha"), dinero(j(d, "dsub")).centavos(), dinero(j(d, "diva")).centavos(), dinero(j(d, "dtot")).centavos(), {}});
+        const auto compra = porCompra.find(j(d, "id_compra").toInteger());
+        if (compra == porCompra.end())
+            continue;
+        if (const qint64 id = j(d, "id_devolucion").toInteger(); id != ultima) {
+            ultima = id;
+            compra->devoluciones.append({v(d, "fecha"), dinero(j(d, "dsub")).centavos(), dinero(j(d, "diva")).centavos(), dinero(j(d, "dtot")).centavos(), {}});
         }
-        devoluciones[id].porProducto[j(d, "id_producto").toInteger()] += dinero(j(d, "base")).centavos();
+        compra->devoluciones.last().porProducto[j(d, "id_producto").toInteger()] += dinero(j(d, "base")).centavos();
     }
-    for (const auto &[devolucion, compra] : devolucionesEnOrden)
-        if (porCompra.contains(compra))
-            porCompra[compra].devoluciones.append(devoluciones.value(devolucion));
 
     const QString desde = per.desde ? per.desde->toString(Qt::ISODate) : QString();
     const QString fin = per.hasta ? per.hasta->addDays(1).toString(Qt::ISODate) : QString();
@@ -907,7 +906,7 @@ QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenera
     };
     std::map<qint64, PorTarifa, std::greater<>> tarifas;   // by rate in thousandths of a percent, highest first
     for (const qint64 id : orden) {
-        const CompraIva &x = porCompra[id];
+        const CompraIva &x = *porCompra.constFind(id);
         const bool antes = !desde.isEmpty() && x.fecha < desde;
         for (const ParteIva &p : ivaQueQueda(x, fin)) {
             PorTarifa &t = tarifas[p.tarifa];
