@@ -610,29 +610,34 @@ private slots:
     // A return counts in the month it is made, whatever the month of its purchase: January's
     // purchase (10 bags at 11.900 with 19 % IVA and 4 of sand at 5.000 without it, 3.000 withheld:
     // 136.000) returned in part (3 bags: 30.000 of base, 4.750 of IVA, 750 of the withholding,
-    // 34.000 in all) or in full, in January or in February. The purchase's own figures are its net
-    // amount whenever its returns were made.
+    // 34.000 in all), in full, or in part and then the rest (102.000), in January or in February.
+    // The purchase's own figures are its net amount whenever its returns were made.
     void devolucionEnSuMes_data()
     {
-        QTest::addColumn<bool>("entera");
-        QTest::addColumn<int>("mes");              // month of the return
+        QTest::addColumn<QList<int>>("meses");     // the month of each return
+        QTest::addColumn<bool>("entera");          // the last return takes all that is left
         QTest::addColumn<QList<double>>("enero");     // deductible IVA, its base, purchases, withheld, its base
         QTest::addColumn<QList<double>>("febrero");
+        QTest::addColumn<double>("ultima");        // what the last return took off
         QTest::addColumn<double>("neto");          // the purchase's net total in its history
-        QTest::newRow("en parte el mismo mes") << false << 1 << QList<double>{14250, 70000, 102000, 2250, 90000} << QList<double>{0, 0, 0, 0, 0}
-                                               << 102000.0;
-        QTest::newRow("en parte al mes siguiente") << false << 2 << QList<double>{19000, 100000, 136000, 3000, 120000}
-                                                   << QList<double>{-4750, -30000, -34000, -750, -30000} << 102000.0;
-        QTest::newRow("entera al mes siguiente") << true << 2 << QList<double>{19000, 100000, 136000, 3000, 120000}
-                                                 << QList<double>{-19000, -100000, -136000, -3000, -120000} << 0.0;
-        QTest::newRow("entera el mismo mes") << true << 1 << QList<double>{0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0} << 0.0;
+        QTest::newRow("en parte el mismo mes") << QList<int>{1} << false << QList<double>{14250, 70000, 102000, 2250, 90000}
+                                               << QList<double>{0, 0, 0, 0, 0} << 34000.0 << 102000.0;
+        QTest::newRow("en parte al mes siguiente") << QList<int>{2} << false << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                   << QList<double>{-4750, -30000, -34000, -750, -30000} << 34000.0 << 102000.0;
+        QTest::newRow("entera al mes siguiente") << QList<int>{2} << true << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                 << QList<double>{-19000, -100000, -136000, -3000, -120000} << 136000.0 << 0.0;
+        QTest::newRow("entera el mismo mes") << QList<int>{1} << true << QList<double>{0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0} << 136000.0
+                                             << 0.0;
+        QTest::newRow("en parte y el resto al mes siguiente") << QList<int>{1, 2} << true << QList<double>{14250, 70000, 102000, 2250, 90000}
+                                                              << QList<double>{-14250, -70000, -102000, -2250, -90000} << 102000.0 << 0.0;
     }
     void devolucionEnSuMes()
     {
+        QFETCH(QList<int>, meses);
         QFETCH(bool, entera);
-        QFETCH(int, mes);
         QFETCH(QList<double>, enero);
         QFETCH(QList<double>, febrero);
+        QFETCH(double, ultima);
         QFETCH(double, neto);
         Reloj &reloj = srv_->servidor().servicios().reloj;
         const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
@@ -702,42 +707,40 @@ private slots:
                              .value(QStringLiteral("total_retenido")).toDouble(),
                          esperado.at(3));
         };
-        const auto devolver = [&] {
-            QJsonArray items{QJsonObject{{"id_producto", cemento}, {"cantidad", entera ? 10 : 3}}};
-            if (entera)
+        // The k-th return: 3 bags, or all that is left when it is the last one of a return in full.
+        const auto devolver = [&](qsizetype k) {
+            const bool resto = entera && k + 1 == meses.size();
+            QJsonArray items{QJsonObject{{"id_producto", cemento}, {"cantidad", resto ? 10 - 3 * k : 3}}};
+            if (resto)
                 items.append(QJsonObject{{"id_producto", arena}, {"cantidad", 4}});
             const RespuestaHttp r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
                                                 {{"id_negocio", x.idNegocio}, {"id_compra", compra.json.value(QStringLiteral("id_compra")).toInteger()},
-                                                 {"tipo", entera ? "total" : "parcial"}, {"motivo_codigo", "1"}, {"reducir_inventario", false},
+                                                 {"tipo", resto ? "total" : "parcial"}, {"motivo_codigo", "1"}, {"reducir_inventario", false},
                                                  {"items", items}},
                                                 x.access, claveNueva());
             QCOMPARE(r.status, 201);
         };
-        if (mes == 1) {
-            el(1, 28);
+        // Returns on January 28 and February 3, each month's figures read at its end.
+        for (int mes : {1, 2}) {
+            el(mes, mes == 1 ? 28 : 3);
             entrar();
-            devolver();
+            for (qsizetype k = 0; k < meses.size(); ++k)
+                if (meses.at(k) == mes)
+                    devolver(k);
+            cifras(mes, mes == 1 ? enero : febrero, true);
         }
-        el(1, 30);
-        entrar();
-        cifras(1, enero, true);
-        el(2, 3);
-        entrar();
-        if (mes == 2)
-            devolver();
-        cifras(2, febrero, true);
         cifras(1, enero, false);   // January stays as it was declared
-        // The day of the return, in the report by day, is what the return took off.
-        const QString diaDevolucion = mes == 1 ? QStringLiteral("2026-01-28") : QStringLiteral("2026-02-03");
+        // The day of the last return, in the report by day, is what it took off.
+        const QString diaDevolucion = meses.last() == 1 ? QStringLiteral("2026-01-28") : QStringLiteral("2026-02-03");
         QCOMPARE(total(reporte(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1&desde=2026-01-01&hasta=2026-02-28&dia=%2").arg(n, diaDevolucion), x)),
-                 entera ? -136000.0 : -34000.0);
-        // One row per document among the withholdings made: the purchase, then the return, by their codes.
+                 -ultima);
+        // One row per document among the withholdings made: the purchase, then its returns, by their codes.
         const QJsonArray retenciones =
             reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=general&desde=2026-01-01&hasta=2026-02-28").arg(n), x)
                 .value(QStringLiteral("filas")).toArray();
-        QCOMPARE(retenciones.size(), 2);
+        QCOMPARE(retenciones.size(), 1 + meses.size());
         QVERIFY(retenciones.at(0).toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("COM-")));
-        QVERIFY(retenciones.at(1).toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("DVC-")));
+        QVERIFY(retenciones.last().toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("DVC-")));
         QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
                      .value(QStringLiteral("total_compras")).toDouble(), neto);
     }
