@@ -798,8 +798,7 @@ struct ParteIva {
 // to their amounts.
 QList<ParteIva> ivaQueQueda(const CompraIva &x, const QString &corte)
 {
-    QHash<qint64, qint64> devuelto;
-    DevolucionIva suma;
+    DevolucionIva suma;   // what those returns took off together
     int devoluciones = 0;
     for (const DevolucionIva &d : x.devoluciones) {
         if (!corte.isEmpty() && d.fecha >= corte)
@@ -809,7 +808,7 @@ QList<ParteIva> ivaQueQueda(const CompraIva &x, const QString &corte)
         suma.iva += d.iva;
         suma.total += d.total;
         for (auto it = d.porProducto.cbegin(); it != d.porProducto.cend(); ++it)
-            devuelto[it.key()] += it.value();
+            suma.porProducto[it.key()] += it.value();
     }
     if (devoluciones > 0 && suma.base == x.bruto && suma.iva == x.iva && suma.total == x.total)
         return {};
@@ -828,7 +827,7 @@ QList<ParteIva> ivaQueQueda(const CompraIva &x, const QString &corte)
             continue;
         const double base = double(g.base);
         const qint64 total = basePorProducto.value(g.producto);
-        const double parte = total > 0 ? double(devuelto.value(g.producto)) * base / double(total) : 0.0;
+        const double parte = total > 0 ? double(suma.porProducto.value(g.producto)) * base / double(total) : 0.0;
         const double queda = std::max(0.0, base - parte);
         restos.append({g.tarifa, g.lineas, queda, base > 0 ? double(g.iva) * queda / base : double(g.iva)});
         sumaPesos += restos.last().peso;
