@@ -69,6 +69,8 @@ protected:
     // reloads when it succeeded.
     QCoro::Task<> reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar);
     bool puede(const QString &seccion, const QString &accion) const;
+    // A whole figure of the list's `stats` (the header's cards), 0 when missing.
+    static qint64 cifra(const QJsonObject &stats, const QString &clave);
 
     virtual ListaRemotaBase &listaBase() = 0;
     void pintarFiltros(const ConsultaLista &consulta);
