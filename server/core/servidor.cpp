@@ -316,7 +316,7 @@ void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
                                                    responder(r);
                                                }, {}, 0});
     // Reads that come together: decided on the next turn of the event loop, once every request that
-    // arrived with this one has been read; the last one left alone by then runs here, the others go
+    // arrived with this one has been read; one still alone by then runs here, the others go
     // to the reading threads.
     QMetaObject::invokeMethod(this, [this, e] {
         if (lecturasEnCurso_ == 1)
