@@ -665,6 +665,55 @@ QJsonValue FilaSql::json(int i) const
     return BaseDatos::valorJson(valor(i));
 }
 
+qint64 FilaSql::entero(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(st_, i);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+    }
+    return json(i).toInteger();
+}
+
+double FilaSql::real(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return double(sqlite3_column_int64(st_, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st_, i);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+    }
+    return json(i).toDouble();
+}
+
+bool FilaSql::hayTexto(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_TEXT:
+            sqlite3_column_text(st_, i);
+            return sqlite3_column_bytes(st_, i) > 0;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(st_, i);
+            return sqlite3_column_bytes(st_, i) > 0;
+        default:
+            return false;
+        }
+    }
+    return !json(i).toString().isEmpty();
+}
+
 void FilaSql::escribir(QByteArray &out, int i, BaseDatos::Salida s) const
 {
     if (!st_) {

@@ -199,6 +199,11 @@ public:
     QVariant valor(int i) const;
     // BaseDatos::valorJson(valor(i)).
     QJsonValue json(int i) const;
+    // json(i).toInteger(), json(i).toDouble() and !json(i).toString().isEmpty() (a text of at least
+    // one character), without the QJsonValue for the usual values.
+    qint64 entero(int i) const;
+    double real(int i) const;
+    bool hayTexto(int i) const;
     // BaseDatos::escribirSalida(out, valor(i), s), without the QVariant for the usual values.
     void escribir(QByteArray &out, int i, BaseDatos::Salida s) const;
 

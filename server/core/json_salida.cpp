@@ -300,6 +300,7 @@ bool textoUtf8(QByteArray &out, const char *s, qsizetype n)
         }
         // One character of two to four bytes, well formed (no overlong forms, no surrogates,
         // nothing past U+10FFFF): written as it is, which is what escaping it as UTF-16 gives.
+        // U+FFFE and U+FFFF are refused too (see the header).
         int largo = 0;
         unsigned char min = 0x80, max = 0xbf;
         if (c >= 0xc2 && c <= 0xdf) {
@@ -310,6 +311,8 @@ bool textoUtf8(QByteArray &out, const char *s, qsizetype n)
                 min = 0xa0;
             else if (c == 0xed)
                 max = 0x9f;
+            else if (c == 0xef && fin - p >= 3 && p[1] == 0xbf && p[2] >= 0xbe)
+                largo = 0;
         } else if (c >= 0xf0 && c <= 0xf4) {
             largo = 4;
             if (c == 0xf0)

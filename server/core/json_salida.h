@@ -21,7 +21,9 @@ QByteArray compacto(const QJsonObject &o, QStringView clave, const QByteArray &c
 // above write for the same value.
 void texto(QByteArray &out, QStringView s);
 // A text given as UTF-8 (as SQLite keeps it): what texto() writes for the same characters. False,
-// with nothing written, when the bytes are not well-formed UTF-8.
+// with nothing written, when the bytes are not well-formed UTF-8 or hold U+FFFE or U+FFFF (which
+// SQLite turns into U+FFFD when it hands a text over as UTF-16, as Qt's driver reads it): the
+// caller reads such a text the driver's way.
 bool textoUtf8(QByteArray &out, const char *s, qsizetype n);
 // Bytes already in JSON form (a key with its colon), as they are.
 void bytes(QByteArray &out, QByteArrayView b);

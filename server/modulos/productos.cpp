@@ -859,10 +859,9 @@ public:
     // The same record written straight as JSON text, byte for byte what writing ficha() gives.
     void escribir(QByteArray &out, const FilaSql &fila) const
     {
-        const auto en = [&](int i) { return i >= 0 ? fila.json(i) : QJsonValue(); };
-        const qint64 costo = en(costo_).toInteger();
-        const double m = margen(double(en(precio_).toInteger()), en(iva_).toDouble(), double(costo));
-        const Dinero total = valorDeStock(en(stock_).toDouble(), costo);
+        const qint64 costo = costo_ >= 0 ? fila.entero(costo_) : 0;
+        const double m = margen(double(precio_ >= 0 ? fila.entero(precio_) : 0), iva_ >= 0 ? fila.real(iva_) : 0, double(costo));
+        const Dinero total = valorDeStock(stock_ >= 0 ? fila.real(stock_) : 0, costo);
         out.append('{');
         bool primera = true;
         for (const Clave &k : claves_) {
@@ -883,7 +882,7 @@ public:
                 break;
             case De::unidadBase: {
                 // The base unit, or the unit when it has none (a value that is not a text counts as none).
-                const int de = en(k.columna).toString().isEmpty() ? unidad_ : k.columna;
+                const int de = k.columna >= 0 && fila.hayTexto(k.columna) ? k.columna : unidad_;
                 if (de >= 0)
                     fila.escribir(out, de, BaseDatos::Salida::igual);
                 else

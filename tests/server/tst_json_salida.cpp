@@ -56,14 +56,15 @@ private slots:
     void textoDesdeUtf8_data()
     {
         // Text as SQLite keeps it: well-formed UTF-8 is written as the same text held by a QString;
-        // anything else is refused with nothing written, for the caller to read it another way.
+        // anything else, and the two characters SQLite changes on its way to UTF-16, is refused
+        // with nothing written, for the caller to read it another way.
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<bool>("valido");
         QTest::newRow("vacío") << QByteArray("") << true;
         QTest::newRow("llano") << QByteArray("Arroz Diana 500 g") << true;
         QTest::newRow("escapes y controles") << QByteArray("\" \\ / \t\n\r\b\f \x01\x1f\x7f fin") << true;
         QTest::newRow("nulo dentro") << QByteArray("a\0b", 3) << true;
-        QTest::newRow("acentos, eñes, símbolos") << QString::fromUtf16(u"Ñame café — 5 € \uFFFE\uFFFF").toUtf8() << true;
+        QTest::newRow("acentos, eñes, símbolos") << QString::fromUtf16(u"Ñame café — 5 € \uFFFD\uFDD0").toUtf8() << true;
         QTest::newRow("fuera del plano básico") << QString::fromUtf16(u"pago \U0001F4B5 \U0010FFFF").toUtf8() << true;
         QTest::newRow("forma larga") << QByteArray("a\xc0\xaf") << false;
         QTest::newRow("sustituto") << QByteArray("a\xed\xa0\x80" "b") << false;
@@ -71,6 +72,8 @@ private slots:
         QTest::newRow("pasado U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
         QTest::newRow("continuación suelta") << QByteArray("x\x80") << false;
         QTest::newRow("byte imposible") << QByteArray("\xff") << false;
+        QTest::newRow("U+FFFE") << QString::fromUtf16(u"a\uFFFE").toUtf8() << false;
+        QTest::newRow("U+FFFF") << QString::fromUtf16(u"\uFFFFb").toUtf8() << false;
     }
 
     void textoDesdeUtf8()

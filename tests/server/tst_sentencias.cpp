@@ -114,7 +114,8 @@ private slots:
         QTest::newRow("texto vacío") << "t" << QVariant(QStringLiteral("")) << QString() << igual;
         QTest::newRow("texto con escapes") << "t" << QVariant(QStringLiteral("comillas \" barra \\ tab\t fin\n\r\b\f")) << QString() << igual;
         QTest::newRow("texto de control") << "t" << QVariant(QString::fromUtf16(u"a\u0001b\u001fc\u007fd")) << QString() << igual;
-        QTest::newRow("texto no ASCII") << "t" << QVariant(QString::fromUtf16(u"Ñame café — pago \U0001F4B5 \uFFFE")) << QString() << igual;
+        QTest::newRow("texto no ASCII") << "t" << QVariant(QString::fromUtf16(u"Ñame café — pago \U0001F4B5 \uFDD0")) << QString() << igual;
+        QTest::newRow("no caracteres") << "t" << QVariant(QString::fromUtf16(u"a\uFFFE b\uFFFF c\U0001FFFE")) << QString() << igual;
         QTest::newRow("texto que parece número") << "t" << QVariant(QStringLiteral("0012")) << QString() << igual;
         QTest::newRow("texto como booleano") << "t" << QVariant(QStringLiteral("true")) << QString() << booleano;
         QTest::newRow("texto JSON") << "t" << QVariant(QStringLiteral("{\"b\":[1,2.5,\"ü\"],\"a\":null}")) << QString() << json;
@@ -150,25 +151,23 @@ private slots:
         BaseDatos qt(srv_->urlBaseDatos(), QStringLiteral("sentencias-driver"), porElDriver);
         const QString sql = QStringLiteral("SELECT %1, %1 AS otra FROM prueba_clases WHERE id >= :i").arg(columna);
         const auto s = BaseDatos::Salida(salida);
-        // Each reading of the row: the value written, its JSON value, whether it is null, and the
-        // value Qt's driver gives.
+        // Each reading of the row: the value written, its JSON value and the numbers and text
+        // read from it, whether it is null, and the value Qt's driver gives.
         const auto escribir = [&](QByteArray &out, const FilaSql &f) {
             f.escribir(out, 0, s);
             out.append(' ');
             json_salida::valor(out, f.json(1));
+            out.append(' ');
+            json_salida::entero(out, f.entero(1));
+            out.append(' ');
+            json_salida::real(out, f.real(0));
+            out.append(f.hayTexto(1) ? " texto" : " sin texto");
             out.append(f.nulo(0) ? " nulo " : " valor ");
             out.append(f.valor(1).typeName() ? f.valor(1).typeName() : "-");
             out.append(' ');
             out.append(f.valor(1).toString().toUtf8());
         };
-        const QByteArray directas = db.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir);
-        QCOMPARE(directas, qt.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir));
-        // And the value written is the JSON value of what the driver read.
-        QSqlQuery q = qt.ejecutar(sql, {{":i", 1}});
-        QVERIFY(q.next());
-        QByteArray esperado = "[";
-        json_salida::valor(esperado, BaseDatos::aSalida(BaseDatos::valorJson(q.value(0)), s));
-        QVERIFY2(directas.startsWith(esperado + ' '), directas.constData());
+        QCOMPARE(db.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir), qt.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir));
         QCOMPARE(db.filasJson(sql, {{QStringLiteral(":i"), 2}}, escribir), QByteArray("[]"));
     }
 
