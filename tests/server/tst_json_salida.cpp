@@ -53,6 +53,25 @@ private slots:
         QCOMPARE(json_salida::compacto(a), QJsonDocument(a).toJson(QJsonDocument::Compact));
     }
 
+    void realComoQt_data()
+    {
+        // A number written on its own (the rows written straight from a statement) is the text of
+        // QByteArray::number(d, 'g', QLocale::FloatingPointShortest): whole values past five digits
+        // too, which a JSON object would hold as integers.
+        QTest::addColumn<double>("d");
+        for (const double d : {0.01, -0.05, 0.19, 12.5, 99.99, 100000.0, 2500000.0, 123000.0, 1e7, -4e8, 1e13 + 0.01, 9999999999999.99,
+                               99999999999999.99, 1e15, 1e16, 0.1 + 0.2, 1.0 / 3, 123.456, 5e-324, 1.7976931348623157e308, 0.005})
+            QTest::addRow("%.17g", d) << d;
+    }
+
+    void realComoQt()
+    {
+        QFETCH(double, d);
+        QByteArray out;
+        json_salida::real(out, d);
+        QCOMPARE(out, QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
+    }
+
     void textoDesdeUtf8_data()
     {
         // Text as SQLite keeps it: well-formed UTF-8 is written as the same text held by a QString;
