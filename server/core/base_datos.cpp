@@ -782,7 +782,10 @@ sqlite3_stmt *BaseDatos::directa(const QString &sql)
     }
     const QByteArray texto = adaptar(sql).toUtf8();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
+    const char *resto = nullptr;
+    // One statement per text, as Qt's driver takes them (it refuses a text with more).
+    if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, &resto) != SQLITE_OK || !st
+        || !QByteArrayView(resto, texto.constData() + texto.size() - resto).trimmed().isEmpty()) {
         sqlite3_finalize(st);
         return nullptr;
     }
