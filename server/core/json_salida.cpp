@@ -361,6 +361,10 @@ void real(QByteArray &out, double d)
         out.append("null", 4);
     } else if (d == 0) {
         out.append('0'); // -0 too, as Qt writes it
+    } else if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0) {
+        // A whole value a double holds exactly, as a JSON value holding it is written: an integer
+        // (a price of 100000.0 is "100000" on every answer, never "1e+05").
+        entero(out, qint64(d));
     } else {
         char b[40];
         poner(out, b, realCorto(b, d));

@@ -55,12 +55,13 @@ private slots:
 
     void realComoQt_data()
     {
-        // A number written on its own (the rows written straight from a statement) is the text of
-        // QByteArray::number(d, 'g', QLocale::FloatingPointShortest): whole values past five digits
-        // too, which a JSON object would hold as integers.
+        // A number written on its own (the rows written straight from a statement) is the text a
+        // JSON value holding it gets: whole values up to 2^53 as integers, the rest in Qt's
+        // shortest form.
         QTest::addColumn<double>("d");
         for (const double d : {0.01, -0.05, 0.19, 12.5, 99.99, 100000.0, 2500000.0, 123000.0, 1e7, -4e8, 1e13 + 0.01, 9999999999999.99,
-                               99999999999999.99, 1e15, 1e16, 0.1 + 0.2, 1.0 / 3, 123.456, 5e-324, 1.7976931348623157e308, 0.005})
+                               99999999999999.99, 1e15, 1e16, 9007199254740992.0, -9007199254740992.0, 18014398509481984.0, 1e21,
+                               0.1 + 0.2, 1.0 / 3, 123.456, 5e-324, 1.7976931348623157e308, 0.005})
             QTest::addRow("%.17g", d) << d;
     }
 
@@ -69,7 +70,7 @@ private slots:
         QFETCH(double, d);
         QByteArray out;
         json_salida::real(out, d);
-        QCOMPARE(out, QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
+        QCOMPARE('[' + out + ']', QJsonDocument(QJsonArray{d}).toJson(QJsonDocument::Compact));
     }
 
     void textoDesdeUtf8_data()
