@@ -21,6 +21,16 @@ void registrar(Contexto &c, const Retencion &r)
                    {":tipo", r.tipo}, {":c", r.concepto}, {":b", r.base.centavos()}, {":tm", r.tarifaMilesimas},
                    {":v", r.valor.centavos()}, {":h", c.ahoraIso()}});
 }
+
+void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha)
+{
+    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, "
+                                 "nombre_tercero, identificacion_tercero, tipo, concepto, base_retencion, tarifa_milesimas, valor_retenido, "
+                                 "creado_en) SELECT id_negocio, :tr, id_documento, :f, tercero, id_tercero, nombre_tercero, identificacion_tercero, "
+                                 "tipo, concepto, -base_retencion, tarifa_milesimas, -valor_retenido, :h FROM retenciones_documento "
+                                 "WHERE tipo_documento = :td AND id_documento = :id AND id_negocio = :n ORDER BY id_retencion"),
+                  {{":tr", tipoReverso}, {":f", fecha}, {":h", c.ahoraIso()}, {":td", tipoDocumento}, {":id", idDocumento}, {":n", c.negocio()}});
+}
 }
 
 namespace {
@@ -40,9 +50,13 @@ QString seccionDe(const QString &tipo)
 }
 
 // The certificate of the given rows (all of one business and one withheld party): the
-// withholdings grouped by kind, concept and rate, in the order fuente, iva, ica.
-QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &codigo)
+// withholdings grouped by kind, concept and rate, in the order fuente, iva, ica; a line whose rows
+// cancel out (a purchase returned in full, a support document annulled) is left out, and when no
+// line is left there is nothing to certify: 404 with `sinRetenciones`.
+QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &codigo, const QString &sinRetenciones)
 {
+    if (filas.isEmpty())
+        err::noEncontrado(sinRetenciones);
     const QJsonObject primera = filas.first().toObject();
     const qint64 n = primera.value(QStringLiteral("id_negocio")).toInteger();
     const auto negocio = c.db.fila(QStringLiteral("SELECT nombre_negocio, nit FROM negocios WHERE id_negocio = :n"), {{":n", n}});
@@ -72,6 +86,9 @@ QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &cod
         it->base += Dinero::centavos(f.value(QStringLiteral("base_retencion")).toInteger());
         it->valor += Dinero::centavos(f.value(QStringLiteral("valor_retenido")).toInteger());
     }
+    grupos.removeIf([](const Grupo &g) { return g.base.esCero() && g.valor.esCero(); });
+    if (grupos.isEmpty())
+        err::noEncontrado(sinRetenciones);
     std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) {
         const auto orden = [](const QString &t) { const qsizetype i = kOrdenTipos.indexOf(t); return i < 0 ? kOrdenTipos.size() : i; };
         return orden(a.tipo) < orden(b.tipo);
@@ -113,13 +130,14 @@ Respuesta deDocumento(Contexto &c)
     const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tipo_documento = :t AND id_documento = :i "
                                                        "AND tercero = 'cliente' ORDER BY id_retencion").arg(kColumnas),
                                         {{":t", tipo}, {":i", id}});
+    const QString sinRetenciones = QStringLiteral("Este documento no tiene retenciones practicadas");
     if (filas.isEmpty())
-        err::noEncontrado(QStringLiteral("Este documento no tiene retenciones practicadas"));
+        err::noEncontrado(sinRetenciones);
     c.exigirPropio(filas.first().toObject().value(QStringLiteral("id_negocio")).toInteger());
     static const QHash<QString, QString> prefijos = {{QStringLiteral("venta"), QStringLiteral("VTA")},
                                                      {QStringLiteral("cotizacion"), QStringLiteral("COT")},
                                                      {QStringLiteral("orden_servicio"), QStringLiteral("OS")}};
-    return Respuesta::ok(certificado(c, filas, QStringLiteral("CR-%1-%2").arg(prefijos.value(tipo)).arg(id)));
+    return Respuesta::ok(certificado(c, filas, QStringLiteral("CR-%1-%2").arg(prefijos.value(tipo)).arg(id), sinRetenciones));
 }
 
 QString fechaOpcional(Contexto &c, const QString &clave)
@@ -153,12 +171,10 @@ Respuesta deProveedor(Contexto &c)
         p.append({QStringLiteral(":h"), hasta});
     }
     const QJsonArray filas = c.db.filas(sql + QStringLiteral(" ORDER BY fecha, id_retencion"), p);
-    if (filas.isEmpty())
-        err::noEncontrado(QStringLiteral("No hay retenciones practicadas a este proveedor en el período"));
     QString codigo = QStringLiteral("CRP-%1").arg(proveedor);
     if (!desde.isEmpty() || !hasta.isEmpty())
         codigo += QLatin1Char('-') + QString(desde).remove(QLatin1Char('-')) + QLatin1Char('-') + QString(hasta).remove(QLatin1Char('-'));
-    QJsonObject cert = certificado(c, filas, codigo);
+    QJsonObject cert = certificado(c, filas, codigo, QStringLiteral("No hay retenciones practicadas a este proveedor en el período"));
     cert.insert(QStringLiteral("periodo"), QJsonObject{{QStringLiteral("desde"), desde.isEmpty() ? QJsonValue() : QJsonValue(desde)},
                                                        {QStringLiteral("hasta"), hasta.isEmpty() ? QJsonValue() : QJsonValue(hasta)}});
     return Respuesta::ok(cert);

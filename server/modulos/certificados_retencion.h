@@ -12,7 +12,8 @@
 // Customer documents ("venta", "cotizacion", "orden_servicio") name the customer as the party
 // withheld from; "compra" and "documento_soporte" name the supplier, and so does a purchase
 // return ("devolucion_compra"), whose row takes back, negative, the share of its purchase's
-// withholding it carried. GET
+// withholding it carried, and the annulment of a support document ("anulacion_soporte", with the
+// document's id), whose rows take back all of the document's on the day it is annulled. GET
 // "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
 // "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
 // withholdings made to one supplier in a period; both answer 404 when there are none.
@@ -25,6 +26,7 @@ class Contexto;
 namespace certificados_retencion {
 struct Retencion {
     QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | devolucion_compra | documento_soporte
+                                 // | anulacion_soporte
     qint64 idDocumento = 0;
     QString fecha;               // the document's date, YYYY-MM-DD
     QString tercero;             // cliente | proveedor
@@ -39,4 +41,8 @@ struct Retencion {
 };
 
 void registrar(Contexto &c, const Retencion &r);
+// Takes back every withholding of document (`tipoDocumento`, `idDocumento`) as rows of
+// (`tipoReverso`, the same id) on `fecha` (YYYY-MM-DD): the same party, kind, concept and rate,
+// the base and amount negative. Nothing when the document has no withholdings.
+void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha);
 }

@@ -10,6 +10,7 @@
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/caja.h"
+#include "modulos/certificados_retencion.h"
 #include "modulos/codigo_dian.h"
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
@@ -23,6 +24,7 @@ namespace {
 const QString kEntidad = QStringLiteral("DOCUMENTO_SOPORTE");   // audit entity
 const QString kOrigen = QStringLiteral("documento_soporte");    // electronic document of the support document
 const QString kOrigenNota = QStringLiteral("nota_ajuste_soporte");
+const QString kAnulacion = QStringLiteral("anulacion_soporte");  // withholdings taken back by an annulment
 constexpr int kPorPaginaDefecto = 100;
 constexpr int kPorPaginaMax = 200;
 constexpr int kMaxLineas = 200;
@@ -302,6 +304,22 @@ Respuesta generar(Contexto &c)
                       {{":d", id}, {":p", k + 1}, {":de", lineas.at(k).descripcion}, {":ca", lineas.at(k).cantidad},
                        {":v", lineas.at(k).valor.centavos()}, {":s", lineas.at(k).subtotal.centavos()}});
 
+    // The withholding at source is among those made to suppliers, on the document's day.
+    if (retencion > Dinero())
+        certificados_retencion::registrar(
+            c, {.tipoDocumento = kOrigen,
+                .idDocumento = id,
+                .fecha = fecha.left(10),
+                .tercero = QStringLiteral("proveedor"),
+                .idTercero = idProveedor,
+                .nombreTercero = nombreProveedor,
+                .identificacion = proveedor->value(QStringLiteral("nit")).toString(),
+                .tipo = QStringLiteral("fuente"),
+                .concepto = concepto->nombre,
+                .base = total,
+                .tarifaMilesimas = std::llround((declarante ? concepto->rateDeclarante : concepto->rateNoDeclarante) * 100000.0),
+                .valor = retencion});
+
     // On credit the balance is a payable of the supplier, paid from the payables or from the list.
     if (credito && aPagar > Dinero())
         cuentas_por_pagar::crear(c, {.idProveedor = idProveedor,
@@ -384,6 +402,8 @@ Respuesta anular(Contexto &c)
     c.db.ejecutar(QStringLiteral("UPDATE documentos_soporte SET estado = 'anulado', motivo_anulacion = :m, anulado_en = :t, "
                                  "saldo_pendiente = 0 WHERE id_documento_soporte = :d"),
                   {{":m", motivo}, {":t", ahora}, {":d", id}});
+    // Its withholdings are taken back on the day it is annulled: a month already declared keeps them.
+    certificados_retencion::revertir(c, kOrigen, id, kAnulacion, ahora.left(10));
 
     QString mensaje = QStringLiteral("Documento soporte %1 anulado").arg(codigo);
     // A transmitted document is annulled before DIAN by an adjustment note; a rejected one has

@@ -992,6 +992,21 @@ QString nombreTipoRetencion(const QString &tipo)
     return QStringLiteral("Retención en la fuente");
 }
 
+// SQL over "r", a row of retenciones_documento: the code its document goes by (VEN-…, COT-…, OS-…,
+// COM-…, DVC-…, DS-…, and "Anulación DS-…" for a support document's annulment); null when the
+// document is gone.
+QString codigoDocumentoRetencion()
+{
+    const auto de = [](const char *tabla, const char *id) {
+        return QStringLiteral("(SELECT codigo_comercial FROM %1 WHERE %2 = r.id_documento)").arg(QLatin1String(tabla), QLatin1String(id));
+    };
+    return QStringLiteral("CASE r.tipo_documento WHEN 'venta' THEN %1 WHEN 'cotizacion' THEN %2 WHEN 'orden_servicio' THEN %3 "
+                          "WHEN 'compra' THEN %4 WHEN 'devolucion_compra' THEN %5 WHEN 'documento_soporte' THEN %6 "
+                          "WHEN 'anulacion_soporte' THEN 'Anulación ' || %6 END")
+        .arg(de("ventas", "id_venta"), de("cotizaciones", "id_cotizacion"), de("ordenes_servicio", "id_orden"), de("compras", "id_compra"),
+             de("devoluciones_compra", "id_devolucion"), de("documentos_soporte", "id_documento_soporte"));
+}
+
 // Withholdings of the period: those customers made to the business ("cliente") or those the
 // business made to its suppliers ("proveedor"); one per row, by kind or by third party.
 Respuesta retencionesDe(Contexto &c, const QString &tercero)
@@ -1010,15 +1025,11 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
     QJsonArray filas;
     Dinero base, valor;
     if (agrupar == QStringLiteral("general")) {
-        // A purchase and a purchase return go by their codes.
         for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT r.fecha, r.tipo_documento, r.id_documento, r.nombre_tercero, "
                                                              "r.identificacion_tercero, r.tipo, r.concepto, r.base_retencion, "
-                                                             "r.tarifa_milesimas, r.valor_retenido, COALESCE(cp.codigo_comercial, dv.codigo_comercial) AS codigo "
-                                                             "FROM retenciones_documento r "
-                                                             "LEFT JOIN compras cp ON r.tipo_documento = 'compra' AND cp.id_compra = r.id_documento "
-                                                             "LEFT JOIN devoluciones_compra dv ON r.tipo_documento = 'devolucion_compra' "
-                                                             "AND dv.id_devolucion = r.id_documento WHERE %1 ORDER BY r.fecha, r.id_retencion")
-                                                  .arg(where),
+                                                             "r.tarifa_milesimas, r.valor_retenido, %1 AS codigo FROM retenciones_documento r "
+                                                             "WHERE %2 ORDER BY r.fecha, r.id_retencion")
+                                                  .arg(codigoDocumentoRetencion(), where),
                                               p)) {
             const QJsonObject d = x.toObject();
             const QString codigo = v(d, "codigo");
@@ -1052,8 +1063,11 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
     const QString select = porTipo ? QStringLiteral("r.tipo AS k, r.tipo AS etiqueta, '' AS identificacion")
                                    : QStringLiteral("r.id_tercero AS k, MAX(r.nombre_tercero) AS etiqueta, MAX(r.identificacion_tercero) AS identificacion");
     const QString grupo = porTipo ? QStringLiteral("r.tipo") : QStringLiteral("r.id_tercero, r.nombre_tercero");
+    // A group whose rows cancel out (a purchase returned in full within the period, a support
+    // document annulled in it) withheld nothing there and is left out.
     for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(r.base_retencion) AS base, SUM(r.valor_retenido) AS valor "
-                                                         "FROM retenciones_documento r WHERE %2 GROUP BY %3 ORDER BY etiqueta")
+                                                         "FROM retenciones_documento r WHERE %2 GROUP BY %3 "
+                                                         "HAVING SUM(r.base_retencion) <> 0 OR SUM(r.valor_retenido) <> 0 ORDER BY etiqueta")
                                               .arg(select, where, grupo),
                                           p)) {
         const QJsonObject d = x.toObject();

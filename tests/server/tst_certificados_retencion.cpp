@@ -1,8 +1,9 @@
 // The two withholding certificates of the reports over real HTTP, from withholdings written on
 // documents the way the documents write them: a customer document's (grouped by kind, concept and
 // rate, totals per kind in the order fuente, iva, ica; the business's NIT and verification digit)
-// and a supplier's over a period; 404 when there are none; another business's document and
-// missing rights refused. Runs on SQLite, and again on PostgreSQL when available.
+// and a supplier's over a period, without the lines that cancel out there; 404 when there are
+// none; another business's document and missing rights refused. Runs on SQLite, and again on
+// PostgreSQL when available.
 #include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "modulos/certificados_retencion.h"
@@ -63,6 +64,13 @@ private slots:
                   QStringLiteral("fuente"), QStringLiteral("Servicios generales"), 50000000, 4000, 2000000);
         retencion(a_, QStringLiteral("compra"), 6, QStringLiteral("2026-01-20"), QStringLiteral("proveedor"), 32, QStringLiteral("fuente"),
                   QStringLiteral("Compras generales"), 10000000, 2500, 250000);
+        // Supplier 33: a purchase returned in full on its day, then a support document.
+        retencion(a_, QStringLiteral("compra"), 7, QStringLiteral("2026-02-05"), QStringLiteral("proveedor"), 33, QStringLiteral("fuente"),
+                  QStringLiteral("Compras"), 40000000, 2500, 1000000);
+        retencion(a_, QStringLiteral("devolucion_compra"), 8, QStringLiteral("2026-02-05"), QStringLiteral("proveedor"), 33,
+                  QStringLiteral("fuente"), QStringLiteral("Compras"), -40000000, 2500, -1000000);
+        retencion(a_, QStringLiteral("documento_soporte"), 10, QStringLiteral("2026-02-20"), QStringLiteral("proveedor"), 33,
+                  QStringLiteral("fuente"), QStringLiteral("Honorarios y comisiones"), 30000000, 11000, 3300000);
         retencion(b_, QStringLiteral("cotizacion"), 44, QStringLiteral("2026-01-20"), QStringLiteral("cliente"), 0, QStringLiteral("ica"),
                   QString(), 1000000, 7000, 7000);
     }
@@ -125,6 +133,21 @@ private slots:
         QCOMPARE(proveedor(a_, 99, QString()).status, 404);
         QCOMPARE(proveedor(a_, 31, QStringLiteral("&desde=01/02/2026")).status, 400);
         QCOMPARE(proveedor(a_, 31, QString(), b_.access).status, 403);
+    }
+
+    // A line whose withholdings cancel out in the period is left out of the supplier's
+    // certificate; with no line left there is no certificate.
+    void lineasQueSeAnulan()
+    {
+        RespuestaHttp r = proveedor(a_, 33, QStringLiteral("&desde=2026-02-01&hasta=2026-02-28"));
+        QCOMPARE(r.status, 200);
+        const QJsonArray d = r.json.value(QStringLiteral("desglose")).toArray();
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d.first().toObject().value(QStringLiteral("concepto")).toString(), QStringLiteral("Honorarios y comisiones"));
+        QCOMPARE(r.json.value(QStringLiteral("total_retenido")).toDouble(), 33000.0);
+        r = proveedor(a_, 33, QStringLiteral("&desde=2026-02-01&hasta=2026-02-10"));
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.json.value(QStringLiteral("error")).toString(), QStringLiteral("No hay retenciones practicadas a este proveedor en el período"));
     }
 
     // A cashier who sees the sales history may read a sale's certificate, not a supplier's.

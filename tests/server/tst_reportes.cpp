@@ -2,7 +2,8 @@
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
 // the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
 // purchases, payables, support documents and deductible IVA against the purchases that made them,
-// and the month a purchase return counts in. Runs on SQLite, and again on PostgreSQL when available.
+// the month a purchase return or a support document's annulment counts in, and the withholdings
+// made to suppliers. Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
 #include "core/servicios.h"
@@ -699,13 +700,17 @@ private slots:
                     reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=%2").arg(n, agrupar) + periodo, x);
                 QCOMPARE(total(ret, QStringLiteral("valor")), esperado.at(3));
                 QCOMPARE(total(ret, QStringLiteral("base")), esperado.at(4));
+                // A supplier whose withholdings of the month cancel out is not listed.
+                if (agrupar == QStringLiteral("proveedor"))
+                    QCOMPARE(ret.value(QStringLiteral("filas")).toArray().size(), esperado.at(3) != 0 ? 1 : 0);
             }
-            // The supplier's certificate of the month says the same.
+            // The supplier's certificate of the month says the same; with nothing left withheld there is none.
+            const QJsonObject certificado =
+                reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
+                                .arg(n).arg(prov.json.value(QStringLiteral("id_proveedor")).toInteger()) + periodo,
+                        x, esperado.at(3) != 0 ? 200 : 404);
             if (esperado.at(3) != 0)
-                QCOMPARE(reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
-                                         .arg(n).arg(prov.json.value(QStringLiteral("id_proveedor")).toInteger()) + periodo, x)
-                             .value(QStringLiteral("total_retenido")).toDouble(),
-                         esperado.at(3));
+                QCOMPARE(certificado.value(QStringLiteral("total_retenido")).toDouble(), esperado.at(3));
         };
         // The k-th return: 3 bags, or all that is left when it is the last one of a return in full.
         const auto devolver = [&](qsizetype k) {
@@ -744,20 +749,145 @@ private slots:
         QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
                      .value(QStringLiteral("total_compras")).toDouble(), neto);
     }
-    void cleanup() { srv_->servidor().servicios().reloj.soltar(); }
 
-    // The schema's step that brings the purchases registered before purchases recorded their
-    // withholdings writes the rows those purchases and their returns now write themselves.
-    void retencionesDeComprasAnteriores()
+    // A support document's withholding at source is among the withholdings made to its supplier,
+    // on its day, under its concept and rate (rent of 1.000.000 at 3,5 %: 35.000 withheld), and its
+    // annulment takes all of it back on the day it is annulled (January 28 or February 3); a
+    // supplier, or a certificate line, that nets to nothing in the month is not listed. Every row
+    // names its document by code, on the customers' side too (a sale with ReteIVA, January 20).
+    void retencionesDeSoporte_data()
     {
+        QTest::addColumn<int>("anulado");              // the month of the annulment; 0, never
+        QTest::addColumn<QList<double>>("enero");      // withheld and its base
+        QTest::addColumn<QList<double>>("febrero");
+        QTest::newRow("vigente") << 0 << QList<double>{35000, 1000000} << QList<double>{0, 0};
+        QTest::newRow("anulado el mismo mes") << 1 << QList<double>{0, 0} << QList<double>{0, 0};
+        QTest::newRow("anulado al mes siguiente") << 2 << QList<double>{35000, 1000000} << QList<double>{-35000, -1000000};
+    }
+    void retencionesDeSoporte()
+    {
+        QFETCH(int, anulado);
+        QFETCH(QList<double>, enero);
+        QFETCH(QList<double>, febrero);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
+        el(1, 20);
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesds%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        const QString n = QString::number(x.idNegocio);
+        EmisorGuionado *emisor = EmisorGuionado::instalar();   // the document must reach DIAN before it can be annulled
+        emisor->activos.insert(x.idNegocio);
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", x.idNegocio}, {"nit", "71888222"}, {"nombre_empresa", "Inmuebles Rosa Gil"},
+                                                {"tipo_persona", "natural"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
+                                                {"ciudad_empresa", "Medellín"}, {"direccion_empresa", "Calle 10 # 40-20"}},
+                                               x.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const qint64 idProveedor = prov.json.value(QStringLiteral("id_proveedor")).toInteger();
+        const RespuestaHttp ds = http_->post(
+            QStringLiteral("/api/documentos-soporte/registro"),
+            {{"id_negocio", x.idNegocio}, {"id_proveedor", idProveedor}, {"observacion", "Arriendo de enero"},
+             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Arriendo local"}, {"cantidad", 1}, {"valor_unitario", 1000000}}}},
+             {"pagar_con_caja", false}, {"metodo_pago", "transferencia"}, {"dias_credito", 30}, {"tipo_gasto", "arriendo"},
+             {"retencion_concepto", "arrendamiento_inmuebles"}, {"proveedor_declarante", true}},
+            x.access, claveNueva());
+        QCOMPARE(ds.status, 201);
+        const QJsonObject documento = ds.json.value(QStringLiteral("documento")).toObject();
+        QCOMPARE(documento.value(QStringLiteral("retencion")).toDouble(), 35000.0);
+        const QString codigo = documento.value(QStringLiteral("codigo_comercial")).toString();
+        QVERIFY(codigo.startsWith(QStringLiteral("DS-")));
+
+        // A sale to a customer who withholds IVA: 19.000 of IVA, 2.850 withheld.
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        const qint64 cliente = sembrarCliente(*http_, x, QStringLiteral("890900811"), {{QStringLiteral("retiene_iva"), true}});
+        const qint64 asesoria = sembrarServicio(*srv_, x, QStringLiteral("Asesoría contable"), 119000);
+        const RespuestaHttp venta =
+            registrarVenta(*http_, x, cuerpoVenta(x, {lineaServicio(asesoria, 1, 119000)}, {{QStringLiteral("id_cliente"), cliente}}));
+        QCOMPARE(venta.status, 201);
+
+        if (anulado > 0) {
+            el(anulado, anulado == 1 ? 28 : 3);
+            x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                           .json.value(QStringLiteral("access_token")).toString();
+            const RespuestaHttp an = http_->post(QStringLiteral("/api/documentos-soporte/%1/anular/%2")
+                                                     .arg(n).arg(documento.value(QStringLiteral("id_documento_soporte")).toInteger()),
+                                                 {{"motivo", "Contrato cancelado"}}, x.access, claveNueva());
+            QCOMPARE(an.status, 200);
+        }
+        emision::usar(nullptr);
+
+        for (int mes : {1, 2}) {
+            const QList<double> &esperado = mes == 1 ? enero : febrero;
+            const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=2026-%1-%2").arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 1 ? 31 : 28);
+            for (const QString &agrupar : {QStringLiteral("general"), QStringLiteral("proveedor")}) {
+                const QJsonObject ret =
+                    reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=%2").arg(n, agrupar) + periodo, x);
+                QCOMPARE(total(ret, QStringLiteral("valor")), esperado.at(0));
+                QCOMPARE(total(ret, QStringLiteral("base")), esperado.at(1));
+                if (agrupar == QStringLiteral("proveedor"))
+                    QCOMPARE(ret.value(QStringLiteral("filas")).toArray().size(), esperado.at(0) != 0 ? 1 : 0);
+            }
+            const QJsonObject cert = reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
+                                                     .arg(n).arg(idProveedor) + periodo,
+                                             x, esperado.at(0) != 0 ? 200 : 404);
+            if (esperado.at(0) != 0) {
+                QCOMPARE(cert.value(QStringLiteral("retenido")).toObject().value(QStringLiteral("identificacion")).toString(),
+                         QStringLiteral("71888222"));
+                QCOMPARE(cert.value(QStringLiteral("desglose")).toArray(),
+                         (QJsonArray{QJsonObject{{"tipo", "fuente"}, {"concepto", "Arrendamiento de bienes inmuebles"}, {"base", esperado.at(1)},
+                                                 {"tarifa_pct", 3.5}, {"valor", esperado.at(0)}}}));
+            }
+        }
+
+        // One row per document over both months, each by its code: the document and its annulment.
+        QStringList nombres;
+        for (const QJsonValue &f : reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=general"
+                                                          "&desde=2026-01-01&hasta=2026-02-28").arg(n), x)
+                                       .value(QStringLiteral("filas")).toArray())
+            nombres << f.toObject().value(QStringLiteral("documento")).toString();
+        const QStringList esperados = anulado > 0 ? QStringList{codigo, QStringLiteral("Anulación ") + codigo} : QStringList{codigo};
+        QCOMPARE(nombres, esperados);
+        const QJsonArray deClientes = reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general"
+                                                             "&desde=2026-01-01&hasta=2026-02-28").arg(n), x)
+                                          .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(deClientes.size(), 1);
+        QCOMPARE(deClientes.first().toObject().value(QStringLiteral("documento")).toString(),
+                 venta.json.value(QStringLiteral("codigo_comercial")).toString());
+        QCOMPARE(deClientes.first().toObject().value(QStringLiteral("valor")).toDouble(), 2850.0);
+    }
+    void cleanup()
+    {
+        emision::usar(nullptr);
+        srv_->servidor().servicios().reloj.soltar();
+    }
+
+    // The schema's steps that bring the documents registered before they recorded their
+    // withholdings (purchases and their returns; support documents and their annulments) write
+    // the rows those documents now write themselves.
+    void retencionesDeDocumentosAnteriores_data()
+    {
+        QTest::addColumn<QString>("migracion");
+        QTest::addColumn<QString>("tipos");
+        QTest::addColumn<int>("minimo");   // rows the tests before left
+        // The purchases of the returns by month, each with its return.
+        QTest::newRow("compras") << "1001_retenciones_compras.sql" << "'compra', 'devolucion_compra'" << 6;
+        // The support documents with their withholding, two of them annulled.
+        QTest::newRow("documentos soporte") << "1002_retenciones_soporte.sql" << "'documento_soporte', 'anulacion_soporte'" << 5;
+    }
+    void retencionesDeDocumentosAnteriores()
+    {
+        QFETCH(QString, migracion);
+        QFETCH(QString, tipos);
+        QFETCH(int, minimo);
         const QString filas = QStringLiteral(
             "SELECT id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, nombre_tercero, identificacion_tercero, tipo, "
             "concepto, base_retencion, tarifa_milesimas, valor_retenido FROM retenciones_documento "
-            "WHERE tipo_documento IN ('compra', 'devolucion_compra') ORDER BY tipo_documento, id_documento");
+            "WHERE tipo_documento IN (%1) ORDER BY tipo_documento, id_documento").arg(tipos);
         const QJsonArray registradas = srv_->db().filas(filas);
-        QVERIFY(registradas.size() >= 6);   // the purchases of the returns by month, each with its return
-        srv_->db().ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento IN ('compra', 'devolucion_compra')"));
-        QFile f(QStringLiteral(":/migraciones/1001_retenciones_compras.sql"));
+        QVERIFY(registradas.size() >= minimo);
+        srv_->db().ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento IN (%1)").arg(tipos));
+        QFile f(QStringLiteral(":/migraciones/") + migracion);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QStringList sentencias;
         for (const QString &linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
