@@ -383,6 +383,55 @@ private slots:
         QVERIFY(ambito.de<AbrirNuevaOrdenNotifier>().state());
     }
 
+    // The strip's five cards in one row beside the menu of a 1200 px window: every caption reads
+    // whole at every text scale (the month's sparkline narrows, or gives way on the narrowest
+    // cards), and with room to spare the sparkline keeps its 48 px.
+    void tiraSinCortes_data() { tablaVariantes(); }
+    void tiraSinCortes()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        AmbitoRaiz ambito;
+        QJsonArray todas;
+        for (const QString &c : modo_negocio::todasLasSecciones())
+            todas.append(c);
+        ambito.auth().setUsuario(UsuarioSesion::fromJson(
+            {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
+             {"ajustes_operativos", QJsonObject{{"negocio_modo", "comercio"}}},
+             {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+        const QDate hoy = QDate::currentDate();
+        const QJsonObject datos{{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("ventas_hoy"), 150000}, {QStringLiteral("ventas_mes"), 714000},
+                                                                     {QStringLiteral("ventas_count_mes"), 3}, {QStringLiteral("cxc_pendiente"), 20000}}},
+                                {QStringLiteral("ventas_mes_dias"),
+                                 QJsonArray{punto(hoy.addDays(-2), 464000), punto(hoy.addDays(-1), 100000), punto(hoy, 150000)}}};
+        HomePanelScreen panel(ambito, {});
+        panel.resize(areaDePantalla(variante.ventana));
+        // Its own first load (without a session on the server) ends first; then this record.
+        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        panel.show();
+        QVERIFY(cargas.wait(10000));
+        panel.mostrarDatos(datos);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        captura(&panel, capturaDeFila(QStringLiteral("home_panel_tira")));
+        QWidget *tira = visible<QWidget>(&panel, QStringLiteral("tiraKpis"));
+        QVERIFY(tira);
+        const QList<AppKpiCard *> tarjetas = tira->findChildren<AppKpiCard *>();
+        QCOMPARE(tarjetas.size(), 5);
+        const QFontMetricsF fm(AppType::fuente(AppTextStyle::caption));
+        for (const AppKpiCard *k : tarjetas) {
+            QVERIFY(!k->caption().isEmpty());
+            QVERIFY2(fm.horizontalAdvance(k->caption()) <= k->rectCaption().width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(k->caption()).arg(fm.horizontalAdvance(k->caption())).arg(k->rectCaption().width())));
+            QVERIFY(k->rectCaption().right() <= k->width());
+        }
+        const AppKpiCard *mes = tira->findChild<AppKpiCard *>(QStringLiteral("kpi_Ventas del mes"));
+        QCOMPARE(mes->caption(), QStringLiteral("3 transacciones"));
+        if (variante.ventana.width() >= 1920)
+            QCOMPARE(mes->anchoSparkline(), 48.0);
+        QVERIFY(mes->anchoSparkline() == 0 || mes->anchoSparkline() >= 24);
+        QCOMPARE(tira->findChild<AppKpiCard *>(QStringLiteral("kpi_Ventas hoy"))->caption(), QStringLiteral("vs ayer"));
+    }
+
     // A failed load says why and offers to try again.
     void fallo()
     {
