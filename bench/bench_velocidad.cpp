@@ -6,7 +6,8 @@
 //    the database): the first inventory page, a search of three letters, two words and the
 //    point-of-sale catalogue page, their median and 95th percentile at each size; at 100,000 the
 //    page beside the same SELECT run directly on the database, the barcode lookup beside its
-//    prepared statement reused, and the page with 32 connections at once;
+//    prepared statement reused and beside a bare QHttpServer answering it from that statement,
+//    and the page with 32 connections at once;
 //  - the report writers: an XLSX of 100,000 rows beside libxlsxwriter writing the same cells, and
 //    a 1,000-row PDF report beside QPdfWriter drawing the same texts.
 //
@@ -381,8 +382,28 @@ int main(int argc, char **argv)
                 for (int k = 0; k < columnas; ++k)
                     qb.value(k);
         });
+        // Like for like over HTTP: a bare QHttpServer on this process's thread answering the same
+        // requests (same connection kind, same bytes) from the same statement, the row as a JSON object.
+        QHttpServer bareBarras;
+        QStringList nombresBarras;
+        bareBarras.route(QStringLiteral("/api/productos/barcode/<arg>"), [&](qint64 negocio, const QHttpServerRequest &req) {
+            qb.bindValue(0, negocio);
+            qb.bindValue(1, req.query().queryItemValue(QStringLiteral("codigo")));
+            qb.exec();
+            if (nombresBarras.isEmpty())
+                for (int k = 0; k < qb.record().count(); ++k)
+                    nombresBarras << qb.record().fieldName(k);
+            QJsonObject fila;
+            if (qb.next())
+                for (int k = 0; k < nombresBarras.size(); ++k)
+                    fila.insert(nombresBarras.at(k), QJsonValue::fromVariant(qb.value(k)));
+            return fila;
+        });
+        const carga::Resultado bareBc = carga::medir(bareBarras.listen(QHostAddress::LocalHost, 0), codigos, 1, rep * 5);
         std::printf("  barcode over HTTP           %8.3f ms median  the statement reused     %8.3f ms             %.1fx\n", bc.medianaMs,
                     barrasMs, bc.medianaMs / barrasMs);
+        std::printf("    bare QHttpServer running the statement %8.3f ms median, the barcode over HTTP %.1fx that%s\n", bareBc.medianaMs,
+                    bc.medianaMs / bareBc.medianaMs, qPrintable(fallos(bareBc)));
         std::printf("    server CPU per request    %8.3f ms         %.1fx the statement\n", cpuBarrasMs, cpuBarrasMs / barrasMs);
         std::printf("    handled in process        %8.3f ms median  %.1fx the statement (route, caller, handler, answer bytes)\n", manejoMs,
                     manejoMs / barrasMs);
@@ -395,6 +416,9 @@ int main(int argc, char **argv)
                n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(manejoMs / barrasMs) + QStringLiteral("×"), QStringLiteral("≤ 3×"));
         anotar(QStringLiteral("barcode at 100k, server CPU per request"), n2(cpuBarrasMs * 1000) + QStringLiteral(" µs"),
                n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(cpuBarrasMs / barrasMs) + QStringLiteral("×"), QString());
+        anotar(QStringLiteral("barcode over HTTP vs a bare QHttpServer running the statement"), n2(bc.medianaMs * 1000) + QStringLiteral(" µs median"),
+               n2(bareBc.medianaMs * 1000) + QStringLiteral(" µs (bare QHttpServer, the statement)"),
+               n2(bc.medianaMs / bareBc.medianaMs) + QStringLiteral("×"), QString());
         anotar(QStringLiteral("bare QHttpServer, one request"), n2(bareUno.medianaMs * 1000) + QStringLiteral(" µs median"),
                n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(bareUno.medianaMs / barrasMs) + QStringLiteral("×"), QString());
 

@@ -4,21 +4,13 @@
 // drop-down for state and balance, sortable columns, the paginator and, per row, edit,
 // delete-or-deactivate and reactivate. Customers are created and edited in the customer dialog.
 //
-// A list screen on the shared pattern (screens/pantalla_lista.h). The screen's own settings
+// A directory screen on the shared pattern (screens/pantalla_directorio.h). The screen's own settings
 // (filters, sort, search) start afresh each time it opens. Like the other sales screens it offers
 // its actions to every user who may open the section: the server refuses what the user's role
 // does not allow, and the screen shows that refusal.
-#include "screens/pantalla_lista.h"
+#include "screens/pantalla_directorio.h"
 
-#include <QJsonObject>
-#include <QString>
-
-#include <optional>
-
-class AmbitoRaiz;
-class AppKpiCard;
-
-class ClientesScreen : public PantallaLista<QJsonObject> {
+class ClientesScreen : public PantallaDirectorio {
     Q_OBJECT
 public:
     explicit ClientesScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
@@ -27,11 +19,9 @@ public:
     static ListaRemota<QJsonObject> &listaEn(AmbitoRaiz &ambito);
     // The table's columns: header, sort key, share of the row, alignment.
     static const QList<AppTableColumn> &columnas();
-    void abrirModal(std::optional<QJsonObject> cliente = std::nullopt);
 
 private:
+    void mostrarModal(std::optional<QJsonObject> cliente, AlGuardar alGuardar) override;
     AppCelda celda(const QJsonObject &o, int columna) const;
     AccionesFila acciones(const QJsonObject &o);
-
-    AppKpiCard *kpiTotal_, *kpiNuevos_;
 };

@@ -5,21 +5,12 @@
 // days). Per row, "Historial" shows the instalments already paid and "Cobrar" registers a new one
 // (widgets/ventas/abono_dialog.h); after an instalment the list is read again before the toast.
 //
-// A list screen on the shared pattern (screens/pantalla_lista.h) without search or pages: the
-// holder's one page is the whole list. "Cobrar" is muted for a role without the right to create
-// in the section; the history needs only to see it.
-#include "screens/cartera_vista.h"
-#include "screens/pantalla_lista.h"
-#include "utils/cartera.h"
+// The accounts' screen of screens/pantalla_cartera.h without search or pages: the holder's one
+// page is the whole list. "Cobrar" is muted for a role without the right to create in the
+// section; the history needs only to see it.
+#include "screens/pantalla_cartera.h"
 
-#include <QJsonObject>
-#include <QString>
-#include <QCoroTask>
-
-class AmbitoRaiz;
-class AppKpiCard;
-
-class CuentasPorCobrarScreen : public PantallaLista<QJsonObject> {
+class CuentasPorCobrarScreen : public PantallaCartera {
     Q_OBJECT
 public:
     explicit CuentasPorCobrarScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
@@ -27,21 +18,8 @@ public:
     static const QList<AppTableColumn> &columnas();
     // The row's id in the table: "cxc_<id_cxc>".
     static QString idFila(const QJsonObject &cuenta);
-    // The summary of the rows shown (the cards), by the clock of now.
-    const cartera::Resumen &resumen() const { return resumen_; }
-
-    // What the row buttons do.
-    QCoro::Task<> cobrar(QJsonObject cuenta);
-    QCoro::Task<> verHistorial(QJsonObject cuenta);
 
 signals:
     // An instalment was registered and the list read again (before its toast).
     void abonoRegistrado(Dinero monto);
-
-private:
-    AppCelda celda(const QJsonObject &o, int columna) const;
-    AccionesFila acciones(const QJsonObject &o);
-
-    cartera::Resumen resumen_;
-    cartera_vista::Tarjetas tarjetas_;
 };

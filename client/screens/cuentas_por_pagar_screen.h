@@ -4,20 +4,11 @@
 // due first), with three cards summing the debt by due date (everything, overdue or due today, due
 // in the next 7 days). Per row, "Historial" shows the payments already made and "Pagar" registers a
 // new one (the instalment dialog of widgets/ventas/abono_dialog.h with the payables' texts and
-// calls); after a payment the list is read again before the toast.
-#include "screens/cartera_vista.h"
-#include "screens/pantalla_lista.h"
-#include "utils/cartera.h"
+// calls); after a payment the list is read again before the toast. The accounts' screen of
+// screens/pantalla_cartera.h.
+#include "screens/pantalla_cartera.h"
 
-#include <QJsonObject>
-#include <QString>
-#include <QCoroTask>
-
-class AmbitoRaiz;
-class AppKpiCard;
-struct DestinoAbono;
-
-class CuentasPorPagarScreen : public PantallaLista<QJsonObject> {
+class CuentasPorPagarScreen : public PantallaCartera {
     Q_OBJECT
 public:
     explicit CuentasPorPagarScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
@@ -27,19 +18,8 @@ public:
     static QString idFila(const QJsonObject &cuenta);
     // The payment dialog's texts and calls for a payable.
     static DestinoAbono destino();
-    const cartera::Resumen &resumen() const { return resumen_; }
-
-    QCoro::Task<> pagar(QJsonObject cuenta);
-    QCoro::Task<> verHistorial(QJsonObject cuenta);
 
 signals:
     // A payment was registered and the list read again (before its toast).
     void pagoRegistrado(Dinero monto);
-
-private:
-    AppCelda celda(const QJsonObject &o, int columna) const;
-    AccionesFila acciones(const QJsonObject &o);
-
-    cartera::Resumen resumen_;
-    cartera_vista::Tarjetas tarjetas_;
 };

@@ -5,21 +5,13 @@
 // row, edit, delete-or-deactivate and reactivate. Suppliers are created and edited in the
 // supplier dialog (widgets/dialogos/proveedor_modal.h).
 //
-// A list screen on the shared pattern (screens/pantalla_lista.h); its holder, listaEn(), is the
+// A directory screen on the shared pattern (screens/pantalla_directorio.h); its holder, listaEn(), is the
 // directory's page in the root scope. The screen's own settings start afresh each time it opens.
 // Whoever may open the section sees every action: the server refuses what the role does not
 // allow, and the screen shows that refusal.
-#include "screens/pantalla_lista.h"
+#include "screens/pantalla_directorio.h"
 
-#include <QJsonObject>
-#include <QString>
-
-#include <optional>
-
-class AmbitoRaiz;
-class AppKpiCard;
-
-class ProveedoresScreen : public PantallaLista<QJsonObject> {
+class ProveedoresScreen : public PantallaDirectorio {
     Q_OBJECT
 public:
     explicit ProveedoresScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
@@ -27,11 +19,9 @@ public:
     // The directory's list of the scope (the screen's holder).
     static ListaRemota<QJsonObject> &listaEn(AmbitoRaiz &ambito);
     static const QList<AppTableColumn> &columnas();
-    void abrirModal(std::optional<QJsonObject> proveedor = std::nullopt);
 
 private:
+    void mostrarModal(std::optional<QJsonObject> proveedor, AlGuardar alGuardar) override;
     AppCelda celda(const QJsonObject &o, int columna) const;
     AccionesFila acciones(const QJsonObject &o);
-
-    AppKpiCard *kpiTotal_, *kpiNuevos_;
 };

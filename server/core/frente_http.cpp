@@ -1,25 +1,37 @@
 #include "core/frente_http.h"
 #include "core/json_salida.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStringDecoder>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // How long a refused or failed connection keeps discarding what the client still sends, so that
 // the client reads the answer instead of a reset.
 constexpr int kEsperaCierreMs = 2000;
-// What the socket itself may buffer from the network; the front reads from it only what the
-// current request still needs.
-constexpr qint64 kBufferSocket = 64 * 1024;
+// The most one read(2) takes: of a head (heads are small; a large one takes a few turns), and of
+// a body.
+constexpr qint64 kTrozoCabecera = 8 * 1024;
+constexpr qint64 kTrozoCuerpo = 64 * 1024;
+
+// A failure that only means "not now" on a non-blocking descriptor.
+bool sinDatosAun() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
 const char *razon(int status)
 {
@@ -131,6 +143,7 @@ SalidaHttp::SalidaHttp(const Respuesta &r)
 FrenteHttp::FrenteHttp(LimitesHttp limites, AtenderHttp atender, QObject *parent)
     : QTcpServer(parent), limites_(limites), atender_(std::move(atender))
 {
+    reloj_.start();
     // Every open connection is a descriptor: stay well under the process's limit, so the server
     // can always accept (and close) the connections beyond the cap instead of failing to accept.
     rlimit lim{};
@@ -154,23 +167,25 @@ FrenteHttp::~FrenteHttp()
 
 void FrenteHttp::incomingConnection(qintptr descriptor)
 {
+    const int fd = int(descriptor);
     if (conexiones_.size() >= limites_.maxConexiones && !desalojarUna()) {
         // Every connection is busy: a short answer straight on the descriptor, nothing kept.
         const QByteArray cuerpo = json_salida::compacto(cuerpoError(kOcupado));
         const QByteArray r = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
                              "Retry-After: 1\r\nConnection: close\r\nContent-Length: "
                              + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
-        (void)::send(int(descriptor), r.constData(), size_t(r.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::close(int(descriptor));
+        (void)::send(fd, r.constData(), size_t(r.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
         return;
     }
-    auto *socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        ::close(int(descriptor));
+    const int banderas = ::fcntl(fd, F_GETFL);
+    if (banderas < 0 || ::fcntl(fd, F_SETFL, banderas | O_NONBLOCK) < 0) {
+        ::close(fd);
         return;
     }
-    conexiones_.append(new ConexionHttp(this, socket));
+    const int uno = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    conexiones_.append(new ConexionHttp(this, fd));
 }
 
 bool FrenteHttp::desalojarUna()
@@ -190,27 +205,48 @@ void FrenteHttp::cerrada(ConexionHttp *c)
     conexiones_.removeOne(c);
 }
 
+bool FrenteHttp::otraEspera() const
+{
+    std::vector<pollfd> otras;
+    for (const ConexionHttp *c : conexiones_) {
+        if (c == entregando_ || !c->leyendo())
+            continue;
+        // A request read already and not handled yet, or bytes in the kernel.
+        if (c->conSolicitudLeida())
+            return true;
+        otras.push_back({c->descriptor(), POLLIN, 0});
+    }
+    return !otras.empty() && ::poll(otras.data(), nfds_t(otras.size()), 0) > 0;
+}
+
 // ---- ConexionHttp ---------------------------------------------------------------------------
 
-ConexionHttp::ConexionHttp(FrenteHttp *frente, QTcpSocket *socket)
-    : QObject(frente), frente_(frente), socket_(socket), reloj_(new QTimer(this))
+ConexionHttp::ConexionHttp(FrenteHttp *frente, int descriptor)
+    : QObject(frente), frente_(frente), fd_(descriptor), lectura_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
+      reloj_(new QTimer(this))
 {
-    socket_->setParent(this);
-    socket_->setReadBufferSize(kBufferSocket);
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const QHostAddress a = socket_->peerAddress();
-    bool v4 = false;
-    const quint32 ipv4 = a.toIPv4Address(&v4);
-    ip_ = v4 ? QHostAddress(ipv4).toString() : a.toString();
+    sockaddr_storage dir{};
+    socklen_t largo = sizeof dir;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr *>(&dir), &largo) == 0) {
+        const QHostAddress a(reinterpret_cast<const sockaddr *>(&dir));
+        bool v4 = false;
+        const quint32 ipv4 = a.toIPv4Address(&v4);
+        ip_ = v4 ? QHostAddress(ipv4).toString() : a.toString();
+    }
     reloj_->setSingleShot(true);
     connect(reloj_, &QTimer::timeout, this, &ConexionHttp::vencido);
-    connect(socket_, &QTcpSocket::readyRead, this, &ConexionHttp::leer);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &ConexionHttp::escrito);
-    connect(socket_, &QTcpSocket::disconnected, this, &ConexionHttp::abortar);
+    connect(lectura_, &QSocketNotifier::activated, this, &ConexionHttp::alLeer);
     entrarEn(Fase::Inactiva, frente_->limites().plazoInactivaMs);
 }
 
-ConexionHttp::~ConexionHttp() = default;
+ConexionHttp::~ConexionHttp()
+{
+    lectura_->setEnabled(false);
+    if (escritura_)
+        escritura_->setEnabled(false);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 void ConexionHttp::abortar()
 {
@@ -219,36 +255,101 @@ void ConexionHttp::abortar()
     FrenteHttp *f = std::exchange(frente_, nullptr);
     f->cerrada(this);
     reloj_->stop();
-    socket_->disconnect(this);
-    socket_->abort();
+    // The notifiers stop watching before the descriptor goes (they go with this object).
+    lectura_->setEnabled(false);
+    if (escritura_)
+        escritura_->setEnabled(false);
+    ::close(std::exchange(fd_, -1));
     deleteLater();
 }
 
 void ConexionHttp::entrarEn(Fase f, int plazoMs)
 {
+    const qint64 ahora = frente_->ahoraMs();
     fase_ = f;
-    desde_.start();
-    if (plazoMs > 0)
-        reloj_->start(plazoMs);
-    else
-        reloj_->stop();
+    desdeMs_ = ahora;
+    plazoMs_ = plazoMs > 0 ? ahora + plazoMs : 0;
+    // The timer moves only for a deadline earlier than it is due; one due earlier fires, finds
+    // the deadline still ahead and is set again for what is left (vencido).
+    if (plazoMs_ && (!disparoMs_ || disparoMs_ > plazoMs_))
+        armar(ahora, plazoMs);
+    // Reading again (it stops while an answer is pending and the client sends more).
+    if ((f == Fase::Inactiva || f == Fase::Cerrando) && !lectura_->isEnabled())
+        lectura_->setEnabled(true);
 }
 
-void ConexionHttp::leer()
+void ConexionHttp::armar(qint64 ahora, qint64 ms)
+{
+    disparoMs_ = ahora + ms;
+    reloj_->start(int(ms));
+}
+
+bool ConexionHttp::recibir(qint64 maximo)
+{
+    // One read(2) straight into the buffer, of at most what the request in progress still needs.
+    if (maximo <= 0)
+        return true;
+    const qsizetype antes = entrada_.size();
+    const qint64 pedir = std::min(maximo, fase_ == Fase::Cuerpo ? kTrozoCuerpo : kTrozoCabecera);
+    entrada_.resize(antes + pedir);
+    const ssize_t n = ::read(fd_, entrada_.data() + antes, size_t(pedir));
+    entrada_.resize(antes + std::max<qsizetype>(0, n));
+    if (n > 0)
+        return true;
+    if (n < 0 && sinDatosAun())
+        return false;
+    abortar(); // closed by the client, or failed
+    return false;
+}
+
+void ConexionHttp::alLeer()
 {
     if (!frente_)
         return;
     const LimitesHttp &lim = frente_->limites();
     switch (fase_) {
     case Fase::Inactiva:
-        if (entrada_.isEmpty() && socket_->bytesAvailable() <= 0)
+    case Fase::Cabecera:
+        if (recibir(qint64(lim.maxCabecera) + 1 - entrada_.size()))
+            procesar();
+        return;
+    case Fase::Cuerpo:
+        if (recibir(inicioCuerpo_ + largoCuerpo_ - entrada_.size()))
+            procesar();
+        return;
+    case Fase::Cerrando: {
+        char descarte[4096];
+        const ssize_t n = ::read(fd_, descarte, sizeof descarte);
+        if (n == 0 || (n < 0 && !sinDatosAun()))
+            abortar();
+        return;
+    }
+    case Fase::Atendiendo:
+    case Fase::Escribiendo: {
+        // The next request waits in the kernel until this answer is out; a client that closes
+        // meanwhile ends the connection.
+        char c;
+        const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && !sinDatosAun()))
+            return abortar();
+        lectura_->setEnabled(false);
+        return;
+    }
+    }
+}
+
+void ConexionHttp::procesar()
+{
+    if (!frente_)
+        return;
+    const LimitesHttp &lim = frente_->limites();
+    switch (fase_) {
+    case Fase::Inactiva:
+        if (entrada_.isEmpty())
             return;
         entrarEn(Fase::Cabecera, lim.plazoCabeceraMs);
         [[fallthrough]];
     case Fase::Cabecera: {
-        const qint64 cabe = qint64(lim.maxCabecera) + 1 - entrada_.size();
-        if (cabe > 0 && socket_->bytesAvailable() > 0)
-            entrada_ += socket_->read(std::min(cabe, socket_->bytesAvailable()));
         // Blank lines before a request are allowed (some clients send one after a body).
         qsizetype blancos = 0;
         while (blancos < entrada_.size() && (entrada_.at(blancos) == '\r' || entrada_.at(blancos) == '\n'))
@@ -264,24 +365,16 @@ void ConexionHttp::leer()
         procesarCabecera(fin);
         return;
     }
-    case Fase::Cuerpo: {
-        const qint64 falta = inicioCuerpo_ + largoCuerpo_ - entrada_.size();
-        if (falta > 0 && socket_->bytesAvailable() > 0)
-            entrada_ += socket_->read(std::min(falta, socket_->bytesAvailable()));
+    case Fase::Cuerpo:
         if (entrada_.size() >= inicioCuerpo_ + largoCuerpo_)
             completar();
         return;
-    }
     case Fase::Cerrando:
-        socket_->skip(socket_->bytesAvailable());
-        return;
     case Fase::Atendiendo:
     case Fase::Escribiendo:
-        // The next request waits in the socket (bounded by its buffer) until this answer is out.
         return;
     }
 }
-
 void ConexionHttp::procesarCabecera(qsizetype fin)
 {
     // The head is read in place, a line at a time (LF or CRLF), without copies of its lines.
@@ -364,24 +457,28 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
     largoCuerpo_ = largo.value_or(0);
     if (largoCuerpo_ == 0 || entrada_.size() >= inicioCuerpo_ + largoCuerpo_)
         return completar();
-    if (continuar && entrada_.size() == inicioCuerpo_)
-        socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+    if (continuar && entrada_.size() == inicioCuerpo_) {
+        static constexpr char kContinuar[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        (void)::send(fd_, kContinuar, sizeof kContinuar - 1, MSG_NOSIGNAL);
+    }
     entrarEn(Fase::Cuerpo, frente_->limites().plazoCuerpoMs);
-    leer();
 }
 
 void ConexionHttp::completar()
 {
     solicitud_.cuerpoCrudo = entrada_.mid(inicioCuerpo_, largoCuerpo_);
-    // Bytes past this request (a pipelined next one) stay for later.
-    entrada_ = entrada_.mid(inicioCuerpo_ + largoCuerpo_);
+    // Bytes past this request (a pipelined next one) stay for later; the buffer keeps its room.
+    entrada_.remove(0, inicioCuerpo_ + largoCuerpo_);
     inicioCuerpo_ = largoCuerpo_ = revisado_ = 0;
     entrarEn(Fase::Atendiendo, 0);
     QPointer<ConexionHttp> yo(this);
-    frente_->atender_(std::move(solicitud_), [yo](const SalidaHttp &r) {
+    FrenteHttp *f = frente_;
+    f->entregando_ = this;
+    f->atender_(std::move(solicitud_), [yo](const SalidaHttp &r) {
         if (yo)
             yo->responder(r, false);
     });
+    f->entregando_ = nullptr;
 }
 
 void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
@@ -391,20 +488,46 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
     const QByteArray &cuerpo = r.cuerpo;
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
     // Head and body in one buffer, sized once.
-    QByteArray salida;
-    salida.reserve(160 + (esHead_ ? 0 : cuerpo.size()));
-    salida.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
-    salida.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
-    salida.append(QByteArray::number(cuerpo.size()));
-    salida.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
+    salida_.clear();
+    salida_.reserve(160 + (esHead_ ? 0 : cuerpo.size()));
+    salida_.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
+    salida_.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
+    salida_.append(QByteArray::number(cuerpo.size()));
+    salida_.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
-        salida.append(cuerpo);
+        salida_.append(cuerpo);
+    enviado_ = 0;
     entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : frente_->limites().plazoCuerpoMs);
-    socket_->write(salida);
-    // Out now, in one write, instead of on the event loop's next turn (when the socket reports it
-    // can take bytes): one wake-up less per answer. What the kernel does not take yet goes later
-    // as before; bytesWritten (escrito) may run from here.
-    socket_->flush();
+    enviar();
+}
+
+void ConexionHttp::enviar()
+{
+    // Out now, in one send(2) as a rule; what the kernel does not take yet goes when the socket
+    // can take more.
+    while (enviado_ < salida_.size()) {
+        const ssize_t n = ::send(fd_, salida_.constData() + enviado_, size_t(salida_.size() - enviado_), MSG_NOSIGNAL);
+        if (n > 0) {
+            enviado_ += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!escritura_) {
+                escritura_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+                connect(escritura_, &QSocketNotifier::activated, this, &ConexionHttp::enviar);
+            }
+            escritura_->setEnabled(true);
+            return;
+        }
+        return abortar();
+    }
+    if (escritura_ && escritura_->isEnabled())
+        escritura_->setEnabled(false);
+    salida_.clear();
+    enviado_ = 0;
+    escrito();
 }
 
 void ConexionHttp::errorYCerrar(int status, const QString &mensaje)
@@ -412,34 +535,39 @@ void ConexionHttp::errorYCerrar(int status, const QString &mensaje)
     fase_ = Fase::Atendiendo;
     mantener_ = false;
     responder(Respuesta{status, cuerpoError(mensaje)}, true);
-    socket_->skip(socket_->bytesAvailable());
 }
 
 void ConexionHttp::escrito()
 {
-    if (!frente_ || socket_->bytesToWrite() > 0)
+    if (!frente_)
         return;
     if (fase_ == Fase::Cerrando) {
         // The answer is out: no more from our side; what the client still sends is discarded
         // until it closes or the wait ends.
-        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        ::shutdown(fd_, SHUT_WR);
         return;
     }
     if (fase_ != Fase::Escribiendo)
         return;
     if (cerrarTrasEscribir_) {
         entrarEn(Fase::Cerrando, kEsperaCierreMs);
-        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        ::shutdown(fd_, SHUT_WR);
         return;
     }
     entrarEn(Fase::Inactiva, frente_->limites().plazoInactivaMs);
-    // A request that arrived meanwhile: read it on the next turn of the event loop.
-    if (!entrada_.isEmpty() || socket_->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &ConexionHttp::leer, Qt::QueuedConnection);
+    // A request that arrived with this one (pipelined): handled on the next turn of the event loop.
+    if (!entrada_.isEmpty())
+        QMetaObject::invokeMethod(this, &ConexionHttp::procesar, Qt::QueuedConnection);
 }
 
 void ConexionHttp::vencido()
 {
+    disparoMs_ = 0;
+    if (!frente_ || !plazoMs_)
+        return;
+    const qint64 ahora = frente_->ahoraMs();
+    if (ahora < plazoMs_)
+        return armar(ahora, plazoMs_ - ahora);
     switch (fase_) {
     case Fase::Cabecera:
     case Fase::Cuerpo:

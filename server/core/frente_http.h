@@ -18,31 +18,38 @@
 //    (408 / 431); its body must arrive within the body timeout (408: a Content-Length that lies
 //    does not hold the connection). A declared length above `maxCuerpo` (or the limit its route
 //    declares: a file upload takes more) is refused with 413 before any byte of the body is read.
-//    Only the declared bytes are ever read, and the socket's own buffer is bounded, so a
-//    connection never holds much more than one capped body.
+//    Only the declared bytes are ever read: what the client sends past the request in progress
+//    stays in the kernel's socket buffer, so a connection never holds much more than one capped
+//    body.
 //  - Between requests a keep-alive connection may stay idle for the idle timeout.
 //  - An answer is written whole before the next request on the connection is read (a client
 //    that does not read its answers is cut after the body timeout).
 //  - After an error answer the connection stops reading requests, discards what the client is
 //    still sending for a moment (so the client can read the answer) and closes.
 //
+// The sockets are the system's own descriptors, watched by the event loop (QSocketNotifier): a
+// request costs one read(2) of what has arrived and one send(2) of the whole answer, with no
+// buffering layer in between and no event-loop turn of its own. The timeouts are deadlines kept
+// per connection; its one timer is moved only when a deadline comes earlier than the timer is due
+// (when it fires early it is set again for what is left), so a keep-alive connection serving
+// request after request leaves the timer alone.
+//
 // Threads. The front lives on the server's thread: every socket is read and written there, and
-// every request is handed to the dispatcher there. The dispatcher (ServidorOrvane::recibir) sends
-// a GET to the reading threads (core/lectores.h), each with a read-only database connection of its
-// own, where the request runs whole and its answer is serialised; anything else runs on the
-// server's thread, on the one writing connection, so writes stay serialised as ever. Password
-// hashing goes to the hashing threads (core/cola_claves.h) and the request runs again once the
-// hash is there. Whatever thread produced the answer, its bytes come back here (SalidaHttp) and
-// this thread writes them: a connection is never touched by two threads.
+// every request is handed to the dispatcher there. The dispatcher (ServidorOrvane::recibir) runs a
+// GET that arrives alone at once; GETs that come together go to the reading threads
+// (core/lectores.h), each with a read-only database connection of its own, where the request runs
+// whole and its answer is serialised (`otraEspera` tells whether another connection has a request
+// waiting). Anything else runs on the server's thread, on the one writing connection, so writes
+// stay serialised as ever. Password hashing goes to the hashing threads (core/cola_claves.h) and the
+// request runs again once the hash is there. Whatever thread produced the answer, its bytes come
+// back here (SalidaHttp) and this thread writes them: a connection is never touched by two threads.
 #include "core/http.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QPointer>
 #include <QTcpServer>
 #include <functional>
 
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 
 struct LimitesHttp {
@@ -80,6 +87,11 @@ public:
 
     const LimitesHttp &limites() const { return limites_; }
     int conexionesAbiertas() const { return int(conexiones_.size()); }
+    // While a request is handed to the dispatcher: whether another connection has bytes of a
+    // request waiting to be read or handled (one poll(2) over the others, none when it is alone).
+    bool otraEspera() const;
+    // Milliseconds on the front's monotonic clock.
+    qint64 ahoraMs() const { return reloj_.elapsed(); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -92,40 +104,57 @@ private:
     LimitesHttp limites_;
     AtenderHttp atender_;
     QList<ConexionHttp *> conexiones_;
+    const ConexionHttp *entregando_ = nullptr; // the connection whose request the dispatcher has
+    QElapsedTimer reloj_;
 };
 
 class ConexionHttp : public QObject {
     Q_OBJECT
 public:
-    ConexionHttp(FrenteHttp *frente, QTcpSocket *socket);
+    ConexionHttp(FrenteHttp *frente, int descriptor);
     ~ConexionHttp() override;
 
     // Waiting for a request (idle or head in progress): a connection the front may close at the cap.
     bool desalojable() const { return fase_ == Fase::Inactiva || fase_ == Fase::Cabecera; }
-    qint64 esperandoDesdeMs() const { return desde_.isValid() ? desde_.elapsed() : 0; }
+    qint64 esperandoDesdeMs() const { return frente_ ? frente_->ahoraMs() - desdeMs_ : 0; }
+    // Reading requests (idle, head or body in progress): its descriptor may hold the next one.
+    bool leyendo() const { return fase_ == Fase::Inactiva || fase_ == Fase::Cabecera || fase_ == Fase::Cuerpo; }
+    // A request read already and not handled yet (one pipelined after the last answer).
+    bool conSolicitudLeida() const { return fase_ == Fase::Inactiva && !entrada_.isEmpty(); }
+    int descriptor() const { return fd_; }
     void abortar();
 
 private:
     enum class Fase { Inactiva, Cabecera, Cuerpo, Atendiendo, Escribiendo, Cerrando };
 
-    void leer();
+    void alLeer();
+    bool recibir(qint64 maximo);
+    void procesar();
     void procesarCabecera(qsizetype fin);
     void completar();
     void responder(const SalidaHttp &r, bool cerrarDespues);
+    void enviar();
     void errorYCerrar(int status, const QString &mensaje);
     void vencido();
     void escrito();
     void entrarEn(Fase f, int plazoMs);
+    void armar(qint64 ahora, qint64 ms);
 
     FrenteHttp *frente_;
-    QTcpSocket *socket_;
+    int fd_;
+    QSocketNotifier *lectura_;
+    QSocketNotifier *escritura_ = nullptr; // made when an answer does not go out at once
     QTimer *reloj_;
-    QElapsedTimer desde_;
+    qint64 desdeMs_ = 0;          // when the current phase began (the front's clock)
+    qint64 plazoMs_ = 0;          // when the current phase times out (0: it does not)
+    qint64 disparoMs_ = 0;        // when the timer is due (0: stopped)
     Fase fase_ = Fase::Inactiva;
     QByteArray entrada_;          // head bytes read so far, then the body
     qsizetype revisado_ = 0;      // head bytes already searched for its end
     qsizetype inicioCuerpo_ = 0;  // where the body starts in entrada_
     qint64 largoCuerpo_ = 0;
+    QByteArray salida_;           // the answer being written
+    qsizetype enviado_ = 0;       // bytes of it the kernel took
     bool mantener_ = true;        // keep-alive after this answer
     bool esHead_ = false;
     bool cerrarTrasEscribir_ = false;

@@ -306,16 +306,18 @@ struct ServidorOrvane::EnCurso {
 
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
-    if (!lectores_ || s.metodo != QStringLiteral("GET"))
+    // A read alone (nothing else in flight, no other connection with a request waiting) runs here
+    // at once: handing it to another thread and back would cost more than it saves.
+    if (!lectores_ || s.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
         return continuar(std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0}));
     ++lecturasEnCurso_;
     auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), [this, responder = std::move(responder)](const SalidaHttp &r) {
                                                    --lecturasEnCurso_;
                                                    responder(r);
                                                }, {}, 0});
-    // Decided on the next turn of the event loop, once every request that arrived with this one
-    // has been read: a read alone runs here at once (handing it to another thread and back would
-    // cost more than it saves); reads that come together go to the reading threads.
+    // Reads that come together: decided on the next turn of the event loop, once every request that
+    // arrived with this one has been read; one still alone by then runs here, the others go
+    // to the reading threads.
     QMetaObject::invokeMethod(this, [this, e] {
         if (lecturasEnCurso_ == 1)
             continuar(e);

@@ -61,7 +61,7 @@ private:
     FrenteHttp *frente_ = nullptr;
     ColaClaves *claves_ = nullptr;
     Lectores *lectores_ = nullptr;
-    int lecturasEnCurso_ = 0; // GET requests received and not answered yet
+    int lecturasEnCurso_ = 0; // GET requests sent to be decided on the next turn, not answered yet
     quint16 puerto_ = 0;
     qint64 ultimaPurga_ = 0;
     // Test switch (ORVANE_TEST_ABORT, read only when set): "before-commit" or "after-commit" ends

@@ -10,7 +10,9 @@
 //       .valor = Dinero::pesos(25000)});
 //
 // Customer documents ("venta", "cotizacion", "orden_servicio") name the customer as the party
-// withheld from; "compra" and "documento_soporte" name the supplier. GET
+// withheld from; "compra" and "documento_soporte" name the supplier, and so does a purchase
+// return ("devolucion_compra"), whose row takes back, negative, the share of its purchase's
+// withholding it carried. GET
 // "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
 // "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
 // withholdings made to one supplier in a period; both answer 404 when there are none.
@@ -22,7 +24,7 @@ class Contexto;
 
 namespace certificados_retencion {
 struct Retencion {
-    QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | documento_soporte
+    QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | devolucion_compra | documento_soporte
     qint64 idDocumento = 0;
     QString fecha;               // the document's date, YYYY-MM-DD
     QString tercero;             // cliente | proveedor

@@ -12,6 +12,7 @@
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/caja.h"
+#include "modulos/certificados_retencion.h"
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
 #include "modulos/proveedores.h"
@@ -299,6 +300,7 @@ Respuesta registrar(Contexto &c)
     if (credito)
         cuentas_por_pagar::crear(c, {.idProveedor = idProveedor, .nombreProveedor = nombreProv, .origen = QStringLiteral("compra"),
                                      .idOrigen = id, .numeroFactura = factura, .monto = total, .fechaVencimiento = vence});
+    registrarRetencion(c, id);
 
     busqueda::indexar(c.db, n, kIndice, id, {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), nombreProv, nit, factura});
 
@@ -405,10 +407,60 @@ QString unirDevuelto()
     return QStringLiteral("LEFT JOIN (SELECT id_compra, SUM(subtotal - descuento) AS base, SUM(iva) AS iva, SUM(total) AS total "
                           "FROM devoluciones_compra WHERE id_negocio = :ndev GROUP BY id_compra) r ON r.id_compra = c.id_compra");
 }
-QString netoBase() { return QStringLiteral("(c.total_compra - c.descuento - COALESCE(r.base, 0))"); }
 QString netoIva() { return QStringLiteral("(c.impuesto_iva - COALESCE(r.iva, 0))"); }
 QString netoTotal() { return QStringLiteral("(c.total_final - COALESCE(r.total, 0))"); }
-QString totalDevuelto() { return QStringLiteral("COALESCE(r.total, 0)"); }
+
+QString movimientos()
+{
+    // A return's business is its purchase's; it is read from the return's own row so that a
+    // condition on the business and the date narrows both sides by their (id_negocio, fecha) index.
+    return QStringLiteral("(SELECT c.id_negocio, c.id_compra, c.id_sede, c.id_proveedor, c.fecha, 0 AS devolucion, "
+                          "c.total_compra - c.descuento AS base, c.impuesto_iva AS iva, c.total_final AS total, 0 AS devuelto FROM compras c "
+                          "UNION ALL SELECT d.id_negocio, c.id_compra, c.id_sede, c.id_proveedor, d.fecha, 1, d.descuento - d.subtotal, -d.iva, "
+                          "-d.total, d.total FROM devoluciones_compra d JOIN compras c ON c.id_compra = d.id_compra) m");
+}
+
+QString noDevueltaEnElGrupo()
+{
+    return QStringLiteral("NOT (MIN(m.devolucion) = 0 AND MAX(m.devolucion) = 1 AND SUM(m.base) = 0 AND SUM(m.iva) = 0 AND SUM(m.total) = 0)");
+}
+
+void registrarRetencion(Contexto &c, qint64 idCompra, qint64 idDevolucion)
+{
+    const auto compra = c.db.fila(QStringLiteral("SELECT fecha, id_proveedor, nombre_proveedor, nit_proveedor, total_compra - descuento AS base, "
+                                                 "retencion_fuente FROM compras WHERE id_compra = :c"),
+                                  {{":c", idCompra}});
+    const qint64 retenido = compra ? compra->value(QStringLiteral("retencion_fuente")).toInteger() : 0;
+    if (retenido <= 0)
+        return;
+    // The rate in thousandths of a percent, rounded half up in whole numbers.
+    const qint64 base = compra->value(QStringLiteral("base")).toInteger();
+    certificados_retencion::Retencion r{.tipoDocumento = QStringLiteral("compra"),
+                                        .idDocumento = idCompra,
+                                        .fecha = compra->value(QStringLiteral("fecha")).toString().left(10),
+                                        .tercero = QStringLiteral("proveedor"),
+                                        .idTercero = compra->value(QStringLiteral("id_proveedor")).toInteger(),
+                                        .nombreTercero = compra->value(QStringLiteral("nombre_proveedor")).toString(),
+                                        .identificacion = compra->value(QStringLiteral("nit_proveedor")).toString(),
+                                        .tipo = QStringLiteral("fuente"),
+                                        .concepto = QStringLiteral("Compras"),
+                                        .base = Dinero::centavos(base),
+                                        .tarifaMilesimas = base > 0 ? (retenido * 100000 + base / 2) / base : 0,
+                                        .valor = Dinero::centavos(retenido)};
+    if (idDevolucion > 0) {
+        const auto d = c.db.fila(QStringLiteral("SELECT fecha, subtotal - descuento AS base, retencion_fuente FROM devoluciones_compra "
+                                                "WHERE id_devolucion = :d"),
+                                 {{":d", idDevolucion}});
+        if (!d)
+            return;
+        r.tipoDocumento = QStringLiteral("devolucion_compra");
+        r.idDocumento = idDevolucion;
+        r.fecha = d->value(QStringLiteral("fecha")).toString().left(10);
+        r.base = -Dinero::centavos(d->value(QStringLiteral("base")).toInteger());
+        r.valor = -Dinero::centavos(d->value(QStringLiteral("retencion_fuente")).toInteger());
+    }
+    certificados_retencion::registrar(c, r);
+}
 
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
 {

@@ -355,6 +355,7 @@ Respuesta crear(Contexto &c)
     }
     c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = :e WHERE id_compra = :c"),
                   {{":e", completa ? QStringLiteral("anulada") : QStringLiteral("devuelta_parcial")}, {":c", idCompra}});
+    compras::registrarRetencion(c, idCompra, id);
 
     busqueda::indexar(c.db, n, kIndice, id,
                       {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), compra->value(QStringLiteral("codigo_comercial")).toString(),

@@ -132,13 +132,13 @@ Respuesta dashboard(Contexto &c)
                                      {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
     }
 
-    // The month's purchases at their net amount (less what was returned of them).
+    // The month's purchases: those made in it at their full amount, less the returns made in it
+    // (of its purchases or of earlier ones).
     if (ve(c, {"COMPRAS", "HISTORIAL_COMPRAS"}))
         kpis.insert(QStringLiteral("compras_mes"),
-                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM compras c %2 WHERE c.id_negocio = :n "
-                                                    "AND c.estado <> 'anulada' AND c.fecha >= :d AND c.fecha < :h")
-                                         .arg(compras::netoTotal(), compras::unirDevuelto()),
-                                     {{":n", n}, {":ndev", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
+                    pesos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(m.total), 0) FROM %1 WHERE m.id_negocio = :n AND m.fecha >= :d AND m.fecha < :h")
+                                         .arg(compras::movimientos()),
+                                     {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})
                               .toLongLong()));
 
     if (ve(c, {"CUENTAS_POR_PAGAR"}))

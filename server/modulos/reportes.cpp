@@ -116,12 +116,12 @@ struct Filtro {
     QString where() const { return cond.join(QStringLiteral(" AND ")); }
 };
 
-// The documents in scope (sales "v" or purchases "c", by their alias): the business's, not
-// voided, in the period and branch of the query. `porSede`: the reports the query's branch
-// narrows (taxes and accounting are the business's).
+// The rows in scope of a report's query (by their alias): the business's, in its period and
+// branch. `porSede`: the reports the query's branch narrows (taxes and accounting are the
+// business's).
 Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede = true)
 {
-    Filtro f{{alias + QStringLiteral(".id_negocio = :n"), alias + QStringLiteral(".estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    Filtro f{{alias + QStringLiteral(".id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(alias + QStringLiteral(".fecha"), f.cond, f.p);
     if (const std::optional<qint64> sede = porSede ? listas::leerSede(c) : std::nullopt) {
         f.cond << alias + QStringLiteral(".id_sede = :sede");
@@ -130,9 +130,12 @@ Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &al
     return f;
 }
 
+// The sales "v" in scope, not voided.
 Filtro filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
 {
-    return filtroDocumentos(c, per, QStringLiteral("v"), porSede);
+    Filtro f = filtroDocumentos(c, per, QStringLiteral("v"), porSede);
+    f.cond << QStringLiteral("v.estado <> 'anulada'");
+    return f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,14 +470,26 @@ Respuesta ventasDetalle(Contexto &c)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Purchases: those not returned in full, in the period and branch of the query, each at its net
-// amount (less what its returns took off).
+// Purchases: each counts in full on its own date and each return takes its amounts off on the
+// return's date (compras::movimientos), so a return lowers the period it happens in. A purchase
+// returned in full within the rows it counts in does not count there.
 
-Filtro filtroCompras(const Contexto &c, const Periodo &per)
+// The business's purchase movements (alias "m") in the period and branch of the query.
+Filtro filtroCompras(const Contexto &c, const Periodo &per, bool porSede = true)
 {
-    Filtro f = filtroDocumentos(c, per, QStringLiteral("c"));
-    f.p.append({QStringLiteral(":ndev"), c.negocio()});
-    return f;
+    return filtroDocumentos(c, per, QStringLiteral("m"), porSede);
+}
+
+// What the movements in `f` add up to, one row per purchase (per purchase and day when
+// `porDia`) as the derived table "p": id_compra, fecha (its first movement), base, iva, total and
+// devuelto; then the purchase "c" and its branch "s" joined to it.
+QString comprasDelFiltro(const Filtro &f, bool porDia)
+{
+    return QStringLiteral("FROM (SELECT m.id_compra, MIN(m.fecha) AS fecha, SUM(m.base) AS base, SUM(m.iva) AS iva, SUM(m.total) AS total, "
+                          "SUM(m.devuelto) AS devuelto FROM %1 WHERE %2 GROUP BY m.id_compra%3 HAVING %4) p "
+                          "JOIN compras c ON c.id_compra = p.id_compra LEFT JOIN sedes s ON s.id_sede = c.id_sede")
+        .arg(compras::movimientos(), f.where(), porDia ? QStringLiteral(", substr(m.fecha, 1, 10)") : QString(),
+             compras::noDevueltaEnElGrupo());
 }
 
 const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("proveedor"), QStringLiteral("sede"), QStringLiteral("general")};
@@ -482,30 +497,30 @@ const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("
 Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
 {
     static const QHash<QString, Grupo> grupos = {
-        {QStringLiteral("periodo"), {QStringLiteral("substr(c.fecha, 1, 10) AS k, substr(c.fecha, 1, 10) AS etiqueta"),
-                                     QStringLiteral("substr(c.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
+        {QStringLiteral("periodo"), {QStringLiteral("substr(p.fecha, 1, 10) AS k, substr(p.fecha, 1, 10) AS etiqueta"),
+                                     QStringLiteral("substr(p.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
                                      QStringLiteral("fecha")}},
         {QStringLiteral("proveedor"), {QStringLiteral("c.id_proveedor AS k, MAX(c.nombre_proveedor) AS etiqueta"),
                                        QStringLiteral("c.id_proveedor"), QStringLiteral("id_proveedor"), QStringLiteral("Proveedor")}},
         {QStringLiteral("sede"), {QStringLiteral("c.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("c.id_sede"),
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
-    static const Agregado compras{QStringLiteral("Compras"),
-                                  QStringLiteral("FROM compras c LEFT JOIN sedes s ON s.id_sede = c.id_sede ") + compras::unirDevuelto(),
-                                  compras::netoBase(), compras::netoIva(), compras::netoTotal(),
-                                  QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("iva"), QStringLiteral("IVA")};
-    return reportePorGrupo(c, per, f, compras, grupos[agrupar], agrupar == QStringLiteral("periodo"));
+    const bool porDia = agrupar == QStringLiteral("periodo");
+    const Agregado compras{QStringLiteral("Compras"), comprasDelFiltro(f, porDia), QStringLiteral("p.base"), QStringLiteral("p.iva"),
+                           QStringLiteral("p.total"), QStringLiteral("compras"), QStringLiteral("Compras"), QStringLiteral("iva"),
+                           QStringLiteral("IVA")};
+    return reportePorGrupo(c, per, Filtro{{QStringLiteral("1 = 1")}, f.p}, compras, grupos[agrupar], porDia);
 }
 
-// One row per purchase (the general listing and every drill-down); `subtitulo` names a key of
-// the first row to use as the subtitle.
+// One row per purchase (the general listing and every drill-down): what its movements in `f`
+// add up to, dated by the first of them, with what its returns among them took off; `subtitulo`
+// names a key of the first row to use as the subtitle.
 QJsonObject comprasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, const QString &subtitulo = {})
 {
     const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT c.fecha, c.codigo_comercial, c.numero_factura, c.nombre_proveedor, c.metodo_pago, c.estado_pago, "
-                       "%1 AS sub, %2 AS iva, %3 AS tot, %4 AS dev, COALESCE(s.nombre, '') AS sede FROM compras c "
-                       "LEFT JOIN sedes s ON s.id_sede = c.id_sede %5 WHERE %6 ORDER BY c.fecha, c.id_compra")
-            .arg(compras::netoBase(), compras::netoIva(), compras::netoTotal(), compras::totalDevuelto(), compras::unirDevuelto(), f.where()),
+        QStringLiteral("SELECT p.fecha, c.codigo_comercial, c.numero_factura, c.nombre_proveedor, c.metodo_pago, c.estado_pago, "
+                       "p.base AS sub, p.iva, p.total AS tot, p.devuelto AS dev, COALESCE(s.nombre, '') AS sede %1 ORDER BY p.fecha, c.id_compra")
+            .arg(comprasDelFiltro(f, false)),
         f.p);
     QJsonArray filas;
     Dinero sub, iva, tot, dev;
@@ -568,12 +583,12 @@ Respuesta comprasDetalle(Contexto &c)
         const std::optional<qint64> id = idDe(c, clave);
         if (!id)
             continue;
-        f.cond << QStringLiteral("c.%1 = :k").arg(clave);
+        f.cond << QStringLiteral("m.%1 = :k").arg(clave);
         f.p.append({QStringLiteral(":k"), *id});
         return Respuesta::ok(comprasUnaPorFila(c, titulo, per, f, subtitulo));
     }
     if (const std::optional<QDate> dia = fechaDe(c, QStringLiteral("dia"))) {
-        f.cond << QStringLiteral("c.fecha >= :dia") << QStringLiteral("c.fecha < :diasig");
+        f.cond << QStringLiteral("m.fecha >= :dia") << QStringLiteral("m.fecha < :diasig");
         f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
         f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
         QJsonObject d = comprasUnaPorFila(c, titulo, per, f);
@@ -752,92 +767,164 @@ Respuesta cartera(Contexto &c)
                                    totales, {{QStringLiteral("diferencia"), (monto - abonado - devuelto - saldo).aJson()}}));
 }
 
+// A purchase as its deductible IVA is shared out: its lines grouped by product and rate, and
+// its returns with what they took off each product before IVA. Amounts in cents.
+struct LineasIva {
+    qint64 producto, tarifa, lineas;   // tarifa: the rate in thousandths of a percent
+    bool grava;
+    qint64 base, iva;
+};
+struct DevolucionIva {
+    QString fecha;
+    qint64 base = 0, iva = 0, total = 0;
+    QHash<qint64, qint64> porProducto;
+};
+struct CompraIva {
+    QString fecha;
+    qint64 iva = 0, bruto = 0, descuento = 0, total = 0;
+    QList<LineasIva> grupos;
+    QList<DevolucionIva> devoluciones;
+};
+struct ParteIva {
+    qint64 tarifa, lineas;
+    Dinero base, iva;
+};
+
+// What is left of a purchase's IVA by rate after its returns dated before `corte` (all of them
+// when it is empty); nothing once they took all of it back. Its IVA, less what the returns took
+// off, already carries its discount: it is shared among its rates by the IVA of what is left of
+// their lines (the last rate takes the remainder), and the base is what is left of the lines,
+// shrunk by the same discount. What was returned of a product comes off its lines in proportion
+// to their amounts.
+QList<ParteIva> ivaQueQueda(const CompraIva &x, const QString &corte)
+{
+    DevolucionIva suma;   // what those returns took off together
+    int devoluciones = 0;
+    for (const DevolucionIva &d : x.devoluciones) {
+        if (!corte.isEmpty() && d.fecha >= corte)
+            continue;
+        ++devoluciones;
+        suma.base += d.base;
+        suma.iva += d.iva;
+        suma.total += d.total;
+        for (auto it = d.porProducto.cbegin(); it != d.porProducto.cend(); ++it)
+            suma.porProducto[it.key()] += it.value();
+    }
+    if (devoluciones > 0 && suma.base == x.bruto && suma.iva == x.iva && suma.total == x.total)
+        return {};
+    // Each product's amount over its lines, to share out what was returned of it.
+    QHash<qint64, qint64> basePorProducto;
+    for (const LineasIva &g : x.grupos)
+        basePorProducto[g.producto] += g.base;
+    struct Resto {
+        qint64 tarifa, lineas;
+        double base, peso;
+    };
+    QList<Resto> restos;
+    double sumaPesos = 0;
+    for (const LineasIva &g : x.grupos) {
+        if (!g.grava || g.iva <= 0)
+            continue;
+        const double base = double(g.base);
+        const qint64 total = basePorProducto.value(g.producto);
+        const double parte = total > 0 ? double(suma.porProducto.value(g.producto)) * base / double(total) : 0.0;
+        const double queda = std::max(0.0, base - parte);
+        restos.append({g.tarifa, g.lineas, queda, base > 0 ? double(g.iva) * queda / base : double(g.iva)});
+        sumaPesos += restos.last().peso;
+    }
+    const double neto = x.bruto > 0 ? double(x.bruto - x.descuento) / double(x.bruto) : 1.0;
+    const Dinero ivaNeto = Dinero::centavos(x.iva - suma.iva);
+    Dinero restante = ivaNeto;
+    QList<ParteIva> out;
+    for (qsizetype k = 0; k < restos.size(); ++k) {
+        const Resto &r = restos.at(k);
+        const double peso = sumaPesos > 0 ? r.peso / sumaPesos : 1.0 / double(restos.size());
+        const Dinero parte = k + 1 == restos.size() ? restante : Dinero::centavos(std::llround(double(ivaNeto.centavos()) * peso));
+        restante -= parte;
+        out.append({r.tarifa, r.lineas, Dinero::centavos(std::llround(r.base * neto)), parte});
+    }
+    return out;
+}
+
 // The deductible IVA of the period's purchases, one row per rate, then what is left to pay on
-// the IVA generated. A purchase counts at its net amount: its IVA, less what its returns took
-// off, already carries its discount; it is shared among the purchase's rates by the IVA of what
-// is left of their lines (the last rate takes the remainder), and the base is what is left of
-// the lines, shrunk by the same discount. What was returned of a product comes off its lines in
-// proportion to their amounts.
+// the IVA generated. The period counts what each purchase stood at when it ended less what it
+// stood at when it began: a purchase made in it counts net of the returns made in it, and a
+// return of an earlier purchase takes its share off the period of the return, not that of the
+// purchase. The lines are those of the purchases made in the period.
 QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenerado)
 {
-    Filtro f{{QStringLiteral("c.id_negocio = :n"), QStringLiteral("c.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
-    ParametrosLista p = f.p;
-    p.append({QStringLiteral(":ndev"), c.negocio()});
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT c.id_compra, %1 AS iva_neto, c.total_compra, c.descuento, d.id_producto, d.iva_rate, "
-                       "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END AS grava, COUNT(*) AS n, "
-                       "SUM(d.subtotal) AS base, SUM(d.iva) AS iva FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra %2 "
-                       "WHERE %3 GROUP BY c.id_compra, c.impuesto_iva, r.iva, c.total_compra, c.descuento, d.id_producto, d.iva_rate, "
-                       "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END "
-                       "ORDER BY c.id_compra, d.iva_rate, d.id_producto")
-            .arg(compras::netoIva(), compras::unirDevuelto(), f.where()),
-        p);
-    // What was returned of each product of each purchase in scope, before IVA.
-    QHash<QPair<qint64, qint64>, qint64> devuelto;
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT dv.id_compra, x.id_producto, SUM(x.subtotal) AS base FROM devolucion_compra_detalles x "
-                                                         "JOIN devoluciones_compra dv ON dv.id_devolucion = x.id_devolucion "
-                                                         "JOIN compras c ON c.id_compra = dv.id_compra WHERE %1 GROUP BY dv.id_compra, x.id_producto")
-                                              .arg(f.where()),
-                                          f.p)) {
+    const Filtro f = filtroCompras(c, per, false);
+    const QString enElPeriodo = QStringLiteral("IN (SELECT m.id_compra FROM %1 WHERE %2)").arg(compras::movimientos(), f.where());
+    QHash<qint64, CompraIva> porCompra;
+    QList<qint64> orden;
+    for (const QJsonValue &x : c.db.filas(
+             QStringLiteral("SELECT c.id_compra, c.fecha, c.impuesto_iva, c.total_compra, c.descuento, c.total_final, d.id_producto, d.iva_rate, "
+                            "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END AS grava, COUNT(*) AS n, SUM(d.subtotal) AS base, SUM(d.iva) AS iva "
+                            "FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra WHERE c.id_compra %1 "
+                            "GROUP BY c.id_compra, c.fecha, c.impuesto_iva, c.total_compra, c.descuento, c.total_final, d.id_producto, "
+                            "d.iva_rate, CASE WHEN d.iva > 0 THEN 1 ELSE 0 END ORDER BY c.id_compra, d.iva_rate, d.id_producto")
+                 .arg(enElPeriodo),
+             f.p)) {
         const QJsonObject d = x.toObject();
-        devuelto.insert({j(d, "id_compra").toInteger(), j(d, "id_producto").toInteger()}, dinero(j(d, "base")).centavos());
+        const qint64 id = j(d, "id_compra").toInteger();
+        if (!porCompra.contains(id)) {
+            orden.append(id);
+            porCompra.insert(id, {v(d, "fecha"), dinero(j(d, "impuesto_iva")).centavos(), dinero(j(d, "total_compra")).centavos(),
+                                  dinero(j(d, "descuento")).centavos(), dinero(j(d, "total_final")).centavos(), {}, {}});
+        }
+        porCompra[id].grupos.append({j(d, "id_producto").toInteger(), std::llround(j(d, "iva_rate").toDouble() * 100000.0),
+                                     j(d, "n").toVariant().toLongLong(), j(d, "grava").toInteger() != 0, dinero(j(d, "base")).centavos(),
+                                     dinero(j(d, "iva")).centavos()});
     }
+    // Their returns in order (the rows of one return together), each with what it took off each
+    // product before IVA.
+    qint64 ultima = 0;
+    for (const QJsonValue &x : c.db.filas(
+             QStringLiteral("SELECT dv.id_devolucion, dv.id_compra, dv.fecha, dv.subtotal AS dsub, dv.iva AS diva, dv.total AS dtot, x.id_producto, "
+                            "SUM(x.subtotal) AS base FROM devoluciones_compra dv JOIN devolucion_compra_detalles x ON x.id_devolucion = dv.id_devolucion "
+                            "WHERE dv.id_compra %1 GROUP BY dv.id_devolucion, dv.id_compra, dv.fecha, dv.subtotal, dv.iva, dv.total, x.id_producto "
+                            "ORDER BY dv.id_devolucion")
+                 .arg(enElPeriodo),
+             f.p)) {
+        const QJsonObject d = x.toObject();
+        const auto compra = porCompra.find(j(d, "id_compra").toInteger());
+        if (compra == porCompra.end())
+            continue;
+        if (const qint64 id = j(d, "id_devolucion").toInteger(); id != ultima) {
+            ultima = id;
+            compra->devoluciones.append({v(d, "fecha"), dinero(j(d, "dsub")).centavos(), dinero(j(d, "diva")).centavos(), dinero(j(d, "dtot")).centavos(), {}});
+        }
+        compra->devoluciones.last().porProducto[j(d, "id_producto").toInteger()] += dinero(j(d, "base")).centavos();
+    }
+
+    const QString desde = per.desde ? per.desde->toString(Qt::ISODate) : QString();
+    const QString fin = per.hasta ? per.hasta->addDays(1).toString(Qt::ISODate) : QString();
     struct PorTarifa {
         qint64 lineas = 0;
         Dinero base, iva;
     };
     std::map<qint64, PorTarifa, std::greater<>> tarifas;   // by rate in thousandths of a percent, highest first
-    for (qsizetype i = 0; i < datos.size();) {
-        const QJsonObject compra = datos.at(i).toObject();
-        const qint64 idCompra = j(compra, "id_compra").toInteger();
-        qsizetype fin = i;
-        while (fin < datos.size() && j(datos.at(fin).toObject(), "id_compra").toInteger() == idCompra)
-            ++fin;
-        // Each product's amount over its lines, to share out what was returned of it.
-        QHash<qint64, qint64> basePorProducto;
-        for (qsizetype k = i; k < fin; ++k)
-            basePorProducto[j(datos.at(k).toObject(), "id_producto").toInteger()] += dinero(j(datos.at(k).toObject(), "base")).centavos();
-        // What is left of each group of lines (a product at a rate): its base, and its IVA as the weight of its share.
-        struct Resto {
-            qint64 tarifa, lineas;
-            double base, peso;
-        };
-        QList<Resto> restos;
-        double sumaPesos = 0;
-        for (qsizetype k = i; k < fin; ++k) {
-            const QJsonObject d = datos.at(k).toObject();
-            const qint64 producto = j(d, "id_producto").toInteger();
-            const double base = double(dinero(j(d, "base")).centavos());
-            const double iva = double(dinero(j(d, "iva")).centavos());
-            const qint64 total = basePorProducto.value(producto);
-            const double parte = total > 0 ? double(devuelto.value({idCompra, producto})) * base / double(total) : 0.0;
-            const double queda = std::max(0.0, base - parte);
-            if (j(d, "grava").toInteger() == 0 || iva <= 0)
-                continue;
-            restos.append({std::llround(j(d, "iva_rate").toDouble() * 100000.0), j(d, "n").toVariant().toLongLong(), queda,
-                           base > 0 ? iva * queda / base : iva});
-            sumaPesos += restos.last().peso;
+    for (const qint64 id : orden) {
+        const CompraIva &x = *porCompra.constFind(id);
+        const bool antes = !desde.isEmpty() && x.fecha < desde;
+        for (const ParteIva &p : ivaQueQueda(x, fin)) {
+            PorTarifa &t = tarifas[p.tarifa];
+            t.lineas += antes ? 0 : p.lineas;
+            t.base += p.base;
+            t.iva += p.iva;
         }
-        const qint64 bruto = dinero(j(compra, "total_compra")).centavos();
-        const double neto = bruto > 0 ? double(bruto - dinero(j(compra, "descuento")).centavos()) / double(bruto) : 1.0;
-        const Dinero ivaNeto = dinero(j(compra, "iva_neto"));
-        Dinero restante = ivaNeto;
-        for (qsizetype k = 0; k < restos.size(); ++k) {
-            const Resto &r = restos.at(k);
-            const double peso = sumaPesos > 0 ? r.peso / sumaPesos : 1.0 / double(restos.size());
-            const Dinero parte = k + 1 == restos.size() ? restante : Dinero::centavos(std::llround(double(ivaNeto.centavos()) * peso));
-            restante -= parte;
-            PorTarifa &t = tarifas[r.tarifa];
-            t.lineas += r.lineas;
-            t.base += Dinero::centavos(std::llround(r.base * neto));
-            t.iva += parte;
-        }
-        i = fin;
+        if (antes)
+            for (const ParteIva &p : ivaQueQueda(x, desde)) {
+                PorTarifa &t = tarifas[p.tarifa];
+                t.base -= p.base;
+                t.iva -= p.iva;
+            }
     }
     QJsonArray filas;
     Dinero descontable;
     for (const auto &[tarifa, t] : tarifas) {
+        if (t.lineas == 0 && t.base == Dinero() && t.iva == Dinero())
+            continue;
         filas.append(QJsonObject{{QStringLiteral("concepto"), QStringLiteral("IVA descontable")},
                                  {QStringLiteral("tarifa"), double(tarifa) / 1000.0},
                                  {QStringLiteral("lineas"), t.lineas},
@@ -923,15 +1010,21 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
     QJsonArray filas;
     Dinero base, valor;
     if (agrupar == QStringLiteral("general")) {
+        // A purchase and a purchase return go by their codes.
         for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT r.fecha, r.tipo_documento, r.id_documento, r.nombre_tercero, "
                                                              "r.identificacion_tercero, r.tipo, r.concepto, r.base_retencion, "
-                                                             "r.tarifa_milesimas, r.valor_retenido FROM retenciones_documento r "
-                                                             "WHERE %1 ORDER BY r.fecha, r.id_retencion")
+                                                             "r.tarifa_milesimas, r.valor_retenido, COALESCE(cp.codigo_comercial, dv.codigo_comercial) AS codigo "
+                                                             "FROM retenciones_documento r "
+                                                             "LEFT JOIN compras cp ON r.tipo_documento = 'compra' AND cp.id_compra = r.id_documento "
+                                                             "LEFT JOIN devoluciones_compra dv ON r.tipo_documento = 'devolucion_compra' "
+                                                             "AND dv.id_devolucion = r.id_documento WHERE %1 ORDER BY r.fecha, r.id_retencion")
                                                   .arg(where),
                                               p)) {
             const QJsonObject d = x.toObject();
+            const QString codigo = v(d, "codigo");
             filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
-                                     {QStringLiteral("documento"), QStringLiteral("%1 #%2").arg(v(d, "tipo_documento")).arg(j(d, "id_documento").toInteger())},
+                                     {QStringLiteral("documento"), !codigo.isEmpty() ? codigo
+                                                                                     : QStringLiteral("%1 #%2").arg(v(d, "tipo_documento")).arg(j(d, "id_documento").toInteger())},
                                      {QStringLiteral("tercero"), j(d, "nombre_tercero")},
                                      {QStringLiteral("identificacion"), j(d, "identificacion_tercero")},
                                      {QStringLiteral("tipo"), nombreTipoRetencion(v(d, "tipo"))},

@@ -1,7 +1,7 @@
 // The customer service against a scripted server: what each answer becomes (statuses, texts,
 // bodies that are not objects), the idempotency key of every save, and the list query as sent.
 #include "apoyo_pantallas.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -17,45 +17,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-RespuestaSimulada con(int status, const QByteArray &cuerpo)
-{
-    RespuestaSimulada r;
-    r.status = status;
-    r.cuerpo = cuerpo;
-    return r;
-}
-}
-
-class TstClienteService : public QObject {
+class TstClienteService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("servicio_clientes"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        QVERIFY2(iniciar(QStringLiteral("servicio_clientes")), qPrintable(fallo_));
         prepararPantallas();
     }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     void guardar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");   // "<none>": no message key
         QTest::newRow("201") << 201 << QByteArray("{\"message\": \"Cliente creado\", \"id_cliente\": 4}") << true << "Cliente creado";
@@ -98,8 +74,7 @@ private slots:
 
     void eliminar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("200 sin texto") << 200 << QByteArray("{}") << true << "<none>";
@@ -110,11 +85,9 @@ private slots:
     }
     void eliminar()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(bool, exito);
         QFETCH(QString, mensaje);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const QJsonObject r = esperar(ClienteService::eliminar(12)).mapa();
         QCOMPARE(r.value("success").toBool(), exito);
         if (mensaje == QStringLiteral("<none>"))

@@ -2,7 +2,7 @@
 // (statuses, texts, bodies that are not objects), the paths and queries as sent, the bodies the
 // dialogs build, and the idempotency key of a creation.
 #include "apoyo_pantallas.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "services/notas_service.h"
 #include "utils/constantes.h"
@@ -14,15 +14,6 @@
 Q_DECLARE_METATYPE(ClaseNota)
 
 namespace {
-RespuestaSimulada con(int status, const QByteArray &cuerpo, const QByteArray &tipo = "application/json; charset=utf-8")
-{
-    RespuestaSimulada r;
-    r.status = status;
-    r.cuerpo = cuerpo;
-    r.contentType = tipo;
-    return r;
-}
-
 SolicitudNotaCredito solicitudCredito()
 {
     return {.idNegocio = 7,
@@ -45,31 +36,13 @@ SolicitudNotaDebito solicitudDebito()
 }
 }
 
-class TstNotasService : public QObject {
+class TstNotasService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
-    QByteArray ruta() const { return srv_->peticiones().last().ruta; }
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("servicio_notas"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
-    }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("servicio_notas")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     // The list's request: 50 a page, the search always sent and percent-encoded as typed; no sort.
     void consultaDeLaLista_data()
@@ -98,8 +71,7 @@ private slots:
     // What a list answer becomes: the page as it came, or the failure page of the notes.
     void lecturaDeLaLista_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("error");
         QTest::addColumn<int>("filas");
         QTest::addColumn<qint64>("total");
@@ -113,13 +85,11 @@ private slots:
     }
     void lecturaDeLaLista()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(bool, error);
         QFETCH(int, filas);
         QFETCH(qint64, total);
         QFETCH(int, paginas);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const PaginaLista p = esperar(NotaCreditoService::listar(7, NotaCreditoService::consulta()));
         QCOMPARE(p.error, error);
         QCOMPARE(int(p.items.size()), filas);
@@ -140,8 +110,7 @@ private slots:
     void crear_data()
     {
         QTest::addColumn<ClaseNota>("clase");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");   // "<none>": no text
         QTest::newRow("201 con mensaje") << ClaseNota::credito << 201
@@ -205,8 +174,7 @@ private slots:
     void reintentar_data()
     {
         QTest::addColumn<ClaseNota>("clase");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("emitida") << ClaseNota::credito << 200 << QByteArray(R"({"ok": true, "resultado": {"mensaje": "Documento validado"}})")
@@ -224,11 +192,9 @@ private slots:
     void reintentar()
     {
         QFETCH(ClaseNota, clase);
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(bool, exito);
         QFETCH(QString, mensaje);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const ResultadoServicio r =
             esperar(clase == ClaseNota::credito ? NotaCreditoService::reintentar(7, 15) : NotaDebitoService::reintentar(7, 15));
         QCOMPARE(r.exito(), exito);
@@ -241,8 +207,7 @@ private slots:
 
     void motivos_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<QStringList>("codigos");
         QTest::newRow("lista") << 200 << QByteArray(R"({"motivos": [{"codigo": "1", "nombre": "Devolución"}, 5, {"nombre": "sin código"}, {"codigo": "2", "nombre": "Anulación"}]})")
                                << QStringList{"1", "2"};
@@ -251,10 +216,8 @@ private slots:
     }
     void motivos()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(QStringList, codigos);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         for (const ClaseNota clase : {ClaseNota::credito, ClaseNota::debito}) {
             QStringList vistos;
             for (const MotivoNota &m : esperar(NotasService::fetchMotivos(clase)))

@@ -1,7 +1,6 @@
 // The product and catalogue services against a scripted server: the paths and queries they
 // send, how they read every kind of answer, and the catalogue page cut in the client.
-#include "apoyo_cliente.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "models/ficha_producto.h"
 #include "models/item_catalogo.h"
@@ -20,11 +19,6 @@ QJsonObject objeto(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 
-RespuestaSimulada con(int status, const QByteArray &cuerpo)
-{
-    return {status, cuerpo, "application/json; charset=utf-8"};
-}
-
 // A bare catalogue of `n` products named "Arroz <i>" (the reference of the 3rd is AR-500) and one
 // service that shares the test barcode.
 QJsonArray catalogo(int n)
@@ -41,29 +35,13 @@ QJsonArray catalogo(int n)
 }
 }
 
-class TstProductoService : public QObject {
+class TstProductoService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("servicio_productos"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
-    }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("servicio_productos")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     // ------------------------------------------------------------------ inventory page
 
@@ -114,17 +92,14 @@ private slots:
 
     void paginaFallida_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::newRow("error") << 500 << QByteArray("{\"error\": \"x\"}");
         QTest::newRow("lista en vez de objeto") << 200 << QByteArray("[]");
         QTest::newRow("no es JSON") << 200 << QByteArray("hola");
     }
     void paginaFallida()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         ConsultaLista c = ProductoService::consulta();
         c.pagina = 4;
         c.porPagina = 20;
@@ -179,8 +154,7 @@ private slots:
     void guardar_data()
     {
         QTest::addColumn<bool>("nuevo");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("texto");
         QTest::newRow("creado 201 con mensaje") << true << 201 << QByteArray("{\"mensaje\": \"Producto creado\"}") << true << "Producto creado";
@@ -216,8 +190,7 @@ private slots:
 
     void eliminar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("texto");
         QTest::newRow("409 con error") << 409 << QByteArray("{\"error\": \"Tiene ventas\"}") << false << "Tiene ventas";
@@ -229,11 +202,9 @@ private slots:
     }
     void eliminar()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(bool, exito);
         QFETCH(QString, texto);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const ResultadoServicio r = esperar(ProductoService::eliminar(5));
         QCOMPARE(srv_->peticiones().first().metodo, QByteArray("DELETE"));
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/productos/5"));
@@ -244,8 +215,7 @@ private slots:
 
     void eliminable_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<QByteArray>("esperado");
         QTest::newRow("200") << 200 << QByteArray("{\"nombre\": \"Sal\", \"puede_eliminar\": true}")
                              << QByteArray("{\"success\": true, \"nombre\": \"Sal\", \"puede_eliminar\": true}");
@@ -259,10 +229,8 @@ private slots:
     }
     void eliminable()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(QByteArray, esperado);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         QCOMPARE(esperar(ProductoService::eliminable(5)).mapa(), objeto(esperado));
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/productos/5/eliminable"));
     }
@@ -311,17 +279,14 @@ private slots:
 
     void paginaDelCatalogoFallida_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::newRow("error") << 500 << QByteArray("{}");
         QTest::newRow("texto") << 200 << QByteArray("\"hola\"");
         QTest::newRow("no es JSON") << 200 << QByteArray("<html>");
     }
     void paginaDelCatalogoFallida()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const PaginaCatalogo p = esperar(CatalogoService::fetchPagina(4, 3, QStringLiteral("x"), false));
         QVERIFY(p.error);
         QCOMPARE(p.page, 3);

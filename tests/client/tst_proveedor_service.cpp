@@ -2,7 +2,7 @@
 // answer becomes, the texts of creation, update and deletion for every kind of answer, the
 // deletable check, and the directory's holder after a failed page.
 #include "apoyo_pantallas.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -14,40 +14,17 @@
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
-RespuestaSimulada con(int status, const QByteArray &cuerpo)
-{
-    RespuestaSimulada r;
-    r.status = status;
-    r.cuerpo = cuerpo;
-    return r;
-}
-}
-
-class TstProveedorService : public QObject {
+class TstProveedorService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
 private slots:
     void initTestCase()
     {
-        prepararEntornoCliente(QStringLiteral("servicio_proveedores"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+        QVERIFY2(iniciar(QStringLiteral("servicio_proveedores")), qPrintable(fallo_));
         prepararPantallas();
     }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     void consulta_data()
     {
@@ -81,8 +58,7 @@ private slots:
 
     void paginas_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<int>("filas");
         QTest::addColumn<int>("totalPaginas");
         QTest::addColumn<QJsonObject>("stats");
@@ -97,12 +73,10 @@ private slots:
     }
     void paginas()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(int, filas);
         QFETCH(int, totalPaginas);
         QFETCH(QJsonObject, stats);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const PaginaLista p = esperar(ProveedorService::fetchProveedores(7, QStringLiteral("ACTIVOS"), 20, {}));
         QCOMPARE(p.items.size(), filas);
         QCOMPARE(p.totalPages, totalPaginas);
@@ -113,8 +87,7 @@ private slots:
     void guardar_data()
     {
         QTest::addColumn<bool>("crear");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("crear 201") << true << 201 << QByteArray("{\"mensaje\": \"Proveedor registrado\"}") << true << "Guardado";
@@ -148,8 +121,7 @@ private slots:
 
     void eliminar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("200 sin texto") << 200 << QByteArray("{\"action\": \"eliminado\"}") << true << "Procesado";
@@ -159,11 +131,9 @@ private slots:
     }
     void eliminar()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
         QFETCH(bool, exito);
         QFETCH(QString, mensaje);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const ResultadoServicio r = esperar(ProveedorService::eliminar(12, 4));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.texto(), mensaje);

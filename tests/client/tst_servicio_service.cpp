@@ -1,7 +1,6 @@
 // The service catalogue's service against a scripted server: the paths and queries it sends, how
 // each write reads its answer, and the reads that give nothing on a wrong answer.
-#include "apoyo_cliente.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "models/ficha_servicio.h"
 #include "services/servicio_service.h"
@@ -15,11 +14,6 @@
 #include <functional>
 
 namespace {
-RespuestaSimulada con(int status, const QByteArray &cuerpo)
-{
-    return {status, cuerpo, "application/json; charset=utf-8"};
-}
-
 using Operacion = std::function<QCoro::Task<ResultadoServicio>()>;
 
 // The writes by name, each with what it sends.
@@ -55,29 +49,13 @@ Operacion operacion(const QString &nombre)
 }
 }
 
-class TstServicioService : public QObject {
+class TstServicioService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("servicio_servicios"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
-    }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = con(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("servicio_servicios")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     void catalogo_data()
     {
@@ -115,17 +93,14 @@ private slots:
 
     void catalogoFallido_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::newRow("error") << 500 << QByteArray(R"({"error": "x"})");
         QTest::newRow("lista") << 200 << QByteArray("[]");
         QTest::newRow("no es JSON") << 200 << QByteArray("hola");
     }
     void catalogoFallido()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, cuerpo);
-        respuesta_ = con(status, cuerpo);
+        responderFila();
         const PaginaLista p = esperar(ServicioService::fetchCatalogoPaginado(3, 4, {}, "nombre", true, "TODOS", std::nullopt));
         QVERIFY(p.error);
         QVERIFY(p.items.isEmpty());
@@ -139,8 +114,7 @@ private slots:
     void escrituras_data()
     {
         QTest::addColumn<QString>("op");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<QByteArray>("peticion");
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("texto");   // "-": no text at all

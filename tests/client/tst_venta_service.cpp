@@ -1,7 +1,7 @@
 // The sales service against a scripted server: what each answer becomes (statuses, texts, bodies
 // that are not objects), the bodies and paths as sent, and the idempotency key of every write.
 #include "apoyo_pantallas.h"
-#include "servidor_simulado.h"
+#include "apoyo_servicios.h"
 
 #include "services/venta_service.h"
 #include "utils/constantes.h"
@@ -10,34 +10,17 @@
 #include <QJsonDocument>
 #include <QTest>
 
-class TstVentaService : public QObject {
+class TstVentaService : public SuiteServicio {
     Q_OBJECT
-    std::unique_ptr<ServidorSimulado> srv_;
-    RespuestaSimulada respuesta_;
-
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("servicio_ventas"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
-    }
-    void cleanupTestCase() { esperar(TokenService::deleteToken()); }
-    void init()
-    {
-        srv_ = std::make_unique<ServidorSimulado>();
-        constantes::fijarDireccionServidor(srv_->url());
-        respuesta_ = ServidorSimulado::json(200, "{}");
-        srv_->responder([this](const PeticionSimulada &) { return respuesta_; });
-    }
-    void cleanup() { srv_.reset(); }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("servicio_ventas")), qPrintable(fallo_)); }
+    void cleanupTestCase() { terminar(); }
+    void init() { abrirServidor(); }
+    void cleanup() { cerrarServidor(); }
 
     void previsualizar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("hayVista");
         QTest::addColumn<QString>("rechazo");
         QTest::newRow("200") << 200 << QByteArray(R"({"total_final": 95000, "valor_retencion": 5000, "retenciones": [{"tipo": "fuente", "concepto": "compras"}, 3]})")
@@ -55,7 +38,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(bool, hayVista);
         QFETCH(QString, rechazo);
-        respuesta_ = ServidorSimulado::json(status, cuerpo);
+        respuesta_ = con(status, cuerpo);
         const QList<LineaCarrito> lineas = {LineaCarrito::fromJson({{"tipo_item", "producto"}, {"id_producto", 4}, {"cantidad", 2},
                                                                    {"precio_unitario", 50000}, {"total_linea", 100000}, {"nombre", "Silla"}})};
         const QJsonObject cuerpoPedido = SolicitudPrevisualizacion{7, std::nullopt, QStringLiteral("servicios"), lineas}.toJson();
@@ -82,8 +65,7 @@ private slots:
 
     void registrar_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("mensaje");    // "<none>": no text
         QTest::addColumn<bool>("requiereCaja");
@@ -110,7 +92,7 @@ private slots:
         QFETCH(QString, mensaje);
         QFETCH(bool, requiereCaja);
         QFETCH(bool, clienteIncompleto);
-        respuesta_ = ServidorSimulado::json(status, cuerpo);
+        respuesta_ = con(status, cuerpo);
         const ResultadoCobro r = esperar(VentaService::registrarVenta({{"id_negocio", 7}}));
         QCOMPARE(r.success, exito);
         QCOMPARE(r.mensaje.value_or(QStringLiteral("<none>")), mensaje);
@@ -146,8 +128,7 @@ private slots:
 
     void abono_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("cuerpo");
+        columnasRespuesta();
         QTest::addColumn<bool>("exito");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("texto");
@@ -167,7 +148,7 @@ private slots:
         QFETCH(bool, exito);
         QFETCH(QString, clave);
         QFETCH(QString, texto);
-        respuesta_ = ServidorSimulado::json(status, cuerpo);
+        respuesta_ = con(status, cuerpo);
         const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), 2500.5));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.valor(clave).toString(), texto);
@@ -182,21 +163,21 @@ private slots:
 
     void listas()
     {
-        respuesta_ = ServidorSimulado::json(200, R"([{"id_cxc": 1}])");
+        respuesta_ = con(200, R"([{"id_cxc": 1}])");
         QCOMPARE(esperar(VentaService::fetchCuentasPorCobrar(3))->size(), 1);
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/cxc/3"));
-        respuesta_ = ServidorSimulado::json(200, "null");
+        respuesta_ = con(200, "null");
         QVERIFY(!esperar(VentaService::fetchCuentasPorCobrar(3)).has_value());
-        respuesta_ = ServidorSimulado::json(404, R"({"error": "no"})");
+        respuesta_ = con(404, R"({"error": "no"})");
         QVERIFY(esperar(VentaService::fetchHistorialAbonos(5)).isEmpty());
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/cxc/abonos/5"));
-        respuesta_ = ServidorSimulado::json(200, R"([{"monto": 1000}, {"monto": 2000}])");
+        respuesta_ = con(200, R"([{"monto": 1000}, {"monto": 2000}])");
         QCOMPARE(esperar(VentaService::fetchHistorialAbonos(5)).size(), 2);
     }
 
     void historial()
     {
-        respuesta_ = ServidorSimulado::json(200, R"({"items": [{"id_venta": 1}], "total": 1, "page": 1, "per_page": 50, "total_pages": 1, "resumen_hoy": {"cantidad": 1, "total": 5000}})");
+        respuesta_ = con(200, R"({"items": [{"id_venta": 1}], "total": 1, "page": 1, "per_page": 50, "total_pages": 1, "resumen_hoy": {"cantidad": 1, "total": 5000}})");
         const PaginaLista p = esperar(VentaService::fetchHistorialVentasPaginado(3, 2, QStringLiteral("José Pérez"), QStringLiteral("fecha"), false));
         QVERIFY(!p.error);
         QCOMPARE(p.cuerpo.value("resumen_hoy").toObject().value("total"), QJsonValue(5000));
@@ -204,7 +185,7 @@ private slots:
                  QByteArray("/api/ventas/historial/3?page=2&per_page=50&search=Jos%C3%A9%20P%C3%A9rez&sort_by=fecha&ascending=false"));
         esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("total"), true));
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/historial/3?page=1&per_page=50&search=&sort_by=total&ascending=true"));
-        respuesta_ = ServidorSimulado::json(500, R"({"error": "x"})");
+        respuesta_ = con(500, R"({"error": "x"})");
         const PaginaLista f = esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("fecha"), false));
         QVERIFY(f.error);
         QCOMPARE(f.errorRed, std::optional<bool>(false));

@@ -1,6 +1,7 @@
 // The HTTP front under hostile connections: idle and slow connections, the connection cap,
-// bodies refused by their declared length, lying lengths, keep-alive and pipelining, and
-// password-hash floods. Each flood is a bounded number of sockets driven from the test, and
+// bodies refused by their declared length, lying lengths, keep-alive and pipelining, timeouts
+// after served requests, answers larger than the socket buffers, clients that do not read or
+// leave early, and password-hash floods. Each flood is a bounded number of sockets driven from the test, and
 // another client must still be answered promptly (within a generous deadline) meanwhile.
 // Connection handling does not depend on the database: SQLite only.
 #include "servidor_prueba.h"
@@ -68,6 +69,46 @@ QByteArray solicitudLogin(const QString &usuario, const QString &password)
 }
 
 const QByteArray kGetDocumento = "GET /api/documentos/terminos HTTP/1.1\r\nHost: x\r\n\r\n";
+
+// The bodies of the answers in `recibido`, in order (by their Content-Length); stops at an
+// incomplete one.
+QList<QByteArray> cuerpos(const QByteArray &recibido)
+{
+    QList<QByteArray> l;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype fin = recibido.indexOf("\r\n\r\n", pos);
+        if (fin < 0)
+            return l;
+        const QByteArray cabeza = recibido.mid(pos, fin - pos).toLower();
+        const qsizetype cl = cabeza.indexOf("content-length: ");
+        const qint64 largo = cl < 0 ? 0 : cabeza.mid(cl + 16, cabeza.indexOf('\r', cl) - cl - 16).toLongLong();
+        if (recibido.size() < fin + 4 + largo)
+            return l;
+        l << recibido.mid(fin + 4, largo);
+        pos = fin + 4 + largo;
+    }
+}
+
+// A front of its own whose answers the test decides: "/grande/N" answers N bytes at once,
+// "/despues" keeps its answer for the test to give (or not) later.
+struct FrentePropio {
+    explicit FrentePropio(LimitesHttp l = {})
+        : frente(l, [this](Solicitud &&s, Responder r) {
+              if (s.ruta.startsWith(QStringLiteral("/grande/"))) {
+                  SalidaHttp salida;
+                  salida.cuerpo = QByteArray(s.ruta.section(QLatin1Char('/'), 2).toInt(), 'x');
+                  return r(salida);
+              }
+              pendientes << r;
+          })
+    {
+        frente.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 puerto() const { return frente.serverPort(); }
+    FrenteHttp frente;
+    QList<Responder> pendientes;
+};
 }
 
 class PruebaConexiones : public QObject {
@@ -270,6 +311,95 @@ private slots:
         r = http.post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), n.username},
                                                       {QStringLiteral("password"), QStringLiteral("equivocada")}});
         QCOMPARE(r.status, 400);
+    }
+
+    void plazosTrasUnaRespuesta_data()
+    {
+        QTest::addColumn<int>("cabeceraMs");
+        QTest::addColumn<int>("cuerpoMs");
+        QTest::addColumn<int>("inactivaMs");
+        QTest::addColumn<QByteArray>("despues"); // what the client sends after its first answer
+        QTest::addColumn<int>("status");         // of the second answer; 0: closed without one
+        QTest::newRow("cabecera a medias") << 1000 << 30000 << 30000 << QByteArray("GET /api/documentos/terminos HTTP/1.1\r\nX-Lento: ") << 408;
+        QTest::newRow("cuerpo a medias") << 30000 << 1000 << 30000 << QByteArray("POST /auth/login HTTP/1.1\r\nContent-Length: 100\r\n\r\n{") << 408;
+        QTest::newRow("inactiva, plazo menor que el de la cabecera") << 30000 << 30000 << 1000 << QByteArray() << 0;
+    }
+
+    void plazosTrasUnaRespuesta()
+    {
+        // Every timeout still holds on a connection that has served a request already (its timer
+        // is only moved when a deadline comes earlier than it is due).
+        QFETCH(int, cabeceraMs);
+        QFETCH(int, cuerpoMs);
+        QFETCH(int, inactivaMs);
+        QFETCH(QByteArray, despues);
+        QFETCH(int, status);
+        Configuracion c;
+        c.plazoCabeceraMs = cabeceraMs;
+        c.plazoCuerpoMs = cuerpoMs;
+        c.plazoInactivaMs = inactivaMs;
+        auto srv = arrancar(c);
+        Crudo k(srv->servidor().puerto(), kGetDocumento);
+        QTRY_COMPARE(k.respuestas(), 1);
+        QCOMPARE(k.status(), 200);
+        k.escribir(despues);
+        QTRY_VERIFY_WITH_TIMEOUT(k.cerrado(), 20000);
+        QCOMPARE(k.respuestas(), status ? 2 : 1);
+        if (status)
+            QVERIFY(k.recibido().indexOf("HTTP/1.1 " + QByteArray::number(status)) > 0);
+        QTRY_COMPARE(abiertas(*srv), 0);
+    }
+
+    void respuestasMayoresQueLosBuffers()
+    {
+        // Two requests in one write, each answered with more bytes than the sockets hold: the
+        // rest of each answer goes as the client makes room, whole and in order, and the
+        // connection stays open.
+        FrentePropio f;
+        Crudo k(f.puerto(), "GET /grande/9000000 HTTP/1.1\r\n\r\nGET /grande/7000000 HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(cuerpos(k.recibido()).size() == 2, 60000);
+        const QList<QByteArray> l = cuerpos(k.recibido());
+        QCOMPARE(l.at(0).size(), 9000000);
+        QCOMPARE(l.at(1).size(), 7000000);
+        QCOMPARE(l.at(0).count('x') + l.at(1).count('x'), 16000000);
+        QVERIFY(k.conectado());
+        QCOMPARE(f.frente.conexionesAbiertas(), 1);
+    }
+
+    void clienteQueNoLeeSeCorta()
+    {
+        // A client that never reads its (large) answer is cut after the body timeout.
+        LimitesHttp l;
+        l.plazoCuerpoMs = 1000;
+        FrentePropio f(l);
+        QTcpSocket s;
+        s.setReadBufferSize(1);
+        s.connectToHost(QHostAddress::LocalHost, f.puerto());
+        QVERIFY(s.waitForConnected(10000));
+        s.write("GET /grande/30000000 HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(f.frente.conexionesAbiertas(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.frente.conexionesAbiertas(), 0, 20000);
+    }
+
+    void clienteSeVaAntesDeLaRespuesta()
+    {
+        // The client leaves while its request is being handled: the connection is closed at once,
+        // and the answer that comes later goes nowhere. Another request on a new connection is
+        // answered as usual.
+        FrentePropio f;
+        {
+            Crudo k(f.puerto(), "GET /despues HTTP/1.1\r\n\r\n");
+            QTRY_COMPARE(f.pendientes.size(), 1);
+        }
+        QTRY_COMPARE(f.frente.conexionesAbiertas(), 0);
+        SalidaHttp tarde;
+        tarde.cuerpo = "{}";
+        f.pendientes.takeFirst()(tarde);
+        Crudo otra(f.puerto(), "GET /despues HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(f.pendientes.size(), 1);
+        f.pendientes.takeFirst()(tarde);
+        QTRY_COMPARE(otra.respuestas(), 1);
+        QCOMPARE(cuerpos(otra.recibido()), QList<QByteArray>{"{}"});
     }
 
     void inundacionDeIngresos()

@@ -1,10 +1,11 @@
 // Reports, the home panel's figures and the audit log over real HTTP: the figures of each report
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
 // the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
-// purchases, payables, support documents and deductible IVA against the purchases that made them.
-// Runs on SQLite, and again on PostgreSQL when available.
+// purchases, payables, support documents and deductible IVA against the purchases that made them,
+// and the month a purchase return counts in. Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
+#include "core/servicios.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -604,6 +605,168 @@ private slots:
         QCOMPARE(PruebaReportes::total(cxp, QStringLiteral("saldo")), saldo);
         QCOMPARE(PruebaReportes::total(cxp, QStringLiteral("devuelto")), saldo > 0 ? devuelto : 0.0);
         QCOMPARE(cxp.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
+    }
+
+    // A return counts in the month it is made, whatever the month of its purchase: January's
+    // purchase (10 bags at 11.900 with 19 % IVA and 4 of sand at 5.000 without it, 3.000 withheld:
+    // 136.000) returned in part (3 bags: 30.000 of base, 4.750 of IVA, 750 of the withholding,
+    // 34.000 in all), in full, or in part and then the rest (102.000), in January or in February.
+    // The purchase's own figures are its net amount whenever its returns were made.
+    void devolucionEnSuMes_data()
+    {
+        QTest::addColumn<QList<int>>("meses");     // the month of each return
+        QTest::addColumn<bool>("entera");          // the last return takes all that is left
+        QTest::addColumn<QList<double>>("enero");     // deductible IVA, its base, purchases, withheld, its base
+        QTest::addColumn<QList<double>>("febrero");
+        QTest::addColumn<double>("ultima");        // what the last return took off
+        QTest::addColumn<double>("neto");          // the purchase's net total in its history
+        QTest::newRow("en parte el mismo mes") << QList<int>{1} << false << QList<double>{14250, 70000, 102000, 2250, 90000}
+                                               << QList<double>{0, 0, 0, 0, 0} << 34000.0 << 102000.0;
+        QTest::newRow("en parte al mes siguiente") << QList<int>{2} << false << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                   << QList<double>{-4750, -30000, -34000, -750, -30000} << 34000.0 << 102000.0;
+        QTest::newRow("entera al mes siguiente") << QList<int>{2} << true << QList<double>{19000, 100000, 136000, 3000, 120000}
+                                                 << QList<double>{-19000, -100000, -136000, -3000, -120000} << 136000.0 << 0.0;
+        QTest::newRow("entera el mismo mes") << QList<int>{1} << true << QList<double>{0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0} << 136000.0
+                                             << 0.0;
+        QTest::newRow("en parte y el resto al mes siguiente") << QList<int>{1, 2} << true << QList<double>{14250, 70000, 102000, 2250, 90000}
+                                                              << QList<double>{-14250, -70000, -102000, -2250, -90000} << 102000.0 << 0.0;
+    }
+    void devolucionEnSuMes()
+    {
+        QFETCH(QList<int>, meses);
+        QFETCH(bool, entera);
+        QFETCH(QList<double>, enero);
+        QFETCH(QList<double>, febrero);
+        QFETCH(double, ultima);
+        QFETCH(double, neto);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
+        el(1, 20);
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesmes%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        const QString n = QString::number(x.idNegocio);
+        // A fresh access token at the clock.
+        const auto entrar = [&] {
+            x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                           .json.value(QStringLiteral("access_token")).toString();
+        };
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", x.idNegocio}, {"nit", "900777111"}, {"nombre_empresa", "Cementos"},
+                                                {"tipo_persona", "juridica"}, {"obligado_facturar", true}},
+                                               x.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const qint64 cemento = sembrarProducto(*http_, x, cuerpoProducto(QStringLiteral("Cemento"), 30000));
+        const qint64 arena = sembrarProducto(*http_, x, cuerpoProducto(QStringLiteral("Arena"), 8000));
+        const RespuestaHttp compra = http_->post(
+            QStringLiteral("/api/compras/registro"),
+            {{"id_negocio", x.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()}, {"numero_factura", "FV-M"},
+             {"metodo_pago", "contado"}, {"estado_pago", "pagado"}, {"retencion_fuente", 3000},
+             {"productos", QJsonArray{QJsonObject{{"id_producto", cemento}, {"cantidad", 10}, {"costo_unitario", 11900}, {"aplica_iva", true},
+                                                  {"iva_rate", 0.19}},
+                                      QJsonObject{{"id_producto", arena}, {"cantidad", 4}, {"costo_unitario", 5000}, {"aplica_iva", false},
+                                                  {"iva_rate", 0}}}}},
+            x.access, claveNueva());
+        QCOMPARE(compra.status, 201);
+
+        // The month's figures as the reports and the home panel give them (the panel only for the
+        // month the clock is in).
+        const auto cifras = [&](int m, const QList<double> &esperado, bool panel) {
+            const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=%2")
+                                        .arg(m, 2, 10, QLatin1Char('0'))
+                                        .arg(QDate(2026, m, 1).addMonths(1).addDays(-1).toString(Qt::ISODate));
+            const QJsonArray ivas = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(n) + periodo, x)
+                                        .value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                        .value(QStringLiteral("filas")).toArray();
+            const bool hayIva = esperado.at(0) != 0;
+            QCOMPARE(ivas.size(), hayIva ? 2 : 0);
+            if (hayIva) {
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("tarifa")).toDouble(), 19.0);
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("impuesto")).toDouble(), esperado.at(0));
+                QCOMPARE(ivas.at(0).toObject().value(QStringLiteral("base")).toDouble(), esperado.at(1));
+                QCOMPARE(ivas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), -esperado.at(0));   // no sales: all of it, negative
+            }
+            const QJsonObject general = reporte(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=general").arg(n) + periodo, x);
+            QCOMPARE(total(general), esperado.at(2));
+            QCOMPARE(general.value(QStringLiteral("filas")).toArray().size(), esperado.at(2) != 0 ? 1 : 0);
+            const QJsonObject porDia = reporte(QStringLiteral("/api/reportes/compras?id_negocio=%1&agrupar=periodo").arg(n) + periodo, x);
+            QCOMPARE(total(porDia), esperado.at(2));
+            if (panel)
+                QCOMPARE(reporte(QStringLiteral("/api/dashboard/%1").arg(n), x).value(QStringLiteral("kpis")).toObject()
+                             .value(QStringLiteral("compras_mes")).toDouble(), esperado.at(2));
+            for (const QString &agrupar : {QStringLiteral("general"), QStringLiteral("proveedor")}) {
+                const QJsonObject ret =
+                    reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=%2").arg(n, agrupar) + periodo, x);
+                QCOMPARE(total(ret, QStringLiteral("valor")), esperado.at(3));
+                QCOMPARE(total(ret, QStringLiteral("base")), esperado.at(4));
+            }
+            // The supplier's certificate of the month says the same.
+            if (esperado.at(3) != 0)
+                QCOMPARE(reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
+                                         .arg(n).arg(prov.json.value(QStringLiteral("id_proveedor")).toInteger()) + periodo, x)
+                             .value(QStringLiteral("total_retenido")).toDouble(),
+                         esperado.at(3));
+        };
+        // The k-th return: 3 bags, or all that is left when it is the last one of a return in full.
+        const auto devolver = [&](qsizetype k) {
+            const bool resto = entera && k + 1 == meses.size();
+            QJsonArray items{QJsonObject{{"id_producto", cemento}, {"cantidad", resto ? 10 - 3 * k : 3}}};
+            if (resto)
+                items.append(QJsonObject{{"id_producto", arena}, {"cantidad", 4}});
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                                                {{"id_negocio", x.idNegocio}, {"id_compra", compra.json.value(QStringLiteral("id_compra")).toInteger()},
+                                                 {"tipo", resto ? "total" : "parcial"}, {"motivo_codigo", "1"}, {"reducir_inventario", false},
+                                                 {"items", items}},
+                                                x.access, claveNueva());
+            QCOMPARE(r.status, 201);
+        };
+        // Returns on January 28 and February 3, each month's figures read at its end.
+        for (int mes : {1, 2}) {
+            el(mes, mes == 1 ? 28 : 3);
+            entrar();
+            for (qsizetype k = 0; k < meses.size(); ++k)
+                if (meses.at(k) == mes)
+                    devolver(k);
+            cifras(mes, mes == 1 ? enero : febrero, true);
+        }
+        cifras(1, enero, false);   // January stays as it was declared
+        // The day of the last return, in the report by day, is what it took off.
+        const QString diaDevolucion = meses.last() == 1 ? QStringLiteral("2026-01-28") : QStringLiteral("2026-02-03");
+        QCOMPARE(total(reporte(QStringLiteral("/api/reportes/compras/detalle?id_negocio=%1&desde=2026-01-01&hasta=2026-02-28&dia=%2").arg(n, diaDevolucion), x)),
+                 -ultima);
+        // One row per document among the withholdings made: the purchase, then its returns, by their codes.
+        const QJsonArray retenciones =
+            reporte(QStringLiteral("/api/reportes/retenciones-practicadas?id_negocio=%1&agrupar=general&desde=2026-01-01&hasta=2026-02-28").arg(n), x)
+                .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(retenciones.size(), 1 + meses.size());
+        QVERIFY(retenciones.at(0).toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("COM-")));
+        QVERIFY(retenciones.last().toObject().value(QStringLiteral("documento")).toString().startsWith(QStringLiteral("DVC-")));
+        QCOMPARE(reporte(QStringLiteral("/api/compras/%1?page=1&search=").arg(n), x).value(QStringLiteral("stats")).toObject()
+                     .value(QStringLiteral("total_compras")).toDouble(), neto);
+    }
+    void cleanup() { srv_->servidor().servicios().reloj.soltar(); }
+
+    // The schema's step that brings the purchases registered before purchases recorded their
+    // withholdings writes the rows those purchases and their returns now write themselves.
+    void retencionesDeComprasAnteriores()
+    {
+        const QString filas = QStringLiteral(
+            "SELECT id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, nombre_tercero, identificacion_tercero, tipo, "
+            "concepto, base_retencion, tarifa_milesimas, valor_retenido FROM retenciones_documento "
+            "WHERE tipo_documento IN ('compra', 'devolucion_compra') ORDER BY tipo_documento, id_documento");
+        const QJsonArray registradas = srv_->db().filas(filas);
+        QVERIFY(registradas.size() >= 6);   // the purchases of the returns by month, each with its return
+        srv_->db().ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento IN ('compra', 'devolucion_compra')"));
+        QFile f(QStringLiteral(":/migraciones/1001_retenciones_compras.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList sentencias;
+        for (const QString &linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!linea.startsWith(QStringLiteral("--")))
+                sentencias << linea;
+        for (const QString &sql : sentencias.join(QLatin1Char('\n')).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+            if (!sql.trimmed().isEmpty())
+                srv_->db().ejecutar(sql);
+        QCOMPARE(srv_->db().filas(filas), registradas);
     }
 
     // Support documents by grouping, the annulled one left out.

@@ -1,8 +1,8 @@
 #include "widgets/dialogos/cliente_modal.h"
+#include "widgets/dialogos/ficha_tercero.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "services/cliente_service.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
-#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
@@ -23,14 +23,6 @@
 #include "widgets/shared/ubicacion_fields.h"
 
 namespace {
-
-class Divisor : public QWidget {
-public:
-    explicit Divisor(QWidget *p) : QWidget(p) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvaneColors::c().borderSubtle); }
-};
 
 // A row with a label, a description under it and a switch at the right.
 class FilaSwitch : public QWidget {
@@ -60,16 +52,6 @@ QString textoDe(const std::optional<QJsonObject> &o, const QString &clave)
     const QJsonValue v = o->value(clave);
     return v.isString() ? v.toString() : QString();
 }
-
-QJsonValue nuloSiVacio(const QString &t)
-{
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
-}
-
-QCoro::Task<> nada()
-{
-    co_return;
-}
 }
 
 QString ClienteModal::textoFaltantes(const QStringList &faltantes)
@@ -90,18 +72,14 @@ QCoro::Task<> ClienteModal::abrir(QPointer<QWidget> contexto, AlGuardar onSaved,
         co_return;
     auto *m = new ClienteModal(*ambito, std::move(cliente));
     QPointer<ClienteModal> pm(m);
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pm] {
-                                          if (pm)
-                                              AppModal::cerrar(pm, false);
-                                      }});
-    cancelar->setObjectName(QStringLiteral("cancelarCliente"));
-    auto *guardarBoton = AppButton::primary(m->esEdicion() ? QStringLiteral("Guardar") : QStringLiteral("Registrar"),
-                                            {.icono = QStringLiteral("check"), .onPressedAsync = [pm, contexto, onSaved] {
-                                                 return pm ? guardar(pm, contexto, onSaved) : nada();
-                                             }});
-    guardarBoton->setObjectName(QStringLiteral("guardarCliente"));
-    co_await AppModal::show(contexto, m->titulo(), m,
-                            {.actions = {cancelar, guardarBoton}, .barrierDismissible = false, .subtitle = m->subtitulo(), .width = 520});
+    co_await ficha_tercero::abrir(contexto, m,
+                                  {.titulo = m->titulo(),
+                                   .subtitulo = m->subtitulo(),
+                                   .textoGuardar = m->esEdicion() ? QStringLiteral("Guardar") : QStringLiteral("Registrar"),
+                                   .nombreCancelar = QStringLiteral("cancelarCliente"),
+                                   .nombreGuardar = QStringLiteral("guardarCliente"),
+                                   .ancho = 520,
+                                   .guardar = [pm, contexto, onSaved] { return guardar(pm, contexto, onSaved); }});
 }
 
 ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> cliente, QWidget *parent)
@@ -110,8 +88,6 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     setObjectName(QStringLiteral("clienteModal"));
     const std::optional<FichaCliente> c = cliente_ ? std::optional(FichaCliente::fromJson(*cliente_)) : std::nullopt;
     tipoPersona_ = c ? c->tipoPersona() : QStringLiteral("juridica");
-    departamento_ = c ? c->departamento().value_or(QString()) : QString();
-    ciudad_ = c ? c->ciudad().value_or(QString()) : QString();
     retieneIva_ = c && c->retieneIva();
     retieneIca_ = c && c->retieneIca();
 
@@ -120,18 +96,11 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     col->setSpacing(14);
 
     const auto campo = [this](const QString &nombre, const QString &label, const QString &hint, const QString &valor) {
-        auto *f = new AppTextField(label, hint, this);
-        f->setObjectName(nombre);
-        f->setText(valor);
-        return f;
+        return ficha_tercero::campo(this, nombre, label, hint, valor);
     };
 
     // 1. Person type.
-    tipo_ = new AppSegmented({{QStringLiteral("juridica"), QStringLiteral("Jurídica"), {}},
-                              {QStringLiteral("natural"), QStringLiteral("Natural"), {}}},
-                             this);
-    tipo_->setObjectName(QStringLiteral("tipoPersona"));
-    connect(tipo_, &AppSegmented::changed, this, [this](const QVariant &v) { setTipoPersona(v.toString()); });
+    tipo_ = ficha_tercero::tipoPersona(this, [this](const QString &tipo) { setTipoPersona(tipo); });
     col->addWidget(tipo_);
 
     // 2-3. Identification (locked once the customer exists) and name.
@@ -144,21 +113,13 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     col->addWidget(nombre_);
 
     // 4. Department and municipality.
-    departamentoCampo_ = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), this);
-    municipioCampo_ = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), this);
-    connect(departamentoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setDepartamento(v.toString()); });
-    connect(municipioCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setCiudad(v.toString()); });
-    auto *filaUbicacion = new QHBoxLayout;
-    filaUbicacion->setSpacing(12);
-    filaUbicacion->addWidget(departamentoCampo_, 1, Qt::AlignTop);
-    filaUbicacion->addWidget(municipioCampo_, 1, Qt::AlignTop);
-    col->addLayout(filaUbicacion);
+    col->addLayout(ubicacion_.crear(this, c ? c->departamento().value_or(QString()) : QString(), c ? c->ciudad().value_or(QString()) : QString()));
 
     // 5. Address.
     direccion_ = campo(QStringLiteral("direccion"), QStringLiteral("DIRECCIÓN"), QStringLiteral("Calle, número..."),
                        textoDe(cliente_, QStringLiteral("direccion")));
     col->addWidget(direccion_);
-    col->addWidget(new Divisor(this));
+    col->addWidget(new AppDivisor(this));
 
     // 7-8. Credit limit, telephone and e-mail.
     // The stored limit exactly (cents included), so that the box sends what it shows.
@@ -177,7 +138,7 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     filaContacto->addWidget(telefono_, 1, Qt::AlignTop);
     filaContacto->addWidget(email_, 1, Qt::AlignTop);
     col->addLayout(filaContacto);
-    col->addWidget(new Divisor(this));
+    col->addWidget(new AppDivisor(this));
 
     // 10-12. Tax data.
     auto *titulo = AppType::etiqueta(QStringLiteral("DATOS FISCALES"), AppTextStyle::label, nullptr, this);
@@ -207,9 +168,6 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
                                   ica_, this));
 
     setTipoPersona(tipoPersona_);
-    departamentoCampo_->setValue(departamento_.isEmpty() ? QVariant() : QVariant(departamento_));
-    municipioCampo_->setDepartamento(departamento_);
-    municipioCampo_->setValue(ciudad_.isEmpty() ? QVariant() : QVariant(ciudad_));
     iva_->setValue(retieneIva_);
     ica_->setValue(retieneIca_);
 }
@@ -226,23 +184,8 @@ QString ClienteModal::subtitulo() const
 
 void ClienteModal::setTipoPersona(const QString &tipo)
 {
-    tipoPersona_ = tipo == QStringLiteral("natural") ? tipo : QStringLiteral("juridica");
+    tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
     tipo_->setSelected(tipoPersona_);
-}
-
-void ClienteModal::setDepartamento(const QString &departamento)
-{
-    departamento_ = departamento;
-    ciudad_.clear();
-    departamentoCampo_->setValue(departamento);
-    municipioCampo_->setDepartamento(departamento);
-    municipioCampo_->setValue({});
-}
-
-void ClienteModal::setCiudad(const QString &ciudad)
-{
-    ciudad_ = ciudad;
-    municipioCampo_->setValue(ciudad);
 }
 
 QStringList ClienteModal::faltantes() const
@@ -268,8 +211,8 @@ QJsonObject ClienteModal::cuerpo() const
     b.insert(QStringLiteral("tipo_persona"), tipoPersona_);
     b.insert(QStringLiteral("email"), email_->text().trimmed().toLower());
     b.insert(QStringLiteral("telefono"), telefono_->text().trimmed());
-    b.insert(QStringLiteral("departamento"), nuloSiVacio(departamento_));
-    b.insert(QStringLiteral("ciudad"), nuloSiVacio(ciudad_));
+    b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
+    b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
     b.insert(QStringLiteral("cupo_credito"), moneda::parseMonedaOCero(cupo_->text()));
     b.insert(QStringLiteral("retiene_iva"), retieneIva_);
@@ -289,19 +232,16 @@ QCoro::Task<> ClienteModal::guardar(QPointer<ClienteModal> modal, QPointer<QWidg
         co_return;
     }
     const QJsonObject body = modal->cuerpo();
-    // The toast needs a view of the window: the dialog, or the opener once it has closed.
     const std::optional<qint64> id = modal->cliente_ ? FichaCliente::fromJson(*modal->cliente_).idCliente() : std::nullopt;
     const QString clave = modal->intento_.clave(body);
     const ResultadoServicio r = id ? co_await ClienteService::actualizar(*id, body, clave) : co_await ClienteService::crear(body, clave);
     if (!contexto)
         co_return;
-    if (r.exito()) {
-        if (modal)
-            AppModal::cerrar(modal, true);
-        if (onSaved)
-            onSaved(body);
-        co_return;
-    }
-    QWidget *donde = modal ? static_cast<QWidget *>(modal) : contexto.data();
-    OrvaneToast::error(donde, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar el cliente") : r.texto());
+    ficha_tercero::concluir(
+        modal, contexto, r,
+        [onSaved, body] {
+            if (onSaved)
+                onSaved(body);
+        },
+        QStringLiteral("No se pudo guardar el cliente"));
 }

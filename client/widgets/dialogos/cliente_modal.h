@@ -21,13 +21,12 @@
 #include <optional>
 
 #include "services/intento_escritura.h"
+#include "widgets/dialogos/ficha_tercero.h"
 
 class AmbitoRaiz;
 class AppSegmented;
 class AppSwitch;
 class AppTextField;
-class DepartamentoDropdown;
-class MunicipioDropdown;
 
 class ClienteModal : public QWidget {
     Q_OBJECT
@@ -39,8 +38,8 @@ public:
 
     bool esEdicion() const { return cliente_.has_value(); }
     QString tipoPersona() const { return tipoPersona_; }
-    QString departamento() const { return departamento_; }
-    QString ciudad() const { return ciudad_; }
+    QString departamento() const { return ubicacion_.departamento; }
+    QString ciudad() const { return ubicacion_.ciudad; }
     bool retieneIva() const { return retieneIva_; }
     bool retieneIca() const { return retieneIca_; }
     // The body a save would send now.
@@ -57,21 +56,18 @@ private:
     static QCoro::Task<> abrir(QPointer<QWidget> contexto, AlGuardar onSaved, QPointer<AmbitoRaiz> ambito,
                                std::optional<QJsonObject> cliente);
     void setTipoPersona(const QString &tipo);
-    void setDepartamento(const QString &departamento);
-    void setCiudad(const QString &ciudad);
     QString titulo() const;
     QString subtitulo() const;
 
     QPointer<AmbitoRaiz> ambito_;
     std::optional<QJsonObject> cliente_;
     IntentoEscritura intento_;
-    QString tipoPersona_, departamento_, ciudad_;
+    QString tipoPersona_;
+    ficha_tercero::Ubicacion ubicacion_;
     bool retieneIva_ = false, retieneIca_ = false;
 
     AppSegmented *tipo_;
     AppTextField *identificacion_, *nombre_, *direccion_, *cupo_, *telefono_, *email_;
-    DepartamentoDropdown *departamentoCampo_;
-    MunicipioDropdown *municipioCampo_;
     AppSwitch *iva_, *ica_;
 
 };

@@ -6,7 +6,9 @@
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
+#include "widgets/shared/app_aviso.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -106,4 +108,69 @@ void activar(OrvanePressable *boton, bool activo, RolColor color)
     if (auto *i = boton->findChild<AppIconView *>())
         i->setRol(activo ? color : &OrvaneColors::text4);
 }
+}
+
+ModalNota::ModalNota(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, const QString &nombre, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), idNegocio_(idNegocio), venta_(std::move(venta))
+{
+    setObjectName(nombre);
+    columna_ = new QVBoxLayout(this);
+    columna_->setContentsMargins(0, 0, 0, 0);
+    columna_->setSpacing(14);
+    cargador_ = nota_comun::cargador(this);
+    columna_->addWidget(cargador_);
+}
+
+QCoro::Task<std::optional<bool>> ModalNota::abrir(QWidget *contexto, ModalNota *d, Boton boton, QString titulo, QString subtitulo, int ancho)
+{
+    QPointer<ModalNota> pd(d);
+    d->principal_ = boton.crear(boton.texto, {.icono = boton.icono, .onPressedAsync = [pd]() -> QCoro::Task<> {
+                                                  if (pd)
+                                                      co_await pd->guardar();
+                                              }},
+                                nullptr);
+    d->principal_->setObjectName(QStringLiteral("registrarNota"));
+    d->cancelar_ = nota_comun::botonCancelar(d);
+    d->cargar();
+    co_return co_await nota_comun::mostrar(contexto, titulo, subtitulo, d, d->cancelar_, d->principal_, ancho);
+}
+
+QVBoxLayout *ModalNota::nuevoContenido()
+{
+    delete contenido_;
+    observacion_ = nullptr;
+    contenido_ = new QWidget(this);
+    contenido_->setObjectName(QStringLiteral("contenidoNota"));
+    auto *col = new QVBoxLayout(contenido_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    columna_->addWidget(contenido_);
+    return col;
+}
+
+void ModalNota::agregarAvisoDian(QVBoxLayout *col, const QString &textoInterno)
+{
+    auto *aviso = new AppAviso(nota_comun::avisoDian(venta_, textoInterno), AppAviso::Tono::neutro, contenido_);
+    aviso->setObjectName(QStringLiteral("avisoDian"));
+    col->addWidget(aviso);
+}
+
+void ModalNota::agregarObservacion(QVBoxLayout *col, const QString &hint)
+{
+    observacion_ = new AppTextField(QStringLiteral("Observación (opcional)"), hint, contenido_);
+    observacion_->setObjectName(QStringLiteral("observacionNota"));
+    observacion_->setMaxLines(2);
+    col->addWidget(observacion_);
+}
+
+QCoro::Task<> ModalNota::registrar(QJsonObject cuerpo, std::function<QCoro::Task<ResultadoServicio>(QString clave)> enviar, QString porDefecto,
+                                   bool conMensajeEmision)
+{
+    QPointer<ModalNota> yo(this);
+    guardando_ = true;
+    const ResultadoServicio r = co_await enviar(intento_.clave(cuerpo));
+    if (!yo)
+        co_return;
+    guardando_ = false;
+    nota_comun::concluir(this, r, porDefecto, conMensajeEmision, ambito_, idNegocio_);
 }

@@ -1,15 +1,20 @@
 #pragma once
-// What the credit-note and the debit-note dialogs share: the frame they open in and its result,
-// the notice on how a note follows its sale to DIAN, the success text of a registered note, the
-// section labels and the drop-down of DIAN correction concepts.
+// What the credit-note and the debit-note dialogs share: the dialog itself (ModalNota: the
+// frame it opens in and its result, the loader, the content's opening, the observation, the one
+// save at a time), the notice on how a note follows its sale to DIAN, the success text of a
+// registered note, the section labels and the drop-down of DIAN correction concepts.
 #include "models/documento_venta.h"
 #include "models/nota_venta.h"
+#include "services/intento_escritura.h"
 #include "services/resultado_servicio.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QWidget>
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "theme/orvane_colors.h"
@@ -17,9 +22,11 @@
 class AmbitoRaiz;
 class AppButton;
 class AppDropdownField;
+class AppTextField;
 class OrvanePressable;
+struct AppButtonOpciones;
 class QLabel;
-class QWidget;
+class QVBoxLayout;
 
 namespace nota_comun {
 // Opens `cuerpo` with `cancelar` and `principal` in the action bar. True when the body closed it
@@ -54,3 +61,57 @@ AppDropdownField *campoMotivo(const QList<MotivoNota> &motivos, const QString &e
 // Enables or disables an icon button; its glyph is drawn in `color`, muted while disabled.
 void activar(OrvanePressable *boton, bool activo, RolColor color);
 }
+
+// A note dialog on a registered sale: a column with the loader until its first reads end (cargar),
+// then the content the subclass builds; "Cancelar" and the button that registers the note
+// (guardar) in the action bar.
+class ModalNota : public QWidget {
+    Q_OBJECT
+public:
+    const DocumentoVenta &venta() const { return venta_; }
+    AppButton *botonCancelar() const { return cancelar_; }
+
+    virtual QCoro::Task<> cargar() = 0;
+    // Validates and registers the note; closes the dialog with true when it was registered.
+    virtual QCoro::Task<> guardar() = 0;
+
+signals:
+    // The state shown changed (tests wait on it).
+    void actualizado();
+
+protected:
+    ModalNota(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, const QString &nombre, QWidget *parent);
+
+    // What the button that registers the note looks like.
+    struct Boton {
+        AppButton *(*crear)(const QString &, AppButtonOpciones, QWidget *);   // AppButton::primary, ::danger
+        QString texto, icono;
+    };
+    // Opens `d` over the window of `contexto` and starts its reads. True when a note was
+    // registered, false on "Cancelar", nothing when it was dismissed.
+    static QCoro::Task<std::optional<bool>> abrir(QWidget *contexto, ModalNota *d, Boton boton, QString titulo, QString subtitulo, int ancho);
+
+    // A new content panel under the loader (the earlier one goes); its column.
+    QVBoxLayout *nuevoContenido();
+    // The notice on how the note follows its sale to DIAN (nota_comun::avisoDian), "avisoDian".
+    void agregarAvisoDian(QVBoxLayout *col, const QString &textoInterno);
+    // "Observación (opcional)", two lines.
+    void agregarObservacion(QVBoxLayout *col, const QString &hint);
+    // One registration at a time: sends with the key of the body (the same while it is
+    // unchanged), then nota_comun::concluir.
+    QCoro::Task<> registrar(QJsonObject cuerpo, std::function<QCoro::Task<ResultadoServicio>(QString clave)> enviar, QString porDefecto,
+                            bool conMensajeEmision);
+
+    AmbitoRaiz &ambito_;
+    qint64 idNegocio_;
+    DocumentoVenta venta_;
+    bool guardando_ = false;
+    IntentoEscritura intento_;
+
+    QVBoxLayout *columna_;
+    QWidget *cargador_;
+    QWidget *contenido_ = nullptr;
+    AppTextField *observacion_ = nullptr;
+    AppButton *principal_ = nullptr;
+    AppButton *cancelar_ = nullptr;
+};

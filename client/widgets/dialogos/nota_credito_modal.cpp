@@ -5,7 +5,6 @@
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/dialogos/nota_comun.h"
-#include "widgets/shared/app_aviso.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_fila_dato.h"
@@ -118,30 +117,14 @@ private:
 QCoro::Task<std::optional<bool>> NotaCreditoModal::show(QWidget *contexto, AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta)
 {
     const QString subtitulo = QStringLiteral("Venta ") + venta.numero();
-    auto *d = new NotaCreditoModal(ambito, idNegocio, std::move(venta));
-    QPointer<NotaCreditoModal> pd(d);
-    d->anular_ = AppButton::danger(QStringLiteral("Anular venta"), {.icono = QStringLiteral("minus-circle"),
-                                                                    .onPressedAsync = [pd]() -> QCoro::Task<> {
-                                                                        if (pd)
-                                                                            co_await pd->guardar();
-                                                                    }});
-    d->anular_->setObjectName(QStringLiteral("registrarNota"));
-    d->cancelar_ = nota_comun::botonCancelar(d);
-    d->cargar();
-    co_return co_await nota_comun::mostrar(contexto, QStringLiteral("Anular venta"), subtitulo, d, d->cancelar_, d->anular_, 560);
+    return abrir(contexto, new NotaCreditoModal(ambito, idNegocio, std::move(venta)),
+                 {.crear = &AppButton::danger, .texto = QStringLiteral("Anular venta"), .icono = QStringLiteral("minus-circle")},
+                 QStringLiteral("Anular venta"), subtitulo, 560);
 }
 
 NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), idNegocio_(idNegocio), venta_(std::move(venta))
+    : ModalNota(ambito, idNegocio, std::move(venta), QStringLiteral("notaCreditoModal"), parent)
 {
-    setObjectName(QStringLiteral("notaCreditoModal"));
-    columna_ = new QVBoxLayout(this);
-    columna_->setContentsMargins(0, 0, 0, 0);
-    columna_->setSpacing(14);
-
-    cargador_ = nota_comun::cargador(this);
-    columna_->addWidget(cargador_);
-
     // A failed read of what earlier notes credited: nothing is offered until a read works.
     auto *fallo = new AppCajaTono(&OrvaneColors::danger, this, AppCajaTono::Direccion::columna);
     fallo->setObjectName(QStringLiteral("falloNotasVenta"));
@@ -200,19 +183,12 @@ QCoro::Task<> NotaCreditoModal::cargar()
 
 void NotaCreditoModal::construirContenido()
 {
-    delete contenido_;
     filas_.clear();
     modos_.clear();
     reembolso_.clear();
-    contenido_ = new QWidget(this);
-    contenido_->setObjectName(QStringLiteral("contenidoNota"));
-    auto *col = new QVBoxLayout(contenido_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(14);
-    columna_->addWidget(contenido_);
+    QVBoxLayout *col = nuevoContenido();
     valorFila_ = retenidoFila_ = devolverFila_ = nullptr;
     motivoCampo_ = nullptr;
-    observacion_ = nullptr;
 
     if (items_.isEmpty()) {
         auto *agotada = AppType::etiqueta(QStringLiteral("Esta factura ya fue acreditada por completo. No quedan líneas por devolver."),
@@ -223,11 +199,8 @@ void NotaCreditoModal::construirContenido()
         return;
     }
 
-    auto *aviso = new AppAviso(nota_comun::avisoDian(venta_, QStringLiteral("La factura no fue emitida electrónicamente: la nota se registra "
-                                                                            "como documento interno (sin transmisión a la DIAN).")),
-                               AppAviso::Tono::neutro, contenido_);
-    aviso->setObjectName(QStringLiteral("avisoDian"));
-    col->addWidget(aviso);
+    agregarAvisoDian(col, QStringLiteral("La factura no fue emitida electrónicamente: la nota se registra como documento interno (sin "
+                                         "transmisión a la DIAN)."));
 
     auto *modos = new QHBoxLayout;
     modos->setSpacing(8);
@@ -254,10 +227,7 @@ void NotaCreditoModal::construirContenido()
     connect(motivoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setMotivo(v.toString()); });
     col->addWidget(motivoCampo_);
 
-    observacion_ = new AppTextField(QStringLiteral("Observación (opcional)"), QStringLiteral("Detalle del motivo de la devolución"), contenido_);
-    observacion_->setObjectName(QStringLiteral("observacionNota"));
-    observacion_->setMaxLines(2);
-    col->addWidget(observacion_);
+    agregarObservacion(col, QStringLiteral("Detalle del motivo de la devolución"));
 
     if (yaAbonado())
         col->addWidget(construirReembolso());
@@ -411,9 +381,9 @@ void NotaCreditoModal::actualizar()
     // "Cancelar" and the retry are offered.
     if (cancelar_)
         cancelar_->setVisible(fase_ != Fase::cargando);
-    if (anular_) {
-        anular_->setVisible(fase_ == Fase::lista);
-        anular_->setText(total_ ? QStringLiteral("Anular venta") : QStringLiteral("Anular parcialmente"));
+    if (principal_) {
+        principal_->setVisible(fase_ == Fase::lista);
+        principal_->setText(total_ ? QStringLiteral("Anular venta") : QStringLiteral("Anular parcialmente"));
     }
     if (fase_ == Fase::lista && contenido_) {
         if (modos_.size() == 2) {
@@ -458,11 +428,6 @@ QCoro::Task<> NotaCreditoModal::guardar()
         OrvaneToast::warning(this, QStringLiteral("Selecciona al menos una línea a devolver"));
         co_return;
     }
-    QPointer<NotaCreditoModal> yo(this);
-    guardando_ = true;
-    const ResultadoServicio r = co_await NotaCreditoService::crear(s, intento_.clave(s.toJson()));
-    if (!yo)
-        co_return;
-    guardando_ = false;
-    nota_comun::concluir(this, r, QStringLiteral("Nota crédito registrada"), false, ambito_, idNegocio_);
+    co_await registrar(s.toJson(), [s](QString clave) { return NotaCreditoService::crear(s, clave); }, QStringLiteral("Nota crédito registrada"),
+                       false);
 }

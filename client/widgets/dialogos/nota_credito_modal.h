@@ -17,10 +17,8 @@
 // The note carries one Idempotency-Key per opening, kept while the body stays the same: a press
 // after a time-out or a lost answer is the same note, never a second one.
 #include "common/dinero.h"
-#include "models/documento_venta.h"
-#include "models/nota_venta.h"
-#include "services/intento_escritura.h"
 #include "utils/nota_credito_neto.h"
+#include "widgets/dialogos/nota_comun.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,16 +27,10 @@
 
 #include <optional>
 
-class AmbitoRaiz;
-class AppButton;
-class AppDropdownField;
 class AppFilaDato;
 class AppOpcionRadio;
-class AppTextField;
-class QLabel;
-class QVBoxLayout;
 
-class NotaCreditoModal : public QWidget {
+class NotaCreditoModal : public ModalNota {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<bool>> show(QWidget *contexto, AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta);
@@ -47,7 +39,6 @@ public:
 
     enum class Fase { cargando, fallida, lista };
     Fase fase() const { return fase_; }
-    const DocumentoVenta &venta() const { return venta_; }
     // "Anular todo" is chosen (else "Parcial").
     bool total() const { return total_; }
     QString motivo() const { return motivo_; }
@@ -64,21 +55,15 @@ public:
     SolicitudNotaCredito solicitud() const;
 
     // What the controls do.
-    QCoro::Task<> cargar();
+    QCoro::Task<> cargar() override;
     void anularTodo();
     void parcial();
     void setCantidad(int indice, double cantidad);
     void setMotivo(const QString &codigo);
     void setReembolsoEnEfectivo(bool efectivo);
-    // Validates and registers the note; closes the dialog with true when it was registered.
-    QCoro::Task<> guardar();
+    QCoro::Task<> guardar() override;
 
-    AppButton *botonAnular() const { return anular_; }
-    AppButton *botonCancelar() const { return cancelar_; }
-
-signals:
-    // The state shown changed (tests wait on it).
-    void actualizado();
+    AppButton *botonAnular() const { return principal_; }
 
 private:
     void construirContenido();
@@ -86,24 +71,16 @@ private:
     QWidget *construirReembolso();
     void actualizar();
 
-    AmbitoRaiz &ambito_;
-    qint64 idNegocio_;
-    DocumentoVenta venta_;
     Fase fase_ = Fase::cargando;
     bool total_ = true;
     bool reembolsoEfectivo_ = true;
-    bool guardando_ = false;
     QString motivo_ = QStringLiteral("2");
     QList<MotivoNota> motivos_;
     QList<nota_credito::ItemAcreditable> items_;
     QList<double> elegidas_;
-    IntentoEscritura intento_;
 
-    QWidget *cargador_;
     QWidget *fallo_;
     QLabel *textoFallo_;
-    QWidget *contenido_ = nullptr;
-    QVBoxLayout *columna_;
     struct VistaFila {
         QLabel *disponible;
         QLabel *cantidad;
@@ -112,11 +89,8 @@ private:
     QList<VistaFila> filas_;
     QList<QWidget *> modos_;
     AppDropdownField *motivoCampo_ = nullptr;
-    AppTextField *observacion_ = nullptr;
     QList<AppOpcionRadio *> reembolso_;
     AppFilaDato *valorFila_ = nullptr;
     AppFilaDato *retenidoFila_ = nullptr;
     AppFilaDato *devolverFila_ = nullptr;
-    AppButton *anular_ = nullptr;
-    AppButton *cancelar_ = nullptr;
 };

@@ -51,31 +51,17 @@ const QList<OpcionCobro> &opcionesCobro()
 QCoro::Task<std::optional<bool>> NotaDebitoModal::show(QWidget *contexto, AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta)
 {
     const QString subtitulo = QStringLiteral("Cargo adicional sobre la venta ") + venta.numero();
-    auto *d = new NotaDebitoModal(ambito, idNegocio, std::move(venta));
-    QPointer<NotaDebitoModal> pd(d);
-    d->emitir_ = AppButton::primary(QStringLiteral("Emitir nota débito"), {.icono = QStringLiteral("plus-circle"),
-                                                                           .onPressedAsync = [pd]() -> QCoro::Task<> {
-                                                                               if (pd)
-                                                                                   co_await pd->guardar();
-                                                                           }});
-    d->emitir_->setObjectName(QStringLiteral("registrarNota"));
-    d->cancelar_ = nota_comun::botonCancelar(d);
-    d->cargar();
-    co_return co_await nota_comun::mostrar(contexto, QStringLiteral("Nota débito"), subtitulo, d, d->cancelar_, d->emitir_, 580);
+    return abrir(contexto, new NotaDebitoModal(ambito, idNegocio, std::move(venta)),
+                 {.crear = &AppButton::primary, .texto = QStringLiteral("Emitir nota débito"), .icono = QStringLiteral("plus-circle")},
+                 QStringLiteral("Nota débito"), subtitulo, 580);
 }
 
 NotaDebitoModal::NotaDebitoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), idNegocio_(idNegocio), venta_(std::move(venta))
+    : ModalNota(ambito, idNegocio, std::move(venta), QStringLiteral("notaDebitoModal"), parent)
 {
-    setObjectName(QStringLiteral("notaDebitoModal"));
     metodo_ = venta_.metodoEsEfectivo() ? QStringLiteral("efectivo") : QStringLiteral("no_efectivo");
     tarifaSugerida_ = tarifa_impuesto::tarifaSugeridaParaCargo(venta_.json);
     conInc_ = tarifa_impuesto::ventaConInc(venta_.json);
-    columna_ = new QVBoxLayout(this);
-    columna_->setContentsMargins(0, 0, 0, 0);
-    columna_->setSpacing(14);
-    cargador_ = nota_comun::cargador(this);
-    columna_->addWidget(cargador_);
     actualizar();
 }
 
@@ -93,18 +79,8 @@ QCoro::Task<> NotaDebitoModal::cargar()
 
 void NotaDebitoModal::construirContenido()
 {
-    contenido_ = new QWidget(this);
-    contenido_->setObjectName(QStringLiteral("contenidoNota"));
-    auto *col = new QVBoxLayout(contenido_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(14);
-    columna_->addWidget(contenido_);
-
-    auto *aviso = new AppAviso(nota_comun::avisoDian(venta_, QStringLiteral("La factura no fue emitida electrónicamente: la nota se registra "
-                                                                            "como documento interno.")),
-                               AppAviso::Tono::neutro, contenido_);
-    aviso->setObjectName(QStringLiteral("avisoDian"));
-    col->addWidget(aviso);
+    QVBoxLayout *col = nuevoContenido();
+    agregarAvisoDian(col, QStringLiteral("La factura no fue emitida electrónicamente: la nota se registra como documento interno."));
 
     col->addWidget(nota_comun::seccion(QStringLiteral("CONCEPTOS A COBRAR"), contenido_));
     // The column headings, once above the rows.
@@ -129,10 +105,7 @@ void NotaDebitoModal::construirContenido()
     connect(motivoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setMotivo(v.toString()); });
     col->addWidget(motivoCampo_);
 
-    observacion_ = new AppTextField(QStringLiteral("Observación (opcional)"), QStringLiteral("Detalle del cargo adicional"), contenido_);
-    observacion_->setObjectName(QStringLiteral("observacionNota"));
-    observacion_->setMaxLines(2);
-    col->addWidget(observacion_);
+    agregarObservacion(col, QStringLiteral("Detalle del cargo adicional"));
 
     if (esCredito()) {
         auto *credito = new AppAviso(QStringLiteral("Venta a crédito: el cargo se suma a la cuenta por cobrar del cliente."),
@@ -288,8 +261,8 @@ void NotaDebitoModal::actualizar()
         contenido_->setVisible(!cargando_);
     if (cancelar_)
         cancelar_->setVisible(!cargando_);
-    if (emitir_)
-        emitir_->setVisible(!cargando_);
+    if (principal_)
+        principal_->setVisible(!cargando_);
     for (const LineaCargo &l : lineas_)
         nota_comun::activar(l.quitar, lineas_.size() > 1, &OrvaneColors::danger);
     for (int i = 0; i < cobro_.size(); ++i)
@@ -308,11 +281,5 @@ QCoro::Task<> NotaDebitoModal::guardar()
         OrvaneToast::warning(this, QStringLiteral("Completa al menos un concepto con cantidad y valor"));
         co_return;
     }
-    QPointer<NotaDebitoModal> yo(this);
-    guardando_ = true;
-    const ResultadoServicio r = co_await NotaDebitoService::crear(s, intento_.clave(s.toJson()));
-    if (!yo)
-        co_return;
-    guardando_ = false;
-    nota_comun::concluir(this, r, QStringLiteral("Nota débito registrada"), true, ambito_, idNegocio_);
+    co_await registrar(s.toJson(), [s](QString clave) { return NotaDebitoService::crear(s, clave); }, QStringLiteral("Nota débito registrada"), true);
 }

@@ -14,9 +14,7 @@
 // The note carries one Idempotency-Key per opening, kept while the body stays the same: a press
 // after a time-out or a lost answer is the same note, never a second one.
 #include "common/dinero.h"
-#include "models/documento_venta.h"
-#include "models/nota_venta.h"
-#include "services/intento_escritura.h"
+#include "widgets/dialogos/nota_comun.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,15 +23,10 @@
 
 #include <optional>
 
-class AmbitoRaiz;
-class AppButton;
-class AppDropdownField;
 class AppFilaDato;
 class AppOpcionRadio;
-class AppTextField;
-class QVBoxLayout;
 
-class NotaDebitoModal : public QWidget {
+class NotaDebitoModal : public ModalNota {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<bool>> show(QWidget *contexto, AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta);
@@ -52,7 +45,6 @@ public:
     };
 
     bool cargando() const { return cargando_; }
-    const DocumentoVenta &venta() const { return venta_; }
     // A credit sale: the charge goes to the receivable, no choice is offered.
     bool esCredito() const { return venta_.esCreditoEstricto(); }
     QString motivo() const { return motivo_; }
@@ -70,47 +62,30 @@ public:
     static double cantidadDe(const QString &texto);
 
     // What the controls do.
-    QCoro::Task<> cargar();
+    QCoro::Task<> cargar() override;
     void agregarLinea();
     void quitarLinea(int indice);
     void setTarifa(int indice, const QString &tarifa);
     void setMotivo(const QString &codigo);
     void setMetodoCobro(const QString &metodo);
-    // Validates and registers the note; closes the dialog with true when it was registered.
-    QCoro::Task<> guardar();
+    QCoro::Task<> guardar() override;
 
-    AppButton *botonEmitir() const { return emitir_; }
-    AppButton *botonCancelar() const { return cancelar_; }
-
-signals:
-    // The state shown changed (tests wait on it).
-    void actualizado();
+    AppButton *botonEmitir() const { return principal_; }
 
 private:
     void construirContenido();
     void actualizar();
 
-    AmbitoRaiz &ambito_;
-    qint64 idNegocio_;
-    DocumentoVenta venta_;
     bool cargando_ = true;
-    bool guardando_ = false;
     QString motivo_ = QStringLiteral("4");
     QString metodo_;
     QString tarifaSugerida_;
     bool conInc_ = false;
     QList<MotivoNota> motivos_;
     QList<LineaCargo> lineas_;
-    IntentoEscritura intento_;
 
-    QVBoxLayout *columna_;
-    QWidget *cargador_;
-    QWidget *contenido_ = nullptr;
     QVBoxLayout *filas_ = nullptr;
     AppDropdownField *motivoCampo_ = nullptr;
-    AppTextField *observacion_ = nullptr;
     QList<AppOpcionRadio *> cobro_;
     AppFilaDato *totalFila_ = nullptr;
-    AppButton *emitir_ = nullptr;
-    AppButton *cancelar_ = nullptr;
 };

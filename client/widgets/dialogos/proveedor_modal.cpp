@@ -1,4 +1,5 @@
 #include "widgets/dialogos/proveedor_modal.h"
+#include "widgets/dialogos/ficha_tercero.h"
 #include "widgets/dialogos/panel_resaltable.h"
 
 #include <QHBoxLayout>
@@ -25,16 +26,6 @@ namespace {
 const QString kExplicacionSi = QStringLiteral("El proveedor entrega su propia factura electrónica.");
 const QString kExplicacionNo = QStringLiteral("Persona natural o régimen simplificado sin sistema de facturación: el negocio emitirá "
                                               "un documento soporte por cada compra a este proveedor.");
-
-QJsonValue nuloSiVacio(const QString &t)
-{
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
-}
-
-QCoro::Task<> nada()
-{
-    co_return;
-}
 }
 
 void ProveedorModal::show(QWidget *contexto, AlGuardar onSaved, AmbitoRaiz &ambito, Opciones opciones)
@@ -48,21 +39,15 @@ QCoro::Task<> ProveedorModal::abrir(QPointer<QWidget> contexto, AlGuardar onSave
         co_return;
     auto *m = new ProveedorModal(*ambito, std::move(opciones));
     QPointer<ProveedorModal> pm(m);
-    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pm] {
-                                          if (pm)
-                                              AppModal::cerrar(pm, false);
-                                      }});
-    cancelar->setObjectName(QStringLiteral("cancelarProveedor"));
-    auto *guardarBoton = AppButton::primary(m->esEdicion() ? QStringLiteral("Guardar cambios") : QStringLiteral("Registrar"),
-                                            {.icono = QStringLiteral("check"), .onPressedAsync = [pm, contexto, onSaved] {
-                                                 return pm ? guardar(pm, contexto, onSaved) : nada();
-                                             }});
-    guardarBoton->setObjectName(QStringLiteral("guardarProveedor"));
-    const QString titulo = m->esEdicion() ? QStringLiteral("Editar proveedor") : QStringLiteral("Nuevo proveedor");
-    const QString subtitulo = m->esEdicion() ? FichaProveedor::fromJson(*m->proveedor_).nombreEmpresa()
-                                             : QStringLiteral("Registrar proveedor en el catálogo");
-    co_await AppModal::show(contexto, titulo, m,
-                            {.actions = {cancelar, guardarBoton}, .barrierDismissible = false, .subtitle = subtitulo, .width = 560});
+    co_await ficha_tercero::abrir(
+        contexto, m,
+        {.titulo = m->esEdicion() ? QStringLiteral("Editar proveedor") : QStringLiteral("Nuevo proveedor"),
+         .subtitulo = m->esEdicion() ? FichaProveedor::fromJson(*m->proveedor_).nombreEmpresa() : QStringLiteral("Registrar proveedor en el catálogo"),
+         .textoGuardar = m->esEdicion() ? QStringLiteral("Guardar cambios") : QStringLiteral("Registrar"),
+         .nombreCancelar = QStringLiteral("cancelarProveedor"),
+         .nombreGuardar = QStringLiteral("guardarProveedor"),
+         .ancho = 560,
+         .guardar = [pm, contexto, onSaved] { return guardar(pm, contexto, onSaved); }});
 }
 
 ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *parent)
@@ -71,27 +56,18 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
     setObjectName(QStringLiteral("proveedorModal"));
     const std::optional<FichaProveedor> p = proveedor_ ? std::optional(FichaProveedor::fromJson(*proveedor_)) : std::nullopt;
     tipoPersona_ = p ? p->tipoPersona() : opciones.tipoPersonaInicial;
-    departamento_ = p ? p->departamento().value_or(QString()) : QString();
-    ciudad_ = p ? p->ciudad().value_or(QString()) : QString();
     obligado_ = p ? p->obligadoFacturar() : opciones.obligadoFacturarInicial;
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
     const auto campo = [this](const QString &nombre, const QString &label, const QString &hint, const QString &valor) {
-        auto *f = new AppTextField(label, hint, this);
-        f->setObjectName(nombre);
-        f->setText(valor);
-        return f;
+        return ficha_tercero::campo(this, nombre, label, hint, valor);
     };
     const auto texto = [&p](const char *clave) { return p ? lectura::texto(p->json.value(QLatin1String(clave))) : QString(); };
 
     // Person type.
-    tipo_ = new AppSegmented({{QStringLiteral("juridica"), QStringLiteral("Jurídica"), {}},
-                              {QStringLiteral("natural"), QStringLiteral("Natural"), {}}},
-                             this);
-    tipo_->setObjectName(QStringLiteral("tipoPersona"));
-    connect(tipo_, &AppSegmented::changed, this, [this](const QVariant &v) { setTipoPersona(v.toString()); });
+    tipo_ = ficha_tercero::tipoPersona(this, [this](const QString &tipo) { setTipoPersona(tipo); });
     col->addWidget(tipo_);
 
     // NIT (locked once the supplier exists) and name.
@@ -104,18 +80,7 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
     col->addWidget(nombre_);
 
     // Department and municipality.
-    departamentoCampo_ = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), this);
-    municipioCampo_ = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), this);
-    connect(departamentoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setDepartamento(v.toString()); });
-    connect(municipioCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        ciudad_ = v.toString();
-        municipioCampo_->setValue(ciudad_);
-    });
-    auto *filaUbicacion = new QHBoxLayout;
-    filaUbicacion->setSpacing(12);
-    filaUbicacion->addWidget(departamentoCampo_, 1, Qt::AlignTop);
-    filaUbicacion->addWidget(municipioCampo_, 1, Qt::AlignTop);
-    col->addLayout(filaUbicacion);
+    col->addLayout(ubicacion_.crear(this, p ? p->departamento().value_or(QString()) : QString(), p ? p->ciudad().value_or(QString()) : QString()));
 
     direccion_ = campo(QStringLiteral("direccionEmpresa"), QStringLiteral("DIRECCIÓN PRINCIPAL"), QStringLiteral("Calle, Bodega, número..."),
                        texto("direccion_empresa"));
@@ -160,25 +125,13 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
     col->addLayout(filaContacto);
 
     setTipoPersona(tipoPersona_);
-    departamentoCampo_->setValue(departamento_.isEmpty() ? QVariant() : QVariant(departamento_));
-    municipioCampo_->setDepartamento(departamento_);
-    municipioCampo_->setValue(ciudad_.isEmpty() ? QVariant() : QVariant(ciudad_));
     setObligado(obligado_);
 }
 
 void ProveedorModal::setTipoPersona(const QString &tipo)
 {
-    tipoPersona_ = tipo == QStringLiteral("natural") ? tipo : QStringLiteral("juridica");
+    tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
     tipo_->setSelected(tipoPersona_);
-}
-
-void ProveedorModal::setDepartamento(const QString &departamento)
-{
-    departamento_ = departamento;
-    ciudad_.clear();
-    departamentoCampo_->setValue(departamento);
-    municipioCampo_->setDepartamento(departamento);
-    municipioCampo_->setValue({});
 }
 
 void ProveedorModal::setObligado(bool obligado)
@@ -196,8 +149,8 @@ QJsonObject ProveedorModal::cuerpo() const
     b.insert(QStringLiteral("id_negocio"), idNegocio ? QJsonValue(*idNegocio) : QJsonValue(QJsonValue::Null));
     b.insert(QStringLiteral("nit"), nit_->text().trimmed());
     b.insert(QStringLiteral("nombre_empresa"), nombre_->text().trimmed().toUpper());
-    b.insert(QStringLiteral("departamento_empresa"), nuloSiVacio(departamento_));
-    b.insert(QStringLiteral("ciudad_empresa"), nuloSiVacio(ciudad_));
+    b.insert(QStringLiteral("departamento_empresa"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
+    b.insert(QStringLiteral("ciudad_empresa"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion_empresa"), direccion_->text().trimmed());
     b.insert(QStringLiteral("vendedor_nombre"), vendedor_->text().trimmed());
     b.insert(QStringLiteral("vendedor_telefono"), telefono_->text().trimmed());
@@ -223,11 +176,11 @@ QCoro::Task<> ProveedorModal::guardar(QPointer<ProveedorModal> modal, QPointer<Q
                                    : co_await ProveedorService::crear(body, modal->intento_.clave(body));
     if (!contexto || !modal)
         co_return;
-    if (r.exito()) {
-        AppModal::cerrar(modal, true);
-        if (onSaved)
-            onSaved(body);
-        co_return;
-    }
-    OrvaneToast::error(modal, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar el proveedor") : r.texto());
+    ficha_tercero::concluir(
+        modal, contexto, r,
+        [onSaved, body] {
+            if (onSaved)
+                onSaved(body);
+        },
+        QStringLiteral("No se pudo guardar el proveedor"));
 }

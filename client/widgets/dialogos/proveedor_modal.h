@@ -14,6 +14,7 @@
 // `nit`); not when the view that opened the dialog has gone away. A refusal shows the server's
 // text in an error toast and leaves the dialog as it was.
 #include "services/intento_escritura.h"
+#include "widgets/dialogos/ficha_tercero.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -27,8 +28,6 @@ class AmbitoRaiz;
 class AppSegmented;
 class AppSwitch;
 class AppTextField;
-class DepartamentoDropdown;
-class MunicipioDropdown;
 class QLabel;
 class PanelResaltable;
 
@@ -58,19 +57,17 @@ private:
     static QCoro::Task<> guardar(QPointer<ProveedorModal> modal, QPointer<QWidget> contexto, AlGuardar onSaved);
     static QCoro::Task<> abrir(QPointer<QWidget> contexto, AlGuardar onSaved, QPointer<AmbitoRaiz> ambito, Opciones opciones);
     void setTipoPersona(const QString &tipo);
-    void setDepartamento(const QString &departamento);
     void setObligado(bool obligado);
 
     QPointer<AmbitoRaiz> ambito_;
     std::optional<QJsonObject> proveedor_;
     IntentoEscritura intento_;
-    QString tipoPersona_, departamento_, ciudad_;
+    QString tipoPersona_;
+    ficha_tercero::Ubicacion ubicacion_;
     bool obligado_ = true;
 
     AppSegmented *tipo_;
     AppTextField *nit_, *nombre_, *direccion_, *vendedor_, *telefono_, *email_;
-    DepartamentoDropdown *departamentoCampo_;
-    MunicipioDropdown *municipioCampo_;
     PanelResaltable *panelObligado_;
     QLabel *explicacion_;
     AppSwitch *obligadoSwitch_;

@@ -1,0 +1,84 @@
+#include "screens/pantalla_directorio.h"
+
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_card.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/orvane_toast.h"
+
+namespace {
+qint64 cifra(const QJsonObject &stats, const QString &clave)
+{
+    return lectura::entero(stats.value(clave)).value_or(qint64(lectura::numero(stats.value(clave))));
+}
+}
+
+PantallaDirectorio::PantallaDirectorio(AmbitoRaiz &ambito, Directorio directorio, QWidget *parent)
+    : PantallaLista(ambito, directorio.lista, parent), directorio_(std::move(directorio))
+{
+    const Directorio &d = directorio_;
+    AppPageHeader *cabecera = pagina_->cabecera();
+    auto *nuevo = AppButton::primary(d.botonNuevo, {.icono = QStringLiteral("plus"), .onPressed = [this] { abrirModal(); }, .small = true});
+    nuevo->setObjectName(QStringLiteral("nuevo") + d.nombre);
+    cabecera->addAction(nuevo);
+    kpiTotal_ = new AppKpiCard(d.etiquetaTotal, QStringLiteral("0"), d.iconoTotal);
+    kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
+    kpiNuevos_ = new AppKpiCard(d.etiquetaNuevos, d.prefijoNuevos + QStringLiteral("0"), QStringLiteral("user-plus"));
+    kpiNuevos_->setObjectName(QStringLiteral("kpiNuevos"));
+    cabecera->addKpi(kpiTotal_);
+    cabecera->addKpi(kpiNuevos_);
+    pagina_->buscador()->setObjectName(QStringLiteral("buscar") + d.nombres);
+    pagina_->paginador()->setObjectName(QStringLiteral("paginador") + d.nombres);
+    pagina_->tabla()->setObjectName(QStringLiteral("tabla") + d.nombres);
+
+    auto *filtro = new AppFilterDropdown(QStringLiteral("Filtros"), d.filtros);
+    filtro->setObjectName(d.nombreFiltro);
+    agregarFiltro(filtro);
+
+    setRecargaDesdeLaPrimera(true);
+    alCambiar([this](const EstadoLista<QJsonObject> &s) {
+        kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
+        kpiNuevos_->setValue(directorio_.prefijoNuevos + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
+    });
+}
+
+void PantallaDirectorio::abrirModal(std::optional<QJsonObject> fila)
+{
+    QPointer<PantallaDirectorio> yo(this);
+    const bool nuevo = !fila;
+    mostrarModal(std::move(fila), [yo, nuevo](const QJsonObject &) {
+        if (!yo)
+            return;
+        OrvaneToast::success(yo, yo->directorio_.nombre + (nuevo ? QStringLiteral(" registrado") : QStringLiteral(" actualizado")));
+        yo->recargar();
+    });
+}
+
+AccionFila PantallaDirectorio::accionEditar(const QJsonObject &fila)
+{
+    QPointer<PantallaDirectorio> yo(this);
+    return {.nombre = QStringLiteral("editar"), .icono = QStringLiteral("pencil-simple"), .color = &OrvaneColors::text2,
+            .tooltip = QStringLiteral("Editar"), .alPulsar = [yo, fila] {
+                if (yo)
+                    yo->abrirModal(fila);
+            }};
+}
+
+AccionFila PantallaDirectorio::accionEliminar(const QString &tooltip, Operacion verificar, Operacion eliminar)
+{
+    QPointer<PantallaDirectorio> yo(this);
+    return {.nombre = QStringLiteral("eliminar"), .icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tooltip = tooltip,
+            .alPulsar = [yo, verificar, eliminar] {
+                if (yo)
+                    yo->eliminarFila(yo->sustantivo(), verificar, eliminar);
+            }};
+}
+
+AccionFila PantallaDirectorio::accionReactivar(const QString &pregunta, const QString &nombre, Operacion reactivar)
+{
+    QPointer<PantallaDirectorio> yo(this);
+    return {.nombre = QStringLiteral("reactivar"), .icono = QStringLiteral("arrow-counter-clockwise"), .color = &OrvaneColors::info,
+            .tooltip = QStringLiteral("Reactivar"), .alPulsar = [yo, pregunta, nombre, reactivar] {
+                if (yo)
+                    yo->reactivarFila(yo->sustantivo(), pregunta, nombre, reactivar);
+            }};
+}

@@ -1,0 +1,109 @@
+#include "widgets/dialogos/ficha_tercero.h"
+
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
+#include "widgets/shared/orvane_toast.h"
+#include "services/resultado_servicio.h"
+#include "widgets/shared/ubicacion_fields.h"
+
+#include <QHBoxLayout>
+
+namespace ficha_tercero {
+namespace {
+QCoro::Task<> nada()
+{
+    co_return;
+}
+}
+
+QCoro::Task<> abrir(QPointer<QWidget> contexto, QWidget *cuerpo, Marco marco)
+{
+    QPointer<QWidget> pm(cuerpo);
+    auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pm] {
+                                          if (pm)
+                                              AppModal::cerrar(pm, false);
+                                      }});
+    cancelar->setObjectName(marco.nombreCancelar);
+    auto *guardarBoton = AppButton::primary(marco.textoGuardar, {.icono = QStringLiteral("check"), .onPressedAsync = [pm, guardar = marco.guardar] {
+                                                                     return pm ? guardar() : nada();
+                                                                 }});
+    guardarBoton->setObjectName(marco.nombreGuardar);
+    co_await AppModal::show(contexto, marco.titulo, cuerpo,
+                            {.actions = {cancelar, guardarBoton}, .barrierDismissible = false, .subtitle = marco.subtitulo, .width = marco.ancho});
+}
+
+AppSegmented *tipoPersona(QWidget *padre, std::function<void(const QString &)> alCambiar)
+{
+    auto *tipo = new AppSegmented({{QStringLiteral("juridica"), QStringLiteral("Jurídica"), {}},
+                                   {QStringLiteral("natural"), QStringLiteral("Natural"), {}}},
+                                  padre);
+    tipo->setObjectName(QStringLiteral("tipoPersona"));
+    QObject::connect(tipo, &AppSegmented::changed, padre, [alCambiar](const QVariant &v) { alCambiar(v.toString()); });
+    return tipo;
+}
+
+QString tipoPersonaValido(const QString &tipo)
+{
+    return tipo == QStringLiteral("natural") ? tipo : QStringLiteral("juridica");
+}
+
+AppTextField *campo(QWidget *padre, const QString &nombre, const QString &label, const QString &hint, const QString &valor)
+{
+    auto *f = new AppTextField(label, hint, padre);
+    f->setObjectName(nombre);
+    f->setText(valor);
+    return f;
+}
+
+void concluir(QWidget *modal, QWidget *contexto, const ResultadoServicio &r, const std::function<void()> &alGuardar, const QString &fallo)
+{
+    if (r.exito()) {
+        if (modal)
+            AppModal::cerrar(modal, true);
+        if (alGuardar)
+            alGuardar();
+        return;
+    }
+    OrvaneToast::error(modal ? modal : contexto, r.texto().isEmpty() ? fallo : r.texto());
+}
+
+QJsonValue nuloSiVacio(const QString &texto)
+{
+    return texto.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(texto);
+}
+
+QHBoxLayout *Ubicacion::crear(QWidget *padre, const QString &departamentoInicial, const QString &ciudadInicial)
+{
+    departamento = departamentoInicial;
+    ciudad = ciudadInicial;
+    campoDepartamento = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), padre);
+    campoMunicipio = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), padre);
+    QObject::connect(campoDepartamento, &AppDropdownField::changed, padre, [this](const QVariant &v) { setDepartamento(v.toString()); });
+    QObject::connect(campoMunicipio, &AppDropdownField::changed, padre, [this](const QVariant &v) { setCiudad(v.toString()); });
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    fila->addWidget(campoDepartamento, 1, Qt::AlignTop);
+    fila->addWidget(campoMunicipio, 1, Qt::AlignTop);
+    campoDepartamento->setValue(departamento.isEmpty() ? QVariant() : QVariant(departamento));
+    campoMunicipio->setDepartamento(departamento);
+    campoMunicipio->setValue(ciudad.isEmpty() ? QVariant() : QVariant(ciudad));
+    return fila;
+}
+
+void Ubicacion::setDepartamento(const QString &valor)
+{
+    departamento = valor;
+    ciudad.clear();
+    campoDepartamento->setValue(valor);
+    campoMunicipio->setDepartamento(valor);
+    campoMunicipio->setValue({});
+}
+
+void Ubicacion::setCiudad(const QString &valor)
+{
+    ciudad = valor;
+    campoMunicipio->setValue(valor);
+}
+}
