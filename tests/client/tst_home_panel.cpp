@@ -26,6 +26,19 @@ QJsonObject punto(const QDate &d, double total, int n = 1)
 {
     return {{QStringLiteral("fecha"), d.toString(Qt::ISODate)}, {QStringLiteral("total"), total}, {QStringLiteral("count"), n}};
 }
+
+// A session record of an administrator who sees every section of a business in `modo`, with no
+// session on the server.
+void administradorSinServidor(AmbitoRaiz &ambito, const QString &modo)
+{
+    QJsonArray todas;
+    for (const QString &c : modo_negocio::todasLasSecciones())
+        todas.append(c);
+    ambito.auth().setUsuario(UsuarioSesion::fromJson(
+        {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
+         {"ajustes_operativos", QJsonObject{{"negocio_modo", modo}}},
+         {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+}
 }
 
 class TstHomePanel : public SuitePantallas {
@@ -364,13 +377,7 @@ private slots:
     void atajos()
     {
         AmbitoRaiz ambito;
-        QJsonArray todas;
-        for (const QString &c : modo_negocio::todasLasSecciones())
-            todas.append(c);
-        ambito.auth().setUsuario(UsuarioSesion::fromJson(
-            {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
-             {"ajustes_operativos", QJsonObject{{"negocio_modo", "comercio_servicios"}}},
-             {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+        administradorSinServidor(ambito, QStringLiteral("comercio_servicios"));
         QStringList secciones;
         HomePanelScreen panel(ambito, [&](const QString &c) { secciones << c; });
         panel.resize(1200, 800);
@@ -392,13 +399,7 @@ private slots:
         QFETCH(Variante, variante);
         EnVariante en(variante);
         AmbitoRaiz ambito;
-        QJsonArray todas;
-        for (const QString &c : modo_negocio::todasLasSecciones())
-            todas.append(c);
-        ambito.auth().setUsuario(UsuarioSesion::fromJson(
-            {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
-             {"ajustes_operativos", QJsonObject{{"negocio_modo", "comercio"}}},
-             {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+        administradorSinServidor(ambito, QStringLiteral("comercio"));
         const QDate hoy = QDate::currentDate();
         const QJsonObject datos{{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("ventas_hoy"), 150000}, {QStringLiteral("ventas_mes"), 714000},
                                                                      {QStringLiteral("ventas_count_mes"), 3}, {QStringLiteral("cxc_pendiente"), 20000}}},
