@@ -12,6 +12,7 @@
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
@@ -141,6 +142,22 @@ private slots:
         QVERIFY(fallo.error && !fallo.errorRed);
         QCOMPARE(fallo.status, 500);
         QVERIFY(ListaContratos::desde(RespuestaApi{}).errorRed);
+    }
+
+    // The tabs read whole at every size and text scale.
+    void pestanasEnteras_data() { tablaVariantes(); }
+    void pestanasEnteras()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        PantallaPrueba<ContratosScreen> s(t_.n);
+        s.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(s.cargada());
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("contratos_pestanas")));
+        auto *pestanas = s.p->findChild<AppSegmented *>(QStringLiteral("pestanasContratos"));
+        QVERIFY(pestanas);
+        QVERIFY2(pestanas->width() >= pestanas->sizeHint().width(), qPrintable(QStringLiteral("%1 < %2").arg(pestanas->width()).arg(pestanas->sizeHint().width())));
+        QVERIFY(pestanas->mapTo(s.p, QPoint(pestanas->width(), 0)).x() <= s.p->width());
     }
 
     void listaYDetalle()
