@@ -881,22 +881,33 @@ QCoro::Task<> ComprasScreen::guardarCompra()
                                                    {.barrierDismissible = false,
                                                     .confirmarCierre = [enCurso]() -> QCoro::Task<bool> { co_return !*enCurso; },
                                                     .width = 260});
-    const ResultadoServicio r = co_await CompraService::registrarCompra(solicitud(reloj::ahora()));
+    // A transport failure comes back as a result with its connection text; anything raised on the
+    // way still closes the progress dialog and leaves the purchase as it was.
+    std::optional<ResultadoServicio> r;
+    try {
+        r = co_await CompraService::registrarCompra(solicitud(reloj::ahora()));
+    } catch (const std::exception &e) {
+        qWarning("Registro de compra: %s", e.what());
+    }
     *enCurso = false;
     if (pe)
         AppModal::cerrar(pe);
     co_await std::move(bloqueo);
     if (!yo)
         co_return;
-    if (!r.exito()) {
-        const QString e = r.valor(QStringLiteral("error")).toString();
+    if (!r) {
+        mensaje(QStringLiteral("Error de red"), true);
+        co_return;
+    }
+    if (!r->exito()) {
+        const QString e = r->valor(QStringLiteral("error")).toString();
         mensaje(e.isEmpty() ? QStringLiteral("Error") : e, true);
         co_return;
     }
     mensaje(QStringLiteral("¡COMPRA GUARDADA EXITOSAMENTE!"), false);
     borradores().remove(claveBorrador_);
     vaciar();
-    emit compraRegistrada(r.valor(QStringLiteral("codigo")).toString());
+    emit compraRegistrada(r->valor(QStringLiteral("codigo")).toString());
 }
 
 void ComprasScreen::vaciar()

@@ -347,7 +347,7 @@ QWidget *ContratoFormScreen::construirFormulario()
                                            co_await yo->guardar();
                                    }});
     guardar_->setObjectName(QStringLiteral("guardarContrato"));
-    guardar_->setMinimumHeight(46);
+    guardar_->setFixedHeight(46);
     exterior->addWidget(guardar_);
     return tarjeta;
 }

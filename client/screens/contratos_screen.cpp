@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,7 +230,8 @@ ContratosScreen::ContratosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     col->addWidget(new AppPageHeader(QStringLiteral("Contratos"), QStringLiteral("Acuerdos de facturación recurrente y su bandeja de aprobación"), this));
     pestanas_ = new AppSegmented({{0, QStringLiteral("Contratos")}, {1, QStringLiteral("Pendientes de aprobar")}}, this);
     pestanas_->setObjectName(QStringLiteral("pestanasContratos"));
-    pestanas_->setFixedWidth(440);
+    // 440 px, or what both names need with a larger text.
+    pestanas_->setFixedWidth(std::max(440, pestanas_->sizeHint().width()));
     connect(pestanas_, &AppSegmented::changed, this, [this](const QVariant &v) { elegirPestana(v.toInt()); });
     auto *fila = new QHBoxLayout;
     fila->setContentsMargins(28, 4, 28, 0);

@@ -88,10 +88,13 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, &CotizacionesScreen::agregarPorLector);
-    fila->addWidget(panel_, 1);
+    // The catalogue takes the room; the offer keeps 420 px where there is plenty and gives part of
+    // it up on a narrow window (1200 px beside the menu), down to what its fields need.
+    fila->addWidget(panel_, 3);
     QWidget *oferta = construirOferta();
-    oferta->setFixedWidth(420);
-    fila->addWidget(oferta);
+    oferta->setMinimumWidth(kAnchoOfertaMinimo);
+    oferta->setMaximumWidth(kAnchoOferta);
+    fila->addWidget(oferta, 2);
     pila_->addWidget(cargando);
     pila_->addWidget(cuerpo);
     col->addWidget(pila_, 1);
@@ -229,13 +232,13 @@ QWidget *CotizacionesScreen::construirOferta()
                                                                                   co_await yo->mostrarConfirmarGuardado(true);
                                                                           }});
     enviada_->setObjectName(QStringLiteral("guardarEnviada"));
-    enviada_->setMinimumHeight(46);
+    enviada_->setFixedHeight(46);
     borrador_ = AppButton::secondary(QStringLiteral("Guardar borrador"), {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
                                                                             if (yo)
                                                                                 co_await yo->mostrarConfirmarGuardado(false);
                                                                         }});
     borrador_->setObjectName(QStringLiteral("guardarBorrador"));
-    borrador_->setMinimumHeight(46);
+    borrador_->setFixedHeight(46);
     exterior->addWidget(enviada_);
     exterior->addWidget(borrador_);
     return tarjeta;

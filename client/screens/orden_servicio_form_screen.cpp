@@ -388,7 +388,7 @@ QWidget *OrdenServicioFormScreen::construirOrden()
     guardar_ = AppButton::primary(existente_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar orden"),
                                   {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [this]() -> QCoro::Task<> { co_await guardar(); }});
     guardar_->setObjectName(QStringLiteral("guardarOrden"));
-    guardar_->setMinimumHeight(46);
+    guardar_->setFixedHeight(46);
     col->addWidget(guardar_);
     return panel;
 }

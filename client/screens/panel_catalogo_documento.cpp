@@ -30,17 +30,25 @@ PanelCatalogoDocumento::PanelCatalogoDocumento(AmbitoRaiz &ambito, QWidget *pare
     col->setSpacing(12);
     buscador_ = new AppSearchBar(QStringLiteral("Buscar producto o servicio, o escanear código de barras..."), this);
     buscador_->setObjectName(QStringLiteral("buscarCatalogo"));
-    auto *chip = AppButton::secondary(QStringLiteral("SOLO FRACCIONABLES"), {.icono = QStringLiteral("scissors"), .onPressed = [this] {
-                                                                                 VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(ambito_);
-                                                                                 const bool activo = l.state().consulta.filtro(CatalogoService::kFiltroFraccionables)
-                                                                                                     == QLatin1String("1");
-                                                                                 l.filtrar(CatalogoService::kFiltroFraccionables,
-                                                                                           activo ? QString() : QStringLiteral("1"));
-                                                                             },
-                                                                             .small = true});
-    chip->setObjectName(QStringLiteral("soloFraccionables"));
-    chip->setVisible(visiblePorModoNegocio(QStringLiteral("PRODUCTOS"), ambito_.auth().modoNegocio()));
-    buscador_->addTrailing(chip);
+    // The retail-only chip, with its name or, on a narrow pane, its icon alone (see ajustarChip).
+    const auto alternarFraccionables = [this] {
+        VentasScreen::ListaCatalogo &l = VentasScreen::catalogoEn(ambito_);
+        const bool activo = l.state().consulta.filtro(CatalogoService::kFiltroFraccionables) == QLatin1String("1");
+        l.filtrar(CatalogoService::kFiltroFraccionables, activo ? QString() : QStringLiteral("1"));
+    };
+    conChip_ = visiblePorModoNegocio(QStringLiteral("PRODUCTOS"), ambito_.auth().modoNegocio());
+    chip_ = AppButton::secondary(QStringLiteral("SOLO FRACCIONABLES"), {.icono = QStringLiteral("scissors"), .onPressed = alternarFraccionables, .small = true});
+    chip_->setObjectName(QStringLiteral("soloFraccionables"));
+    chip_->setVisible(conChip_);
+    chipCorto_ = AppButton::secondary(QString(), {.icono = QStringLiteral("scissors"), .onPressed = alternarFraccionables, .small = true});
+    chipCorto_->setObjectName(QStringLiteral("soloFraccionablesCorto"));
+    chipCorto_->setToolTip(QStringLiteral("Solo fraccionables"));
+    chipCorto_->setAccessibleName(QStringLiteral("SOLO FRACCIONABLES"));
+    chipCorto_->hide();
+    buscador_->addTrailing(chip_);
+    buscador_->addTrailing(chipCorto_);
+    if (conChip_)
+        buscador_->lineEdit()->installEventFilter(this);
     col->addWidget(buscador_);
     espera_ = new Espera(std::chrono::milliseconds(kEsperaBusquedaMs), this);
     connect(buscador_, &AppSearchBar::changed, this, [this](const QString &) { espera_->reiniciar(); });
@@ -84,6 +92,24 @@ PanelCatalogoDocumento::PanelCatalogoDocumento(AmbitoRaiz &ambito, QWidget *pare
     connect(&lista, &NotificadorBase::changed, this, &PanelCatalogoDocumento::pintar);
     connect(&lista, &ListaRemotaBase::respondida, this, &PanelCatalogoDocumento::alResponder);
     pintar();
+}
+
+bool PanelCatalogoDocumento::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == buscador_->lineEdit() && e->type() == QEvent::Resize)
+        ajustarChip();
+    return QWidget::eventFilter(o, e);
+}
+
+void PanelCatalogoDocumento::ajustarChip()
+{
+    // The box keeps room for the first words of its hint; where the chip's name would take it, the
+    // chip shows its icon alone (its name in the tooltip).
+    AppButton *visible = chipCorto_->isVisibleTo(this) ? chipCorto_ : chip_;
+    const int resto = buscador_->lineEdit()->width() + visible->width() - chip_->sizeHint().width();
+    const bool corto = resto < buscador_->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
+    chip_->setVisible(!corto);
+    chipCorto_->setVisible(corto);
 }
 
 void PanelCatalogoDocumento::setCargando(bool cargando)

@@ -39,13 +39,20 @@ public:
     ListaCatalogoPos *lista() const { return lista_; }
     // What the pane shows: "cargando", "error", "vacio" or "lista".
     QString estado() const;
+    // The retail-only chip with its name, and the same chip as an icon on a narrow pane.
+    AppButton *chipFraccionables() const { return chip_; }
+    AppButton *chipFraccionablesCorto() const { return chipCorto_; }
 
 signals:
     void elegida(const QJsonObject &entrada);
     // A product found by its barcode (Enter, or the search's barcode hit).
     void escaneado(const QJsonObject &producto);
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
+    void ajustarChip();
     QCoro::Task<> alEnviar();
     QCoro::Task<> nuevoProducto();
     void alResponder();
@@ -55,6 +62,8 @@ private:
     bool cargando_ = true;
     bool activo_ = true;
     AppSearchBar *buscador_ = nullptr;
+    bool conChip_ = false;
+    AppButton *chip_ = nullptr, *chipCorto_ = nullptr;
     Espera *espera_ = nullptr;
     QStackedWidget *pila_ = nullptr;
     QWidget *cargandoVista_ = nullptr, *error_ = nullptr, *paginaLista_ = nullptr;

@@ -23,6 +23,7 @@
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
 #include "utils/reloj.h"
+#include "widgets/app_shell.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
@@ -402,6 +403,54 @@ inline void cerrarAvisosSesion(QWidget *ventana)
     while (AppModal *m = AppModal::superior(ventana))
         m->cerrarCon({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// ---------------------------------------------------------------- sizes, text scales and themes
+
+// A window size, a text scale and a theme to look at a screen in.
+struct Variante {
+    QSize ventana;
+    qreal escala = 1.0;
+    bool oscuro = false;
+};
+Q_DECLARE_METATYPE(Variante)
+
+// The size of the screen's area in a window of `ventana`: the side menu takes its part.
+inline QSize areaDePantalla(QSize ventana)
+{
+    return {ventana.width() - AppShell::kAnchoBarra, ventana.height()};
+}
+
+// The variant's text scale and theme while it lives; normal text and the light theme after.
+struct EnVariante {
+    explicit EnVariante(const Variante &v)
+    {
+        AppTheme::fijarEscalaTexto(v.escala);
+        aplicarTema(*qApp, v.oscuro, false);
+    }
+    ~EnVariante()
+    {
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
+    }
+};
+
+// The column "variante" of a _data() function with the usual rows: 1200 × 800 and 1920 × 1080, the
+// normal text, the settings' "Grande" (1.15) and the largest the system's scale can make it (1.3),
+// each in both themes.
+inline void tablaVariantes()
+{
+    QTest::addColumn<Variante>("variante");
+    for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)})
+        for (const auto &[escala, nombre] : {std::pair{1.0, "normal"}, std::pair{1.15, "grande"}, std::pair{1.3, "maxima"}})
+            for (const bool oscuro : {false, true})
+                QTest::addRow("%dx%d %s%s", tam.width(), tam.height(), nombre, oscuro ? " oscuro" : "") << Variante{tam, escala, oscuro};
+}
+
+// A picture's name for the row being run: "<base>_<row with '_' for spaces>.png".
+inline QString capturaDeFila(const QString &base)
+{
+    return base + QLatin1Char('_') + QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png");
 }
 
 // A window with a navigation stack, as the root view has, made the global one.

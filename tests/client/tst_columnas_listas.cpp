@@ -55,12 +55,6 @@ private:
     QList<QList<AppCelda>> filas_;
 };
 
-// The size of the screen's area in a window of `ventana`: the side menu takes its part.
-QSize areaDePantalla(QSize ventana)
-{
-    return {ventana.width() - AppShell::kAnchoBarra, ventana.height()};
-}
-
 // Shows the tooltip of the cell and returns its text.
 QString tooltipDe(AppTableView *t, int fila, int columna)
 {
@@ -109,14 +103,7 @@ int recorrer(AppTableView *t, const QString &donde)
     }
     return elididos;
 }
-
-struct Variante {
-    QSize ventana;
-    qreal escala = 1.0;
-    bool oscuro = false;
-};
 }
-Q_DECLARE_METATYPE(Variante)
 
 class TstColumnasListas : public SuitePantallas {
     Q_OBJECT

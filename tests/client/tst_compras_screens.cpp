@@ -22,6 +22,8 @@
 #include "widgets/ventas/abono_dialog.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 // The purchase entry in a window of its own, signed in as `n`.
@@ -205,6 +207,55 @@ private slots:
         QVERIFY(p->campoFactura()->text().isEmpty());
         QCOMPARE(p->metodoPago(), QStringLiteral("contado"));
         QVERIFY(!ComprasScreen::borradores().contains(p->claveBorrador()));
+    }
+
+    // The server out of reach while registering: the progress dialog closes, the toast gives the
+    // connection text with its reason, and the purchase stays entered (and goes through once the
+    // server answers again).
+    void compraSinServidor_data()
+    {
+        QTest::addColumn<bool>("cierraSinResponder");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("factura");
+        QTest::newRow("puerto sin servidor") << false << "Error de conexión: no se pudo conectar con el servidor" << "FV-RED-1";
+        QTest::newRow("servidor que cierra sin responder") << true << "Error de conexión: el servidor cerró la conexión antes de responder"
+                                                           << "FV-RED-2";
+    }
+    void compraSinServidor()
+    {
+        QFETCH(bool, cierraSinResponder);
+        QFETCH(QString, texto);
+        QFETCH(QString, factura);
+        QTcpServer mudo;
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        connect(&mudo, &QTcpServer::newConnection, &mudo, [&mudo] {
+            while (QTcpSocket *s = mudo.nextPendingConnection())
+                s->abort();
+        });
+        const quint16 puertoMudo = mudo.serverPort();
+        if (!cierraSinResponder)
+            mudo.close();   // the port is free again: nothing listens on it
+        Entrada e(n_);
+        e.elegirProducto(QStringLiteral("Cemento"));
+        escribir(e.p->campoCosto(), QStringLiteral("10000"));
+        pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
+        e.p->elegirProveedor(proveedor_);
+        escribir(e.p->campoFactura(), factura);
+        constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:%1").arg(puertoMudo));
+        QSignalSpy registrada(e.p, &ComprasScreen::compraRegistrada);
+        esperar(e.p->guardarCompra());
+        QVERIFY2(hayToast(texto, OrvaneToast::Variante::error), qPrintable(toasts().join(QStringLiteral(" | "))));
+        QTRY_VERIFY(!e.modal());
+        QCOMPARE(registrada.count(), 0);
+        QCOMPARE(e.p->carrito().size(), 1);
+        QVERIFY(e.p->proveedor());
+        QCOMPARE(e.p->campoFactura()->text(), factura);
+        // Back in reach: the same purchase is registered, once.
+        constantes::fijarDireccionServidor(srv_->url());
+        esperar(e.p->guardarCompra());
+        QCOMPARE(registrada.count(), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE numero_factura = '%1'").arg(factura)), 1);
+        QVERIFY(e.p->carrito().isEmpty());
     }
 
     // The unfinished purchase comes back when the section opens again; an empty one leaves no draft.

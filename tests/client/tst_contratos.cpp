@@ -12,6 +12,7 @@
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
@@ -141,6 +142,25 @@ private slots:
         QVERIFY(fallo.error && !fallo.errorRed);
         QCOMPARE(fallo.status, 500);
         QVERIFY(ListaContratos::desde(RespuestaApi{}).errorRed);
+    }
+
+    // The tabs read whole at every size and text scale, and the screen fits the window's height
+    // (a 1200 × 800 window does not have to grow for it).
+    void pantallaEntera_data() { tablaVariantes(); }
+    void pantallaEntera()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        PantallaPrueba<ContratosScreen> s(t_.n);
+        s.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(s.cargada());
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("contratos_pantalla")));
+        auto *pestanas = s.p->findChild<AppSegmented *>(QStringLiteral("pestanasContratos"));
+        QVERIFY(pestanas);
+        QVERIFY2(pestanas->width() >= pestanas->sizeHint().width(), qPrintable(QStringLiteral("%1 < %2").arg(pestanas->width()).arg(pestanas->sizeHint().width())));
+        QVERIFY(pestanas->mapTo(s.p, QPoint(pestanas->width(), 0)).x() <= s.p->width());
+        QVERIFY2(s.p->minimumSizeHint().height() <= variante.ventana.height(), qPrintable(QString::number(s.p->minimumSizeHint().height())));
+        QCOMPARE(s.ventana->height(), variante.ventana.height());
     }
 
     void listaYDetalle()

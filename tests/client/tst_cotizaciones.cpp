@@ -41,6 +41,7 @@ QJsonObject linea(const QString &nombre, double cantidad, double subtotal)
 
 class TstCotizaciones : public SuitePantallas {
     Q_OBJECT
+    std::optional<TiendaPrueba> tiendaAnchos_;   // the shop of the width checks, opened by the first
 
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_)); }
@@ -273,6 +274,46 @@ private slots:
         QVERIFY(e.p->carrito().isEmpty());
         QVERIFY(!e.p->sucio());
         QCOMPARE(e.p->campoDias()->text(), QStringLiteral("30"));
+    }
+
+    // The catalogue and the offer share the width: on a 1200 px window both stay usable with any
+    // text scale (the search box has room for its hint's first words, the expiry date reads whole),
+    // and on a large screen the offer keeps its 420 px.
+    void editorRepartoAncho_data() { tablaVariantes(); }
+    void editorRepartoAncho()
+    {
+        QFETCH(Variante, variante);
+        if (!tiendaAnchos_)
+            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
+        EnVariante en(variante);
+        PantallaPrueba<CotizacionesScreen> e(tiendaAnchos_->n);
+        e.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(e.cargada());
+        QLineEdit *busqueda = e.p->panelCatalogo()->buscador()->lineEdit();
+        busqueda->setText(tiendaAnchos_->barras);
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        QTRY_COMPARE(e.p->carrito().size(), 1);
+        QTRY_COMPARE(e.p->panelCatalogo()->estado(), QStringLiteral("lista"));
+        captura(e.ventana.get(), capturaDeFila(QStringLiteral("cotizacion_ancho")));
+        const QWidget *catalogo = e.p->panelCatalogo();
+        const QWidget *oferta = e.p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        QVERIFY(oferta);
+        QVERIFY2(oferta->mapTo(e.p, QPoint(oferta->width(), 0)).x() <= e.p->width(), qPrintable(QString::number(oferta->width())));
+        QVERIFY2(catalogo->width() >= oferta->width(), qPrintable(QStringLiteral("%1 < %2").arg(catalogo->width()).arg(oferta->width())));
+        if (variante.ventana.width() >= 1920)
+            QCOMPARE(oferta->width(), CotizacionesScreen::kAnchoOferta);
+        QVERIFY(oferta->width() >= CotizacionesScreen::kAnchoOfertaMinimo);
+        const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
+        QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
+        // The retail-only chip shows its name where it leaves the box that room.
+        QCOMPARE(e.p->panelCatalogo()->chipFraccionables()->isVisible(), !e.p->panelCatalogo()->chipFraccionablesCorto()->isVisible());
+        if (variante.ventana.width() >= 1920)
+            QVERIFY(e.p->panelCatalogo()->chipFraccionables()->isVisible());
+        QLineEdit *fecha = e.p->campoFecha()->lineEdit();
+        const int anchoFecha = fecha->fontMetrics().horizontalAdvance(fecha->text());
+        const QMargins m = fecha->textMargins();
+        QVERIFY2(anchoFecha <= fecha->contentsRect().width() - m.left() - m.right() - 4,
+                 qPrintable(QStringLiteral("%1 > %2").arg(anchoFecha).arg(fecha->contentsRect().width() - m.left() - m.right() - 4)));
     }
 
     void historialAnulaYEdita()

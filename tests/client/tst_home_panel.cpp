@@ -26,6 +26,19 @@ QJsonObject punto(const QDate &d, double total, int n = 1)
 {
     return {{QStringLiteral("fecha"), d.toString(Qt::ISODate)}, {QStringLiteral("total"), total}, {QStringLiteral("count"), n}};
 }
+
+// A session record of an administrator who sees every section of a business in `modo`, with no
+// session on the server.
+void administradorSinServidor(AmbitoRaiz &ambito, const QString &modo)
+{
+    QJsonArray todas;
+    for (const QString &c : modo_negocio::todasLasSecciones())
+        todas.append(c);
+    ambito.auth().setUsuario(UsuarioSesion::fromJson(
+        {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
+         {"ajustes_operativos", QJsonObject{{"negocio_modo", modo}}},
+         {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+}
 }
 
 class TstHomePanel : public SuitePantallas {
@@ -364,13 +377,7 @@ private slots:
     void atajos()
     {
         AmbitoRaiz ambito;
-        QJsonArray todas;
-        for (const QString &c : modo_negocio::todasLasSecciones())
-            todas.append(c);
-        ambito.auth().setUsuario(UsuarioSesion::fromJson(
-            {{"id_usuario", 7}, {"id_negocio", 3}, {"username", "ana"}, {"rol", "Administrador"},
-             {"ajustes_operativos", QJsonObject{{"negocio_modo", "comercio_servicios"}}},
-             {"permisos", QJsonObject{{"es_admin", true}, {"secciones", todas}, {"permisos", QJsonObject{}}}}}));
+        administradorSinServidor(ambito, QStringLiteral("comercio_servicios"));
         QStringList secciones;
         HomePanelScreen panel(ambito, [&](const QString &c) { secciones << c; });
         panel.resize(1200, 800);
@@ -381,6 +388,49 @@ private slots:
         pulsar(hijo<QWidget>(&panel, QStringLiteral("atajo_ORDENES_SERVICIO")));
         QCOMPARE(secciones, (QStringList{QStringLiteral("VENTAS"), QStringLiteral("ORDENES_SERVICIO")}));
         QVERIFY(ambito.de<AbrirNuevaOrdenNotifier>().state());
+    }
+
+    // The strip's five cards in one row beside the menu of a 1200 px window: every caption reads
+    // whole at every text scale (the month's sparkline narrows, or gives way on the narrowest
+    // cards), and with room to spare the sparkline keeps its 48 px.
+    void tiraSinCortes_data() { tablaVariantes(); }
+    void tiraSinCortes()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        AmbitoRaiz ambito;
+        administradorSinServidor(ambito, QStringLiteral("comercio"));
+        const QDate hoy = QDate::currentDate();
+        const QJsonObject datos{{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("ventas_hoy"), 150000}, {QStringLiteral("ventas_mes"), 714000},
+                                                                     {QStringLiteral("ventas_count_mes"), 3}, {QStringLiteral("cxc_pendiente"), 20000}}},
+                                {QStringLiteral("ventas_mes_dias"),
+                                 QJsonArray{punto(hoy.addDays(-2), 464000), punto(hoy.addDays(-1), 100000), punto(hoy, 150000)}}};
+        HomePanelScreen panel(ambito, {});
+        panel.resize(areaDePantalla(variante.ventana));
+        // Its own first load (without a session on the server) ends first; then this record.
+        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        panel.show();
+        QVERIFY(cargas.wait(10000));
+        panel.mostrarDatos(datos);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        captura(&panel, capturaDeFila(QStringLiteral("home_panel_tira")));
+        QWidget *tira = visible<QWidget>(&panel, QStringLiteral("tiraKpis"));
+        QVERIFY(tira);
+        const QList<AppKpiCard *> tarjetas = tira->findChildren<AppKpiCard *>();
+        QCOMPARE(tarjetas.size(), 5);
+        const QFontMetricsF fm(AppType::fuente(AppTextStyle::caption));
+        for (const AppKpiCard *k : tarjetas) {
+            QVERIFY(!k->caption().isEmpty());
+            QVERIFY2(fm.horizontalAdvance(k->caption()) <= k->rectCaption().width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(k->caption()).arg(fm.horizontalAdvance(k->caption())).arg(k->rectCaption().width())));
+            QVERIFY(k->rectCaption().right() <= k->width());
+        }
+        const AppKpiCard *mes = tira->findChild<AppKpiCard *>(QStringLiteral("kpi_Ventas del mes"));
+        QCOMPARE(mes->caption(), QStringLiteral("3 transacciones"));
+        if (variante.ventana.width() >= 1920)
+            QCOMPARE(mes->anchoSparkline(), 48.0);
+        QVERIFY(mes->anchoSparkline() == 0 || mes->anchoSparkline() >= 24);
+        QCOMPARE(tira->findChild<AppKpiCard *>(QStringLiteral("kpi_Ventas hoy"))->caption(), QStringLiteral("vs ayer"));
     }
 
     // A failed load says why and offers to try again.

@@ -24,6 +24,8 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 struct Ordenes : PantallaPrueba<OrdenesServicioScreen> {
@@ -351,6 +353,44 @@ private slots:
     }
 
     // An existing order's lines come back with the line editor's keys, completed from the catalogue.
+    // The order's column stays inside its page at every size and text scale: nothing of it (the
+    // save button at its foot included) reaches past its edges, and its fields fit its width.
+    void editorDentroDeSuColumna_data() { tablaVariantes(); }
+    void editorDentroDeSuColumna()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        Ordenes s(t_.n);
+        s.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(s.cargada());
+        pulsar(s.p->botonNueva());
+        OrdenServicioFormScreen *e = s.p->editor();
+        QVERIFY(e);
+        QTRY_VERIFY(!e->cargando());
+        e->elegirCliente({{QStringLiteral("id_cliente"), t_.cliente}, {QStringLiteral("nombre"), QStringLiteral("Cliente 900500600")},
+                          {QStringLiteral("identificacion"), QStringLiteral("900500600")}});
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("orden_servicio_columna")));
+        QWidget *columna = e->findChild<QWidget *>(QStringLiteral("panelOrden"));
+        QVERIFY(columna);
+        QVERIFY(columna->mapTo(e, QPoint(columna->width(), columna->height())).x() <= e->width());
+        for (QWidget *w : columna->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible())
+                continue;
+            const QRect g = w->geometry();
+            QVERIFY2(columna->rect().contains(g), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                                                                 .arg(w->objectName())
+                                                                 .arg(g.x())
+                                                                 .arg(g.y())
+                                                                 .arg(g.width())
+                                                                 .arg(g.height())
+                                                                 .arg(columna->width())
+                                                                 .arg(columna->height())));
+        }
+        for (QScrollArea *a : columna->findChildren<QScrollArea *>())
+            QCOMPARE(a->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(e->botonGuardar()->height(), 46);
+    }
+
     void lineaDesdeDetalle()
     {
         const QJsonObject d{{"tipo_item", "servicio"}, {"id_servicio", 12}, {"nombre", "Revisión"}, {"cantidad", 2}, {"precio_unitario", 50000}};

@@ -13,6 +13,16 @@
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 
+#include <cmath>
+
+namespace {
+// The change chip's text of a KPI card.
+QFont fuenteChipCambio()
+{
+    return AppType::fuente(QStringLiteral("JetBrains Mono"), 10.5, 600);
+}
+}
+
 // ---------------------------------------------------------------- AppPageHeader
 
 AppPageHeader::AppPageHeader(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
@@ -269,6 +279,29 @@ RolColor AppKpiCard::rolSparkline(std::optional<double> cambio)
     return (cambio && *cambio >= 0) ? &OrvaneColors::success : &OrvaneColors::accent;
 }
 
+AppKpiCard::FilaInferior AppKpiCard::filaInferior() const
+{
+    const QRectF caja = QRectF(rect()).marginsRemoved(QMarginsF(margenSombra(OrvaneElevation::e0)));
+    const QRectF in = caja.adjusted(16, 14, -16, -14);
+    const qreal altoFila = qMax<qreal>(QFontMetricsF(AppType::fuente(AppTextStyle::label)).height(), 15);
+    const qreal altoValor = QFontMetricsF(AppType::fuente(AppTextStyle::kpiValue)).height();
+    FilaInferior f;
+    f.fila = QRectF(in.left(), in.top() + altoFila + 6 + altoValor + 8, in.width(), 22);
+    qreal x = f.fila.left();
+    if (cambio_) {
+        f.chip = 6 + 10 + 2 + QFontMetricsF(fuenteChipCambio()).horizontalAdvance(textoCambio(*cambio_)) + 6;
+        x += f.chip + (caption_.isEmpty() ? 0 : 6);
+    }
+    const qreal anchoCaption = caption_.isEmpty() ? 0 : std::ceil(QFontMetricsF(AppType::fuente(AppTextStyle::caption)).horizontalAdvance(caption_)) + 1;
+    if (dibujaSparkline()) {
+        const qreal resto = f.fila.right() - x - (caption_.isEmpty() ? 0 : anchoCaption + 6);
+        f.sparkline = resto >= 24 ? std::min<qreal>(48, resto) : 0;
+    }
+    const qreal finTexto = f.sparkline > 0 ? f.fila.right() - f.sparkline - 6 : f.fila.right();
+    f.caption = QRectF(x, f.fila.top(), qMax<qreal>(0, finTexto - x), f.fila.height());
+    return f;
+}
+
 void AppKpiCard::paintEvent(QPaintEvent *)
 {
     const OrvaneColors &c = OrvaneColors::c();
@@ -285,6 +318,9 @@ void AppKpiCard::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(caja.left(), caja.top(), caja.width(), 1),
                c.oscuro ? QColor(255, 255, 255, 0x0F) : QColor(255, 255, 255, 0xE6));
     const QRectF in = caja.adjusted(16, 14, -16, -14);
+    const FilaInferior abajo = filaInferior();
+    const QFont fcap = AppType::fuente(AppTextStyle::caption);
+    const QString captionVisible = QFontMetrics(fcap).elidedText(caption_, Qt::ElideRight, int(abajo.caption.width()));
     // Top row: label and icon.
     const QFont fl = AppType::fuente(AppTextStyle::label);
     const qreal altoFila = qMax<qreal>(QFontMetricsF(fl).height(), 15);
@@ -292,10 +328,14 @@ void AppKpiCard::paintEvent(QPaintEvent *)
     p.setPen(c.text2);
     const QString labelVisible = QFontMetrics(fl).elidedText(label_, Qt::ElideRight, int(in.width() - 15 - 8));
     p.drawText(QRectF(in.left(), in.top(), in.width() - 15 - 8, altoFila), Qt::AlignVCenter | Qt::AlignLeft, labelVisible);
-    // A label shortened by the card's width (the large text) reads whole in the tooltip.
-    const QString tip = labelVisible == label_ ? QString() : label_;
-    if (toolTip() != tip)
-        setToolTip(tip);
+    // A label or caption shortened by the card's width (the large text) reads whole in the tooltip.
+    QStringList tip;
+    if (labelVisible != label_)
+        tip << label_;
+    if (captionVisible != caption_)
+        tip << caption_;
+    if (toolTip() != tip.join(QLatin1Char('\n')))
+        setToolTip(tip.join(QLatin1Char('\n')));
     pintarIcono(p, QRectF(in.right() - 15, in.top(), 15, altoFila), icono_, EstiloIcono::regular, 15, c.text4);
     // Value, scaled down to fit.
     QFont fv = AppType::fuente(AppTextStyle::kpiValue);
@@ -308,38 +348,28 @@ void AppKpiCard::paintEvent(QPaintEvent *)
     const qreal yValor = in.top() + altoFila + 6;
     p.drawText(QRectF(in.left(), yValor, in.width(), altoValor), Qt::AlignVCenter | Qt::AlignLeft, valor_);
     // Bottom row.
-    const QRectF fila(in.left(), yValor + altoValor + 8, in.width(), 22);
-    qreal x = fila.left();
+    const QRectF &fila = abajo.fila;
     if (cambio_) {
         const bool sube = *cambio_ >= 0;
         const QColor col = sube ? c.success : c.danger;
-        QFont fc = AppType::fuente(QStringLiteral("JetBrains Mono"), 10.5, 600);
-        const QString t = textoCambio(*cambio_);
-        const qreal w = 6 + 10 + 2 + QFontMetricsF(fc).horizontalAdvance(t) + 6;
-        const QRectF chip(x, fila.center().y() - 9, w, 18);
+        const QRectF chip(fila.left(), fila.center().y() - 9, abajo.chip, 18);
         p.setPen(Qt::NoPen);
         p.setBrush(conOpacidad(col, 0.12));
         p.drawRoundedRect(chip, 9, 9);
         pintarIcono(p, QRectF(chip.left() + 6, chip.top(), 10, chip.height()),
                     sube ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down"), EstiloIcono::bold, 10, col);
-        p.setFont(fc);
+        p.setFont(fuenteChipCambio());
         p.setPen(col);
-        p.drawText(QRectF(chip.left() + 18, chip.top(), w - 18, chip.height()), Qt::AlignVCenter | Qt::AlignLeft, t);
-        x = chip.right();
+        p.drawText(QRectF(chip.left() + 18, chip.top(), abajo.chip - 18, chip.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   textoCambio(*cambio_));
     }
-    const bool conLinea = dibujaSparkline();
-    const qreal finTexto = conLinea ? fila.right() - 48 - 6 : fila.right();
     if (!caption_.isEmpty()) {
-        if (cambio_)
-            x += 6;
-        const QFont fcap = AppType::fuente(AppTextStyle::caption);
         p.setFont(fcap);
         p.setPen(c.text4);
-        p.drawText(QRectF(x, fila.top(), finTexto - x, fila.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(fcap).elidedText(caption_, Qt::ElideRight, int(qMax<qreal>(0, finTexto - x))));
+        p.drawText(abajo.caption, Qt::AlignVCenter | Qt::AlignLeft, captionVisible);
     }
-    if (conLinea)
-        SparklinePainter{series_, c.*rolSparkline(cambio_)}.paint(p, QRectF(fila.right() - 48, fila.top(), 48, 22));
+    if (abajo.sparkline > 0)
+        SparklinePainter{series_, c.*rolSparkline(cambio_)}.paint(p, QRectF(fila.right() - abajo.sparkline, fila.top(), abajo.sparkline, 22));
     p.restore();
     p.setPen(QPen(c.borderSubtle, 1));
     p.setBrush(Qt::NoBrush);

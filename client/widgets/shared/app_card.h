@@ -97,10 +97,25 @@ public:
     bool dibujaSparkline() const { return series_.size() > 1; }
     QSize sizeHint() const override;
 
+    // The bottom row as drawn at the card's width: the caption goes whole first and the sparkline
+    // takes what is left, up to 48 px (none narrower than 24 px); the caption elides only when it
+    // cannot fit even alone.
+    QString caption() const { return caption_; }
+    QRectF rectCaption() const { return filaInferior().caption; }
+    qreal anchoSparkline() const { return filaInferior().sparkline; }
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    struct FilaInferior {
+        QRectF fila;          // the whole row
+        qreal chip = 0;       // the change chip's width (0: none)
+        QRectF caption;
+        qreal sparkline = 0;  // the sparkline's width at the row's right end (0: none)
+    };
+    FilaInferior filaInferior() const;
+
     QString label_, valor_, icono_, caption_;
     std::optional<double> cambio_;
     QList<double> series_;

@@ -69,7 +69,11 @@ AppListPage::AppListPage(Opciones op, QWidget *parent) : QWidget(parent)
     tabla_ = new AppTableView;
     tabla_->setObjectName(QStringLiteral("tabla"));
     tarjeta_ = new TarjetaTabla(tabla_, pilaCaja);
-    pila_->addWidget(arriba(esqueleto_));
+    // The skeleton's rows only stand in while loading: a short window cuts them rather than the
+    // page growing past it.
+    QWidget *cajaEsqueleto = arriba(esqueleto_);
+    cajaEsqueleto->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    pila_->addWidget(cajaEsqueleto);
     pila_->addWidget(arriba(error_));
     pila_->addWidget(arriba(vacio_));
     // The card is as high as its rows, up to the room there is (then the rows scroll).
