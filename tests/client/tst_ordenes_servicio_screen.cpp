@@ -330,9 +330,11 @@ private slots:
         QVERIFY(s.tras([&] { e->guardar(); }));
         QTRY_VERIFY(!s.p->editor());
         QTRY_COMPARE(s.p->lista().state().total, antes + 1);
-        QTRY_VERIFY(std::any_of(toasts().begin(), toasts().end(), [](const QString &t) {
+        // The save, the list's reload and the toast are three round trips: on a loaded machine they
+        // can take longer than the default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(toasts().begin(), toasts().end(), [](const QString &t) {
             return t.startsWith(QStringLiteral("Orden OS-")) && t.endsWith(QStringLiteral(" guardada"));
-        }));
+        }), 20000);
 
         // An invoiced order: the notice, and no save.
         const QJsonObject facturada = [&] {
