@@ -105,10 +105,12 @@ void fijarCifras(BaseDatos &db, const CifrasNominaAnio &c)
                                   {QStringLiteral(":t"), c.auxilioTransporte.centavos()}};
     if (!f) {
         // Another server process on the same database may write the same year at the same time.
-        db.ejecutar(QStringLiteral("INSERT INTO nomina_parametros (anio, valor_smmlv, valor_auxilio_transporte) VALUES (:a, :s, :t) "
-                                   "ON CONFLICT (anio) DO NOTHING"),
-                    valores);
-        qInfo().noquote() << QStringLiteral("Nómina: cifras de %1 escritas (%2)").arg(c.anio).arg(c.texto());
+        if (db.ejecutar(QStringLiteral("INSERT INTO nomina_parametros (anio, valor_smmlv, valor_auxilio_transporte) VALUES (:a, :s, :t) "
+                                       "ON CONFLICT (anio) DO NOTHING"),
+                        valores)
+                .numRowsAffected()
+            > 0)
+            qInfo().noquote() << QStringLiteral("Nómina: cifras de %1 escritas (%2)").arg(c.anio).arg(c.texto());
         return;
     }
     const CifrasNominaAnio guardadas{c.anio, Dinero::centavos(f->value(QStringLiteral("valor_smmlv")).toInteger()),
