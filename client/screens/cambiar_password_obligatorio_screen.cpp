@@ -6,8 +6,8 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "widgets/navegador.h"
+#include "widgets/pagina_acceso.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/texto_enlaces.h"
@@ -16,66 +16,17 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 const QString kRequerido = QStringLiteral("Campo requerido");
-
-class InsigniaCandado : public QWidget {
-public:
-    explicit InsigniaCandado(QWidget *padre) : QWidget(padre) { setFixedSize(52, 52); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const OrvaneColors &c = OrvaneColors::c();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.accentSoft);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
-        pintarIcono(p, QRectF(rect()), QStringLiteral("lock-key"), EstiloIcono::regular, 26, c.accent);
-    }
-};
-
-OrvanePressable *ojo(const QString &nombre, std::function<void(OrvanePressable *)> alTocar)
-{
-    auto *b = OrvanePressable::botonIcono({.icono = QStringLiteral("eye-slash"), .tam = 17, .color = &OrvaneColors::text3,
-                                           .tinte = &OrvaneColors::text2, .radio = 6, .padding = 2,
-                                           .tooltip = QStringLiteral("Mostrar u ocultar")});
-    b->setObjectName(nombre);
-    b->setOnTap([b, alTocar] { alTocar(b); });
-    return b;
-}
-
-void ponerIconoOjo(OrvanePressable *b, bool oculto)
-{
-    if (auto *i = b->findChild<AppIconView *>())
-        i->setIcono(oculto ? QStringLiteral("eye-slash") : QStringLiteral("eye"));
-}
-
-void ocultar(AppTextField *f, bool oculto)
-{
-    const bool foco = f->editor() && f->editor()->hasFocus();
-    f->setObscureText(oculto);
-    if (foco && f->editor())
-        f->editor()->setFocus();
-}
 }
 
 CambiarPasswordObligatorioScreen::CambiarPasswordObligatorioScreen(AmbitoRaiz &ambito, QWidget *parent)
     : QWidget(parent), ambito_(ambito)
 {
     setObjectName(QStringLiteral("cambiarPasswordObligatorio"));
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    raiz->addWidget(scroll);
-    auto *lienzo = new QWidget;
+    QWidget *lienzo = pagina_acceso::lienzo(this, false);
     auto *fila = new QHBoxLayout(lienzo);
     fila->setContentsMargins(24, 32, 24, 32);
     fila->addStretch(1);
@@ -85,10 +36,9 @@ CambiarPasswordObligatorioScreen::CambiarPasswordObligatorioScreen(AmbitoRaiz &a
     tarjeta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     fila->addWidget(tarjeta, 100, Qt::AlignVCenter);
     fila->addStretch(1);
-    scroll->setWidget(lienzo);
 
     QVBoxLayout *col = tarjeta->contenido();
-    col->addWidget(new InsigniaCandado(tarjeta), 0, Qt::AlignLeft);
+    col->addWidget(new pagina_acceso::Insignia(QStringLiteral("lock-key"), 52, 14, 26, tarjeta), 0, Qt::AlignLeft);
     col->addSpacing(18);
     auto *titulo = AppType::etiqueta(QStringLiteral("Cambia tu contraseña"), AppTextStyle::pageTitle, nullptr, tarjeta);
     titulo->setObjectName(QStringLiteral("tituloCambio"));
@@ -107,11 +57,7 @@ CambiarPasswordObligatorioScreen::CambiarPasswordObligatorioScreen(AmbitoRaiz &a
     temporal_->setObscureText(true);
     temporal_->setAutofocus(true);
     temporal_->setValidator([](const QString &t) { return t.isEmpty() ? kRequerido : QString(); });
-    temporal_->setSuffix(ojo(QStringLiteral("verTemporal"), [this](OrvanePressable *b) {
-        temporalOculta_ = !temporalOculta_;
-        ocultar(temporal_, temporalOculta_);
-        ponerIconoOjo(b, temporalOculta_);
-    }));
+    temporal_->setSuffix(pagina_acceso::ojo(QStringLiteral("verTemporal"), QStringLiteral("Mostrar u ocultar"), {temporal_}));
     col->addWidget(temporal_);
     col->addSpacing(16);
 
@@ -128,12 +74,7 @@ CambiarPasswordObligatorioScreen::CambiarPasswordObligatorioScreen(AmbitoRaiz &a
         return t == nueva_->text() ? QString() : QStringLiteral("Las contraseñas no coinciden");
     });
     // One eye for both: showing the new password shows its confirmation too.
-    nueva_->setSuffix(ojo(QStringLiteral("verNueva"), [this](OrvanePressable *b) {
-        nuevaOculta_ = !nuevaOculta_;
-        ocultar(nueva_, nuevaOculta_);
-        ocultar(confirmacion_, nuevaOculta_);
-        ponerIconoOjo(b, nuevaOculta_);
-    }));
+    nueva_->setSuffix(pagina_acceso::ojo(QStringLiteral("verNueva"), QStringLiteral("Mostrar u ocultar"), {nueva_, confirmacion_}));
     col->addWidget(nueva_);
     col->addSpacing(16);
     col->addWidget(confirmacion_);

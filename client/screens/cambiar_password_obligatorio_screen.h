@@ -37,6 +37,4 @@ private:
     AppButton *guardar_;
     EnlaceTexto *salir_;
     bool ocupado_ = false;
-    bool temporalOculta_ = true;
-    bool nuevaOculta_ = true;
 };

@@ -5,19 +5,11 @@
 // scrolled to its end, and ends the panel with "REGISTRAR NUEVO ...". Its list is a ListaRemota of
 // its own, so an answer to an earlier text, or a next page of it, never shows under a newer search.
 // Every answer's rows also go to `alRecibir` (the product cache).
-#include "providers/lista_remota.h"
-
-#include <QJsonObject>
-#include <QPointer>
-#include <QWidget>
+#include "widgets/dialogos/buscador_flotante.h"
 
 #include <functional>
 
-class AmbitoRaiz;
-class AppSearchField;
-class AppSearchResultsPanel;
-
-class ComprasBuscador : public QWidget {
+class ComprasBuscador : public BuscadorFlotante {
     Q_OBJECT
 public:
     static constexpr int kPorPagina = 20;
@@ -33,32 +25,14 @@ public:
         std::function<void(const QList<QJsonObject> &)> alRecibir;
     };
     ComprasBuscador(AmbitoRaiz &ambito, Config config, QWidget *parent = nullptr);
-    ~ComprasBuscador() override;
-
-    AppSearchField *campo() const { return campo_; }
-    AppSearchResultsPanel *panel() const { return panel_; }
-    ListaRemota<QJsonObject> &lista() const { return *lista_; }
-    QList<QJsonObject> resultados() const { return lista_->state().filas; }
-    void cerrarPanel();
-
-signals:
-    // A search or a next page was shown (tests).
-    void resultadosCambiados();
-    // This field's panel opened (the other field closes its own).
-    void panelAbierto();
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
+    QWidget *fila(int i, const QJsonObject &o) override;
+    void alPulsarPie() override;
+    int anchoPanel() const override { return 440; }
+    QPoint posicionPanel() const override;
+    void alRecibir(const QList<QJsonObject> &filas) override;
 
 private:
-    void alCambiarTexto(const QString &texto);
-    void alCambiarLista();
-    void mostrarPanel();
-    void ubicarPanel();
-    void alDesplazar();
-
     Config config_;
-    AppSearchField *campo_;
-    ListaRemota<QJsonObject> *lista_;
-    QPointer<AppSearchResultsPanel> panel_;
 };

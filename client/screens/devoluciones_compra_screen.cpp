@@ -2,6 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "screens/estado_dian.h"
 #include "services/devolucion_compra_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -60,14 +61,11 @@ std::optional<Insignia> DevolucionesCompraScreen::insigniaNota(const QJsonObject
 {
     if (!d.value(QStringLiteral("nota_ajuste_soporte")).isObject())
         return std::nullopt;
-    const QString e = lectura::texto(notaDe(d).value(QStringLiteral("estado_dian")));
-    if (e == QStringLiteral("emitida"))
-        return Insignia{QStringLiteral("Nota de ajuste emitida DIAN"), &OrvaneColors::success};
-    if (e == QStringLiteral("rechazada"))
-        return Insignia{QStringLiteral("Nota de ajuste rechazada DIAN"), &OrvaneColors::danger};
-    if (e == QStringLiteral("pendiente"))
-        return Insignia{QStringLiteral("Nota de ajuste en cola DIAN"), &OrvaneColors::warning};
-    return Insignia{QStringLiteral("Nota de ajuste (registro interno)"), &OrvaneColors::text3};
+    return estado_dian::insignia(lectura::texto(notaDe(d).value(QStringLiteral("estado_dian"))),
+                                 {.emitida = QStringLiteral("Nota de ajuste emitida DIAN"),
+                                  .rechazada = QStringLiteral("Nota de ajuste rechazada DIAN"),
+                                  .enCola = QStringLiteral("Nota de ajuste en cola DIAN")})
+        .value_or(Insignia{QStringLiteral("Nota de ajuste (registro interno)"), &OrvaneColors::text3});
 }
 
 bool DevolucionesCompraScreen::ofreceReintento(const QJsonObject &d)
@@ -115,13 +113,8 @@ DevolucionesCompraScreen::DevolucionesCompraScreen(AmbitoRaiz &ambito, QWidget *
                    return QStringLiteral("devolucion_") + QString::number(lectura::entero(o.value(QStringLiteral("id_devolucion"))).value_or(0));
                },
                .pulsable = [](const QJsonObject &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
-    setTextosError([](const EstadoLista<QJsonObject> &) {
-        return TextosError{QStringLiteral("No se pudo cargar la información"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-    });
+    alPulsarFila([this](const QJsonObject &o) { verDetalle(o); });
+    setTextosError(&textosErrorCarga);
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         if (s.error) {
             kpiTotal_->setValue(kSinDato);
@@ -201,12 +194,8 @@ QWidget *DevolucionesCompraScreen::cuerpoDetalle(const QJsonObject &d)
             fila->addWidget(AppType::etiqueta(c, AppTextStyle::caption, &OrvaneColors::text3));
         fila->addStretch(1);
         col->addLayout(fila);
-        if (const QString m = lectura::texto(notaDe(d).value(QStringLiteral("dian_mensaje"))); !m.isEmpty()) {
-            QLabel *l = AppType::etiqueta(m, AppTextStyle::caption, &OrvaneColors::danger);
-            l->setWordWrap(true);
-            l->setObjectName(QStringLiteral("mensajeNota"));
-            col->addWidget(l);
-        }
+        if (const QString m = lectura::texto(notaDe(d).value(QStringLiteral("dian_mensaje"))); !m.isEmpty())
+            col->addWidget(estado_dian::mensaje(m, QStringLiteral("mensajeNota")));
     }
     return cuerpo;
 }
@@ -217,13 +206,10 @@ QCoro::Task<> DevolucionesCompraScreen::verDetalle(QJsonObject d)
     QPointer<QWidget> pc(cuerpo);
     QPointer<DevolucionesCompraScreen> yo(this);
     if (ofreceReintento(d)) {
-        auto *b = AppButton::secondary(QStringLiteral("Reintentar emisión"), {.icono = QStringLiteral("arrow-clockwise"),
-                                                                             .onPressedAsync = [yo, d, pc]() -> QCoro::Task<> {
-                                                                                 if (yo)
-                                                                                     co_await yo->reintentarAjuste(d, pc);
-                                                                             },
-                                                                             .small = true});
-        b->setObjectName(QStringLiteral("reintentarAjuste"));
+        AppButton *b = estado_dian::botonReintentar(QStringLiteral("reintentarAjuste"), [yo, d, pc]() -> QCoro::Task<> {
+            if (yo)
+                co_await yo->reintentarAjuste(d, pc);
+        });
         cuerpo->layout()->addWidget(b);
         cuerpo->layout()->setAlignment(b, Qt::AlignRight);
     }

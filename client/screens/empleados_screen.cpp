@@ -27,11 +27,6 @@ QString textoO(const QJsonObject &o, const QString &clave, const QString &porDef
     const QString t = lectura::texto(o.value(clave));
     return t.isEmpty() ? porDefecto : t;
 }
-
-QString cifra(const QJsonObject &stats, const QString &clave)
-{
-    return QString::number(qint64(lectura::numero(stats.value(clave))));
-}
 }
 
 ListaRemota<QJsonObject> &EmpleadosScreen::listaEn(AmbitoRaiz &ambito)
@@ -102,9 +97,9 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent)
 void EmpleadosScreen::pintarCabecera(const EstadoLista<QJsonObject> &s)
 {
     nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
-    kpiTotal_->setValue(cifra(s.stats, QStringLiteral("total_registros")));
-    kpiActivos_->setValue(cifra(s.stats, QStringLiteral("activos")));
-    kpiNuevos_->setValue(QStringLiteral("+") + cifra(s.stats, QStringLiteral("nuevos_mes")));
+    kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
+    kpiActivos_->setValue(QString::number(cifra(s.stats, QStringLiteral("activos"))));
+    kpiNuevos_->setValue(QStringLiteral("+") + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
 }
 
 AppCelda EmpleadosScreen::celda(const QJsonObject &e, int columna) const

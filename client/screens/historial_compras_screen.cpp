@@ -2,6 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "screens/estado_dian.h"
 #include "services/compra_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
@@ -60,14 +61,8 @@ std::optional<Insignia> HistorialComprasScreen::insigniaDian(const QJsonObject &
 {
     if (lectura::texto(c.value(QStringLiteral("tipo_documento_dian"))) != kSoporte)
         return std::nullopt;
-    const QString e = lectura::texto(c.value(QStringLiteral("estado_dian")));
-    if (e == QStringLiteral("emitida"))
-        return Insignia{QStringLiteral("Emitida DIAN"), &OrvaneColors::success};
-    if (e == QStringLiteral("rechazada"))
-        return Insignia{QStringLiteral("Rechazada DIAN"), &OrvaneColors::danger};
-    if (e == QStringLiteral("pendiente"))
-        return Insignia{QStringLiteral("En cola DIAN"), &OrvaneColors::warning};
-    return std::nullopt;
+    return estado_dian::insignia(lectura::texto(c.value(QStringLiteral("estado_dian"))),
+                                 {.emitida = QStringLiteral("Emitida DIAN"), .rechazada = QStringLiteral("Rechazada DIAN"), .enCola = QStringLiteral("En cola DIAN")});
 }
 
 bool HistorialComprasScreen::pagada(const QJsonObject &c)
@@ -132,13 +127,8 @@ HistorialComprasScreen::HistorialComprasScreen(AmbitoRaiz &ambito, QWidget *pare
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = [](const QJsonObject &o) { return QStringLiteral("compra_") + QString::number(lectura::entero(o.value(QStringLiteral("id_compra"))).value_or(0)); },
                .pulsable = [](const QJsonObject &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
-    setTextosError([](const EstadoLista<QJsonObject> &) {
-        return TextosError{QStringLiteral("No se pudo cargar la información"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-    });
+    alPulsarFila([this](const QJsonObject &o) { verDetalle(o); });
+    setTextosError(&textosErrorCarga);
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         if (s.error) {
             for (AppKpiCard *k : {kpiCompras_, kpiIva_, kpiPendiente_})
@@ -215,12 +205,8 @@ QWidget *HistorialComprasScreen::cuerpoDetalle(const QJsonObject &c, const std::
         col->addWidget(new AppFilaDato(QStringLiteral("N° documento soporte"), n, {.nombre = QStringLiteral("numeroDian")}));
     if (const QString cude = lectura::texto(c.value(QStringLiteral("cude"))); !cude.isEmpty())
         col->addWidget(new AppFilaDato(QStringLiteral("CUDE"), cude, {.nombre = QStringLiteral("cude")}));
-    if (const QString m = lectura::texto(c.value(QStringLiteral("dian_mensaje"))); !m.isEmpty()) {
-        QLabel *l = AppType::etiqueta(m, AppTextStyle::caption, &OrvaneColors::danger);
-        l->setWordWrap(true);
-        l->setObjectName(QStringLiteral("mensajeDian"));
-        col->addWidget(l);
-    }
+    if (const QString m = lectura::texto(c.value(QStringLiteral("dian_mensaje"))); !m.isEmpty())
+        col->addWidget(estado_dian::mensaje(m, QStringLiteral("mensajeDian")));
 
     col->addWidget(new AppDivisor);
     col->addWidget(seccion(QStringLiteral("PRODUCTOS ADQUIRIDOS")));
@@ -323,14 +309,10 @@ QCoro::Task<> HistorialComprasScreen::verDetalle(QJsonObject c)
         acciones << b;
     }
     if (ofreceReintento(c)) {
-        auto *b = AppButton::secondary(QStringLiteral("Reintentar emisión"), {.icono = QStringLiteral("arrow-clockwise"),
-                                                                             .onPressedAsync = [yo, c, pc]() -> QCoro::Task<> {
-                                                                                 if (yo)
-                                                                                     co_await yo->reintentarEmision(c, pc);
-                                                                             },
-                                                                             .small = true});
-        b->setObjectName(QStringLiteral("reintentarEmision"));
-        acciones << b;
+        acciones << estado_dian::botonReintentar(QStringLiteral("reintentarEmision"), [yo, c, pc]() -> QCoro::Task<> {
+            if (yo)
+                co_await yo->reintentarEmision(c, pc);
+        });
     }
     const QString titulo = lectura::texto(c.value(QStringLiteral("codigo_comercial")), QStringLiteral("Compra")).toUpper();
     const QString subtitulo = QStringLiteral("Proveedor: ") + textoDe(c, "nombre_proveedor") + QStringLiteral(" · Factura: ") + textoDe(c, "numero_factura");

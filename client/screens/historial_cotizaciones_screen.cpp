@@ -3,6 +3,7 @@
 #include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
+#include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
 #include "screens/cotizaciones_screen.h"
 #include "services/cotizacion_service.h"
@@ -13,14 +14,12 @@
 #include "utils/moneda.h"
 #include "utils/reloj.h"
 #include "widgets/navegador.h"
-#include "widgets/dialogos/cliente_modal.h"
-#include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
 #include "widgets/shared/cotizacion_detalle_view.h"
 #include "widgets/shared/lista_opciones.h"
-#include "widgets/shared/modal_cobro.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QLabel>
@@ -166,16 +165,8 @@ HistorialCotizacionesScreen::HistorialCotizacionesScreen(AmbitoRaiz &ambito, QWi
     setLector({.celda = [this](const QJsonObject &c, int col) { return celda(c, col); },
                .id = [](const QJsonObject &c) { return QStringLiteral("cotizacion_") + QString::number(idDe(c).value_or(0)); },
                .pulsable = [](const QJsonObject &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
-    setTextosError([](const EstadoLista<QJsonObject> &s) {
-        if (s.errorRed.value_or(true))
-            return TextosError{QStringLiteral("No se pudo conectar con el servidor"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-        return TextosError{QStringLiteral("El servidor no pudo procesar la solicitud"),
-                           QStringLiteral("No es tu conexión: inténtalo de nuevo y, si sigue, avisa a soporte")};
-    });
+    alPulsarFila([this](const QJsonObject &c) { verDetalle(c); });
+    setTextosError(&textosErrorRedOServidor);
     alCambiar([this](const EstadoLista<QJsonObject> &s) { pintarCifras(s); });
     iniciar();
 }
@@ -456,21 +447,15 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
         if (!yo || !si)
             co_return;
     }
-    const std::optional<VistaPreviaCobro> previa = co_await VentaService::previsualizarRuta(CotizacionService::rutaPrevisualizar(*id), {});
-    if (!yo)
-        co_return;
-    const Dinero respaldo = Dinero::desdeJson(fila.value(QStringLiteral("total"))).value_or(Dinero());
-    QList<FilaResumenCobro> filas{
-        {QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
-        {QStringLiteral("IVA"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("iva"))))}};
-    filas += modal_cobro::filasDeRetencion(previa);
-    const std::optional<DatosCobro> datos = co_await ModalCobro::show(
-        this, {.feDesconocida = yo->feSinLeer_,
-               .feDisponible = yo->feDisponible_,
-               .filas = filas,
-               .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))),
+    const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
+        this, {.ruta = CotizacionService::rutaPrevisualizar(*id),
+               .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
+                         {QStringLiteral("IVA"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("iva"))))}},
+               .respaldo = Dinero::desdeJson(fila.value(QStringLiteral("total"))).value_or(Dinero()),
+               .feSinLeer = feSinLeer_,
+               .feDisponible = feDisponible_,
                .titulo = QStringLiteral("Convertir en venta"),
-               .total = modal_cobro::totalPrevisto(previa, respaldo)});
+               .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente")))});
     if (!yo || !datos)
         co_return;
     co_await yo->ejecutarConversion(fila, datos->toJson());
@@ -493,20 +478,11 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
         co_return;
     }
     if (r.clienteIncompleto) {
-        OrvaneToast::warning(yo, r.mensaje.value_or(QStringLiteral("Faltan datos del cliente para poder facturar.")));
-        const QString identificacion = lectura::texto(fila.value(QStringLiteral("identificacion_cliente"))).trimmed();
-        if (identificacion.isEmpty())
-            co_return;
-        const std::optional<QJsonObject> cliente = co_await ClienteSearchField::buscarClienteUnico(&yo->ambito_, identificacion);
-        if (!yo || !cliente)
-            co_return;
-        ClienteModal::show(
-            yo,
-            [yo, fila, cuerpo](const QJsonObject &) {
-                if (yo)
-                    yo->ejecutarConversion(fila, cuerpo);
-            },
-            yo->ambito_, *cliente);
+        co_await cobro_documento::corregirCliente(yo, yo->ambito_, r.mensaje.value_or(QStringLiteral("Faltan datos del cliente para poder facturar.")),
+                                                  lectura::texto(fila.value(QStringLiteral("identificacion_cliente"))).trimmed(), [yo, fila, cuerpo] {
+                                                      if (yo)
+                                                          yo->ejecutarConversion(fila, cuerpo);
+                                                  });
         co_return;
     }
     if (r.success) {

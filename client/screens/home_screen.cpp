@@ -7,6 +7,7 @@
 #include "widgets/conmutador_animado.h"
 #include "widgets/login_form.h"
 #include "widgets/marca_orvane.h"
+#include "widgets/pagina_acceso.h"
 #include "widgets/registro_form.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -130,15 +130,7 @@ public:
     OpcionesBienvenida(std::function<void()> alLogin, std::function<void()> alRegistro, QWidget *padre) : QWidget(padre)
     {
         setObjectName(QStringLiteral("welcomeOptions"));
-        auto *raiz = new QVBoxLayout(this);
-        raiz->setContentsMargins(0, 0, 0, 0);
-        auto *scroll = new QScrollArea(this);
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        raiz->addWidget(scroll);
-        auto *lienzo = new QWidget;
+        QWidget *lienzo = pagina_acceso::lienzo(this, true);
         auto *fila = new QHBoxLayout(lienzo);
         fila->setContentsMargins(32, 40, 32, 40);
         fila->addStretch(1);
@@ -147,7 +139,6 @@ public:
         col->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         fila->addWidget(col, 100, Qt::AlignVCenter);
         fila->addStretch(1);
-        scroll->setWidget(lienzo);
 
         auto *c = new QVBoxLayout(col);
         // The cards keep a few pixels around them for their shadow; the texts line up with the cards.

@@ -4,6 +4,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
+#include "screens/cobro_documento.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "services/facturacion_service.h"
 #include "services/orden_servicio_service.h"
@@ -15,11 +16,10 @@
 #include "utils/ordenes_servicio_estados.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/certificado_retencion_modal.h"
-#include "widgets/dialogos/cliente_modal.h"
-#include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
@@ -284,16 +284,8 @@ OrdenesServicioScreen::OrdenesServicioScreen(AmbitoRaiz &ambito, QWidget *parent
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = [](const QJsonObject &o) { return QStringLiteral("orden_") + QString::number(o.value(QStringLiteral("id_orden")).toInteger()); },
                .pulsable = [](const QJsonObject &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
-    setTextosError([](const EstadoLista<QJsonObject> &s) {
-        if (s.errorRed.value_or(true))
-            return TextosError{QStringLiteral("No se pudo conectar con el servidor"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-        return TextosError{QStringLiteral("El servidor no pudo procesar la solicitud"),
-                           QStringLiteral("No es tu conexión: inténtalo de nuevo y, si sigue, avisa a soporte")};
-    });
+    alPulsarFila([this](const QJsonObject &o) { verDetalle(o); });
+    setTextosError(&textosErrorRedOServidor);
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         nueva_->setVisible(puede(kSeccion, QStringLiteral("crear")));
         pintarCifras(s);
@@ -531,20 +523,15 @@ QCoro::Task<> OrdenesServicioScreen::editarOrden(QJsonObject o)
 QCoro::Task<> OrdenesServicioScreen::facturar(QJsonObject o)
 {
     QPointer<OrdenesServicioScreen> yo(this);
-    const qint64 id = o.value(QStringLiteral("id_orden")).toInteger();
-    const std::optional<VistaPreviaCobro> vista = co_await VentaService::previsualizarRuta(OrdenServicioService::rutaPrevisualizar(id), QJsonObject{});
-    if (!yo)
-        co_return;
-    QList<FilaResumenCobro> filas{{QStringLiteral("Subtotal"), dinero(o, "subtotal")}, {QStringLiteral("IVA"), dinero(o, "iva")}};
-    filas += modal_cobro::filasDeRetencion(vista);
-    // The order's own total when the preview failed.
-    const Dinero respaldo = Dinero::desdeJson(o.value(QStringLiteral("total"))).value_or(Dinero());
-    const std::optional<DatosCobro> datos = co_await ModalCobro::show(this, {.feDesconocida = feSinLeer_,
-                                                                            .feDisponible = feDisponible_,
-                                                                            .filas = filas,
-                                                                            .subtitulo = o.value(QStringLiteral("nombre_cliente")).toString(),
-                                                                            .titulo = QStringLiteral("Facturar orden de servicio"),
-                                                                            .total = modal_cobro::totalPrevisto(vista, respaldo)});
+    const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
+        this, {.ruta = OrdenServicioService::rutaPrevisualizar(o.value(QStringLiteral("id_orden")).toInteger()),
+               .filas = {{QStringLiteral("Subtotal"), dinero(o, "subtotal")}, {QStringLiteral("IVA"), dinero(o, "iva")}},
+               // The order's own total when the preview failed.
+               .respaldo = Dinero::desdeJson(o.value(QStringLiteral("total"))).value_or(Dinero()),
+               .feSinLeer = feSinLeer_,
+               .feDisponible = feDisponible_,
+               .titulo = QStringLiteral("Facturar orden de servicio"),
+               .subtitulo = o.value(QStringLiteral("nombre_cliente")).toString()});
     if (!yo || !datos)
         co_return;
     co_await yo->ejecutarFacturacion(o, *datos);
@@ -603,18 +590,11 @@ QCoro::Task<> OrdenesServicioScreen::requiereCajaYReintentar(QJsonObject o, Dato
 
 QCoro::Task<> OrdenesServicioScreen::corregirClienteYReintentar(DatosCobro datos, QString mensaje, QJsonObject o)
 {
-    OrvaneToast::warning(this, mensaje);
-    const QString identificacion = o.value(QStringLiteral("identificacion_cliente")).toString();
-    if (identificacion.isEmpty())
-        co_return;
     QPointer<OrdenesServicioScreen> yo(this);
-    const std::optional<QJsonObject> cliente = co_await ClienteSearchField::buscarClienteUnico(&ambito_, identificacion);
-    if (!yo || !cliente)
-        co_return;
-    ClienteModal::show(yo, [yo, o, datos](const QJsonObject &) {
+    co_await cobro_documento::corregirCliente(this, ambito_, mensaje, o.value(QStringLiteral("identificacion_cliente")).toString(), [yo, o, datos] {
         if (yo)
             yo->ejecutarFacturacion(o, datos);
-    }, yo->ambito_, *cliente);
+    });
 }
 
 QCoro::Task<> OrdenesServicioScreen::mostrarYaFacturada(ResultadoCobro r)

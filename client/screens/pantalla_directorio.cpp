@@ -5,13 +5,6 @@
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
 
-namespace {
-qint64 cifra(const QJsonObject &stats, const QString &clave)
-{
-    return lectura::entero(stats.value(clave)).value_or(qint64(lectura::numero(stats.value(clave))));
-}
-}
-
 PantallaDirectorio::PantallaDirectorio(AmbitoRaiz &ambito, Directorio directorio, QWidget *parent)
     : PantallaLista(ambito, directorio.lista, parent), directorio_(std::move(directorio))
 {

@@ -24,6 +24,11 @@ PantallaListaBase::PantallaListaBase(AmbitoRaiz &ambito, AppListPage::Opciones o
     l->addWidget(pagina_);
 }
 
+qint64 PantallaListaBase::cifra(const QJsonObject &stats, const QString &clave)
+{
+    return lectura::entero(stats.value(clave)).value_or(qint64(lectura::numero(stats.value(clave))));
+}
+
 bool PantallaListaBase::puede(const QString &seccion, const QString &accion) const
 {
     return ambito_.auth().puede(seccion, accion);

@@ -69,6 +69,8 @@ protected:
     // reloads when it succeeded.
     QCoro::Task<> reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar);
     bool puede(const QString &seccion, const QString &accion) const;
+    // A whole figure of the list's `stats` (the header's cards), 0 when missing.
+    static qint64 cifra(const QJsonObject &stats, const QString &clave);
 
     virtual ListaRemotaBase &listaBase() = 0;
     void pintarFiltros(const ConsultaLista &consulta);
@@ -121,6 +123,26 @@ protected:
         QString detalle;
     };
     void setTextosError(std::function<TextosError(const EstadoLista<Fila> &)> f) { textosError_ = std::move(f); }
+    // The error panel that says the information could not be loaded, whatever failed.
+    static TextosError textosErrorCarga(const EstadoLista<Fila> &)
+    {
+        return {QStringLiteral("No se pudo cargar la información"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
+    }
+    // The error panel that tells a failed connection from a server that answered with an error.
+    static TextosError textosErrorRedOServidor(const EstadoLista<Fila> &s)
+    {
+        if (s.errorRed.value_or(true))
+            return {QStringLiteral("No se pudo conectar con el servidor"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
+        return {QStringLiteral("El servidor no pudo procesar la solicitud"), QStringLiteral("No es tu conexión: inténtalo de nuevo y, si sigue, avisa a soporte")};
+    }
+    // A click on a row runs `f` with that row (the reader makes the rows pressable).
+    void alPulsarFila(std::function<void(const Fila &)> f)
+    {
+        QObject::connect(pagina_->tabla(), &AppTableView::filaPulsada, this, [this, f = std::move(f)](int i) {
+            if (i >= 0 && i < modelo_->filas().size())
+                f(modelo_->fila(i));
+        });
+    }
     // Last in the screen's constructor: paints what the list holds and opens it (page 1 of the
     // query it opens with, or of `consulta`). Without a session there is nothing to load:
     // `cargado` at once.

@@ -7,8 +7,8 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "widgets/navegador.h"
+#include "widgets/pagina_acceso.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/documento_legal_modal.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,27 +49,6 @@ private:
     QString texto_;
 };
 
-// An icon in a tinted rounded square.
-class Insignia : public QWidget {
-public:
-    Insignia(const QString &icono, QWidget *padre) : QWidget(padre), icono_(icono) { setFixedSize(38, 38); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const OrvaneColors &c = OrvaneColors::c();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.accentSoft);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        pintarIcono(p, QRectF(rect()), icono_, EstiloIcono::regular, 18, c.accent);
-    }
-
-private:
-    QString icono_;
-};
-
 // One item of the password help: an icon in a rounded badge, a bold title and a text.
 QWidget *itemAyuda(const QString &icono, const QString &titulo, const QString &texto, QWidget *padre)
 {
@@ -78,7 +56,7 @@ QWidget *itemAyuda(const QString &icono, const QString &titulo, const QString &t
     auto *fila = new QHBoxLayout(w);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(14);
-    auto *insignia = new Insignia(icono, w);
+    auto *insignia = new pagina_acceso::Insignia(icono, 38, 10, 18, w);
     fila->addWidget(insignia, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
@@ -107,20 +85,10 @@ LoginForm::LoginForm(AmbitoRaiz &ambito, std::function<void()> alRegistro, std::
     : QWidget(parent), ambito_(ambito)
 {
     setObjectName(QStringLiteral("loginForm"));
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    raiz->addWidget(scroll);
-
-    auto *lienzo = new QWidget;
+    QWidget *lienzo = pagina_acceso::lienzo(this, true);
     auto *col = new QVBoxLayout(lienzo);
     col->setContentsMargins(48, 48, 48, 48);
     col->setSpacing(0);
-    scroll->setWidget(lienzo);
 
     auto *volver = AppButton::ghost(QStringLiteral("Volver"), {.icono = QStringLiteral("arrow-left"), .onPressed = alVolver,
                                                                .small = true},
@@ -152,21 +120,7 @@ LoginForm::LoginForm(AmbitoRaiz &ambito, std::function<void()> alRegistro, std::
     password_->setObscureText(true);
     password_->setValidator([](const QString &t) { return t.isEmpty() ? kRequerido : QString(); });
     password_->reservarLineaError();
-    OrvanePressable *ojo = OrvanePressable::botonIcono({.icono = QStringLiteral("eye-slash"), .tam = 17,
-                                                        .color = &OrvaneColors::text3, .tinte = &OrvaneColors::text2,
-                                                        .radio = 6, .padding = 2,
-                                                        .tooltip = QStringLiteral("Mostrar u ocultar la contraseña")});
-    ojo->setObjectName(QStringLiteral("verPassword"));
-    ojo->setOnTap([this, ojo] {
-        oculto_ = !oculto_;
-        const bool foco = password_->editor() && password_->editor()->hasFocus();
-        password_->setObscureText(oculto_);
-        if (foco)
-            password_->editor()->setFocus();
-        if (auto *i = ojo->findChild<AppIconView *>())
-            i->setIcono(oculto_ ? QStringLiteral("eye-slash") : QStringLiteral("eye"));
-    });
-    password_->setSuffix(ojo);
+    password_->setSuffix(pagina_acceso::ojo(QStringLiteral("verPassword"), QStringLiteral("Mostrar u ocultar la contraseña"), {password_}));
     col->addWidget(password_);
     col->addSpacing(4);
 

@@ -40,5 +40,4 @@ private:
     AppButton *ingresar_;
     bool ocupado_ = false;
     bool intentando_ = false;
-    bool oculto_ = true;
 };

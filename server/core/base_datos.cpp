@@ -87,7 +87,7 @@ ParametrosLista aLista(Parametros p)
 }
 
 BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const OpcionesBaseDatos &opciones)
-    : soloLectura_(opciones.soloLectura), nombre_(nombreConexion)
+    : filasDirectas_(opciones.filasDirectas), soloLectura_(opciones.soloLectura), nombre_(nombreConexion)
 {
     if (url.startsWith(QStringLiteral("sqlite:"))) {
         motor_ = Motor::SQLite;
@@ -531,23 +531,229 @@ QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const 
     return a;
 }
 
-QByteArray BaseDatos::filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const QSqlQuery &)> &fila)
+QByteArray BaseDatos::filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const FilaSql &)> &fila)
 {
+    if (std::optional<QByteArray> directas = filasJsonDirectas(sql, p, fila))
+        return *directas;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     QByteArray out;
     out.reserve(4096);
     out.append('[');
     bool primera = true;
+    const FilaSql f(q);
     while (q.next()) {
         if (!primera)
             out.append(',');
         primera = false;
-        fila(out, q);
+        fila(out, f);
     }
     out.append(']');
     guardarSentencia(texto, std::move(q));
     return out;
+}
+
+std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const ParametrosLista &p,
+                                                       const std::function<void(QByteArray &, const FilaSql &)> &fila)
+{
+    if (!filasDirectas_)
+        return std::nullopt;
+    sqlite3_stmt *st = directa(sql);
+    if (!st || !sqlite3_stmt_readonly(st) || sqlite3_bind_parameter_count(st) != p.size())
+        return std::nullopt;
+    // However the run ends, the statement lets go of its rows (and its read snapshot) and of the
+    // values, which point into `p`.
+    struct Reinicio {
+        sqlite3_stmt *st;
+        ~Reinicio()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reinicio{st};
+    // The values bound as Qt's driver binds them (a null text as empty text, as `preparar` does).
+    for (const auto &[nombre, v] : p) {
+        const int k = sqlite3_bind_parameter_index(st, nombre.toLatin1().constData());
+        if (k == 0)
+            return std::nullopt;
+        int rc = SQLITE_OK;
+        if (v.typeId() == QMetaType::QString) {
+            const QString *t = static_cast<const QString *>(v.constData());
+            const void *datos = t->isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(t->utf16());
+            rc = sqlite3_bind_text16(st, k, datos, int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+        } else if (v.isNull()) {
+            rc = sqlite3_bind_null(st, k);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, k, v.toInt());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(st, k, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, k, v.toDouble());
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+    }
+    QByteArray out;
+    out.reserve(16384);
+    out.append('[');
+    const FilaSql f(st);
+    int rc;
+    for (bool primera = true; (rc = sqlite3_step(st)) == SQLITE_ROW; primera = false) {
+        if (!primera)
+            out.append(',');
+        fila(out, f);
+    }
+    // Busy or failed: the usual path runs it again and reports it as every statement does.
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    out.append(']');
+    return out;
+}
+
+bool FilaSql::nulo(int i) const
+{
+    return st_ ? sqlite3_column_type(st_, i) == SQLITE_NULL : q_->value(i).isNull();
+}
+
+QVariant FilaSql::valor(int i) const
+{
+    if (!st_)
+        return q_->value(i);
+    // What Qt's SQLite driver makes of each kind of value.
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st_, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char *b = static_cast<const char *>(sqlite3_column_blob(st_, i));
+        return QByteArray(b, sqlite3_column_bytes(st_, i));
+    }
+    default: {
+        const QChar *t = static_cast<const QChar *>(sqlite3_column_text16(st_, i));
+        return QString(t, sqlite3_column_bytes16(st_, i) / qsizetype(sizeof(QChar)));
+    }
+    }
+}
+
+QJsonValue FilaSql::json(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(st_, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st_, i);
+        case SQLITE_NULL:
+            return QJsonValue::Null;
+        default:
+            break;
+        }
+    }
+    return BaseDatos::valorJson(valor(i));
+}
+
+qint64 FilaSql::entero(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(st_, i);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+    }
+    return json(i).toInteger();
+}
+
+double FilaSql::real(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return double(sqlite3_column_int64(st_, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st_, i);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+    }
+    return json(i).toDouble();
+}
+
+bool FilaSql::hayTexto(int i) const
+{
+    if (st_) {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_TEXT:
+            sqlite3_column_text(st_, i);
+            return sqlite3_column_bytes(st_, i) > 0;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(st_, i);
+            return sqlite3_column_bytes(st_, i) > 0;
+        default:
+            return false;
+        }
+    }
+    return !json(i).toString().isEmpty();
+}
+
+void FilaSql::escribir(QByteArray &out, int i, BaseDatos::Salida s) const
+{
+    if (!st_) {
+        BaseDatos::escribirSalida(out, q_->value(i), s);
+        return;
+    }
+    using Salida = BaseDatos::Salida;
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_NULL:
+        out.append("null", 4);
+        return;
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(st_, i);
+        if (s == Salida::dinero)
+            json_salida::real(out, Dinero::centavos(n).pesos());
+        else if (s == Salida::booleano)
+            n != 0 ? out.append("true", 4) : out.append("false", 5);
+        else if (s == Salida::igual)
+            json_salida::entero(out, n);
+        else
+            break;
+        return;
+    }
+    case SQLITE_FLOAT:
+        if (s != Salida::igual)
+            break;
+        json_salida::real(out, sqlite3_column_double(st_, i));
+        return;
+    case SQLITE_TEXT: {
+        if (s != Salida::igual)
+            break;
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st_, i));
+        if (json_salida::textoUtf8(out, t, sqlite3_column_bytes(st_, i)))
+            return;
+        break; // not valid UTF-8: as the driver reads it
+    }
+    default:
+        break;
+    }
+    BaseDatos::escribirSalida(out, valor(i), s);
 }
 
 QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, aLista(p)); }
@@ -565,14 +771,25 @@ sqlite3_stmt *BaseDatos::directa(const QString &sql)
 {
     if (!sqlite_)
         return nullptr;
-    sqlite3_stmt *&st = directas_[sql];
-    if (!st) {
-        const QByteArray texto = adaptar(sql).toUtf8();
-        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
-            directas_.remove(sql);
-            return nullptr;
-        }
+    if (sqlite3_stmt *st = directas_.value(sql))
+        return st;
+    // Lists bring texts of their own (a page of ids, an order): the cache is bounded as the other.
+    // No statement of it is running here: each is reset as soon as its run ends.
+    if (directas_.size() >= kMaxSentencias) {
+        for (sqlite3_stmt *viejo : std::as_const(directas_))
+            sqlite3_finalize(viejo);
+        directas_.clear();
     }
+    const QByteArray texto = adaptar(sql).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *resto = nullptr;
+    // One statement per text, as Qt's driver takes them (it refuses a text with more).
+    if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, &resto) != SQLITE_OK || !st
+        || !QByteArrayView(resto, texto.constData() + texto.size() - resto).trimmed().isEmpty()) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    directas_.insert(sql, st);
     return st;
 }
 

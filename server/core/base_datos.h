@@ -35,6 +35,7 @@ struct FormatoFila {
 };
 
 class ConversorFilas;
+class FilaSql;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -47,6 +48,9 @@ struct OpcionesBaseDatos {
     // A reading connection (the server's reading threads): any statement that would write raises
     // EscrituraEnLectura instead of writing.
     bool soloLectura = false;
+    // On SQLite, the rows of `filasJson` are read through SQLite's own interface (off: through Qt's
+    // driver, as every other read; the answer is the same).
+    bool filasDirectas = true;
 };
 
 // Raised by a reading connection when a statement would write: the request is undone and runs
@@ -87,9 +91,12 @@ public:
     // Rows built by `fila` straight from the statement's current row (values by column position),
     // for lists that turn every row into a record of their own.
     QJsonArray filas(const QString &sql, const ParametrosLista &p, const std::function<QJsonObject(const QSqlQuery &)> &fila);
-    // The same rows written straight as a JSON array's text, each by `fila` (see escribirSalida):
-    // for the largest lists, whose rows would otherwise become objects only to be written out.
-    QByteArray filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const QSqlQuery &)> &fila);
+    // The same rows written straight as a JSON array's text, each by `fila` (see FilaSql): for the
+    // largest lists, whose rows would otherwise become objects only to be written out. On SQLite a
+    // read runs on SQLite's own interface, prepared once per connection, without the record of the
+    // result and the QVariant per value of Qt's driver; its text is the same either way. `fila`
+    // writes its row and runs no statement.
+    QByteArray filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const FilaSql &)> &fila);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
     // A whole number: the first column of the first row of a read whose values are whole numbers
@@ -158,7 +165,12 @@ private:
     // Statements run on SQLite's own interface (`entero`, and BEGIN, COMMIT and ROLLBACK), prepared
     // once by text; null on another engine or when SQLite refuses the text.
     sqlite3_stmt *directa(const QString &sql);
+    // filasJson on SQLite's own interface; nothing when it cannot run there (another engine, a
+    // statement that writes, a value of a type it does not bind, an error), and the usual path runs.
+    std::optional<QByteArray> filasJsonDirectas(const QString &sql, const ParametrosLista &p,
+                                                const std::function<void(QByteArray &, const FilaSql &)> &fila);
     sqlite3 *sqlite_ = nullptr;
+    bool filasDirectas_ = true;
     QHash<QString, sqlite3_stmt *> directas_;
 
     // BEGIN, COMMIT and ROLLBACK on SQLite, each prepared once (every request runs two of them):
@@ -173,6 +185,31 @@ private:
     QString nombre_;
     QSqlDatabase db_;
     bool enTransaccion_ = false;
+};
+
+// One row of a statement as the writers of rows read it: straight from SQLite's own interface (the
+// rows of `filasJson` on SQLite) or from Qt's driver. Each reading gives exactly what the driver's
+// QVariant of that value gives (integers, reals, texts, NULL; blobs as their UTF-8 text).
+class FilaSql {
+public:
+    explicit FilaSql(const QSqlQuery &q) : q_(&q) {}
+    explicit FilaSql(sqlite3_stmt *st) : st_(st) {}
+    bool nulo(int i) const;
+    // The value as Qt's driver gives it.
+    QVariant valor(int i) const;
+    // BaseDatos::valorJson(valor(i)).
+    QJsonValue json(int i) const;
+    // json(i).toInteger(), json(i).toDouble() and !json(i).toString().isEmpty() (a text of at least
+    // one character), without the QJsonValue for the usual values.
+    qint64 entero(int i) const;
+    double real(int i) const;
+    bool hayTexto(int i) const;
+    // BaseDatos::escribirSalida(out, valor(i), s), without the QVariant for the usual values.
+    void escribir(QByteArray &out, int i, BaseDatos::Salida s) const;
+
+private:
+    const QSqlQuery *q_ = nullptr;
+    sqlite3_stmt *st_ = nullptr;
 };
 
 // Runs `paso`; a unique-index violation in it (a concurrent request, maybe of another server

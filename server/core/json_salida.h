@@ -3,6 +3,7 @@
 // order, the same escapes, numbers written the same way) in a fraction of its time: one buffer
 // grown as it goes, strings escaped straight into it. Every answer goes out through it.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -19,6 +20,13 @@ QByteArray compacto(const QJsonObject &o, QStringView clave, const QByteArray &c
 // The pieces, for rows written straight from a statement: each writes exactly what the functions
 // above write for the same value.
 void texto(QByteArray &out, QStringView s);
+// A text given as UTF-8 (as SQLite keeps it): what texto() writes for the same characters. False,
+// with nothing written, when the bytes are not well-formed UTF-8 or hold U+FFFE or U+FFFF (which
+// SQLite turns into U+FFFD when it hands a text over as UTF-16, as Qt's driver reads it): the
+// caller reads such a text the driver's way.
+bool textoUtf8(QByteArray &out, const char *s, qsizetype n);
+// Bytes already in JSON form (a key with its colon), as they are.
+void bytes(QByteArray &out, QByteArrayView b);
 void entero(QByteArray &out, qint64 n);
 void real(QByteArray &out, double d);
 void valor(QByteArray &out, const QJsonValue &v);

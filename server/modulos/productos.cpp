@@ -286,13 +286,16 @@ Respuesta inventario(Contexto &c)
     const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("nombre"));
     const QString texto = c.req.q(QStringLiteral("search"));
     // The page's rows go out as written from the statement (the largest answer of the program).
+    // The cards come from the figures the page read for its total, when it read them.
+    QJsonObject figuras;
     const PaginaProductos r = consultarPagina(c.db, n, texto, filtro, o.sql, kOrdenesIndexados.contains(o.clave), o.ascendente, pg.perPage,
-                                              pg.desplazamiento(), true);
+                                              pg.desplazamiento(), true, &figuras);
     QJsonObject out = listas::pagina(QStringLiteral("items"), {}, r.total, pg);
     out.insert(QStringLiteral("total_exacto"), r.totalExacto);
     out.insert(QStringLiteral("sort_by"), o.clave);
     out.insert(QStringLiteral("ascending"), o.ascendente);
-    QJsonObject figuras = resumen(c.db, n);
+    if (figuras.isEmpty())
+        figuras = resumen(c.db, n);
     // A search or a filter narrows the list: the low-stock card counts what the list shows (the kept
     // figure already counts the active products, so "active only" alone needs no count).
     if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
@@ -604,10 +607,11 @@ std::pair<QString, ParametrosLista> consultaPorIds(const QJsonArray &ids, const 
 }
 }
 
-QJsonObject resumen(BaseDatos &db, qint64 negocio)
+namespace {
+// The inventory cards from the kept figures: whole business, whatever the page shows; active
+// products only (the cards speak of stock).
+QJsonObject resumenDe(const Figuras &f)
 {
-    // Whole business, whatever the page shows: active products only (the cards speak of stock).
-    const Figuras f = figuras(db, negocio);
     bool exacto = false;
     const qint64 centavos = f.valor.toLongLong(&exacto);
     return {{QStringLiteral("bajo_stock"), f.bajoStock},
@@ -619,9 +623,16 @@ QJsonObject resumen(BaseDatos &db, qint64 negocio)
             {QStringLiteral("inactivos"), f.total - f.activos},
             {QStringLiteral("umbral_bajo_stock"), 5}};
 }
+}
+
+QJsonObject resumen(BaseDatos &db, qint64 negocio)
+{
+    return resumenDe(figuras(db, negocio));
+}
 
 PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro,
-                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento, bool comoTexto)
+                                const QString &orden, bool ordenIndexado, bool asc, int limite, qint64 desplazamiento, bool comoTexto,
+                                QJsonObject *resumenLeido)
 {
     PaginaProductos r;
     // The page's rows, as records or as JSON text.
@@ -651,7 +662,10 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
         return l;
     };
     if (busqueda::palabras(texto).isEmpty()) {
-        r.total = totalSinBusqueda(figuras(db, negocio), filtro);
+        const Figuras f = figuras(db, negocio);
+        if (resumenLeido)
+            *resumenLeido = resumenDe(f);
+        r.total = totalSinBusqueda(f, filtro);
         if (r.total <= desplazamiento)
             return r;
         if (ordenIndexado) {
@@ -756,7 +770,14 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
 
 Dinero valorDeStock(double stock, qint64 costoUnitario)
 {
-    return stock > 0 ? Dinero::centavos(costoUnitario).porCantidad(stock) : Dinero();
+    if (!(stock > 0))
+        return Dinero();
+    // A whole stock (most are) gives a product of integers: the same cents without the decimal
+    // arithmetic, which a page would run for each of its rows. An overflow is reported by it.
+    qint64 centavos = 0;
+    if (stock < 1e15 && stock == std::floor(stock) && !__builtin_mul_overflow(costoUnitario, qint64(stock), &centavos))
+        return Dinero::centavos(centavos);
+    return Dinero::centavos(costoUnitario).porCantidad(stock);
 }
 
 namespace {
@@ -784,6 +805,7 @@ public:
         for (auto it = claves.cbegin(); it != claves.cend(); ++it) {
             plantilla_.insert(it.key(), QJsonValue::Null);
             Clave k = it.value();
+            k.llave.append(',');
             json_salida::texto(k.llave, it.key());
             k.llave.append(':');
             k.opcional = std::any_of(opcionales_.cbegin(), opcionales_.cend(), [&](const auto &o) { return o.second == it.key(); });
@@ -835,28 +857,22 @@ public:
     }
 
     // The same record written straight as JSON text, byte for byte what writing ficha() gives.
-    void escribir(QByteArray &out, const QSqlQuery &q) const
+    void escribir(QByteArray &out, const FilaSql &fila) const
     {
-        const auto en = [&](int i) { return i >= 0 ? BaseDatos::valorJson(q.value(i)) : QJsonValue(); };
-        const qint64 costo = en(costo_).toInteger();
-        const double m = margen(double(en(precio_).toInteger()), en(iva_).toDouble(), double(costo));
-        const Dinero total = valorDeStock(en(stock_).toDouble(), costo);
+        const qint64 costo = costo_ >= 0 ? fila.entero(costo_) : 0;
+        const double m = margen(double(precio_ >= 0 ? fila.entero(precio_) : 0), iva_ >= 0 ? fila.real(iva_) : 0, double(costo));
+        const Dinero total = valorDeStock(stock_ >= 0 ? fila.real(stock_) : 0, costo);
         out.append('{');
         bool primera = true;
         for (const Clave &k : claves_) {
-            QVariant v;
-            if (k.de == De::columna) {
-                v = q.value(k.columna);
-                if (k.opcional && v.isNull())
-                    continue;
-            }
-            if (!primera)
-                out.append(',');
+            if (k.de == De::columna && k.opcional && fila.nulo(k.columna))
+                continue;
+            // The key with the comma before it, but for the first one.
+            json_salida::bytes(out, QByteArrayView(k.llave).sliced(primera ? 1 : 0));
             primera = false;
-            out.append(k.llave);
             switch (k.de) {
             case De::columna:
-                BaseDatos::escribirSalida(out, v, k.salida);
+                fila.escribir(out, k.columna, k.salida);
                 break;
             case De::margen:
                 json_salida::real(out, m);
@@ -865,8 +881,12 @@ public:
                 json_salida::real(out, total.pesos());
                 break;
             case De::unidadBase: {
-                const QJsonValue base = en(k.columna);
-                json_salida::valor(out, base.toString().isEmpty() ? en(unidad_) : base);
+                // The base unit, or the unit when it has none (a value that is not a text counts as none).
+                const int de = k.columna >= 0 && fila.hayTexto(k.columna) ? k.columna : unidad_;
+                if (de >= 0)
+                    fila.escribir(out, de, BaseDatos::Salida::igual);
+                else
+                    out.append("null", 4);
                 break;
             }
             }
@@ -880,7 +900,7 @@ private:
         De de = De::columna;
         int columna = -1;   // position in the row
         BaseDatos::Salida salida = BaseDatos::Salida::igual;
-        QByteArray llave;      // "key": as written
+        QByteArray llave;      // ,"key": as written
         bool opcional = false; // left out when the column holds nothing
     };
     QStringList columnas_;
@@ -925,7 +945,7 @@ QJsonArray fichas(BaseDatos &db, const QString &sql, const ParametrosLista &p)
 QByteArray fichasJson(BaseDatos &db, const QString &sql, const ParametrosLista &p)
 {
     const PlanFicha &plan = planDeConsulta();
-    return db.filasJson(sql, p, [&](QByteArray &out, const QSqlQuery &q) { plan.escribir(out, q); });
+    return db.filasJson(sql, p, [&](QByteArray &out, const FilaSql &fila) { plan.escribir(out, fila); });
 }
 
 QJsonObject aFicha(QJsonObject fila)

@@ -54,6 +54,8 @@ struct FiltroProductos {
 // the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
 // serves it (id_negocio, column, id_producto), which lets a search that matches many products walk
 // the index and stop after the page. The page's products come as records (see aFicha).
+// `resumenLeido`, when given, receives the inventory cards (see resumen) if the page read the kept
+// figures for its total (a page without a search), and is left alone otherwise.
 struct PaginaProductos {
     qint64 total = 0;
     bool totalExacto = true;
@@ -65,7 +67,7 @@ constexpr qint64 kTopeConteo = 10000;
 extern const QString kOrdenNombre;
 PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
                                 const QString &orden, bool ordenIndexado, bool ascendente, int limite, qint64 desplazamiento,
-                                bool comoTexto = false);
+                                bool comoTexto = false, QJsonObject *resumenLeido = nullptr);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
 // Active products at or under the low-stock line among those a search and a filter select.

@@ -1,6 +1,8 @@
 // Statements prepared once per connection and run many times (BaseDatos): what a caller reads
 // is its own run's (rows affected, rows of a query still being read), also when the same text
-// runs again meanwhile and when the cache turns over. On SQLite, and on PostgreSQL when available.
+// runs again meanwhile and when the cache turns over; rows written straight as JSON give what Qt's
+// driver reads. On SQLite, and on PostgreSQL when available.
+#include "core/json_salida.h"
 #include "suite_servidor.h"
 
 #include <QtTest>
@@ -18,6 +20,7 @@ private slots:
         db.ejecutar(QStringLiteral("CREATE TABLE prueba_sentencias (id BIGINT PRIMARY KEY, marca INTEGER)"));
         for (int i = 1; i <= 5; ++i)
             db.ejecutar(QStringLiteral("INSERT INTO prueba_sentencias (id, marca) VALUES (:i, NULL)"), {{":i", i}});
+        db.ejecutar(QStringLiteral("CREATE TABLE prueba_clases (id BIGINT PRIMARY KEY, n BIGINT, r DOUBLE PRECISION, t TEXT, b {{BLOB}})"));
     }
 
     void filasAfectadasDeCadaVez()
@@ -82,9 +85,96 @@ private slots:
                          3 + k);
     }
 
+    void filasEscritasComoLasDaElDriver_data()
+    {
+        // A column of each kind, the value stored in it (or, on SQLite, an expression that stores
+        // it) and how it goes out.
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("expresion");
+        QTest::addColumn<int>("salida");
+        const int igual = int(BaseDatos::Salida::igual), dinero = int(BaseDatos::Salida::dinero);
+        const int booleano = int(BaseDatos::Salida::booleano), json = int(BaseDatos::Salida::json);
+        QTest::newRow("nulo") << "n" << QVariant() << QString() << igual;
+        QTest::newRow("nulo como dinero") << "n" << QVariant() << QString() << dinero;
+        QTest::newRow("entero") << "n" << QVariant(qint64(-9223372036854775807LL)) << QString() << igual;
+        QTest::newRow("entero grande") << "n" << QVariant(qint64(9007199254740993LL)) << QString() << igual;
+        QTest::newRow("dinero") << "n" << QVariant(qint64(123456789)) << QString() << dinero;
+        QTest::newRow("dinero negativo") << "n" << QVariant(qint64(-5)) << QString() << dinero;
+        QTest::newRow("dinero sin centavos") << "n" << QVariant(qint64(10000000)) << QString() << dinero;
+        QTest::newRow("dinero enorme") << "n" << QVariant(qint64(999999999999999999LL)) << QString() << dinero;
+        QTest::newRow("booleano cero") << "n" << QVariant(qint64(0)) << QString() << booleano;
+        QTest::newRow("booleano otro número") << "n" << QVariant(qint64(5)) << QString() << booleano;
+        QTest::newRow("real") << "r" << QVariant(0.19) << QString() << igual;
+        QTest::newRow("real largo") << "r" << QVariant(0.30000000000000004) << QString() << igual;
+        QTest::newRow("real con exponente") << "r" << QVariant(1e21) << QString() << igual;
+        QTest::newRow("real negativo") << "r" << QVariant(-2.5e-7) << QString() << igual;
+        QTest::newRow("real entero") << "r" << QVariant(100000.0) << QString() << igual;
+        QTest::newRow("real como booleano") << "r" << QVariant(0.5) << QString() << booleano;
+        QTest::newRow("texto vacío") << "t" << QVariant(QStringLiteral("")) << QString() << igual;
+        QTest::newRow("texto con escapes") << "t" << QVariant(QStringLiteral("comillas \" barra \\ tab\t fin\n\r\b\f")) << QString() << igual;
+        QTest::newRow("texto de control") << "t" << QVariant(QString::fromUtf16(u"a\u0001b\u001fc\u007fd")) << QString() << igual;
+        QTest::newRow("texto no ASCII") << "t" << QVariant(QString::fromUtf16(u"Ñame café — pago \U0001F4B5 \uFDD0")) << QString() << igual;
+        QTest::newRow("no caracteres") << "t" << QVariant(QString::fromUtf16(u"a\uFFFE b\uFFFF c\U0001FFFE")) << QString() << igual;
+        QTest::newRow("texto que parece número") << "t" << QVariant(QStringLiteral("0012")) << QString() << igual;
+        QTest::newRow("texto como booleano") << "t" << QVariant(QStringLiteral("true")) << QString() << booleano;
+        QTest::newRow("texto JSON") << "t" << QVariant(QStringLiteral("{\"b\":[1,2.5,\"ü\"],\"a\":null}")) << QString() << json;
+        QTest::newRow("texto JSON inválido") << "t" << QVariant(QStringLiteral("no es JSON")) << QString() << json;
+        QTest::newRow("bytes") << "b" << QVariant(QByteArray("Ol\xc3\xa9 \"x\"")) << QString() << igual;
+        if (motor_ == ServidorPrueba::Motor::SQLite) {
+            // SQLite keeps whatever it is given: texts that are not UTF-8, numbers in a text column.
+            QTest::newRow("texto mal formado") << "t" << QVariant() << "CAST(X'41C328FF' AS TEXT)" << igual;
+            QTest::newRow("sustituto en UTF-8") << "t" << QVariant() << "CAST(X'61EDA08062' AS TEXT)" << igual;
+            QTest::newRow("texto cortado") << "t" << QVariant() << "CAST(X'E282' AS TEXT)" << igual;
+            QTest::newRow("número en columna de texto") << "t" << QVariant() << "7" << dinero;
+            QTest::newRow("real en columna de dinero") << "n" << QVariant() << "2.75" << dinero;
+            QTest::newRow("texto en columna de dinero") << "n" << QVariant() << "'12a'" << dinero;
+        }
+    }
+
+    void filasEscritasComoLasDaElDriver()
+    {
+        // Rows written straight from the statement (on SQLite through its own interface) give the
+        // same text as the values Qt's driver reads, written as JSON values.
+        QFETCH(QString, columna);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, expresion);
+        QFETCH(int, salida);
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("DELETE FROM prueba_clases"));
+        if (expresion.isEmpty())
+            db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id, %1) VALUES (1, :v)").arg(columna), {{":v", valor}});
+        else
+            db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id, %1) VALUES (1, %2)").arg(columna, expresion));
+        OpcionesBaseDatos porElDriver;
+        porElDriver.filasDirectas = false;
+        BaseDatos qt(srv_->urlBaseDatos(), QStringLiteral("sentencias-driver"), porElDriver);
+        const QString sql = QStringLiteral("SELECT %1, %1 AS otra FROM prueba_clases WHERE id >= :i").arg(columna);
+        const auto s = BaseDatos::Salida(salida);
+        // Each reading of the row: the value written, its JSON value and the numbers and text
+        // read from it, whether it is null, and the value Qt's driver gives.
+        const auto escribir = [&](QByteArray &out, const FilaSql &f) {
+            f.escribir(out, 0, s);
+            out.append(' ');
+            json_salida::valor(out, f.json(1));
+            out.append(' ');
+            json_salida::entero(out, f.entero(1));
+            out.append(' ');
+            json_salida::real(out, f.real(0));
+            out.append(f.hayTexto(1) ? " texto" : " sin texto");
+            out.append(f.nulo(0) ? " nulo " : " valor ");
+            out.append(f.valor(1).typeName() ? f.valor(1).typeName() : "-");
+            out.append(' ');
+            out.append(f.valor(1).toString().toUtf8());
+        };
+        QCOMPARE(db.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir), qt.filasJson(sql, {{QStringLiteral(":i"), 1}}, escribir));
+        QCOMPARE(db.filasJson(sql, {{QStringLiteral(":i"), 2}}, escribir), QByteArray("[]"));
+    }
+
     void cleanupTestCase()
     {
         srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_sentencias"));
+        srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_clases"));
     }
 };
 

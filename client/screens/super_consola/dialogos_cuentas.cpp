@@ -25,15 +25,83 @@
 using namespace consola;
 
 // ---------------------------------------------------------------------------------------------
+// What the account dialogs share
+
+CuerpoCuentaConsola::CuerpoCuentaConsola(const QString &nombre, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(nombre);
+    col_ = new QVBoxLayout(this);
+    col_->setContentsMargins(0, 0, 0, 0);
+    col_->setSpacing(0);
+}
+
+void CuerpoCuentaConsola::agregarLineaError(int margen)
+{
+    margenError_ = new QWidget(this);
+    margenError_->setObjectName(QStringLiteral("margenError"));
+    margenError_->setFixedHeight(margen);
+    margenError_->hide();
+    col_->addWidget(margenError_);
+    error_ = new ErrorLinea(this);
+    col_->addWidget(error_);
+    col_->addSpacing(16);
+}
+
+AppButton *CuerpoCuentaConsola::nuevoCancelar()
+{
+    QPointer<CuerpoCuentaConsola> yo(this);
+    return AppButton::secondary(QStringLiteral("Cancelar"), {.onPressed = [yo] {
+                                    if (yo)
+                                        AppModal::cerrar(yo);
+                                }},
+                                this);
+}
+
+void CuerpoCuentaConsola::setControles(QList<QWidget *> campos, AppButton *cancelar, AppButton *principal)
+{
+    campos_ = std::move(campos);
+    cancelar_ = cancelar;
+    principal_ = principal;
+}
+
+QString CuerpoCuentaConsola::error() const
+{
+    return error_->isVisibleTo(this) ? error_->mensaje() : QString();
+}
+
+void CuerpoCuentaConsola::setOcupado(bool ocupado)
+{
+    ocupado_ = ocupado;
+    for (QWidget *f : std::as_const(campos_))
+        f->setEnabled(!ocupado);
+    cancelar_->setEnabled(!ocupado);
+    principal_->setLoading(ocupado);
+}
+
+void CuerpoCuentaConsola::mostrarError(const QString &texto)
+{
+    error_->setMensaje(texto);
+    margenError_->setVisible(!texto.isEmpty());
+}
+
+void CuerpoCuentaConsola::tras(const ResultadoServicio &r, const QVariant &alCerrar, const QString &porDefecto)
+{
+    if (r.exito()) {
+        AppModal::cerrar(this, alCerrar);
+        return;
+    }
+    setOcupado(false);
+    const QString t = r.texto();
+    mostrarError(t.isEmpty() ? porDefecto : t);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Super-administrator accounts and the access keyword
 
 DialogoSuperusuario::DialogoSuperusuario(AmbitoRaiz &ambito, std::optional<QJsonObject> cuenta, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), cuenta_(std::move(cuenta))
+    : CuerpoCuentaConsola(QStringLiteral("dialogoSuperusuario"), parent), ambito_(ambito), cuenta_(std::move(cuenta))
 {
-    setObjectName(QStringLiteral("dialogoSuperusuario"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = columna();
     nombre_ = campo(QStringLiteral("Nombre (opcional)"), QString(), QStringLiteral("user-circle"), this);
     nombre_->setObjectName(QStringLiteral("campoNombre"));
     usuario_ = campo(QStringLiteral("Usuario"), QStringLiteral("usuario"), QStringLiteral("user"), this);
@@ -51,61 +119,32 @@ DialogoSuperusuario::DialogoSuperusuario(AmbitoRaiz &ambito, std::optional<QJson
     col->addWidget(usuario_);
     col->addSpacing(12);
     col->addWidget(password_);
-    auto *margenError = new QWidget(this);
-    margenError->setObjectName(QStringLiteral("margenError"));
-    margenError->setFixedHeight(12);
-    margenError->hide();
-    col->addWidget(margenError);
-    error_ = new ErrorLinea(this);
-    col->addWidget(error_);
-    col->addSpacing(16);
+    agregarLineaError(12);
+    AppButton *cancelar = nuevoCancelar();
+    cancelar->setObjectName(QStringLiteral("cancelarSuperusuario"));
     QPointer<DialogoSuperusuario> yo(this);
-    cancelar_ = AppButton::secondary(QStringLiteral("Cancelar"), {.onPressed = [yo] {
-                                         if (yo)
-                                             AppModal::cerrar(yo);
-                                     }},
-                                     this);
-    cancelar_->setObjectName(QStringLiteral("cancelarSuperusuario"));
     guardar_ = AppButton::primary(cuenta_ ? QStringLiteral("Guardar") : QStringLiteral("Crear"), {.onPressed = [yo] {
                                       if (yo)
                                           sinExcepciones(yo->guardar());
                                   }},
                                   this);
     guardar_->setObjectName(QStringLiteral("guardarSuperusuario"));
-    col->addLayout(filaIgual(cancelar_, guardar_));
-}
-
-QString DialogoSuperusuario::error() const
-{
-    return error_->isVisibleTo(this) ? error_->mensaje() : QString();
-}
-
-void DialogoSuperusuario::setGuardando(bool guardando)
-{
-    guardando_ = guardando;
-    for (AppTextField *f : {nombre_, usuario_, password_})
-        f->setEnabled(!guardando);
-    cancelar_->setEnabled(!guardando);
-    guardar_->setLoading(guardando);
+    col->addLayout(filaIgual(cancelar, guardar_));
+    setControles({nombre_, usuario_, password_}, cancelar, guardar_);
 }
 
 QCoro::Task<void> DialogoSuperusuario::guardar()
 {
-    if (guardando_)
+    if (ocupado())
         co_return;
     const QString usuario = usuario_->text().trimmed();
     const QString password = password_->text().trimmed();
     const QString nombre = nombre_->text().trimmed();
-    auto mostrarError = [this](const QString &t) {
-        error_->setMensaje(t);
-        if (auto *m = findChild<QWidget *>(QStringLiteral("margenError")))
-            m->setVisible(!t.isEmpty());
-    };
     if (usuario.isEmpty() || (!cuenta_ && password.isEmpty())) {
         mostrarError(QStringLiteral("Usuario y contraseña son obligatorios"));
         co_return;
     }
-    setGuardando(true);
+    setOcupado(true);
     mostrarError(QString());
     QPointer<DialogoSuperusuario> yo(this);
     SuperAdminNotifier &n = ambito_.de<SuperAdminNotifier>();
@@ -115,96 +154,51 @@ QCoro::Task<void> DialogoSuperusuario::guardar()
                 : co_await n.crearSuperusuario(usuario, password, nombre);
     if (!yo)
         co_return;
-    if (r.exito()) {
-        AppModal::cerrar(this, true);
-        co_return;
-    }
-    setGuardando(false);
-    const QString t = r.texto();
-    mostrarError(t.isEmpty() ? QStringLiteral("Error al guardar") : t);
+    tras(r, true, QStringLiteral("Error al guardar"));
 }
 
-DialogoClaveAcceso::DialogoClaveAcceso(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+DialogoClaveAcceso::DialogoClaveAcceso(AmbitoRaiz &ambito, QWidget *parent)
+    : CuerpoCuentaConsola(QStringLiteral("dialogoClaveAcceso"), parent), ambito_(ambito)
 {
-    setObjectName(QStringLiteral("dialogoClaveAcceso"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = columna();
     campo_ = ::campo(QStringLiteral("Nueva palabra clave"), QString(), QStringLiteral("key"), this);
     campo_->setObjectName(QStringLiteral("campoClave"));
     col->addWidget(campo_);
-    auto *margenError = new QWidget(this);
-    margenError->setObjectName(QStringLiteral("margenError"));
-    margenError->setFixedHeight(12);
-    margenError->hide();
-    col->addWidget(margenError);
-    error_ = new ErrorLinea(this);
-    col->addWidget(error_);
-    col->addSpacing(16);
+    agregarLineaError(12);
+    AppButton *cancelar = nuevoCancelar();
     QPointer<DialogoClaveAcceso> yo(this);
-    cancelar_ = AppButton::secondary(QStringLiteral("Cancelar"), {.onPressed = [yo] {
-                                         if (yo)
-                                             AppModal::cerrar(yo);
-                                     }},
-                                     this);
     guardar_ = AppButton::primary(QStringLiteral("Guardar"), {.onPressed = [yo] {
                                       if (yo)
                                           sinExcepciones(yo->guardar());
                                   }},
                                   this);
     guardar_->setObjectName(QStringLiteral("guardarClave"));
-    col->addLayout(filaIgual(cancelar_, guardar_));
-}
-
-QString DialogoClaveAcceso::error() const
-{
-    return error_->isVisibleTo(this) ? error_->mensaje() : QString();
-}
-
-void DialogoClaveAcceso::setGuardando(bool guardando)
-{
-    guardando_ = guardando;
-    campo_->setEnabled(!guardando);
-    cancelar_->setEnabled(!guardando);
-    guardar_->setLoading(guardando);
+    col->addLayout(filaIgual(cancelar, guardar_));
+    setControles({campo_}, cancelar, guardar_);
 }
 
 QCoro::Task<void> DialogoClaveAcceso::guardar()
 {
-    if (guardando_)
+    if (ocupado())
         co_return;
-    auto mostrarError = [this](const QString &t) {
-        error_->setMensaje(t);
-        if (auto *m = findChild<QWidget *>(QStringLiteral("margenError")))
-            m->setVisible(!t.isEmpty());
-    };
     const QString clave = campo_->text().trimmed();
     if (clave.isEmpty()) {
         mostrarError(QStringLiteral("La palabra clave es obligatoria"));
         co_return;
     }
-    setGuardando(true);
+    setOcupado(true);
     mostrarError(QString());
     QPointer<DialogoClaveAcceso> yo(this);
     const ResultadoServicio r = co_await ambito_.de<SuperAdminNotifier>().actualizarClaveAccesoSuper(clave);
     if (!yo)
         co_return;
-    if (r.exito()) {
-        AppModal::cerrar(this, true);
-        co_return;
-    }
-    setGuardando(false);
-    const QString t = r.texto();
-    mostrarError(t.isEmpty() ? QStringLiteral("Error al guardar") : t);
+    tras(r, true, QStringLiteral("Error al guardar"));
 }
 
 ConfirmacionReset::ConfirmacionReset(qint64 idNegocio, QJsonObject cuenta, QWidget *parent)
-    : QWidget(parent), idNegocio_(idNegocio), cuenta_(std::move(cuenta))
+    : CuerpoCuentaConsola(QStringLiteral("confirmacionReset"), parent), idNegocio_(idNegocio), cuenta_(std::move(cuenta))
 {
-    setObjectName(QStringLiteral("confirmacionReset"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = columna();
     auto *texto = super::etiqueta(QStringLiteral("Se generará una temporal y la actual dejará de funcionar de inmediato. "
                                                  "Deberá cambiarla al iniciar sesión."),
                                   13.5, 400, &OrvaneColors::text2, this);
@@ -215,21 +209,10 @@ ConfirmacionReset::ConfirmacionReset(qint64 idNegocio, QJsonObject cuenta, QWidg
     campo_->setObjectName(QStringLiteral("campoPasswordSuper"));
     campo_->setObscureText(true);
     col->addWidget(campo_);
-    auto *margenError = new QWidget(this);
-    margenError->setObjectName(QStringLiteral("margenError"));
-    margenError->setFixedHeight(10);
-    margenError->hide();
-    col->addWidget(margenError);
-    error_ = new ErrorLinea(this);
-    col->addWidget(error_);
-    col->addSpacing(16);
+    agregarLineaError(10);
+    AppButton *cancelar = nuevoCancelar();
+    cancelar->setObjectName(QStringLiteral("cancelarReset"));
     QPointer<ConfirmacionReset> yo(this);
-    cancelar_ = AppButton::secondary(QStringLiteral("Cancelar"), {.onPressed = [yo] {
-                                         if (yo)
-                                             AppModal::cerrar(yo);
-                                     }},
-                                     this);
-    cancelar_->setObjectName(QStringLiteral("cancelarReset"));
     restablecer_ = AppButton::danger(QStringLiteral("Restablecer"), {.onPressed = [yo] {
                                          if (yo)
                                              sinExcepciones(yo->restablecer());
@@ -239,52 +222,29 @@ ConfirmacionReset::ConfirmacionReset(qint64 idNegocio, QJsonObject cuenta, QWidg
     auto *fila = new QHBoxLayout;
     fila->setSpacing(8);
     fila->addStretch(1);
-    fila->addWidget(cancelar_);
+    fila->addWidget(cancelar);
     fila->addWidget(restablecer_);
     col->addLayout(fila);
+    setControles({campo_}, cancelar, restablecer_);
     connect(campo_, &AppTextField::submitted, this, [this] { sinExcepciones(restablecer()); });
-}
-
-QString ConfirmacionReset::error() const
-{
-    return error_->isVisibleTo(this) ? error_->mensaje() : QString();
-}
-
-void ConfirmacionReset::setEnviando(bool enviando)
-{
-    enviando_ = enviando;
-    campo_->setEnabled(!enviando);
-    cancelar_->setEnabled(!enviando);
-    restablecer_->setLoading(enviando);
 }
 
 QCoro::Task<void> ConfirmacionReset::restablecer()
 {
-    if (enviando_)
+    if (ocupado())
         co_return;
-    auto mostrarError = [this](const QString &t) {
-        error_->setMensaje(t);
-        if (auto *m = findChild<QWidget *>(QStringLiteral("margenError")))
-            m->setVisible(!t.isEmpty());
-    };
     // As typed: a password of blanks is still a password.
     const QString password = campo_->text();
     if (password.isEmpty()) {
         mostrarError(QStringLiteral("Ingresa tu contraseña de superusuario"));
         co_return;
     }
-    setEnviando(true);
+    setOcupado(true);
     mostrarError(QString());
     QPointer<ConfirmacionReset> yo(this);
     const ResultadoServicio r = co_await SuperAdminService::resetearPasswordUsuario(
         idNegocio_, lectura::entero(cuenta_.value(QStringLiteral("id_usuario"))).value_or(0), password);
     if (!yo || !isVisible())
         co_return;
-    if (r.exito()) {
-        AppModal::cerrar(this, r.mapa().toVariantMap());
-        co_return;
-    }
-    setEnviando(false);
-    const QString t = r.texto();
-    mostrarError(t.isEmpty() ? QStringLiteral("No se pudo restablecer la contraseña") : t);
+    tras(r, r.mapa().toVariantMap(), QStringLiteral("No se pudo restablecer la contraseña"));
 }

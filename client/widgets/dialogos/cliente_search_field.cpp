@@ -1,10 +1,6 @@
 #include "widgets/dialogos/cliente_search_field.h"
 
-#include <QEvent>
 #include <QJsonArray>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -44,44 +40,32 @@ BuscadorCliente ClienteSearchField::buscador(AmbitoRaiz &ambito)
 }
 
 ClienteSearchField::ClienteSearchField(AmbitoRaiz &ambito, AlElegir onSelected, const QString &hint, QWidget *parent)
-    : QWidget(parent), ambito_(&ambito), onSelected_(std::move(onSelected))
+    : BuscadorFlotante(ambito, QString(), hint, QStringLiteral("magnifying-glass"),
+                       {.fuente = &ClienteService::listar, .consulta = consultaActivos(kPorPagina), .espera = std::chrono::milliseconds(kEsperaMs)},
+                       {.nombre = QStringLiteral("resultadosClientes"),
+                        .altoMaximo = 240,
+                        .pie = QStringLiteral("REGISTRAR NUEVO CLIENTE"),
+                        .nombrePie = QStringLiteral("registrarNuevoCliente")},
+                       parent),
+      ambito_(&ambito), onSelected_(std::move(onSelected))
 {
     setObjectName(QStringLiteral("clienteSearchField"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    campo_ = new AppSearchField(QString(), hint, QStringLiteral("magnifying-glass"), this);
-    campo_->setObjectName(QStringLiteral("buscarCliente"));
-    col->addWidget(campo_);
-    lista_ = new ListaRemota<QJsonObject>(ambito, {.fuente = &ClienteService::listar, .consulta = consultaActivos(kPorPagina),
-                                                   .espera = std::chrono::milliseconds(kEsperaMs)});
-    lista_->setParent(this);
-    connect(campo_, &AppSearchField::changed, this, &ClienteSearchField::alCambiarTexto);
-    connect(lista_, &ListaRemotaBase::respondida, this, &ClienteSearchField::alCambiarLista);
-}
-
-ClienteSearchField::~ClienteSearchField()
-{
-    cerrarPanel();
-}
-
-QList<QJsonObject> ClienteSearchField::resultados() const
-{
-    return lista_->state().filas;
+    campo()->setObjectName(QStringLiteral("buscarCliente"));
 }
 
 int ClienteSearchField::paginaActual() const
 {
-    return lista_->state().pagina;
+    return lista().state().pagina;
 }
 
 bool ClienteSearchField::quedanPaginas() const
 {
-    return lista_->state().quedanPaginas();
+    return lista().state().quedanPaginas();
 }
 
 bool ClienteSearchField::cargandoMas() const
 {
-    return lista_->state().cargandoMas;
+    return lista().state().cargandoMas;
 }
 
 int ClienteSearchField::anchoPanel(int anchoVentana)
@@ -89,113 +73,34 @@ int ClienteSearchField::anchoPanel(int anchoVentana)
     return std::clamp(anchoVentana - 24, 0, 420);
 }
 
-void ClienteSearchField::alCambiarTexto(const QString &t)
+QWidget *ClienteSearchField::fila(int i, const QJsonObject &c)
 {
-    // Blanks ask nothing; a search on its way is dropped.
-    if (t.trimmed().isEmpty()) {
-        lista_->reset();
-        cerrarPanel();
-        return;
-    }
-    lista_->buscar(t);
-}
-
-void ClienteSearchField::alCambiarLista()
-{
-    const EstadoLista<QJsonObject> &s = lista_->state();
-    if (s.consulta.busqueda.trimmed().isEmpty())
-        return;
-    if (s.consulta.pagina > 1 && panel_) {
-        const int desplazado = panel_->scrollArea()->verticalScrollBar()->value();
-        mostrarPanel();
-        panel_->scrollArea()->verticalScrollBar()->setValue(desplazado);
-    } else {
-        mostrarPanel();
-    }
-    emit resultadosCambiados();
-}
-
-void ClienteSearchField::mostrarPanel()
-{
-    cerrarPanel();
-    QWidget *ventana = window();
-    auto *p = new AppSearchResultsPanel(ventana);
-    p->setObjectName(QStringLiteral("resultadosClientes"));
-    p->setAncho(anchoPanel(ventana->width()));
-    p->setMaxHeight(240);
-    p->setEmptyText(QStringLiteral("No se encontraron resultados"));
     QPointer<ClienteSearchField> yo(this);
-    const QList<QJsonObject> filas = resultados();
-    p->setItems(int(filas.size()), [yo, filas](int i) -> QWidget * {
-        const QJsonObject c = filas.at(i);
-        auto *t = new AppSearchResultTile(QStringLiteral("user"), texto(c, QStringLiteral("nombre")),
-                                          QStringLiteral("ID: ") + texto(c, QStringLiteral("identificacion")), [yo, c] {
-                                              if (!yo)
-                                                  return;
-                                              // The panel goes later: this tap runs inside it.
-                                              yo->cerrarPanel();
-                                              yo->campo_->setText(QString());
-                                              yo->lista_->reset();
-                                              if (yo->onSelected_)
-                                                  yo->onSelected_(c);
-                                          });
-        t->setObjectName(QStringLiteral("resultado_%1").arg(i));
-        return t;
-    });
-    p->setLoadingMore(cargandoMas());
-    auto *pie = new AppSearchFooterButton(QStringLiteral("REGISTRAR NUEVO CLIENTE"), [yo] {
-        if (!yo)
-            return;
-        yo->cerrarPanel();
-        yo->abrirNuevoCliente();
-    });
-    pie->setObjectName(QStringLiteral("registrarNuevoCliente"));
-    p->setFooter(pie);
-    connect(p->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &ClienteSearchField::alDesplazar);
-    connect(p->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ClienteSearchField::alDesplazar);
-    panel_ = p;
-    ventana->installEventFilter(this);
-    p->adjustSize();
-    ubicarPanel();
-    p->show();
-    p->raise();
+    auto *t = new AppSearchResultTile(QStringLiteral("user"), texto(c, QStringLiteral("nombre")),
+                                      QStringLiteral("ID: ") + texto(c, QStringLiteral("identificacion")), [yo, c] {
+                                          if (!yo)
+                                              return;
+                                          // The panel goes later: this tap runs inside it.
+                                          yo->cerrarPanel();
+                                          yo->campo()->setText(QString());
+                                          yo->lista().reset();
+                                          if (yo->onSelected_)
+                                              yo->onSelected_(c);
+                                      });
+    t->setObjectName(QStringLiteral("resultado_%1").arg(i));
+    return t;
 }
 
-void ClienteSearchField::ubicarPanel()
+QPoint ClienteSearchField::posicionPanel() const
 {
-    if (!panel_)
-        return;
-    QWidget *ventana = window();
     // Top-right corner 8 below the field's bottom-right corner.
-    const QPoint abajoDerecha = mapTo(ventana, QPoint(width(), height()));
+    const QPoint abajoDerecha = mapTo(window(), QPoint(width(), height()));
     // The card sits inside the room kept for its shadow.
     const QMargins sombra = margenSombra(OrvaneElevation::e2);
-    panel_->move(abajoDerecha.x() - panel_->width() + sombra.right(), abajoDerecha.y() + 8 - sombra.top());
+    return {abajoDerecha.x() - panel()->width() + sombra.right(), abajoDerecha.y() + 8 - sombra.top()};
 }
 
-void ClienteSearchField::cerrarPanel()
-{
-    if (panel_) {
-        panel_->hide();
-        panel_->deleteLater();
-        panel_.clear();
-    }
-}
-
-void ClienteSearchField::alDesplazar()
-{
-    if (!panel_)
-        return;
-    // Only a list that scrolls has an end to reach.
-    QScrollBar *barra = panel_->scrollArea()->verticalScrollBar();
-    if (barra->maximum() > 0 && barra->value() >= barra->maximum() - 60 && quedanPaginas() && !cargandoMas()) {
-        lista_->siguientePagina();
-        if (panel_)
-            panel_->setLoadingMore(true);
-    }
-}
-
-void ClienteSearchField::abrirNuevoCliente()
+void ClienteSearchField::alPulsarPie()
 {
     if (!ambito_)
         return;
@@ -209,13 +114,6 @@ void ClienteSearchField::abrirNuevoCliente()
                 campo->onSelected_(*c);
         }(yo, ambito, cuerpo.value(QStringLiteral("identificacion")).toString());
     }, *ambito_);
-}
-
-bool ClienteSearchField::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == window() && (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest))
-        ubicarPanel();
-    return QWidget::eventFilter(o, e);
 }
 
 std::optional<QJsonObject> ClienteSearchField::coincidenciaExacta(const QList<QJsonObject> &filas, const QString &identificacion)

@@ -17,21 +17,16 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 #include <QCoroTask>
 
 #include <functional>
 #include <optional>
 
-#include "providers/lista_remota.h"
+#include "widgets/dialogos/buscador_flotante.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/modal_cobro.h"
 
-class AmbitoRaiz;
-class AppSearchField;
-class AppSearchResultsPanel;
-
-class ClienteSearchField : public QWidget {
+class ClienteSearchField : public BuscadorFlotante {
     Q_OBJECT
 public:
     using AlElegir = std::function<void(const QJsonObject &cliente)>;
@@ -40,7 +35,6 @@ public:
     static constexpr int kPorPagina = 20;
 
     ClienteSearchField(AmbitoRaiz &ambito, AlElegir onSelected, const QString &hint, QWidget *parent = nullptr);
-    ~ClienteSearchField() override;
 
     // Makes the field for the charge dialog's customer picker, over `ambito`.
     static BuscadorCliente buscador(AmbitoRaiz &ambito);
@@ -49,35 +43,19 @@ public:
     static std::optional<QJsonObject> coincidenciaExacta(const QList<QJsonObject> &filas, const QString &identificacion);
 
     // For tests and callers that inspect it.
-    AppSearchField *campo() const { return campo_; }
-    AppSearchResultsPanel *panel() const { return panel_; }
-    QList<QJsonObject> resultados() const;
     int paginaActual() const;
     bool quedanPaginas() const;
     bool cargandoMas() const;
-    ListaRemota<QJsonObject> &lista() const { return *lista_; }
     // Width of the panel for a window width: width − 24 within [0, 420].
     static int anchoPanel(int anchoVentana);
 
-signals:
-    // A search or a next page was applied (tests).
-    void resultadosCambiados();
-
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
+    QWidget *fila(int i, const QJsonObject &c) override;
+    void alPulsarPie() override;
+    int anchoPanel() const override { return anchoPanel(window()->width()); }
+    QPoint posicionPanel() const override;
 
 private:
-    void alCambiarTexto(const QString &texto);
-    void alCambiarLista();
-    void mostrarPanel();
-    void cerrarPanel();
-    void ubicarPanel();
-    void alDesplazar();
-    void abrirNuevoCliente();
-
     QPointer<AmbitoRaiz> ambito_;
     AlElegir onSelected_;
-    AppSearchField *campo_;
-    ListaRemota<QJsonObject> *lista_;
-    QPointer<AppSearchResultsPanel> panel_;
 };

@@ -246,12 +246,6 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
         const QString v = lectura::texto(e.value(it.key()));
         opciones_[it.key()] = v.isEmpty() ? it.value() : v;
     }
-    const QString dep = lectura::texto(e.value(QStringLiteral("departamento")));
-    const QString ciu = lectura::texto(e.value(QStringLiteral("ciudad")));
-    if (!dep.isEmpty())
-        departamento_ = dep;
-    if (!ciu.isEmpty())
-        ciudad_ = ciu;
     nacimiento_ = leerFecha(e.value(QStringLiteral("fecha_nacimiento")));
     ingreso_ = leerFecha(e.value(QStringLiteral("fecha_ingreso")));
 
@@ -260,9 +254,7 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
     col->setSpacing(12);
 
     const auto texto = [this, &e](const QString &clave, const QString &label, const QString &hint) {
-        auto *f = new AppTextField(label, hint, this);
-        f->setObjectName(clave);
-        f->setText(lectura::texto(e.value(clave)));
+        AppTextField *f = ficha_tercero::campo(this, clave, label, hint, lectura::texto(e.value(clave)));
         textos_.insert(clave, f);
         return f;
     };
@@ -307,25 +299,14 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
     AppTextField *email = texto(QStringLiteral("email"), QStringLiteral("EMAIL"), QStringLiteral("nombre@correo.com"));
     email->setKeyboardType(Qt::ImhEmailCharactersOnly);
     col->addWidget(par(celular, email, this));
-    auto *depCampo = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), this);
-    depCampo->setObjectName(QStringLiteral("departamento"));
-    auto *munCampo = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), this);
-    munCampo->setObjectName(QStringLiteral("ciudad"));
-    depCampo->setValue(departamento_);
-    munCampo->setDepartamento(departamento_.toString());
-    munCampo->setValue(ciudad_);
-    connect(depCampo, &AppDropdownField::changed, this, [this, depCampo, munCampo](const QVariant &v) {
-        departamento_ = v;
-        ciudad_ = QVariant();
-        depCampo->setValue(v);
-        munCampo->setDepartamento(v.toString());
-        munCampo->setValue(QVariant());
-    });
-    connect(munCampo, &AppDropdownField::changed, this, [this, munCampo](const QVariant &v) {
-        ciudad_ = v;
-        munCampo->setValue(v);
-    });
-    col->addWidget(par(depCampo, munCampo, this));
+    auto *ubicacion = new QWidget(this);
+    QHBoxLayout *filaUbicacion =
+        ubicacion_.crear(ubicacion, lectura::texto(e.value(QStringLiteral("departamento"))), lectura::texto(e.value(QStringLiteral("ciudad"))));
+    filaUbicacion->setContentsMargins(0, 0, 0, 0);
+    ubicacion->setLayout(filaUbicacion);
+    ubicacion_.campoDepartamento->setObjectName(QStringLiteral("departamento"));
+    ubicacion_.campoMunicipio->setObjectName(QStringLiteral("ciudad"));
+    col->addWidget(ubicacion);
     col->addWidget(texto(QStringLiteral("direccion"), QStringLiteral("DIRECCIÓN"), QStringLiteral("Calle, número...")));
 
     col->addWidget(new Titulo(QStringLiteral("INFORMACIÓN LABORAL"), this));
@@ -437,8 +418,8 @@ QJsonObject EmpleadoModal::cuerpo() const
     b.insert(QStringLiteral("fecha_nacimiento"), nacimiento_.isValid() ? QJsonValue(fechaEnviada(QStringLiteral("fecha_nacimiento"), nacimiento_)) : nulo);
     b.insert(QStringLiteral("email"), t(QStringLiteral("email")));
     b.insert(QStringLiteral("celular"), t(QStringLiteral("celular")));
-    b.insert(QStringLiteral("departamento"), departamento_.isValid() ? QJsonValue(departamento_.toString()) : nulo);
-    b.insert(QStringLiteral("ciudad"), ciudad_.isValid() ? QJsonValue(ciudad_.toString()) : nulo);
+    b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
+    b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion"), t(QStringLiteral("direccion")));
     b.insert(QStringLiteral("cargo"), t(QStringLiteral("cargo")));
     if (multisede_) {

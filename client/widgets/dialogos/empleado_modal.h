@@ -19,13 +19,12 @@
 #include <optional>
 
 #include "services/intento_escritura.h"
+#include "widgets/dialogos/ficha_tercero.h"
 
 class AmbitoRaiz;
 class AppDropdownField;
 class AppSwitch;
 class AppTextField;
-class DepartamentoDropdown;
-class MunicipioDropdown;
 class QCheckBox;
 class QLabel;
 namespace form_fields {
@@ -67,7 +66,7 @@ private:
     bool supernumerario_ = false;
     QHash<QString, bool> aportes_;
     QHash<QString, QString> opciones_;   // chosen values of the fixed drop-downs
-    QVariant departamento_, ciudad_;
+    ficha_tercero::Ubicacion ubicacion_;
     QDate nacimiento_, ingreso_;
 
     QHash<QString, AppTextField *> textos_;

@@ -25,10 +25,6 @@ QString textoDe(const QJsonObject &o, const QString &clave)
     return config_negocio::textoDe(o.value(clave));
 }
 
-QJsonValue opcional(const QString &t)
-{
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
-}
 }
 
 void NegocioModal::show(QWidget *contexto, QJsonObject negocio, AlGuardar alGuardar)
@@ -66,25 +62,16 @@ NegocioModal::NegocioModal(QJsonObject negocio, QWidget *parent) : QWidget(paren
         tipoPersona_ = QStringLiteral("juridica");
     const QString sector = textoDe(negocio_, QStringLiteral("sector"));
     sector_ = sector.isEmpty() ? QStringLiteral("comercio") : negocio_.value(QStringLiteral("sector"));
-    departamento_ = textoDe(negocio_, QStringLiteral("departamento"));
-    ciudad_ = textoDe(negocio_, QStringLiteral("ciudad"));
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
     const auto campo = [this](const QString &nombre, const QString &label, const QString &hint, const QString &clave) {
-        auto *f = new AppTextField(label, hint, this);
-        f->setObjectName(nombre);
-        f->setText(textoDe(negocio_, clave));
-        return f;
+        return ficha_tercero::campo(this, nombre, label, hint, textoDe(negocio_, clave));
     };
 
-    tipo_ = new AppSegmented({{QStringLiteral("juridica"), QStringLiteral("Jurídica"), {}},
-                              {QStringLiteral("natural"), QStringLiteral("Natural"), {}}},
-                             this);
-    tipo_->setObjectName(QStringLiteral("tipoPersona"));
+    tipo_ = ficha_tercero::tipoPersona(this, [this](const QString &t) { setTipoPersona(t); });
     tipo_->setSelected(tipoPersona_);
-    connect(tipo_, &AppSegmented::changed, this, [this](const QVariant &v) { setTipoPersona(v.toString()); });
     col->addWidget(tipo_, 0, Qt::AlignLeft);
 
     nombre_ = campo(QStringLiteral("nombreNegocio"), etiquetaNombre(), QStringLiteral("Nombre comercial"), QStringLiteral("nombre_negocio"));
@@ -123,28 +110,9 @@ NegocioModal::NegocioModal(QJsonObject negocio, QWidget *parent) : QWidget(paren
     linea->setStyleSheet(QStringLiteral("background:%1;").arg(OrvaneColors::c().border.name()));
     col->addWidget(linea);
 
-    auto *ubicacion = new QHBoxLayout;
-    ubicacion->setSpacing(12);
-    departamentoCampo_ = new DepartamentoDropdown(QStringLiteral("DEPARTAMENTO"), this);
-    departamentoCampo_->setObjectName(QStringLiteral("departamentoNegocio"));
-    municipioCampo_ = new MunicipioDropdown(QStringLiteral("MUNICIPIO"), this);
-    municipioCampo_->setObjectName(QStringLiteral("municipioNegocio"));
-    departamentoCampo_->setValue(departamento_.isEmpty() ? QVariant() : QVariant(departamento_));
-    municipioCampo_->setDepartamento(departamento_);
-    municipioCampo_->setValue(ciudad_.isEmpty() ? QVariant() : QVariant(ciudad_));
-    connect(departamentoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        departamento_ = v.toString();
-        ciudad_.clear();
-        departamentoCampo_->setValue(v);
-        municipioCampo_->setDepartamento(departamento_);
-        municipioCampo_->setValue({});
-    });
-    connect(municipioCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        ciudad_ = v.toString();
-        municipioCampo_->setValue(v);
-    });
-    ubicacion->addWidget(departamentoCampo_, 1);
-    ubicacion->addWidget(municipioCampo_, 1);
+    QHBoxLayout *ubicacion = ubicacion_.crear(this, textoDe(negocio_, QStringLiteral("departamento")), textoDe(negocio_, QStringLiteral("ciudad")));
+    ubicacion_.campoDepartamento->setObjectName(QStringLiteral("departamentoNegocio"));
+    ubicacion_.campoMunicipio->setObjectName(QStringLiteral("municipioNegocio"));
     col->addLayout(ubicacion);
 
     direccion_ = campo(QStringLiteral("direccionNegocio"), QStringLiteral("DIRECCIÓN"), {}, QStringLiteral("direccion"));
@@ -180,8 +148,8 @@ QJsonObject NegocioModal::cuerpo() const
     b.insert(QStringLiteral("sector"), sector_);
     b.insert(QStringLiteral("email_negocio"), email_->text().trimmed());
     b.insert(QStringLiteral("telefono_negocio"), telefono_->text().trimmed());
-    b.insert(QStringLiteral("departamento"), opcional(departamento_));
-    b.insert(QStringLiteral("ciudad"), opcional(ciudad_));
+    b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
+    b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
     return b;
 }

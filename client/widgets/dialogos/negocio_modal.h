@@ -3,6 +3,8 @@
 // sector, billing e-mail, telephone, department, municipality and address.
 //
 //   NegocioModal::show(this, ficha, [this](const QJsonObject &guardada) { negocio_ = guardada; });
+#include "widgets/dialogos/ficha_tercero.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -13,8 +15,6 @@
 class AppDropdownField;
 class AppSegmented;
 class AppTextField;
-class DepartamentoDropdown;
-class MunicipioDropdown;
 
 class NegocioModal : public QWidget {
     Q_OBJECT
@@ -40,10 +40,8 @@ private:
     qint64 idNegocio_ = 0;
     QString tipoPersona_;
     QJsonValue sector_;
-    QString departamento_, ciudad_;
+    ficha_tercero::Ubicacion ubicacion_;
     AppSegmented *tipo_;
     AppTextField *nombre_, *nit_, *email_, *telefono_, *direccion_;
     AppDropdownField *sectorCampo_;
-    DepartamentoDropdown *departamentoCampo_;
-    MunicipioDropdown *municipioCampo_;
 };

@@ -19,6 +19,8 @@
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/caja_fila.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
@@ -31,22 +33,6 @@ QString textoDe(const QJsonObject &o, const QString &clave)
 {
     return lectura::texto(o.value(clave));
 }
-
-// A row's box: surface colour, 1 px border, radius 14.
-class CajaSede : public QWidget {
-public:
-    explicit CajaSede(QWidget *p = nullptr) : QWidget(p) { alCambiarTema(this, [this] { update(); }); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(OrvaneColors::c().border, 1));
-        p.setBrush(OrvaneColors::c().surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
 
 // The small tags after the name.
 class Etiqueta : public QLabel {
@@ -123,19 +109,10 @@ SedesBody::SedesBody(AmbitoRaiz &ambito, qint64 idNegocio, QWidget *parent) : QW
     vacio_->setContentsMargins(0, 24, 0, 24);
     col->addWidget(vacio_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const LienzoDesplazable lienzo = lienzoDesplazable(this, {}, 8);
+    scroll_ = lienzo.scroll;
     scroll_->setMaximumHeight(340);
-    scroll_->viewport()->setAutoFillBackground(false);
-    auto *contenido = new QWidget;
-    contenido->setAttribute(Qt::WA_TranslucentBackground);
-    lista_ = new QVBoxLayout(contenido);
-    lista_->setContentsMargins(0, 0, 0, 0);
-    lista_->setSpacing(8);
-    scroll_->setWidget(contenido);
+    lista_ = lienzo.columna;
     col->addWidget(scroll_);
     col->addSpacing(16);
 
@@ -168,13 +145,7 @@ void SedesBody::pintar()
     if (!ambito_)
         return;
     const SedeState &s = ambito_->sede().state();
-    while (QLayoutItem *it = lista_->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    vaciarFilas(lista_);
     for (const QJsonObject &sede : s.sedes)
         lista_->addWidget(fila(sede));
     vacio_->setVisible(s.sedes.isEmpty());
@@ -197,7 +168,7 @@ QWidget *SedesBody::fila(const QJsonObject &sede)
     const bool activa = verdadero(sede, QStringLiteral("activo"));
     QString nombre = textoDe(sede, QStringLiteral("nombre"));
     const QString nombreVisible = nombre.isEmpty() ? QStringLiteral("-") : nombre;
-    auto *caja = new CajaSede;
+    auto *caja = new CajaFila;
     caja->setObjectName(QStringLiteral("sede_") + QString::number(lectura::entero(sede.value(QStringLiteral("id_sede"))).value_or(0)));
     auto *h = new QHBoxLayout(caja);
     h->setContentsMargins(14, 12, 10, 12);

@@ -3,7 +3,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,6 +18,8 @@
 #include "widgets/shared/app_paginator.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/caja_fila.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/dialogos/municipio_search_field.h"
 #include "widgets/shared/orvane_toast.h"
 
@@ -43,22 +44,6 @@ std::optional<qint64> idDe(const QJsonObject &t)
 {
     return lectura::entero(t.value(QStringLiteral("id_tarifa_ica")));
 }
-
-// The row's box: surface colour, 1 px border, radius 14.
-class CajaTarifa : public QWidget {
-public:
-    explicit CajaTarifa(QWidget *p = nullptr) : QWidget(p) { alCambiarTema(this, [this] { update(); }); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(OrvaneColors::c().border, 1));
-        p.setBrush(OrvaneColors::c().surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
 
 QCoro::Task<> nada()
 {
@@ -146,18 +131,9 @@ TarifasIcaBody::TarifasIcaBody(qint64 idNegocio, QWidget *parent) : QWidget(pare
     vacio_->setContentsMargins(0, 24, 0, 24);
     col->addWidget(vacio_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    auto *contenido = new QWidget;
-    contenido->setAttribute(Qt::WA_TranslucentBackground);
-    lista_ = new QVBoxLayout(contenido);
-    lista_->setContentsMargins(0, 0, 0, 0);
-    lista_->setSpacing(8);
-    scroll_->setWidget(contenido);
+    const LienzoDesplazable lienzo = lienzoDesplazable(this, {}, 8);
+    scroll_ = lienzo.scroll;
+    lista_ = lienzo.columna;
     col->addWidget(scroll_);
 
     auto *pie = new QHBoxLayout;
@@ -194,13 +170,7 @@ void TarifasIcaBody::abrirEditor(std::optional<QJsonObject> tarifa)
 
 void TarifasIcaBody::pintar()
 {
-    while (QLayoutItem *it = lista_->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    vaciarFilas(lista_);
     const bool cargando = !tarifas_.has_value();
     cargador_->setVisible(cargando);
     nota_->setVisible(!cargando);
@@ -224,7 +194,7 @@ QWidget *TarifasIcaBody::fila(const QJsonObject &tarifa)
 {
     const bool activa = lectura::esVerdadero(tarifa.value(QStringLiteral("activa")));
     const QString nombre = lectura::texto(tarifa.value(QStringLiteral("nombre_actividad")));
-    auto *caja = new CajaTarifa;
+    auto *caja = new CajaFila;
     caja->setObjectName(QStringLiteral("tarifa_") + QString::number(idDe(tarifa).value_or(0)));
     auto *h = new QHBoxLayout(caja);
     h->setContentsMargins(14, 12, 10, 12);
