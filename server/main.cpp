@@ -11,14 +11,59 @@
 namespace {
 int gSenal[2];
 void alRecibir(int) { char c = 1; (void)::write(gSenal[0], &c, 1); }
+
+const char kAyuda[] = R"(Uso: orvane-server [opciones]
+
+Servidor de Orvane VEL. Cada ajuste se toma de la línea de órdenes, si no de su variable de entorno,
+si no de orvane-server.ini en la carpeta de datos (la clave entre corchetes), si no de su valor por
+defecto.
+
+  --listen HOST:PUERTO      ORVANE_LISTEN [listen]. Por defecto 127.0.0.1:8750; puerto 0: uno libre.
+  --database URL            ORVANE_DATABASE [database]. sqlite:RUTA o
+                            postgresql://usuario:clave@host:puerto/base; por defecto orvane.db en
+                            la carpeta de datos.
+  --data-dir CARPETA        ORVANE_DATA_DIR. Por defecto ~/.local/share/orvane.
+  --super-user NOMBRE       ORVANE_SUPER_USER [super_user]: primera cuenta de superadministrador.
+  --super-password CLAVE    ORVANE_SUPER_PASSWORD [super_password]: su contraseña.
+  --super-clave TEXTO       ORVANE_SUPER_CLAVE [super_clave]: palabra de acceso del superadministrador.
+  --fe-clave TEXTO          ORVANE_FE_CLAVE [fe_clave]: llave de los secretos del proveedor de
+                            facturación; por defecto fe_clave.key en la carpeta de datos.
+  --fe-simulacion MODO      ORVANE_FE_SIMULACION [fe_simulacion]: normal, rechazar o sin_respuesta.
+  --nomina-anio AÑO:SMMLV:AUXILIO
+                            ORVANE_NOMINA_ANIOS (AÑO:SMMLV:AUXILIO;AÑO:SMMLV:AUXILIO...), o en el
+                            archivo la sección [nomina] con líneas AÑO = SMMLV:AUXILIO.
+                            Salario mínimo mensual y auxilio de transporte de un año, en pesos
+                            (enteros o con centavos tras un punto: 2027:1750905:249095); la opción
+                            se repite para varios años. Al iniciar se guardan para liquidar la
+                            nómina de ese año, o corrigen las guardadas si ningún período de ese año
+                            está cerrado. Un valor mal escrito impide iniciar.
+  --help                    Muestra esta ayuda.
+
+Solo por entorno o archivo (ver README): ORVANE_ACCESS_TTL [access_ttl], ORVANE_REFRESH_TTL
+[refresh_ttl], ORVANE_REFRESH_GRACE [refresh_grace], ORVANE_IDEMPOTENCY_TTL [idempotency_ttl],
+ORVANE_MAX_CONNECTIONS [max_connections], ORVANE_MAX_HEADER_BYTES [max_header_bytes],
+ORVANE_MAX_BODY_BYTES [max_body_bytes], ORVANE_HEADER_TIMEOUT [header_timeout], ORVANE_BODY_TIMEOUT
+[body_timeout], ORVANE_IDLE_TIMEOUT [idle_timeout], ORVANE_HASH_THREADS [hash_threads],
+ORVANE_HASH_QUEUE [hash_queue], ORVANE_READ_THREADS [read_threads], ORVANE_SQLITE_CACHE_MB
+[sqlite_cache_mb], ORVANE_SQLITE_MMAP_MB [sqlite_mmap_mb], ORVANE_LOGIN_FAILURES [login_failures],
+ORVANE_LOGIN_FAILURES_PER_ADDRESS [login_failures_per_address], ORVANE_KEYWORD_ATTEMPTS
+[keyword_attempts], ORVANE_SIGNUPS_PER_ADDRESS [signups_per_address].
+
+Imprime "listening on http://HOST:PUERTO" cuando acepta conexiones y se detiene limpiamente con SIGTERM.
+)";
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orvane-server"));
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        QTextStream(stdout) << QString::fromUtf8(kAyuda);
+        return 0;
+    }
     QString error;
-    const Configuracion config = Configuracion::desdeEntorno(app.arguments(), &error);
+    const Configuracion config = Configuracion::desdeEntorno(args, &error);
     if (!error.isEmpty()) {
         QTextStream(stderr) << error << '\n';
         return 2;

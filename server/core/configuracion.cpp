@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -20,6 +21,136 @@ QString valor(const QStringList &args, const QString &opcion, const QString &env
     if (!e.isEmpty())
         return e;
     return ini.value(clave).toString();
+}
+
+// Every value of an option that may come more than once ("--opcion V" and "--opcion=V"), in
+// order; `sinValor` when the last one closes the command line without its value.
+QStringList valores(const QStringList &args, const QString &opcion, bool *sinValor)
+{
+    QStringList r;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == opcion) {
+            if (i + 1 == args.size())
+                *sinValor = true;
+            else
+                r.append(args.at(++i));
+        } else if (a.startsWith(opcion + QLatin1Char('='))) {
+            r.append(a.mid(opcion.size() + 1));
+        }
+    }
+    return r;
+}
+
+// An amount in pesos as a setting writes it: digits with an optional point and decimals, exact
+// to the cent ("1750905", "1750905.5", "1750905.50"; further decimals only as zeros). `motivo`
+// says what is wrong with it.
+std::optional<Dinero> montoAjuste(const QString &texto, const QString &nombre, QString *motivo)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!forma.match(texto).hasMatch()) {
+        *motivo = QStringLiteral("%1 «%2» no es un monto en pesos").arg(nombre, texto);
+        return std::nullopt;
+    }
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'));
+    for (qsizetype i = punto + 3; punto >= 0 && i < texto.size(); ++i) {
+        if (texto.at(i) != QLatin1Char('0')) {
+            *motivo = QStringLiteral("%1 «%2» tiene fracciones de centavo").arg(nombre, texto);
+            return std::nullopt;
+        }
+    }
+    const std::optional<Dinero> d = Dinero::desdeTexto(texto);
+    if (!d)
+        *motivo = QStringLiteral("%1 «%2» es demasiado grande").arg(nombre, texto);
+    else if (d->esCero())
+        *motivo = QStringLiteral("%1 debe ser mayor que cero").arg(nombre);
+    return d && !d->esCero() ? d : std::nullopt;
+}
+
+QString pesosAjuste(Dinero d)
+{
+    const qint64 c = d.centavos();
+    return c % 100 == 0 ? QString::number(c / 100) : QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
+}
+
+// One year's figures, "AÑO:SMMLV:AUXILIO"; nothing, with `motivo`, when it is not sound.
+std::optional<CifrasNominaAnio> cifrasNomina(const QString &entrada, QString *motivo)
+{
+    const QStringList partes = entrada.split(QLatin1Char(':'));
+    if (partes.size() != 3) {
+        *motivo = QStringLiteral("lleva tres partes separadas por dos puntos");
+        return std::nullopt;
+    }
+    CifrasNominaAnio c;
+    static const QRegularExpression cuatroCifras(QStringLiteral("^[0-9]{4}$"));
+    const QString anio = partes.at(0).trimmed();
+    c.anio = anio.toInt();
+    if (!cuatroCifras.match(anio).hasMatch() || c.anio < 2000 || c.anio > 2100) {
+        *motivo = QStringLiteral("el año «%1» no es un año entre 2000 y 2100").arg(anio);
+        return std::nullopt;
+    }
+    const auto smmlv = montoAjuste(partes.at(1).trimmed(), QStringLiteral("el salario mínimo"), motivo);
+    if (!smmlv)
+        return std::nullopt;
+    const auto auxilio = montoAjuste(partes.at(2).trimmed(), QStringLiteral("el auxilio de transporte"), motivo);
+    if (!auxilio)
+        return std::nullopt;
+    if (*auxilio >= *smmlv) {
+        *motivo = QStringLiteral("el auxilio de transporte (%1) debe ser menor que el salario mínimo (%2)")
+                      .arg(pesosAjuste(*auxilio), pesosAjuste(*smmlv));
+        return std::nullopt;
+    }
+    c.smmlv = *smmlv;
+    c.auxilioTransporte = *auxilio;
+    return c;
+}
+
+// The payroll figures of the settings: the command line's, else the environment's, else the
+// settings file's. Empty, with `error`, when one entry is not sound.
+QList<CifrasNominaAnio> aniosNomina(const QStringList &args, const QSettings &ini, QString *error)
+{
+    const QString ejemplo = QStringLiteral("Se espera AÑO:SALARIO_MÍNIMO:AUXILIO_DE_TRANSPORTE en pesos, por ejemplo "
+                                           "2027:1750905:249095 o 2027:1750905.50:249095.");
+    bool sinValor = false;
+    QString origen = QStringLiteral("--nomina-anio");
+    QStringList entradas = valores(args, origen, &sinValor);
+    if (sinValor) {
+        *error = QStringLiteral("--nomina-anio no trae valor. ") + ejemplo;
+        return {};
+    }
+    if (entradas.isEmpty()) {
+        origen = QStringLiteral("ORVANE_NOMINA_ANIOS");
+        for (const QString &e : qEnvironmentVariable("ORVANE_NOMINA_ANIOS").split(QLatin1Char(';')))
+            if (!e.trimmed().isEmpty())
+                entradas.append(e.trimmed());
+    }
+    if (entradas.isEmpty()) {
+        origen = QStringLiteral("orvane-server.ini [nomina]");
+        const QString grupo = QStringLiteral("nomina/");
+        for (const QString &clave : ini.allKeys()) {
+            if (!clave.startsWith(grupo))
+                continue;
+            // The file's reader splits a value at its commas: put them back, so a decimal comma is
+            // refused by name rather than lost.
+            const QVariant v = ini.value(clave);
+            const QString texto = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+            entradas.append(clave.mid(grupo.size()) + QLatin1Char(':') + texto);
+        }
+    }
+    QList<CifrasNominaAnio> r;
+    for (const QString &entrada : std::as_const(entradas)) {
+        QString motivo;
+        const auto c = cifrasNomina(entrada, &motivo);
+        const bool repetido = c && std::any_of(r.begin(), r.end(), [&](const CifrasNominaAnio &o) { return o.anio == c->anio; });
+        if (repetido)
+            motivo = QStringLiteral("el año %1 viene más de una vez").arg(c->anio);
+        if (!c || repetido) {
+            *error = QStringLiteral("%1 «%2»: %3. %4").arg(origen, entrada, motivo, ejemplo);
+            return {};
+        }
+        r.append(*c);
+    }
+    return r;
 }
 }
 
@@ -104,7 +235,16 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
         }
         c.feSimulacion = simulacion;
     }
+    QString errorNomina;
+    c.nominaAnios = aniosNomina(args, ini, &errorNomina);
+    if (error && !errorNomina.isEmpty())
+        *error = errorNomina;
     return c;
+}
+
+QString CifrasNominaAnio::texto() const
+{
+    return QStringLiteral("%1:%2:%3").arg(anio).arg(pesosAjuste(smmlv), pesosAjuste(auxilioTransporte));
 }
 
 QString Configuracion::urlBaseDatos() const

@@ -1,7 +1,20 @@
 #pragma once
+#include "common/dinero.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QHostAddress>
+
+// A year's legal payroll figures: the monthly minimum wage and the transport allowance.
+struct CifrasNominaAnio {
+    int anio = 0;
+    Dinero smmlv;
+    Dinero auxilioTransporte;
+    // As the settings write it: "2027:1750905:249095", cents only when there are some.
+    QString texto() const;
+    bool operator==(const CifrasNominaAnio &) const = default;
+};
 
 // Settings of the server: command line first, then environment, then the settings file
 // (orvane-server.ini in the data folder), then defaults.
@@ -57,6 +70,12 @@ struct Configuracion {
     // How the simulated electronic-invoicing provider behaves: "normal", "rechazar" (it refuses
     // every request) or "sin_respuesta" (it never answers in time), to try the retry paths.
     QString feSimulacion = QStringLiteral("normal");
+    // Payroll figures of years that the schema does not bring (a new year is decreed each
+    // December), written into nomina_parametros at start: `--nomina-anio AÑO:SMMLV:AUXILIO`
+    // (repeatable), ORVANE_NOMINA_ANIOS (entries joined by ";") or the settings file's [nomina]
+    // section (`AÑO = SMMLV:AUXILIO`), amounts in pesos with at most two decimals. The first of
+    // those three that holds any year is the one read. See nomina::fijarCifrasAnios.
+    QList<CifrasNominaAnio> nominaAnios;
 
     // Reads argv/env/settings file. Returns an error text when the arguments are wrong.
     static Configuracion desdeEntorno(const QStringList &args, QString *error);

@@ -7,6 +7,7 @@
 #include "core/modulos.h"
 #include "core/seguridad.h"
 #include "core/servicios.h"
+#include "modulos/nomina_calculo.h"
 #include "modulos/roles_sistema.h"
 #include "modulos/sesion.h"
 
@@ -94,6 +95,7 @@ quint16 ServidorOrvane::iniciar(QString *error)
         db_->migrar();
         claves::completar(*db_);
         roles_sistema::completarNegociosExistentes(*db_);
+        nomina::fijarCifrasAnios(*db_, config_.nominaAnios);
         srv_ = std::make_unique<Servicios>(config_);
         srv_->claveTokens = claveDeTokens(*db_);
         sembrarSuper();

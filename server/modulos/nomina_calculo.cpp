@@ -96,6 +96,69 @@ Parametros parametros(BaseDatos &db, int anio, int mes)
     return p;
 }
 
+namespace {
+void fijarCifras(BaseDatos &db, const CifrasNominaAnio &c)
+{
+    const auto f = db.fila(QStringLiteral("SELECT valor_smmlv, valor_auxilio_transporte FROM nomina_parametros WHERE anio = :a{{FOR_UPDATE}}"),
+                           {{":a", c.anio}});
+    const ParametrosLista valores{{QStringLiteral(":a"), c.anio}, {QStringLiteral(":s"), c.smmlv.centavos()},
+                                  {QStringLiteral(":t"), c.auxilioTransporte.centavos()}};
+    if (!f) {
+        // Another server process on the same database may write the same year at the same time.
+        if (db.ejecutar(QStringLiteral("INSERT INTO nomina_parametros (anio, valor_smmlv, valor_auxilio_transporte) VALUES (:a, :s, :t) "
+                                       "ON CONFLICT (anio) DO NOTHING"),
+                        valores)
+                .numRowsAffected()
+            > 0)
+            qInfo().noquote() << QStringLiteral("Nómina: cifras de %1 escritas (%2)").arg(c.anio).arg(c.texto());
+        return;
+    }
+    const CifrasNominaAnio guardadas{c.anio, Dinero::centavos(f->value(QStringLiteral("valor_smmlv")).toInteger()),
+                                     Dinero::centavos(f->value(QStringLiteral("valor_auxilio_transporte")).toInteger())};
+    if (guardadas == c)
+        return;
+    const auto contar = [&](const char *estado) {
+        return db.valor(QStringLiteral("SELECT COUNT(*) FROM nomina_periodos WHERE anio = :a AND estado = :e"),
+                        {{":a", c.anio}, {":e", QString::fromLatin1(estado)}})
+            .toLongLong();
+    };
+    const qint64 cerrados = contar("liquidada");
+    if (cerrados > 0) {
+        qWarning().noquote() << QStringLiteral("Nómina: las cifras de %1 no se cambian a %2: %3 de ese año ya se cerraron con %4, que se "
+                                               "conservan. Quita o corrige el ajuste de nómina de %1.")
+                                    .arg(c.anio)
+                                    .arg(c.texto(), cerrados == 1 ? QStringLiteral("1 período") : QStringLiteral("%1 períodos").arg(cerrados),
+                                         guardadas.texto());
+        return;
+    }
+    db.ejecutar(QStringLiteral("UPDATE nomina_parametros SET valor_smmlv = :s, valor_auxilio_transporte = :t WHERE anio = :a"), valores);
+    const qint64 borradores = contar("borrador");
+    QString aviso = QStringLiteral("Nómina: cifras de %1 corregidas de %2 a %3").arg(c.anio).arg(guardadas.texto(), c.texto());
+    if (borradores == 0) {
+        qInfo().noquote() << aviso;
+        return;
+    }
+    aviso += QStringLiteral("; %1 de ese año conserva%2 las anteriores hasta que se liquide%2 de nuevo")
+                 .arg(borradores == 1 ? QStringLiteral("1 borrador") : QStringLiteral("%1 borradores").arg(borradores),
+                      borradores == 1 ? QString() : QStringLiteral("n"));
+    qWarning().noquote() << aviso;
+}
+}
+
+void fijarCifrasAnios(BaseDatos &db, const QList<CifrasNominaAnio> &anios)
+{
+    for (const CifrasNominaAnio &c : anios) {
+        db.comenzar();
+        try {
+            fijarCifras(db, c);
+            db.confirmar();
+        } catch (...) {
+            db.revertir();
+            throw;
+        }
+    }
+}
+
 double porcentajeFsp(Dinero ibc, Dinero smmlv)
 {
     const auto desde = [&](qint64 veces) { return ibc.centavos() >= smmlv.centavos() * veces; };

@@ -19,6 +19,7 @@
 // and its interest 12 % of it, service bonus 8.33 % (over the salary-bearing earnings and the
 // transport allowance) and holidays 4.17 % of the salary.
 #include "common/dinero.h"
+#include "core/configuracion.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,6 +59,13 @@ struct Parametros {
     QJsonObject json() const;
 };
 Parametros parametros(BaseDatos &db, int anio, int mes);
+
+// Writes the years' figures that the server's settings give, at start: a year without a row gets
+// one, and a year whose stored figures differ is corrected, unless a period of that year was
+// closed: its payslips were paid and sent with the stored figures and are not liquidated again,
+// so the year keeps them and the log says why. Drafts of a corrected year keep their amounts
+// until they are liquidated again; the log counts them. Each year is one transaction.
+void fijarCifrasAnios(BaseDatos &db, const QList<CifrasNominaAnio> &anios);
 
 // The employer's contribution flags of the employee record, after the period's overrides.
 // auxilioTransporte: nothing means automatic (up to two minimum wages).
