@@ -31,6 +31,31 @@ void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, con
                                  "WHERE tipo_documento = :td AND id_documento = :id AND id_negocio = :n ORDER BY id_retencion"),
                   {{":tr", tipoReverso}, {":f", fecha}, {":h", c.ahoraIso()}, {":td", tipoDocumento}, {":id", idDocumento}, {":n", c.negocio()}});
 }
+
+void acreditar(Contexto &c, qint64 idNotaCredito)
+{
+    // The share of a row's column once the sale's lines are credited up to `acreditado` (SQL over "a").
+    const auto parte = [](const char *columna, const char *acreditado) {
+        return QStringLiteral("(CASE WHEN %2 >= a.lineas THEN r.%1 ELSE CAST(ROUND(r.%1 * 1.0 * %2 / a.lineas) AS BIGINT) END)")
+            .arg(QLatin1String(columna), QLatin1String(acreditado));
+    };
+    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, "
+                                 "nombre_tercero, identificacion_tercero, tipo, concepto, base_retencion, tarifa_milesimas, valor_retenido, "
+                                 "creado_en) SELECT s.id_negocio, 'nota_credito', s.id_nota_credito, s.fecha, s.tercero, s.id_tercero, "
+                                 "s.nombre_tercero, s.identificacion_tercero, s.tipo, s.concepto, s.base, s.tarifa_milesimas, s.valor, s.creado_en "
+                                 "FROM (SELECT r.id_negocio, n.id_nota_credito, substr(n.fecha, 1, 10) AS fecha, r.tercero, r.id_tercero, "
+                                 "r.nombre_tercero, r.identificacion_tercero, r.tipo, r.concepto, r.tarifa_milesimas, n.creado_en, r.id_retencion, "
+                                 "%1 - %2 AS base, %3 - %4 AS valor FROM notas_credito n "
+                                 "JOIN (SELECT m.id_nota_credito, (SELECT SUM(o.total) FROM notas_credito o WHERE o.id_venta = m.id_venta "
+                                 "AND o.id_nota_credito <= m.id_nota_credito) AS hasta, (SELECT COALESCE(SUM(d.subtotal), 0) FROM venta_detalles d "
+                                 "WHERE d.id_venta = m.id_venta) AS lineas FROM notas_credito m WHERE m.id_nota_credito = :nc) a "
+                                 "ON a.id_nota_credito = n.id_nota_credito "
+                                 "JOIN retenciones_documento r ON r.tipo_documento = 'venta' AND r.id_documento = n.id_venta AND r.tercero = 'cliente' "
+                                 "WHERE n.id_nota_credito = :nc2) s WHERE s.base <> 0 OR s.valor <> 0 ORDER BY s.id_retencion")
+                      .arg(parte("base_retencion", "(a.hasta - n.total)"), parte("base_retencion", "a.hasta"),
+                           parte("valor_retenido", "(a.hasta - n.total)"), parte("valor_retenido", "a.hasta")),
+                  {{":nc", idNotaCredito}, {":nc2", idNotaCredito}});
+}
 }
 
 namespace {
@@ -51,7 +76,7 @@ QString seccionDe(const QString &tipo)
 
 // The certificate of the given rows (all of one business and one withheld party): the
 // withholdings grouped by kind, concept and rate, in the order fuente, iva, ica; a line whose rows
-// cancel out (a purchase returned in full, a support document annulled) is left out, and when no
+// cancel out (a purchase returned in full, a support document annulled, a sale credited in full) is left out, and when no
 // line is left there is nothing to certify: 404 with `sinRetenciones`.
 QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &codigo, const QString &sinRetenciones)
 {
@@ -127,9 +152,12 @@ Respuesta deDocumento(Contexto &c)
     // The route lets in whoever sees reports or any of the three histories; the kind asks for its own.
     if (!c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver")))
         c.exigirPermiso(seccionDe(tipo), QStringLiteral("ver"));
-    const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tipo_documento = :t AND id_documento = :i "
-                                                       "AND tercero = 'cliente' ORDER BY id_retencion").arg(kColumnas),
-                                        {{":t", tipo}, {":i", id}});
+    // A sale's certificate is net of what its credit notes took back.
+    const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tercero = 'cliente' AND ((tipo_documento = :t "
+                                                       "AND id_documento = :i) OR (:t2 = 'venta' AND tipo_documento = 'nota_credito' AND id_documento "
+                                                       "IN (SELECT id_nota_credito FROM notas_credito WHERE id_venta = :i2))) ORDER BY id_retencion")
+                                            .arg(kColumnas),
+                                        {{":t", tipo}, {":i", id}, {":t2", tipo}, {":i2", id}});
     const QString sinRetenciones = QStringLiteral("Este documento no tiene retenciones practicadas");
     if (filas.isEmpty())
         err::noEncontrado(sinRetenciones);

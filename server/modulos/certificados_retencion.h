@@ -13,7 +13,8 @@
 // withheld from; "compra" and "documento_soporte" name the supplier, and so does a purchase
 // return ("devolucion_compra"), whose row takes back, negative, the share of its purchase's
 // withholding it carried, and the annulment of a support document ("anulacion_soporte", with the
-// document's id), whose rows take back all of the document's on the day it is annulled. GET
+// document's id), whose rows take back all of the document's on the day it is annulled; a credit
+// note ("nota_credito", with the note's id) takes back, negative, its share of its sale's. GET
 // "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
 // "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
 // withholdings made to one supplier in a period; both answer 404 when there are none.
@@ -26,7 +27,7 @@ class Contexto;
 namespace certificados_retencion {
 struct Retencion {
     QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | devolucion_compra | documento_soporte
-                                 // | anulacion_soporte
+                                 // | anulacion_soporte | nota_credito
     qint64 idDocumento = 0;
     QString fecha;               // the document's date, YYYY-MM-DD
     QString tercero;             // cliente | proveedor
@@ -45,4 +46,10 @@ void registrar(Contexto &c, const Retencion &r);
 // (`tipoReverso`, the same id) on `fecha` (YYYY-MM-DD): the same party, kind, concept and rate,
 // the base and amount negative. Nothing when the document has no withholdings.
 void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha);
+// Takes back, for credit note `idNotaCredito` (already stored), its share of every withholding
+// row of its sale as rows of ("nota_credito", the note's id) on the note's date: each row's value
+// and base over the sale's lines as credited up to and including this note, less the same up to
+// the note before (integer cents, rounded half up); once the notes credit the whole sale, the
+// whole row, so the notes of a sale together take back each row exactly.
+void acreditar(Contexto &c, qint64 idNotaCredito);
 }

@@ -12,6 +12,7 @@
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/caja.h"
+#include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/emision.h"
 #include "modulos/sesion.h"
@@ -611,7 +612,8 @@ Respuesta crearCredito(Contexto &c)
         }
     }
 
-    // The sale, its receivable, the customer's balance and the register.
+    // The sale's withholdings, its receivable, the customer's balance and the register.
+    certificados_retencion::acreditar(c, id);
     c.db.ejecutar(QStringLiteral("UPDATE ventas SET estado = :e WHERE id_venta = :v"),
                   {{":e", quedaAlgo ? QStringLiteral("devuelta_parcial") : QStringLiteral("anulada")}, {":v", idVenta}});
     if (cxc) {

@@ -856,6 +856,106 @@ private slots:
                  venta.json.value(QStringLiteral("codigo_comercial")).toString());
         QCOMPARE(deClientes.first().toObject().value(QStringLiteral("valor")).toDouble(), 2850.0);
     }
+    // A sale of 3 computers to a customer who withholds at source and IVA (January 20): each credit
+    // note takes back its share of every withholding row, negative, on its own date and under its
+    // own code; the notes that credit the whole sale together bring each row to exactly zero, and
+    // the sale's certificate is net of them (none when nothing is left).
+    void retencionesDeNotasCredito_data()
+    {
+        QTest::addColumn<QList<int>>("meses");       // the month of each note, one computer each; the last one takes what is left
+        QTest::addColumn<QList<int>>("tercios");     // the thirds of the withholdings left in January, and taken back in February
+        QTest::newRow("parcial el mismo mes") << QList<int>{1} << QList<int>{2, 0};
+        QTest::newRow("parcial al mes siguiente") << QList<int>{2} << QList<int>{3, -1};
+        QTest::newRow("dos notas que acreditan todo") << QList<int>{1, 2} << QList<int>{2, -2};
+    }
+    void retencionesDeNotasCredito()
+    {
+        QFETCH(QList<int>, meses);
+        QFETCH(QList<int>, tercios);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
+        el(1, 20);
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesnc%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        const QString n = QString::number(x.idNegocio);
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        QJsonObject producto = cuerpoProducto(QStringLiteral("Computador"), 1190000);
+        producto.insert(QStringLiteral("stock_inicial"), 10);
+        const qint64 computador = sembrarProducto(*http_, x, producto);
+        const qint64 cliente = sembrarCliente(*http_, x, QStringLiteral("830444555"), {{QStringLiteral("retiene_iva"), true}});
+        const RespuestaHttp venta = registrarVenta(*http_, x, cuerpoVenta(x, {lineaProducto(computador, 3, 3570000)},
+                                                                          {{QStringLiteral("id_cliente"), cliente},
+                                                                           {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")},
+                                                                           {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}));
+        QCOMPARE(venta.status, 201);
+        const QJsonObject v = venta.json.value(QStringLiteral("venta")).toObject();
+        const qint64 idVenta = v.value(QStringLiteral("id_venta")).toInteger();
+        const QString periodoTodo = QStringLiteral("&desde=2026-01-01&hasta=2026-02-28");
+
+        // What the sale withheld, by kind: a third of it is one computer.
+        QHash<QString, QList<double>> retenido;   // kind -> value, base
+        for (const QJsonValue &f : reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general").arg(n) + periodoTodo, x)
+                                       .value(QStringLiteral("filas")).toArray())
+            retenido.insert(f.toObject().value(QStringLiteral("tipo")).toString(),
+                            {f.toObject().value(QStringLiteral("valor")).toDouble(), f.toObject().value(QStringLiteral("base")).toDouble()});
+        QCOMPARE(retenido.size(), 2);   // at source and IVA
+        double valor = 0, base = 0;
+        for (const QList<double> &r : std::as_const(retenido)) {
+            valor += r.at(0);
+            base += r.at(1);
+        }
+        QCOMPARE(valor, v.value(QStringLiteral("valor_retencion")).toDouble() + v.value(QStringLiteral("valor_reteiva")).toDouble());
+
+        QStringList codigos{v.value(QStringLiteral("codigo_comercial")).toString()};
+        for (qsizetype k = 0; k < meses.size(); ++k) {
+            el(meses.at(k), meses.at(k) == 1 ? 28 : 3);
+            x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                           .json.value(QStringLiteral("access_token")).toString();
+            const bool resto = k + 1 == meses.size() && meses.size() > 1;
+            const RespuestaHttp nota = http_->post(
+                QStringLiteral("/api/notas-credito/crear"),
+                {{"id_negocio", x.idNegocio}, {"id_venta", idVenta}, {"tipo", resto ? "total" : "parcial"}, {"motivo_codigo", resto ? "2" : "1"},
+                 {"motivo_descripcion", "Cliente devuelve"},
+                 {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", computador}, {"cantidad", resto ? 3 - k : 1}}}}},
+                x.access, claveNueva());
+            if (nota.status != 201)
+                qWarning() << nota.cuerpo;
+            QCOMPARE(nota.status, 201);
+            for (int i = 0; i < retenido.size(); ++i)
+                codigos << nota.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("codigo_comercial")).toString();
+        }
+
+        for (int mes : {1, 2}) {
+            const int t = tercios.at(mes - 1);
+            const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=2026-%1-%2").arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 1 ? 31 : 28);
+            for (const QString &agrupar : {QStringLiteral("general"), QStringLiteral("tipo"), QStringLiteral("tercero")}) {
+                const QJsonObject ret = reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=%2").arg(n, agrupar) + periodo, x);
+                QCOMPARE(total(ret, QStringLiteral("valor")), valor * t / 3);
+                QCOMPARE(total(ret, QStringLiteral("base")), base * t / 3);
+            }
+        }
+        // Each kind nets to what is left of the sale, to the cent; a kind credited in full is not listed.
+        const int quedan = meses.size() > 1 ? 0 : 2;
+        const QJsonArray porTipo = reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=tipo").arg(n) + periodoTodo, x)
+                                       .value(QStringLiteral("filas")).toArray();
+        QCOMPARE(porTipo.size(), quedan > 0 ? 2 : 0);
+        for (const QJsonValue &f : porTipo)
+            QCOMPARE(f.toObject().value(QStringLiteral("valor")).toDouble(),
+                     retenido.value(f.toObject().value(QStringLiteral("grupo")).toString()).value(0) * quedan / 3);
+        const QJsonObject cert = reporte(QStringLiteral("/api/reportes/retenciones/certificado/venta/%1").arg(idVenta), x, quedan > 0 ? 200 : 404);
+        if (quedan > 0) {
+            QCOMPARE(cert.value(QStringLiteral("total_retenido")).toDouble(), valor * quedan / 3);
+            QCOMPARE(cert.value(QStringLiteral("desglose")).toArray().size(), 2);
+        }
+        // One row per withholding and document, the notes by their own codes.
+        QStringList nombres;
+        for (const QJsonValue &f : reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general").arg(n) + periodoTodo, x)
+                                       .value(QStringLiteral("filas")).toArray())
+            nombres << f.toObject().value(QStringLiteral("documento")).toString();
+        codigos.insert(1, codigos.first());
+        QCOMPARE(nombres, codigos);
+    }
     void cleanup()
     {
         emision::usar(nullptr);
@@ -874,6 +974,8 @@ private slots:
         QTest::newRow("compras") << "1001_retenciones_compras.sql" << "'compra', 'devolucion_compra'" << 6;
         // The support documents with their withholding, two of them annulled.
         QTest::newRow("documentos soporte") << "1002_retenciones_soporte.sql" << "'documento_soporte', 'anulacion_soporte'" << 5;
+        // The credit notes of sales with withholdings, by month, each taking back two rows.
+        QTest::newRow("notas crédito") << "1003_retenciones_notas_credito.sql" << "'nota_credito'" << 8;
     }
     void retencionesDeDocumentosAnteriores()
     {
