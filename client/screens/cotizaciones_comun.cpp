@@ -2,9 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/caja_provider.h"
 #include "screens/ventas_screen.h"
-#include "widgets/caja/caja_acciones.h"
 #include "providers/logo_negocio_provider.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
@@ -67,17 +65,23 @@ QString TotalesDocumento::textoTotal() const
     return total_->text();
 }
 
-QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
+QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, const QString &nombreTexto)
 {
     auto *cuerpo = new QWidget;
     auto *h = new QHBoxLayout(cuerpo);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    h->addWidget(new AppIconView(p.icono, 28, p.rol, cuerpo), 0, Qt::AlignTop);
-    QLabel *t = AppType::etiqueta(p.texto, AppTextStyle::body, nullptr, cuerpo);
+    h->addWidget(new AppIconView(icono, 28, rol, cuerpo), 0, Qt::AlignTop);
+    QLabel *t = AppType::etiqueta(texto, AppTextStyle::body, nullptr, cuerpo);
     t->setWordWrap(true);
-    t->setObjectName(QStringLiteral("textoPregunta"));
+    t->setObjectName(nombreTexto);
     h->addWidget(t, 1);
+    return cuerpo;
+}
+
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
+{
+    QWidget *cuerpo = iconoYTexto(p.icono, p.rol, p.texto, QStringLiteral("textoPregunta"));
     QPointer<QWidget> pc(cuerpo);
     auto *no = AppButton::ghost(p.cancelar, {.onPressed = [pc] {
                                     if (pc)
@@ -88,7 +92,8 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
         if (pc)
             AppModal::cerrar(pc, true);
     };
-    AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.onPressed = si}) : AppButton::primary(p.aceptar, {.onPressed = si});
+    AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si})
+                                  : AppButton::primary(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si});
     acepta->setObjectName(QStringLiteral("aceptarPregunta"));
     const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
@@ -105,25 +110,6 @@ QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QStri
                                                  AppModal::cerrar(pt);
                                          }});
     co_await AppModal::show(contexto, titulo, t, {.actions = {entendido}, .subtitle = subtitulo, .width = ancho});
-}
-
-QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto)
-{
-    QPointer<QWidget> yo(contexto);
-    QPointer<AmbitoRaiz> a(&ambito);
-    if (const std::optional<qint64> n = ambito.auth().idNegocio())
-        co_await ambito.caja().cargar(*n);
-    if (!yo || !a)
-        co_return false;
-    const bool abrir = co_await preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
-                                               .icono = QStringLiteral("cash-register"),
-                                               .texto = texto,
-                                               .cancelar = QStringLiteral("Ahora no"),
-                                               .aceptar = QStringLiteral("Abrir caja")});
-    if (!yo || !a || !abrir)
-        co_return false;
-    co_await caja_acciones::abrirCajaModal(yo, *a);
-    co_return yo && a && a->caja().state().caja.has_value();
 }
 
 QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,

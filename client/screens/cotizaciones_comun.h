@@ -43,18 +43,18 @@ struct Pregunta {
     QString texto;
     QString cancelar = QStringLiteral("Cancelar");
     QString aceptar;
+    QString iconoAceptar;                    // the accepting button's icon (none when empty)
     bool peligro = false;                    // the accepting button is a danger one
     int ancho = 440;
 };
 // True only when the accepting button closed it (a click outside or "Cancelar" is false).
 QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
+// The body of the small questions and notices: a 28 px icon tinted with `rol` beside the wrapped
+// text, which is named `nombreTexto`.
+QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, const QString &nombreTexto);
 
 // A notice in the kit's dialog frame with its one button "Entendido"; completes when it closes.
 QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho = 440);
-// The "Caja cerrada" path of a charge refused for a closed register: the register state read again,
-// the question ("Ahora no" / "Abrir caja"), the shared open-register dialog. True when the user now
-// holds an open shift, so the caller sends the charge again.
-QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto);
 // The shared line editor for `item` (a catalogue entry, or the line at `indice` when editing); the
 // line it returns replaces that line or goes to the end of `modelo`. True when a line changed.
 QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
