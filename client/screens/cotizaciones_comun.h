@@ -5,6 +5,7 @@
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
 #include "theme/orvane_colors.h"
+#include "widgets/shared/app_card.h"
 #include "widgets/shared/carrito_lista.h"
 #include "widgets/shared/linea_documento_modal.h"
 
@@ -20,19 +21,54 @@
 class AmbitoRaiz;
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace cotizaciones {
 
 // The totals of a document editor's cart: "SUBTOTAL (sin IVA)", "IVA" and the large total under
-// the caller's label ("Total ofertado", "Total pactado").
+// the caller's label ("Total ofertado", "Total pactado"). The total is never cut: on a row too
+// narrow for it (a large text scale, a long amount) its figures get smaller, down to the title's size.
 class TotalesDocumento : public QWidget {
 public:
     TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent = nullptr);
     void pintar(const QList<LineaCarrito> &lineas);
     QString textoTotal() const;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
-    QLabel *subtotal_, *iva_, *total_;
+    void ajustarTotal();
+
+    QLabel *subtotal_, *iva_, *etiquetaTotal_, *total_;
+};
+
+// The column of a document editor (the quotation's offer, the contract's form): a card with its
+// title over fields that scroll as one, and a foot that stays at the bottom (the totals, the
+// buttons). The cart's lines sit among the fields as tall as their rows, so the column scrolls once
+// and never inside the list; a line added is brought into view.
+class ColumnaDocumento : public AppCard {
+public:
+    ColumnaDocumento(const QString &titulo, QWidget *parent = nullptr);
+    // The parent of the fields, and their column under the title.
+    QWidget *zona() const { return zona_; }
+    QVBoxLayout *campos() const { return campos_; }
+    // The cart's lines, next in the fields' column.
+    void agregarLineas(CarritoLista *lista);
+    // Under the fields, at the foot.
+    void agregarAlPie(QWidget *w);
+    QScrollArea *desplazable() const { return desplazable_; }
+
+private:
+    void ajustarLineas();
+    void mostrarFilaPendiente();
+
+    QScrollArea *desplazable_;
+    QWidget *zona_;
+    QVBoxLayout *campos_;
+    CarritoLista *lista_ = nullptr;
+    int filaPendiente_ = -1;   // a line added that is not in view yet
 };
 
 struct Pregunta {

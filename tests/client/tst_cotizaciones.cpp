@@ -316,6 +316,65 @@ private slots:
                  qPrintable(QStringLiteral("%1 > %2").arg(anchoFecha).arg(fecha->contentsRect().width() - m.left() - m.right() - 4)));
     }
 
+    // The offer keeps its lines in sight at every size and text scale: with six lines, three and a
+    // half of them show without scrolling (three with the largest text on a 1200 × 800 window), the
+    // totals and both buttons show whole, nothing of the card is cut or lies over something else, and
+    // a line added below the view scrolls into it.
+    void ofertaMuestraSusLineas_data() { tablaVariantes(); }
+    void ofertaMuestraSusLineas()
+    {
+        QFETCH(Variante, variante);
+        if (!tiendaAnchos_)
+            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
+        EnVariante en(variante);
+        PantallaPrueba<CotizacionesScreen> e(tiendaAnchos_->n);
+        e.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(e.cargada());
+        QLineEdit *busqueda = e.p->panelCatalogo()->buscador()->lineEdit();
+        busqueda->setText(tiendaAnchos_->barras);
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        QTRY_COMPARE(e.p->carrito().size(), 1);
+        QList<LineaCarrito> lineas;
+        for (int k = 1; k <= 6; ++k) {
+            LineaCarrito l = e.p->carrito().first();
+            l.json.insert(QStringLiteral("nombre"), QStringLiteral("Taladro percutor %1").arg(k));
+            lineas << l;
+        }
+        e.p->listaCarrito()->modelo()->setFilas(lineas);
+        captura(e.ventana.get(), capturaDeFila(QStringLiteral("cotizacion_lineas")));
+        CarritoLista *lista = e.p->listaCarrito();
+        const int fila = lista->sizeHintForRow(0);
+        const int visible = parteVisible(lista->viewport(), e.p).height();
+        const int minimo = variante.escala > 1.2 && variante.ventana.height() < 1000 ? 3 * fila : 3 * fila + fila / 2;
+        QVERIFY2(visible >= minimo, qPrintable(QStringLiteral("%1 px of lines, rows of %2").arg(visible).arg(fila)));
+        QWidget *oferta = e.p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        QVERIFY(oferta);
+        QCOMPARE(primerRecorte(oferta), QString());
+        for (QWidget *w : {e.p->findChild<QWidget *>(QStringLiteral("totalesOferta")), static_cast<QWidget *>(e.p->botonEnviada()),
+                           static_cast<QWidget *>(e.p->botonBorrador())}) {
+            QVERIFY(w);
+            QCOMPARE(parteVisible(w, e.p).size(), w->size());
+        }
+        for (int k = 7; k <= 12; ++k) {
+            LineaCarrito l = lineas.first();
+            l.json.insert(QStringLiteral("nombre"), QStringLiteral("Taladro percutor %1").arg(k));
+            lista->modelo()->insertar(lista->modelo()->rowCount(), l);
+        }
+        const auto ultimaALaVista = [&] {
+            const QRect fila = lista->visualRect(lista->modelo()->index(lista->modelo()->rowCount() - 1, 0));
+            const QRect enPantalla(lista->viewport()->mapTo(e.p, fila.topLeft()), fila.size());
+            return parteVisible(lista->viewport(), e.p).contains(enPantalla);
+        };
+        QTRY_VERIFY(ultimaALaVista());
+        // The wheel over the lines is left to the column (the list itself has nothing to scroll): the
+        // window system hands an event nobody took on to the parents, the column's scroll area.
+        QVERIFY(oferta->findChild<QScrollArea *>()->verticalScrollBar()->maximum() > 0);
+        const QPoint sobreLista = lista->viewport()->rect().center();
+        QWheelEvent rueda(sobreLista, lista->viewport()->mapToGlobal(sobreLista), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista->viewport(), &rueda);
+        QVERIFY(!rueda.isAccepted());
+    }
+
     void historialAnulaYEdita()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cothist"));
