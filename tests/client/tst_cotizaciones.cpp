@@ -43,6 +43,25 @@ class TstCotizaciones : public SuitePantallas {
     Q_OBJECT
     std::optional<TiendaPrueba> tiendaAnchos_;   // the shop of the width checks, opened by the first
 
+    // The editor signed in to the shop of the width checks (opened by the first), in a window of
+    // `ventana`'s size with the side menu taken off, the shop's product scanned into the offer;
+    // nothing when that failed.
+    std::unique_ptr<PantallaPrueba<CotizacionesScreen>> editorConUnaLinea(QSize ventana)
+    {
+        if (!tiendaAnchos_)
+            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
+        auto e = std::make_unique<PantallaPrueba<CotizacionesScreen>>(tiendaAnchos_->n);
+        e->ventana->resize(areaDePantalla(ventana));
+        if (!e->cargada())
+            return nullptr;
+        QLineEdit *busqueda = e->p->panelCatalogo()->buscador()->lineEdit();
+        busqueda->setText(tiendaAnchos_->barras);
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return e->p->carrito().size() == 1; }))
+            return nullptr;
+        return e;
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
@@ -283,22 +302,16 @@ private slots:
     void editorRepartoAncho()
     {
         QFETCH(Variante, variante);
-        if (!tiendaAnchos_)
-            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
         EnVariante en(variante);
-        PantallaPrueba<CotizacionesScreen> e(tiendaAnchos_->n);
-        e.ventana->resize(areaDePantalla(variante.ventana));
-        QVERIFY(e.cargada());
-        QLineEdit *busqueda = e.p->panelCatalogo()->buscador()->lineEdit();
-        busqueda->setText(tiendaAnchos_->barras);
-        QTest::keyClick(busqueda, Qt::Key_Return);
-        QTRY_COMPARE(e.p->carrito().size(), 1);
-        QTRY_COMPARE(e.p->panelCatalogo()->estado(), QStringLiteral("lista"));
-        captura(e.ventana.get(), capturaDeFila(QStringLiteral("cotizacion_ancho")));
-        const QWidget *catalogo = e.p->panelCatalogo();
-        const QWidget *oferta = e.p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        const std::unique_ptr<PantallaPrueba<CotizacionesScreen>> e = editorConUnaLinea(variante.ventana);
+        QVERIFY(e);
+        QTRY_COMPARE(e->p->panelCatalogo()->estado(), QStringLiteral("lista"));
+        captura(e->ventana.get(), capturaDeFila(QStringLiteral("cotizacion_ancho")));
+        const QWidget *catalogo = e->p->panelCatalogo();
+        const QWidget *oferta = e->p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        const QLineEdit *busqueda = e->p->panelCatalogo()->buscador()->lineEdit();
         QVERIFY(oferta);
-        QVERIFY2(oferta->mapTo(e.p, QPoint(oferta->width(), 0)).x() <= e.p->width(), qPrintable(QString::number(oferta->width())));
+        QVERIFY2(oferta->mapTo(e->p, QPoint(oferta->width(), 0)).x() <= e->p->width(), qPrintable(QString::number(oferta->width())));
         QVERIFY2(catalogo->width() >= oferta->width(), qPrintable(QStringLiteral("%1 < %2").arg(catalogo->width()).arg(oferta->width())));
         if (variante.ventana.width() >= 1920)
             QCOMPARE(oferta->width(), CotizacionesScreen::kAnchoOferta);
@@ -306,10 +319,10 @@ private slots:
         const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
         QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
         // The retail-only chip shows its name where it leaves the box that room.
-        QCOMPARE(e.p->panelCatalogo()->chipFraccionables()->isVisible(), !e.p->panelCatalogo()->chipFraccionablesCorto()->isVisible());
+        QCOMPARE(e->p->panelCatalogo()->chipFraccionables()->isVisible(), !e->p->panelCatalogo()->chipFraccionablesCorto()->isVisible());
         if (variante.ventana.width() >= 1920)
-            QVERIFY(e.p->panelCatalogo()->chipFraccionables()->isVisible());
-        QLineEdit *fecha = e.p->campoFecha()->lineEdit();
+            QVERIFY(e->p->panelCatalogo()->chipFraccionables()->isVisible());
+        QLineEdit *fecha = e->p->campoFecha()->lineEdit();
         const int anchoFecha = fecha->fontMetrics().horizontalAdvance(fecha->text());
         const QMargins m = fecha->textMargins();
         QVERIFY2(anchoFecha <= fecha->contentsRect().width() - m.left() - m.right() - 4,
@@ -324,36 +337,29 @@ private slots:
     void ofertaMuestraSusLineas()
     {
         QFETCH(Variante, variante);
-        if (!tiendaAnchos_)
-            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
         EnVariante en(variante);
-        PantallaPrueba<CotizacionesScreen> e(tiendaAnchos_->n);
-        e.ventana->resize(areaDePantalla(variante.ventana));
-        QVERIFY(e.cargada());
-        QLineEdit *busqueda = e.p->panelCatalogo()->buscador()->lineEdit();
-        busqueda->setText(tiendaAnchos_->barras);
-        QTest::keyClick(busqueda, Qt::Key_Return);
-        QTRY_COMPARE(e.p->carrito().size(), 1);
+        const std::unique_ptr<PantallaPrueba<CotizacionesScreen>> e = editorConUnaLinea(variante.ventana);
+        QVERIFY(e);
         QList<LineaCarrito> lineas;
         for (int k = 1; k <= 6; ++k) {
-            LineaCarrito l = e.p->carrito().first();
+            LineaCarrito l = e->p->carrito().first();
             l.json.insert(QStringLiteral("nombre"), QStringLiteral("Taladro percutor %1").arg(k));
             lineas << l;
         }
-        e.p->listaCarrito()->modelo()->setFilas(lineas);
-        captura(e.ventana.get(), capturaDeFila(QStringLiteral("cotizacion_lineas")));
-        CarritoLista *lista = e.p->listaCarrito();
+        e->p->listaCarrito()->modelo()->setFilas(lineas);
+        captura(e->ventana.get(), capturaDeFila(QStringLiteral("cotizacion_lineas")));
+        CarritoLista *lista = e->p->listaCarrito();
         const int fila = lista->sizeHintForRow(0);
-        const int visible = parteVisible(lista->viewport(), e.p).height();
+        const int visible = parteVisible(lista->viewport(), e->p).height();
         const int minimo = variante.escala > 1.2 && variante.ventana.height() < 1000 ? 3 * fila : 3 * fila + fila / 2;
         QVERIFY2(visible >= minimo, qPrintable(QStringLiteral("%1 px of lines, rows of %2").arg(visible).arg(fila)));
-        QWidget *oferta = e.p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        QWidget *oferta = e->p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
         QVERIFY(oferta);
         QCOMPARE(primerRecorte(oferta), QString());
-        for (QWidget *w : {e.p->findChild<QWidget *>(QStringLiteral("totalesOferta")), static_cast<QWidget *>(e.p->botonEnviada()),
-                           static_cast<QWidget *>(e.p->botonBorrador())}) {
+        for (QWidget *w : {e->p->findChild<QWidget *>(QStringLiteral("totalesOferta")), static_cast<QWidget *>(e->p->botonEnviada()),
+                           static_cast<QWidget *>(e->p->botonBorrador())}) {
             QVERIFY(w);
-            QCOMPARE(parteVisible(w, e.p).size(), w->size());
+            QCOMPARE(parteVisible(w, e->p).size(), w->size());
         }
         for (int k = 7; k <= 12; ++k) {
             LineaCarrito l = lineas.first();
@@ -362,8 +368,8 @@ private slots:
         }
         const auto ultimaALaVista = [&] {
             const QRect fila = lista->visualRect(lista->modelo()->index(lista->modelo()->rowCount() - 1, 0));
-            const QRect enPantalla(lista->viewport()->mapTo(e.p, fila.topLeft()), fila.size());
-            return parteVisible(lista->viewport(), e.p).contains(enPantalla);
+            const QRect enPantalla(lista->viewport()->mapTo(e->p, fila.topLeft()), fila.size());
+            return parteVisible(lista->viewport(), e->p).contains(enPantalla);
         };
         QTRY_VERIFY(ultimaALaVista());
         // The wheel over the lines is left to the column (the list itself has nothing to scroll): the
