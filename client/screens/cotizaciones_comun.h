@@ -1,5 +1,6 @@
 #pragma once
-// What the quotation editor and the quotation history share: a yes-or-no question in the kit's
+// What the document editors (quotation, contract) and the quotation history share: the editors'
+// column and totals, the customer block and the line editor; a yes-or-no question in the kit's
 // dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
 // identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
 #include "models/item_catalogo.h"
@@ -58,7 +59,6 @@ public:
     void agregarLineas(CarritoLista *lista);
     // Under the fields, at the foot.
     void agregarAlPie(QWidget *w);
-    QScrollArea *desplazable() const { return desplazable_; }
 
 private:
     void ajustarLineas();
