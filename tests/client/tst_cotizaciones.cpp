@@ -5,6 +5,7 @@
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
+#include "screens/cobro_documento.h"
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
 #include "screens/panel_catalogo_documento.h"
@@ -15,6 +16,7 @@
 #include "providers/ambito_raiz.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_list_page.h"
@@ -379,6 +381,48 @@ private slots:
         QWheelEvent rueda(sobreLista, lista->viewport()->mapToGlobal(sobreLista), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(lista->viewport(), &rueda);
         QVERIFY(!rueda.isAccepted());
+    }
+
+    // A charge that finds its document sold before (quotation history, service orders, contracts'
+    // inbox) says so in one notice: each screen's title and words, the sale's code under the title
+    // and in the text when the server sent it.
+    void avisoYaVendido_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("hecho");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("cotización con venta") << "Ya estaba convertida" << "Esta cotización ya se había convertido antes" << "VEN-000031"
+                                              << "Esta cotización ya se había convertido antes, en la venta VEN-000031. Puedes buscarla en el historial de ventas.";
+        QTest::newRow("orden sin código") << "Ya estaba facturada" << "Esta orden ya se había facturado antes" << ""
+                                          << "Esta orden ya se había facturado antes en una venta.";
+        QTest::newRow("período de contrato") << "Ya estaba facturada" << "Este período ya se había facturado antes" << "VEN-000007"
+                                             << "Este período ya se había facturado antes, en la venta VEN-000007. Puedes buscarla en el historial de ventas.";
+    }
+    void avisoYaVendido()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, hecho);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QWidget ventana;
+        ventana.resize(900, 700);
+        ventana.show();
+        bool cerrado = false;
+        [](QWidget *v, QString t, QString h, QString c, bool *fin) -> QCoro::Task<> {
+            co_await cobro_documento::avisarYaVendido(v, t, h, c);
+            *fin = true;
+        }(&ventana, titulo, hecho, codigo, &cerrado);
+        QTRY_VERIFY(modalAbierto(&ventana, titulo));
+        AppModal *m = AppModal::superior(&ventana);
+        QCOMPARE(m->cuerpo()->findChild<QLabel *>(QStringLiteral("textoAviso"))->text(), texto);
+        QVERIFY(m->cuerpo()->findChild<AppIconView *>());
+        bool subtitulo = false;
+        for (const QLabel *l : m->tarjeta()->findChildren<QLabel *>())
+            subtitulo = subtitulo || l->text() == QStringLiteral("Venta ") + codigo;
+        QCOMPARE(subtitulo, !codigo.isEmpty());
+        pulsar(botonTexto(m, QStringLiteral("Entendido")));
+        QTRY_VERIFY(cerrado);
     }
 
     void historialAnulaYEdita()
