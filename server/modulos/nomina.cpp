@@ -409,8 +409,8 @@ void exigirCifrasVigentes(Contexto &c, const QJsonObject &per, const QString &et
     QString ahora = QStringLiteral("ya no están");
     if (vigentes)
         ahora = QStringLiteral("ahora son %1 y %2").arg(textoCifra(cifra(*vigentes, "valor_smmlv")), textoCifra(cifra(*vigentes, "valor_auxilio_transporte")));
-    err::conflicto(QStringLiteral("La nómina de %1 se liquidó con un salario mínimo de %2 y un auxilio de transporte de %3, y las cifras de %4 "
-                                  "cambiaron: %5. Vuelve a liquidarla con «Liquidar nómina» para cerrarla con las cifras vigentes.")
+    err::conflicto(QStringLiteral("La nómina de %1 se liquidó con un salario mínimo de %2 y un auxilio de transporte de %3, pero las cifras "
+                                  "de %4 %5. Vuelve a liquidarla con «Liquidar nómina» para cerrarla.")
                        .arg(etiqueta, textoCifra(smmlv), textoCifra(auxilio), QString::number(anio), ahora));
 }
 

@@ -259,7 +259,7 @@ private slots:
         QTest::addColumn<QString>("rechazo");     // what the refusal says; empty: it closes at once
         QTest::newRow("salario mínimo corregido") << 2034 << "1750905:249095" << "1800000:249095"
                                                   << "se liquidó con un salario mínimo de $ 1.750.905 y un auxilio de transporte de $ 249.095, "
-                                                     "y las cifras de 2034 cambiaron: ahora son $ 1.800.000 y $ 249.095";
+                                                     "pero las cifras de 2034 ahora son $ 1.800.000 y $ 249.095";
         QTest::newRow("auxilio corregido") << 2035 << "1750905:249095" << "1750905:262000.50" << "ahora son $ 1.750.905 y $ 262.000,50";
         QTest::newRow("las mismas cifras") << 2036 << "1750905:249095" << "1750905.00:249095" << "";
     }
@@ -301,7 +301,7 @@ private slots:
             const RespuestaHttp r = cerrar(id);
             QCOMPARE(r.status, 409);
             QVERIFY2(mensajeDe(r).contains(rechazo), qPrintable(mensajeDe(r)));
-            QVERIFY2(mensajeDe(r).endsWith(QStringLiteral("Vuelve a liquidarla con «Liquidar nómina» para cerrarla con las cifras vigentes.")),
+            QVERIFY2(mensajeDe(r).endsWith(QStringLiteral(". Vuelve a liquidarla con «Liquidar nómina» para cerrarla.")),
                      qPrintable(mensajeDe(r)));
             QCOMPARE(http_->get(QStringLiteral("/api/nomina/periodo/%1").arg(id), a_.access).json.value(QStringLiteral("estado")).toString(),
                      QStringLiteral("borrador"));
