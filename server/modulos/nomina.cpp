@@ -386,10 +386,6 @@ facturacion::Documento documentoDe(const QJsonObject &comp, const QJsonObject &p
     return d;
 }
 
-// A draft keeps the amounts of the year's figures it was liquidated with; once those are corrected
-// it does not close until it is liquidated again. The year's row stays locked until the closing
-// ends, so a correction made meanwhile by another server process finds the period closed and keeps
-// the figures.
 // A year's figure as the clerk reads it: "$ 1.750.905", or "$ 262.000,50" with its cents.
 QString textoCifra(Dinero d)
 {
@@ -397,6 +393,10 @@ QString textoCifra(Dinero d)
     return centavos == 0 ? textoPesos(d) : textoPesos(Dinero::centavos(d.centavos() - centavos)) + QStringLiteral(",%1").arg(centavos, 2, 10, QLatin1Char('0'));
 }
 
+// A draft keeps the amounts of the year's figures it was liquidated with; once those are corrected
+// it does not close until it is liquidated again. The year's row stays locked until the closing
+// ends, so a correction made meanwhile by another server process finds the period closed and keeps
+// the figures.
 void exigirCifrasVigentes(Contexto &c, const QJsonObject &per, const QString &etiqueta)
 {
     const qint64 anio = per.value(QStringLiteral("anio")).toInteger();
