@@ -824,6 +824,9 @@ public:
             k.llave.append(',');
             json_salida::texto(k.llave, it.key());
             k.llave.append(':');
+            // A fixed key goes out whole as written here: its value after its name.
+            if (k.de == De::fija)
+                json_salida::valor(k.llave, k.fija);
             k.opcional = std::any_of(opcionales_.cbegin(), opcionales_.cend(), [&](const auto &o) { return o.second == it.key(); });
             claves_.append(k);
         }
@@ -900,8 +903,7 @@ public:
                 json_salida::real(out, total.pesos());
                 break;
             case De::fija:
-                json_salida::valor(out, k.fija);
-                break;
+                break; // written with its name
             case De::unidadBase: {
                 // The base unit, or the unit when it has none (a value that is not a text counts as none).
                 const int de = k.columna >= 0 && fila.hayTexto(k.columna) ? k.columna : unidad_;
@@ -922,7 +924,7 @@ private:
         De de = De::columna;
         int columna = -1;   // position in the row
         BaseDatos::Salida salida = BaseDatos::Salida::igual;
-        QByteArray llave;      // ,"key": as written
+        QByteArray llave;      // ,"key": as written (for a fixed key, its value too)
         bool opcional = false; // left out when the column holds nothing
         QJsonValue fija;       // the value of a fixed key
     };
@@ -978,6 +980,7 @@ std::optional<ProductoLeido> productoDeVenta(BaseDatos &db, const QString &selec
     static const int activo = int(plan.columnas().indexOf(QStringLiteral("activo")));
     static const int nombre = int(plan.columnas().indexOf(QStringLiteral("nombre")));
     ProductoLeido r;
+    r.json.reserve(1024); // a record, written without growing its buffer on the way
     if (!db.leerFila(select, p, [&](const FilaSql &f) {
             // The flag read as the record writes it.
             r.activo = BaseDatos::aSalida(f.json(activo), BaseDatos::Salida::booleano).toBool();
