@@ -1,12 +1,13 @@
 #pragma once
-// The load client of the benchmarks: HTTP/1.1 keep-alive connections on plain blocking sockets,
-// each driven by a thread of its own, so the server under test (in this process or another)
-// shares nothing with its client but the machine, and a server as fast as a bare QHttpServer is
-// not capped by the client. The calling thread keeps running its event loop meanwhile, so a
-// server living on it goes on serving.
+// The load client of the benchmarks: HTTP/1.1 keep-alive connections on plain sockets (each
+// waiting for its answers asleep in recv, or polling: see Espera), each driven by a thread of its
+// own, so the server under test (in this process or another) shares nothing with its client but
+// the machine, and a server as fast as a bare QHttpServer is not capped by the client. The calling
+// thread keeps running its event loop meanwhile, so a server living on it goes on serving.
 //
 //   const QByteArray pedido = carga::pedido("GET", "/auth/verify", token);
 //   const carga::Resultado r = carga::medir(puerto, {pedido}, 1, 5000);   // 1 connection, 5000 requests
+//   carga::medir(puerto, {pedido}, 1, 5000, carga::Espera::sondeando);    // the same, the client polling
 //   r.porSegundo, r.medianaMs, r.p95Ms
 #include <QCoreApplication>
 #include <QElapsedTimer>
