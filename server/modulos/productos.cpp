@@ -299,7 +299,7 @@ Respuesta inventario(Contexto &c)
     // A search or a filter narrows the list: the low-stock card counts what the list shows (the kept
     // figure already counts the active products, so "active only" alone needs no count).
     if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
-        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro));
+        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro, &r.busqueda));
     out.insert(QStringLiteral("resumen"), figuras);
     Respuesta res;
     res.json = json_salida::compacto(out, u"items", r.fichasJson.isEmpty() ? QByteArrayLiteral("[]") : r.fichasJson);
@@ -608,6 +608,75 @@ std::pair<QString, ParametrosLista> consultaPorIds(const QJsonArray &ids, const 
 }
 
 namespace {
+// The index's rows c of the products that have every word of a resolved search: the first word's
+// terms (`lider`, the caller places it), each other word sought among the product's own rows by
+// its terms, sort key and id (one index seek each), and the state filter.
+QString condicionesResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, ParametrosLista &p)
+{
+    p.append({QStringLiteral(":rxe"), kIndice});
+    QString sql = QStringLiteral("c.id_negocio = :n AND c.entidad = :rxe");
+    if (filtro.activo)
+        sql += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+    for (int k = 1; k < b.terminos.size(); ++k)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos o WHERE o.id_negocio = :n AND o.entidad = :rxe AND %1 "
+                              "AND o.orden = c.orden AND o.id_registro = c.id_registro)")
+                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p));
+    return sql;
+}
+
+// The index's rows of the products counted by a resolved search (the first word's terms and
+// `resto`), for a COUNT: a word's index holds each product once per term, so only several terms
+// need DISTINCT.
+QString filasContadas(const busqueda::Resuelta &b, const QString &resto, ParametrosLista &p)
+{
+    const QStringList &lider = b.terminos.first();
+    return QStringLiteral("SELECT %1c.orden, c.id_registro FROM busqueda_terminos c WHERE %2 AND %3")
+        .arg(lider.size() > 1 ? QStringLiteral("DISTINCT ") : QString(),
+             busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rxl"), p), resto);
+}
+
+// A search's total and page in name order when each word's terms are known (few per word): the
+// total counts the first word's rows that have the others, up to the cap, as the range plans do;
+// the page reads, for each term of the first word, its rows in name order (the index keeps them
+// so) up to the end of the page, and keeps the page from their merge. Neither sorts the matches, so
+// the page costs what precedes it in name order, not how many products match. The page's ids, in order.
+QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
+                           ParametrosLista p)
+{
+    const busqueda::Resuelta &b = r.busqueda;
+    if (b.vacia())
+        return {};
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString resto = condicionesResueltas(b, filtro, p);
+    ParametrosLista pc = p;
+    r.total = listas::contarHasta(db, filasContadas(b, resto, pc), pc, kTopeConteo + 1);
+    r.totalExacto = r.total <= kTopeConteo;
+    r.total = std::min(r.total, kTopeConteo);
+    if (r.totalExacto && r.total <= desplazamiento)
+        return {};
+    // Each term's rows in name order, as far as the page reaches.
+    const QStringList &lider = b.terminos.first();
+    QStringList ramas;
+    for (int k = 0; k < lider.size(); ++k) {
+        ramas << QStringLiteral("SELECT c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE c.termino = :rxl%1 AND %2 "
+                                "ORDER BY c.orden %3, c.id_registro %3")
+                     .arg(k)
+                     .arg(resto, dir);
+        p.append({QStringLiteral(":rxl%1").arg(k), lider.at(k)});
+    }
+    p.append({QStringLiteral(":lim"), limite});
+    p.append({QStringLiteral(":off"), desplazamiento});
+    if (ramas.size() == 1)
+        return db.filas(ramas.first() + QStringLiteral(" LIMIT :lim OFFSET :off"), p);
+    for (int k = 0; k < ramas.size(); ++k)
+        ramas[k] = QStringLiteral("SELECT * FROM (%1 LIMIT :rxhasta) u%2").arg(ramas.at(k)).arg(k);
+    p.append({QStringLiteral(":rxhasta"), desplazamiento + limite});
+    return db.filas(QStringLiteral("SELECT DISTINCT u.orden, u.id_producto FROM (%1) u ORDER BY u.orden %2, u.id_producto %2 "
+                                   "LIMIT :lim OFFSET :off")
+                        .arg(ramas.join(QStringLiteral(" UNION ALL ")), dir),
+                    p);
+}
+
 // The inventory cards from the kept figures: whole business, whatever the page shows; active
 // products only (the cards speak of stock).
 QJsonObject resumenDe(const Figuras &f)
@@ -682,13 +751,20 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                 orden, dir);
         return r;
     }
+    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
+    if (enElIndice && orden == kOrdenNombre) {
+        r.busqueda = busqueda::resolver(db, negocio, kIndice, texto);
+        if (r.busqueda.enumerada) {
+            leerIds(paginaPorNombre(db, r, filtro, asc, limite, desplazamiento, p), orden, dir);
+            return r;
+        }
+    }
     // The matching products come from the word index, which keeps each product's state and name
     // order too (migration 952): counting them, and the page in name order, read the index alone.
     // Counting stops past kTopeConteo.
     ParametrosLista pc = p;
     qint64 guia = -1;
     QString cond = busqueda::condicionesIds(db, negocio, QStringLiteral("producto"), texto, pc, QStringLiteral(":bq"), &guia);
-    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
     if (filtro.activo)
         cond += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
     const QString ids = QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + cond;
@@ -752,11 +828,24 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     return r;
 }
 
-qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro)
+qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro, const busqueda::Resuelta *resuelta)
 {
     QStringList condiciones{QStringLiteral("p.id_negocio = :n"), QStringLiteral("p.activo = 1"), QStringLiteral("p.stock_actual <= 5")};
     if (filtro.activo && !*filtro.activo)
         return 0;   // inactive products are never low-stock alerts
+    if (!filtro.soloMenudeo && !busqueda::palabras(texto).isEmpty()) {
+        // The index keeps each product's state and low-stock mark (migration 1010): its rows alone
+        // answer.
+        const busqueda::Resuelta b = resuelta && resuelta->enumerada ? *resuelta : busqueda::resolver(db, negocio, kIndice, texto);
+        if (b.enumerada) {
+            if (b.vacia())
+                return 0;
+            ParametrosLista p{{QStringLiteral(":n"), negocio}};
+            const QString resto = condicionesResueltas(b, FiltroProductos{true, false}, p);
+            const QString filas = filasContadas(b, resto + QStringLiteral(" AND c.bajo_stock = 1"), p);
+            return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(filas), p).toLongLong();
+        }
+    }
     if (filtro.soloMenudeo)
         condiciones << QStringLiteral("p.permite_menudeo = 1");
     const QString where = condiciones.join(QStringLiteral(" AND "));

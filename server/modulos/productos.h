@@ -3,6 +3,7 @@
 // (the spreadsheet import creates products through productos::crear, for example).
 #include "core/base_datos.h"
 #include "common/dinero.h"
+#include "modulos/busqueda.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,6 +62,7 @@ struct PaginaProductos {
     bool totalExacto = true;
     QJsonArray fichas;
     QByteArray fichasJson; // instead of `fichas` when asked as text: the JSON array's text (empty for no rows)
+    busqueda::Resuelta busqueda; // the search as resolved for the page, when it was (for contarBajoStock)
 };
 constexpr qint64 kTopeConteo = 10000;
 // The name order of lists (lower-case, accent-free name).
@@ -70,8 +72,10 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &
                                 bool comoTexto = false, QJsonObject *resumenLeido = nullptr);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
-// Active products at or under the low-stock line among those a search and a filter select.
-qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro);
+// Active products at or under the low-stock line among those a search and a filter select;
+// `resuelta`, when given, is the search as the page resolved it (see PaginaProductos).
+qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
+                       const busqueda::Resuelta *resuelta = nullptr);
 
 // The figures of the inventory cards (`resumen`): read from resumen_productos, which triggers on
 // productos keep up to date in the transaction of every change, however it is made.
