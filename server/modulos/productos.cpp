@@ -608,68 +608,94 @@ std::pair<QString, ParametrosLista> consultaPorIds(const QJsonArray &ids, const 
 }
 
 namespace {
-// The index's rows c of the products that have every word of a resolved search: the first word's
-// terms (`lider`, the caller places it), each other word sought among the product's own rows by
-// its terms, sort key and id (one index seek each), and the state filter.
-QString condicionesResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, ParametrosLista &p)
+// The index's rows (orden, id_producto) of the products that have every word of a resolved search,
+// with the state filter and `extra` (conditions on c). When each word is one term, the intersection
+// of the terms' rows: each term's rows come in name order from the index, so SQLite merges them as
+// they come (ordered by both columns) and stops with the page. Otherwise the first word's rows
+// (several terms need DISTINCT: a product can have more than one of them), each other word sought
+// among the product's own rows by its terms, sort key and id, one index seek each. `terminoLider`,
+// when given, takes the first word's single term in its place (a branch of the name-order walk).
+struct FilasResueltas {
+    QString sql;
+    bool interseccion = false;
+};
+FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista &p,
+                              const QString &terminoLider = {})
 {
     p.append({QStringLiteral(":rxe"), kIndice});
-    QString sql = QStringLiteral("c.id_negocio = :n AND c.entidad = :rxe");
+    QString estado;
     if (filtro.activo)
-        sql += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+        estado = *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+    const QString de = QStringLiteral("SELECT %1c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE c.id_negocio = :n "
+                                      "AND c.entidad = :rxe AND ");
+    const bool simples = terminoLider.isEmpty()
+                         && std::all_of(b.terminos.cbegin(), b.terminos.cend(), [](const QStringList &t) { return t.size() == 1; });
+    if (simples) {
+        QStringList partes;
+        for (int k = 0; k < b.terminos.size(); ++k)
+            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p)
+                          + estado + (k == 0 ? extra : QString());
+        return {partes.join(QStringLiteral(" INTERSECT ")), partes.size() > 1};
+    }
+    const QStringList &lider = b.terminos.first();
+    QString sql = de.arg(lider.size() > 1 && terminoLider.isEmpty() ? QStringLiteral("DISTINCT ") : QString())
+                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rx0_"), p)
+                                            : QStringLiteral("c.termino = %1").arg(terminoLider))
+                  + estado + extra;
     for (int k = 1; k < b.terminos.size(); ++k)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos o WHERE o.id_negocio = :n AND o.entidad = :rxe AND %1 "
                               "AND o.orden = c.orden AND o.id_registro = c.id_registro)")
                    .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p));
-    return sql;
+    return {sql, false};
 }
 
-// The index's rows of the products counted by a resolved search (the first word's terms and
-// `resto`), for a COUNT: a word's index holds each product once per term, so only several terms
-// need DISTINCT.
-QString filasContadas(const busqueda::Resuelta &b, const QString &resto, ParametrosLista &p)
+// How many products a resolved search selects (filasResueltas), counting no further than `tope`.
+qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista p,
+                       std::optional<qint64> tope)
 {
-    const QStringList &lider = b.terminos.first();
-    return QStringLiteral("SELECT %1c.orden, c.id_registro FROM busqueda_terminos c WHERE %2 AND %3")
-        .arg(lider.size() > 1 ? QStringLiteral("DISTINCT ") : QString(),
-             busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rxl"), p), resto);
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p);
+    // In the order the merge gives.
+    const QString sql = f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
+    if (tope)
+        return listas::contarHasta(db, sql, p, *tope);
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
 }
 
 // A search's total and page in name order when each word's terms are known (few per word): the
-// total counts the first word's rows that have the others, up to the cap, as the range plans do;
-// the page reads, for each term of the first word, its rows in name order (the index keeps them
-// so) up to the end of the page, and keeps the page from their merge. Neither sorts the matches, so
-// the page costs what precedes it in name order, not how many products match. The page's ids, in order.
+// total counts the matches up to the cap, as the range plans do; the page comes from the merge of
+// the terms' rows (filasResueltas) or, with a word of several terms, from each term of the first
+// word read in name order up to the end of the page. Neither sorts the matches, so the page costs
+// what precedes it in name order, not how many products match. The page's ids, in order.
 QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
                            ParametrosLista p)
 {
     const busqueda::Resuelta &b = r.busqueda;
     if (b.vacia())
         return {};
-    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    const QString resto = condicionesResueltas(b, filtro, p);
-    ParametrosLista pc = p;
-    r.total = listas::contarHasta(db, filasContadas(b, resto, pc), pc, kTopeConteo + 1);
+    r.total = contarResueltas(db, b, filtro, {}, p, kTopeConteo + 1);
     r.totalExacto = r.total <= kTopeConteo;
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
         return {};
-    // Each term's rows in name order, as far as the page reaches.
-    const QStringList &lider = b.terminos.first();
-    QStringList ramas;
-    for (int k = 0; k < lider.size(); ++k) {
-        ramas << QStringLiteral("SELECT c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE c.termino = :rxl%1 AND %2 "
-                                "ORDER BY c.orden %3, c.id_registro %3")
-                     .arg(k)
-                     .arg(resto, dir);
-        p.append({QStringLiteral(":rxl%1").arg(k), lider.at(k)});
-    }
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString orden = QStringLiteral(" ORDER BY 1 %1, 2 %1").arg(dir);
     p.append({QStringLiteral(":lim"), limite});
     p.append({QStringLiteral(":off"), desplazamiento});
-    if (ramas.size() == 1)
-        return db.filas(ramas.first() + QStringLiteral(" LIMIT :lim OFFSET :off"), p);
-    for (int k = 0; k < ramas.size(); ++k)
-        ramas[k] = QStringLiteral("SELECT * FROM (%1 LIMIT :rxhasta) u%2").arg(ramas.at(k)).arg(k);
+    const QStringList &lider = b.terminos.first();
+    if (lider.size() == 1) {
+        const FilasResueltas f = filasResueltas(b, filtro, {}, p);
+        return db.filas(f.sql + orden + QStringLiteral(" LIMIT :lim OFFSET :off"), p);
+    }
+    // Each term's rows in name order, as far as the page reaches.
+    QStringList ramas;
+    for (int k = 0; k < lider.size(); ++k) {
+        const QString t = QStringLiteral(":rxl%1").arg(k);
+        p.append({t, lider.at(k)});
+        ParametrosLista pk;
+        ramas << QStringLiteral("SELECT * FROM (%1%2 LIMIT :rxhasta) u%3").arg(filasResueltas(b, filtro, {}, pk, t).sql, orden).arg(k);
+        if (k == 0)
+            p.append(pk);
+    }
     p.append({QStringLiteral(":rxhasta"), desplazamiento + limite});
     return db.filas(QStringLiteral("SELECT DISTINCT u.orden, u.id_producto FROM (%1) u ORDER BY u.orden %2, u.id_producto %2 "
                                    "LIMIT :lim OFFSET :off")
@@ -840,10 +866,8 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
         if (b.enumerada) {
             if (b.vacia())
                 return 0;
-            ParametrosLista p{{QStringLiteral(":n"), negocio}};
-            const QString resto = condicionesResueltas(b, FiltroProductos{true, false}, p);
-            const QString filas = filasContadas(b, resto + QStringLiteral(" AND c.bajo_stock = 1"), p);
-            return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(filas), p).toLongLong();
+            return contarResueltas(db, b, FiltroProductos{true, false}, QStringLiteral(" AND c.bajo_stock = 1"),
+                                   {{QStringLiteral(":n"), negocio}}, std::nullopt);
         }
     }
     if (filtro.soloMenudeo)

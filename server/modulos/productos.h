@@ -51,8 +51,9 @@ struct FiltroProductos {
 // One page of the business's products with a search. Its cost does not grow with the catalogue:
 // without a search the total comes from the kept figures (resumen_productos) and an order an index
 // serves stops after the page; a search counts its matches up to kTopeConteo (then `totalExacto`
-// is false and `total` is that cap), and sorts only the matches' ids and sort keys before it reads
-// the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
+// is false and `total` is that cap). In name order a search whose words each start few terms reads
+// each term's rows of the word index in name order and stops after the page (see busqueda::resolver);
+// any other search sorts only the matches' ids and sort keys before it reads the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
 // serves it (id_negocio, column, id_producto), which lets a search that matches many products walk
 // the index and stop after the page. The page's products come as records (see aFicha).
 // `resumenLeido`, when given, receives the inventory cards (see resumen) if the page read the kept

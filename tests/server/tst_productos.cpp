@@ -308,6 +308,8 @@ private slots:
         QTest::newRow("tilde y mayúsculas") << QStringLiteral("AZÚ") << todos << true << 2 << 6 << false;
         QTest::newRow("dos palabras comunes") << QStringLiteral("arroz dia") << todos << true << 1 << 6 << false;
         QTest::newRow("dos palabras, descendente, página 2") << QStringLiteral("pan dia") << activos << false << 2 << 3 << false;
+        QTest::newRow("dos palabras de un término, descendente, página 2") << QStringLiteral("arroz roa") << activos << false << 2 << 3 << false;
+        QTest::newRow("tres palabras de un término") << QStringLiteral("arroz diana 500") << todos << true << 1 << 50 << false;
         QTest::newRow("una palabra rara") << QStringLiteral("pan zenú") << todos << true << 1 << 50 << false;
         QTest::newRow("tres palabras") << QStringLiteral("pan dia 500") << todos << true << 1 << 50 << false;
         QTest::newRow("referencia con ceros") << QStringLiteral("00012") << todos << true << 1 << 20 << false;
