@@ -165,9 +165,8 @@ QString condicionesConPalabras(qint64 idNegocio, const QString &entidad, const Q
 namespace {
 // The words of a search, the rarest first (each word's rows counted up to kTopeEstimacion); `guia`,
 // when given, receives the first one's count, or -1 for a search of one word, which counts nothing.
-QStringList porRareza(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, qint64 *guia)
+QStringList porRareza(BaseDatos &db, qint64 idNegocio, const QString &entidad, QStringList utiles, qint64 *guia)
 {
-    QStringList utiles = palabras(texto);
     if (guia)
         *guia = -1;
     if (utiles.size() > 1) {
@@ -217,19 +216,27 @@ std::optional<QStringList> terminosDe(BaseDatos &db, qint64 idNegocio, const QSt
 QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
                        const QString &prefijo, qint64 *guia)
 {
-    return condicionesConPalabras(idNegocio, entidad, porRareza(db, idNegocio, entidad, texto, guia), p, prefijo);
+    return condicionesConPalabras(idNegocio, entidad, porRareza(db, idNegocio, entidad, palabras(texto), guia), p, prefijo);
 }
 
 Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto)
 {
-    Resuelta r;
-    const QStringList utiles = porRareza(db, idNegocio, entidad, texto, nullptr);
-    for (const QString &w : utiles) {
+    QStringList utiles = palabras(texto);
+    QHash<QString, QStringList> deCada;
+    bool lider = false;   // whether the plans need the rarest word first
+    for (const QString &w : std::as_const(utiles)) {
         const std::optional<QStringList> t = terminosDe(db, idNegocio, entidad, w, kMaxTerminosPorPalabra);
         if (!t)
             return {};
-        r.terminos.append(*t);
+        deCada.insert(w, *t);
+        lider = lider || t->size() > 1;
     }
+    // Words of one term each are merged, which needs no leader; a word of none matches nothing.
+    if (lider && std::none_of(deCada.cbegin(), deCada.cend(), [](const QStringList &t) { return t.isEmpty(); }))
+        utiles = porRareza(db, idNegocio, entidad, utiles, nullptr);
+    Resuelta r;
+    for (const QString &w : std::as_const(utiles))
+        r.terminos.append(deCada.value(w));
     r.enumerada = !utiles.isEmpty();
     return r;
 }
