@@ -52,10 +52,10 @@ QString condicionPalabras(const QString &entidad, const QString &columnaId, cons
 // A search resolved against the index, for plans that seek each word's terms instead of reading
 // the range of every term a word starts: its words, each with the distinct terms of the business's
 // records that start with it, in order; when a word has several terms, the rarest word first (as
-// condicionesIds leads), which the plans then read first. A word with no
-// term means no record matches. `enumerada` is false (and `terminos` empty) when the search has no
-// words or a word starts more than kMaxTerminosPorPalabra terms (a letter or two, a digit): such a
-// search keeps the range plans. Finding the terms costs one index seek each.
+// condicionesIds leads), which the plans then read first. A word with no term means no record
+// matches. `enumerada` is false (and `terminos` empty) when the search has no words or a word
+// starts more than kMaxTerminosPorPalabra terms (a letter or two, a digit): such a search keeps the
+// range plans. Finding the terms costs one index seek each.
 struct Resuelta {
     QList<QStringList> terminos;
     bool enumerada = false;

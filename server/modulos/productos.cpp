@@ -694,7 +694,7 @@ QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProduc
         ParametrosLista pk;
         ramas << QStringLiteral("SELECT * FROM (%1%2 LIMIT :rxhasta) u%3").arg(filasResueltas(b, filtro, {}, pk, t).sql, orden).arg(k);
         if (k == 0)
-            p.append(pk);
+            p.append(pk);   // the other words' values, the same in every branch
     }
     p.append({QStringLiteral(":rxhasta"), desplazamiento + limite});
     return db.filas(QStringLiteral("SELECT DISTINCT u.orden, u.id_producto FROM (%1) u ORDER BY u.orden %2, u.id_producto %2 "
