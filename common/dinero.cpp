@@ -103,6 +103,21 @@ Dinero Dinero::porTasa(double tasa) const { return escalar(c_, tasa, false); }
 Dinero Dinero::porPorcentaje(double porcentaje) const { return escalar(c_, porcentaje, false, -2); }
 Dinero Dinero::entre(double divisor) const { return escalar(c_, divisor, true); }
 
+Dinero Dinero::fraccion(qint64 parte, qint64 todo) const
+{
+    if (todo == 0)
+        throw DesbordeDinero();
+    using u128 = unsigned __int128;
+    const bool negativo = ((c_ < 0) != (parte < 0)) != (todo < 0);
+    const auto magnitud = [](qint64 v) { return v < 0 ? u128(-(v + 1)) + 1 : u128(v); };
+    // Each magnitude is at most 2^63: the product, doubled, still fits in 128 bits.
+    const u128 den = magnitud(todo);
+    const u128 q = (magnitud(c_) * magnitud(parte) * 2 + den) / (den * 2);   // half away from zero on the magnitude
+    if (q > u128(std::numeric_limits<qint64>::max()))
+        throw DesbordeDinero();
+    return Dinero::centavos(negativo ? -qint64(q) : qint64(q));
+}
+
 Dinero Dinero::operator+(Dinero o) const
 {
     qint64 r = 0;

@@ -7,6 +7,7 @@
 //   precio.porTasa(0.19)                   -> the IVA of a price, rounded once
 //   base.porPorcentaje(2.5)                -> 2.5 % of it, rounded once
 //   costo.porCantidad(2.75)                -> the value of a quantity, rounded once
+//   retenido.fraccion(acreditado, vendido)  -> the share of a whole, exact, rounded once
 //   Dinero::suma(lineas)                   -> exact: integer cents
 //   total.aJson()                          -> 1234.5    a JSON number in pesos
 //
@@ -52,6 +53,9 @@ public:
     Dinero porCantidad(double cantidad) const { return porTasa(cantidad); }
     // The amount divided by a factor (a price with its tax over 1.19), rounded once.
     Dinero entre(double divisor) const;
+    // The share `parte` / `todo` of the amount (what 2 of 3 units carry), with exact integers and
+    // one rounding half away from zero, whatever the size; `todo` must not be zero.
+    Dinero fraccion(qint64 parte, qint64 todo) const;
 
     template <typename Rango>
     static Dinero suma(const Rango &montos)

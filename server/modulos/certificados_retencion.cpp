@@ -11,50 +11,111 @@
 #include <QDate>
 
 namespace certificados_retencion {
+namespace {
+const QString kColumnasFila = QStringLiteral(
+    "id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, nombre_tercero, identificacion_tercero, tipo, concepto, "
+    "base_retencion, tarifa_milesimas, valor_retenido, creado_en");
+// What makes two rows of one document the same withholding: its party, kind, concept and rate.
+const QString kClaveRetencion = QStringLiteral(
+    "id_negocio, id_documento, tercero, id_tercero, nombre_tercero, identificacion_tercero, tipo, concepto, tarifa_milesimas");
+
+void insertar(BaseDatos &db, qint64 idNegocio, const Retencion &r, const QString &creadoEn)
+{
+    db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (%1) VALUES (:n, :td, :id, :f, :t, :it, :nt, :i, :tipo, :c, :b, :tm, :v, :h)")
+                    .arg(kColumnasFila),
+                {{":n", idNegocio}, {":td", r.tipoDocumento}, {":id", r.idDocumento}, {":f", r.fecha}, {":t", r.tercero},
+                 {":it", r.idTercero > 0 ? QVariant(r.idTercero) : QVariant()}, {":nt", r.nombreTercero}, {":i", r.identificacion},
+                 {":tipo", r.tipo}, {":c", r.concepto}, {":b", r.base.centavos()}, {":tm", r.tarifaMilesimas},
+                 {":v", r.valor.centavos()}, {":h", creadoEn}});
+}
+
+// Takes back, as rows of (`tipoReverso`, the same id) on `fecha`, what the document's rows dated
+// before `antesDe` (every row when empty) still hold, one row per withholding that does not net to
+// zero.
+void revertirNeto(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha,
+                  const QString &antesDe)
+{
+    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (%1) SELECT id_negocio, :tr, id_documento, :f, tercero, id_tercero, "
+                                 "nombre_tercero, identificacion_tercero, tipo, concepto, -SUM(base_retencion), tarifa_milesimas, "
+                                 "-SUM(valor_retenido), :h FROM retenciones_documento WHERE tipo_documento = :td AND id_documento = :id "
+                                 "AND id_negocio = :n AND (:antes = '' OR fecha < :antes2) GROUP BY %2 "
+                                 "HAVING SUM(base_retencion) <> 0 OR SUM(valor_retenido) <> 0 ORDER BY MIN(id_retencion)")
+                      .arg(kColumnasFila, kClaveRetencion),
+                  {{":tr", tipoReverso}, {":f", fecha}, {":h", c.ahoraIso()}, {":td", tipoDocumento}, {":id", idDocumento},
+                   {":n", c.negocio()}, {":antes", antesDe}, {":antes2", antesDe}});
+}
+}
+
 void registrar(Contexto &c, const Retencion &r)
 {
-    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, "
-                                 "nombre_tercero, identificacion_tercero, tipo, concepto, base_retencion, tarifa_milesimas, valor_retenido, "
-                                 "creado_en) VALUES (:n, :td, :id, :f, :t, :it, :nt, :i, :tipo, :c, :b, :tm, :v, :h)"),
-                  {{":n", c.negocio()}, {":td", r.tipoDocumento}, {":id", r.idDocumento}, {":f", r.fecha}, {":t", r.tercero},
-                   {":it", r.idTercero > 0 ? QVariant(r.idTercero) : QVariant()}, {":nt", r.nombreTercero}, {":i", r.identificacion},
-                   {":tipo", r.tipo}, {":c", r.concepto}, {":b", r.base.centavos()}, {":tm", r.tarifaMilesimas},
-                   {":v", r.valor.centavos()}, {":h", c.ahoraIso()}});
+    insertar(c.db, c.negocio(), r, c.ahoraIso());
 }
 
 void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha)
 {
-    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, "
-                                 "nombre_tercero, identificacion_tercero, tipo, concepto, base_retencion, tarifa_milesimas, valor_retenido, "
-                                 "creado_en) SELECT id_negocio, :tr, id_documento, :f, tercero, id_tercero, nombre_tercero, identificacion_tercero, "
-                                 "tipo, concepto, -base_retencion, tarifa_milesimas, -valor_retenido, :h FROM retenciones_documento "
-                                 "WHERE tipo_documento = :td AND id_documento = :id AND id_negocio = :n ORDER BY id_retencion"),
-                  {{":tr", tipoReverso}, {":f", fecha}, {":h", c.ahoraIso()}, {":td", tipoDocumento}, {":id", idDocumento}, {":n", c.negocio()}});
+    revertirNeto(c, tipoDocumento, idDocumento, tipoReverso, fecha, {});
+}
+
+void reemplazar(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha, const std::function<void()> &escribir)
+{
+    const ParametrosLista documento{{QStringLiteral(":td"), tipoDocumento}, {QStringLiteral(":id"), idDocumento},
+                                    {QStringLiteral(":n"), c.negocio()}, {QStringLiteral(":f"), fecha}};
+    const QString delDia = QStringLiteral("tipo_documento = :td AND id_documento = :id AND id_negocio = :n AND fecha >= :f");
+    // The day's own rows are rewritten; the earlier days' are taken back today and the new ones
+    // written beside them.
+    c.db.ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE %1").arg(delDia), documento);
+    revertirNeto(c, tipoDocumento, idDocumento, tipoDocumento, fecha, fecha);
+    escribir();
+    // When they net to nothing the withholdings did not change: the earlier days keep them alone.
+    if (c.db.valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM retenciones_documento WHERE %2 GROUP BY %1 "
+                                  "HAVING SUM(base_retencion) <> 0 OR SUM(valor_retenido) <> 0) x")
+                       .arg(kClaveRetencion, delDia),
+                   documento)
+            .toLongLong()
+        == 0)
+        c.db.ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE %1").arg(delDia), documento);
 }
 
 void acreditar(Contexto &c, qint64 idNotaCredito)
 {
-    // The share of a row's column once the sale's lines are credited up to `acreditado` (SQL over "a").
-    const auto parte = [](const char *columna, const char *acreditado) {
-        return QStringLiteral("(CASE WHEN %2 >= a.lineas THEN r.%1 ELSE CAST(ROUND(r.%1 * 1.0 * %2 / a.lineas) AS BIGINT) END)")
-            .arg(QLatin1String(columna), QLatin1String(acreditado));
-    };
-    c.db.ejecutar(QStringLiteral("INSERT INTO retenciones_documento (id_negocio, tipo_documento, id_documento, fecha, tercero, id_tercero, "
-                                 "nombre_tercero, identificacion_tercero, tipo, concepto, base_retencion, tarifa_milesimas, valor_retenido, "
-                                 "creado_en) SELECT s.id_negocio, 'nota_credito', s.id_nota_credito, s.fecha, s.tercero, s.id_tercero, "
-                                 "s.nombre_tercero, s.identificacion_tercero, s.tipo, s.concepto, s.base, s.tarifa_milesimas, s.valor, s.creado_en "
-                                 "FROM (SELECT r.id_negocio, n.id_nota_credito, substr(n.fecha, 1, 10) AS fecha, r.tercero, r.id_tercero, "
-                                 "r.nombre_tercero, r.identificacion_tercero, r.tipo, r.concepto, r.tarifa_milesimas, n.creado_en, r.id_retencion, "
-                                 "%1 - %2 AS base, %3 - %4 AS valor FROM notas_credito n "
-                                 "JOIN (SELECT m.id_nota_credito, (SELECT SUM(o.total) FROM notas_credito o WHERE o.id_venta = m.id_venta "
-                                 "AND o.id_nota_credito <= m.id_nota_credito) AS hasta, (SELECT COALESCE(SUM(d.subtotal), 0) FROM venta_detalles d "
-                                 "WHERE d.id_venta = m.id_venta) AS lineas FROM notas_credito m WHERE m.id_nota_credito = :nc) a "
-                                 "ON a.id_nota_credito = n.id_nota_credito "
-                                 "JOIN retenciones_documento r ON r.tipo_documento = 'venta' AND r.id_documento = n.id_venta AND r.tercero = 'cliente' "
-                                 "WHERE n.id_nota_credito = :nc2) s WHERE s.base <> 0 OR s.valor <> 0 ORDER BY s.id_retencion")
-                      .arg(parte("base_retencion", "(a.hasta - n.total)"), parte("base_retencion", "a.hasta"),
-                           parte("valor_retenido", "(a.hasta - n.total)"), parte("valor_retenido", "a.hasta")),
-                  {{":nc", idNotaCredito}, {":nc2", idNotaCredito}});
+    // How much of the sale's lines the notes credit up to this one and up to the one before.
+    const auto nota = c.db.fila(QStringLiteral(
+        "SELECT n.id_venta, substr(n.fecha, 1, 10) AS fecha, n.creado_en, n.total, "
+        "CAST((SELECT SUM(o.total) FROM notas_credito o WHERE o.id_venta = n.id_venta AND o.id_nota_credito <= n.id_nota_credito) AS BIGINT) AS hasta, "
+        "CAST((SELECT COALESCE(SUM(d.subtotal), 0) FROM venta_detalles d WHERE d.id_venta = n.id_venta) AS BIGINT) AS lineas "
+        "FROM notas_credito n WHERE n.id_nota_credito = :nc"),
+        {{":nc", idNotaCredito}});
+    if (!nota)
+        return;
+    const auto entero = [&](const char *k) { return nota->value(QLatin1String(k)).toVariant().toLongLong(); };
+    const qint64 hasta = entero("hasta");
+    const qint64 antes = hasta - entero("total");
+    const qint64 lineas = entero("lineas");
+    // A row's share once the lines are credited up to `acreditado`: all of it once they all are.
+    const auto parte = [lineas](Dinero monto, qint64 acreditado) { return acreditado >= lineas ? monto : monto.fraccion(acreditado, lineas); };
+    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tipo_documento = 'venta' AND id_documento = :v "
+                                                         "AND tercero = 'cliente' ORDER BY id_retencion")
+                                              .arg(kColumnasFila),
+                                          {{":v", nota->value(QStringLiteral("id_venta")).toInteger()}})) {
+        const QJsonObject f = v.toObject();
+        const Dinero base = Dinero::centavos(f.value(QStringLiteral("base_retencion")).toInteger());
+        const Dinero valor = Dinero::centavos(f.value(QStringLiteral("valor_retenido")).toInteger());
+        Retencion r;
+        r.tipoDocumento = QStringLiteral("nota_credito");
+        r.idDocumento = idNotaCredito;
+        r.fecha = nota->value(QStringLiteral("fecha")).toString();
+        r.tercero = f.value(QStringLiteral("tercero")).toString();
+        r.idTercero = f.value(QStringLiteral("id_tercero")).toInteger();
+        r.nombreTercero = f.value(QStringLiteral("nombre_tercero")).toString();
+        r.identificacion = f.value(QStringLiteral("identificacion_tercero")).toString();
+        r.tipo = f.value(QStringLiteral("tipo")).toString();
+        r.concepto = f.value(QStringLiteral("concepto")).toString();
+        r.tarifaMilesimas = f.value(QStringLiteral("tarifa_milesimas")).toInteger();
+        r.base = parte(base, antes) - parte(base, hasta);
+        r.valor = parte(valor, antes) - parte(valor, hasta);
+        if (!r.base.esCero() || !r.valor.esCero())
+            insertar(c.db, f.value(QStringLiteral("id_negocio")).toInteger(), r, nota->value(QStringLiteral("creado_en")).toString());
+    }
 }
 }
 
@@ -78,12 +139,14 @@ QString seccionDe(const QString &tipo)
 // withholdings grouped by kind, concept and rate, in the order fuente, iva, ica; a line whose rows
 // cancel out (a purchase returned in full, a support document annulled, a sale credited in full) is left out, and when no
 // line is left there is nothing to certify: 404 with `sinRetenciones`.
-QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &codigo, const QString &sinRetenciones)
+// The party withheld from is named as the first row names it, or the latest when `porUltima` (a
+// service order's customer may have changed since it was first saved).
+QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &codigo, const QString &sinRetenciones, bool porUltima = false)
 {
     if (filas.isEmpty())
         err::noEncontrado(sinRetenciones);
-    const QJsonObject primera = filas.first().toObject();
-    const qint64 n = primera.value(QStringLiteral("id_negocio")).toInteger();
+    const QJsonObject tercero = (porUltima ? filas.last() : filas.first()).toObject();
+    const qint64 n = tercero.value(QStringLiteral("id_negocio")).toInteger();
     const auto negocio = c.db.fila(QStringLiteral("SELECT nombre_negocio, nit FROM negocios WHERE id_negocio = :n"), {{":n", n}});
     const QString nitCompleto = negocio ? negocio->value(QStringLiteral("nit")).toString() : QString();
     QJsonObject retenedor{{QStringLiteral("nombre"), negocio ? negocio->value(QStringLiteral("nombre_negocio")).toString() : QString()},
@@ -136,8 +199,8 @@ QJsonObject certificado(Contexto &c, const QJsonArray &filas, const QString &cod
     return {{QStringLiteral("codigo"), codigo},
             {QStringLiteral("fecha_expedicion"), c.hoy().toString(Qt::ISODate)},
             {QStringLiteral("retenedor"), retenedor},
-            {QStringLiteral("retenido"), QJsonObject{{QStringLiteral("nombre"), primera.value(QStringLiteral("nombre_tercero")).toString()},
-                                                     {QStringLiteral("identificacion"), primera.value(QStringLiteral("identificacion_tercero")).toString()}}},
+            {QStringLiteral("retenido"), QJsonObject{{QStringLiteral("nombre"), tercero.value(QStringLiteral("nombre_tercero")).toString()},
+                                                     {QStringLiteral("identificacion"), tercero.value(QStringLiteral("identificacion_tercero")).toString()}}},
             {QStringLiteral("desglose"), desglose},
             {QStringLiteral("totales_por_tipo"), totales},
             {QStringLiteral("total_retenido"), total.aJson()}};
@@ -152,12 +215,14 @@ Respuesta deDocumento(Contexto &c)
     // The route lets in whoever sees reports or any of the three histories; the kind asks for its own.
     if (!c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver")))
         c.exigirPermiso(seccionDe(tipo), QStringLiteral("ver"));
-    // A sale's certificate is net of what its credit notes took back.
+    // A sale's certificate is net of what its credit notes took back, a service order's of its void.
     const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tercero = 'cliente' AND ((tipo_documento = :t "
                                                        "AND id_documento = :i) OR (:t2 = 'venta' AND tipo_documento = 'nota_credito' AND id_documento "
-                                                       "IN (SELECT id_nota_credito FROM notas_credito WHERE id_venta = :i2))) ORDER BY id_retencion")
+                                                       "IN (SELECT id_nota_credito FROM notas_credito WHERE id_venta = :i2)) "
+                                                       "OR (:t3 = 'orden_servicio' AND tipo_documento = 'anulacion_orden_servicio' AND id_documento = :i3)) "
+                                                       "ORDER BY id_retencion")
                                             .arg(kColumnas),
-                                        {{":t", tipo}, {":i", id}, {":t2", tipo}, {":i2", id}});
+                                        {{":t", tipo}, {":i", id}, {":t2", tipo}, {":i2", id}, {":t3", tipo}, {":i3", id}});
     const QString sinRetenciones = QStringLiteral("Este documento no tiene retenciones practicadas");
     if (filas.isEmpty())
         err::noEncontrado(sinRetenciones);
@@ -165,7 +230,7 @@ Respuesta deDocumento(Contexto &c)
     static const QHash<QString, QString> prefijos = {{QStringLiteral("venta"), QStringLiteral("VTA")},
                                                      {QStringLiteral("cotizacion"), QStringLiteral("COT")},
                                                      {QStringLiteral("orden_servicio"), QStringLiteral("OS")}};
-    return Respuesta::ok(certificado(c, filas, QStringLiteral("CR-%1-%2").arg(prefijos.value(tipo)).arg(id), sinRetenciones));
+    return Respuesta::ok(certificado(c, filas, QStringLiteral("CR-%1-%2").arg(prefijos.value(tipo)).arg(id), sinRetenciones, true));
 }
 
 QString fechaOpcional(Contexto &c, const QString &clave)

@@ -13,7 +13,8 @@
 // withheld from; "compra" and "documento_soporte" name the supplier, and so does a purchase
 // return ("devolucion_compra"), whose row takes back, negative, the share of its purchase's
 // withholding it carried, and the annulment of a support document ("anulacion_soporte", with the
-// document's id), whose rows take back all of the document's on the day it is annulled; a credit
+// document's id), whose rows take back all of the document's on the day it is annulled, as the
+// voiding of a service order does ("anulacion_orden_servicio", with the order's id); a credit
 // note ("nota_credito", with the note's id) takes back, negative, its share of its sale's. GET
 // "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
 // "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
@@ -22,12 +23,14 @@
 
 #include <QString>
 
+#include <functional>
+
 class Contexto;
 
 namespace certificados_retencion {
 struct Retencion {
     QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | devolucion_compra | documento_soporte
-                                 // | anulacion_soporte | nota_credito
+                                 // | anulacion_soporte | anulacion_orden_servicio | nota_credito
     qint64 idDocumento = 0;
     QString fecha;               // the document's date, YYYY-MM-DD
     QString tercero;             // cliente | proveedor
@@ -43,13 +46,20 @@ struct Retencion {
 
 void registrar(Contexto &c, const Retencion &r);
 // Takes back every withholding of document (`tipoDocumento`, `idDocumento`) as rows of
-// (`tipoReverso`, the same id) on `fecha` (YYYY-MM-DD): the same party, kind, concept and rate,
-// the base and amount negative. Nothing when the document has no withholdings.
+// (`tipoReverso`, the same id) on `fecha` (YYYY-MM-DD): one row per party, kind, concept and rate
+// with what the document's rows still hold of it, the base and amount negative. Nothing when the
+// document has no withholdings.
 void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &tipoReverso, const QString &fecha);
+// Rewrites the withholdings of a document saved again on `fecha` (today, YYYY-MM-DD) without
+// changing what earlier days hold: the rows dated `fecha` are dropped, what the earlier rows hold
+// is taken back on `fecha` under the document's own kind, and `escribir` registers the
+// withholdings the document has now on `fecha`. When those equal what the earlier days hold, the
+// day keeps no row at all.
+void reemplazar(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha, const std::function<void()> &escribir);
 // Takes back, for credit note `idNotaCredito` (already stored), its share of every withholding
 // row of its sale as rows of ("nota_credito", the note's id) on the note's date: each row's value
 // and base over the sale's lines as credited up to and including this note, less the same up to
-// the note before (integer cents, rounded half up); once the notes credit the whole sale, the
-// whole row, so the notes of a sale together take back each row exactly.
+// the note before (exact integer cents, rounded half away from zero); once the notes credit the
+// whole sale, the whole row, so the notes of a sale together take back each row exactly.
 void acreditar(Contexto &c, qint64 idNotaCredito);
 }

@@ -4,6 +4,7 @@
 // the retry and annulment of a payslip's electronic document. Amounts are worked out in integer
 // cents (modulos/nomina_calculo.h).
 #include "core/base_datos.h"
+#include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
@@ -339,10 +340,13 @@ Respuesta liquidar(Contexto &c)
         aportes += l.totalAportes;
         provisiones += l.totalProvisiones;
     }
+    // The year's figures the amounts come from stay with the period (closing compares them).
     c.db.ejecutar(QStringLiteral("UPDATE nomina_periodos SET cantidad_empleados = :c, total_devengado = :dev, total_deducido = :ded, total_neto = :neto, "
-                                 "total_aportes_empleador = :ap, total_provisiones = :prov, liquidado_en = :h WHERE id_periodo = :p"),
+                                 "total_aportes_empleador = :ap, total_provisiones = :prov, liquidado_en = :h, valor_smmlv = :smmlv, "
+                                 "valor_auxilio_transporte = :aux WHERE id_periodo = :p"),
                   {{":c", qint64(solicitados.size())}, {":dev", devengado.centavos()}, {":ded", deducido.centavos()}, {":neto", neto.centavos()},
-                   {":ap", aportes.centavos()}, {":prov", provisiones.centavos()}, {":h", ahora}, {":p", idPeriodo}});
+                   {":ap", aportes.centavos()}, {":prov", provisiones.centavos()}, {":h", ahora}, {":smmlv", p.smmlv.centavos()},
+                   {":aux", p.auxilioTransporte.centavos()}, {":p", idPeriodo}});
     const QString conteo = solicitados.size() == 1 ? QStringLiteral("1 empleado") : QStringLiteral("%1 empleados").arg(solicitados.size());
     c.auditar(previo ? QStringLiteral("EDITAR") : QStringLiteral("CREAR"), kEntidad, idPeriodo,
               QStringLiteral("Nómina de %1 %2 (%3)").arg(etiqueta, previo ? QStringLiteral("liquidada de nuevo") : QStringLiteral("liquidada"), conteo));
@@ -353,7 +357,8 @@ Respuesta liquidar(Contexto &c)
 
 QJsonObject periodoPropio(Contexto &c)
 {
-    return *c.db.fila(QStringLiteral("SELECT id_periodo, anio, mes, estado FROM nomina_periodos WHERE id_periodo = :p{{FOR_UPDATE}}"),
+    return *c.db.fila(QStringLiteral("SELECT id_periodo, anio, mes, estado, valor_smmlv, valor_auxilio_transporte FROM nomina_periodos "
+                                     "WHERE id_periodo = :p{{FOR_UPDATE}}"),
                       {{":p", c.req.id(QStringLiteral("id_periodo"))}});
 }
 
@@ -381,6 +386,34 @@ facturacion::Documento documentoDe(const QJsonObject &comp, const QJsonObject &p
     return d;
 }
 
+// A year's figure as the clerk reads it: "$ 1.750.905", or "$ 262.000,50" with its cents.
+QString textoCifra(Dinero d)
+{
+    const qint64 centavos = d.centavos() % 100;
+    return centavos == 0 ? textoPesos(d) : textoPesos(Dinero::centavos(d.centavos() - centavos)) + QStringLiteral(",%1").arg(centavos, 2, 10, QLatin1Char('0'));
+}
+
+// A draft keeps the amounts of the year's figures it was liquidated with; once those are corrected
+// it does not close until it is liquidated again. The year's row stays locked until the closing
+// ends, so a correction made meanwhile by another server process finds the period closed and keeps
+// the figures.
+void exigirCifrasVigentes(Contexto &c, const QJsonObject &per, const QString &etiqueta)
+{
+    const qint64 anio = per.value(QStringLiteral("anio")).toInteger();
+    const auto vigentes = c.db.fila(QStringLiteral("SELECT valor_smmlv, valor_auxilio_transporte FROM nomina_parametros WHERE anio = :a{{FOR_UPDATE}}"),
+                                    {{":a", anio}});
+    const auto cifra = [](const QJsonObject &o, const char *k) { return Dinero::centavos(o.value(QLatin1String(k)).toInteger()); };
+    const Dinero smmlv = cifra(per, "valor_smmlv"), auxilio = cifra(per, "valor_auxilio_transporte");
+    if (vigentes && cifra(*vigentes, "valor_smmlv") == smmlv && cifra(*vigentes, "valor_auxilio_transporte") == auxilio)
+        return;
+    QString ahora = QStringLiteral("ya no están");
+    if (vigentes)
+        ahora = QStringLiteral("ahora son %1 y %2").arg(textoCifra(cifra(*vigentes, "valor_smmlv")), textoCifra(cifra(*vigentes, "valor_auxilio_transporte")));
+    err::conflicto(QStringLiteral("La nómina de %1 se liquidó con un salario mínimo de %2 y un auxilio de transporte de %3, pero las cifras "
+                                  "de %4 %5. Vuelve a liquidarla con «Liquidar nómina» para cerrarla.")
+                       .arg(etiqueta, textoCifra(smmlv), textoCifra(auxilio), QString::number(anio), ahora));
+}
+
 Respuesta cerrar(Contexto &c)
 {
     const QJsonObject per = periodoPropio(c);
@@ -388,6 +421,7 @@ Respuesta cerrar(Contexto &c)
     const QString etiqueta = etiquetaPeriodo(per);
     if (per.value(QStringLiteral("estado")).toString() == kLiquidada)
         err::conflicto(QStringLiteral("La nómina de %1 ya estaba cerrada").arg(etiqueta));
+    exigirCifrasVigentes(c, per, etiqueta);
     c.db.ejecutar(QStringLiteral("UPDATE nomina_periodos SET estado = 'liquidada', cerrado_en = :h WHERE id_periodo = :p"), {{":p", id}, {":h", c.ahoraIso()}});
     QString mensaje = QStringLiteral("Nómina de %1 cerrada").arg(etiqueta);
     if (facturacion::activa(c)) {

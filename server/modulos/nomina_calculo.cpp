@@ -138,7 +138,7 @@ void fijarCifras(BaseDatos &db, const CifrasNominaAnio &c)
         qInfo().noquote() << aviso;
         return;
     }
-    aviso += QStringLiteral("; %1 de ese año conserva%2 las anteriores hasta que se liquide%2 de nuevo")
+    aviso += QStringLiteral("; %1 de ese año conserva%2 las anteriores hasta que se liquide%2 de nuevo, y no se cierra%2 antes")
                  .arg(borradores == 1 ? QStringLiteral("1 borrador") : QStringLiteral("%1 borradores").arg(borradores),
                       borradores == 1 ? QString() : QStringLiteral("n"));
     qWarning().noquote() << aviso;

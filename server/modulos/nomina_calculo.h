@@ -64,7 +64,7 @@ Parametros parametros(BaseDatos &db, int anio, int mes);
 // one, and a year whose stored figures differ is corrected, unless a period of that year was
 // closed: its payslips were paid and sent with the stored figures and are not liquidated again,
 // so the year keeps them and the log says why. Drafts of a corrected year keep their amounts
-// until they are liquidated again; the log counts them. Each year is one transaction.
+// until they are liquidated again, and cannot be closed before; the log counts them. Each year is one transaction.
 void fijarCifrasAnios(BaseDatos &db, const QList<CifrasNominaAnio> &anios);
 
 // The employer's contribution flags of the employee record, after the period's overrides.

@@ -10,6 +10,7 @@
 #include "core/dinero_texto.h"
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/ventas.h"
 
@@ -21,6 +22,7 @@ namespace {
 const QString kEntidad = QStringLiteral("ORDEN_SERVICIO");   // audit entity
 const QString kIndice = QStringLiteral("orden_servicio");    // word index entity and certificate kind
 const QString kSeccion = QStringLiteral("ORDENES_SERVICIO");
+const QString kAnulacion = QStringLiteral("anulacion_orden_servicio");   // withholdings taken back by a void
 
 using namespace ordenes_servicio;
 
@@ -200,8 +202,9 @@ void guardarContenido(Contexto &c, qint64 n, qint64 id, const QString &numero, c
              {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
              {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
              {":rate", l.ivaRate}, {":costo", l.cantidad > 0 ? l.costo.entre(l.cantidad).centavos() : 0}});
-    c.db.ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento = :t AND id_documento = :o"), {{":t", kIndice}, {":o", id}});
-    ventas::guardarRetenciones(c, liq, kIndice, id, ahora);
+    // An edit leaves the withholdings of earlier days (and months) as they were: a change shows on
+    // the day it is made.
+    certificados_retencion::reemplazar(c, kIndice, id, ahora.left(10), [&] { ventas::guardarRetenciones(c, liq, kIndice, id, ahora); });
     // The code's digits only (its prefix is shared by every order).
     busqueda::indexar(c.db, n, kIndice, id,
                       {numero, cli.value(QStringLiteral("nombre")).toString(), cli.value(QStringLiteral("identificacion")).toString(),
@@ -389,12 +392,13 @@ Respuesta anular(Contexto &c)
         yaFacturada(e, QStringLiteral("Esta orden ya se facturó en la venta %1: para deshacerla, anula la venta con una nota crédito"));
     if (e.estado == kAnulada)
         err::conflicto(QStringLiteral("Esta orden ya estaba anulada"));
+    const QString ahora = c.ahoraIso();
     if (c.db.ejecutar(QStringLiteral("UPDATE ordenes_servicio SET estado = 'anulada', actualizado_en = :a WHERE id_orden = :o AND estado = :e"),
-                      {{":a", c.ahoraIso()}, {":o", id}, {":e", e.estado}})
+                      {{":a", ahora}, {":o", id}, {":e", e.estado}})
             .numRowsAffected() != 1)
         err::conflicto(QStringLiteral("La orden cambió mientras la anulabas; vuelve a intentarlo"));
-    // A voided order practised no withholding.
-    c.db.ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE tipo_documento = :t AND id_documento = :o"), {{":t", kIndice}, {":o", id}});
+    // Its withholdings are taken back on the day it is voided; the months they were in keep them.
+    certificados_retencion::revertir(c, kIndice, id, kAnulacion, ahora.left(10));
     c.auditar(QStringLiteral("ANULAR"), kEntidad, id);
     return Respuesta::exito(QStringLiteral("Orden anulada"), {{QStringLiteral("orden"), registro(c.db, id)}});
 }

@@ -993,8 +993,8 @@ QString nombreTipoRetencion(const QString &tipo)
 }
 
 // SQL over "r", a row of retenciones_documento: the code its document goes by (VEN-…, COT-…, OS-…,
-// COM-…, DVC-…, DS-…, "Anulación DS-…" for a support document's annulment, and a credit note's own
-// code); null when the document is gone.
+// COM-…, DVC-…, DS-…, "Anulación DS-…" for a support document's annulment, "Anulación OS-…" for a
+// service order's void, and a credit note's own code); null when the document is gone.
 QString codigoDocumentoRetencion()
 {
     const auto de = [](const char *tabla, const char *id) {
@@ -1002,7 +1002,8 @@ QString codigoDocumentoRetencion()
     };
     return QStringLiteral("CASE r.tipo_documento WHEN 'venta' THEN %1 WHEN 'cotizacion' THEN %2 WHEN 'orden_servicio' THEN %3 "
                           "WHEN 'compra' THEN %4 WHEN 'devolucion_compra' THEN %5 WHEN 'documento_soporte' THEN %6 "
-                          "WHEN 'anulacion_soporte' THEN 'Anulación ' || %6 WHEN 'nota_credito' THEN %7 END")
+                          "WHEN 'anulacion_soporte' THEN 'Anulación ' || %6 WHEN 'anulacion_orden_servicio' THEN 'Anulación ' || %3 "
+                          "WHEN 'nota_credito' THEN %7 END")
         .arg(de("ventas", "id_venta"), de("cotizaciones", "id_cotizacion"), de("ordenes_servicio", "id_orden"), de("compras", "id_compra"),
              de("devoluciones_compra", "id_devolucion"), de("documentos_soporte", "id_documento_soporte"),
              de("notas_credito", "id_nota_credito"));

@@ -169,6 +169,45 @@ private slots:
         QTRY_VERIFY(hijo<AppStatusBadge>(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(idPeriodo)), QStringLiteral("estado")));
     }
 
+    // A draft liquidated with figures the year no longer has: closing it from its detail shows the
+    // server's reason and leaves it a draft; liquidated again from the dialog, it closes.
+    void cerrarConCifrasCorregidas()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("nomcifras"));
+        const qint64 ana = crearEmpleado(n, QStringLiteral("Ana"), QStringLiteral("83001"), 1750905);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(n.idNegocio),
+                                            {{"anio", 2026}, {"mes", 3}, {"empleados", QJsonArray{QJsonObject{{"id_empleado", ana}}}}}, n.access);
+        QCOMPARE(r.status, 200);
+        const qint64 marzo = r.json.value("periodo").toObject().value("id_periodo").toInteger();
+        // As if it had been liquidated before the year's allowance was corrected.
+        srv_->db().ejecutar(QStringLiteral("UPDATE nomina_periodos SET valor_auxilio_transporte = valor_auxilio_transporte - 500000 "
+                                           "WHERE id_periodo = :p"),
+                            {{":p", marzo}});
+        Pantalla s(n);
+        QVERIFY(s.cargada());
+        const auto cerrar = [&] {
+            pulsar(hijo<QWidget>(s.p, QStringLiteral("periodo_%1").arg(marzo)));
+            QTRY_VERIFY(s.detalle());
+            pulsar(botonTexto(s.modal(), QStringLiteral("Cerrar período")));
+            QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("¿Cerrar este período?")));
+            pulsar(botonTexto(s.modal(), QStringLiteral("Cerrar período")));
+            QTRY_VERIFY(!s.detalle());
+        };
+        cerrar();
+        QTRY_VERIFY(!toasts().filter(QStringLiteral("Vuelve a liquidarla con «Liquidar nómina»")).isEmpty());
+        QVERIFY(toasts().filter(QStringLiteral("auxilio de transporte de $ 244.095")).size() == 1);
+        captura(s.ventana.get(), QStringLiteral("nomina_cifras_corregidas.png"));
+        QCOMPARE(http_->get(QStringLiteral("/api/nomina/periodo/%1").arg(marzo), n.access).json.value("estado").toString(), QStringLiteral("borrador"));
+
+        LiquidacionNomina *l = abrirLiquidacion(s);
+        QVERIFY(l);
+        QVERIFY(s.tras([&] { pulsar(l->botonLiquidar()); }));
+        QTRY_VERIFY(!s.liquidacion());
+        cerrar();
+        QTRY_COMPARE(http_->get(QStringLiteral("/api/nomina/periodo/%1").arg(marzo), n.access).json.value("estado").toString(),
+                     QStringLiteral("liquidada"));
+    }
+
     // A payslip DIAN refused at the closing is sent again from its card, then annulled with a
     // motive; the card follows each state without closing the detail.
     void reintentarYAnular()

@@ -2,9 +2,11 @@
 // documents the way the documents write them: a customer document's (grouped by kind, concept and
 // rate, totals per kind in the order fuente, iva, ica; the business's NIT and verification digit)
 // and a supplier's over a period, without the lines that cancel out there; 404 when there are
-// none; another business's document and missing rights refused. Runs on SQLite, and again on
+// none; another business's document and missing rights refused; and the share of a sale's
+// withholdings a credit note takes back, in exact cents at any size. Runs on SQLite, and again on
 // PostgreSQL when available.
 #include "suite_servidor.h"
+#include "ventas_prueba.h"
 #include "core/base_datos.h"
 #include "modulos/certificados_retencion.h"
 
@@ -160,6 +162,85 @@ private slots:
         const NegocioPrueba bodega = crearUsuarioConRol(*srv_, *http_, a_, QStringLiteral("bodega_cr"), QStringLiteral("Bodega"),
                                                         {{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}});
         QCOMPARE(http_->get(QStringLiteral("/api/reportes/retenciones/certificado/venta/120"), bodega.access).status, 403);
+    }
+
+    // A sale of two goods without IVA to a customer who withholds at source: a credit note for the
+    // first takes back the share of the withholding its lines carry, value × credited ÷ sold
+    // rounded half away from zero, to the cent even where that product passes 2^53 and the same
+    // share through a double falls on the wrong side of the half; the note for the second takes
+    // back exactly the rest.
+    void parteDeNotaCreditoExacta_data()
+    {
+        QTest::addColumn<qint64>("primero");   // the price of each good, whole pesos
+        QTest::addColumn<qint64>("segundo");
+        QTest::newRow("14 millones") << qint64(7448231) << qint64(6561611);
+        QTest::newRow("82 millones") << qint64(22944691) << qint64(59473773);
+        QTest::newRow("1.337 millones") << qint64(894849479) << qint64(442863875);
+    }
+    void parteDeNotaCreditoExacta()
+    {
+        QFETCH(qint64, primero);
+        QFETCH(qint64, segundo);
+        static int casos = 0;
+        ++casos;
+        abrirCaja(*http_, a_);   // once per business; later it is open already
+        const auto producto = [&](qint64 precio) {
+            QJsonObject p = cuerpoProducto(QStringLiteral("Equipo %1").arg(precio), double(precio), {{QStringLiteral("iva_rate"), 0}});
+            p.insert(QStringLiteral("stock_inicial"), 2);
+            return sembrarProducto(*http_, a_, p);
+        };
+        const auto linea = [](qint64 id, qint64 precio) {
+            QJsonObject l = lineaProducto(id, 1, double(precio));
+            l.insert(QStringLiteral("iva_rate"), 0);
+            return l;
+        };
+        const qint64 a = producto(primero), b = producto(segundo);
+        const qint64 cliente = sembrarCliente(*http_, a_, QStringLiteral("90155500%1").arg(casos));
+        const RespuestaHttp venta = registrarVenta(*http_, a_, cuerpoVenta(a_, {linea(a, primero), linea(b, segundo)},
+                                                                           {{QStringLiteral("id_cliente"), cliente},
+                                                                            {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")},
+                                                                            {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}));
+        QCOMPARE(venta.status, 201);
+        const qint64 idVenta = venta.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("id_venta")).toInteger();
+        const auto nota = [&](qint64 producto, bool resto) {
+            const RespuestaHttp r = http_->post(
+                QStringLiteral("/api/notas-credito/crear"),
+                {{"id_negocio", a_.idNegocio}, {"id_venta", idVenta}, {"tipo", resto ? "total" : "parcial"}, {"motivo_codigo", resto ? "2" : "1"},
+                 {"motivo_descripcion", "Cliente devuelve"},
+                 {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", producto}, {"cantidad", 1}}}}},
+                a_.access, claveNueva());
+            if (r.status != 201)
+                qWarning() << r.cuerpo;
+            return r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("id_nota_credito")).toInteger();
+        };
+        const auto entero = [&](const QString &sql, qint64 id) { return srv_->db().valor(sql, {{":i", id}}).toLongLong(); };
+        const auto retenido = [&](const QString &doc, qint64 id, const char *columna) {
+            return entero(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM retenciones_documento WHERE tipo_documento = '%2' AND id_documento = :i")
+                              .arg(QLatin1String(columna), doc),
+                          id);
+        };
+
+        const qint64 parcial = nota(a, false);
+        QVERIFY(parcial > 0);
+        const qint64 vendido = entero(QStringLiteral("SELECT SUM(subtotal) FROM venta_detalles WHERE id_venta = :i"), idVenta);
+        const qint64 acreditado = entero(QStringLiteral("SELECT total FROM notas_credito WHERE id_nota_credito = :i"), parcial);
+        QCOMPARE(vendido, (primero + segundo) * 100);
+        QCOMPARE(acreditado, primero * 100);
+        for (const char *columna : {"valor_retenido", "base_retencion"}) {
+            const qint64 total = retenido(QStringLiteral("venta"), idVenta, columna);
+            QVERIFY(total > 0);
+            const auto exacta = qint64((__int128(total) * acreditado * 2 + vendido) / (__int128(vendido) * 2));
+            QCOMPARE(retenido(QStringLiteral("nota_credito"), parcial, columna), -exacta);
+            if (QByteArrayView(columna) == "valor_retenido")   // the case is one where the double goes wrong
+                QCOMPARE(std::llround(double(total) * double(acreditado) / double(vendido)), exacta - 1);
+        }
+
+        const qint64 resto = nota(b, true);
+        QVERIFY(resto > 0);
+        for (const char *columna : {"valor_retenido", "base_retencion"})
+            QCOMPARE(retenido(QStringLiteral("nota_credito"), parcial, columna) + retenido(QStringLiteral("nota_credito"), resto, columna),
+                     -retenido(QStringLiteral("venta"), idVenta, columna));
+        QCOMPARE(http_->get(QStringLiteral("/api/reportes/retenciones/certificado/venta/%1").arg(idVenta), a_.access).status, 404);
     }
 };
 

@@ -125,6 +125,34 @@ private slots:
         QCOMPARE(r.centavos(), esperado);
     }
 
+    // A share of an amount (what part of a whole carries) in exact integers: half away from zero,
+    // and right where the same share through a double is a cent off.
+    void fracciones_data()
+    {
+        QTest::addColumn<qint64>("monto");
+        QTest::addColumn<qint64>("parte");
+        QTest::addColumn<qint64>("todo");
+        QTest::addColumn<qint64>("esperado");
+        QTest::newRow("mitad") << qint64(3) << qint64(1) << qint64(2) << qint64(2);
+        QTest::newRow("mitad negativa") << qint64(-3) << qint64(1) << qint64(2) << qint64(-2);
+        QTest::newRow("parte negativa") << qint64(3) << qint64(-1) << qint64(2) << qint64(-2);
+        QTest::newRow("un tercio") << qint64(100) << qint64(1) << qint64(3) << qint64(33);
+        QTest::newRow("dos tercios") << qint64(100) << qint64(2) << qint64(3) << qint64(67);
+        QTest::newRow("el todo") << qint64(40481435) << qint64(1619257400) << qint64(1619257400) << qint64(40481435);
+        // 40481435 × 987014300 passes 2^53: as doubles the half (24675357.5) comes out just under it.
+        QTest::newRow("mitad grande") << qint64(40481435) << qint64(987014300) << qint64(1619257400) << qint64(24675358);
+        QTest::newRow("producto de más de 64 bits") << qint64(1000000000000000) << qint64(999999999999999) << qint64(1000000000000000)
+                                                    << qint64(999999999999999);
+    }
+    void fracciones()
+    {
+        QFETCH(qint64, monto);
+        QFETCH(qint64, parte);
+        QFETCH(qint64, todo);
+        QFETCH(qint64, esperado);
+        QCOMPARE(Dinero::centavos(monto).fraccion(parte, todo).centavos(), esperado);
+    }
+
     // A thousand lines of $0.10 are $100 exactly; as doubles they are not.
     void sumaSinDeriva()
     {
@@ -146,6 +174,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DesbordeDinero, -tope - Dinero::centavos(2));
         QVERIFY_THROWS_EXCEPTION(DesbordeDinero, tope.porTasa(1.5));
         QVERIFY_THROWS_EXCEPTION(DesbordeDinero, Dinero::centavos(1).entre(0));
+        QVERIFY_THROWS_EXCEPTION(DesbordeDinero, Dinero::centavos(1).fraccion(1, 0));
+        QVERIFY_THROWS_EXCEPTION(DesbordeDinero, tope.fraccion(3, 2));
+        QCOMPARE(tope.fraccion(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()).centavos(), tope.centavos());
         QVERIFY_THROWS_EXCEPTION(DesbordeDinero, Dinero::pesos(std::numeric_limits<qint64>::max() / 10));
         QCOMPARE((tope - Dinero::centavos(5) + Dinero::centavos(5)).centavos(), tope.centavos());
     }

@@ -247,6 +247,74 @@ private slots:
         // The payroll can be liquidated for that year now.
         liquidarMes(2033, 1, false);
     }
+
+    // A draft liquidated before its year's figures were corrected keeps its amounts and is not
+    // closed with them: closing refuses, naming both figures, until the month is liquidated again;
+    // then it closes with the figures in force. The same figures written again change nothing.
+    void cierreTrasCorregirCifras_data()
+    {
+        QTest::addColumn<int>("anio");
+        QTest::addColumn<QString>("liquidada");   // the year's figures when the draft is liquidated
+        QTest::addColumn<QString>("corregida");   // and when it is closed
+        QTest::addColumn<QString>("rechazo");     // what the refusal says; empty: it closes at once
+        QTest::newRow("salario mínimo corregido") << 2034 << "1750905:249095" << "1800000:249095"
+                                                  << "se liquidó con un salario mínimo de $ 1.750.905 y un auxilio de transporte de $ 249.095, "
+                                                     "pero las cifras de 2034 ahora son $ 1.800.000 y $ 249.095";
+        QTest::newRow("auxilio corregido") << 2035 << "1750905:249095" << "1750905:262000.50" << "ahora son $ 1.750.905 y $ 262.000,50";
+        QTest::newRow("las mismas cifras") << 2036 << "1750905:249095" << "1750905.00:249095" << "";
+    }
+    void cierreTrasCorregirCifras()
+    {
+        QFETCH(int, anio);
+        QFETCH(QString, liquidada);
+        QFETCH(QString, corregida);
+        QFETCH(QString, rechazo);
+        // A server started on the same database with the year's figures, as an operator would.
+        const auto arrancar = [&](const QString &cifras) {
+            QString motivo;
+            const Configuracion config = Configuracion::desdeEntorno(
+                {QStringLiteral("orvane-server"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
+                 srv_->urlBaseDatos(), QStringLiteral("--data-dir"), carpeta_.path(), QStringLiteral("--nomina-anio"),
+                 QStringLiteral("%1:%2").arg(anio).arg(cifras)},
+                &motivo);
+            QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
+            ServidorOrvane otro(config);
+            QString fallo;
+            QVERIFY2(otro.iniciar(&fallo) != 0, qPrintable(fallo));
+        };
+        const auto liquidar = [&] {
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(a_.idNegocio),
+                                                {{QStringLiteral("anio"), anio}, {QStringLiteral("mes"), 3}, {QStringLiteral("dias_default"), 30},
+                                                 {QStringLiteral("empleados"), QJsonArray{QJsonObject{{QStringLiteral("id_empleado"), empleado_}}}}},
+                                                a_.access);
+            return r.status == 200 ? r.json.value(QStringLiteral("periodo")).toObject().value(QStringLiteral("id_periodo")).toInteger() : 0;
+        };
+        const auto cerrar = [&](qint64 id) { return http_->put(QStringLiteral("/api/nomina/periodo/%1/cerrar").arg(id), {}, a_.access); };
+
+        arrancar(liquidada);
+        const qint64 id = liquidar();
+        QVERIFY(id > 0);
+        if (!rechazo.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cifras de %1 corregidas .*1 borrador").arg(anio)));
+        arrancar(corregida);
+        if (!rechazo.isEmpty()) {
+            const RespuestaHttp r = cerrar(id);
+            QCOMPARE(r.status, 409);
+            QVERIFY2(mensajeDe(r).contains(rechazo), qPrintable(mensajeDe(r)));
+            QVERIFY2(mensajeDe(r).endsWith(QStringLiteral(". Vuelve a liquidarla con «Liquidar nómina» para cerrarla.")),
+                     qPrintable(mensajeDe(r)));
+            QCOMPARE(http_->get(QStringLiteral("/api/nomina/periodo/%1").arg(id), a_.access).json.value(QStringLiteral("estado")).toString(),
+                     QStringLiteral("borrador"));
+            QCOMPARE(liquidar(), id);
+        }
+        QCOMPARE(cerrar(id).status, 200);
+        // The payslip pays the allowance in force.
+        const QJsonObject periodo = http_->get(QStringLiteral("/api/nomina/periodo/%1").arg(id), a_.access).json;
+        QCOMPARE(periodo.value(QStringLiteral("estado")).toString(), QStringLiteral("liquidada"));
+        const QJsonObject devengados =
+            periodo.value(QStringLiteral("comprobantes")).toArray().first().toObject().value(QStringLiteral("devengados")).toObject();
+        QCOMPARE(centavos(devengados.value(QStringLiteral("auxilio_transporte"))), centavos(corregida.section(QLatin1Char(':'), 1)));
+    }
 };
 
 int main(int argc, char **argv)

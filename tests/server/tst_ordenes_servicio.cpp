@@ -4,6 +4,7 @@
 // available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
+#include "core/servicios.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -386,6 +387,109 @@ private slots:
         std::sort(estados.begin(), estados.end());
         QCOMPARE(estados, (QList<int>{201, 409}));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM ventas")), ventasAntes + 1);
+    }
+
+    // The withholdings of an order stay in the month they were registered in: a void takes them
+    // back on its own day as "Anulación OS-…", and an edit on a later day takes back what the
+    // earlier days hold and writes the order's new ones beside them (nothing when they did not
+    // change), so a month already reported keeps its figures. Registered on March 10 with two
+    // services (W1); "otra" edits to three (W2), "igual" back to two; each step on a day of March
+    // (3) or April (4). The figures are multiples of W1 and W2.
+    void retencionesDeMesesCerrados_data()
+    {
+        QTest::addColumn<QStringList>("pasos");
+        QTest::addColumn<QList<int>>("marzo");
+        QTest::addColumn<QList<int>>("abril");
+        QTest::addColumn<QList<int>>("certificado");   // {0, 0}: none
+        QTest::newRow("anulada al mes siguiente") << QStringList{"anular:4"} << QList<int>{1, 0} << QList<int>{-1, 0} << QList<int>{0, 0};
+        QTest::newRow("anulada el mismo mes") << QStringList{"anular:3"} << QList<int>{0, 0} << QList<int>{0, 0} << QList<int>{0, 0};
+        QTest::newRow("editada igual al mes siguiente") << QStringList{"igual:4"} << QList<int>{1, 0} << QList<int>{0, 0} << QList<int>{1, 0};
+        QTest::newRow("editada con otra retención al mes siguiente")
+            << QStringList{"otra:4"} << QList<int>{1, 0} << QList<int>{-1, 1} << QList<int>{0, 1};
+        QTest::newRow("cambiada y devuelta el mismo día") << QStringList{"otra:4", "igual:4"} << QList<int>{1, 0} << QList<int>{0, 0}
+                                                          << QList<int>{1, 0};
+        QTest::newRow("editada en marzo, anulada en abril")
+            << QStringList{"otra:3", "anular:4"} << QList<int>{0, 1} << QList<int>{0, -1} << QList<int>{0, 0};
+    }
+    void retencionesDeMesesCerrados()
+    {
+        QFETCH(QStringList, pasos);
+        QFETCH(QList<int>, marzo);
+        QFETCH(QList<int>, abril);
+        QFETCH(QList<int>, certificado);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        const auto entrar = [&] {
+            a_.access = http_->post(QStringLiteral("/auth/login"), {{"username", a_.username}, {"password", a_.password}})
+                            .json.value(QStringLiteral("access_token")).toString();
+        };
+        // The clock and a token at it, back to now whatever happens below.
+        const auto el = [&](int mes, int dia) {
+            reloj.fijar(QDateTime(QDate(2026, mes, dia), QTime(15, 0), Qt::UTC));
+            entrar();
+        };
+        const auto alFinal = qScopeGuard([&] {
+            reloj.soltar();
+            entrar();
+        });
+        const auto cuerpo = [&](int servicios) {
+            return cuerpoOrden({{QStringLiteral("concepto_retencion"), QStringLiteral("servicios_generales")},
+                                {QStringLiteral("productos"), QJsonArray{lineaServicio(servicio_, servicios, 238000.0 * servicios)}}});
+        };
+        el(3, 10);
+        const RespuestaHttp r = registrar(cuerpo(2));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_orden")).toInteger();
+        const QString codigo = r.json.value(QStringLiteral("codigo_comercial")).toString();
+        const double w1 = r.json.value(QStringLiteral("orden")).toObject().value(QStringLiteral("valor_retencion")).toDouble();
+        double w2 = 0;
+        QVERIFY(w1 > 0);
+        int dia = 11;
+        for (const QString &paso : std::as_const(pasos)) {
+            el(paso.section(QLatin1Char(':'), 1).toInt(), dia++);
+            const QString accion = paso.section(QLatin1Char(':'), 0, 0);
+            if (accion == QStringLiteral("anular")) {
+                QCOMPARE(http_->post(QStringLiteral("/api/ordenes-servicio/%1/anular").arg(id), {}, a_.access).status, 200);
+                continue;
+            }
+            const RespuestaHttp e = http_->put(QStringLiteral("/api/ordenes-servicio/%1").arg(id), cuerpo(accion == QStringLiteral("otra") ? 3 : 2), a_.access);
+            QCOMPARE(e.status, 200);
+            if (accion == QStringLiteral("otra"))
+                w2 = e.json.value(QStringLiteral("orden")).toObject().value(QStringLiteral("valor_retencion")).toDouble();
+        }
+        if (pasos.join(QLatin1Char(',')).contains(QStringLiteral("otra")))
+            QVERIFY(w2 > w1);
+
+        // The order's rows in each month's withholdings report, by the code they go by.
+        QStringList anulaciones;
+        for (int mes : {3, 4}) {
+            const QList<int> &k = mes == 3 ? marzo : abril;
+            const RespuestaHttp rep = http_->get(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general&desde=2026-%2-01&hasta=2026-%2-%3")
+                                                     .arg(a_.idNegocio).arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 3 ? 31 : 30),
+                                                 a_.access);
+            QCOMPARE(rep.status, 200);
+            double valor = 0;
+            for (const QJsonValue &f : rep.json.value(QStringLiteral("filas")).toArray()) {
+                const QString documento = f.toObject().value(QStringLiteral("documento")).toString();
+                if (documento == QStringLiteral("Anulación ") + codigo)
+                    anulaciones << QString::number(mes);
+                if (documento == codigo || documento == QStringLiteral("Anulación ") + codigo)
+                    valor += f.toObject().value(QStringLiteral("valor")).toDouble();
+            }
+            QCOMPARE(valor, k.at(0) * w1 + k.at(1) * w2);
+        }
+        // A void names itself, in the month it was made.
+        QStringList anuladas;
+        for (const QString &paso : std::as_const(pasos))
+            if (paso.startsWith(QStringLiteral("anular")))
+                anuladas << paso.section(QLatin1Char(':'), 1);
+        QCOMPARE(anulaciones, anuladas);
+        const RespuestaHttp cert = http_->get(QStringLiteral("/api/reportes/retenciones/certificado/orden_servicio/%1").arg(id), a_.access);
+        const double certificada = certificado.at(0) * w1 + certificado.at(1) * w2;
+        QCOMPARE(cert.status, certificada > 0 ? 200 : 404);
+        if (certificada > 0) {
+            QCOMPARE(cert.json.value(QStringLiteral("total_retenido")).toDouble(), certificada);
+            QCOMPARE(cert.json.value(QStringLiteral("desglose")).toArray().size(), 1);
+        }
     }
 };
 
