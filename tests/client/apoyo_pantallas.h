@@ -34,6 +34,7 @@
 #include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/orvane_toast.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -208,6 +209,14 @@ inline bool hayToast(const QString &texto, OrvaneToast::Variante variante)
         if (v.mensaje == texto && v.variante == variante)
             return true;
     return false;
+}
+
+// Whether a toast on screen now says what `cumple` looks for.
+template <typename Condicion>
+bool hayToastQue(Condicion cumple)
+{
+    const QStringList t = toasts();
+    return std::any_of(t.cbegin(), t.cend(), cumple);
 }
 
 // Every request the program sends through its one network manager (method and path), with the

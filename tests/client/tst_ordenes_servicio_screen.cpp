@@ -272,7 +272,7 @@ private slots:
         QTRY_VERIFY(s.dialogo<ModalCobro>());
         captura(s.modal(), QStringLiteral("ordenes_servicio_cobro.png"));
         QVERIFY(s.tras([&] { pulsar(s.dialogo<ModalCobro>()->botonConfirmar()); }));
-        QTRY_VERIFY(std::any_of(toasts().begin(), toasts().end(), [](const QString &t) { return t.startsWith(QStringLiteral("Orden facturada · Venta VEN-")); }));
+        QTRY_VERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Orden facturada · Venta VEN-")); }));
         QCOMPARE(estadoEnServidor(o), QStringLiteral("facturada"));
         QTRY_COMPARE(s.orden(codigo).value(QStringLiteral("estado")).toString(), QStringLiteral("facturada"));
 
@@ -332,7 +332,7 @@ private slots:
         QTRY_COMPARE(s.p->lista().state().total, antes + 1);
         // The save, the list's reload and the toast are three round trips: on a loaded machine they
         // can take longer than the default wait.
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(toasts().begin(), toasts().end(), [](const QString &t) {
+        QTRY_VERIFY_WITH_TIMEOUT(hayToastQue([](const QString &t) {
             return t.startsWith(QStringLiteral("Orden OS-")) && t.endsWith(QStringLiteral(" guardada"));
         }), 20000);
 
