@@ -6,8 +6,9 @@
 //    the database): the first inventory page, a search of three letters, two words and the
 //    point-of-sale catalogue page, their median and 95th percentile at each size; at 100,000 the
 //    page beside the same SELECT run directly on the database, the barcode lookup beside its
-//    prepared statement reused and beside a bare QHttpServer answering it from that statement,
-//    and the page with 32 connections at once;
+//    prepared statement reused and beside a bare QHttpServer answering it from that statement
+//    (with the client sleeping in recv, and again with a client polling its socket, which leaves
+//    out the wake-up of the client's idle core per answer), and the page with 32 connections at once;
 //  - the report writers: an XLSX of 100,000 rows beside libxlsxwriter writing the same cells, and
 //    a 1,000-row PDF report beside QPdfWriter drawing the same texts.
 //
@@ -399,7 +400,16 @@ int main(int argc, char **argv)
                     fila.insert(nombresBarras.at(k), QJsonValue::fromVariant(qb.value(k)));
             return fila;
         });
-        const carga::Resultado bareBc = carga::medir(bareBarras.listen(QHostAddress::LocalHost, 0), codigos, 1, rep * 5);
+        const quint16 puertoBareBarras = bareBarras.listen(QHostAddress::LocalHost, 0);
+        const carga::Resultado bareBc = carga::medir(puertoBareBarras, codigos, 1, rep * 5);
+        // The same three with a client that polls its socket instead of sleeping in recv(2): each
+        // answer is taken as it arrives, without the wake-up of the client's idle core (the
+        // machine's cost, paid alike by every server). The server side is left as it is.
+        const qint64 cpuAntesSondeo = cpuNs(servidor.processId());
+        const carga::Resultado bcSondeo = carga::medir(puerto, codigos, 1, rep * 5, carga::Espera::sondeando);
+        const double cpuSondeoMs = double(cpuNs(servidor.processId()) - cpuAntesSondeo) / 1e6 / (rep * 5 + 1);
+        const carga::Resultado bareBcSondeo = carga::medir(puertoBareBarras, codigos, 1, rep * 5, carga::Espera::sondeando);
+        const carga::Resultado bareUnoSondeo = carga::medir(puertoBare, {constante}, 1, rep * 5, carga::Espera::sondeando);
         std::printf("  barcode over HTTP           %8.3f ms median  the statement reused     %8.3f ms             %.1fx\n", bc.medianaMs,
                     barrasMs, bc.medianaMs / barrasMs);
         std::printf("    bare QHttpServer running the statement %8.3f ms median, the barcode over HTTP %.1fx that%s\n", bareBc.medianaMs,
@@ -409,6 +419,13 @@ int main(int argc, char **argv)
                     manejoMs / barrasMs);
         std::printf("    bare QHttpServer request  %8.3f ms median  %.1fx the statement (a constant answer, same connection kind)\n",
                     bareUno.medianaMs, bareUno.medianaMs / barrasMs);
+        std::printf("  client polling its socket instead of sleeping in recv (no wake-up of the client's core per answer)\n");
+        std::printf("    barcode over HTTP         %8.3f ms median  %.1fx the statement; server CPU per request %.3f ms%s\n", bcSondeo.medianaMs,
+                    bcSondeo.medianaMs / barrasMs, cpuSondeoMs, qPrintable(fallos(bcSondeo)));
+        std::printf("    bare QHttpServer running the statement %8.3f ms median, the barcode over HTTP %.1fx that%s\n", bareBcSondeo.medianaMs,
+                    bcSondeo.medianaMs / bareBcSondeo.medianaMs, qPrintable(fallos(bareBcSondeo)));
+        std::printf("    bare QHttpServer request  %8.3f ms median  %.1fx the statement (a constant answer)\n", bareUnoSondeo.medianaMs,
+                    bareUnoSondeo.medianaMs / barrasMs);
         anotar(QStringLiteral("barcode at 100k"), n2(bc.medianaMs * 1000) + QStringLiteral(" µs median"),
                n2(barrasMs * 1000) + QStringLiteral(" µs (prepared statement reused)"), n2(bc.medianaMs / barrasMs) + QStringLiteral("×"),
                QStringLiteral("≤ 3×"));
@@ -421,6 +438,17 @@ int main(int argc, char **argv)
                n2(bc.medianaMs / bareBc.medianaMs) + QStringLiteral("×"), QString());
         anotar(QStringLiteral("bare QHttpServer, one request"), n2(bareUno.medianaMs * 1000) + QStringLiteral(" µs median"),
                n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(bareUno.medianaMs / barrasMs) + QStringLiteral("×"), QString());
+        anotar(QStringLiteral("barcode at 100k, client polling its socket"), n2(bcSondeo.medianaMs * 1000) + QStringLiteral(" µs median"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs (prepared statement reused)"), n2(bcSondeo.medianaMs / barrasMs) + QStringLiteral("×"),
+               QString());
+        anotar(QStringLiteral("barcode at 100k, client polling, server CPU per request"), n2(cpuSondeoMs * 1000) + QStringLiteral(" µs"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(cpuSondeoMs / barrasMs) + QStringLiteral("×"), QString());
+        anotar(QStringLiteral("barcode, client polling, vs a bare QHttpServer running the statement"),
+               n2(bcSondeo.medianaMs * 1000) + QStringLiteral(" µs median"),
+               n2(bareBcSondeo.medianaMs * 1000) + QStringLiteral(" µs (bare QHttpServer, the statement)"),
+               n2(bcSondeo.medianaMs / bareBcSondeo.medianaMs) + QStringLiteral("×"), QString());
+        anotar(QStringLiteral("bare QHttpServer, one request, client polling"), n2(bareUnoSondeo.medianaMs * 1000) + QStringLiteral(" µs median"),
+               n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(bareUnoSondeo.medianaMs / barrasMs) + QStringLiteral("×"), QString());
 
         const carga::Resultado p32 = carga::medir(puerto, pagina, 32, std::max(10, rep / 4));
         const carga::Resultado b32 = carga::medir(puerto, busca3, 32, std::max(10, rep / 4));

@@ -1,12 +1,13 @@
 #pragma once
-// The load client of the benchmarks: HTTP/1.1 keep-alive connections on plain blocking sockets,
-// each driven by a thread of its own, so the server under test (in this process or another)
-// shares nothing with its client but the machine, and a server as fast as a bare QHttpServer is
-// not capped by the client. The calling thread keeps running its event loop meanwhile, so a
-// server living on it goes on serving.
+// The load client of the benchmarks: HTTP/1.1 keep-alive connections on plain sockets (each
+// waiting for its answers asleep in recv, or polling: see Espera), each driven by a thread of its
+// own, so the server under test (in this process or another) shares nothing with its client but
+// the machine, and a server as fast as a bare QHttpServer is not capped by the client. The calling
+// thread keeps running its event loop meanwhile, so a server living on it goes on serving.
 //
 //   const QByteArray pedido = carga::pedido("GET", "/auth/verify", token);
 //   const carga::Resultado r = carga::medir(puerto, {pedido}, 1, 5000);   // 1 connection, 5000 requests
+//   carga::medir(puerto, {pedido}, 1, 5000, carga::Espera::sondeando);    // the same, the client polling
 //   r.porSegundo, r.medianaMs, r.p95Ms
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,6 +40,12 @@ inline QByteArray pedido(const QByteArray &metodo, const QString &ruta, const QS
     return p + "\r\n" + cuerpo;
 }
 
+// How a connection waits for each answer: asleep in recv(2), as a real client does, or polling its
+// socket with non-blocking reads, which keeps its core awake and so leaves out the wake-up of an
+// idle core that a sleeping client pays when the answer arrives (the figure without that cost; it
+// takes a whole core per connection).
+enum class Espera { dormida, sondeando };
+
 struct Resultado {
     double porSegundo = 0;
     double medianaMs = 0;
@@ -54,13 +62,28 @@ inline double percentil(std::vector<double> &v, double p)
     return v.at(std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5)));
 }
 
+// One recv(2) of what has arrived: asleep until something does, or polling until it does.
+inline ssize_t recibir(int fd, char *trozo, size_t largo, Espera espera)
+{
+    if (espera == Espera::dormida)
+        return ::recv(fd, trozo, largo, 0);
+    for (;;) {
+        const ssize_t n = ::recv(fd, trozo, largo, MSG_DONTWAIT);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return n;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 // One answer read whole from the socket: its status, or 0 when the connection failed.
-inline int leerRespuesta(int fd, QByteArray &buffer)
+inline int leerRespuesta(int fd, QByteArray &buffer, Espera espera = Espera::dormida)
 {
     char trozo[65536];
     qsizetype fin = -1;
     while ((fin = buffer.indexOf("\r\n\r\n")) < 0) {
-        const ssize_t n = ::recv(fd, trozo, sizeof trozo, 0);
+        const ssize_t n = recibir(fd, trozo, sizeof trozo, espera);
         if (n <= 0)
             return 0;
         buffer.append(trozo, n);
@@ -73,7 +96,7 @@ inline int leerRespuesta(int fd, QByteArray &buffer)
         largo = cabecera.mid(cl + 15, cabecera.indexOf('\r', cl) - cl - 15).trimmed().toLongLong();
     const qsizetype total = fin + 4 + largo;
     while (buffer.size() < total) {
-        const ssize_t n = ::recv(fd, trozo, sizeof trozo, 0);
+        const ssize_t n = recibir(fd, trozo, sizeof trozo, espera);
         if (n <= 0)
             return 0;
         buffer.append(trozo, n);
@@ -102,7 +125,8 @@ inline int conectar(quint16 puerto)
 // Sends `porConexion` requests on each of `conexiones` connections at once (each one waits for
 // its answer before the next; the requests are taken in turn from `pedidos`), after one warm-up
 // request per connection. Requests per second over the whole run, and the latency of each.
-inline Resultado medir(quint16 puerto, const QList<QByteArray> &pedidos, int conexiones, int porConexion)
+inline Resultado medir(quint16 puerto, const QList<QByteArray> &pedidos, int conexiones, int porConexion,
+                       Espera espera = Espera::dormida)
 {
     std::vector<std::vector<double>> latencias(static_cast<size_t>(conexiones));
     std::atomic<int> fallidas = 0, listas = 0, terminadas = 0;
@@ -130,7 +154,7 @@ inline Resultado medir(quint16 puerto, const QList<QByteArray> &pedidos, int con
                     fallidas += porConexion - i;
                     break;
                 }
-                const int status = detalle::leerRespuesta(fd, buffer);
+                const int status = detalle::leerRespuesta(fd, buffer, espera);
                 latencias[size_t(c)].push_back(double(t.nsecsElapsed()) / 1e6);
                 if (status != 200)
                     ++fallidas;

@@ -553,29 +553,45 @@ QByteArray BaseDatos::filasJson(const QString &sql, const ParametrosLista &p, co
     return out;
 }
 
-std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const ParametrosLista &p,
-                                                       const std::function<void(QByteArray &, const FilaSql &)> &fila)
+namespace {
+// A statement of BaseDatos::lecturaDirecta while it runs: however the run ends, it lets go of its
+// rows (and its read snapshot) and of its values, which point into the caller's.
+struct LecturaDirecta {
+    sqlite3_stmt *st; // null: nothing to let go of
+    explicit LecturaDirecta(sqlite3_stmt *s) : st(s) {}
+    LecturaDirecta(const LecturaDirecta &) = delete;
+    LecturaDirecta &operator=(const LecturaDirecta &) = delete;
+    ~LecturaDirecta()
+    {
+        if (!st)
+            return;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+}
+
+sqlite3_stmt *BaseDatos::lecturaDirecta(const QString &sql, const ParametrosLista &p)
 {
     if (!filasDirectas_)
-        return std::nullopt;
+        return nullptr;
     sqlite3_stmt *st = directa(sql);
     if (!st || !sqlite3_stmt_readonly(st) || sqlite3_bind_parameter_count(st) != p.size())
-        return std::nullopt;
-    // However the run ends, the statement lets go of its rows (and its read snapshot) and of the
-    // values, which point into `p`.
-    struct Reinicio {
-        sqlite3_stmt *st;
-        ~Reinicio()
-        {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reinicio{st};
+        return nullptr;
+    LecturaDirecta siFalla{st};
     // The values bound as Qt's driver binds them (a null text as empty text, as `preparar` does).
     for (const auto &[nombre, v] : p) {
-        const int k = sqlite3_bind_parameter_index(st, nombre.toLatin1().constData());
+        // Names are short ASCII (":n"): no allocation for them.
+        char nombreC[64];
+        if (nombre.size() >= qsizetype(sizeof nombreC))
+            return nullptr;
+        qsizetype largo = 0;
+        for (const QChar ch : nombre)
+            nombreC[largo++] = ch.toLatin1();
+        nombreC[largo] = '\0';
+        const int k = sqlite3_bind_parameter_index(st, nombreC);
         if (k == 0)
-            return std::nullopt;
+            return nullptr;
         int rc = SQLITE_OK;
         if (v.typeId() == QMetaType::QString) {
             const QString *t = static_cast<const QString *>(v.constData());
@@ -597,12 +613,24 @@ std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const
                 rc = sqlite3_bind_double(st, k, v.toDouble());
                 break;
             default:
-                return std::nullopt;
+                return nullptr;
             }
         }
         if (rc != SQLITE_OK)
-            return std::nullopt;
+            return nullptr;
     }
+    // Bound: the caller's run lets go of it from here on.
+    siFalla.st = nullptr;
+    return st;
+}
+
+std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const ParametrosLista &p,
+                                                       const std::function<void(QByteArray &, const FilaSql &)> &fila)
+{
+    sqlite3_stmt *st = lecturaDirecta(sql, p);
+    if (!st)
+        return std::nullopt;
+    const LecturaDirecta enCurso{st};
     QByteArray out;
     out.reserve(16384);
     out.append('[');
@@ -618,6 +646,28 @@ std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const
         return std::nullopt;
     out.append(']');
     return out;
+}
+
+bool BaseDatos::leerFila(const QString &sql, const ParametrosLista &p, const std::function<void(const FilaSql &)> &leer)
+{
+    if (sqlite3_stmt *st = lecturaDirecta(sql, p)) {
+        const LecturaDirecta enCurso{st};
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            leer(FilaSql(st));
+            return true;
+        }
+        if (rc == SQLITE_DONE)
+            return false;
+        // Busy or failed: the usual path runs it again and reports it as every statement does.
+    }
+    QString texto;
+    QSqlQuery q = preparar(sql, p, &texto);
+    const bool hay = q.next();
+    if (hay)
+        leer(FilaSql(q));
+    guardarSentencia(texto, std::move(q));
+    return hay;
 }
 
 bool FilaSql::nulo(int i) const

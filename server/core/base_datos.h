@@ -97,6 +97,11 @@ public:
     // result and the QVariant per value of Qt's driver; its text is the same either way. `fila`
     // writes its row and runs no statement.
     QByteArray filasJson(const QString &sql, const ParametrosLista &p, const std::function<void(QByteArray &, const FilaSql &)> &fila);
+    // The first row of a read, handed to `leer` (which reads it and runs no statement); false, with
+    // nothing handed, when the read gives none. It runs as the rows of filasJson do (on SQLite
+    // through SQLite's own interface) and the row reads the same either way: for the single-row
+    // reads of the busiest requests, whose answer is written straight from the row.
+    bool leerFila(const QString &sql, const ParametrosLista &p, const std::function<void(const FilaSql &)> &leer);
     QVariant valor(const QString &sql, Parametros p = {});
     QVariant valor(const QString &sql, const ParametrosLista &p);
     // A whole number: the first column of the first row of a read whose values are whole numbers
@@ -165,8 +170,13 @@ private:
     // Statements run on SQLite's own interface (`entero`, and BEGIN, COMMIT and ROLLBACK), prepared
     // once by text; null on another engine or when SQLite refuses the text.
     sqlite3_stmt *directa(const QString &sql);
-    // filasJson on SQLite's own interface; nothing when it cannot run there (another engine, a
-    // statement that writes, a value of a type it does not bind, an error), and the usual path runs.
+    // A read on SQLite's own interface with the values of `p` bound as Qt's driver binds them, ready
+    // to step; null when it cannot run there (another engine, a statement that writes, a value of a
+    // type it does not bind, a name the statement does not have), and the usual path runs. Whoever
+    // steps it resets it when done (LecturaDirecta in the source).
+    sqlite3_stmt *lecturaDirecta(const QString &sql, const ParametrosLista &p);
+    // filasJson on SQLite's own interface; nothing when it cannot run there or fails (the usual
+    // path runs it again and reports the error as every statement does).
     std::optional<QByteArray> filasJsonDirectas(const QString &sql, const ParametrosLista &p,
                                                 const std::function<void(QByteArray &, const FilaSql &)> &fila);
     sqlite3 *sqlite_ = nullptr;

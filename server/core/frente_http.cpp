@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -122,14 +123,21 @@ QString metodoDe(QByteArrayView m)
     return QString::fromLatin1(m);
 }
 
-// Where the head ends (just after its blank line), or -1.
+// Where the head ends (just after its blank line: the first CRLF CRLF or LF LF that starts at
+// `desde` or later), or -1. Line ends are found with memchr, the blank line checked at each.
 qsizetype finCabecera(const QByteArray &b, qsizetype desde)
 {
-    const qsizetype crlf = b.indexOf("\r\n\r\n", desde);
-    const qsizetype lf = b.indexOf("\n\n", desde);
-    if (crlf >= 0 && (lf < 0 || crlf + 2 <= lf))
-        return crlf + 4;
-    return lf >= 0 ? lf + 2 : -1;
+    const char *const inicio = b.constData(), *const fin = inicio + b.size();
+    for (const char *nl = inicio + desde; nl < fin; ++nl) {
+        nl = static_cast<const char *>(std::memchr(nl, '\n', size_t(fin - nl)));
+        if (!nl)
+            return -1;
+        if (nl + 1 < fin && nl[1] == '\n')
+            return nl + 2 - inicio;
+        if (nl - 1 >= inicio + desde && nl[-1] == '\r' && nl + 2 < fin && nl[1] == '\r' && nl[2] == '\n')
+            return nl + 3 - inicio;
+    }
+    return -1;
 }
 }
 

@@ -317,6 +317,15 @@ Respuesta lista(Contexto &c)
         {{QStringLiteral(":n"), n}}));
 }
 
+// The product of the first row a SELECT of kColumnas gives, as the barcode lookup answers it:
+// its record with `tipo_item` written straight from the row (only its name when it is inactive).
+struct ProductoLeido {
+    bool activo = false;
+    QString nombre;
+    QByteArray json;
+};
+std::optional<ProductoLeido> productoDeVenta(BaseDatos &db, const QString &select, const ParametrosLista &p);
+
 Respuesta porCodigoBarras(Contexto &c)
 {
     const qint64 n = c.negocio();
@@ -334,19 +343,22 @@ Respuesta porCodigoBarras(Contexto &c)
             l << QStringLiteral("SELECT %1 FROM productos p WHERE p.id_negocio = :n AND %2").arg(kColumnas, QLatin1String(cond));
         return l;
     }();
-    const ParametrosLista p{{QStringLiteral(":n"), n}, {QStringLiteral(":c"), codigo}, {QStringLiteral(":k"), claves::deTexto(codigo)}};
-    for (const QString &consulta : consultas) {
-        // The record straight from the row (as the lists build theirs).
-        const QJsonArray f = fichas(c.db, consulta, p);
-        if (f.isEmpty())
-            continue;
-        QJsonObject producto = f.first().toObject();
-        if (!producto.value(QStringLiteral("activo")).toBool())
-            err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(producto.value(QStringLiteral("nombre")).toString()));
-        producto.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
-        return Respuesta::ok(producto);
+    std::optional<ProductoLeido> producto =
+        productoDeVenta(c.db, consultas.at(0), {{QStringLiteral(":n"), n}, {QStringLiteral(":c"), codigo}});
+    if (!producto) {
+        // The code's key only when the barcode found nothing.
+        const ParametrosLista porClave{{QStringLiteral(":n"), n}, {QStringLiteral(":k"), claves::deTexto(codigo)}};
+        producto = productoDeVenta(c.db, consultas.at(1), porClave);
+        if (!producto)
+            producto = productoDeVenta(c.db, consultas.at(2), porClave);
     }
-    err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
+    if (!producto)
+        err::noEncontrado(QStringLiteral("No hay ningún producto con ese código"));
+    if (!producto->activo)
+        err::noEncontrado(QStringLiteral("El producto \"%1\" está inactivo").arg(producto->nombre));
+    Respuesta r;
+    r.json = std::move(producto->json);
+    return r;
 }
 
 Respuesta historial(Contexto &c)
@@ -786,9 +798,13 @@ namespace {
 // a copy of an object with all its keys, and only values are set.
 class PlanFicha {
 public:
-    explicit PlanFicha(const QStringList &columnas) : columnas_(columnas)
+    // `fijas`: keys of the record with the same value in every row (none but the columns' and the
+    // computed ones unless given).
+    explicit PlanFicha(const QStringList &columnas, const QJsonObject &fijas = {}) : columnas_(columnas)
     {
         QMap<QString, Clave> claves; // in order, as the record's keys
+        for (auto it = fijas.constBegin(); it != fijas.constEnd(); ++it)
+            claves.insert(it.key(), {De::fija, -1, BaseDatos::Salida::igual, {}, false, it.value()});
         for (int i = 0; i < columnas.size(); ++i) {
             const QString &c = columnas.at(i);
             if (c == QStringLiteral("nombre_orden"))
@@ -808,6 +824,9 @@ public:
             k.llave.append(',');
             json_salida::texto(k.llave, it.key());
             k.llave.append(':');
+            // A fixed key goes out whole as written here: its value after its name.
+            if (k.de == De::fija)
+                json_salida::valor(k.llave, k.fija);
             k.opcional = std::any_of(opcionales_.cbegin(), opcionales_.cend(), [&](const auto &o) { return o.second == it.key(); });
             claves_.append(k);
         }
@@ -841,6 +860,9 @@ public:
                 break;
             case De::valorTotal:
                 it.value() = total.aJson();
+                break;
+            case De::fija:
+                it.value() = k.fija;
                 break;
             case De::unidadBase: {
                 const QJsonValue base = en(k.columna);
@@ -880,6 +902,8 @@ public:
             case De::valorTotal:
                 json_salida::real(out, total.pesos());
                 break;
+            case De::fija:
+                break; // written with its name
             case De::unidadBase: {
                 // The base unit, or the unit when it has none (a value that is not a text counts as none).
                 const int de = k.columna >= 0 && fila.hayTexto(k.columna) ? k.columna : unidad_;
@@ -895,13 +919,14 @@ public:
     }
 
 private:
-    enum class De { columna, margen, valorTotal, unidadBase };
+    enum class De { columna, margen, valorTotal, unidadBase, fija };
     struct Clave {
         De de = De::columna;
         int columna = -1;   // position in the row
         BaseDatos::Salida salida = BaseDatos::Salida::igual;
-        QByteArray llave;      // ,"key": as written
+        QByteArray llave;      // ,"key": as written (for a fixed key, its value too)
         bool opcional = false; // left out when the column holds nothing
+        QJsonValue fija;       // the value of a fixed key
     };
     QStringList columnas_;
     QJsonObject plantilla_;
@@ -946,6 +971,27 @@ QByteArray fichasJson(BaseDatos &db, const QString &sql, const ParametrosLista &
 {
     const PlanFicha &plan = planDeConsulta();
     return db.filasJson(sql, p, [&](QByteArray &out, const FilaSql &fila) { plan.escribir(out, fila); });
+}
+
+namespace {
+std::optional<ProductoLeido> productoDeVenta(BaseDatos &db, const QString &select, const ParametrosLista &p)
+{
+    static const PlanFicha plan(columnasDe(kColumnas), {{QStringLiteral("tipo_item"), QStringLiteral("producto")}});
+    static const int activo = int(plan.columnas().indexOf(QStringLiteral("activo")));
+    static const int nombre = int(plan.columnas().indexOf(QStringLiteral("nombre")));
+    ProductoLeido r;
+    r.json.reserve(1024); // a record, written without growing its buffer on the way
+    if (!db.leerFila(select, p, [&](const FilaSql &f) {
+            // The flag read as the record writes it.
+            r.activo = BaseDatos::aSalida(f.json(activo), BaseDatos::Salida::booleano).toBool();
+            if (r.activo)
+                plan.escribir(r.json, f);
+            else
+                r.nombre = f.valor(nombre).toString();
+        }))
+        return std::nullopt;
+    return r;
+}
 }
 
 QJsonObject aFicha(QJsonObject fila)

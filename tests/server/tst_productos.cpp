@@ -3,6 +3,7 @@
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
 #include "core/base_datos.h"
+#include "core/claves.h"
 #include "modulos/productos.h"
 #include "modulos/stock.h"
 #include "core/json_salida.h"
@@ -700,6 +701,64 @@ private slots:
         const RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=66%2").arg(en.admin.idNegocio).arg(s.mid(1)), en.admin.access);
         QCOMPARE(r.status, 404);
         QVERIFY(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("está inactivo")));
+    }
+
+    void codigoDeBarrasEscritoComoElRegistro_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("unidadBase");
+        QTest::addColumn<qint64>("precio");
+        QTest::addColumn<qint64>("costo");
+        QTest::addColumn<QVariant>("ultimoNeto");
+        QTest::addColumn<double>("iva");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<int>("menudeo");
+        QTest::newRow("escapes, fraction, no last cost") << QStringLiteral("Arroz \"Diana\" 500 g") << QString() << qint64(350000)
+                                                        << qint64(280000) << QVariant() << 0.19 << 12.5 << 0;
+        QTest::newRow("accents, emoji, base unit, negative stock")
+            << QStringLiteral("Ñame — café\n\tpingüino \U0001F4B5") << QStringLiteral("Kilogramo") << qint64(1) << qint64(0)
+            << QVariant(qint64(123456)) << 0.0 << -3.25 << 1;
+        QTest::newRow("large cents, tiny stock, zero last cost") << QStringLiteral("Cemento gris") << QStringLiteral("") << 999999999999LL
+                                                                 << qint64(123456789) << QVariant(qint64(0)) << 0.05 << 0.000001 << 1;
+    }
+
+    void codigoDeBarrasEscritoComoElRegistro()
+    {
+        // The lookup writes its answer straight from the row: the same bytes as the product's record
+        // with its item kind, found by barcode, by code and by reference alike.
+        QFETCH(QString, nombre);
+        QFETCH(QString, unidadBase);
+        QFETCH(qint64, precio);
+        QFETCH(qint64, costo);
+        QFETCH(QVariant, ultimoNeto);
+        QFETCH(double, iva);
+        QFETCH(double, stock);
+        QFETCH(int, menudeo);
+        Entorno &en = e();
+        BaseDatos &db = en.srv.db();
+        const QString s = en.sufijo(), barras = QStringLiteral("990") + s.mid(1), codigo = QStringLiteral("Reg-") + s,
+                      referencia = QStringLiteral("Ref-") + s;
+        const qint64 id = db.insertar(QStringLiteral(
+            "INSERT INTO productos (id_negocio, codigo_comercial, codigo_clave, referencia, referencia_clave, codigo_barras, nombre, "
+            "nombre_orden, unidad_medida_base, precio_venta, costo_unitario, ultimo_costo_neto, iva_rate, stock_actual, activo, "
+            "permite_menudeo, creado_en, actualizado_en) VALUES (:n, :c, :ck, :r, :rk, :b, :nom, LOWER(:nom), :umb, :pv, :cu, :ucn, :iva, "
+            ":s, 1, :m, '2026-01-01T00:00:00', '2026-01-02T10:00:00') RETURNING id_producto"),
+            {{":n", en.admin.idNegocio}, {":c", codigo}, {":ck", claves::deTexto(codigo)}, {":r", referencia},
+             {":rk", claves::deTexto(referencia)}, {":b", barras}, {":nom", nombre}, {":umb", unidadBase}, {":pv", precio}, {":cu", costo},
+             {":ucn", ultimoNeto}, {":iva", iva}, {":s", stock}, {":m", menudeo}});
+        QVERIFY(id > 0);
+        const QJsonArray registros = productos::fichas(db, QStringLiteral("SELECT %1 FROM productos p WHERE p.id_producto = :p").arg(productos::kColumnas),
+                                                       {{QStringLiteral(":p"), id}});
+        QCOMPARE(registros.size(), 1);
+        QJsonObject registro = registros.first().toObject();
+        registro.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
+        const QByteArray esperado = json_salida::compacto(registro);
+        for (const QString &buscado : {barras, codigo.toUpper(), referencia.toLower()}) {
+            const RespuestaHttp r = en.http.get(QStringLiteral("/api/productos/barcode/%1?codigo=%2").arg(en.admin.idNegocio).arg(buscado),
+                                                en.admin.access);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.cuerpo, esperado);
+        }
     }
 
     void catalogo()

@@ -171,6 +171,26 @@ private slots:
         QCOMPARE(db.filasJson(sql, {{QStringLiteral(":i"), 2}}, escribir), QByteArray("[]"));
     }
 
+    void primeraFilaSinRetenerLaLectura()
+    {
+        // A single-row read stops at its first row and lets go of the statement: the connection's
+        // next read sees what another connection wrote meanwhile (a read left open would keep its
+        // old snapshot).
+        BaseDatos &db = srv_->db();
+        const QString desde = QStringLiteral("SELECT id, marca FROM prueba_sentencias WHERE id >= :d ORDER BY id");
+        qint64 leida = 0;
+        QVERIFY(db.leerFila(desde, {{QStringLiteral(":d"), 2}}, [&](const FilaSql &f) { leida = f.entero(0); }));
+        QCOMPARE(leida, 2);
+        QVERIFY(!db.leerFila(desde, {{QStringLiteral(":d"), 99}}, [&](const FilaSql &) { QFAIL("no row expected"); }));
+        QVERIFY(db.leerFila(desde, {{QStringLiteral(":d"), 1}}, [&](const FilaSql &) {}));
+        {
+            BaseDatos otra(srv_->urlBaseDatos(), QStringLiteral("sentencias-otra"));
+            otra.ejecutar(QStringLiteral("INSERT INTO prueba_sentencias (id, marca) VALUES (6, NULL)"));
+        }
+        QCOMPARE(db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_sentencias")).toInt(), 6);
+        db.ejecutar(QStringLiteral("DELETE FROM prueba_sentencias WHERE id = 6"));
+    }
+
     void cleanupTestCase()
     {
         srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_sentencias"));
