@@ -1,9 +1,15 @@
 #include "screens/cobro_documento.h"
 
 #include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "providers/caja_provider.h"
+#include "screens/cotizaciones_comun.h"
 #include "services/venta_service.h"
+#include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/cliente_search_field.h"
+#include "widgets/shared/app_button.h"
+#include "widgets/shared/app_modal.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QPointer>
@@ -37,5 +43,41 @@ QCoro::Task<> corregirCliente(QWidget *pantalla, AmbitoRaiz &ambito, QString men
     if (!yo || !a || !cliente)
         co_return;
     ClienteModal::show(yo, [reintentar](const QJsonObject &) { reintentar(); }, *a, *cliente);
+}
+
+QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
+{
+    QPointer<QWidget> yo(pantalla);
+    QPointer<AmbitoRaiz> a(&ambito);
+    if (const std::optional<qint64> n = ambito.auth().idNegocio())
+        co_await ambito.caja().cargar(*n);
+    if (!yo || !a)
+        co_return false;
+    const bool abrir = co_await cotizaciones::preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
+                                                             .icono = QStringLiteral("cash-register"),
+                                                             .texto = texto,
+                                                             .cancelar = QStringLiteral("Ahora no"),
+                                                             .aceptar = QStringLiteral("Abrir caja"),
+                                                             .iconoAceptar = QStringLiteral("lock-open")});
+    if (!yo || !a || !abrir)
+        co_return false;
+    co_await caja_acciones::abrirCajaModal(yo, *a);
+    co_return yo && a && a->caja().state().caja.has_value();
+}
+
+QCoro::Task<> avisarYaVendido(QWidget *pantalla, QString titulo, QString hecho, QString codigo)
+{
+    QWidget *cuerpo = cotizaciones::iconoYTexto(QStringLiteral("info"), &OrvaneColors::info,
+                                                codigo.isEmpty() ? hecho + QStringLiteral(" en una venta.")
+                                                                 : hecho + QStringLiteral(", en la venta ") + codigo
+                                                                       + QStringLiteral(". Puedes buscarla en el historial de ventas."),
+                                                QStringLiteral("textoAviso"));
+    QPointer<QWidget> c(cuerpo);
+    auto *entendido = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [c] {
+                                             if (c)
+                                                 AppModal::cerrar(c);
+                                         }});
+    co_await AppModal::show(pantalla, titulo, cuerpo,
+                            {.actions = {entendido}, .subtitle = codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo, .width = 440});
 }
 }

@@ -30,7 +30,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,6 +49,43 @@ std::optional<QDate> fechaDe(const QJsonValue &v)
     const std::optional<QDateTime> f = fechas::leer(v);
     return f ? std::optional<QDate>(f->date()) : std::nullopt;
 }
+
+// The two dates side by side while each reads whole, one over the other on a narrow form.
+class FilaFechas : public QWidget {
+public:
+    explicit FilaFechas(QWidget *parent) : QWidget(parent), caja_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        caja_->setContentsMargins(0, 0, 0, 0);
+    }
+    void poner(AppDateField *a, AppDateField *b)
+    {
+        campos_ = {a, b};
+        caja_->addWidget(a);
+        caja_->addWidget(b);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (campos_.isEmpty())
+            return;
+        // What a field needs: its frame, icons and margins around the box's text, and a whole date
+        // with a little room to spare.
+        const AppDateField *a = campos_.first();
+        const QLineEdit *l = a->lineEdit();
+        const QMargins m = l->textMargins();
+        const int marco = a->width() - (l->contentsRect().width() - m.left() - m.right());
+        const int necesita = marco + l->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 8;
+        const auto direccion = (width() - caja_->spacing()) / 2 >= necesita ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (caja_->direction() != direccion)
+            caja_->setDirection(direccion);
+    }
+
+private:
+    QBoxLayout *caja_;
+    QList<AppDateField *> campos_;
+};
 }
 
 ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> contrato, std::function<void(bool)> alCerrar, QWidget *parent)
@@ -104,10 +141,13 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
         mostrarEditorProducto(p, std::nullopt);
     });
     panel_->setActivo(!cerrada() && !soloVigencia());
-    fila->addWidget(panel_, 6);
+    // The catalogue takes the room; the form keeps its width where there is plenty and gives part
+    // of it up on a narrow window, down to what its fields need at a large text.
+    fila->addWidget(panel_, 3);
     QWidget *formulario = construirFormulario();
-    formulario->setFixedWidth(460);
-    fila->addWidget(formulario);
+    formulario->setMinimumWidth(kAnchoFormularioMinimo);
+    formulario->setMaximumWidth(kAnchoFormulario);
+    fila->addWidget(formulario, 2);
     pila_->addWidget(cargandoVista);
     pila_->addWidget(cuerpo);
     col->addWidget(pila_, 1);
@@ -141,28 +181,10 @@ void ContratoFormScreen::marcarSucio()
 QWidget *ContratoFormScreen::construirFormulario()
 {
     const bool bloqueado = cerrada() || soloVigencia();
-    auto *tarjeta = new AppCard(QMargins(20, 18, 20, 18), this);
-    QVBoxLayout *exterior = tarjeta->contenido();
-    exterior->setSpacing(10);
-    auto *desplazable = new QScrollArea(tarjeta);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->viewport()->setAutoFillBackground(false);
-    auto *arriba = new QWidget;
-    arriba->setAttribute(Qt::WA_TranslucentBackground);
-    auto *col = new QVBoxLayout(arriba);
-    col->setContentsMargins(0, 0, 6, 0);
-    col->setSpacing(10);
-    desplazable->setWidget(arriba);
-
-    auto *titulo = new QWidget(arriba);
-    auto *ht = new QHBoxLayout(titulo);
-    ht->setContentsMargins(0, 0, 0, 0);
-    ht->addWidget(new AppIconView(QStringLiteral("file-text"), 18, &OrvaneColors::accent, titulo));
-    ht->addWidget(AppType::etiqueta(QStringLiteral("CONTRATO"), AppTextStyle::sectionTitle, nullptr, titulo));
-    ht->addStretch(1);
-    col->addWidget(titulo);
+    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
+    tarjeta->setObjectName(QStringLiteral("formularioContrato"));
+    QWidget *arriba = tarjeta->zona();
+    QVBoxLayout *col = tarjeta->campos();
     if (contrato_ && bloqueado) {
         auto *aviso = new AppCajaTono(&OrvaneColors::warning, arriba);
         aviso->setObjectName(QStringLiteral("avisoBloqueo"));
@@ -182,7 +204,6 @@ QWidget *ContratoFormScreen::construirFormulario()
     modelo_ = nuevoModeloCarrito(this);
     carritoLista_ = new CarritoLista(modelo_, arriba);
     carritoLista_->setObjectName(QStringLiteral("lineasContrato"));
-    carritoLista_->setMinimumHeight(140);
     carritoLista_->setAcciones(!bloqueado);
     connect(carritoLista_, &CarritoLista::editar, this, [this](int f) { mostrarEditorProducto(modelo_->fila(f).json, f); });
     connect(carritoLista_, &CarritoLista::quitar, this, [this](int f) {
@@ -195,7 +216,7 @@ QWidget *ContratoFormScreen::construirFormulario()
     connect(modelo_, &QAbstractItemModel::modelReset, this, &ContratoFormScreen::pintarTotales);
     sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."), AppTextStyle::bodyMuted, nullptr, arriba);
     sinLineas_->setWordWrap(true);
-    col->addWidget(carritoLista_, 1);
+    tarjeta->agregarLineas(carritoLista_);
     col->addWidget(sinLineas_);
     col->addWidget(lineaDivisoria(arriba));
 
@@ -228,9 +249,7 @@ QWidget *ContratoFormScreen::construirFormulario()
     mostrarValorFijo(diaCampo_);
     connect(diaCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) { setDiaCorte(v.toInt()); });
     col->addWidget(diaCampo_);
-    auto *fechasFila = new QWidget(arriba);
-    auto *hf = new QHBoxLayout(fechasFila);
-    hf->setContentsMargins(0, 0, 0, 0);
+    auto *fechasFila = new FilaFechas(arriba);
     inicioCampo_ = new AppDateField(QStringLiteral("FECHA DE INICIO"), fechasFila);
     inicioCampo_->setObjectName(QStringLiteral("fechaInicio"));
     inicioCampo_->setMaxDate(QDate(2100, 12, 31));
@@ -250,8 +269,7 @@ QWidget *ContratoFormScreen::construirFormulario()
         fin_ = d;
         marcarSucio();
     });
-    hf->addWidget(inicioCampo_);
-    hf->addWidget(finCampo_);
+    fechasFila->poner(inicioCampo_, finCampo_);
     col->addWidget(fechasFila);
     col->addWidget(AppType::etiqueta(QStringLiteral("Fecha fin vacía = contrato indefinido"), AppTextStyle::caption, nullptr, arriba));
     sedeCampo_ = new AppDropdownField(QStringLiteral("SEDE (informativa)"), QStringLiteral("Sin sede asignada"), arriba);
@@ -335,11 +353,9 @@ QWidget *ContratoFormScreen::construirFormulario()
     notas_->setEnabled(!cerrada());
     connect(notas_, &AppTextField::changed, this, [this] { marcarSucio(); });
     col->addWidget(notas_);
-    col->addStretch(1);
-    exterior->addWidget(desplazable, 1);
 
     totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
-    exterior->addWidget(totales_);
+    tarjeta->agregarAlPie(totales_);
     QPointer<ContratoFormScreen> yo(this);
     guardar_ = AppButton::primary(contrato_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar contrato"),
                                   {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
@@ -348,7 +364,7 @@ QWidget *ContratoFormScreen::construirFormulario()
                                    }});
     guardar_->setObjectName(QStringLiteral("guardarContrato"));
     guardar_->setFixedHeight(46);
-    exterior->addWidget(guardar_);
+    tarjeta->agregarAlPie(guardar_);
     return tarjeta;
 }
 

@@ -36,6 +36,9 @@ class QVBoxLayout;
 class ContratoFormScreen : public QWidget {
     Q_OBJECT
 public:
+    // The form's width: this much with room to spare, never less than the minimum.
+    static constexpr int kAnchoFormulario = 520;
+    static constexpr int kAnchoFormularioMinimo = 420;
     ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> contrato, std::function<void(bool)> alCerrar, QWidget *parent = nullptr);
 
     // The request as the form stands: the whole body, or {fecha_fin, notas} for a contract that bills.

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/contrato_form_screen.h"
+#include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
 #include "services/config_service.h"
 #include "services/contrato_service.h"
@@ -853,7 +854,7 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
     if (!yo)
         co_return;
     if (r.requiereCaja) {
-        if (co_await cotizaciones::abrirCajaParaReintentar(
+        if (co_await cobro_documento::abrirCajaParaReintentar(
                 yo, yo->ambito_, r.mensaje.value_or(QStringLiteral("Debes abrir tu caja antes de aprobar esta generación. Ábrela para continuar.")))
             && yo)
             co_await yo->ejecutarAprobacion(g, cuerpo);
@@ -874,11 +875,8 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
         OrvaneToast::error(yo, r.mensaje.value_or(QStringLiteral("No se pudo aprobar la generación")));
         co_return;
     }
-    const QString codigo = r.codigoVentaGenerada.toString();
-    co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba facturada"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
-                                  codigo.isEmpty() ? QStringLiteral("Este período ya se había facturado antes en una venta.")
-                                                   : QStringLiteral("Este período ya se había facturado antes, en la venta ") + codigo
-                                                         + QStringLiteral(". Puedes buscarla en el historial de ventas."));
+    co_await cobro_documento::avisarYaVendido(yo, QStringLiteral("Ya estaba facturada"), QStringLiteral("Este período ya se había facturado antes"),
+                                              r.codigoVentaGenerada.toString());
     if (yo)
         co_await yo->cargar();
 }

@@ -2,9 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/caja_provider.h"
 #include "screens/ventas_screen.h"
-#include "widgets/caja/caja_acciones.h"
 #include "providers/logo_negocio_provider.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
@@ -19,20 +17,29 @@
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace cotizaciones {
 
 namespace {
-QLabel *filaTotal(QVBoxLayout *col, const QString &etiqueta, const QString &nombre, bool grande, QWidget *padre)
+// The row's figure; its label in `rotulo` when asked.
+QLabel *filaTotal(QVBoxLayout *col, const QString &etiqueta, const QString &nombre, bool grande, QWidget *padre, QLabel **rotulo = nullptr)
 {
     auto *w = new QWidget(padre);
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w));
+    QLabel *l = AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w);
+    if (rotulo)
+        *rotulo = l;
+    h->addWidget(l);
     h->addStretch(1);
     QLabel *valor = AppType::etiqueta(QString(), grande ? AppTextStyle::kpiValue : AppTextStyle::body, &OrvaneColors::text1, w);
     valor->setObjectName(nombre);
@@ -46,11 +53,14 @@ TotalesDocumento::TotalesDocumento(const QString &etiquetaTotal, const QString &
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    col->setSpacing(6);
     subtotal_ = filaTotal(col, QStringLiteral("SUBTOTAL (sin IVA)"), QStringLiteral("subtotal"), false, this);
     iva_ = filaTotal(col, QStringLiteral("IVA"), QStringLiteral("iva"), false, this);
     col->addWidget(lineaDivisoria(this));
-    total_ = filaTotal(col, etiquetaTotal, nombreTotal, true, this);
+    total_ = filaTotal(col, etiquetaTotal, nombreTotal, true, this, &etiquetaTotal_);
+    // The row sets the figure's width; ajustarTotal makes the figure fit it.
+    total_->setMinimumWidth(1);
+    alCambiarTema(this, [this] { ajustarTotal(); });
 }
 
 void TotalesDocumento::pintar(const QList<LineaCarrito> &lineas)
@@ -60,6 +70,96 @@ void TotalesDocumento::pintar(const QList<LineaCarrito> &lineas)
     subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
     iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
     total_->setText(moneda::formatoMoneda(bruto.pesos()));
+    ajustarTotal();
+}
+
+void TotalesDocumento::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ajustarTotal();
+}
+
+void TotalesDocumento::ajustarTotal()
+{
+    QFont f = AppType::fuente(AppTextStyle::kpiValue);
+    const int libre = width() - etiquetaTotal_->sizeHint().width() - total_->parentWidget()->layout()->spacing();
+    const int necesita = QFontMetrics(f).horizontalAdvance(total_->text());
+    if (necesita > libre && libre > 0)
+        f.setPointSizeF(std::max(AppType::fuente(AppTextStyle::title).pointSizeF(), std::floor(f.pointSizeF() * libre / necesita * 4) / 4));
+    if (f != total_->font())
+        total_->setFont(f);
+}
+
+ColumnaDocumento::ColumnaDocumento(const QString &titulo, QWidget *parent) : AppCard(QMargins(20, 18, 20, 18), parent)
+{
+    QVBoxLayout *exterior = contenido();
+    exterior->setSpacing(10);
+    desplazable_ = new QScrollArea(this);
+    desplazable_->setWidgetResizable(true);
+    desplazable_->setFrameShape(QFrame::NoFrame);
+    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable_->viewport()->setAutoFillBackground(false);
+    zona_ = new QWidget;
+    zona_->setAttribute(Qt::WA_TranslucentBackground);
+    auto *col = new QVBoxLayout(zona_);
+    col->setContentsMargins(0, 0, 6, 0);
+    col->setSpacing(10);
+    auto *cabeza = new QWidget(zona_);
+    auto *ht = new QHBoxLayout(cabeza);
+    ht->setContentsMargins(0, 0, 0, 0);
+    ht->setSpacing(8);
+    ht->addWidget(new AppIconView(QStringLiteral("file-text"), 18, &OrvaneColors::accent, cabeza));
+    ht->addWidget(AppType::etiqueta(titulo, AppTextStyle::sectionTitle, nullptr, cabeza));
+    ht->addStretch(1);
+    col->addWidget(cabeza);
+    campos_ = new QVBoxLayout;
+    campos_->setSpacing(10);
+    col->addLayout(campos_);
+    col->addStretch(1);
+    desplazable_->setWidget(zona_);
+    exterior->addWidget(desplazable_, 1);
+    connect(desplazable_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { mostrarFilaPendiente(); });
+}
+
+void ColumnaDocumento::agregarLineas(CarritoLista *lista)
+{
+    lista_ = lista;
+    lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    campos_->addWidget(lista);
+    QAbstractItemModel *m = lista->model();
+    for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m, senal, this, [this] { ajustarLineas(); });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { ajustarLineas(); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int, int ultima) {
+        filaPendiente_ = ultima;
+        QTimer::singleShot(0, this, [this] { mostrarFilaPendiente(); });
+    });
+    // The rows' height follows the text scale.
+    alCambiarTema(lista, [this] { ajustarLineas(); });
+}
+
+void ColumnaDocumento::ajustarLineas()
+{
+    const int n = lista_->model()->rowCount();
+    lista_->setFixedHeight(n > 0 ? n * lista_->sizeHintForRow(0) + 2 * lista_->frameWidth() : 0);
+}
+
+void ColumnaDocumento::mostrarFilaPendiente()
+{
+    if (filaPendiente_ < 0 || filaPendiente_ >= lista_->model()->rowCount())
+        return;
+    const int alto = lista_->sizeHintForRow(0);
+    const QPoint arriba = lista_->mapTo(zona_, QPoint(0, lista_->frameWidth() + filaPendiente_ * alto));
+    desplazable_->ensureVisible(arriba.x(), arriba.y() + alto / 2, 0, alto / 2 + 4);
+    const int desde = desplazable_->verticalScrollBar()->value();
+    if (arriba.y() >= desde && arriba.y() + alto <= desde + desplazable_->viewport()->height())
+        filaPendiente_ = -1;
+}
+
+void ColumnaDocumento::agregarAlPie(QWidget *w)
+{
+    contenido()->addWidget(w);
 }
 
 QString TotalesDocumento::textoTotal() const
@@ -67,17 +167,23 @@ QString TotalesDocumento::textoTotal() const
     return total_->text();
 }
 
-QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
+QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, const QString &nombreTexto)
 {
     auto *cuerpo = new QWidget;
     auto *h = new QHBoxLayout(cuerpo);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    h->addWidget(new AppIconView(p.icono, 28, p.rol, cuerpo), 0, Qt::AlignTop);
-    QLabel *t = AppType::etiqueta(p.texto, AppTextStyle::body, nullptr, cuerpo);
+    h->addWidget(new AppIconView(icono, 28, rol, cuerpo), 0, Qt::AlignTop);
+    QLabel *t = AppType::etiqueta(texto, AppTextStyle::body, nullptr, cuerpo);
     t->setWordWrap(true);
-    t->setObjectName(QStringLiteral("textoPregunta"));
+    t->setObjectName(nombreTexto);
     h->addWidget(t, 1);
+    return cuerpo;
+}
+
+QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
+{
+    QWidget *cuerpo = iconoYTexto(p.icono, p.rol, p.texto, QStringLiteral("textoPregunta"));
     QPointer<QWidget> pc(cuerpo);
     auto *no = AppButton::ghost(p.cancelar, {.onPressed = [pc] {
                                     if (pc)
@@ -88,7 +194,8 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
         if (pc)
             AppModal::cerrar(pc, true);
     };
-    AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.onPressed = si}) : AppButton::primary(p.aceptar, {.onPressed = si});
+    AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si})
+                                  : AppButton::primary(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si});
     acepta->setObjectName(QStringLiteral("aceptarPregunta"));
     const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
@@ -105,25 +212,6 @@ QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QStri
                                                  AppModal::cerrar(pt);
                                          }});
     co_await AppModal::show(contexto, titulo, t, {.actions = {entendido}, .subtitle = subtitulo, .width = ancho});
-}
-
-QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto)
-{
-    QPointer<QWidget> yo(contexto);
-    QPointer<AmbitoRaiz> a(&ambito);
-    if (const std::optional<qint64> n = ambito.auth().idNegocio())
-        co_await ambito.caja().cargar(*n);
-    if (!yo || !a)
-        co_return false;
-    const bool abrir = co_await preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
-                                               .icono = QStringLiteral("cash-register"),
-                                               .texto = texto,
-                                               .cancelar = QStringLiteral("Ahora no"),
-                                               .aceptar = QStringLiteral("Abrir caja")});
-    if (!yo || !a || !abrir)
-        co_return false;
-    co_await caja_acciones::abrirCajaModal(yo, *a);
-    co_return yo && a && a->caja().state().caja.has_value();
 }
 
 QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,

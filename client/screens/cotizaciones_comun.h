@@ -1,10 +1,12 @@
 #pragma once
-// What the quotation editor and the quotation history share: a yes-or-no question in the kit's
+// What the document editors (quotation, contract) and the quotation history share: the editors'
+// column and totals, the customer block and the line editor; a yes-or-no question in the kit's
 // dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
 // identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
 #include "theme/orvane_colors.h"
+#include "widgets/shared/app_card.h"
 #include "widgets/shared/carrito_lista.h"
 #include "widgets/shared/linea_documento_modal.h"
 
@@ -20,19 +22,53 @@
 class AmbitoRaiz;
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace cotizaciones {
 
 // The totals of a document editor's cart: "SUBTOTAL (sin IVA)", "IVA" and the large total under
-// the caller's label ("Total ofertado", "Total pactado").
+// the caller's label ("Total ofertado", "Total pactado"). The total is never cut: on a row too
+// narrow for it (a large text scale, a long amount) its figures get smaller, down to the title's size.
 class TotalesDocumento : public QWidget {
 public:
     TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent = nullptr);
     void pintar(const QList<LineaCarrito> &lineas);
     QString textoTotal() const;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
-    QLabel *subtotal_, *iva_, *total_;
+    void ajustarTotal();
+
+    QLabel *subtotal_, *iva_, *etiquetaTotal_, *total_;
+};
+
+// The column of a document editor (the quotation's offer, the contract's form): a card with its
+// title over fields that scroll as one, and a foot that stays at the bottom (the totals, the
+// buttons). The cart's lines sit among the fields as tall as their rows, so the column scrolls once
+// and never inside the list; a line added is brought into view.
+class ColumnaDocumento : public AppCard {
+public:
+    ColumnaDocumento(const QString &titulo, QWidget *parent = nullptr);
+    // The parent of the fields, and their column under the title.
+    QWidget *zona() const { return zona_; }
+    QVBoxLayout *campos() const { return campos_; }
+    // The cart's lines, next in the fields' column.
+    void agregarLineas(CarritoLista *lista);
+    // Under the fields, at the foot.
+    void agregarAlPie(QWidget *w);
+
+private:
+    void ajustarLineas();
+    void mostrarFilaPendiente();
+
+    QScrollArea *desplazable_;
+    QWidget *zona_;
+    QVBoxLayout *campos_;
+    CarritoLista *lista_ = nullptr;
+    int filaPendiente_ = -1;   // a line added that is not in view yet
 };
 
 struct Pregunta {
@@ -43,18 +79,18 @@ struct Pregunta {
     QString texto;
     QString cancelar = QStringLiteral("Cancelar");
     QString aceptar;
+    QString iconoAceptar;                    // the accepting button's icon (none when empty)
     bool peligro = false;                    // the accepting button is a danger one
     int ancho = 440;
 };
 // True only when the accepting button closed it (a click outside or "Cancelar" is false).
 QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p);
+// The body of the small questions and notices: a 28 px icon tinted with `rol` beside the wrapped
+// text, which is named `nombreTexto`.
+QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, const QString &nombreTexto);
 
 // A notice in the kit's dialog frame with its one button "Entendido"; completes when it closes.
 QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho = 440);
-// The "Caja cerrada" path of a charge refused for a closed register: the register state read again,
-// the question ("Ahora no" / "Abrir caja"), the shared open-register dialog. True when the user now
-// holds an open shift, so the caller sends the charge again.
-QCoro::Task<bool> abrirCajaParaReintentar(QWidget *contexto, AmbitoRaiz &ambito, QString texto);
 // The shared line editor for `item` (a catalogue entry, or the line at `indice` when editing); the
 // line it returns replaces that line or goes to the end of `modelo`. True when a line changed.
 QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,

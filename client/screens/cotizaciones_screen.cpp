@@ -32,7 +32,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -109,32 +108,11 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
 
 QWidget *CotizacionesScreen::construirOferta()
 {
-    auto *tarjeta = new AppCard(QMargins(20, 18, 20, 18), this);
+    // The fields and the lines scroll as one; the totals and the buttons stay at the bottom.
+    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);
     tarjeta->setObjectName(QStringLiteral("tarjetaOferta"));
-    QVBoxLayout *exterior = tarjeta->contenido();
-    exterior->setSpacing(10);
-
-    // Everything above the totals scrolls; the totals and the buttons stay at the bottom.
-    auto *desplazable = new QScrollArea(tarjeta);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *arriba = new QWidget;
-    arriba->setAttribute(Qt::WA_TranslucentBackground);
-    desplazable->viewport()->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(arriba);
-    col->setContentsMargins(0, 0, 6, 0);
-    col->setSpacing(10);
-    desplazable->setWidget(arriba);
-
-    auto *titulo = new QWidget(arriba);
-    auto *ht = new QHBoxLayout(titulo);
-    ht->setContentsMargins(0, 0, 0, 0);
-    ht->setSpacing(8);
-    ht->addWidget(new AppIconView(QStringLiteral("file-text"), 18, &OrvaneColors::accent, titulo));
-    ht->addWidget(AppType::etiqueta(QStringLiteral("COTIZACIÓN"), AppTextStyle::sectionTitle, nullptr, titulo));
-    ht->addStretch(1);
-    col->addWidget(titulo);
+    QWidget *arriba = tarjeta->zona();
+    QVBoxLayout *col = tarjeta->campos();
 
     const QString estado = cotizacion_ ? lectura::texto(cotizacion_->value(QStringLiteral("estado")), QStringLiteral("borrador")) : QString();
     if (estado == QStringLiteral("convertida") || estado == QStringLiteral("anulada")) {
@@ -160,7 +138,6 @@ QWidget *CotizacionesScreen::construirOferta()
     carritoModelo_ = nuevoModeloCarrito(this);
     carritoLista_ = new CarritoLista(carritoModelo_, arriba);
     carritoLista_->setObjectName(QStringLiteral("carritoCotizacion"));
-    carritoLista_->setMinimumHeight(160);
     connect(carritoLista_, &CarritoLista::editar, this, [this](int f) { mostrarEditorProducto(carritoModelo_->fila(f).json, f); });
     connect(carritoLista_, &CarritoLista::quitar, this, [this](int f) {
         carritoModelo_->quitar(f);
@@ -174,9 +151,8 @@ QWidget *CotizacionesScreen::construirOferta()
     carritoVacio_ = AppType::etiqueta(QStringLiteral("Agrega productos del catálogo para armar la oferta."), AppTextStyle::bodyMuted, nullptr, arriba);
     carritoVacio_->setObjectName(QStringLiteral("carritoVacio"));
     carritoVacio_->setWordWrap(true);
-    col->addWidget(carritoLista_, 1);
+    tarjeta->agregarLineas(carritoLista_);
     col->addWidget(carritoVacio_);
-    col->addWidget(new QWidget(arriba));
     col->addWidget(lineaDivisoria(arriba));
 
     // Validity: days and date in step.
@@ -221,11 +197,10 @@ QWidget *CotizacionesScreen::construirOferta()
         pintarRetencion();
     });
     col->addWidget(retencion_);
-    col->addStretch(1);
-    exterior->addWidget(desplazable, 1);
 
     totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
-    exterior->addWidget(totales_);
+    totales_->setObjectName(QStringLiteral("totalesOferta"));
+    tarjeta->agregarAlPie(totales_);
     QPointer<CotizacionesScreen> yo(this);
     enviada_ = AppButton::primary(QStringLiteral("Guardar como enviada"), {.icono = QStringLiteral("paper-plane-tilt"), .onPressedAsync = [yo]() -> QCoro::Task<> {
                                                                               if (yo)
@@ -239,8 +214,8 @@ QWidget *CotizacionesScreen::construirOferta()
                                                                         }});
     borrador_->setObjectName(QStringLiteral("guardarBorrador"));
     borrador_->setFixedHeight(46);
-    exterior->addWidget(enviada_);
-    exterior->addWidget(borrador_);
+    tarjeta->agregarAlPie(enviada_);
+    tarjeta->agregarAlPie(borrador_);
     return tarjeta;
 }
 

@@ -471,8 +471,8 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
     if (!yo)
         co_return;
     if (r.requiereCaja) {
-        if (co_await cotizaciones::abrirCajaParaReintentar(yo, yo->ambito_,
-                                                          QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."))
+        if (co_await cobro_documento::abrirCajaParaReintentar(yo, yo->ambito_,
+                                                              QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."))
             && yo)
             co_await yo->ejecutarConversion(fila, cuerpo);
         co_return;
@@ -492,11 +492,8 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
         co_return;
     }
     if (!r.idVentaGenerada.isUndefined() && !r.idVentaGenerada.isNull()) {
-        const QString codigo = r.codigoVentaGenerada.toString();
-        co_await cotizaciones::avisar(yo, QStringLiteral("Ya estaba convertida"), codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo,
-                                      codigo.isEmpty() ? QStringLiteral("Esta cotización ya se había convertido antes en una venta.")
-                                                       : QStringLiteral("Esta cotización ya se había convertido antes, en la venta ") + codigo
-                                                             + QStringLiteral(". Puedes buscarla en el historial de ventas."));
+        co_await cobro_documento::avisarYaVendido(yo, QStringLiteral("Ya estaba convertida"), QStringLiteral("Esta cotización ya se había convertido antes"),
+                                                  r.codigoVentaGenerada.toString());
         if (yo)
             yo->recargar();
         co_return;

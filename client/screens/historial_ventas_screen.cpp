@@ -118,16 +118,8 @@ HistorialVentasScreen::HistorialVentasScreen(AmbitoRaiz &ambito, QWidget *parent
                    return QStringLiteral("venta_") + (id ? QString::number(*id) : QString());
                },
                .pulsable = [](const DocumentoVenta &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
-    setTextosError([](const EstadoLista<DocumentoVenta> &s) {
-        if (s.errorRed.value_or(true))
-            return TextosError{QStringLiteral("No se pudo conectar con el servidor"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-        return TextosError{QStringLiteral("El servidor no pudo procesar la solicitud"),
-                           QStringLiteral("No es tu conexión: inténtalo de nuevo y, si sigue, avisa a soporte")};
-    });
+    alPulsarFila([this](const DocumentoVenta &v) { verDetalle(v); });
+    setTextosError(&textosErrorRedOServidor);
     alCambiar([this](const EstadoLista<DocumentoVenta> &s) { pintarCifras(s); });
     iniciar();
 }

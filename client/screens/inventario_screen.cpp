@@ -395,10 +395,7 @@ InventarioScreen::InventarioScreen(AmbitoRaiz &ambito, QWidget *parent)
                },
                .pulsable = [](const FichaProducto &) { return true; },
                .acciones = [this](const FichaProducto &p) { return acciones(p); }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verHistorial(modelo()->fila(f));
-    });
+    alPulsarFila([this](const FichaProducto &p) { verHistorial(p); });
     alCambiar([this](const EstadoLista<FichaProducto> &) {
         kpiProductos_->setValue(textoProductosEnStock());
         kpiInversion_->setValue(textoInversion());

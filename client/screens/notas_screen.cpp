@@ -123,14 +123,9 @@ NotasScreen::NotasScreen(AmbitoRaiz &ambito, ClaseNota clase, QWidget *parent)
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = [clase](const QJsonObject &o) { return idFila(NotaVenta::fromJson(clase, o)); },
                .pulsable = [](const QJsonObject &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            verDetalle(modelo()->fila(f));
-    });
+    alPulsarFila([this](const QJsonObject &o) { verDetalle(o); });
     // Every failure reads alike: the list cannot tell the user more than to try again.
-    setTextosError([](const EstadoLista<QJsonObject> &) {
-        return TextosError{QStringLiteral("No se pudo cargar la información"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-    });
+    setTextosError(&textosErrorCarga);
     alCambiar([this](const EstadoLista<QJsonObject> &s) { pintarCifras(s); });
     iniciar();
 }

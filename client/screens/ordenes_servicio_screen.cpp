@@ -3,8 +3,8 @@
 #include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "providers/caja_provider.h"
 #include "screens/cobro_documento.h"
+#include "screens/cotizaciones_comun.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "services/facturacion_service.h"
 #include "services/orden_servicio_service.h"
@@ -14,7 +14,6 @@
 #include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/ordenes_servicio_estados.h"
-#include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/certificado_retencion_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
@@ -49,21 +48,6 @@ double numero(const QJsonObject &o, const char *clave) { return o.value(QLatin1S
 QString dinero(const QJsonObject &o, const char *clave) { return moneda::formatoMoneda(numero(o, clave)); }
 
 bool tieneTexto(const QJsonValue &v) { return v.isString() && !v.toString().trimmed().isEmpty(); }
-
-// A square icon tinted with the role beside a wrapped text: the body of the small confirmations.
-QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto)
-{
-    auto *cuerpo = new QWidget;
-    auto *h = new QHBoxLayout(cuerpo);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(14);
-    h->addWidget(new AppIconView(icono, 28, rol, cuerpo), 0, Qt::AlignTop);
-    auto *t = AppType::etiqueta(texto, AppTextStyle::body, nullptr, cuerpo);
-    t->setWordWrap(true);
-    t->setObjectName(QStringLiteral("textoAviso"));
-    h->addWidget(t, 1);
-    return cuerpo;
-}
 }
 
 bool AbrirNuevaOrdenNotifier::consumir()
@@ -475,9 +459,10 @@ QCoro::Task<> OrdenesServicioScreen::cambiarEstado(QJsonObject o, QString destin
 
 QCoro::Task<> OrdenesServicioScreen::confirmarAnular(QJsonObject o)
 {
-    QWidget *cuerpo = iconoYTexto(QStringLiteral("prohibit"), &OrvaneColors::danger,
-                                  QStringLiteral("Vas a anular esta orden. Queda como registro histórico, pero ya no podrás editarla, "
-                                                 "moverla de estado ni facturarla."));
+    QWidget *cuerpo = cotizaciones::iconoYTexto(QStringLiteral("prohibit"), &OrvaneColors::danger,
+                                                QStringLiteral("Vas a anular esta orden. Queda como registro histórico, pero ya no podrás editarla, "
+                                                               "moverla de estado ni facturarla."),
+                                                QStringLiteral("textoAviso"));
     QPointer<QWidget> c(cuerpo);
     auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [c] {
                                           if (c)
@@ -544,10 +529,10 @@ QCoro::Task<> OrdenesServicioScreen::ejecutarFacturacion(QJsonObject o, DatosCob
     if (!yo)
         co_return;
     if (r.requiereCaja) {
-        if (const std::optional<qint64> negocio = yo->ambito_.auth().idNegocio())
-            co_await yo->ambito_.caja().cargar(*negocio);
-        if (yo)
-            co_await yo->requiereCajaYReintentar(o, datos);
+        if (co_await cobro_documento::abrirCajaParaReintentar(yo, yo->ambito_,
+                                                              QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."))
+            && yo)
+            co_await yo->ejecutarFacturacion(o, datos);
     } else if (r.clienteIncompleto) {
         co_await yo->corregirClienteYReintentar(datos, r.mensaje.value_or(QStringLiteral("Faltan datos del cliente para poder facturar.")), o);
     } else if (r.success) {
@@ -557,35 +542,13 @@ QCoro::Task<> OrdenesServicioScreen::ejecutarFacturacion(QJsonObject o, DatosCob
         OrvaneToast::success(yo, texto);
         yo->recargar();
     } else if (!r.idVentaGenerada.isNull() && !r.idVentaGenerada.isUndefined()) {
-        co_await yo->mostrarYaFacturada(r);
+        co_await cobro_documento::avisarYaVendido(yo, QStringLiteral("Ya estaba facturada"), QStringLiteral("Esta orden ya se había facturado antes"),
+                                                  r.codigoVentaGenerada.toString());
         if (yo)
             yo->recargar();
     } else {
         OrvaneToast::error(yo, r.mensaje.value_or(QStringLiteral("No se pudo facturar la orden")));
     }
-}
-
-QCoro::Task<> OrdenesServicioScreen::requiereCajaYReintentar(QJsonObject o, DatosCobro datos)
-{
-    QWidget *cuerpo = iconoYTexto(QStringLiteral("cash-register"), &OrvaneColors::warning,
-                                  QStringLiteral("Debes abrir tu caja antes de registrar esta venta. Ábrela para continuar."));
-    QPointer<QWidget> c(cuerpo);
-    auto *ahoraNo = AppButton::ghost(QStringLiteral("Ahora no"), {.onPressed = [c] {
-                                         if (c)
-                                             AppModal::cerrar(c, false);
-                                     }});
-    auto *abrir = AppButton::primary(QStringLiteral("Abrir caja"), {.icono = QStringLiteral("lock-open"), .onPressed = [c] {
-                                         if (c)
-                                             AppModal::cerrar(c, true);
-                                     }});
-    abrir->setObjectName(QStringLiteral("abrirCaja"));
-    QPointer<OrdenesServicioScreen> yo(this);
-    const QVariant r = co_await AppModal::show(this, QStringLiteral("Caja cerrada"), cuerpo, {.actions = {ahoraNo, abrir}, .width = 440});
-    if (!yo || r != QVariant(true))
-        co_return;
-    co_await caja_acciones::abrirCajaModal(yo, yo->ambito_);
-    if (yo && yo->ambito_.caja().state().caja)
-        co_await yo->ejecutarFacturacion(o, datos);
 }
 
 QCoro::Task<> OrdenesServicioScreen::corregirClienteYReintentar(DatosCobro datos, QString mensaje, QJsonObject o)
@@ -595,20 +558,4 @@ QCoro::Task<> OrdenesServicioScreen::corregirClienteYReintentar(DatosCobro datos
         if (yo)
             yo->ejecutarFacturacion(o, datos);
     });
-}
-
-QCoro::Task<> OrdenesServicioScreen::mostrarYaFacturada(ResultadoCobro r)
-{
-    const QString codigo = r.codigoVentaGenerada.isString() ? r.codigoVentaGenerada.toString() : QString();
-    QWidget *cuerpo = iconoYTexto(QStringLiteral("info"), &OrvaneColors::info,
-                                  codigo.isEmpty() ? QStringLiteral("Esta orden ya se había facturado antes en una venta.")
-                                                   : QStringLiteral("Esta orden ya se había facturado antes, en la venta ") + codigo
-                                                         + QStringLiteral(". Puedes buscarla en el historial de ventas."));
-    QPointer<QWidget> c(cuerpo);
-    auto *entendido = AppButton::primary(QStringLiteral("Entendido"), {.onPressed = [c] {
-                                             if (c)
-                                                 AppModal::cerrar(c);
-                                         }});
-    co_await AppModal::show(this, QStringLiteral("Ya estaba facturada"), cuerpo,
-                            {.actions = {entendido}, .subtitle = codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo, .width = 440});
 }

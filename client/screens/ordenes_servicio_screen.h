@@ -89,9 +89,7 @@ private:
     void pintarCifras(const EstadoLista<QJsonObject> &s);
     void abrirEditor(std::optional<QJsonObject> orden);
     QCoro::Task<> cargarDisponibilidadFe();
-    QCoro::Task<> requiereCajaYReintentar(QJsonObject orden, DatosCobro datos);
     QCoro::Task<> corregirClienteYReintentar(DatosCobro datos, QString mensaje, QJsonObject orden);
-    QCoro::Task<> mostrarYaFacturada(ResultadoCobro r);
 
     AppKpiCard *kpiMes_, *kpiPendientes_, *kpiPorFacturar_, *kpiTotal_;
     AppButton *nueva_;

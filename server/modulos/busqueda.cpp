@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace busqueda {
 
@@ -161,10 +162,11 @@ QString condicionesConPalabras(qint64 idNegocio, const QString &entidad, const Q
 }
 }
 
-QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
-                       const QString &prefijo, qint64 *guia)
+namespace {
+// The words of a search, the rarest first (each word's rows counted up to kTopeEstimacion); `guia`,
+// when given, receives the first one's count, or -1 for a search of one word, which counts nothing.
+QStringList porRareza(BaseDatos &db, qint64 idNegocio, const QString &entidad, QStringList utiles, qint64 *guia)
 {
-    QStringList utiles = palabras(texto);
     if (guia)
         *guia = -1;
     if (utiles.size() > 1) {
@@ -182,7 +184,73 @@ QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, 
         if (guia)
             *guia = coincidencias.value(utiles.first());
     }
-    return condicionesConPalabras(idNegocio, entidad, utiles, p, prefijo);
+    return utiles;
+}
+
+// The distinct terms that start with `palabra`, in order, one seek each; nothing when there are more
+// than `maximo`.
+std::optional<QStringList> terminosDe(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &palabra, int maximo)
+{
+    ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}, {QStringLiteral(":d"), palabra}};
+    QString tope;
+    if (const QString hasta = limiteSuperior(palabra); !hasta.isEmpty()) {
+        tope = QStringLiteral(" AND termino < :h");
+        p.append({QStringLiteral(":h"), hasta});
+    }
+    QStringList out;
+    for (QString desde = QStringLiteral(">=");; desde = QStringLiteral(">")) {
+        const QVariant t = db.valor(QStringLiteral("SELECT termino FROM busqueda_terminos WHERE id_negocio = :n AND entidad = :e "
+                                                   "AND termino %1 :d%2 ORDER BY termino LIMIT 1").arg(desde, tope),
+                                    p);
+        if (!t.isValid() || t.isNull())
+            break;
+        if (out.size() == maximo)
+            return std::nullopt;
+        out.append(t.toString());
+        p[2].second = out.last();
+    }
+    return out;
+}
+}
+
+QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
+                       const QString &prefijo, qint64 *guia)
+{
+    return condicionesConPalabras(idNegocio, entidad, porRareza(db, idNegocio, entidad, palabras(texto), guia), p, prefijo);
+}
+
+Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto)
+{
+    QStringList utiles = palabras(texto);
+    QHash<QString, QStringList> deCada;
+    bool lider = false;   // whether the plans need the rarest word first
+    for (const QString &w : std::as_const(utiles)) {
+        const std::optional<QStringList> t = terminosDe(db, idNegocio, entidad, w, kMaxTerminosPorPalabra);
+        if (!t)
+            return {};
+        deCada.insert(w, *t);
+        lider = lider || t->size() > 1;
+    }
+    // Words of one term each are merged, which needs no leader; a word of none matches nothing.
+    if (lider && std::none_of(deCada.cbegin(), deCada.cend(), [](const QStringList &t) { return t.isEmpty(); }))
+        utiles = porRareza(db, idNegocio, entidad, utiles, nullptr);
+    Resuelta r;
+    for (const QString &w : std::as_const(utiles))
+        r.terminos.append(deCada.value(w));
+    r.enumerada = !utiles.isEmpty();
+    return r;
+}
+
+QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p)
+{
+    QStringList marcas;
+    for (int k = 0; k < terminos.size(); ++k) {
+        marcas << QStringLiteral("%1%2").arg(prefijo).arg(k);
+        p.append({marcas.last(), terminos.at(k)});
+    }
+    if (marcas.size() == 1)
+        return QStringLiteral("%1 = %2").arg(columna, marcas.first());
+    return QStringLiteral("%1 IN (%2)").arg(columna, marcas.join(QStringLiteral(", ")));
 }
 
 QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace busqueda {
 // "Café  con LECHE-500g" -> "cafe con leche 500g".
@@ -47,6 +48,27 @@ constexpr int kTopeEstimacion = 20000;
 // after a page: the better choice when a search matches a large share of the records.
 QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
                           const QString &prefijo = QStringLiteral(":bx"));
+
+// A search resolved against the index, for plans that seek each word's terms instead of reading
+// the range of every term a word starts: its words, each with the distinct terms of the business's
+// records that start with it, in order; when a word has several terms, the rarest word first (as
+// condicionesIds leads), which the plans then read first. A word with no term means no record
+// matches. `enumerada` is false (and `terminos` empty) when the search has no words or a word
+// starts more than kMaxTerminosPorPalabra terms (a letter or two, a digit): such a search keeps the
+// range plans. Finding the terms costs one index seek each.
+struct Resuelta {
+    QList<QStringList> terminos;
+    bool enumerada = false;
+    // No record has every word.
+    bool vacia() const
+    {
+        return std::any_of(terminos.cbegin(), terminos.cend(), [](const QStringList &t) { return t.isEmpty(); });
+    }
+};
+constexpr int kMaxTerminosPorPalabra = 16;
+Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto);
+// "<columna> = :x" for one term, "<columna> IN (:x0, ...)" for several; parameters named from `prefijo`.
+QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p);
 
 // The smallest text above every word that starts with `prefijo` (words hold only a-z and 0-9);
 // empty when there is none.

@@ -299,7 +299,7 @@ Respuesta inventario(Contexto &c)
     // A search or a filter narrows the list: the low-stock card counts what the list shows (the kept
     // figure already counts the active products, so "active only" alone needs no count).
     if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
-        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro));
+        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro, &r.busqueda));
     out.insert(QStringLiteral("resumen"), figuras);
     Respuesta res;
     res.json = json_salida::compacto(out, u"items", r.fichasJson.isEmpty() ? QByteArrayLiteral("[]") : r.fichasJson);
@@ -620,6 +620,101 @@ std::pair<QString, ParametrosLista> consultaPorIds(const QJsonArray &ids, const 
 }
 
 namespace {
+// The index's rows (orden, id_producto) of the products that have every word of a resolved search,
+// with the state filter and `extra` (conditions on c). When each word is one term, the intersection
+// of the terms' rows: each term's rows come in name order from the index, so SQLite merges them as
+// they come (ordered by both columns) and stops with the page. Otherwise the first word's rows
+// (several terms need DISTINCT: a product can have more than one of them), each other word sought
+// among the product's own rows by its terms, sort key and id, one index seek each. `terminoLider`,
+// when given, takes the first word's single term in its place (a branch of the name-order walk).
+struct FilasResueltas {
+    QString sql;
+    bool interseccion = false;
+};
+FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista &p,
+                              const QString &terminoLider = {})
+{
+    p.append({QStringLiteral(":rxe"), kIndice});
+    QString estado;
+    if (filtro.activo)
+        estado = *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
+    const QString de = QStringLiteral("SELECT %1c.orden, c.id_registro AS id_producto FROM busqueda_terminos c WHERE c.id_negocio = :n "
+                                      "AND c.entidad = :rxe AND ");
+    const bool simples = terminoLider.isEmpty()
+                         && std::all_of(b.terminos.cbegin(), b.terminos.cend(), [](const QStringList &t) { return t.size() == 1; });
+    if (simples) {
+        QStringList partes;
+        for (int k = 0; k < b.terminos.size(); ++k)
+            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p)
+                          + estado + (k == 0 ? extra : QString());
+        return {partes.join(QStringLiteral(" INTERSECT ")), partes.size() > 1};
+    }
+    const QStringList &lider = b.terminos.first();
+    QString sql = de.arg(lider.size() > 1 && terminoLider.isEmpty() ? QStringLiteral("DISTINCT ") : QString())
+                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rx0_"), p)
+                                            : QStringLiteral("c.termino = %1").arg(terminoLider))
+                  + estado + extra;
+    for (int k = 1; k < b.terminos.size(); ++k)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos o WHERE o.id_negocio = :n AND o.entidad = :rxe AND %1 "
+                              "AND o.orden = c.orden AND o.id_registro = c.id_registro)")
+                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p));
+    return {sql, false};
+}
+
+// How many products a resolved search selects (filasResueltas), counting no further than `tope`.
+qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista p,
+                       std::optional<qint64> tope)
+{
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p);
+    // In the order the merge gives.
+    const QString sql = f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
+    if (tope)
+        return listas::contarHasta(db, sql, p, *tope);
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
+}
+
+// A search's total and page in name order when each word's terms are known (few per word): the
+// total counts the matches up to the cap, as the range plans do; the page comes from the merge of
+// the terms' rows (filasResueltas) or, with a word of several terms, from each term of the first
+// word read in name order up to the end of the page. Neither sorts the matches, so the page costs
+// what precedes it in name order, not how many products match. The page's ids, in order.
+QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
+                           ParametrosLista p)
+{
+    const busqueda::Resuelta &b = r.busqueda;
+    if (b.vacia())
+        return {};
+    r.total = contarResueltas(db, b, filtro, {}, p, kTopeConteo + 1);
+    r.totalExacto = r.total <= kTopeConteo;
+    r.total = std::min(r.total, kTopeConteo);
+    if (r.totalExacto && r.total <= desplazamiento)
+        return {};
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString orden = QStringLiteral(" ORDER BY 1 %1, 2 %1").arg(dir);
+    p.append({QStringLiteral(":lim"), limite});
+    p.append({QStringLiteral(":off"), desplazamiento});
+    const QStringList &lider = b.terminos.first();
+    if (lider.size() == 1) {
+        const FilasResueltas f = filasResueltas(b, filtro, {}, p);
+        return db.filas(f.sql + orden + QStringLiteral(" LIMIT :lim OFFSET :off"), p);
+    }
+    // Each term's rows in name order, as far as the page reaches.
+    QStringList ramas;
+    for (int k = 0; k < lider.size(); ++k) {
+        const QString t = QStringLiteral(":rxl%1").arg(k);
+        p.append({t, lider.at(k)});
+        ParametrosLista pk;
+        ramas << QStringLiteral("SELECT * FROM (%1%2 LIMIT :rxhasta) u%3").arg(filasResueltas(b, filtro, {}, pk, t).sql, orden).arg(k);
+        if (k == 0)
+            p.append(pk);   // the other words' values, the same in every branch
+    }
+    p.append({QStringLiteral(":rxhasta"), desplazamiento + limite});
+    return db.filas(QStringLiteral("SELECT DISTINCT u.orden, u.id_producto FROM (%1) u ORDER BY u.orden %2, u.id_producto %2 "
+                                   "LIMIT :lim OFFSET :off")
+                        .arg(ramas.join(QStringLiteral(" UNION ALL ")), dir),
+                    p);
+}
+
 // The inventory cards from the kept figures: whole business, whatever the page shows; active
 // products only (the cards speak of stock).
 QJsonObject resumenDe(const Figuras &f)
@@ -694,13 +789,20 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
                 orden, dir);
         return r;
     }
+    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
+    if (enElIndice && orden == kOrdenNombre) {
+        r.busqueda = busqueda::resolver(db, negocio, kIndice, texto);
+        if (r.busqueda.enumerada) {
+            leerIds(paginaPorNombre(db, r, filtro, asc, limite, desplazamiento, p), orden, dir);
+            return r;
+        }
+    }
     // The matching products come from the word index, which keeps each product's state and name
     // order too (migration 952): counting them, and the page in name order, read the index alone.
     // Counting stops past kTopeConteo.
     ParametrosLista pc = p;
     qint64 guia = -1;
     QString cond = busqueda::condicionesIds(db, negocio, QStringLiteral("producto"), texto, pc, QStringLiteral(":bq"), &guia);
-    const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
     if (filtro.activo)
         cond += *filtro.activo ? QStringLiteral(" AND c.activo = 1") : QStringLiteral(" AND c.activo = 0");
     const QString ids = QStringLiteral("SELECT DISTINCT c.id_registro FROM busqueda_terminos c WHERE ") + cond;
@@ -764,11 +866,22 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     return r;
 }
 
-qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro)
+qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, const FiltroProductos &filtro, const busqueda::Resuelta *resuelta)
 {
     QStringList condiciones{QStringLiteral("p.id_negocio = :n"), QStringLiteral("p.activo = 1"), QStringLiteral("p.stock_actual <= 5")};
     if (filtro.activo && !*filtro.activo)
         return 0;   // inactive products are never low-stock alerts
+    if (!filtro.soloMenudeo && !busqueda::palabras(texto).isEmpty()) {
+        // The index keeps each product's state and low-stock mark (migration 1010): its rows alone
+        // answer.
+        const busqueda::Resuelta b = resuelta && resuelta->enumerada ? *resuelta : busqueda::resolver(db, negocio, kIndice, texto);
+        if (b.enumerada) {
+            if (b.vacia())
+                return 0;
+            return contarResueltas(db, b, FiltroProductos{true, false}, QStringLiteral(" AND c.bajo_stock = 1"),
+                                   {{QStringLiteral(":n"), negocio}}, std::nullopt);
+        }
+    }
     if (filtro.soloMenudeo)
         condiciones << QStringLiteral("p.permite_menudeo = 1");
     const QString where = condiciones.join(QStringLiteral(" AND "));

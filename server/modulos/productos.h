@@ -3,6 +3,7 @@
 // (the spreadsheet import creates products through productos::crear, for example).
 #include "core/base_datos.h"
 #include "common/dinero.h"
+#include "modulos/busqueda.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,8 +51,9 @@ struct FiltroProductos {
 // One page of the business's products with a search. Its cost does not grow with the catalogue:
 // without a search the total comes from the kept figures (resumen_productos) and an order an index
 // serves stops after the page; a search counts its matches up to kTopeConteo (then `totalExacto`
-// is false and `total` is that cap), and sorts only the matches' ids and sort keys before it reads
-// the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
+// is false and `total` is that cap). In name order a search whose words each start few terms reads
+// each term's rows of the word index in name order and stops after the page (see busqueda::resolver);
+// any other search sorts only the matches' ids and sort keys before it reads the rows of the page. `orden` is a whitelisted expression on p; `ordenIndexado` when an index
 // serves it (id_negocio, column, id_producto), which lets a search that matches many products walk
 // the index and stop after the page. The page's products come as records (see aFicha).
 // `resumenLeido`, when given, receives the inventory cards (see resumen) if the page read the kept
@@ -61,6 +63,7 @@ struct PaginaProductos {
     bool totalExacto = true;
     QJsonArray fichas;
     QByteArray fichasJson; // instead of `fichas` when asked as text: the JSON array's text (empty for no rows)
+    busqueda::Resuelta busqueda; // the search as resolved for the page, when it was (for contarBajoStock)
 };
 constexpr qint64 kTopeConteo = 10000;
 // The name order of lists (lower-case, accent-free name).
@@ -70,8 +73,10 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 idNegocio, const QString &
                                 bool comoTexto = false, QJsonObject *resumenLeido = nullptr);
 // The flags of a product row (money goes out by its column type).
 extern const FormatoFila kFormato;
-// Active products at or under the low-stock line among those a search and a filter select.
-qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro);
+// Active products at or under the low-stock line among those a search and a filter select;
+// `resuelta`, when given, is the search as the page resolved it (see PaginaProductos).
+qint64 contarBajoStock(BaseDatos &db, qint64 idNegocio, const QString &texto, const FiltroProductos &filtro,
+                       const busqueda::Resuelta *resuelta = nullptr);
 
 // The figures of the inventory cards (`resumen`): read from resumen_productos, which triggers on
 // productos keep up to date in the transaction of every change, however it is made.

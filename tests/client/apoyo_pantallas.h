@@ -36,15 +36,19 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 // ---------------------------------------------------------------- set-up
@@ -445,6 +449,64 @@ inline void tablaVariantes()
         for (const auto &[escala, nombre] : {std::pair{1.0, "normal"}, std::pair{1.15, "grande"}, std::pair{1.3, "maxima"}})
             for (const bool oscuro : {false, true})
                 QTest::addRow("%dx%d %s%s", tam.width(), tam.height(), nombre, oscuro ? " oscuro" : "") << Variante{tam, escala, oscuro};
+}
+
+// The part of `w` that shows, in `raiz`'s coordinates: its rectangle cut by each parent up to
+// `raiz` (a scroll area's viewport cuts what has scrolled out of it).
+inline QRect parteVisible(const QWidget *w, const QWidget *raiz)
+{
+    QRect r = w->rect();
+    for (const QWidget *p = w; p != raiz && p->parentWidget(); p = p->parentWidget())
+        r = r.translated(p->pos()) & p->parentWidget()->rect();
+    return r;
+}
+
+// What shows cut or misplaced under `raiz`, first found: a visible widget placed by a layout that
+// reaches past its parent or lies over another of the same layout, a one-line text narrower than
+// its words, a scroll area whose content is wider than its view. Empty when all is in its place.
+inline QString primerRecorte(QWidget *raiz)
+{
+    const auto nombre = [](const QWidget *w) {
+        return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+            .arg(w->x())
+            .arg(w->y())
+            .arg(w->width())
+            .arg(w->height());
+    };
+    std::function<void(QLayout *, QList<QWidget *> &)> deLayout = [&](QLayout *l, QList<QWidget *> &out) {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *it = l->itemAt(i);
+            if (QWidget *w = it->widget())
+                out << w;
+            else if (QLayout *sub = it->layout())
+                deLayout(sub, out);
+        }
+    };
+    QList<QWidget *> todos = raiz->findChildren<QWidget *>();
+    todos.prepend(raiz);
+    for (QWidget *padre : todos) {
+        if (!padre->isVisible())
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(padre); l && !l->wordWrap() && !l->text().isEmpty() && l->pixmap().isNull()
+                                                     && l->width() < l->minimumSizeHint().width())
+            return QStringLiteral("text cut: ") + nombre(l) + QStringLiteral(" needs %1").arg(l->minimumSizeHint().width());
+        if (auto *a = qobject_cast<QScrollArea *>(padre); a && a->horizontalScrollBar()->maximum() > 0)
+            return QStringLiteral("wider than its view: ") + nombre(a);
+        if (!padre->layout())
+            continue;
+        QList<QWidget *> hijos;
+        deLayout(padre->layout(), hijos);
+        hijos.removeIf([](const QWidget *w) { return !w->isVisible() || w->geometry().isEmpty(); });
+        for (qsizetype i = 0; i < hijos.size(); ++i) {
+            if (!padre->rect().contains(hijos[i]->geometry()))
+                return nombre(hijos[i]) + QStringLiteral(" outside ") + nombre(padre);
+            for (qsizetype j = i + 1; j < hijos.size(); ++j)
+                if (hijos[i]->geometry().intersects(hijos[j]->geometry()))
+                    return nombre(hijos[i]) + QStringLiteral(" over ") + nombre(hijos[j]);
+        }
+    }
+    return {};
 }
 
 // A picture's name for the row being run: "<base>_<row with '_' for spaces>.png".

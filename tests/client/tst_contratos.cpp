@@ -8,10 +8,12 @@
 #include "providers/ambito_raiz.h"
 #include "screens/contrato_form_screen.h"
 #include "screens/contratos_screen.h"
+#include "screens/panel_catalogo_documento.h"
 #include "services/contrato_service.h"
 #include "utils/constantes.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_date_field.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_modal.h"
@@ -48,21 +50,25 @@ private:
         qint64 producto = 0;
         qint64 cliente = 0;
     } t_;
+    // The shop of the width checks and its draft contract, made by the first.
+    std::optional<TiendaPrueba> tiendaAnchos_;
+    QJsonObject contratoAnchos_;
 
-    QJsonObject crearContrato(const QDate &inicio, const QString &estado = {})
+    QJsonObject crearContrato(const QDate &inicio, const QString &estado = {}) { return crearContrato(t_.n, t_.producto, t_.cliente, inicio, estado); }
+    QJsonObject crearContrato(const NegocioPrueba &n, qint64 producto, qint64 cliente, const QDate &inicio, const QString &estado = {})
     {
-        const QJsonObject b{{QStringLiteral("id_negocio"), t_.n.idNegocio},
-                            {QStringLiteral("id_cliente"), t_.cliente},
+        const QJsonObject b{{QStringLiteral("id_negocio"), n.idNegocio},
+                            {QStringLiteral("id_cliente"), cliente},
                             {QStringLiteral("periodicidad"), QStringLiteral("mensual")},
                             {QStringLiteral("dia_corte"), 1},
                             {QStringLiteral("fecha_inicio"), inicio.toString(Qt::ISODate)},
                             {QStringLiteral("tipo_venta"), QStringLiteral("Contado")},
                             {QStringLiteral("metodo_pago"), QStringLiteral("Efectivo")},
-                            {QStringLiteral("productos"), QJsonArray{lineaProducto(t_.producto, 1, 238000)}}};
-        QJsonObject c = http_->post(QStringLiteral("/api/contratos"), b, t_.n.access, claveNueva()).json.value(QStringLiteral("contrato")).toObject();
+                            {QStringLiteral("productos"), QJsonArray{lineaProducto(producto, 1, 238000)}}};
+        QJsonObject c = http_->post(QStringLiteral("/api/contratos"), b, n.access, claveNueva()).json.value(QStringLiteral("contrato")).toObject();
         if (!estado.isEmpty())
             c = http_->post(QStringLiteral("/api/contratos/%1/estado").arg(c.value(QStringLiteral("id_contrato")).toInteger()),
-                            {{QStringLiteral("estado"), estado}}, t_.n.access)
+                            {{QStringLiteral("estado"), estado}}, n.access)
                     .json.value(QStringLiteral("contrato")).toObject();
         return c;
     }
@@ -161,6 +167,48 @@ private slots:
         QVERIFY(pestanas->mapTo(s.p, QPoint(pestanas->width(), 0)).x() <= s.p->width());
         QVERIFY2(s.p->minimumSizeHint().height() <= variante.ventana.height(), qPrintable(QString::number(s.p->minimumSizeHint().height())));
         QCOMPARE(s.ventana->height(), variante.ventana.height());
+    }
+
+    // The contract editor shares the width with the catalogue as the window allows: its form is
+    // never narrower than its minimum nor wider than its maximum (reached on a large screen), the
+    // catalogue keeps room for its search hint, the dates read whole, and nothing of the editor is
+    // cut or lies over something else at any size and text scale.
+    void editorAncho_data() { tablaVariantes(); }
+    void editorAncho()
+    {
+        QFETCH(Variante, variante);
+        if (!tiendaAnchos_) {
+            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("ctrancho"));
+            contratoAnchos_ = crearContrato(tiendaAnchos_->n, tiendaAnchos_->producto, tiendaAnchos_->cliente, srv_->hoyNegocio().addDays(30));
+        }
+        EnVariante en(variante);
+        PantallaPrueba<ContratosScreen> s(tiendaAnchos_->n);
+        s.ventana->resize(areaDePantalla(variante.ventana));
+        QVERIFY(s.cargada());
+        s.p->contratos()->editar(contratoAnchos_);
+        ContratoFormScreen *ed = nullptr;
+        QTRY_VERIFY((ed = s.p->findChild<ContratoFormScreen *>()) && !ed->cargando());
+        QTRY_COMPARE(ed->panelCatalogo()->estado(), QStringLiteral("lista"));
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("contrato_editor")));
+        QWidget *formulario = ed->findChild<QWidget *>(QStringLiteral("formularioContrato"));
+        QVERIFY(formulario);
+        QVERIFY2(formulario->width() >= ContratoFormScreen::kAnchoFormularioMinimo && formulario->width() <= ContratoFormScreen::kAnchoFormulario,
+                 qPrintable(QString::number(formulario->width())));
+        if (variante.ventana.width() >= 1920)
+            QCOMPARE(formulario->width(), ContratoFormScreen::kAnchoFormulario);
+        QCOMPARE(parteVisible(formulario, ed).size(), formulario->size());
+        QLineEdit *busqueda = ed->panelCatalogo()->buscador()->lineEdit();
+        const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
+        QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
+        for (const char *nombre : {"fechaInicio", "fechaFin"}) {
+            QLineEdit *fecha = hijo<AppDateField>(ed, QLatin1String(nombre))->lineEdit();
+            const QMargins m = fecha->textMargins();
+            const int libre = fecha->contentsRect().width() - m.left() - m.right() - 4;
+            const int texto = fecha->fontMetrics().horizontalAdvance(fecha->text());
+            QVERIFY2(texto <= libre, qPrintable(QStringLiteral("%1: %2 > %3").arg(QLatin1String(nombre)).arg(texto).arg(libre)));
+        }
+        QCOMPARE(primerRecorte(formulario), QString());
+        QCOMPARE(parteVisible(ed->botonGuardar(), ed).size(), ed->botonGuardar()->size());
     }
 
     void listaYDetalle()

@@ -5,6 +5,7 @@
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
+#include "screens/cobro_documento.h"
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
 #include "screens/panel_catalogo_documento.h"
@@ -15,6 +16,7 @@
 #include "providers/ambito_raiz.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_list_page.h"
@@ -42,6 +44,25 @@ QJsonObject linea(const QString &nombre, double cantidad, double subtotal)
 class TstCotizaciones : public SuitePantallas {
     Q_OBJECT
     std::optional<TiendaPrueba> tiendaAnchos_;   // the shop of the width checks, opened by the first
+
+    // The editor signed in to the shop of the width checks (opened by the first), in a window of
+    // `ventana`'s size with the side menu taken off, the shop's product scanned into the offer;
+    // nothing when that failed.
+    std::unique_ptr<PantallaPrueba<CotizacionesScreen>> editorConUnaLinea(QSize ventana)
+    {
+        if (!tiendaAnchos_)
+            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
+        auto e = std::make_unique<PantallaPrueba<CotizacionesScreen>>(tiendaAnchos_->n);
+        e->ventana->resize(areaDePantalla(ventana));
+        if (!e->cargada())
+            return nullptr;
+        QLineEdit *busqueda = e->p->panelCatalogo()->buscador()->lineEdit();
+        busqueda->setText(tiendaAnchos_->barras);
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return e->p->carrito().size() == 1; }))
+            return nullptr;
+        return e;
+    }
 
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_)); }
@@ -283,22 +304,16 @@ private slots:
     void editorRepartoAncho()
     {
         QFETCH(Variante, variante);
-        if (!tiendaAnchos_)
-            tiendaAnchos_ = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotancho"));
         EnVariante en(variante);
-        PantallaPrueba<CotizacionesScreen> e(tiendaAnchos_->n);
-        e.ventana->resize(areaDePantalla(variante.ventana));
-        QVERIFY(e.cargada());
-        QLineEdit *busqueda = e.p->panelCatalogo()->buscador()->lineEdit();
-        busqueda->setText(tiendaAnchos_->barras);
-        QTest::keyClick(busqueda, Qt::Key_Return);
-        QTRY_COMPARE(e.p->carrito().size(), 1);
-        QTRY_COMPARE(e.p->panelCatalogo()->estado(), QStringLiteral("lista"));
-        captura(e.ventana.get(), capturaDeFila(QStringLiteral("cotizacion_ancho")));
-        const QWidget *catalogo = e.p->panelCatalogo();
-        const QWidget *oferta = e.p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        const std::unique_ptr<PantallaPrueba<CotizacionesScreen>> e = editorConUnaLinea(variante.ventana);
+        QVERIFY(e);
+        QTRY_COMPARE(e->p->panelCatalogo()->estado(), QStringLiteral("lista"));
+        captura(e->ventana.get(), capturaDeFila(QStringLiteral("cotizacion_ancho")));
+        const QWidget *catalogo = e->p->panelCatalogo();
+        const QWidget *oferta = e->p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        const QLineEdit *busqueda = e->p->panelCatalogo()->buscador()->lineEdit();
         QVERIFY(oferta);
-        QVERIFY2(oferta->mapTo(e.p, QPoint(oferta->width(), 0)).x() <= e.p->width(), qPrintable(QString::number(oferta->width())));
+        QVERIFY2(oferta->mapTo(e->p, QPoint(oferta->width(), 0)).x() <= e->p->width(), qPrintable(QString::number(oferta->width())));
         QVERIFY2(catalogo->width() >= oferta->width(), qPrintable(QStringLiteral("%1 < %2").arg(catalogo->width()).arg(oferta->width())));
         if (variante.ventana.width() >= 1920)
             QCOMPARE(oferta->width(), CotizacionesScreen::kAnchoOferta);
@@ -306,14 +321,108 @@ private slots:
         const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
         QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
         // The retail-only chip shows its name where it leaves the box that room.
-        QCOMPARE(e.p->panelCatalogo()->chipFraccionables()->isVisible(), !e.p->panelCatalogo()->chipFraccionablesCorto()->isVisible());
+        QCOMPARE(e->p->panelCatalogo()->chipFraccionables()->isVisible(), !e->p->panelCatalogo()->chipFraccionablesCorto()->isVisible());
         if (variante.ventana.width() >= 1920)
-            QVERIFY(e.p->panelCatalogo()->chipFraccionables()->isVisible());
-        QLineEdit *fecha = e.p->campoFecha()->lineEdit();
+            QVERIFY(e->p->panelCatalogo()->chipFraccionables()->isVisible());
+        QLineEdit *fecha = e->p->campoFecha()->lineEdit();
         const int anchoFecha = fecha->fontMetrics().horizontalAdvance(fecha->text());
         const QMargins m = fecha->textMargins();
         QVERIFY2(anchoFecha <= fecha->contentsRect().width() - m.left() - m.right() - 4,
                  qPrintable(QStringLiteral("%1 > %2").arg(anchoFecha).arg(fecha->contentsRect().width() - m.left() - m.right() - 4)));
+    }
+
+    // The offer keeps its lines in sight at every size and text scale: with six lines, three and a
+    // half of them show without scrolling (three with the largest text on a 1200 × 800 window), the
+    // totals and both buttons show whole, nothing of the card is cut or lies over something else, and
+    // a line added below the view scrolls into it.
+    void ofertaMuestraSusLineas_data() { tablaVariantes(); }
+    void ofertaMuestraSusLineas()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        const std::unique_ptr<PantallaPrueba<CotizacionesScreen>> e = editorConUnaLinea(variante.ventana);
+        QVERIFY(e);
+        QList<LineaCarrito> lineas;
+        for (int k = 1; k <= 6; ++k) {
+            LineaCarrito l = e->p->carrito().first();
+            l.json.insert(QStringLiteral("nombre"), QStringLiteral("Taladro percutor %1").arg(k));
+            lineas << l;
+        }
+        e->p->listaCarrito()->modelo()->setFilas(lineas);
+        captura(e->ventana.get(), capturaDeFila(QStringLiteral("cotizacion_lineas")));
+        CarritoLista *lista = e->p->listaCarrito();
+        const int fila = lista->sizeHintForRow(0);
+        const int visible = parteVisible(lista->viewport(), e->p).height();
+        const int minimo = variante.escala > 1.2 && variante.ventana.height() < 1000 ? 3 * fila : 3 * fila + fila / 2;
+        QVERIFY2(visible >= minimo, qPrintable(QStringLiteral("%1 px of lines, rows of %2").arg(visible).arg(fila)));
+        QWidget *oferta = e->p->findChild<QWidget *>(QStringLiteral("tarjetaOferta"));
+        QVERIFY(oferta);
+        QCOMPARE(primerRecorte(oferta), QString());
+        for (QWidget *w : {e->p->findChild<QWidget *>(QStringLiteral("totalesOferta")), static_cast<QWidget *>(e->p->botonEnviada()),
+                           static_cast<QWidget *>(e->p->botonBorrador())}) {
+            QVERIFY(w);
+            QCOMPARE(parteVisible(w, e->p).size(), w->size());
+        }
+        for (int k = 7; k <= 12; ++k) {
+            LineaCarrito l = lineas.first();
+            l.json.insert(QStringLiteral("nombre"), QStringLiteral("Taladro percutor %1").arg(k));
+            lista->modelo()->insertar(lista->modelo()->rowCount(), l);
+        }
+        const auto ultimaALaVista = [&] {
+            const QRect fila = lista->visualRect(lista->modelo()->index(lista->modelo()->rowCount() - 1, 0));
+            const QRect enPantalla(lista->viewport()->mapTo(e->p, fila.topLeft()), fila.size());
+            return parteVisible(lista->viewport(), e->p).contains(enPantalla);
+        };
+        QTRY_VERIFY(ultimaALaVista());
+        // The wheel over the lines is left to the column (the list itself has nothing to scroll): the
+        // window system hands an event nobody took on to the parents, the column's scroll area.
+        QVERIFY(oferta->findChild<QScrollArea *>()->verticalScrollBar()->maximum() > 0);
+        const QPoint sobreLista = lista->viewport()->rect().center();
+        QWheelEvent rueda(sobreLista, lista->viewport()->mapToGlobal(sobreLista), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista->viewport(), &rueda);
+        QVERIFY(!rueda.isAccepted());
+    }
+
+    // A charge that finds its document sold before (quotation history, service orders, contracts'
+    // inbox) says so in one notice: each screen's title and words, the sale's code under the title
+    // and in the text when the server sent it.
+    void avisoYaVendido_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("hecho");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("cotización con venta") << "Ya estaba convertida" << "Esta cotización ya se había convertido antes" << "VEN-000031"
+                                              << "Esta cotización ya se había convertido antes, en la venta VEN-000031. Puedes buscarla en el historial de ventas.";
+        QTest::newRow("orden sin código") << "Ya estaba facturada" << "Esta orden ya se había facturado antes" << ""
+                                          << "Esta orden ya se había facturado antes en una venta.";
+        QTest::newRow("período de contrato") << "Ya estaba facturada" << "Este período ya se había facturado antes" << "VEN-000007"
+                                             << "Este período ya se había facturado antes, en la venta VEN-000007. Puedes buscarla en el historial de ventas.";
+    }
+    void avisoYaVendido()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, hecho);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QWidget ventana;
+        ventana.resize(900, 700);
+        ventana.show();
+        bool cerrado = false;
+        [](QWidget *v, QString t, QString h, QString c, bool *fin) -> QCoro::Task<> {
+            co_await cobro_documento::avisarYaVendido(v, t, h, c);
+            *fin = true;
+        }(&ventana, titulo, hecho, codigo, &cerrado);
+        QTRY_VERIFY(modalAbierto(&ventana, titulo));
+        AppModal *m = AppModal::superior(&ventana);
+        QCOMPARE(m->cuerpo()->findChild<QLabel *>(QStringLiteral("textoAviso"))->text(), texto);
+        QVERIFY(m->cuerpo()->findChild<AppIconView *>());
+        bool subtitulo = false;
+        for (const QLabel *l : m->tarjeta()->findChildren<QLabel *>())
+            subtitulo = subtitulo || l->text() == QStringLiteral("Venta ") + codigo;
+        QCOMPARE(subtitulo, !codigo.isEmpty());
+        pulsar(botonTexto(m, QStringLiteral("Entendido")));
+        QTRY_VERIFY(cerrado);
     }
 
     void historialAnulaYEdita()

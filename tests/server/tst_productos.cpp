@@ -4,6 +4,7 @@
 #include "productos_prueba.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
+#include "modulos/busqueda.h"
 #include "modulos/productos.h"
 #include "modulos/stock.h"
 #include "core/json_salida.h"
@@ -286,6 +287,128 @@ private slots:
         r = en.http.get(QStringLiteral("/api/catalogo/%1?page=2&per_page=30&search=alfa").arg(n.idNegocio), n.access).json;
         QCOMPARE(r.value(QStringLiteral("total")).toInteger(), 5200 - 520);
         QCOMPARE(r.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Alfa 00034"));
+    }
+
+    void busquedaComoLaReferencia_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<bool>("ascendente");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<int>("porPagina");
+        QTest::addColumn<bool>("catalogo");
+        const QString todos = QStringLiteral("TODOS"), activos = QStringLiteral("ACTIVOS"), inactivos = QStringLiteral("INACTIVOS");
+        // A word that starts several terms (pan, panela, panales, pancito), one term, several words
+        // both common, one rare, none; accents and case; digits and leading zeros; a letter or a digit
+        // that starts too many terms to list; later pages and past the last one.
+        QTest::newRow("varios términos") << QStringLiteral("pan") << todos << true << 1 << 7 << false;
+        QTest::newRow("varios términos, activos, descendente, página 3") << QStringLiteral("pan") << activos << false << 3 << 7 << false;
+        QTest::newRow("varios términos, inactivos") << QStringLiteral("pan") << inactivos << true << 2 << 4 << false;
+        QTest::newRow("un término, página 2") << QStringLiteral("panela") << todos << true << 2 << 5 << false;
+        QTest::newRow("un término, descendente") << QStringLiteral("ARROZ") << activos << false << 1 << 9 << false;
+        QTest::newRow("tilde y mayúsculas") << QStringLiteral("AZÚ") << todos << true << 2 << 6 << false;
+        QTest::newRow("dos palabras comunes") << QStringLiteral("arroz dia") << todos << true << 1 << 6 << false;
+        QTest::newRow("dos palabras, descendente, página 2") << QStringLiteral("pan dia") << activos << false << 2 << 3 << false;
+        QTest::newRow("dos palabras de un término, descendente, página 2") << QStringLiteral("arroz roa") << activos << false << 2 << 3 << false;
+        QTest::newRow("tres palabras de un término") << QStringLiteral("arroz diana 500") << todos << true << 1 << 50 << false;
+        QTest::newRow("una palabra rara") << QStringLiteral("pan zenú") << todos << true << 1 << 50 << false;
+        QTest::newRow("tres palabras") << QStringLiteral("pan dia 500") << todos << true << 1 << 50 << false;
+        QTest::newRow("referencia con ceros") << QStringLiteral("00012") << todos << true << 1 << 20 << false;
+        QTest::newRow("sin los ceros") << QStringLiteral("12") << todos << true << 1 << 20 << false;
+        QTest::newRow("un dígito: demasiados términos") << QStringLiteral("1") << activos << false << 2 << 8 << false;
+        QTest::newRow("una letra de varios términos") << QStringLiteral("p") << todos << true << 3 << 8 << false;
+        QTest::newRow("demasiados términos y otra palabra") << QStringLiteral("arroz 1") << todos << true << 1 << 20 << false;
+        QTest::newRow("nada") << QStringLiteral("xyz") << todos << true << 1 << 7 << false;
+        QTest::newRow("una palabra sin nada") << QStringLiteral("arroz xyz") << todos << true << 1 << 7 << false;
+        QTest::newRow("después de la última página") << QStringLiteral("pan") << todos << true << 40 << 7 << false;
+        QTest::newRow("catálogo, varios términos") << QStringLiteral("pan") << activos << true << 2 << 7 << true;
+        QTest::newRow("catálogo, dos palabras") << QStringLiteral("azucar man") << activos << true << 1 << 5 << true;
+    }
+
+    void busquedaComoLaReferencia()
+    {
+        // Every plan of a search gives the page, total and low-stock count of one plain query: the
+        // products with a word starting with each word typed, in name order.
+        Entorno &en = e();
+        QFETCH(QString, texto);
+        QFETCH(QString, estado);
+        QFETCH(bool, ascendente);
+        QFETCH(int, numero);
+        QFETCH(int, porPagina);
+        QFETCH(bool, catalogo);
+        static std::map<int, NegocioPrueba> negocios;
+        QFETCH_GLOBAL(int, motor);
+        BaseDatos &db = en.srv.db();
+        if (!negocios.count(motor)) {
+            const NegocioPrueba n = negocioNuevo(en);
+            QVERIFY(n.idNegocio > 0);
+            const QStringList tipos = {QStringLiteral("Panela"), QStringLiteral("Pan tajado"), QStringLiteral("Pañales"), QStringLiteral("Pancito"),
+                                       QStringLiteral("Arroz"), QStringLiteral("Azúcar"), QStringLiteral("Café"), QStringLiteral("Papel")};
+            const QStringList marcas = {QStringLiteral("Diana"), QStringLiteral("Manuelita"), QStringLiteral("Roa"), QStringLiteral("Dia"),
+                                        QStringLiteral("Águila"), QStringLiteral("Zenú")};
+            const QStringList tamanos = {QStringLiteral("500 g"), QStringLiteral("1 kg"), QStringLiteral("250 g")};
+            db.comenzar();
+            for (int i = 0; i < 260; ++i) {
+                // Zenú only once; names repeat, so the id breaks ties.
+                const QString marca = marcas.at(i == 77 ? 5 : (i / 8) % 5);
+                const QString nombre = QStringLiteral("%1 %2 %3").arg(tipos.at(i % 8), marca, tamanos.at((i / 40) % 3));
+                const QString codigo = QStringLiteral("C-%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+                const QString referencia = QStringLiteral("%1").arg(i % 30, 5, 10, QLatin1Char('0'));
+                const qint64 id = db.insertar(QStringLiteral(
+                    "INSERT INTO productos (id_negocio, codigo_comercial, referencia, nombre, nombre_orden, precio_venta, stock_actual, "
+                    "stock_empaquetado, activo, creado_en, actualizado_en) VALUES (:n, :c, :r, :nom, :o, 100000, :s, :s, :a, "
+                    "'2026-01-01T00:00:00', '2026-01-01T00:00:00') RETURNING id_producto"),
+                    {{":n", n.idNegocio}, {":c", codigo}, {":r", referencia}, {":nom", nombre}, {":o", busqueda::normalizar(nombre)},
+                     {":s", double(i % 11)}, {":a", i % 7 == 3 ? 0 : 1}});
+                busqueda::indexar(db, n.idNegocio, QStringLiteral("producto"), id, {nombre, referencia, codigo});
+            }
+            // Stock and state that change after the words were written cross the low-stock line
+            // both ways.
+            db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = 40 WHERE id_negocio = :n AND stock_actual <= 2"), {{":n", n.idNegocio}});
+            db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = 1 WHERE id_negocio = :n AND stock_actual = 10"), {{":n", n.idNegocio}});
+            db.ejecutar(QStringLiteral("UPDATE productos SET activo = 1 - activo WHERE id_negocio = :n AND id_producto % 13 = 0"), {{":n", n.idNegocio}});
+            db.confirmar();
+            negocios[motor] = n;
+        }
+        const NegocioPrueba &n = negocios[motor];
+
+        // The reference.
+        ParametrosLista p{{QStringLiteral(":n"), n.idNegocio}};
+        QString sql = QStringLiteral("SELECT p.id_producto, p.activo, p.stock_actual FROM productos p WHERE p.id_negocio = :n");
+        if (estado != QStringLiteral("TODOS"))
+            sql += estado == QStringLiteral("ACTIVOS") ? QStringLiteral(" AND p.activo = 1") : QStringLiteral(" AND p.activo = 0");
+        const QStringList palabras = busqueda::palabras(texto);
+        for (int k = 0; k < palabras.size(); ++k) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos t WHERE t.entidad = 'producto' AND t.id_registro = p.id_producto "
+                                  "AND t.termino >= :d%1 AND t.termino < :h%1)").arg(k);
+            p.append({QStringLiteral(":d%1").arg(k), palabras.at(k)});
+            p.append({QStringLiteral(":h%1").arg(k), busqueda::limiteSuperior(palabras.at(k))});
+        }
+        const QString dir = ascendente ? QStringLiteral("ASC") : QStringLiteral("DESC");
+        const QJsonArray todos = db.filas(sql + QStringLiteral(" ORDER BY p.nombre_orden %1, p.id_producto %1").arg(dir), p);
+        QList<qint64> esperados;
+        qint64 bajos = 0;
+        for (int i = 0; i < todos.size(); ++i) {
+            const QJsonObject f = todos.at(i).toObject();
+            if (i >= (numero - 1) * porPagina && i < numero * porPagina)
+                esperados << f.value(QStringLiteral("id_producto")).toInteger();
+            bajos += f.value(QStringLiteral("activo")).toInteger() == 1 && f.value(QStringLiteral("stock_actual")).toDouble() <= 5;
+        }
+
+        const QString buscado = QString::fromLatin1(QUrl::toPercentEncoding(texto));
+        const QJsonObject r = catalogo
+            ? en.http.get(QStringLiteral("/api/catalogo/%1?incluir=producto&page=%2&per_page=%3&search=%4").arg(n.idNegocio).arg(numero).arg(porPagina).arg(buscado),
+                          n.access).json
+            : pagina(en, n, QStringLiteral("page=%1&per_page=%2&search=%3&sort_by=nombre&ascending=%4&estado=%5")
+                                .arg(numero).arg(porPagina).arg(buscado, ascendente ? QStringLiteral("true") : QStringLiteral("false"), estado));
+        QList<qint64> ids;
+        for (const QJsonValue &v : r.value(QStringLiteral("items")).toArray())
+            ids << v.toObject().value(QStringLiteral("id_producto")).toInteger();
+        QCOMPARE(ids, esperados);
+        QCOMPARE(r.value(QStringLiteral("total")).toInteger(), todos.size());
+        QCOMPARE(r.value(QStringLiteral("total_exacto")).toBool(), true);
+        if (!catalogo)
+            QCOMPARE(r.value(QStringLiteral("resumen")).toObject().value(QStringLiteral("bajo_stock")).toInteger(), bajos);
     }
 
     void ordenarYPaginar()
