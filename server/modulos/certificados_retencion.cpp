@@ -215,14 +215,17 @@ Respuesta deDocumento(Contexto &c)
     // The route lets in whoever sees reports or any of the three histories; the kind asks for its own.
     if (!c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver")))
         c.exigirPermiso(seccionDe(tipo), QStringLiteral("ver"));
-    // A sale's certificate is net of what its credit notes took back, a service order's of its void.
+    // A sale's certificate is net of what its credit notes took back, a quotation's or a service
+    // order's of its void.
+    static const QHash<QString, QString> anulaciones = {{QStringLiteral("cotizacion"), QStringLiteral("anulacion_cotizacion")},
+                                                        {QStringLiteral("orden_servicio"), QStringLiteral("anulacion_orden_servicio")}};
     const QJsonArray filas = c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tercero = 'cliente' AND ((tipo_documento = :t "
                                                        "AND id_documento = :i) OR (:t2 = 'venta' AND tipo_documento = 'nota_credito' AND id_documento "
                                                        "IN (SELECT id_nota_credito FROM notas_credito WHERE id_venta = :i2)) "
-                                                       "OR (:t3 = 'orden_servicio' AND tipo_documento = 'anulacion_orden_servicio' AND id_documento = :i3)) "
+                                                       "OR (tipo_documento = :anulacion AND id_documento = :i3)) "
                                                        "ORDER BY id_retencion")
                                             .arg(kColumnas),
-                                        {{":t", tipo}, {":i", id}, {":t2", tipo}, {":i2", id}, {":t3", tipo}, {":i3", id}});
+                                        {{":t", tipo}, {":i", id}, {":t2", tipo}, {":i2", id}, {":anulacion", anulaciones.value(tipo)}, {":i3", id}});
     const QString sinRetenciones = QStringLiteral("Este documento no tiene retenciones practicadas");
     if (filas.isEmpty())
         err::noEncontrado(sinRetenciones);

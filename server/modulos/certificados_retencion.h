@@ -14,8 +14,11 @@
 // return ("devolucion_compra"), whose row takes back, negative, the share of its purchase's
 // withholding it carried, and the annulment of a support document ("anulacion_soporte", with the
 // document's id), whose rows take back all of the document's on the day it is annulled, as the
-// voiding of a service order does ("anulacion_orden_servicio", with the order's id); a credit
-// note ("nota_credito", with the note's id) takes back, negative, its share of its sale's. GET
+// voiding of a service order does ("anulacion_orden_servicio", with the order's id) and of a
+// quotation ("anulacion_cotizacion"); a credit note ("nota_credito", with the note's id) takes
+// back, negative, its share of its sale's. A quotation's and a service order's rows are what the
+// customer would withhold, for the document's certificate: the customers' withholdings report
+// counts sales and credit notes only. GET
 // "/api/reportes/retenciones/certificado/<tipo>/<id>" certifies one customer document and GET
 // "/api/reportes/retenciones-practicadas/certificado?id_negocio&id_proveedor&desde&hasta" the
 // withholdings made to one supplier in a period; both answer 404 when there are none.
@@ -30,7 +33,7 @@ class Contexto;
 namespace certificados_retencion {
 struct Retencion {
     QString tipoDocumento;       // venta | cotizacion | orden_servicio | compra | devolucion_compra | documento_soporte
-                                 // | anulacion_soporte | anulacion_orden_servicio | nota_credito
+                                 // | anulacion_soporte | anulacion_orden_servicio | anulacion_cotizacion | nota_credito
     qint64 idDocumento = 0;
     QString fecha;               // the document's date, YYYY-MM-DD
     QString tercero;             // cliente | proveedor

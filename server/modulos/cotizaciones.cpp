@@ -1,7 +1,9 @@
 // Quotations: price offers priced on the server exactly as a sale of the same lines would be
 // (taxes, the customer's withholdings), kept with a validity date, moved through their states,
 // voided, and converted into a sale by the sale registration itself (stock, register, receivable,
-// electronic invoice) in the same transaction that closes the quotation.
+// electronic invoice) in the same transaction that closes the quotation. A quotation keeps the
+// withholdings its customer would practise as rows of its own for its certificate; the sale it
+// becomes writes its own.
 #include "core/base_datos.h"
 #include "core/dinero_texto.h"
 #include "core/http.h"
@@ -9,6 +11,7 @@
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/cotizaciones_lineas.h"
 #include "modulos/ventas.h"
@@ -19,7 +22,8 @@
 
 namespace {
 const QString kEntidad = QStringLiteral("COTIZACION");   // audit entity
-const QString kIndice = QStringLiteral("cotizacion");    // word index entity
+const QString kIndice = QStringLiteral("cotizacion");    // word index entity and certificate kind
+const QString kAnulacion = QStringLiteral("anulacion_cotizacion");   // withholdings taken back by a void
 const QString kBorrador = QStringLiteral("borrador");
 const QString kEnviada = QStringLiteral("enviada");
 const QString kAceptada = QStringLiteral("aceptada");
@@ -134,6 +138,13 @@ ventas::Liquidacion liquidar(Contexto &c, qint64 n, QJsonObject b)
     return ventas::liquidar(c, n, b);
 }
 
+// The withholdings of the quotation as saved now (`ahora`); a change shows on the day it is made
+// and earlier days keep theirs.
+void guardarRetenciones(Contexto &c, qint64 id, const ventas::Liquidacion &liq, const QString &ahora)
+{
+    certificados_retencion::reemplazar(c, kIndice, id, ahora.left(10), [&] { ventas::guardarRetenciones(c, liq, kIndice, id, ahora); });
+}
+
 void indexar(Contexto &c, qint64 n, qint64 id, qint64 numero, const ventas::Liquidacion &liq, const QString &vendedor)
 {
     const QJsonObject cli = liq.cliente.value_or(QJsonObject());
@@ -216,6 +227,7 @@ Respuesta registrar(Contexto &c)
         "RETURNING id_cotizacion"),
         p);
     lineas_documento::guardar(c, kTablaLineas, kColumnaLineas, id, liq);
+    guardarRetenciones(c, id, liq, ahora);
     indexar(c, n, id, numero, liq, vendedor);
     c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 por %2").arg(codigo, textoPesos(liq.totalFinal)));
     const QJsonObject cot = registro(c, id);
@@ -234,8 +246,9 @@ Respuesta actualizar(Contexto &c)
     const QJsonObject b = c.req.cuerpo();
     const Cabecera h = leerCabecera(c, b);
     const ventas::Liquidacion liq = liquidar(c, n, b);
+    const QString ahora = c.ahoraIso();
     ParametrosLista p = cifras(liq, h);
-    p << std::pair{QStringLiteral(":c"), QVariant(id)} << std::pair{QStringLiteral(":a"), QVariant(c.ahoraIso())};
+    p << std::pair{QStringLiteral(":c"), QVariant(id)} << std::pair{QStringLiteral(":a"), QVariant(ahora)};
     const int filas = c.db.ejecutar(QStringLiteral(
                                         "UPDATE cotizaciones SET id_cliente = :cli, nombre_cliente = :ncli, identificacion_cliente = :icli, "
                                         "fecha_vencimiento = :vence, dias_validez = :dias, notas = :notas, subtotal = :sub, iva = :iva, inc = :inc, "
@@ -247,6 +260,7 @@ Respuesta actualizar(Contexto &c)
     if (filas != 1)
         refusarCerrada(estadoDe(c, id));
     lineas_documento::guardar(c, kTablaLineas, kColumnaLineas, id, liq);
+    guardarRetenciones(c, id, liq, ahora);
     const auto fila = c.db.fila(QStringLiteral("SELECT numero, nombre_usuario, codigo_comercial FROM cotizaciones WHERE id_cotizacion = :c"),
                                 {{":c", id}});
     indexar(c, n, id, fila->value(QStringLiteral("numero")).toInteger(), liq, fila->value(QStringLiteral("nombre_usuario")).toString());
@@ -271,6 +285,8 @@ Respuesta anular(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_cotizacion"));
     moverAbierta(c, id, kAnulada);
+    // Its withholdings are taken back on the day it is voided; the months they were in keep them.
+    certificados_retencion::revertir(c, kIndice, id, kAnulacion, c.ahoraIso().left(10));
     c.auditar(QStringLiteral("ANULAR"), kEntidad, id);
     return Respuesta::exito(QStringLiteral("Cotización anulada"), {{QStringLiteral("cotizacion"), registro(c, id)}});
 }

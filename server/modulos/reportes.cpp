@@ -992,25 +992,26 @@ QString nombreTipoRetencion(const QString &tipo)
     return QStringLiteral("Retención en la fuente");
 }
 
-// SQL over "r", a row of retenciones_documento: the code its document goes by (VEN-…, COT-…, OS-…,
-// COM-…, DVC-…, DS-…, "Anulación DS-…" for a support document's annulment, "Anulación OS-…" for a
-// service order's void, and a credit note's own code); null when the document is gone.
+// SQL over "r", a row of retenciones_documento the reports list: the code its document goes by
+// (VEN-…, a credit note's own code, COM-…, DVC-…, DS-…, "Anulación DS-…" for a support document's
+// annulment); null when the document is gone.
 QString codigoDocumentoRetencion()
 {
     const auto de = [](const char *tabla, const char *id) {
         return QStringLiteral("(SELECT codigo_comercial FROM %1 WHERE %2 = r.id_documento)").arg(QLatin1String(tabla), QLatin1String(id));
     };
-    return QStringLiteral("CASE r.tipo_documento WHEN 'venta' THEN %1 WHEN 'cotizacion' THEN %2 WHEN 'orden_servicio' THEN %3 "
-                          "WHEN 'compra' THEN %4 WHEN 'devolucion_compra' THEN %5 WHEN 'documento_soporte' THEN %6 "
-                          "WHEN 'anulacion_soporte' THEN 'Anulación ' || %6 WHEN 'anulacion_orden_servicio' THEN 'Anulación ' || %3 "
-                          "WHEN 'nota_credito' THEN %7 END")
-        .arg(de("ventas", "id_venta"), de("cotizaciones", "id_cotizacion"), de("ordenes_servicio", "id_orden"), de("compras", "id_compra"),
-             de("devoluciones_compra", "id_devolucion"), de("documentos_soporte", "id_documento_soporte"),
-             de("notas_credito", "id_nota_credito"));
+    return QStringLiteral("CASE r.tipo_documento WHEN 'venta' THEN %1 WHEN 'nota_credito' THEN %2 "
+                          "WHEN 'compra' THEN %3 WHEN 'devolucion_compra' THEN %4 WHEN 'documento_soporte' THEN %5 "
+                          "WHEN 'anulacion_soporte' THEN 'Anulación ' || %5 END")
+        .arg(de("ventas", "id_venta"), de("notas_credito", "id_nota_credito"), de("compras", "id_compra"),
+             de("devoluciones_compra", "id_devolucion"), de("documentos_soporte", "id_documento_soporte"));
 }
 
 // Withholdings of the period: those customers made to the business ("cliente") or those the
 // business made to its suppliers ("proveedor"); one per row, by kind or by third party.
+// A customer withholds on what it is invoiced: its sales, less what their credit notes take back.
+// A quotation's or a service order's rows are what it would withhold, for the document's own
+// certificate; an order once invoiced withholds through its sale.
 Respuesta retencionesDe(Contexto &c, const QString &tercero)
 {
     const bool aProveedores = tercero == QStringLiteral("proveedor");
@@ -1019,6 +1020,8 @@ Respuesta retencionesDe(Contexto &c, const QString &tercero)
     const QString agrupar = agrupacion(c, aProveedores ? QStringList{QStringLiteral("general"), porTercero}
                                                        : QStringList{QStringLiteral("general"), QStringLiteral("tipo"), porTercero});
     QStringList cond{QStringLiteral("r.id_negocio = :n"), QStringLiteral("r.tercero = :t")};
+    if (!aProveedores)
+        cond << QStringLiteral("r.tipo_documento IN ('venta', 'nota_credito')");
     ParametrosLista p{{QStringLiteral(":n"), c.negocio()}, {QStringLiteral(":t"), tercero}};
     per.condiciones(QStringLiteral("r.fecha"), cond, p);
     const QString where = cond.join(QStringLiteral(" AND "));

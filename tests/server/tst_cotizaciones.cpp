@@ -1,7 +1,8 @@
 // Quotations over real HTTP: registration priced like a sale, update, states and void, the
 // effective "vencida" state with its filters and the history's figures, and the conversion into a
-// sale (closed register, credit rules, requires-order services, a second conversion, replays).
-// Runs on SQLite, and again on PostgreSQL when available.
+// sale (closed register, credit rules, requires-order services, a second conversion, replays), and
+// the certificate of the withholdings the customer would practise on it. Runs on SQLite, and again
+// on PostgreSQL when available.
 #include "productos_prueba.h"
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
@@ -19,6 +20,7 @@ private:
     qint64 producto_ = 0;   // $ 1.190 with IVA (base 1.000), 100 in stock
     qint64 servicioOrden_ = 0;
     qint64 cliente_ = 0;
+    qint64 retenedor_ = 0;   // withholds IVA and ICA besides
 
     QJsonObject cuerpo(const QJsonArray &lineas, const QJsonObject &extra = {})
     {
@@ -69,7 +71,15 @@ private slots:
         producto_ = sembrarProducto(*http_, a_, p);
         servicioOrden_ = sembrarServicio(*srv_, a_, QStringLiteral("Instalación"), 50000, true);
         cliente_ = sembrarCliente(*http_, a_, QStringLiteral("900300100"));
-        QVERIFY(producto_ > 0 && servicioOrden_ > 0 && cliente_ > 0);
+        retenedor_ = sembrarCliente(*http_, a_, QStringLiteral("900300200"), {{QStringLiteral("retiene_iva"), true}, {QStringLiteral("retiene_ica"), true}});
+        QVERIFY(producto_ > 0 && servicioOrden_ > 0 && cliente_ > 0 && retenedor_ > 0);
+        // ICA of the business's municipality (Medellín, DANE 05001) at 9,66 per mil.
+        QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
+                             {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
+                              {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 9.66},
+                              {QStringLiteral("id_negocio"), a_.idNegocio}},
+                             a_.access, claveNueva()).status,
+                 201);
     }
 
     // The offer is priced by the server as a sale of the same lines would be.
@@ -286,6 +296,87 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("requiere_orden")).toBool(), true);
         QCOMPARE(convertir(idDe(c), contado()).status, 422);
         QCOMPARE(detalle(idDe(c)).value(QStringLiteral("estado")).toString(), QStringLiteral("borrador"));
+    }
+
+    // A quotation keeps the withholdings its customer would practise, for its certificate: one line
+    // per kind with the base, rate and amount it was priced with; an edit rewrites them and a void
+    // takes them back. None of them is in the customers' withholdings report, which counts what is
+    // invoiced. 300 screws: base $ 300.000, IVA $ 57.000.
+    void certificadoDeRetencion_data()
+    {
+        QTest::addColumn<bool>("retenedor");
+        QTest::addColumn<QString>("concepto");
+        QTest::addColumn<QStringList>("tipos");   // the certificate's lines; none: 404
+        QTest::newRow("solo ReteFuente") << false << "servicios_generales" << QStringList{"fuente"};
+        QTest::newRow("con ReteIVA y ReteICA") << true << "servicios_generales" << QStringList{"fuente", "iva", "ica"};
+        QTest::newRow("sin retenciones") << false << QString() << QStringList();
+    }
+    void certificadoDeRetencion()
+    {
+        QFETCH(bool, retenedor);
+        QFETCH(QString, concepto);
+        QFETCH(QStringList, tipos);
+        const auto reportado = [&] {
+            const RespuestaHttp r = http_->get(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general&desde=%2&hasta=%2")
+                                                   .arg(a_.idNegocio).arg(srv_->hoyNegocio().toString(Qt::ISODate)),
+                                               a_.access);
+            [&] { QCOMPARE(r.status, 200); }();
+            return r.json.value(QStringLiteral("filas")).toArray();
+        };
+        const QJsonArray antes = reportado();
+        const auto pedido = [&](double unidades) {
+            return cuerpo({lineaProducto(producto_, unidades, 1190 * unidades)},
+                          {{QStringLiteral("id_cliente"), retenedor ? retenedor_ : cliente_},
+                           {QStringLiteral("concepto_retencion"), concepto.isEmpty() ? QJsonValue() : QJsonValue(concepto)}});
+        };
+        const auto certificado = [&](qint64 id) {
+            return http_->get(QStringLiteral("/api/reportes/retenciones/certificado/cotizacion/%1").arg(id), a_.access);
+        };
+        // The certificate against the withholdings the quotation was priced with, in their order.
+        const auto comoCotizada = [&](qint64 id, const QJsonObject &consolidado) {
+            const RespuestaHttp cert = certificado(id);
+            QCOMPARE(cert.status, 200);
+            QCOMPARE(cert.json.value(QStringLiteral("codigo")).toString(), QStringLiteral("CR-COT-%1").arg(id));
+            QCOMPARE(cert.json.value(QStringLiteral("retenido")).toObject().value(QStringLiteral("identificacion")).toString(),
+                     retenedor ? QStringLiteral("900300200") : QStringLiteral("900300100"));
+            const QJsonArray desglose = cert.json.value(QStringLiteral("desglose")).toArray();
+            const QJsonArray cotizadas = consolidado.value(QStringLiteral("retenciones")).toArray();
+            QCOMPARE(desglose.size(), cotizadas.size());
+            QStringList vistos;
+            for (qsizetype k = 0; k < desglose.size(); ++k) {
+                const QJsonObject d = desglose.at(k).toObject(), e = cotizadas.at(k).toObject();
+                vistos << d.value(QStringLiteral("tipo")).toString();
+                QCOMPARE(d.value(QStringLiteral("tipo")), e.value(QStringLiteral("tipo")));
+                QCOMPARE(d.value(QStringLiteral("base")).toDouble(), e.value(QStringLiteral("base")).toDouble());
+                QCOMPARE(d.value(QStringLiteral("tarifa_pct")).toDouble(), e.value(QStringLiteral("tarifa")).toDouble());
+                QCOMPARE(d.value(QStringLiteral("valor")).toDouble(), e.value(QStringLiteral("valor")).toDouble());
+                QVERIFY(d.value(QStringLiteral("valor")).toDouble() > 0);
+            }
+            QCOMPARE(vistos, tipos);
+            QCOMPARE(cert.json.value(QStringLiteral("total_retenido")).toDouble(), consolidado.value(QStringLiteral("total_retenciones")).toDouble());
+        };
+
+        const RespuestaHttp r = registrar(pedido(300));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_cotizacion")).toInteger();
+        if (tipos.isEmpty()) {
+            const RespuestaHttp cert = certificado(id);
+            QCOMPARE(cert.status, 404);
+            QCOMPARE(cert.json.value(QStringLiteral("error")).toString(), QStringLiteral("Este documento no tiene retenciones practicadas"));
+            return;
+        }
+        QCOMPARE(r.json.value(QStringLiteral("consolidado")).toObject().value(QStringLiteral("base_retencion")).toDouble(), 300000.0);
+        comoCotizada(id, r.json.value(QStringLiteral("consolidado")).toObject());
+        // Edited to 200 screws, the certificate follows the quotation as it stands.
+        QCOMPARE(http_->put(QStringLiteral("/api/cotizaciones/%1").arg(id), pedido(200), a_.access).status, 200);
+        const RespuestaHttp previa = http_->post(QStringLiteral("/api/ventas/previsualizar"), pedido(200), a_.access);
+        QCOMPARE(previa.status, 200);
+        comoCotizada(id, previa.json);
+        QCOMPARE(reportado(), antes);
+        // Voided, nothing is left to certify.
+        QCOMPARE(http_->post(QStringLiteral("/api/cotizaciones/%1/anular").arg(id), {}, a_.access).status, 200);
+        QCOMPARE(certificado(id).status, 404);
+        QCOMPARE(reportado(), antes);
     }
 };
 

@@ -4,6 +4,7 @@
 // available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
+#include "core/base_datos.h"
 #include "core/servicios.h"
 
 #include <QJsonArray>
@@ -389,12 +390,70 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM ventas")), ventasAntes + 1);
     }
 
+    // The customers' withholdings report counts what customers withheld on what they were
+    // invoiced: an invoiced order once, by its sale's rows, and an order never invoiced not at all,
+    // by every grouping; the order's certificate keeps its withholdings either way.
+    void retencionesEnElReporte_data()
+    {
+        QTest::addColumn<bool>("facturada");
+        QTest::newRow("facturada: la venta, una vez") << true;
+        QTest::newRow("sin facturar: nada") << false;
+    }
+    void retencionesEnElReporte()
+    {
+        QFETCH(bool, facturada);
+        abrirCaja(*http_, a_);   // or still open from an earlier test
+        const auto reporte = [&](const QString &agrupar) {
+            const RespuestaHttp r = http_->get(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=%2&desde=%3&hasta=%3")
+                                                   .arg(a_.idNegocio).arg(agrupar, srv_->hoyNegocio().toString(Qt::ISODate)),
+                                               a_.access);
+            [&] { QCOMPARE(r.status, 200); }();
+            return r.json;
+        };
+        const QStringList agrupaciones{QStringLiteral("general"), QStringLiteral("tipo"), QStringLiteral("tercero")};
+        QList<double> antes;
+        for (const QString &agrupar : agrupaciones)
+            antes << reporte(agrupar).value(QStringLiteral("totales")).toObject().value(QStringLiteral("valor")).toDouble();
+
+        const RespuestaHttp r = registrar(cuerpoOrden({{QStringLiteral("concepto_retencion"), QStringLiteral("servicios_generales")},
+                                                      {QStringLiteral("productos"), QJsonArray{lineaServicio(servicio_, 2, 476000)}}}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_orden")).toInteger();
+        const QString codigo = r.json.value(QStringLiteral("codigo_comercial")).toString();
+        const double w = r.json.value(QStringLiteral("orden")).toObject().value(QStringLiteral("valor_retencion")).toDouble();
+        QVERIFY(w > 0);
+        QString venta;
+        if (facturada) {
+            ejecutar(id);
+            const RespuestaHttp f = facturar(id);
+            QCOMPARE(f.status, 201);
+            venta = f.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("codigo_comercial")).toString();
+            QVERIFY(!venta.isEmpty());
+        }
+
+        for (qsizetype k = 0; k < agrupaciones.size(); ++k)
+            QCOMPARE(reporte(agrupaciones.at(k)).value(QStringLiteral("totales")).toObject().value(QStringLiteral("valor")).toDouble() - antes.at(k),
+                     facturada ? w : 0.0);
+        QStringList documentos;
+        for (const QJsonValue &f : reporte(QStringLiteral("general")).value(QStringLiteral("filas")).toArray()) {
+            const QString documento = f.toObject().value(QStringLiteral("documento")).toString();
+            if (documento == venta || documento.contains(codigo) || documento.endsWith(QStringLiteral("orden_servicio #%1").arg(id)))
+                documentos << documento;
+        }
+        QCOMPARE(documentos, facturada ? QStringList{venta} : QStringList());
+        const RespuestaHttp cert = http_->get(QStringLiteral("/api/reportes/retenciones/certificado/orden_servicio/%1").arg(id), a_.access);
+        QCOMPARE(cert.status, 200);
+        QCOMPARE(cert.json.value(QStringLiteral("total_retenido")).toDouble(), w);
+    }
+
     // The withholdings of an order stay in the month they were registered in: a void takes them
-    // back on its own day as "Anulación OS-…", and an edit on a later day takes back what the
-    // earlier days hold and writes the order's new ones beside them (nothing when they did not
-    // change), so a month already reported keeps its figures. Registered on March 10 with two
-    // services (W1); "otra" edits to three (W2), "igual" back to two; each step on a day of March
-    // (3) or April (4). The figures are multiples of W1 and W2.
+    // back on its own day (rows "anulacion_orden_servicio"), and an edit on a later day takes back
+    // what the earlier days hold and writes the order's new ones beside them (nothing when they did
+    // not change), so a month keeps its rows. The order's certificate is net of all of them; the
+    // customers' withholdings report lists none of them in any month, since a customer withholds
+    // on the sale an order is invoiced in. Registered on March 10 with two services (W1); "otra"
+    // edits to three (W2), "igual" back to two; each step on a day of March (3) or April (4). The
+    // figures the order's rows hold in each month are multiples of W1 and W2.
     void retencionesDeMesesCerrados_data()
     {
         QTest::addColumn<QStringList>("pasos");
@@ -439,7 +498,6 @@ private slots:
         const RespuestaHttp r = registrar(cuerpo(2));
         QCOMPARE(r.status, 201);
         const qint64 id = r.json.value(QStringLiteral("id_orden")).toInteger();
-        const QString codigo = r.json.value(QStringLiteral("codigo_comercial")).toString();
         const double w1 = r.json.value(QStringLiteral("orden")).toObject().value(QStringLiteral("valor_retencion")).toDouble();
         double w2 = 0;
         QVERIFY(w1 > 0);
@@ -459,25 +517,31 @@ private slots:
         if (pasos.join(QLatin1Char(',')).contains(QStringLiteral("otra")))
             QVERIFY(w2 > w1);
 
-        // The order's rows in each month's withholdings report, by the code they go by.
+        // What the order's rows hold in each month, and the months its voids are in. The report of
+        // each month lists none of them: those months hold no sale of the business.
+        const QString filasOrden = QStringLiteral("FROM retenciones_documento WHERE id_documento = :i AND tipo_documento IN "
+                                                  "('orden_servicio', 'anulacion_orden_servicio') AND fecha >= :d AND fecha <= :h");
         QStringList anulaciones;
         for (int mes : {3, 4}) {
             const QList<int> &k = mes == 3 ? marzo : abril;
-            const RespuestaHttp rep = http_->get(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=general&desde=2026-%2-01&hasta=2026-%2-%3")
-                                                     .arg(a_.idNegocio).arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 3 ? 31 : 30),
-                                                 a_.access);
-            QCOMPARE(rep.status, 200);
-            double valor = 0;
-            for (const QJsonValue &f : rep.json.value(QStringLiteral("filas")).toArray()) {
-                const QString documento = f.toObject().value(QStringLiteral("documento")).toString();
-                if (documento == QStringLiteral("Anulación ") + codigo)
-                    anulaciones << QString::number(mes);
-                if (documento == codigo || documento == QStringLiteral("Anulación ") + codigo)
-                    valor += f.toObject().value(QStringLiteral("valor")).toDouble();
+            const QString desde = QStringLiteral("2026-%1-01").arg(mes, 2, 10, QLatin1Char('0'));
+            const QString hasta = QStringLiteral("2026-%1-%2").arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 3 ? 31 : 30);
+            const ParametrosLista p{{QStringLiteral(":i"), id}, {QStringLiteral(":d"), desde}, {QStringLiteral(":h"), hasta}};
+            QCOMPARE(double(srv_->db().valor(QStringLiteral("SELECT COALESCE(SUM(valor_retenido), 0) ") + filasOrden, p).toLongLong()) / 100.0,
+                     k.at(0) * w1 + k.at(1) * w2);
+            if (srv_->db().valor(QStringLiteral("SELECT COUNT(*) ") + filasOrden + QStringLiteral(" AND tipo_documento = 'anulacion_orden_servicio'"), p)
+                    .toLongLong()
+                > 0)
+                anulaciones << QString::number(mes);
+            for (const QString &agrupar : {QStringLiteral("general"), QStringLiteral("tipo"), QStringLiteral("tercero")}) {
+                const RespuestaHttp rep = http_->get(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=%2&desde=%3&hasta=%4")
+                                                         .arg(a_.idNegocio).arg(agrupar, desde, hasta),
+                                                     a_.access);
+                QCOMPARE(rep.status, 200);
+                QCOMPARE(rep.json.value(QStringLiteral("filas")).toArray(), QJsonArray());
             }
-            QCOMPARE(valor, k.at(0) * w1 + k.at(1) * w2);
         }
-        // A void names itself, in the month it was made.
+        // A void is recorded in the month it was made.
         QStringList anuladas;
         for (const QString &paso : std::as_const(pasos))
             if (paso.startsWith(QStringLiteral("anular")))
