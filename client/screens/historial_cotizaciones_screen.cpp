@@ -13,6 +13,7 @@
 #include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
+#include "widgets/dialogos/certificado_retencion_modal.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
@@ -256,6 +257,8 @@ QCoro::Task<> HistorialCotizacionesScreen::verDetalle(QJsonObject fila)
     auto *pdf = AppButton::ghost(QStringLiteral("PDF"), {.icono = QStringLiteral("file-pdf"), .onPressed = cerrarCon(QStringLiteral("pdf")), .small = true});
     pdf->setObjectName(QStringLiteral("accionPdf"));
     acciones << pdf;
+    if (tieneRetencionesPracticadas(fila))
+        acciones << new BotonCertificadoRetencion(QStringLiteral("cotizacion"), fila.value(QStringLiteral("id_cotizacion")).toInteger());
     if (!cerrado) {
         auto *editarB = AppButton::secondary(QStringLiteral("Editar"), {.icono = QStringLiteral("pencil-simple"), .onPressed = cerrarCon(QStringLiteral("editar")),
                                                                         .small = true});

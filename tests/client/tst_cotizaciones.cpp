@@ -425,6 +425,55 @@ private slots:
         QTRY_VERIFY(cerrado);
     }
 
+    // A quotation priced with a withholding offers its certificate in its detail, and it opens;
+    // one without withholdings does not offer it.
+    void certificadoDesdeElDetalle()
+    {
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotcert"));
+        const auto registrar = [&](const QJsonValue &concepto) {
+            QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
+                          {QStringLiteral("dias_validez"), 15}, {QStringLiteral("concepto_retencion"), concepto},
+                          {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, 3, 238000 * 3)}}};
+            return http_->post(QStringLiteral("/api/cotizaciones/registrar"), b, t.n.access, claveNueva()).json.value(QStringLiteral("cotizacion")).toObject();
+        };
+        const QJsonObject con = registrar(QStringLiteral("servicios_generales")), sin = registrar(QJsonValue());
+        QVERIFY2(con.value(QStringLiteral("valor_retencion")).toDouble() > 0, "the quotation was priced without a withholding");
+        auto ambito = std::make_unique<AmbitoRaiz>();
+        iniciarSesion(*ambito, t.n);
+        VentanaPrueba v;
+        auto *h = new HistorialCotizacionesScreen(*ambito);
+        QSignalSpy cargas(h, &HistorialCotizacionesScreen::cargado);
+        v.navegador->push(h);
+        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        const auto fila = [&](const QJsonObject &c) -> QJsonObject {
+            for (const QJsonObject &f : h->lista().state().filas)
+                if (f.value(QStringLiteral("id_cotizacion")) == c.value(QStringLiteral("id_cotizacion")))
+                    return f;
+            return {};
+        };
+        QTRY_VERIFY(!fila(con).isEmpty() && !fila(sin).isEmpty());
+
+        h->verDetalle(fila(sin));
+        QTRY_VERIFY(modalAbierto(&v.ventana, sin.value(QStringLiteral("codigo_comercial")).toString()));
+        QVERIFY(!botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Ver certificado de retención")));
+        AppModal::superior(&v.ventana)->cerrarCon({});
+        QTRY_VERIFY(!AppModal::superior(&v.ventana));
+
+        h->verDetalle(fila(con));
+        QTRY_VERIFY(modalAbierto(&v.ventana, con.value(QStringLiteral("codigo_comercial")).toString()));
+        AppModal *detalle = AppModal::superior(&v.ventana);
+        AppButton *certificado = botonTexto(detalle, QStringLiteral("Ver certificado de retención"));
+        QVERIFY(certificado);
+        captura(&v.ventana, QStringLiteral("cotizacion_detalle_retencion.png"));
+        pulsar(certificado);
+        QTRY_VERIFY(AppModal::superior(&v.ventana) && AppModal::superior(&v.ventana) != detalle);
+        QCOMPARE(AppModal::superior(&v.ventana)->titulo(), QStringLiteral("Certificado de retención"));
+        QVERIFY(hijo<QWidget>(AppModal::superior(&v.ventana), QStringLiteral("totalRetenido")));
+        captura(&v.ventana, QStringLiteral("cotizacion_certificado.png"));
+        while (AppModal *abierto = AppModal::superior(&v.ventana))
+            abierto->cerrarCon({});
+    }
+
     void historialAnulaYEdita()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cothist"));
