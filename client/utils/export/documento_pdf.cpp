@@ -69,7 +69,7 @@ const QPaintDevice *dispositivo()
     return &d;
 }
 
-QFont fuente(const Estilo &e)
+QFont construirFuente(const Estilo &e)
 {
     QFont f(familiaHelvetica());
     f.setPointSizeF(std::max(0.1, e.tamano));
@@ -80,6 +80,30 @@ QFont fuente(const Estilo &e)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
+}
+
+// The font of a style. A document uses a handful of styles over thousands of texts: each font is
+// built once and shared (QFont is implicitly shared), per thread since fonts are not thread-safe.
+QFont fuente(const Estilo &e)
+{
+    struct Entrada {
+        double tamano;
+        bool negrita;
+        bool cursiva;
+        double espaciado;
+        QFont fuente;
+    };
+    thread_local std::vector<Entrada> fuentes;
+    for (const Entrada &x : fuentes)
+        if (x.tamano == e.tamano && x.negrita == e.negrita && x.cursiva == e.cursiva && x.espaciado == e.espaciado)
+            return x.fuente;
+    fuentes.push_back({e.tamano, e.negrita, e.cursiva, e.espaciado, construirFuente(e)});
+    return fuentes.back().fuente;
+}
+
+bool mismaFuente(const Estilo &a, const Estilo &b)
+{
+    return a.tamano == b.tamano && a.negrita == b.negrita && a.cursiva == b.cursiva && a.espaciado == b.espaciado;
 }
 
 // Lines are spaced like the standard Helvetica metrics (ascent 0.931, descent 0.225 of the size);
@@ -273,17 +297,32 @@ public:
     {
         Estilo base = tramos.isEmpty() ? Estilo{} : tramos.first().estilo;
         fuente_ = fuente(base);
+        std::vector<std::pair<int, const Estilo *>> partes;   // where each styled piece ends
         for (const Tramo &t : tramos) {
             QString parte = t.texto;
-            parte.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
-            parte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            if (parte.contains(QLatin1Char('\n'))) {
+                parte.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+                parte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            }
             if (parte.isEmpty())
                 continue;
-            QTextCharFormat f;
-            f.setFont(fuente(t.estilo), QTextCharFormat::FontPropertiesAll);
-            f.setForeground(t.estilo.color);
-            formatos_.append(QTextLayout::FormatRange{int(texto_.size()), int(parte.size()), f});
             texto_ += parte;
+            partes.emplace_back(int(texto_.size()), &t.estilo);
+        }
+        // A text in one style (nearly every one) is laid out in that font with no format ranges,
+        // and painted with its colour as the pen: the same glyphs and places, without the text
+        // engine splitting and resolving formats for every measure and every paint.
+        if (partes.size() == 1 && mismaFuente(*partes.front().second, base)) {
+            tinta_ = partes.front().second->color;
+            return;
+        }
+        int inicio = 0;
+        for (const auto &[fin, e] : partes) {
+            QTextCharFormat f;
+            f.setFont(fuente(*e), QTextCharFormat::FontPropertiesAll);
+            f.setForeground(e->color);
+            formatos_.append(QTextLayout::FormatRange{inicio, fin - inicio, f});
+            inicio = fin;
         }
     }
 
@@ -311,13 +350,18 @@ public:
         }
         const bool recortar = !ajustar_ && lineas->mayor > w + 0.01;
         const QSizeF tam(w, lineas->alto);
-        return {tam, [lineas, xs = std::move(xs), tam, recortar](QPainter &p, QPointF o) {
+        return {tam, [lineas, xs = std::move(xs), tam, recortar, tinta = tinta_](QPainter &p, QPointF o) {
                     if (recortar) {
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
+                    const QPen antes = p.pen();
+                    if (tinta)
+                        p.setPen(QPen(QBrush(*tinta), 0));
                     for (size_t i = 0; i < xs.size(); ++i)
                         lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));
+                    if (tinta)
+                        p.setPen(antes);
                     if (recortar)
                         p.restore();
                 }};
@@ -432,7 +476,8 @@ private:
 
     QString texto_;
     QFont fuente_;
-    QList<QTextLayout::FormatRange> formatos_;
+    QList<QTextLayout::FormatRange> formatos_;   // empty for a text in one style (tinta_)
+    std::optional<QColor> tinta_;
     Alineacion alineacion_;
     bool ajustar_;
     mutable std::optional<Medida> medida_;
