@@ -1096,17 +1096,29 @@ private:
                     p.fillRect(QRectF(o.x() + g, o.y() + g, ancho - 2 * g, h), fondo);
                 for (const auto &[d, pos] : *cel)
                     d.pintar(p, o + pos);
+                if (g <= 0 && sup <= 0)
+                    return;
+                // The grid is a dozen rectangles a row: filled with the pen and brush set once
+                // (what fillRect does for each one, saving and restoring both every time).
+                const QPen pluma = p.pen();
+                const QBrush brocha = p.brush();
+                p.setPen(Qt::NoPen);
                 if (g > 0) {
-                    p.fillRect(QRectF(o.x(), o.y(), ancho, g), colorLineas);
-                    p.fillRect(QRectF(o.x(), o.y() + g + h, ancho, g), colorLineas);
-                    p.fillRect(QRectF(o.x(), o.y(), g, 2 * g + h), colorLineas);
+                    p.setBrush(colorLineas);
+                    p.drawRect(QRectF(o.x(), o.y(), ancho, g));
+                    p.drawRect(QRectF(o.x(), o.y() + g + h, ancho, g));
+                    p.drawRect(QRectF(o.x(), o.y(), g, 2 * g + h));
                     for (double x : xsCopia)
                         if (x > g)
-                            p.fillRect(QRectF(o.x() + x - g, o.y(), g, 2 * g + h), colorLineas);
-                    p.fillRect(QRectF(o.x() + ancho - g, o.y(), g, 2 * g + h), colorLineas);
+                            p.drawRect(QRectF(o.x() + x - g, o.y(), g, 2 * g + h));
+                    p.drawRect(QRectF(o.x() + ancho - g, o.y(), g, 2 * g + h));
                 }
-                if (sup > 0)
-                    p.fillRect(QRectF(o.x(), o.y() + g / 2 - (g > 0 ? sup / 2 : 0), ancho, sup), colorSup);
+                if (sup > 0) {
+                    p.setBrush(colorSup);
+                    p.drawRect(QRectF(o.x(), o.y() + g / 2 - (g > 0 ? sup / 2 : 0), ancho, sup));
+                }
+                p.setBrush(brocha);
+                p.setPen(pluma);
             };
             bloques.push_back(std::move(b));
         }
