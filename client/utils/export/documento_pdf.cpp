@@ -82,28 +82,23 @@ QFont construirFuente(const Estilo &e)
     return f;
 }
 
+bool mismaFuente(const Estilo &a, const Estilo &b)
+{
+    return a.tamano == b.tamano && a.negrita == b.negrita && a.cursiva == b.cursiva && a.espaciado == b.espaciado;
+}
+
 // The font of a style. A document uses a handful of styles over thousands of texts: each font is
 // built once and shared (QFont is implicitly shared), per thread since fonts are not thread-safe.
 QFont fuente(const Estilo &e)
 {
-    struct Entrada {
-        double tamano;
-        bool negrita;
-        bool cursiva;
-        double espaciado;
-        QFont fuente;
-    };
-    thread_local std::vector<Entrada> fuentes;
-    for (const Entrada &x : fuentes)
-        if (x.tamano == e.tamano && x.negrita == e.negrita && x.cursiva == e.cursiva && x.espaciado == e.espaciado)
-            return x.fuente;
-    fuentes.push_back({e.tamano, e.negrita, e.cursiva, e.espaciado, construirFuente(e)});
-    return fuentes.back().fuente;
-}
-
-bool mismaFuente(const Estilo &a, const Estilo &b)
-{
-    return a.tamano == b.tamano && a.negrita == b.negrita && a.cursiva == b.cursiva && a.espaciado == b.espaciado;
+    thread_local std::vector<std::pair<Estilo, QFont>> fuentes;
+    for (const auto &[estilo, f] : fuentes)
+        if (mismaFuente(estilo, e))
+            return f;
+    if (fuentes.size() >= 64)   // styles computed on the fly: keep the list short
+        fuentes.clear();
+    fuentes.emplace_back(e, construirFuente(e));
+    return fuentes.back().second;
 }
 
 // Lines are spaced like the standard Helvetica metrics (ascent 0.931, descent 0.225 of the size);
@@ -355,9 +350,11 @@ public:
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
-                    const QPen antes = p.pen();
-                    if (tinta)
+                    QPen antes;
+                    if (tinta) {
+                        antes = p.pen();
                         p.setPen(QPen(QBrush(*tinta), 0));
+                    }
                     for (size_t i = 0; i < xs.size(); ++i)
                         lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));
                     if (tinta)
