@@ -64,6 +64,44 @@ class TstCotizaciones : public SuitePantallas {
         return e;
     }
 
+    // A quotation of `unidades` of `t`'s product for its customer, with the withholding concept given (none: the key is left out).
+    QJsonObject registrarCotizacion(const TiendaPrueba &t, double unidades, const QJsonValue &concepto = QJsonValue())
+    {
+        QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
+                      {QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, unidades, 238000 * unidades)}}};
+        if (!concepto.isNull())
+            b.insert(QStringLiteral("concepto_retencion"), concepto);
+        return http_->post(QStringLiteral("/api/cotizaciones/registrar"), b, t.n.access, claveNueva()).json.value(QStringLiteral("cotizacion")).toObject();
+    }
+
+    // The quotation history signed in to `t`, in a window with a navigation stack as the program shows it.
+    struct Historial {
+        std::unique_ptr<AmbitoRaiz> ambito = std::make_unique<AmbitoRaiz>();
+        VentanaPrueba v;
+        HistorialCotizacionesScreen *h = nullptr;
+
+        // The row of quotation `c` as the list holds it now; empty when it is not there.
+        QJsonObject fila(const QJsonObject &c) const
+        {
+            for (const QJsonObject &f : h->lista().state().filas)
+                if (f.value(QStringLiteral("id_cotizacion")) == c.value(QStringLiteral("id_cotizacion")))
+                    return f;
+            return {};
+        }
+    };
+    // Nothing when its first load did not come.
+    static std::unique_ptr<Historial> abrirHistorial(const TiendaPrueba &t)
+    {
+        auto s = std::make_unique<Historial>();
+        iniciarSesion(*s->ambito, t.n);
+        s->h = new HistorialCotizacionesScreen(*s->ambito);
+        QSignalSpy cargas(s->h, &HistorialCotizacionesScreen::cargado);
+        s->v.navegador->push(s->h);
+        if (cargas.count() == 0 && !cargas.wait(10000))
+            return nullptr;
+        return s;
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cotizaciones")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
@@ -430,27 +468,13 @@ private slots:
     void certificadoDesdeElDetalle()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotcert"));
-        const auto registrar = [&](const QJsonValue &concepto) {
-            QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
-                          {QStringLiteral("dias_validez"), 15}, {QStringLiteral("concepto_retencion"), concepto},
-                          {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, 3, 238000 * 3)}}};
-            return http_->post(QStringLiteral("/api/cotizaciones/registrar"), b, t.n.access, claveNueva()).json.value(QStringLiteral("cotizacion")).toObject();
-        };
-        const QJsonObject con = registrar(QStringLiteral("servicios_generales")), sin = registrar(QJsonValue());
+        const QJsonObject con = registrarCotizacion(t, 3, QStringLiteral("servicios_generales")), sin = registrarCotizacion(t, 3);
         QVERIFY2(con.value(QStringLiteral("valor_retencion")).toDouble() > 0, "the quotation was priced without a withholding");
-        auto ambito = std::make_unique<AmbitoRaiz>();
-        iniciarSesion(*ambito, t.n);
-        VentanaPrueba v;
-        auto *h = new HistorialCotizacionesScreen(*ambito);
-        QSignalSpy cargas(h, &HistorialCotizacionesScreen::cargado);
-        v.navegador->push(h);
-        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
-        const auto fila = [&](const QJsonObject &c) -> QJsonObject {
-            for (const QJsonObject &f : h->lista().state().filas)
-                if (f.value(QStringLiteral("id_cotizacion")) == c.value(QStringLiteral("id_cotizacion")))
-                    return f;
-            return {};
-        };
+        const std::unique_ptr<Historial> s = abrirHistorial(t);
+        QVERIFY(s);
+        HistorialCotizacionesScreen *h = s->h;
+        VentanaPrueba &v = s->v;
+        const auto fila = [&](const QJsonObject &c) { return s->fila(c); };
         QTRY_VERIFY(!fila(con).isEmpty() && !fila(sin).isEmpty());
 
         h->verDetalle(fila(sin));
@@ -477,32 +501,17 @@ private slots:
     void historialAnulaYEdita()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cothist"));
-        const auto registrar = [&](double unidades) {
-            QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
-                          {QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, unidades, 238000 * unidades)}}};
-            return http_->post(QStringLiteral("/api/cotizaciones/registrar"), b, t.n.access, claveNueva()).json.value(QStringLiteral("cotizacion")).toObject();
-        };
-        const QJsonObject a = registrar(1), b = registrar(3);
-        // The history in a window with a navigation stack, as the program shows it.
-        auto ambito = std::make_unique<AmbitoRaiz>();
-        iniciarSesion(*ambito, t.n);
-        VentanaPrueba v;
-        auto *h = new HistorialCotizacionesScreen(*ambito);
-        QSignalSpy cargas(h, &HistorialCotizacionesScreen::cargado);
-        v.navegador->push(h);
-        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        const QJsonObject a = registrarCotizacion(t, 1), b = registrarCotizacion(t, 3);
+        const std::unique_ptr<Historial> s = abrirHistorial(t);
+        QVERIFY(s);
+        HistorialCotizacionesScreen *h = s->h;
+        VentanaPrueba &v = s->v;
         const auto kpi = [h](const QString &n) { return h->findChild<AppKpiCard *>(n)->value(); };
         QTRY_COMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
         QCOMPARE(kpi(QStringLiteral("kpiMes")), QStringLiteral("2"));
         QCOMPARE(kpi(QStringLiteral("kpiMonto")), QStringLiteral("$ 952.000"));
         captura(&v.ventana, QStringLiteral("cotizaciones_historial.png"));
-        const QJsonValue idA = a.value(QStringLiteral("id_cotizacion"));
-        const auto filaA = [&]() -> QJsonObject {
-            for (const QJsonObject &f : h->lista().state().filas)
-                if (f.value(QStringLiteral("id_cotizacion")) == idA)
-                    return f;
-            return {};
-        };
+        const auto filaA = [&] { return s->fila(a); };
         // Void, confirmed.
         h->anular(a);
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Anular cotización")));
