@@ -69,7 +69,7 @@ const QPaintDevice *dispositivo()
     return &d;
 }
 
-QFont fuente(const Estilo &e)
+QFont construirFuente(const Estilo &e)
 {
     QFont f(familiaHelvetica());
     f.setPointSizeF(std::max(0.1, e.tamano));
@@ -80,6 +80,25 @@ QFont fuente(const Estilo &e)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
+}
+
+bool mismaFuente(const Estilo &a, const Estilo &b)
+{
+    return a.tamano == b.tamano && a.negrita == b.negrita && a.cursiva == b.cursiva && a.espaciado == b.espaciado;
+}
+
+// The font of a style. A document uses a handful of styles over thousands of texts: each font is
+// built once and shared (QFont is implicitly shared), per thread since fonts are not thread-safe.
+QFont fuente(const Estilo &e)
+{
+    thread_local std::vector<std::pair<Estilo, QFont>> fuentes;
+    for (const auto &[estilo, f] : fuentes)
+        if (mismaFuente(estilo, e))
+            return f;
+    if (fuentes.size() >= 64)   // styles computed on the fly: keep the list short
+        fuentes.clear();
+    fuentes.emplace_back(e, construirFuente(e));
+    return fuentes.back().second;
 }
 
 // Lines are spaced like the standard Helvetica metrics (ascent 0.931, descent 0.225 of the size);
@@ -273,17 +292,32 @@ public:
     {
         Estilo base = tramos.isEmpty() ? Estilo{} : tramos.first().estilo;
         fuente_ = fuente(base);
+        std::vector<std::pair<int, const Estilo *>> partes;   // where each styled piece ends
         for (const Tramo &t : tramos) {
             QString parte = t.texto;
-            parte.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
-            parte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            if (parte.contains(QLatin1Char('\n'))) {
+                parte.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+                parte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            }
             if (parte.isEmpty())
                 continue;
-            QTextCharFormat f;
-            f.setFont(fuente(t.estilo), QTextCharFormat::FontPropertiesAll);
-            f.setForeground(t.estilo.color);
-            formatos_.append(QTextLayout::FormatRange{int(texto_.size()), int(parte.size()), f});
             texto_ += parte;
+            partes.emplace_back(int(texto_.size()), &t.estilo);
+        }
+        // A text in one style (nearly every one) is laid out in that font with no format ranges,
+        // and painted with its colour as the pen: the same glyphs and places, without the text
+        // engine splitting and resolving formats for every measure and every paint.
+        if (partes.size() == 1 && mismaFuente(*partes.front().second, base)) {
+            tinta_ = partes.front().second->color;
+            return;
+        }
+        int inicio = 0;
+        for (const auto &[fin, e] : partes) {
+            QTextCharFormat f;
+            f.setFont(fuente(*e), QTextCharFormat::FontPropertiesAll);
+            f.setForeground(e->color);
+            formatos_.append(QTextLayout::FormatRange{inicio, fin - inicio, f});
+            inicio = fin;
         }
     }
 
@@ -311,13 +345,20 @@ public:
         }
         const bool recortar = !ajustar_ && lineas->mayor > w + 0.01;
         const QSizeF tam(w, lineas->alto);
-        return {tam, [lineas, xs = std::move(xs), tam, recortar](QPainter &p, QPointF o) {
+        return {tam, [lineas, xs = std::move(xs), tam, recortar, tinta = tinta_](QPainter &p, QPointF o) {
                     if (recortar) {
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
+                    QPen antes;
+                    if (tinta) {
+                        antes = p.pen();
+                        p.setPen(QPen(QBrush(*tinta), 0));
+                    }
                     for (size_t i = 0; i < xs.size(); ++i)
                         lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));
+                    if (tinta)
+                        p.setPen(antes);
                     if (recortar)
                         p.restore();
                 }};
@@ -432,7 +473,8 @@ private:
 
     QString texto_;
     QFont fuente_;
-    QList<QTextLayout::FormatRange> formatos_;
+    QList<QTextLayout::FormatRange> formatos_;   // empty for a text in one style (tinta_)
+    std::optional<QColor> tinta_;
     Alineacion alineacion_;
     bool ajustar_;
     mutable std::optional<Medida> medida_;
@@ -1051,17 +1093,29 @@ private:
                     p.fillRect(QRectF(o.x() + g, o.y() + g, ancho - 2 * g, h), fondo);
                 for (const auto &[d, pos] : *cel)
                     d.pintar(p, o + pos);
+                if (g <= 0 && sup <= 0)
+                    return;
+                // The grid is a dozen rectangles a row: filled with the pen and brush set once
+                // (what fillRect does for each one, saving and restoring both every time).
+                const QPen pluma = p.pen();
+                const QBrush brocha = p.brush();
+                p.setPen(Qt::NoPen);
                 if (g > 0) {
-                    p.fillRect(QRectF(o.x(), o.y(), ancho, g), colorLineas);
-                    p.fillRect(QRectF(o.x(), o.y() + g + h, ancho, g), colorLineas);
-                    p.fillRect(QRectF(o.x(), o.y(), g, 2 * g + h), colorLineas);
+                    p.setBrush(colorLineas);
+                    p.drawRect(QRectF(o.x(), o.y(), ancho, g));
+                    p.drawRect(QRectF(o.x(), o.y() + g + h, ancho, g));
+                    p.drawRect(QRectF(o.x(), o.y(), g, 2 * g + h));
                     for (double x : xsCopia)
                         if (x > g)
-                            p.fillRect(QRectF(o.x() + x - g, o.y(), g, 2 * g + h), colorLineas);
-                    p.fillRect(QRectF(o.x() + ancho - g, o.y(), g, 2 * g + h), colorLineas);
+                            p.drawRect(QRectF(o.x() + x - g, o.y(), g, 2 * g + h));
+                    p.drawRect(QRectF(o.x() + ancho - g, o.y(), g, 2 * g + h));
                 }
-                if (sup > 0)
-                    p.fillRect(QRectF(o.x(), o.y() + g / 2 - (g > 0 ? sup / 2 : 0), ancho, sup), colorSup);
+                if (sup > 0) {
+                    p.setBrush(colorSup);
+                    p.drawRect(QRectF(o.x(), o.y() + g / 2 - (g > 0 ? sup / 2 : 0), ancho, sup));
+                }
+                p.setBrush(brocha);
+                p.setPen(pluma);
             };
             bloques.push_back(std::move(b));
         }
