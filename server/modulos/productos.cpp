@@ -299,7 +299,7 @@ Respuesta inventario(Contexto &c)
     // A search or a filter narrows the list: the low-stock card counts what the list shows (the kept
     // figure already counts the active products, so "active only" alone needs no count).
     if (!busqueda::palabras(texto).isEmpty() || filtro.soloMenudeo || filtro.activo == false)
-        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro, &r.busqueda));
+        figuras.insert(QStringLiteral("bajo_stock"), contarBajoStock(c.db, n, texto, filtro, r.busqueda ? &*r.busqueda : nullptr));
     out.insert(QStringLiteral("resumen"), figuras);
     Respuesta res;
     res.json = json_salida::compacto(out, u"items", r.fichasJson.isEmpty() ? QByteArrayLiteral("[]") : r.fichasJson);
@@ -681,7 +681,7 @@ qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroP
 QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
                            ParametrosLista p)
 {
-    const busqueda::Resuelta &b = r.busqueda;
+    const busqueda::Resuelta &b = *r.busqueda;
     if (b.vacia())
         return {};
     r.total = contarResueltas(db, b, filtro, {}, p, kTopeConteo + 1);
@@ -792,7 +792,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     const bool enElIndice = !filtro.soloMenudeo; // what the index cannot tell needs the products' rows
     if (enElIndice && orden == kOrdenNombre) {
         r.busqueda = busqueda::resolver(db, negocio, kIndice, texto);
-        if (r.busqueda.enumerada) {
+        if (r.busqueda->enumerada) {
             leerIds(paginaPorNombre(db, r, filtro, asc, limite, desplazamiento, p), orden, dir);
             return r;
         }
@@ -874,7 +874,7 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
     if (!filtro.soloMenudeo && !busqueda::palabras(texto).isEmpty()) {
         // The index keeps each product's state and low-stock mark (migration 1010): its rows alone
         // answer.
-        const busqueda::Resuelta b = resuelta && resuelta->enumerada ? *resuelta : busqueda::resolver(db, negocio, kIndice, texto);
+        const busqueda::Resuelta b = resuelta ? *resuelta : busqueda::resolver(db, negocio, kIndice, texto);
         if (b.enumerada) {
             if (b.vacia())
                 return 0;

@@ -63,7 +63,7 @@ struct PaginaProductos {
     bool totalExacto = true;
     QJsonArray fichas;
     QByteArray fichasJson; // instead of `fichas` when asked as text: the JSON array's text (empty for no rows)
-    busqueda::Resuelta busqueda; // the search as resolved for the page, when it was (for contarBajoStock)
+    std::optional<busqueda::Resuelta> busqueda; // the search as resolved for the page, when it was (for contarBajoStock)
 };
 constexpr qint64 kTopeConteo = 10000;
 // The name order of lists (lower-case, accent-free name).
