@@ -1248,7 +1248,7 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
         asiento(n, QStringLiteral("CXC_CLIENTES"), {}, dinero(j(n, "abono_cxc")), QStringLiteral("Nota crédito abonada a la cartera"));
         asiento(n, QStringLiteral("CAJA"), {}, dinero(j(n, "reembolso_efectivo")), QStringLiteral("Reembolso de la nota crédito"));
         asiento(n, QStringLiteral("BANCOS"), {}, dinero(j(n, "reembolso_otro")), QStringLiteral("Reembolso de la nota crédito"));
-        asiento(n, QStringLiteral("RETENCION_CXC"), {}, dinero(j(n, "retenciones")), QStringLiteral("Retenciones que la nota crédito reversa"));
+        asiento(n, QStringLiteral("RETENCION_CXC"), {}, dinero(j(n, "retenciones")), QStringLiteral("Retenciones que la nota crédito revierte"));
     }
     QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("a.origen = 'abono'")};
     ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
