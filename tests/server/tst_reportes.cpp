@@ -927,8 +927,7 @@ private slots:
                 codigos << nota.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("codigo_comercial")).toString();
         }
 
-        // Each kind nets to what is left of the sale, to the cent; a kind credited in full is not listed.
-        const int quedan = meses.size() > 1 ? 0 : 2;
+        const int quedan = meses.size() > 1 ? 0 : 2;   // the thirds of the sale left in the end
         for (int mes : {1, 2}) {
             const int t = tercios.at(mes - 1);
             const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=2026-%1-%2").arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 1 ? 31 : 28);
@@ -955,6 +954,7 @@ private slots:
                 QCOMPARE(neto(QStringLiteral("4135")), quedan > 0 ? -v.value(QStringLiteral("subtotal")).toDouble() * t / 3 : 0.0);
             }
         }
+        // Each kind nets to what is left of the sale, to the cent; a kind credited in full is not listed.
         const QJsonArray porTipo = reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=tipo").arg(n) + periodoTodo, x)
                                        .value(QStringLiteral("filas")).toArray();
         QCOMPARE(porTipo.size(), quedan > 0 ? 2 : 0);
