@@ -170,7 +170,8 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
         err::noProcesable(QStringLiteral("La existencia del producto superaría el máximo permitido"));
 
     if (m.registrarKardex) {
-        qint64 costo = m.costoCentavos;
+        qint64 &costo = s.costo;
+        costo = m.costoCentavos;
         if (costo < 0) {
             const double enUnidades = m.tipoStock == kMenudeo ? m.cantidad / double(unidades) : m.cantidad;
             costo = valor(p->value(QStringLiteral("costo_unitario")).toInteger(), std::abs(enUnidades));
@@ -186,5 +187,22 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
              {":u", yo.idUsuario > 0 ? QVariant(yo.idUsuario) : QVariant()}, {":un", yo.username}, {":f", ahora}});
     }
     return s;
+}
+
+void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones)
+{
+    constexpr double kTolerancia = 0.000001;
+    const double enteros = porFracciones ? std::floor(cantidad + kTolerancia) : redondear(cantidad);
+    const double fraccion = porFracciones ? redondear((cantidad - enteros) * double(std::max<qint64>(1, unidadesPorEmpaque))) : 0;
+    Movimiento m = base;
+    if (enteros > 0) {
+        m.cantidad = enteros;
+        aplicar(c, m);
+    }
+    if (fraccion > kTolerancia) {
+        m.tipoStock = kMenudeo;
+        m.cantidad = fraccion;
+        aplicar(c, m);
+    }
 }
 }

@@ -39,12 +39,18 @@ struct Saldo {
     double menudeo = 0;
     double total = 0;         // empaquetado + menudeo / unidades_por_empaque
     double totalProducto = 0; // the product's stock_actual over every branch
+    qint64 costo = 0;         // value of the movement as its history entry records it (0 without one)
 };
 
 // Applies one movement. 404 when the product or branch is not the caller's business's;
 // 422 for an inactive branch. Checks for negative stock only through `sinExistencias` (callers
 // apply the business's rule: see permiteNegativo).
 Saldo aplicar(Contexto &c, const Movimiento &m);
+
+// Puts `cantidad` packages of a product back into a branch the way a sale of fractions took them:
+// the whole packages into the packaged stock and the rest as loose pieces (`porFracciones` false:
+// all of it into the packaged stock). `base` gives the branch, kind, reference and document.
+void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones);
 
 // The stock of a product in a branch (zeros when it has no row there).
 Saldo enSede(BaseDatos &db, qint64 idProducto, qint64 idSede);
