@@ -240,7 +240,7 @@ Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, c
                    .arg(columnas, listas::enLista(opciones, p));
     }
     // Per product, in recipe order and then the options', however many lines name it: what leaves
-    // the stock (one exit) and what only counts for the cost.
+    // the stock and what only counts for the cost.
     struct Insumo {
         QString nombre;
         bool porFracciones = false;
