@@ -170,12 +170,12 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
         err::noProcesable(QStringLiteral("La existencia del producto superaría el máximo permitido"));
 
     if (m.registrarKardex) {
-        qint64 &costo = s.costo;
-        costo = m.costoCentavos;
+        qint64 costo = m.costoCentavos;
         if (costo < 0) {
             const double enUnidades = m.tipoStock == kMenudeo ? m.cantidad / double(unidades) : m.cantidad;
             costo = valor(p->value(QStringLiteral("costo_unitario")).toInteger(), std::abs(enUnidades));
         }
+        s.costo = costo;
         const Llamante &yo = c.yo();
         c.db.ejecutar(QStringLiteral(
             "INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
@@ -189,17 +189,24 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     return s;
 }
 
+Partes partir(double cantidad, bool porFracciones)
+{
+    Partes p;
+    p.paquetes = porFracciones ? std::floor(cantidad + 0.000001) : redondear(cantidad);
+    p.resto = porFracciones ? std::max(0.0, redondear(cantidad - p.paquetes)) : 0;
+    return p;
+}
+
 void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones)
 {
-    constexpr double kTolerancia = 0.000001;
-    const double enteros = porFracciones ? std::floor(cantidad + kTolerancia) : redondear(cantidad);
-    const double fraccion = porFracciones ? redondear((cantidad - enteros) * double(std::max<qint64>(1, unidadesPorEmpaque))) : 0;
+    const Partes partes = partir(cantidad, porFracciones);
+    const double fraccion = redondear(partes.resto * double(std::max<qint64>(1, unidadesPorEmpaque)));
     Movimiento m = base;
-    if (enteros > 0) {
-        m.cantidad = enteros;
+    if (partes.paquetes > 0) {
+        m.cantidad = partes.paquetes;
         aplicar(c, m);
     }
-    if (fraccion > kTolerancia) {
+    if (fraccion > 0.000001) {
         m.tipoStock = kMenudeo;
         m.cantidad = fraccion;
         aplicar(c, m);

@@ -47,9 +47,17 @@ struct Saldo {
 // apply the business's rule: see permiteNegativo).
 Saldo aplicar(Contexto &c, const Movimiento &m);
 
-// Puts `cantidad` packages of a product back into a branch the way a sale of fractions took them:
-// the whole packages into the packaged stock and the rest as loose pieces (`porFracciones` false:
-// all of it into the packaged stock). `base` gives the branch, kind, reference and document.
+// A quantity of packages of a product sold by fractions (`porFracciones`) as it leaves and comes
+// back: whole packages, and the rest (in packages) as loose pieces; otherwise all of it packages.
+struct Partes {
+    double paquetes = 0;
+    double resto = 0;
+};
+Partes partir(double cantidad, bool porFracciones);
+
+// Puts `cantidad` packages of a product back into a branch the way a sale took them (partir): the
+// whole packages into the packaged stock and the rest as loose pieces. `base` gives the branch,
+// kind, reference and document.
 void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones);
 
 // The stock of a product in a branch (zeros when it has no row there).

@@ -277,12 +277,11 @@ Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, c
         const stock::Movimiento base = salidaDeVenta(producto, sede, idVenta, referencia);
         // Whole packages leave as a package line would; the rest of a product sold by fractions
         // as a retail line would.
-        const double enteros = i.porFracciones ? std::floor(cantidad + 0.000001) : cantidad;
-        const double resto = stock::redondear(cantidad - enteros);
-        if (enteros > 0)
-            costo += sacar(c, base, nombre, enteros, false, i.unidadesPorEmpaque, sinNegativo);
-        if (resto > 0)
-            costo += sacar(c, base, nombre, resto, true, i.unidadesPorEmpaque, sinNegativo);
+        const stock::Partes partes = stock::partir(cantidad, i.porFracciones);
+        if (partes.paquetes > 0)
+            costo += sacar(c, base, nombre, partes.paquetes, false, i.unidadesPorEmpaque, sinNegativo);
+        if (partes.resto > 0)
+            costo += sacar(c, base, nombre, partes.resto, true, i.unidadesPorEmpaque, sinNegativo);
         c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
                                      "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
                       {{":v", idVenta}, {":s", l.idServicio}, {":p", producto}, {":c", cantidad}});
