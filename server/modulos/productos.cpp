@@ -19,6 +19,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace productos {
 
@@ -589,6 +591,7 @@ void rehacerResumen(BaseDatos &db, qint64 idNegocio)
         return;
     db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '', true)"));
     db.ejecutar(QStringLiteral("SELECT rehacer_resumen_productos(:n)"), {{":n", idNegocio}});
+    db.ejecutar(QStringLiteral("SELECT rehacer_busqueda_cuentas(:n)"), {{":n", idNegocio}});
 }
 
 namespace {
@@ -673,18 +676,105 @@ qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroP
     return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
 }
 
+// Which of the kept counts of a term (busqueda::CuentaTermino) a count reads.
+enum class Cuenta { todos, activos, inactivos, bajoStock };
+Cuenta cuentaDe(const FiltroProductos &filtro)
+{
+    return !filtro.activo ? Cuenta::todos : *filtro.activo ? Cuenta::activos : Cuenta::inactivos;
+}
+qint64 valorDe(const busqueda::CuentaTermino &c, Cuenta cual)
+{
+    switch (cual) {
+    case Cuenta::todos: return c.registros;
+    case Cuenta::activos: return c.activos;
+    case Cuenta::inactivos: return c.registros - c.activos;
+    case Cuenta::bajoStock: return c.bajoStock;
+    }
+    return 0;
+}
+
+// How many products a resolved search selects, as contarResueltas does (with the low-stock mark for
+// Cuenta::bajoStock), up to `tope` when given. The kept counts of its terms answer without reading
+// the matches when they tell the number: one word whose terms no product shares (their counts add
+// up: one term, or one look at busqueda_pares), whose largest term alone or whose sum less the
+// pairs of its terms passes the cap, or of two terms counted over every product (the sum less the
+// products that have both); a word no product has. Otherwise the matches are counted; several words of one term each are then read
+// from the rarest word's rows, each checked for the others, when that word is much rarer than the
+// rest (the merge of every word's rows reads them all).
+qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b, Cuenta cual, std::optional<qint64> tope)
+{
+    if (b.vacia())
+        return 0;
+    const FiltroProductos filtro{cual == Cuenta::todos ? std::nullopt : std::optional<bool>(cual != Cuenta::inactivos), false};
+    const QString extra = cual == Cuenta::bajoStock ? QStringLiteral(" AND c.bajo_stock = 1") : QString();
+    ParametrosLista p{{QStringLiteral(":n"), negocio}};
+    const auto contar = [&](const QString &sql, const ParametrosLista &pl) {
+        if (tope)
+            return listas::contarHasta(db, sql, pl, *tope);
+        return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), pl).toLongLong();
+    };
+    if (b.cuentas.size() != b.terminos.size())
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    // Of each word: its terms' counts added up, and the largest.
+    QList<qint64> sumas, mayores;
+    for (const QList<busqueda::CuentaTermino> &cs : b.cuentas) {
+        qint64 suma = 0, mayor = 0;
+        for (const busqueda::CuentaTermino &c : cs) {
+            suma += valorDe(c, cual);
+            mayor = std::max(mayor, valorDe(c, cual));
+        }
+        sumas << suma;
+        mayores << mayor;
+    }
+    if (*std::min_element(sumas.cbegin(), sumas.cend()) == 0)
+        return 0;
+    if (b.terminos.size() == 1) {
+        const qint64 suma = sumas.first(), mayor = mayores.first();
+        // Terms that no product of the filter has add nothing to the others.
+        if (suma == mayor)
+            return suma;
+        // Past the cap whatever the others add.
+        if (tope && mayor >= *tope)
+            return mayor;
+        // The products with two of the terms, as pairs: with none the counts add up; otherwise
+        // the sum less the pairs is at least the count (exactly it for two terms and every
+        // product: a product has them both once).
+        const qint64 limite = tope.value_or(std::numeric_limits<qint64>::max());
+        const qint64 pares = busqueda::pares(db, negocio, kIndice, b.terminos.first(), limite);
+        if (pares == 0)
+            return suma;
+        if (pares < limite) {
+            if (tope && suma - pares >= *tope)
+                return suma - pares;
+            if (b.terminos.first().size() == 2 && cual == Cuenta::todos)
+                return suma - pares;
+        }
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    }
+    const bool simples = std::all_of(b.terminos.cbegin(), b.terminos.cend(), [](const QStringList &t) { return t.size() == 1; });
+    const qsizetype rara = std::min_element(sumas.cbegin(), sumas.cend()) - sumas.cbegin();
+    const qint64 resto = std::accumulate(sumas.cbegin(), sumas.cend(), qint64(0)) - sumas.at(rara);
+    if (!simples || sumas.at(rara) * 4 > resto)
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    busqueda::Resuelta porLaRara = b;
+    porLaRara.terminos.move(rara, 0);
+    porLaRara.cuentas.move(rara, 0);
+    p.append({QStringLiteral(":rxl"), porLaRara.terminos.first().first()});
+    return contar(filasResueltas(porLaRara, filtro, extra, p, QStringLiteral(":rxl")).sql, p);
+}
+
 // A search's total and page in name order when each word's terms are known (few per word): the
 // total counts the matches up to the cap, as the range plans do; the page comes from the merge of
 // the terms' rows (filasResueltas) or, with a word of several terms, from each term of the first
 // word read in name order up to the end of the page. Neither sorts the matches, so the page costs
 // what precedes it in name order, not how many products match. The page's ids, in order.
-QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
+QJsonArray paginaPorNombre(BaseDatos &db, qint64 negocio, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
                            ParametrosLista p)
 {
     const busqueda::Resuelta &b = *r.busqueda;
     if (b.vacia())
         return {};
-    r.total = contarResueltas(db, b, filtro, {}, p, kTopeConteo + 1);
+    r.total = totalResuelta(db, negocio, b, cuentaDe(filtro), kTopeConteo + 1);
     r.totalExacto = r.total <= kTopeConteo;
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
@@ -793,7 +883,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     if (enElIndice && orden == kOrdenNombre) {
         r.busqueda = busqueda::resolver(db, negocio, kIndice, texto);
         if (r.busqueda->enumerada) {
-            leerIds(paginaPorNombre(db, r, filtro, asc, limite, desplazamiento, p), orden, dir);
+            leerIds(paginaPorNombre(db, negocio, r, filtro, asc, limite, desplazamiento, p), orden, dir);
             return r;
         }
     }
@@ -878,8 +968,7 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
         if (b.enumerada) {
             if (b.vacia())
                 return 0;
-            return contarResueltas(db, b, FiltroProductos{true, false}, QStringLiteral(" AND c.bajo_stock = 1"),
-                                   {{QStringLiteral(":n"), negocio}}, std::nullopt);
+            return totalResuelta(db, negocio, b, Cuenta::bajoStock, std::nullopt);
         }
     }
     if (filtro.soloMenudeo)
