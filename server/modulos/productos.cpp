@@ -664,11 +664,12 @@ FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos
     return {sql, false};
 }
 
-// How many products a resolved search selects (filasResueltas), counting no further than `tope`.
+// How many products a resolved search selects (filasResueltas, `terminoLider` as there), counting no
+// further than `tope`.
 qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista p,
-                       std::optional<qint64> tope)
+                       std::optional<qint64> tope, const QString &terminoLider = {})
 {
-    const FilasResueltas f = filasResueltas(b, filtro, extra, p);
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p, terminoLider);
     // In the order the merge gives.
     const QString sql = f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
     if (tope)
@@ -698,9 +699,9 @@ qint64 valorDe(const busqueda::CuentaTermino &c, Cuenta cual)
 // the matches when they tell the number: one word whose terms no product shares (their counts add
 // up: one term, or one look at busqueda_pares), whose largest term alone or whose sum less the
 // pairs of its terms passes the cap, or of two terms counted over every product (the sum less the
-// products that have both); a word no product has. Otherwise the matches are counted; several words of one term each are then read
-// from the rarest word's rows, each checked for the others, when that word is much rarer than the
-// rest (the merge of every word's rows reads them all).
+// products that have both); a word no product has. Otherwise the matches are counted; several
+// words of one term each are then read from the rarest word's rows, each checked for the others,
+// when that word is much rarer than the rest (the merge of every word's rows reads them all).
 qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b, Cuenta cual, std::optional<qint64> tope)
 {
     if (b.vacia())
@@ -708,11 +709,6 @@ qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b,
     const FiltroProductos filtro{cual == Cuenta::todos ? std::nullopt : std::optional<bool>(cual != Cuenta::inactivos), false};
     const QString extra = cual == Cuenta::bajoStock ? QStringLiteral(" AND c.bajo_stock = 1") : QString();
     ParametrosLista p{{QStringLiteral(":n"), negocio}};
-    const auto contar = [&](const QString &sql, const ParametrosLista &pl) {
-        if (tope)
-            return listas::contarHasta(db, sql, pl, *tope);
-        return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), pl).toLongLong();
-    };
     if (b.cuentas.size() != b.terminos.size())
         return contarResueltas(db, b, filtro, extra, p, tope);
     // Of each word: its terms' counts added up, and the largest.
@@ -760,7 +756,7 @@ qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b,
     porLaRara.terminos.move(rara, 0);
     porLaRara.cuentas.move(rara, 0);
     p.append({QStringLiteral(":rxl"), porLaRara.terminos.first().first()});
-    return contar(filasResueltas(porLaRara, filtro, extra, p, QStringLiteral(":rxl")).sql, p);
+    return contarResueltas(db, porLaRara, filtro, extra, p, tope, QStringLiteral(":rxl"));
 }
 
 // A search's total and page in name order when each word's terms are known (few per word): the
