@@ -280,15 +280,18 @@ Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const
     return r;
 }
 
-qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope)
+qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope, const QString &condicion)
 {
     if (terminos.size() < 2)
         return 0;
     ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
-    const QString a = enTerminos(QStringLiteral("termino_a"), terminos, QStringLiteral(":pa"), p);
-    const QString b = enTerminos(QStringLiteral("termino_b"), terminos, QStringLiteral(":pb"), p);
-    return listas::contarHasta(db, QStringLiteral("SELECT 1 FROM busqueda_pares WHERE id_negocio = :n AND entidad = :e AND %1 AND %2").arg(a, b), p,
-                               tope);
+    const QString a = enTerminos(QStringLiteral("x.termino_a"), terminos, QStringLiteral(":pa"), p);
+    const QString b = enTerminos(QStringLiteral("x.termino_b"), terminos, QStringLiteral(":pb"), p);
+    QString sql = QStringLiteral("SELECT 1 FROM busqueda_pares x WHERE x.id_negocio = :n AND x.entidad = :e AND %1 AND %2").arg(a, b);
+    if (!condicion.isEmpty())
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos t WHERE t.entidad = x.entidad AND t.id_registro = x.id_registro "
+                              "AND t.termino = x.termino_a AND %1)").arg(condicion);
+    return listas::contarHasta(db, sql, p, tope);
 }
 
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p)

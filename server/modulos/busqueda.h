@@ -81,7 +81,10 @@ Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const
 // How many pairs of `terminos` the records of the business have (busqueda_pares: only for an entity
 // with conCuentas, and terms that start with the same character), counted up to `tope`; a record
 // with three of them has three pairs. Zero (one index look) when no record has two of them.
-qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope);
+// `condicion`, when given, keeps the records whose row `t` of the first term of the pair meets it
+// (products: "t.activo = 1").
+qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope,
+             const QString &condicion = {});
 // "<columna> = :x" for one term, "<columna> IN (:x0, ...)" for several; parameters named from `prefijo`.
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p);
 

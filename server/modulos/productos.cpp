@@ -630,12 +630,13 @@ namespace {
 // (several terms need DISTINCT: a product can have more than one of them), each other word sought
 // among the product's own rows by its terms, sort key and id, one index seek each. `terminoLider`,
 // when given, takes the first word's single term in its place (a branch of the name-order walk).
+// The terms' parameters are named from `marca`.
 struct FilasResueltas {
     QString sql;
     bool interseccion = false;
 };
 FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista &p,
-                              const QString &terminoLider = {})
+                              const QString &terminoLider = {}, const QString &marca = QStringLiteral(":rx"))
 {
     p.append({QStringLiteral(":rxe"), kIndice});
     QString estado;
@@ -648,28 +649,27 @@ FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos
     if (simples) {
         QStringList partes;
         for (int k = 0; k < b.terminos.size(); ++k)
-            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p)
+            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral("%1%2_").arg(marca).arg(k), p)
                           + estado + (k == 0 ? extra : QString());
         return {partes.join(QStringLiteral(" INTERSECT ")), partes.size() > 1};
     }
     const QStringList &lider = b.terminos.first();
     QString sql = de.arg(lider.size() > 1 && terminoLider.isEmpty() ? QStringLiteral("DISTINCT ") : QString())
-                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rx0_"), p)
+                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, marca + QStringLiteral("0_"), p)
                                             : QStringLiteral("c.termino = %1").arg(terminoLider))
                   + estado + extra;
     for (int k = 1; k < b.terminos.size(); ++k)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos o WHERE o.id_negocio = :n AND o.entidad = :rxe AND %1 "
                               "AND o.orden = c.orden AND o.id_registro = c.id_registro)")
-                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p));
+                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral("%1%2_").arg(marca).arg(k), p));
     return {sql, false};
 }
 
-// How many products a resolved search selects (filasResueltas, `terminoLider` as there), counting no
-// further than `tope`.
+// How many products a resolved search selects (filasResueltas), counting no further than `tope`.
 qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista p,
-                       std::optional<qint64> tope, const QString &terminoLider = {})
+                       std::optional<qint64> tope)
 {
-    const FilasResueltas f = filasResueltas(b, filtro, extra, p, terminoLider);
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p);
     // In the order the merge gives.
     const QString sql = f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
     if (tope)
@@ -693,15 +693,44 @@ qint64 valorDe(const busqueda::CuentaTermino &c, Cuenta cual)
     }
     return 0;
 }
+// The same filter on a product's row `t` of the word index (nothing for every product).
+QString condicionDe(Cuenta cual)
+{
+    switch (cual) {
+    case Cuenta::todos: return {};
+    case Cuenta::activos: return QStringLiteral("t.activo = 1");
+    case Cuenta::inactivos: return QStringLiteral("t.activo = 0");
+    case Cuenta::bajoStock: return QStringLiteral("t.activo = 1 AND t.bajo_stock = 1");
+    }
+    return {};
+}
+
+// The rows to count of a search whose words are one term each, `cuentas` theirs: merged as they are
+// read (ordered by both columns), or, when one term is much rarer than the others together, that
+// term's rows each checked for the others (one index seek each).
+QString filasParaContar(busqueda::Resuelta b, const QList<qint64> &cuentas, const FiltroProductos &filtro, const QString &extra,
+                        ParametrosLista &p, const QString &marca)
+{
+    const qsizetype rara = std::min_element(cuentas.cbegin(), cuentas.cend()) - cuentas.cbegin();
+    const qint64 resto = std::accumulate(cuentas.cbegin(), cuentas.cend(), qint64(0)) - cuentas.at(rara);
+    if (b.terminos.size() > 1 && cuentas.at(rara) * 4 <= resto) {
+        b.terminos.move(rara, 0);
+        p.append({marca + QStringLiteral("l"), b.terminos.first().first()});
+        return filasResueltas(b, filtro, extra, p, marca + QStringLiteral("l"), marca).sql;
+    }
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p, {}, marca);
+    return f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
+}
+// At most this many combinations of one term per word are counted apart (see totalResuelta).
+constexpr qint64 kMaxCombinaciones = 16;
 
 // How many products a resolved search selects, as contarResueltas does (with the low-stock mark for
 // Cuenta::bajoStock), up to `tope` when given. The kept counts of its terms answer without reading
 // the matches when they tell the number: one word whose terms no product shares (their counts add
 // up: one term, or one look at busqueda_pares), whose largest term alone or whose sum less the
-// pairs of its terms passes the cap, or of two terms counted over every product (the sum less the
-// products that have both); a word no product has. Otherwise the matches are counted; several
-// words of one term each are then read from the rarest word's rows, each checked for the others,
-// when that word is much rarer than the rest (the merge of every word's rows reads them all).
+// pairs of its terms passes the cap, or of two terms (the sum less the products that have both); a
+// word no product has. Otherwise the matches are counted; several words apart for each combination
+// of their terms when no product has two terms of one word (filasParaContar).
 qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b, Cuenta cual, std::optional<qint64> tope)
 {
     if (b.vacia())
@@ -733,30 +762,47 @@ qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b,
         if (tope && mayor >= *tope)
             return mayor;
         // The products with two of the terms, as pairs: with none the counts add up; otherwise
-        // the sum less the pairs is at least the count (exactly it for two terms and every
-        // product: a product has them both once).
+        // the sum less the pairs is at least the count, and exactly it for two terms (a product
+        // has them both once).
         const qint64 limite = tope.value_or(std::numeric_limits<qint64>::max());
-        const qint64 pares = busqueda::pares(db, negocio, kIndice, b.terminos.first(), limite);
+        const qint64 pares = busqueda::pares(db, negocio, kIndice, b.terminos.first(), limite, condicionDe(cual));
         if (pares == 0)
             return suma;
-        if (pares < limite) {
-            if (tope && suma - pares >= *tope)
-                return suma - pares;
-            if (b.terminos.first().size() == 2 && cual == Cuenta::todos)
-                return suma - pares;
-        }
+        if (pares < limite && ((tope && suma - pares >= *tope) || b.terminos.first().size() == 2))
+            return suma - pares;
         return contarResueltas(db, b, filtro, extra, p, tope);
     }
-    const bool simples = std::all_of(b.terminos.cbegin(), b.terminos.cend(), [](const QStringList &t) { return t.size() == 1; });
-    const qsizetype rara = std::min_element(sumas.cbegin(), sumas.cend()) - sumas.cbegin();
-    const qint64 resto = std::accumulate(sumas.cbegin(), sumas.cend(), qint64(0)) - sumas.at(rara);
-    if (!simples || sumas.at(rara) * 4 > resto)
+    // Several words. When no product of the filter has two terms of one word, the matches are
+    // those of each combination of one term per word, none in two of them: each combination's
+    // intersection is counted and they add up.
+    qint64 combinaciones = 1;
+    for (const QStringList &t : b.terminos)
+        combinaciones *= t.size();
+    if (combinaciones > kMaxCombinaciones)
         return contarResueltas(db, b, filtro, extra, p, tope);
-    busqueda::Resuelta porLaRara = b;
-    porLaRara.terminos.move(rara, 0);
-    porLaRara.cuentas.move(rara, 0);
-    p.append({QStringLiteral(":rxl"), porLaRara.terminos.first().first()});
-    return contarResueltas(db, porLaRara, filtro, extra, p, tope, QStringLiteral(":rxl"));
+    for (const QStringList &t : b.terminos)
+        if (busqueda::pares(db, negocio, kIndice, t, 1, condicionDe(cual)) > 0)
+            return contarResueltas(db, b, filtro, extra, p, tope);
+    QStringList ramas;
+    for (qint64 k = 0; k < combinaciones; ++k) {
+        busqueda::Resuelta una;
+        QList<qint64> cuentas;
+        qint64 resto = k;
+        for (int w = 0; w < b.terminos.size(); ++w) {
+            const qsizetype i = resto % b.terminos.at(w).size();
+            resto /= b.terminos.at(w).size();
+            una.terminos.append({b.terminos.at(w).at(i)});
+            cuentas << valorDe(b.cuentas.at(w).at(i), cual);
+        }
+        if (*std::min_element(cuentas.cbegin(), cuentas.cend()) > 0)
+            ramas << QStringLiteral("SELECT * FROM (%1) u%2").arg(filasParaContar(una, cuentas, filtro, extra, p, QStringLiteral(":rc%1_").arg(k))).arg(k);
+    }
+    if (ramas.isEmpty())
+        return 0;
+    const QString sql = ramas.join(QStringLiteral(" UNION ALL "));
+    if (tope)
+        return listas::contarHasta(db, sql, p, *tope);
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
 }
 
 // A search's total and page in name order when each word's terms are known (few per word): the
