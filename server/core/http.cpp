@@ -249,7 +249,7 @@ void Contexto::resolverNegocio()
             err::prohibido(QStringLiteral("No tienes acceso a ese negocio"));
         }
     if (yo_ && yo_->esSuper && propio <= 0) {
-        if (!db.valor(QStringLiteral("SELECT 1 FROM negocios WHERE id_negocio = :n"), {{":n", n}}).isValid())
+        if (!db.entero(QStringLiteral("SELECT 1 FROM negocios WHERE id_negocio = :n"), {{":n", n}}))
             err::noEncontrado(QStringLiteral("Negocio no encontrado"));
     } else if (n != propio) {
         err::prohibido(QStringLiteral("No tienes acceso a ese negocio"));
@@ -267,24 +267,21 @@ void Contexto::comprobarPropiedad(const Enrutador &rutas)
         const qint64 id = it.value().toLongLong(&ok);
         if (!ok || id <= 0)
             err::noEncontrado(r->noEncontrado);
-        // Table and column names come from the declarations, never from the request.
-        if (r->columnaNegocio.isEmpty()) {
-            if (!db.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(r->tabla, r->param), {{":id", id}}).isValid())
-                err::noEncontrado(r->noEncontrado);
-            continue;
-        }
-        const QVariant dueno = db.valor(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = :id").arg(r->tabla, r->param, r->columnaNegocio),
-                                        {{":id", id}});
-        if (!dueno.isValid())
+        // One whole number read straight through the engine's own interface where it has one:
+        // every request with a record id in its path makes it.
+        const std::optional<qint64> dueno = db.entero(r->consulta, {{":id", id}});
+        if (!dueno)
             err::noEncontrado(r->noEncontrado);
+        if (r->columnaNegocio.isEmpty())
+            continue;
         // A super administrator who names no business may address any business's record, which
         // then puts its business in scope (its clock, its audit trail).
         if (yo_ && yo_->esSuper && negocio_ <= 0) {
-            negocio_ = dueno.toLongLong();
+            negocio_ = *dueno;
             zona_.reset();
             continue;
         }
-        if (dueno.toLongLong() != negocio_)
+        if (*dueno != negocio_)
             err::noEncontrado(r->noEncontrado);
     }
 }
@@ -394,7 +391,14 @@ QString Enrutador::claveIndice(const QStringList &partes, bool literal)
 
 void Enrutador::propiedad(const QString &param, const QString &tabla, const QString &noEncontrado, const QString &columnaNegocio)
 {
-    reglas_.append({param, tabla, columnaNegocio, noEncontrado});
+    // The first declaration of a name holds.
+    if (reglas_.contains(param))
+        return;
+    // A row without a business reads as 0, which is no business in scope.
+    const QString consulta = columnaNegocio.isEmpty()
+                                 ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(tabla, param)
+                                 : QStringLiteral("SELECT COALESCE(%3, 0) FROM %1 WHERE %2 = :id").arg(tabla, param, columnaNegocio);
+    reglas_.insert(param, {param, tabla, columnaNegocio, noEncontrado, consulta});
 }
 
 void Enrutador::libre(const QString &param)
@@ -404,10 +408,8 @@ void Enrutador::libre(const QString &param)
 
 const ReglaPropiedad *Enrutador::regla(const QString &param) const
 {
-    for (const ReglaPropiedad &r : reglas_)
-        if (r.param == param)
-            return &r;
-    return nullptr;
+    const auto it = reglas_.constFind(param);
+    return it == reglas_.cend() ? nullptr : &it.value();
 }
 
 QStringList Enrutador::sinRegla() const
