@@ -377,16 +377,14 @@ Ruta &Enrutador::agregar(const QString &metodo, const QString &patron, Acceso ac
     const Ruta &nueva = rutas_.back();
     const bool literal = nueva.partes.size() >= 2 && !nueva.partes.at(0).startsWith(QLatin1Char('<'))
                          && !nueva.partes.at(1).startsWith(QLatin1Char('<'));
-    indice_[claveIndice(nueva.partes, literal)].append({qsizetype(rutas_.size()), &nueva});
+    const size_t clave = literal ? claveIndice(nueva.partes.size(), nueva.partes.at(0), nueva.partes.at(1)) : claveIndice(nueva.partes.size());
+    indice_[clave].append({qsizetype(rutas_.size()), &nueva});
     return rutas_.back();
 }
 
-QString Enrutador::claveIndice(const QStringList &partes, bool literal)
+size_t Enrutador::claveIndice(qsizetype partes, QStringView primera, QStringView segunda)
 {
-    QString k = QString::number(partes.size());
-    if (literal)
-        k += QLatin1Char('/') + partes.at(0) + QLatin1Char('/') + partes.at(1);
-    return k;
+    return primera.isNull() ? qHash(partes) : qHashMulti(0, partes, primera, segunda);
 }
 
 void Enrutador::propiedad(const QString &param, const QString &tabla, const QString &noEncontrado, const QString &columnaNegocio)
@@ -425,18 +423,19 @@ QStringList Enrutador::sinRegla() const
 const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<QString, QString> *params,
                               bool *otroMetodo) const
 {
-    const QStringList partes = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The parts are read in place: no text of their own until a path id is handed out.
+    const QList<QStringView> partes = QStringView(ruta).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const Ruta *mejor = nullptr;
     qsizetype ordenMejor = 0;
     *otroMetodo = false;
-    const auto revisar = [&](const QString &clave) {
+    const auto revisar = [&](size_t clave) {
         const auto lista = indice_.constFind(clave);
         if (lista == indice_.cend())
             return;
         for (const Candidata &c : *lista) {
             const Ruta &r = *c.ruta;
-            bool coincide = true;
-            for (int i = 0; i < partes.size() && coincide; ++i) {
+            bool coincide = r.partes.size() == partes.size();
+            for (qsizetype i = 0; i < partes.size() && coincide; ++i) {
                 const QString &patron = r.partes.at(i);
                 coincide = patron.startsWith(QLatin1Char('<')) || patron == partes.at(i);
             }
@@ -453,14 +452,14 @@ const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<
         }
     };
     if (partes.size() >= 2)
-        revisar(claveIndice(partes, true));
-    revisar(claveIndice(partes, false));
+        revisar(claveIndice(partes.size(), partes.at(0), partes.at(1)));
+    revisar(claveIndice(partes.size()));
     if (mejor) {
         params->clear();
-        for (int i = 0; i < partes.size(); ++i) {
+        for (qsizetype i = 0; i < partes.size(); ++i) {
             const QString &patron = mejor->partes.at(i);
             if (patron.startsWith(QLatin1Char('<')))
-                params->insert(patron.mid(1, patron.size() - 2), partes.at(i));
+                params->insert(patron.mid(1, patron.size() - 2), partes.at(i).toString());
         }
     }
     return mejor;

@@ -267,14 +267,16 @@ public:
 private:
     std::list<Ruta> rutas_;     // stable addresses: buscar hands out pointers
     // The routes a path may match, so a lookup looks only at them: by number of parts and the
-    // first two parts when both are literal ("4/api/sedes"), or by number of parts alone ("4"),
-    // each with its place in the declaration order (the first declared wins a tie).
+    // first two parts when both are literal (4, "api", "sedes"), or by number of parts alone (4),
+    // each with its place in the declaration order (the first declared wins a tie). The index is
+    // keyed by a hash of those, worked out from the request's path in place: keys that happen to
+    // share a hash share a list, whose routes are each matched part by part anyway.
     struct Candidata {
         qsizetype orden;
         const Ruta *ruta;
     };
-    static QString claveIndice(const QStringList &partes, bool literal);
-    QHash<QString, QList<Candidata>> indice_;
+    static size_t claveIndice(qsizetype partes, QStringView primera = {}, QStringView segunda = {});
+    QHash<size_t, QList<Candidata>> indice_;
     QHash<QString, ReglaPropiedad> reglas_; // by path id name; found on every request with an id
     QStringList libres_;
 };
