@@ -536,18 +536,13 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, Parametros p, con
 
 std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
-    if (sqlite3_stmt *st = lecturaConValores(sql, p)) {
-        const LecturaDirecta enCurso{st};
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            return conversor(sql, f, [st] { return ConversorFilas::nombres(st); }).fila(FilaSql(st));
-        if (rc == SQLITE_DONE)
-            return std::nullopt;
-        // Busy or failed: the usual path runs it again and reports it as every statement does.
-    }
+    std::optional<QJsonObject> o;
+    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
+            o = conversor(sql, f, [st] { return ConversorFilas::nombres(st); }).fila(FilaSql(st));
+        }))
+        return o;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
-    std::optional<QJsonObject> o;
     if (q.next())
         o = texto.isEmpty() ? aJson(q, f) : conversor(texto, q, f).fila(q);
     guardarSentencia(texto, std::move(q));
@@ -705,19 +700,26 @@ std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const
     return out;
 }
 
+std::optional<bool> BaseDatos::primeraDirecta(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &leer)
+{
+    if (!st)
+        return std::nullopt;
+    const LecturaDirecta enCurso{st};
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        leer(st);
+        return true;
+    }
+    if (rc == SQLITE_DONE)
+        return false;
+    // Busy or failed: the usual path runs it again and reports it as every statement does.
+    return std::nullopt;
+}
+
 bool BaseDatos::leerFila(const QString &sql, const ParametrosLista &p, const std::function<void(const FilaSql &)> &leer)
 {
-    if (sqlite3_stmt *st = lecturaDirecta(sql, p)) {
-        const LecturaDirecta enCurso{st};
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            leer(FilaSql(st));
-            return true;
-        }
-        if (rc == SQLITE_DONE)
-            return false;
-        // Busy or failed: the usual path runs it again and reports it as every statement does.
-    }
+    if (const std::optional<bool> hay = primeraDirecta(lecturaDirecta(sql, p), [&](sqlite3_stmt *st) { leer(FilaSql(st)); }))
+        return *hay;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     const bool hay = q.next();
@@ -867,18 +869,13 @@ QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, 
 
 QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
 {
-    if (sqlite3_stmt *st = lecturaConValores(sql, p)) {
-        const LecturaDirecta enCurso{st};
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            return FilaSql(st).valor(0);
-        if (rc == SQLITE_DONE)
-            return {};
-        // Busy or failed: the usual path runs it again and reports it as every statement does.
-    }
+    QVariant v;
+    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) { v = FilaSql(st).valor(0); }))
+        return v;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
-    const QVariant v = q.next() ? q.value(0) : QVariant();
+    if (q.next())
+        v = q.value(0);
     guardarSentencia(texto, std::move(q));
     return v;
 }
