@@ -123,10 +123,7 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
     setLector({.celda = [this](const AjusteDocumento &d, int c) { return celda(d, c); },
                .id = [](const AjusteDocumento &d) { return QStringLiteral("ajuste_%1").arg(d.idAjuste); },
                .pulsable = [](const AjusteDocumento &) { return true; }});
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo()->filas().size())
-            AjusteDetalleModal::show(this, modelo()->fila(f).idAjuste);
-    });
+    alPulsarFila([this](const AjusteDocumento &d) { AjusteDetalleModal::show(this, d.idAjuste); });
     alCambiar([this](const EstadoLista<AjusteDocumento> &s) {
         kpiDocs_->setValue(QString::number(lectura::entero(s.stats.value(QStringLiteral("documentos"))).value_or(0)));
         kpiNeto_->setValue(textoNeto(s.stats));

@@ -9,7 +9,6 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/fechas.h"
-#include "utils/reloj.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_icon_view.h"
@@ -64,19 +63,6 @@ void CocinaScreen::cambioDePrimerPlano(bool activa)
     }
     timer_->start();
     cargar(true);
-}
-
-QString CocinaScreen::tiempoTranscurrido(const QJsonValue &enviado, const QDateTime &ahora)
-{
-    const std::optional<QDateTime> d = fechas::leer(enviado);
-    if (!d)
-        return u("—");
-    const qint64 minutos = d->secsTo(ahora) / 60;
-    if (minutos <= 0)
-        return u("recién");
-    if (minutos < 60)
-        return QStringLiteral("hace %1m").arg(minutos);
-    return QStringLiteral("hace %1h %2m").arg(minutos / 60).arg(minutos % 60);
 }
 
 QString CocinaScreen::etiquetaPlato(const QJsonObject &linea)
@@ -229,7 +215,7 @@ QWidget *CocinaScreen::tarjeta(const QJsonObject &linea, bool puedeEditar)
     }
     auto *pie = new QHBoxLayout;
     pie->addWidget(new AppIconView(QStringLiteral("clock"), 14));
-    pie->addWidget(AppType::etiqueta(tiempoTranscurrido(linea.value(QStringLiteral("enviado_cocina_en")), reloj::ahora()),
+    pie->addWidget(AppType::etiqueta(fechas::textoHace(linea.value(QStringLiteral("enviado_cocina_en"))),
                                      AppTextStyle::caption, &OrvaneColors::text2));
     pie->addStretch();
     if (lista) {

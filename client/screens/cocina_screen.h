@@ -35,8 +35,6 @@ public:
     const QJsonArray &estaciones() const { return estaciones_; }
     bool conError() const { return error_; }
 
-    // "recién", "hace 7m", "hace 1h 5m"; "—" when the time cannot be read.
-    static QString tiempoTranscurrido(const QJsonValue &enviado, const QDateTime &ahora);
     // The card's label: the table label unless the name holds "#", then " · " and the zone.
     static QString etiquetaPlato(const QJsonObject &linea);
 

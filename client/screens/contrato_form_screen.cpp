@@ -141,13 +141,7 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
         mostrarEditorProducto(p, std::nullopt);
     });
     panel_->setActivo(!cerrada() && !soloVigencia());
-    // The catalogue takes the room; the form keeps its width where there is plenty and gives part
-    // of it up on a narrow window, down to what its fields need at a large text.
-    fila->addWidget(panel_, 3);
-    QWidget *formulario = construirFormulario();
-    formulario->setMinimumWidth(kAnchoFormularioMinimo);
-    formulario->setMaximumWidth(kAnchoFormulario);
-    fila->addWidget(formulario, 2);
+    construirFormulario()->ponerJunto(fila, panel_);
     pila_->addWidget(cargandoVista);
     pila_->addWidget(cuerpo);
     col->addWidget(pila_, 1);
@@ -178,7 +172,7 @@ void ContratoFormScreen::marcarSucio()
         sucio_ = true;
 }
 
-QWidget *ContratoFormScreen::construirFormulario()
+cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
 {
     const bool bloqueado = cerrada() || soloVigencia();
     auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("CONTRATO"), this);

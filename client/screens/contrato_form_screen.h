@@ -6,6 +6,7 @@
 // invoicing, notes and the agreed totals. A draft (or a new contract) changes whole; an active or
 // suspended one only its end date and notes; a terminated one is read-only.
 #include "models/linea_carrito.h"
+#include "screens/cotizaciones_comun.h"
 #include "widgets/shared/carrito_lista.h"
 
 #include <QDate>
@@ -27,9 +28,6 @@ class AppSwitch;
 class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
-namespace cotizaciones {
-class TotalesDocumento;
-}
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -37,8 +35,8 @@ class ContratoFormScreen : public QWidget {
     Q_OBJECT
 public:
     // The form's width: this much with room to spare, never less than the minimum.
-    static constexpr int kAnchoFormulario = 520;
-    static constexpr int kAnchoFormularioMinimo = 420;
+    static constexpr int kAnchoFormulario = cotizaciones::ColumnaDocumento::kAncho;
+    static constexpr int kAnchoFormularioMinimo = cotizaciones::ColumnaDocumento::kAnchoMinimo;
     ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> contrato, std::function<void(bool)> alCerrar, QWidget *parent = nullptr);
 
     // The request as the form stands: the whole body, or {fecha_fin, notas} for a contract that bills.
@@ -65,7 +63,7 @@ signals:
 private:
     QCoro::Task<> cargarDatos();
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
-    QWidget *construirFormulario();
+    cotizaciones::ColumnaDocumento *construirFormulario();
     void pintarCliente();
     void pintarCobro();
     void pintarTotales();

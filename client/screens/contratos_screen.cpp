@@ -228,17 +228,19 @@ ContratosScreen::ContratosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new AppPageHeader(QStringLiteral("Contratos"), QStringLiteral("Acuerdos de facturación recurrente y su bandeja de aprobación"), this));
-    pestanas_ = new AppSegmented({{0, QStringLiteral("Contratos")}, {1, QStringLiteral("Pendientes de aprobar")}}, this);
+    cabecera_ = new AppPageHeader(QStringLiteral("Contratos"), QStringLiteral("Acuerdos de facturación recurrente y su bandeja de aprobación"), this);
+    col->addWidget(cabecera_);
+    filaPestanas_ = new QWidget(this);
+    pestanas_ = new AppSegmented({{0, QStringLiteral("Contratos")}, {1, QStringLiteral("Pendientes de aprobar")}}, filaPestanas_);
     pestanas_->setObjectName(QStringLiteral("pestanasContratos"));
     // 440 px, or what both names need with a larger text.
     pestanas_->setFixedWidth(std::max(440, pestanas_->sizeHint().width()));
     connect(pestanas_, &AppSegmented::changed, this, [this](const QVariant &v) { elegirPestana(v.toInt()); });
-    auto *fila = new QHBoxLayout;
+    auto *fila = new QHBoxLayout(filaPestanas_);
     fila->setContentsMargins(28, 4, 28, 0);
     fila->addWidget(pestanas_);
     fila->addStretch(1);
-    col->addLayout(fila);
+    col->addWidget(filaPestanas_);
     pila_ = new QStackedWidget(this);
     col->addWidget(pila_, 1);
     elegirPestana(0);
@@ -260,6 +262,12 @@ void ContratosScreen::elegirPestana(int indice)
     } else {
         auto *t = new TabContratos(ambito_, pila_);
         connect(t, &TabContratos::cargado, this, &ContratosScreen::cargado);
+        // The editor is a page of its own, with its own header and way back: the screen's header
+        // and tabs give it their room while it shows (and no tab can drop it unasked).
+        connect(t, &TabContratos::editando, this, [this](bool si) {
+            cabecera_->setVisible(!si);
+            filaPestanas_->setVisible(!si);
+        });
         w = t;
     }
     actual_ = w;
@@ -575,6 +583,7 @@ void TabContratos::abrirEditor(std::optional<QJsonObject> contrato)
     editor_ = e;
     pila_->addWidget(e);
     pila_->setCurrentWidget(e);
+    emit editando(true);
 }
 
 void TabContratos::cerrarEditor(bool guardado)
@@ -584,6 +593,7 @@ void TabContratos::cerrarEditor(bool guardado)
         editor_->deleteLater();
     }
     pila_->setCurrentWidget(pagina_);
+    emit editando(false);
     if (guardado)
         cargar();
 }

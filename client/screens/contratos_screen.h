@@ -5,7 +5,7 @@
 // permission (edit, delete a draft, activate, suspend, terminate). "Pendientes de aprobar" is the
 // inbox of the billing periods the server generated: approve one into a sale (with the
 // withholding concept the preview suggests) or discard it with a reason. The contract editor
-// replaces the list in place.
+// replaces the list in place, and the screen's header and tabs while it shows.
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_table_model.h"
 
@@ -20,6 +20,7 @@
 class AmbitoRaiz;
 class AppKpiCard;
 class AppListPage;
+class AppPageHeader;
 class AppSegmented;
 class QLabel;
 class QStackedWidget;
@@ -65,6 +66,8 @@ public:
 
 signals:
     void cargado();
+    // The contract editor took the tab's place (true) or gave it back (false).
+    void editando(bool si);
 
 private:
     void pintar();
@@ -128,6 +131,8 @@ signals:
 
 private:
     AmbitoRaiz &ambito_;
+    AppPageHeader *cabecera_;
+    QWidget *filaPestanas_;
     AppSegmented *pestanas_;
     QStackedWidget *pila_;
     QPointer<QWidget> actual_;

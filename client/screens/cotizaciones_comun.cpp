@@ -121,6 +121,14 @@ ColumnaDocumento::ColumnaDocumento(const QString &titulo, QWidget *parent) : App
     connect(desplazable_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { mostrarFilaPendiente(); });
 }
 
+void ColumnaDocumento::ponerJunto(QBoxLayout *fila, QWidget *catalogo, int minimo, int maximo)
+{
+    setMinimumWidth(minimo);
+    setMaximumWidth(maximo);
+    fila->addWidget(catalogo, 3);
+    fila->addWidget(this, 2);
+}
+
 void ColumnaDocumento::agregarLineas(CarritoLista *lista)
 {
     lista_ = lista;

@@ -21,6 +21,7 @@
 
 class AmbitoRaiz;
 
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -51,7 +52,15 @@ private:
 // and never inside the list; a line added is brought into view.
 class ColumnaDocumento : public AppCard {
 public:
+    // The width of an editor's column beside its catalogue: this much with room to spare, never
+    // less than the minimum (what its fields need at a large text).
+    static constexpr int kAncho = 520;
+    static constexpr int kAnchoMinimo = 420;
+
     ColumnaDocumento(const QString &titulo, QWidget *parent = nullptr);
+    // The catalogue and then this column in `fila`: the catalogue takes the room, and the column
+    // two parts of five of it within its widths, so it gives part of its width up on a narrow window.
+    void ponerJunto(QBoxLayout *fila, QWidget *catalogo, int minimo = kAnchoMinimo, int maximo = kAncho);
     // The parent of the fields, and their column under the title.
     QWidget *zona() const { return zona_; }
     QVBoxLayout *campos() const { return campos_; }

@@ -84,7 +84,8 @@ HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidg
     filtro->setFixedWidth(220);
     agregarFiltro(filtro);
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
-               .id = [](const QJsonObject &o) { return QStringLiteral("cuenta_%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()); }});
+               .id = [](const QJsonObject &o) { return QStringLiteral("cuenta_%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()); },
+               .pulsable = [](const QJsonObject &) { return true; }});
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         int abiertas = 0;
         for (const QJsonObject &f : s.filas)
@@ -92,10 +93,7 @@ HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidg
         kpiAbiertas_->setValue(s.error ? u("—") : QString::number(abiertas));
         kpiTotal_->setValue(s.error ? u("—") : QString::number(s.total));
     });
-    connect(tabla(), &AppTableView::filaPulsada, this, [this](int fila) {
-        if (fila >= 0 && fila < estadoLista().filas.size())
-            verCuenta(estadoLista().filas.at(fila));
-    });
+    alPulsarFila([this](const QJsonObject &cuenta) { verCuenta(cuenta); });
     // Table names are read with the first page, and again with later pages while they are missing.
     connect(this, &PantallaListaBase::cargado, this, [this] {
         if (mesas_.isEmpty())

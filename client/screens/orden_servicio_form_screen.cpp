@@ -3,6 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/catalogo_provider.h"
+#include "screens/cotizaciones_comun.h"
 #include "services/empleado_service.h"
 #include "services/orden_servicio_service.h"
 #include "services/producto_service.h"
@@ -169,9 +170,9 @@ OrdenServicioFormScreen::OrdenServicioFormScreen(AmbitoRaiz &ambito, std::option
     auto *fila = new QWidget(cuerpo);
     auto *h = new QHBoxLayout(fila);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    h->addWidget(construirCatalogo(), 1);
-    h->addWidget(construirOrden());
+    h->setSpacing(20);
+    QWidget *catalogo = construirCatalogo();
+    construirOrden()->ponerJunto(h, catalogo);
     pila_->addWidget(fila);
     raiz->addWidget(cuerpo, 1);
 
@@ -217,7 +218,7 @@ QWidget *OrdenServicioFormScreen::construirCatalogo()
 {
     auto *panel = new QWidget;
     auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 20, 0);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     busqueda_ = new AppTextField(QString(), QStringLiteral("Buscar producto o servicio, o escanear código de barras..."), panel);
     busqueda_->setObjectName(QStringLiteral("buscarCatalogo"));
@@ -258,23 +259,18 @@ QWidget *OrdenServicioFormScreen::construirCatalogo()
     return panel;
 }
 
-QWidget *OrdenServicioFormScreen::construirOrden()
+cotizaciones::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
 {
-    auto *panel = new QWidget;
-    panel->setFixedWidth(440);
+    // The fields and the lines scroll as one; the totals and the save button stay at the foot.
+    auto *panel = new cotizaciones::ColumnaDocumento(QStringLiteral("ORDEN DE SERVICIO"));
     panel->setObjectName(QStringLiteral("panelOrden"));
-    alCambiarTema(panel, [panel] {
-        panel->setStyleSheet(QStringLiteral("#panelOrden { border-left: 1px solid %1; }").arg(OrvaneColors::c().border.name()));
-    });
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(20, 0, 0, 0);
-    col->setSpacing(10);
-    col->addWidget(AppType::etiqueta(QStringLiteral("ORDEN DE SERVICIO"), AppTextStyle::sectionTitle, nullptr, panel));
+    QWidget *contenido = panel->zona();
+    QVBoxLayout *c = panel->campos();
     if (existente_ && !ordenes_servicio::puedeEditarContenido(ordenes_servicio::estadoDe(*existente_))) {
         const bool facturada = ordenes_servicio::estadoDe(*existente_) == ordenes_servicio::kFacturada;
         auto *aviso = AppType::etiqueta(facturada ? QStringLiteral("Esta orden ya se facturó: quedó de solo lectura.")
                                                   : QStringLiteral("Esta orden está anulada: quedó de solo lectura."),
-                                        AppTextStyle::title, &OrvaneColors::warning, panel);
+                                        AppTextStyle::title, &OrvaneColors::warning, contenido);
         aviso->setObjectName(QStringLiteral("avisoCerrada"));
         aviso->setWordWrap(true);
         aviso->setContentsMargins(12, 10, 12, 10);
@@ -284,27 +280,19 @@ QWidget *OrdenServicioFormScreen::construirOrden()
             b.setAlphaF(0.30);
             aviso->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px;").arg(f.name(QColor::HexArgb), b.name(QColor::HexArgb)));
         });
-        col->addWidget(aviso);
+        c->addWidget(aviso);
     }
-    col->addWidget(titulo(QStringLiteral("CLIENTE (obligatorio)"), panel));
-    bloqueCliente_ = new QWidget(panel);
+    c->addWidget(titulo(QStringLiteral("CLIENTE (obligatorio)"), contenido));
+    bloqueCliente_ = new QWidget(contenido);
     zonaCliente_ = new QVBoxLayout(bloqueCliente_);
     zonaCliente_->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bloqueCliente_);
+    c->addWidget(bloqueCliente_);
 
-    auto *scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *contenido = new QWidget;
-    auto *c = new QVBoxLayout(contenido);
-    c->setContentsMargins(0, 0, 8, 0);
-    c->setSpacing(10);
     lista_ = new CarritoLista(modelo_, contenido);
     lista_->setObjectName(QStringLiteral("lineasOrden"));
-    lista_->setMinimumHeight(120);
     connect(lista_, &CarritoLista::editar, this, [this](int i) { editarLinea(i); });
     connect(lista_, &CarritoLista::quitar, this, [this](int i) { quitarLinea(i); });
-    c->addWidget(lista_);
+    panel->agregarLineas(lista_);
     sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar la orden."), AppTextStyle::bodyMuted,
                                    nullptr, contenido);
     sinLineas_->setWordWrap(true);
@@ -365,31 +353,14 @@ QWidget *OrdenServicioFormScreen::construirOrden()
         marcarCambio();
     });
     c->addWidget(retencion_);
-    c->addStretch(1);
-    scroll->setWidget(contenido);
-    col->addWidget(scroll, 1);
 
-    // Totals and the save button, fixed at the foot.
-    const auto filaTotal = [panel, col](const QString &etiqueta, AppTextStyle estilo) {
-        auto *w = new QWidget(panel);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(AppType::etiqueta(etiqueta, AppTextStyle::caption, nullptr, w));
-        h->addStretch(1);
-        auto *v = AppType::etiqueta(QString(), estilo, nullptr, w);
-        h->addWidget(v);
-        col->addWidget(w);
-        return v;
-    };
-    subtotal_ = filaTotal(QStringLiteral("SUBTOTAL (sin IVA)"), AppTextStyle::title);
-    iva_ = filaTotal(QStringLiteral("IVA"), AppTextStyle::title);
-    total_ = filaTotal(QStringLiteral("Total"), AppTextStyle::headline);
-    total_->setObjectName(QStringLiteral("totalOrden"));
+    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total"), QStringLiteral("totalOrden"), panel);
+    panel->agregarAlPie(totales_);
     guardar_ = AppButton::primary(existente_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar orden"),
                                   {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [this]() -> QCoro::Task<> { co_await guardar(); }});
     guardar_->setObjectName(QStringLiteral("guardarOrden"));
     guardar_->setFixedHeight(46);
-    col->addWidget(guardar_);
+    panel->agregarAlPie(guardar_);
     return panel;
 }
 
@@ -486,11 +457,7 @@ void OrdenServicioFormScreen::pintar()
         retencion_->setOptions(conceptos);
     retencion_->setValue(concepto_.value_or(QString()));
 
-    const Dinero subtotal = calculo_carrito::subtotalCarrito(l);
-    const Dinero bruto = calculo_carrito::totalBrutoCarrito(l);
-    subtotal_->setText(moneda::formatoMoneda(subtotal.pesos()));
-    iva_->setText(moneda::formatoMoneda((bruto - subtotal).pesos()));
-    total_->setText(moneda::formatoMoneda(bruto.pesos()));
+    totales_->pintar(l);
     guardar_->setEnabled(!l.isEmpty() && !bloqueada);
 }
 

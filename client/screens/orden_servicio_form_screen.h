@@ -29,6 +29,10 @@ class AppTextField;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
+namespace cotizaciones {
+class ColumnaDocumento;
+class TotalesDocumento;
+}
 
 class OrdenServicioFormScreen : public QWidget {
     Q_OBJECT
@@ -89,7 +93,7 @@ signals:
 
 private:
     QWidget *construirCatalogo();
-    QWidget *construirOrden();
+    cotizaciones::ColumnaDocumento *construirOrden();
     QCoro::Task<> cargarDatos();
     void pintar();
     void pintarCatalogo();
@@ -135,9 +139,7 @@ private:
     AppTextField *notas_ = nullptr;
     AppTextField *observaciones_ = nullptr;
     AppDropdownField *retencion_ = nullptr;
-    QLabel *subtotal_ = nullptr;
-    QLabel *iva_ = nullptr;
-    QLabel *total_ = nullptr;
+    cotizaciones::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
     class QTimer *debounce_ = nullptr;
 };

@@ -145,9 +145,7 @@ ServiciosContent::ServiciosContent(AmbitoRaiz &ambito, QWidget *parent)
                .atenuada = [](const FichaServicio &s) { return !s.activo(); },
                .acciones = [this](const FichaServicio &s) { return acciones(s); }});
     // Every failure reads alike: the list cannot tell the user more than to try again.
-    setTextosError([](const EstadoLista<FichaServicio> &) {
-        return TextosError{QStringLiteral("No se pudo cargar la información"), QStringLiteral("Verifica tu conexión e inténtalo de nuevo")};
-    });
+    setTextosError(&textosErrorCarga);
     alCambiar([this](const EstadoLista<FichaServicio> &s) { pintarCabecera(s); });
     cargarCategorias();
     iniciar();

@@ -2,10 +2,12 @@
 
 #include "services/token_service.h"
 #include "utils/constantes.h"
+#include "utils/reloj.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <QCoroNetworkReply>
@@ -195,6 +198,15 @@ QString ApiClient::textoFalloRed(QNetworkReply::NetworkError error)
     }
 }
 
+std::optional<QDateTime> ApiClient::leerFechaHttp(const QByteArray &texto)
+{
+    QDateTime d = QLocale::c().toDateTime(QString::fromLatin1(texto.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!d.isValid())
+        return std::nullopt;
+    d.setTimeZone(QTimeZone::utc());
+    return d;
+}
+
 QString ApiClient::url(const QString &ruta)
 {
     return constantes::direccionServidor() + ruta;
@@ -232,6 +244,8 @@ QCoro::Task<RespuestaApi> enviarPeticion(QNetworkRequest req, QByteArray metodo,
         co_return r;
     }
     r.status = status.toInt();
+    if (const std::optional<QDateTime> servidor = ApiClient::leerFechaHttp(reply->rawHeader("Date")))
+        reloj::anotarHoraServidor(servidor->addMSecs(500), QDateTime::currentDateTimeUtc());
     r.cuerpo = reply->readAll();
     r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (r.contentType.isEmpty())

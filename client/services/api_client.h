@@ -14,6 +14,7 @@
 // - Turn the answer into a ResultadoServicio, a decoded value or a PaginaLista with the helpers
 //   of services/resultado_servicio.h.
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -95,6 +96,9 @@ public:
     static QString url(const QString &ruta);
     // What a transport failure means, in Spanish, in lower case (it follows "Error de conexión: ").
     static QString textoFalloRed(QNetworkReply::NetworkError error);
+    // The instant (UTC) of an HTTP date, "Tue, 15 Dec 2026 11:09:55 GMT"; nothing for anything else.
+    // Every answer's `Date` is noted as the server's clock (reloj::anotarHoraServidor).
+    static std::optional<QDateTime> leerFechaHttp(const QByteArray &texto);
 
 private:
     static QCoro::Task<RespuestaApi> conRefresh(QByteArray metodo, QString ruta, QByteArray cuerpo,

@@ -1,5 +1,7 @@
 #include "utils/fechas.h"
 
+#include "utils/reloj.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -51,5 +53,21 @@ QString textoFecha(const QJsonValue &valor, const QString &siFalta)
     if (const auto d = leer(valor))
         return textoFecha(d->date());
     return valor.isString() ? valor.toString() : valor.toVariant().toString();
+}
+
+QString textoHace(const QDateTime &desde, const QDateTime &ahora)
+{
+    const qint64 minutos = desde.secsTo(ahora) / 60;
+    if (minutos <= 0)
+        return QString::fromUtf8("recién");
+    if (minutos < 60)
+        return QStringLiteral("hace %1m").arg(minutos);
+    return QStringLiteral("hace %1h %2m").arg(minutos / 60).arg(minutos % 60);
+}
+
+QString textoHace(const QJsonValue &desde)
+{
+    const std::optional<QDateTime> d = leer(desde);
+    return d ? textoHace(*d, reloj::ahoraServidor()) : QString::fromUtf8("—");
 }
 }

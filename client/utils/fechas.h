@@ -3,6 +3,7 @@
 //
 //   fechas::textoFechaHora(fila.value("fecha"))        -> "14/12/2026 16:55"   ("-" when missing)
 //   fechas::leer(QJsonValue("2026-12-14T16:55:54"))    -> the local date-time
+//   fechas::textoHace(linea.value("enviado_en"))       -> "hace 7m" by the server's clock
 //
 // The server writes local date-times without a zone ("2026-12-14T16:55:54", also with milliseconds)
 // and dates as "2026-12-14"; they are shown as written. A text with a zone designator ("Z",
@@ -22,4 +23,11 @@ QString textoHora(const QDateTime &momento);       // "16:55"
 QString textoFechaHora(const QJsonValue &valor, const QString &siFalta = QStringLiteral("-"));
 // The same, date only.
 QString textoFecha(const QJsonValue &valor, const QString &siFalta = QStringLiteral("-"));
+
+// How long before `ahora` a moment was: "recién" within its first minute, "hace 7m", "hace 1h 5m".
+// A moment after `ahora` (two clocks a little apart) is "recién", never a negative age.
+QString textoHace(const QDateTime &desde, const QDateTime &ahora);
+// The same for a server's date-time, against the server's clock (reloj::ahoraServidor), so a
+// client whose clock is off still tells the right age; "—" when it cannot be read.
+QString textoHace(const QJsonValue &desde);
 }

@@ -10,6 +10,12 @@ std::optional<QDateTime> &momentoFijo()
     return m;
 }
 
+std::chrono::milliseconds &desfase()
+{
+    static std::chrono::milliseconds d{0};
+    return d;
+}
+
 struct EstadoManual {
     bool activo = false;
     QList<QPointer<Espera>> pendientes;
@@ -36,6 +42,22 @@ QDate hoy()
 void fijar(std::optional<QDateTime> momento)
 {
     momentoFijo() = std::move(momento);
+}
+
+QDateTime ahoraServidor()
+{
+    return ahora().addMSecs(desfaseServidor().count());
+}
+
+std::chrono::milliseconds desfaseServidor()
+{
+    return desfase();
+}
+
+void anotarHoraServidor(const QDateTime &servidor, const QDateTime &recibida)
+{
+    if (servidor.isValid() && recibida.isValid())
+        desfase() = std::chrono::milliseconds(recibida.msecsTo(servidor));
 }
 }
 

@@ -3,6 +3,7 @@
 // waiting for real time.
 //
 //   reloj::ahora(), reloj::hoy()          the local date-time and date (a test may fix them)
+//   reloj::ahoraServidor()                the same by the server's clock, as its last answer told it
 //
 //   Espera espera(300ms);                 the debounce of a search: restarted on every keystroke,
 //   connect(&espera, &Espera::vencida, this, [this] { buscar(); });   it ends 300 ms after the last
@@ -24,6 +25,15 @@ QDateTime ahora();
 QDate hoy();
 // Fixes the clock at a moment; nothing gives the system clock back.
 void fijar(std::optional<QDateTime> momento);
+
+// The server's clock, for what is measured against the server's own times ("hace 5m"): ahora()
+// moved by how far the server's clock was from this one at its latest answer (by that answer's
+// `Date`, which ApiClient notes here); ahora() itself until an answer brought one.
+QDateTime ahoraServidor();
+std::chrono::milliseconds desfaseServidor();
+// The server said it was `servidor` when this clock read `recibida`. The `Date` names a whole
+// second: pass its middle.
+void anotarHoraServidor(const QDateTime &servidor, const QDateTime &recibida);
 }
 
 class Espera : public QObject {

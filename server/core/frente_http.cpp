@@ -12,7 +12,9 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +35,27 @@ constexpr qint64 kTrozoCuerpo = 64 * 1024;
 
 // A failure that only means "not now" on a non-blocking descriptor.
 bool sinDatosAun() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+// The answer's Date (an HTTP date, "Tue, 15 Dec 2026 11:09:55 GMT"), written once a second per
+// thread; clients measure their clock against it.
+const QByteArray &fechaHttp()
+{
+    static constexpr const char *kDias[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char *kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    thread_local time_t segundo = -1;
+    thread_local QByteArray texto;
+    const time_t ahora = ::time(nullptr);
+    if (ahora != segundo) {
+        segundo = ahora;
+        struct tm t {};
+        gmtime_r(&ahora, &t);
+        char b[64];
+        std::snprintf(b, sizeof b, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDias[t.tm_wday], t.tm_mday, kMeses[t.tm_mon], t.tm_year + 1900,
+                      t.tm_hour, t.tm_min, t.tm_sec);
+        texto = QByteArray(b);
+    }
+    return texto;
+}
 
 const char *razon(int status)
 {
@@ -498,8 +521,9 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
     cerrarTrasEscribir_ = cerrarDespues || !mantener_;
     // Head and body in one buffer, sized once.
     salida_.clear();
-    salida_.reserve(160 + (esHead_ ? 0 : cuerpo.size()));
+    salida_.reserve(200 + (esHead_ ? 0 : cuerpo.size()));
     salida_.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
+    salida_.append("\r\nDate: ").append(fechaHttp());
     salida_.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
     salida_.append(QByteArray::number(cuerpo.size()));
     salida_.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");

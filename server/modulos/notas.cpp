@@ -322,12 +322,13 @@ struct Acreditado {
     double cantidad = 0;
     Dinero valor;
     Dinero impuesto;
+    Dinero costo;
 };
 QHash<QString, Acreditado> acreditadoDe(BaseDatos &db, qint64 idVenta)
 {
     QHash<QString, Acreditado> a;
     for (const QJsonValue &v : db.filas(QStringLiteral(
-             "SELECT d.tipo_item, d.id_producto, d.id_servicio, d.cantidad, d.subtotal, d.impuesto FROM nota_credito_detalles d "
+             "SELECT d.tipo_item, d.id_producto, d.id_servicio, d.cantidad, d.subtotal, d.impuesto, d.costo FROM nota_credito_detalles d "
              "JOIN notas_credito n ON n.id_nota_credito = d.id_nota_credito WHERE n.id_venta = :v"),
                                         {{":v", idVenta}})) {
         const QJsonObject o = v.toObject();
@@ -337,6 +338,7 @@ QHash<QString, Acreditado> acreditadoDe(BaseDatos &db, qint64 idVenta)
         x.cantidad += o.value(QStringLiteral("cantidad")).toDouble();
         x.valor += Dinero::centavos(o.value(QStringLiteral("subtotal")).toInteger());
         x.impuesto += Dinero::centavos(o.value(QStringLiteral("impuesto")).toInteger());
+        x.costo += Dinero::centavos(o.value(QStringLiteral("costo")).toInteger());
     }
     return a;
 }
@@ -368,6 +370,7 @@ struct Item {
     double vendido = 0;
     Dinero valor;           // with tax
     Dinero impuesto;
+    Dinero costo;           // what it cost the business (a service's supplies included)
     double ivaRate = 0;
     QString tributo;
     qint64 unidadesPorEmpaque = 1;
@@ -395,7 +398,7 @@ Respuesta crearCredito(Contexto &c)
     QMap<QString, Item> items;   // ordered by key; `orden` keeps the sale's order
     QStringList orden;
     for (const QJsonValue &v : c.db.filas(QStringLiteral(
-             "SELECT d.tipo_item, d.id_producto, d.id_servicio, d.nombre, d.cantidad, d.subtotal, d.valor_impuesto, d.iva_rate, d.tributo, "
+             "SELECT d.tipo_item, d.id_producto, d.id_servicio, d.nombre, d.cantidad, d.subtotal, d.valor_impuesto, d.costo, d.iva_rate, d.tributo, "
              "COALESCE(p.unidades_por_empaque, 1) AS upe FROM venta_detalles d LEFT JOIN productos p ON p.id_producto = d.id_producto "
              "WHERE d.id_venta = :v ORDER BY d.posicion"),
                                           {{":v", idVenta}})) {
@@ -418,6 +421,7 @@ Respuesta crearCredito(Contexto &c)
         it.vendido += o.value(QStringLiteral("cantidad")).toDouble();
         it.valor += Dinero::centavos(o.value(QStringLiteral("subtotal")).toInteger());
         it.impuesto += Dinero::centavos(o.value(QStringLiteral("valor_impuesto")).toInteger());
+        it.costo += Dinero::centavos(o.value(QStringLiteral("costo")).toInteger());
     }
     const QHash<QString, Acreditado> antes = acreditadoDe(c.db, idVenta);
 
@@ -454,7 +458,7 @@ Respuesta crearCredito(Contexto &c)
     struct Linea {
         Item item;
         double cantidad = 0;
-        Dinero valor, impuesto;
+        Dinero valor, impuesto, costo;
     };
     QList<Linea> lineas;
     Dinero subtotal, iva, inc, total;
@@ -472,7 +476,9 @@ Respuesta crearCredito(Contexto &c)
         const bool completa = previo.cantidad + q >= it.vendido - kTolerancia;
         const Dinero valorHasta = completa ? it.valor : it.valor.porTasa(hasta);
         const Dinero impuestoHasta = completa ? it.impuesto : it.impuesto.porTasa(hasta);
-        Linea l{it, q, std::max(Dinero(), valorHasta - previo.valor), std::max(Dinero(), impuestoHasta - previo.impuesto)};
+        const Dinero costoHasta = completa ? it.costo : it.costo.porTasa(hasta);
+        Linea l{it, q, std::max(Dinero(), valorHasta - previo.valor), std::max(Dinero(), impuestoHasta - previo.impuesto),
+                std::max(Dinero(), costoHasta - previo.costo)};
         l.impuesto = std::min(l.impuesto, l.valor);
         subtotal += l.valor - l.impuesto;
         (it.tributo == QStringLiteral("INC") ? inc : iva) += l.impuesto;
@@ -574,12 +580,12 @@ Respuesta crearCredito(Contexto &c)
         const Linea &l = lineas.at(i);
         const bool servicio = l.item.tipo == QStringLiteral("servicio");
         c.db.ejecutar(QStringLiteral("INSERT INTO nota_credito_detalles (id_nota_credito, posicion, tipo_item, id_producto, id_servicio, nombre, "
-                                     "cantidad, subtotal, base, impuesto, iva_rate, tributo) VALUES (:nc, :pos, :t, :p, :s, :nom, :q, :sub, :b, "
-                                     ":imp, :r, :trib)"),
+                                     "cantidad, subtotal, base, impuesto, costo, iva_rate, tributo) VALUES (:nc, :pos, :t, :p, :s, :nom, :q, :sub, "
+                                     ":b, :imp, :costo, :r, :trib)"),
                       {{":nc", id}, {":pos", i + 1}, {":t", l.item.tipo}, {":p", servicio ? QVariant() : QVariant(l.item.id)},
                        {":s", servicio ? QVariant(l.item.id) : QVariant()}, {":nom", l.item.nombre}, {":q", l.cantidad},
                        {":sub", l.valor.centavos()}, {":b", (l.valor - l.impuesto).centavos()}, {":imp", l.impuesto.centavos()},
-                       {":r", l.item.ivaRate}, {":trib", l.item.tributo}});
+                       {":costo", l.costo.centavos()}, {":r", l.item.ivaRate}, {":trib", l.item.tributo}});
         lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), l.item.nombre}, {QStringLiteral("cantidad"), l.cantidad},
                                      {QStringLiteral("base"), (l.valor - l.impuesto).aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
                                      {QStringLiteral("tributo"), l.item.tributo}, {QStringLiteral("tarifa"), l.item.ivaRate}});
@@ -598,18 +604,8 @@ Respuesta crearCredito(Contexto &c)
             continue;
         }
         // The goods come back: whole packages to the packaged stock, the fraction as loose pieces.
-        const double enteros = std::floor(l.cantidad + kTolerancia);
-        const double fraccion = stock::redondear((l.cantidad - enteros) * double(l.item.unidadesPorEmpaque));
         m.idProducto = l.item.id;
-        if (enteros > 0) {
-            m.cantidad = enteros;
-            stock::aplicar(c, m);
-        }
-        if (fraccion > kTolerancia) {
-            m.tipoStock = stock::kMenudeo;
-            m.cantidad = fraccion;
-            stock::aplicar(c, m);
-        }
+        stock::devolver(c, m, l.cantidad, l.item.unidadesPorEmpaque, true);
     }
 
     // The sale's withholdings, its receivable, the customer's balance and the register.

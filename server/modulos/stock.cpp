@@ -175,6 +175,7 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
             const double enUnidades = m.tipoStock == kMenudeo ? m.cantidad / double(unidades) : m.cantidad;
             costo = valor(p->value(QStringLiteral("costo_unitario")).toInteger(), std::abs(enUnidades));
         }
+        s.costo = costo;
         const Llamante &yo = c.yo();
         c.db.ejecutar(QStringLiteral(
             "INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
@@ -186,5 +187,29 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
              {":u", yo.idUsuario > 0 ? QVariant(yo.idUsuario) : QVariant()}, {":un", yo.username}, {":f", ahora}});
     }
     return s;
+}
+
+Partes partir(double cantidad, bool porFracciones)
+{
+    Partes p;
+    p.paquetes = porFracciones ? std::floor(cantidad + 0.000001) : redondear(cantidad);
+    p.resto = porFracciones ? std::max(0.0, redondear(cantidad - p.paquetes)) : 0;
+    return p;
+}
+
+void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones)
+{
+    const Partes partes = partir(cantidad, porFracciones);
+    const double fraccion = redondear(partes.resto * double(std::max<qint64>(1, unidadesPorEmpaque)));
+    Movimiento m = base;
+    if (partes.paquetes > 0) {
+        m.cantidad = partes.paquetes;
+        aplicar(c, m);
+    }
+    if (fraccion > 0.000001) {
+        m.tipoStock = kMenudeo;
+        m.cantidad = fraccion;
+        aplicar(c, m);
+    }
 }
 }

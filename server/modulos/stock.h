@@ -39,12 +39,26 @@ struct Saldo {
     double menudeo = 0;
     double total = 0;         // empaquetado + menudeo / unidades_por_empaque
     double totalProducto = 0; // the product's stock_actual over every branch
+    qint64 costo = 0;         // value of the movement as its history entry records it (0 without one)
 };
 
 // Applies one movement. 404 when the product or branch is not the caller's business's;
 // 422 for an inactive branch. Checks for negative stock only through `sinExistencias` (callers
 // apply the business's rule: see permiteNegativo).
 Saldo aplicar(Contexto &c, const Movimiento &m);
+
+// A quantity of packages of a product sold by fractions (`porFracciones`) as it leaves and comes
+// back: whole packages, and the rest (in packages) as loose pieces; otherwise all of it packages.
+struct Partes {
+    double paquetes = 0;
+    double resto = 0;
+};
+Partes partir(double cantidad, bool porFracciones);
+
+// Puts `cantidad` packages of a product back into a branch the way a sale took them (partir): the
+// whole packages into the packaged stock and the rest as loose pieces. `base` gives the branch,
+// kind, reference and document.
+void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones);
 
 // The stock of a product in a branch (zeros when it has no row there).
 Saldo enSede(BaseDatos &db, qint64 idProducto, qint64 idSede);

@@ -143,42 +143,36 @@ std::function<void(double)> faltaStock(const QString &nombre, qint64 idProducto,
     };
 }
 
-// Takes a product line out of the branch's stock. A retail line takes loose fractions, opening
-// whole packages when the loose ones do not reach. Without negative stock, an exit beyond what the
-// branch holds refuses the whole sale, naming the product.
-void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+// Takes `cantidad` packages of a product out of the branch's stock (`base` gives the product,
+// branch and document): from the packaged stock, or, `porFracciones`, as loose fractions, opening
+// whole packages when the loose ones do not reach. Without negative stock an exit beyond what the
+// branch holds refuses the whole sale, naming the product (`nombre`). Returns the value the stock
+// history gave what left (the opening of packages is no exit).
+Dinero sacar(Contexto &c, const stock::Movimiento &base, const QString &nombre, double cantidad, bool porFracciones,
+             qint64 unidadesPorEmpaque, bool sinNegativo)
 {
-    stock::Movimiento base;
-    base.idProducto = l.idProducto;
-    base.idSede = sede;
-    base.tipo = QStringLiteral("VENTA");
-    base.referencia = codigo;
-    base.documento = QStringLiteral("venta");
-    base.idDocumento = idVenta;
-    const QString nombre = QStringLiteral("«%1»").arg(l.nombre);
-    if (!l.esMenudeo) {
+    if (!porFracciones) {
         stock::Movimiento m = base;
-        m.cantidad = -l.cantidad;
+        m.cantidad = -cantidad;
         if (sinNegativo)
-            m.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("empaquetadas"), l.cantidad);
-        stock::aplicar(c, m);
-        return;
+            m.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("empaquetadas"), cantidad);
+        return Dinero::centavos(stock::aplicar(c, m).costo);
     }
-    const double fracciones = stock::redondear(l.cantidad * double(l.unidadesPorEmpaque));
-    const stock::Saldo actual = stock::enSede(c.db, l.idProducto, sede);
+    const double fracciones = stock::redondear(cantidad * double(unidadesPorEmpaque));
+    const stock::Saldo actual = stock::enSede(c.db, base.idProducto, base.idSede);
     if (actual.menudeo + 0.0000005 < fracciones) {
         const double faltan = fracciones - std::max(0.0, actual.menudeo);
-        const double paquetes = std::ceil(faltan / double(l.unidadesPorEmpaque) - 0.0000005);
+        const double paquetes = std::ceil(faltan / double(unidadesPorEmpaque) - 0.0000005);
         stock::Movimiento abre = base;
         abre.tipo = QStringLiteral("APERTURA");
         abre.cantidad = -paquetes;
         if (sinNegativo)
-            abre.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("empaquetadas para abrir"), paquetes);
+            abre.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("empaquetadas para abrir"), paquetes);
         stock::aplicar(c, abre);
         stock::Movimiento suelta = base;
         suelta.tipo = QStringLiteral("APERTURA");
         suelta.tipoStock = stock::kMenudeo;
-        suelta.cantidad = paquetes * double(l.unidadesPorEmpaque);
+        suelta.cantidad = paquetes * double(unidadesPorEmpaque);
         suelta.costoCentavos = 0;
         stock::aplicar(c, suelta);
     }
@@ -186,66 +180,113 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
     m.tipoStock = stock::kMenudeo;
     m.cantidad = -fracciones;
     if (sinNegativo)
-        m.sinExistencias = faltaStock(nombre, l.idProducto, QStringLiteral("en fracciones"), fracciones);
-    stock::aplicar(c, m);
+        m.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("en fracciones"), fracciones);
+    return Dinero::centavos(stock::aplicar(c, m).costo);
 }
 
-// Takes out of the branch's stock what a service line consumes: the lines of its recipe that are
-// discounted when it is sold, and those of the modifier options chosen with it (options of this
-// service only), each quantity times the quantity sold, in the product's units. What it takes is
-// kept per sale, service and product for the credit notes that give it back. Without negative
-// stock a supply short in the branch refuses the whole sale, as a product would.
-void descontarInsumos(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+stock::Movimiento salidaDeVenta(qint64 idProducto, qint64 sede, qint64 idVenta, const QString &referencia)
 {
+    stock::Movimiento m;
+    m.idProducto = idProducto;
+    m.idSede = sede;
+    m.tipo = QStringLiteral("VENTA");
+    m.referencia = referencia;
+    m.documento = QStringLiteral("venta");
+    m.idDocumento = idVenta;
+    return m;
+}
+
+// Takes a product line out of the branch's stock: a package line from the packaged stock, a
+// retail line as loose fractions.
+void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+{
+    sacar(c, salidaDeVenta(l.idProducto, sede, idVenta, codigo), QStringLiteral("«%1»").arg(l.nombre), l.cantidad, l.esMenudeo,
+          l.unidadesPorEmpaque, sinNegativo);
+}
+
+// The cost of a service line, as the service editor adds it up: its labour and indirect cost and
+// the supplies of its recipe and of the modifier options chosen with it (options of this service
+// only), each quantity times the quantity sold, in the product's units, at the product's cost at
+// the moment of the sale. The supplies marked to be discounted leave the branch's stock as a
+// product sold directly would leave it: whole packages from the packaged stock and, for a product
+// sold by fractions, the rest as loose pieces, opening packages when they do not reach; their
+// cost is what the stock history gave those exits. What is taken is kept per sale, service and
+// product for the credit notes that give it back. Without negative stock a supply short in the
+// branch refuses the whole sale, as a product would.
+Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+{
+    const auto s = c.db.fila(QStringLiteral("SELECT COALESCE(costo_mano_obra, 0) AS mano_obra, COALESCE(costo_indirecto, 0) AS indirecto "
+                                            "FROM servicios WHERE id_servicio = :s"),
+                             {{":s", l.idServicio}});
+    Dinero costo = s ? (Dinero::centavos(s->value(QStringLiteral("mano_obra")).toInteger())
+                        + Dinero::centavos(s->value(QStringLiteral("indirecto")).toInteger())).porCantidad(l.cantidad)
+                     : Dinero();
     QList<qint64> opciones;
     for (const QJsonValue &m : l.modificadores)
         if (const qint64 id = m.toObject().value(QStringLiteral("id_modificador")).toInteger(); id > 0)
             opciones.append(id);
     ParametrosLista p{{QStringLiteral(":s"), l.idServicio}};
-    QString sql = QStringLiteral("SELECT i.id_producto, pr.nombre, i.cantidad, 0 AS de_opcion, i.posicion FROM servicio_insumos i "
-                                 "JOIN productos pr ON pr.id_producto = i.id_producto "
-                                 "WHERE i.id_servicio = :s AND i.descontar_al_vender = 1");
+    const QString columnas = QStringLiteral("i.id_producto, pr.nombre, pr.permite_menudeo, pr.unidades_por_empaque, pr.costo_unitario, "
+                                            "i.cantidad, i.descontar_al_vender, i.posicion");
+    QString sql = QStringLiteral("SELECT %1, 0 AS de_opcion FROM servicio_insumos i JOIN productos pr ON pr.id_producto = i.id_producto "
+                                 "WHERE i.id_servicio = :s").arg(columnas);
     if (!opciones.isEmpty()) {
         p.append({QStringLiteral(":s2"), l.idServicio});
-        sql += QStringLiteral(" UNION ALL SELECT i.id_producto, pr.nombre, i.cantidad, 1 AS de_opcion, i.posicion FROM servicio_modificador_insumos i "
+        sql += QStringLiteral(" UNION ALL SELECT %1, 1 AS de_opcion FROM servicio_modificador_insumos i "
                               "JOIN productos pr ON pr.id_producto = i.id_producto "
                               "JOIN servicio_modificadores o ON o.id_modificador = i.id_modificador "
                               "JOIN servicio_modificador_grupos g ON g.id_modificador_grupo = o.id_modificador_grupo "
-                              "WHERE g.id_servicio = :s2 AND i.descontar_al_vender = 1 AND i.id_modificador IN (%1)")
-                   .arg(listas::enLista(opciones, p));
+                              "WHERE g.id_servicio = :s2 AND i.id_modificador IN (%2)")
+                   .arg(columnas, listas::enLista(opciones, p));
     }
-    // One exit per product, in recipe order and then the options', however many lines name it.
+    // Per product, in recipe order and then the options', however many lines name it: what leaves
+    // the stock and what only counts for the cost.
+    struct Insumo {
+        QString nombre;
+        bool porFracciones = false;
+        qint64 unidadesPorEmpaque = 1;
+        qint64 costoUnitario = 0;
+        double sale = 0;
+        double soloCosto = 0;
+    };
     QList<qint64> orden;
-    QHash<qint64, double> porProducto;
-    QHash<qint64, QString> nombres;
-    for (const QJsonValue &v : c.db.filas(sql + QStringLiteral(" ORDER BY de_opcion, posicion"), p, FormatoFila())) {
+    QHash<qint64, Insumo> porProducto;
+    for (const QJsonValue &v : c.db.filas(sql + QStringLiteral(" ORDER BY de_opcion, posicion"), p)) {
         const QJsonObject f = v.toObject();
         const qint64 producto = f.value(QStringLiteral("id_producto")).toInteger();
-        if (!porProducto.contains(producto)) {
+        Insumo &i = porProducto[producto];
+        if (!orden.contains(producto)) {
             orden.append(producto);
-            nombres.insert(producto, f.value(QStringLiteral("nombre")).toString());
+            i.nombre = f.value(QStringLiteral("nombre")).toString();
+            i.porFracciones = f.value(QStringLiteral("permite_menudeo")).toInteger() != 0;
+            i.unidadesPorEmpaque = std::max<qint64>(1, f.value(QStringLiteral("unidades_por_empaque")).toInteger());
+            i.costoUnitario = f.value(QStringLiteral("costo_unitario")).toInteger();
         }
-        porProducto[producto] += f.value(QStringLiteral("cantidad")).toDouble() * l.cantidad;
+        (f.value(QStringLiteral("descontar_al_vender")).toInteger() != 0 ? i.sale : i.soloCosto)
+            += f.value(QStringLiteral("cantidad")).toDouble() * l.cantidad;
     }
+    const QString referencia = QStringLiteral("%1 · %2").arg(codigo, l.nombre);
     for (const qint64 producto : std::as_const(orden)) {
-        const double cantidad = stock::redondear(porProducto.value(producto));
+        const Insumo &i = porProducto.value(producto);
+        if (const double soloCosto = stock::redondear(i.soloCosto); soloCosto > 0)
+            costo += Dinero::centavos(stock::valor(i.costoUnitario, soloCosto));
+        const double cantidad = stock::redondear(i.sale);
         if (!(cantidad > 0))
             continue;
-        stock::Movimiento m;
-        m.idProducto = producto;
-        m.idSede = sede;
-        m.cantidad = -cantidad;
-        m.tipo = QStringLiteral("VENTA");
-        m.referencia = QStringLiteral("%1 · %2").arg(codigo, l.nombre);
-        m.documento = QStringLiteral("venta");
-        m.idDocumento = idVenta;
-        if (sinNegativo)
-            m.sinExistencias = faltaStock(QStringLiteral("«%1» (insumo de «%2»)").arg(nombres.value(producto), l.nombre), producto, QString(), cantidad);
-        stock::aplicar(c, m);
+        const QString nombre = QStringLiteral("«%1» (insumo de «%2»)").arg(i.nombre, l.nombre);
+        const stock::Movimiento base = salidaDeVenta(producto, sede, idVenta, referencia);
+        // Whole packages leave as a package line would; the rest of a product sold by fractions
+        // as a retail line would.
+        const stock::Partes partes = stock::partir(cantidad, i.porFracciones);
+        if (partes.paquetes > 0)
+            costo += sacar(c, base, nombre, partes.paquetes, false, i.unidadesPorEmpaque, sinNegativo);
+        if (partes.resto > 0)
+            costo += sacar(c, base, nombre, partes.resto, true, i.unidadesPorEmpaque, sinNegativo);
         c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
                                      "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
                       {{":v", idVenta}, {":s", l.idServicio}, {":p", producto}, {":c", cantidad}});
     }
+    return costo;
 }
 
 void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
@@ -503,9 +544,10 @@ void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipo
 void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base)
 {
     const auto parte = [](double cantidad, double fraccion) { return fraccion >= 1 ? cantidad : stock::redondear(cantidad * fraccion); };
-    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT id_producto, cantidad FROM venta_insumos WHERE id_venta = :v AND id_servicio = :s "
-                                                         "ORDER BY id_producto"),
-                                          {{":v", idVenta}, {":s", idServicio}}, FormatoFila())) {
+    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT i.id_producto, i.cantidad, p.permite_menudeo, p.unidades_por_empaque "
+                                                         "FROM venta_insumos i JOIN productos p ON p.id_producto = i.id_producto "
+                                                         "WHERE i.id_venta = :v AND i.id_servicio = :s ORDER BY i.id_producto"),
+                                          {{":v", idVenta}, {":s", idServicio}})) {
         const QJsonObject f = v.toObject();
         const double tomado = f.value(QStringLiteral("cantidad")).toDouble();
         const double vuelve = stock::redondear(parte(tomado, hasta) - parte(tomado, desde));
@@ -513,8 +555,9 @@ void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desd
             continue;
         stock::Movimiento m = base;
         m.idProducto = f.value(QStringLiteral("id_producto")).toInteger();
-        m.cantidad = vuelve;
-        stock::aplicar(c, m);
+        // Back the way the sale took it: whole packages, and loose pieces of a product sold by fractions.
+        stock::devolver(c, m, vuelve, f.value(QStringLiteral("unidades_por_empaque")).toInteger(),
+                        f.value(QStringLiteral("permite_menudeo")).toInteger() != 0);
     }
 }
 
@@ -644,8 +687,14 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
             {QStringLiteral(":f2"), fecha}});
 
     // Lines, and their stock (in cart order: the first line short of stock refuses the whole sale).
+    // A service line's cost is known once its supplies have left.
     const bool sinNegativo = !stock::permiteNegativo(c.db, n);
     for (const Linea &l : liq.lineas) {
+        Dinero costo = l.costo;
+        if (l.tipoItem == QStringLiteral("producto"))
+            descontar(c, l, sede, id, codigo, sinNegativo);
+        else
+            costo = costoServicio(c, l, sede, id, codigo, sinNegativo);
         c.db.ejecutar(QStringLiteral(
             "INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
             "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (:v, :pos, :ti, :p, :s, "
@@ -654,11 +703,8 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
              {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
              {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
              {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
-             {":costo", l.costo.centavos()}, {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
-        if (l.tipoItem == QStringLiteral("producto"))
-            descontar(c, l, sede, id, codigo, sinNegativo);
-        else
-            descontarInsumos(c, l, sede, id, codigo, sinNegativo);
+             {":costo", stock::acotado(costo).centavos()},
+             {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
     }
 
     // Payment parts, and what each one brings to the seller's shift (only cash counts in the drawer).

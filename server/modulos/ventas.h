@@ -107,7 +107,8 @@ QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, 
 // Gives back to stock the supplies a sale took out for one of its services (kept when it was sold),
 // in proportion to the share of that service a credit note returns: `desde` and `hasta` are the
 // shares of the quantity sold credited before and after the note (0 to 1; at 1 the rest goes
-// back exactly). Each product's entry is `base` with its product and quantity.
+// back exactly), the way the sale took them: whole packages, and the rest of a product sold by
+// fractions as loose pieces. Each product's entries are `base` with its product and quantity.
 void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base);
 
 // One row per withholding the customer practised on a document of `tipoDocumento` ("venta",

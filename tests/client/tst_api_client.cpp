@@ -9,10 +9,14 @@
 #include "services/resultado_servicio.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
+#include "utils/reloj.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
+#include <cstdlib>
 
 #include <vector>
 
@@ -361,6 +365,50 @@ private slots:
         QCOMPARE(contarRefrescos(), antes + 1);
         QCOMPARE(expiradas_, 0);
         QVERIFY(esperar(TokenService::getRefreshToken()) != std::optional<QString>(admin.refresh));
+    }
+
+    // --- the server's clock ------------------------------------------------------------------
+
+    void fechaHttp_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<QDateTime>("instante");
+        const auto utc = [](int a, int m, int d, int h, int mi, int se) { return QDateTime(QDate(a, m, d), QTime(h, mi, se), QTimeZone::utc()); };
+        QTest::newRow("as sent") << QByteArray("Tue, 15 Dec 2026 11:09:55 GMT") << utc(2026, 12, 15, 11, 9, 55);
+        QTest::newRow("single-digit day, spaces around") << QByteArray(" Sun, 06 Nov 1994 08:49:37 GMT ") << utc(1994, 11, 6, 8, 49, 37);
+        QTest::newRow("obsolete form") << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << QDateTime();
+        QTest::newRow("local time") << QByteArray("2026-12-15T11:09:55") << QDateTime();
+        QTest::newRow("missing") << QByteArray() << QDateTime();
+    }
+    void fechaHttp()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(QDateTime, instante);
+        const std::optional<QDateTime> d = ApiClient::leerFechaHttp(texto);
+        QCOMPARE(d.has_value(), instante.isValid());
+        if (d)
+            QCOMPARE(d->toMSecsSinceEpoch(), instante.toMSecsSinceEpoch());
+    }
+
+    // The Date of the last answer sets how far the server's clock is from this one: an hour ahead
+    // from a server that says so, none from the real server on this machine, and an answer without
+    // a Date leaves it as it was. (Bounds of a minute leave room for a slow answer.)
+    void relojDelServidor()
+    {
+        ServidorSimulado simulado;
+        constantes::fijarDireccionServidor(simulado.url());
+        const QDateTime enUnaHora = QDateTime::currentDateTimeUtc().addSecs(3600);
+        simulado.setCabeceras({{"Date", QLocale::c().toString(enUnaHora, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1()}});
+        const auto desfase = [] { return std::chrono::duration_cast<std::chrono::seconds>(reloj::desfaseServidor()).count(); };
+        QCOMPARE(esperar(ApiClient::get(QStringLiteral("/api/hora"))).status, 200);
+        QVERIFY2(desfase() > 3540 && desfase() <= 3601, qPrintable(QString::number(desfase())));
+        simulado.setCabeceras({});
+        QCOMPARE(esperar(ApiClient::get(QStringLiteral("/api/hora"))).status, 200);
+        QVERIFY2(desfase() > 3540 && desfase() <= 3601, qPrintable(QString::number(desfase())));
+
+        constantes::fijarDireccionServidor(srv_->url());
+        QVERIFY(esperar(ApiClient::enviarDirecto("GET", QStringLiteral("/api/no-existe"), {}, {})).conectada());
+        QVERIFY2(std::abs(desfase()) < 60, qPrintable(QString::number(desfase())));
     }
 
     void conexionFallidaEsUnValor()

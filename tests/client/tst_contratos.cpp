@@ -23,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
 
 namespace {
 RespuestaApi respuesta(int status, const QByteArray &cuerpo)
@@ -209,6 +210,37 @@ private slots:
         }
         QCOMPARE(primerRecorte(formulario), QString());
         QCOMPARE(parteVisible(ed->botonGuardar(), ed).size(), ed->botonGuardar()->size());
+        // The editor has the screen's height: the screen's header and tabs give way to it, and its
+        // fields scroll in a view of half the window's height or more (it was a third under them).
+        QCOMPARE(ed->mapTo(s.p, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(ed->height(), s.p->height());
+        QScrollArea *campos = formulario->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(campos);
+        QVERIFY2(campos->viewport()->height() >= s.ventana->height() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(campos->viewport()->height()).arg(s.ventana->height())));
+    }
+
+    // The screen's header and tabs hide while the editor shows and come back with the list when it
+    // closes; a tab cannot drop the editor meanwhile.
+    void editorEnLugarDeLaCabecera()
+    {
+        PantallaPrueba<ContratosScreen> s(t_.n);
+        QVERIFY(s.cargada());
+        auto *pestanas = s.p->findChild<AppSegmented *>(QStringLiteral("pestanasContratos"));
+        QVERIFY(pestanas && pestanas->isVisible());
+        auto *cabecera = s.p->findChild<AppPageHeader *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(cabecera && cabecera->isVisible());
+        s.p->contratos()->nuevo();
+        ContratoFormScreen *ed = nullptr;
+        QTRY_VERIFY((ed = s.p->findChild<ContratoFormScreen *>()) && !ed->cargando());
+        QVERIFY(!pestanas->isVisible());
+        QVERIFY(!cabecera->isVisible());
+        QVERIFY(visible<AppPageHeader>(ed));
+        pulsar(visible<QWidget>(ed, QStringLiteral("volver")));   // untouched: closes at once
+        QTRY_VERIFY(!s.p->findChild<ContratoFormScreen *>());
+        QVERIFY(pestanas->isVisible());
+        QVERIFY(cabecera->isVisible());
+        QVERIFY(s.p->contratos()->pagina()->isVisible());
     }
 
     void listaYDetalle()

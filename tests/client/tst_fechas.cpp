@@ -1,7 +1,9 @@
 // Dates and times on screen, with the program's clock in Bogotá: the server's plain local times
 // are shown as written; a time that carries a zone is that instant in local time (never five hours
-// off, never on UTC's day); a date alone, missing values and texts that are no date.
+// off, never on UTC's day); a date alone, missing values and texts that are no date; how long ago
+// a moment was, by the server's clock.
 #include "utils/fechas.h"
+#include "utils/reloj.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -41,6 +43,39 @@ private slots:
         QCOMPARE(fechas::textoFechaHora(valor), fechaHora);
         QCOMPARE(fechas::textoFecha(valor), fecha);
         QCOMPARE(fechas::leer(valor).has_value(), fechaHora.contains(QLatin1Char('/')));
+    }
+
+    // Ages by the server's clock: a client whose clock is off by minutes, hours or a day still
+    // tells how long ago the server stamped a moment, and never a negative age.
+    void hace_data()
+    {
+        QTest::addColumn<int>("desfase");   // minutes the server's clock is ahead of this one
+        QTest::addColumn<int>("edad");      // minutes before the server's now
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("clocks agree") << 0 << 5 << "hace 5m";
+        QTest::newRow("within the first minute") << 0 << 0 << QString::fromUtf8("recién");
+        QTest::newRow("a stamp after the server's now") << 0 << -3 << QString::fromUtf8("recién");
+        QTest::newRow("this clock 10 min ahead") << -10 << 2 << "hace 2m";
+        QTest::newRow("this clock 10 min behind, a stamp just made") << 10 << 0 << QString::fromUtf8("recién");
+        QTest::newRow("this clock 3 h behind") << 180 << 90 << "hace 1h 30m";
+        QTest::newRow("this clock a day ahead") << -1440 << 61 << "hace 1h 1m";
+        QTest::newRow("hours and minutes") << 0 << 125 << "hace 2h 5m";
+    }
+    void hace()
+    {
+        QFETCH(int, desfase);
+        QFETCH(int, edad);
+        QFETCH(QString, texto);
+        const QDateTime aqui(QDate(2026, 12, 14), QTime(20, 0, 30));
+        const QDateTime servidor = aqui.addSecs(desfase * 60);
+        reloj::fijar(aqui);
+        reloj::anotarHoraServidor(servidor, aqui);
+        const QString sello = servidor.addSecs(-edad * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        const QString leido = fechas::textoHace(QJsonValue(sello));
+        reloj::anotarHoraServidor(aqui, aqui);
+        reloj::fijar(std::nullopt);
+        QCOMPARE(leido, texto);
+        QCOMPARE(fechas::textoHace(QJsonValue(QStringLiteral("ayer"))), QString::fromUtf8("—"));
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "models/linea_carrito.h"
 #include "screens/agenda_servicios_screen.h"
+#include "screens/cotizaciones_comun.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "screens/ordenes_servicio_screen.h"
 #include "services/orden_servicio_service.h"
@@ -24,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -69,6 +71,7 @@ class TstOrdenesServicioScreen : public SuitePantallas {
     TiendaPrueba t_;
     qint64 servicio_ = 0;
     qint64 tecnico_ = 0;
+    QJsonObject ordenTresLineas_;   // the column checks' order, made by the first
 
     QJsonObject registrar(const QJsonObject &extra = {})
     {
@@ -356,41 +359,72 @@ private slots:
 
     // An existing order's lines come back with the line editor's keys, completed from the catalogue.
     // The order's column stays inside its page at every size and text scale: nothing of it (the
-    // save button at its foot included) reaches past its edges, and its fields fit its width.
+    // save button at its foot included) reaches past its edges, and its fields fit its width. It
+    // sizes with the window as the other document editors' columns do: never narrower than their
+    // minimum nor wider than their maximum (reached on a large screen), its lines as tall as their
+    // rows among the fields, and nothing in it cut or lying over something else.
     void editorDentroDeSuColumna_data() { tablaVariantes(); }
     void editorDentroDeSuColumna()
     {
         QFETCH(Variante, variante);
+        if (ordenTresLineas_.isEmpty())
+            ordenTresLineas_ = registrar({{QStringLiteral("productos"), QJsonArray{lineaServicio(servicio_, 1, 119000), lineaServicio(servicio_, 2, 119000),
+                                                                                   lineaServicio(servicio_, 3, 119000)}}});
+        QVERIFY(!ordenTresLineas_.isEmpty());
         EnVariante en(variante);
         Ordenes s(t_.n);
         s.ventana->resize(areaDePantalla(variante.ventana));
         QVERIFY(s.cargada());
-        pulsar(s.p->botonNueva());
-        OrdenServicioFormScreen *e = s.p->editor();
-        QVERIFY(e);
-        QTRY_VERIFY(!e->cargando());
-        e->elegirCliente({{QStringLiteral("id_cliente"), t_.cliente}, {QStringLiteral("nombre"), QStringLiteral("Cliente 900500600")},
-                          {QStringLiteral("identificacion"), QStringLiteral("900500600")}});
-        captura(s.ventana.get(), capturaDeFila(QStringLiteral("orden_servicio_columna")));
-        QWidget *columna = e->findChild<QWidget *>(QStringLiteral("panelOrden"));
-        QVERIFY(columna);
-        QVERIFY(columna->mapTo(e, QPoint(columna->width(), columna->height())).x() <= e->width());
-        for (QWidget *w : columna->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!w->isVisible())
-                continue;
-            const QRect g = w->geometry();
-            QVERIFY2(columna->rect().contains(g), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
-                                                                 .arg(w->objectName())
-                                                                 .arg(g.x())
-                                                                 .arg(g.y())
-                                                                 .arg(g.width())
-                                                                 .arg(g.height())
-                                                                 .arg(columna->width())
-                                                                 .arg(columna->height())));
+        for (bool existente : {false, true}) {
+            if (existente)
+                s.p->editarOrden(ordenTresLineas_);
+            else
+                pulsar(s.p->botonNueva());
+            OrdenServicioFormScreen *e = nullptr;
+            QTRY_VERIFY((e = s.p->editor()) && !e->cargando());
+            if (!existente)
+                e->elegirCliente({{QStringLiteral("id_cliente"), t_.cliente}, {QStringLiteral("nombre"), QStringLiteral("Cliente 900500600")},
+                                  {QStringLiteral("identificacion"), QStringLiteral("900500600")}});
+            captura(s.ventana.get(), capturaDeFila(existente ? QStringLiteral("orden_servicio_columna_lineas") : QStringLiteral("orden_servicio_columna")));
+            QWidget *columna = e->findChild<QWidget *>(QStringLiteral("panelOrden"));
+            QVERIFY(columna);
+            QVERIFY(columna->mapTo(e, QPoint(columna->width(), columna->height())).x() <= e->width());
+            for (QWidget *w : columna->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisible())
+                    continue;
+                const QRect g = w->geometry();
+                QVERIFY2(columna->rect().contains(g), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                                                                     .arg(w->objectName())
+                                                                     .arg(g.x())
+                                                                     .arg(g.y())
+                                                                     .arg(g.width())
+                                                                     .arg(g.height())
+                                                                     .arg(columna->width())
+                                                                     .arg(columna->height())));
+            }
+            for (QScrollArea *a : columna->findChildren<QScrollArea *>())
+                QCOMPARE(a->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(e->botonGuardar()->height(), 46);
+            QVERIFY2(columna->width() >= cotizaciones::ColumnaDocumento::kAnchoMinimo && columna->width() <= cotizaciones::ColumnaDocumento::kAncho,
+                     qPrintable(QString::number(columna->width())));
+            if (variante.ventana.width() >= 1920)
+                QCOMPARE(columna->width(), cotizaciones::ColumnaDocumento::kAncho);
+            QCOMPARE(parteVisible(columna, e).size(), columna->size());
+            QCOMPARE(parteVisible(e->botonGuardar(), e).size(), e->botonGuardar()->size());
+            auto *lineas = e->findChild<QListView *>(QStringLiteral("lineasOrden"));
+            QVERIFY(lineas);
+            QCOMPARE(lineas->isVisible(), existente);
+            if (existente) {
+                QCOMPARE(e->lineas().size(), 3);
+                QCOMPARE(lineas->height(), 3 * lineas->sizeHintForRow(0) + 2 * lineas->frameWidth());
+                QCOMPARE(lineas->verticalScrollBar()->maximum(), 0);
+            }
+            QCOMPARE(primerRecorte(columna), QString());
+            e->confirmarSalir();   // untouched, or only a customer chosen: asks nothing or is answered below
+            if (AppModal *m = s.modal())
+                pulsar(visible<AppButton>(m, QStringLiteral("descartarCambios")));
+            QTRY_VERIFY(!s.p->editor());
         }
-        for (QScrollArea *a : columna->findChildren<QScrollArea *>())
-            QCOMPARE(a->horizontalScrollBar()->maximum(), 0);
-        QCOMPARE(e->botonGuardar()->height(), 46);
     }
 
     void lineaDesdeDetalle()

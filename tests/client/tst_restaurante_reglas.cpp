@@ -6,6 +6,7 @@
 #include "screens/salon_screen.h"
 #include "services/salon_service.h"
 #include "utils/export/comanda_pdf.h"
+#include "utils/fechas.h"
 #include "servidor_prueba.h"
 
 #include <QJsonArray>
@@ -271,7 +272,7 @@ private slots:
         QFETCH(int, segundos);
         QFETCH(QString, texto);
         const QDateTime ahora(QDate(2026, 12, 14), QTime(20, 0));
-        QCOMPARE(CocinaScreen::tiempoTranscurrido(QJsonValue(ahora.addSecs(-segundos).toString(Qt::ISODate)), ahora), texto);
+        QCOMPARE(fechas::textoHace(*fechas::leer(QJsonValue(ahora.addSecs(-segundos).toString(Qt::ISODate))), ahora), texto);
     }
 
     // A split table shows its earliest account; the floor counts tables whatever the filter.
@@ -289,7 +290,7 @@ private slots:
 
     void etiquetasDelTablero()
     {
-        QCOMPARE(CocinaScreen::tiempoTranscurrido(QJsonValue(QStringLiteral("ayer")), QDateTime::currentDateTime()), QString::fromUtf8("—"));
+        QCOMPARE(fechas::textoHace(QJsonValue(QStringLiteral("ayer"))), QString::fromUtf8("—"));
         QCOMPARE(CocinaScreen::etiquetaPlato(json(R"({"nombre_mesa":"4","nombre_zona":"Terraza"})")), QString::fromUtf8("Mesa 4 · Terraza"));
         QCOMPARE(CocinaScreen::etiquetaPlato(json(R"({"nombre_mesa":"Domicilio #12"})")), QStringLiteral("Domicilio #12"));
         QCOMPARE(CocinaScreen::etiquetaPlato(json("{}")), QString::fromUtf8("Mesa —"));

@@ -240,6 +240,27 @@ private slots:
         QCOMPARE(HistorialCuentasMesaScreen::mesaOPedido(t.p->estadoLista().filas.at(0), {{mesaOcupada_, QString::fromUtf8("Terraza · 2")}}),
                  QString::fromUtf8("Terraza · 2"));
     }
+
+    // A row of the history opens its account's page; coming back reloads the history.
+    void historialAbreLaCuenta()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *historial = new HistorialCuentasMesaScreen(ambito);
+        QSignalSpy cargas(historial, &HistorialCuentasMesaScreen::cargado);
+        v.navegador->push(historial);
+        QTRY_VERIFY(cargas.count() > 0);
+        FilaTabla fila;
+        QTRY_VERIFY(bool(fila = filaTabla(visible<AppTableView>(historial), QStringLiteral("cuenta_%1").arg(cuenta_))));
+        fila.pulsar(1);
+        QTRY_VERIFY(v.tope<CuentaMesaScreen>());
+        QCOMPARE(v.tope<CuentaMesaScreen>()->idCuenta(), cuenta_);
+        const qsizetype antes = cargas.count();
+        pulsar(visible<QWidget>(v.tope(), QStringLiteral("volver")));
+        QTRY_COMPARE(v.tope(), historial);
+        QTRY_VERIFY(cargas.count() > antes);
+    }
 };
 
 QTEST_MAIN(TstRestauranteScreens)

@@ -82,6 +82,8 @@ public:
         return out;
     }
     void olvidar() { peticiones_->clear(); }
+    // Headers that every answer carries from now on, besides its own.
+    void setCabeceras(QList<QPair<QByteArray, QByteArray>> cabeceras) { *cabeceras_ = std::move(cabeceras); }
 
     static RespuestaSimulada json(int status, const QByteArray &cuerpo) { return {status, cuerpo, "application/json; charset=utf-8"}; }
 
@@ -130,13 +132,15 @@ private:
             peticiones_->append(p);
             QPointer<QTcpSocket> destino(s);
             auto usado = std::make_shared<bool>(false);
-            Contestar contestar = [destino, usado](const RespuestaSimulada &r) {
+            Contestar contestar = [destino, usado, extra = cabeceras_](const RespuestaSimulada &r) {
                 if (*usado || !destino)
                     return;
                 *usado = true;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
                 out += "Content-Type: " + r.contentType + "\r\n";
                 out += "Content-Length: " + QByteArray::number(r.cuerpo.size()) + "\r\n";
+                for (const auto &[nombre, valor] : *extra)
+                    out += nombre + ": " + valor + "\r\n";
                 out += "Connection: keep-alive\r\n\r\n";
                 out += r.cuerpo;
                 destino->write(out);
@@ -151,4 +155,5 @@ private:
     QTcpServer servidor_;
     Manejador manejador_;
     std::shared_ptr<QList<PeticionSimulada>> peticiones_ = std::make_shared<QList<PeticionSimulada>>();
+    std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> cabeceras_ = std::make_shared<QList<QPair<QByteArray, QByteArray>>>();
 };

@@ -116,11 +116,13 @@ private slots:
     }
 
     // Two partial notes, then a third beyond what is left is refused; the sale reports what was
-    // credited per product; a packaged and a retail line of one product are one item.
+    // credited per product; a packaged and a retail line of one product are one item. Together the
+    // notes take back the sale's cost to the cent.
     void parcialesDentroDeLoQueQueda()
     {
         const qint64 p = producto(QStringLiteral("Tubo PVC"), 10000, 20,
-                                  {{QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), 4}});
+                                  {{QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), 4},
+                                   {QStringLiteral("costo_unitario"), 3333.33}});
         // 3 packages and a quarter of one: 3.25 of the product, worth 32.500.
         const QJsonObject venta = vender({lineaProducto(p, 3, 30000), lineaProducto(p, 0.25, 2500, true)});
         const double stockTrasVenta = stockDe(p);
@@ -149,6 +151,11 @@ private slots:
         QCOMPARE(stockDe(p), stockTrasVenta + 3.25);
         QCOMPARE(contar(QStringLiteral("SELECT SUM(total) FROM notas_credito WHERE id_venta = %1").arg(venta.value(QStringLiteral("id_venta")).toInteger())),
                  3250000);
+        const qint64 id = venta.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(costo) FROM venta_detalles WHERE id_venta = %1").arg(id)), 1083332);
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(d.costo) FROM nota_credito_detalles d JOIN notas_credito n ON n.id_nota_credito = d.id_nota_credito "
+                                       "WHERE n.id_venta = %1").arg(id)),
+                 1083332);
     }
 
     // A credit sale partly paid, then annulled: the debt is cancelled and what was paid beyond it

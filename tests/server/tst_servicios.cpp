@@ -470,6 +470,113 @@ private slots:
         QCOMPARE(stockDe(producto_), shampoo);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM kardex WHERE id_producto = %1 AND tipo = 'DEVOLUCION'").arg(tinte)), 3);
     }
+
+    // A sold service line costs what the service editor adds up: its labour and indirect cost and
+    // its supplies (the recipe's and the chosen option's, also those that do not leave stock), at
+    // the products' cost of the moment, as the stock history values what leaves. A supply leaves
+    // stock as the product sold directly would: whole packages, and for a product sold by
+    // fractions the rest as loose pieces, opening a package when they do not reach. Credit notes
+    // give back the share of the supplies and of the cost that they credit, the last one the rest.
+    void costoEInsumosDeLaVenta_data()
+    {
+        QTest::addColumn<bool>("menudeo");           // the supply is sold by fractions, 10 to a package
+        QTest::addColumn<bool>("deOpcion");          // the supply is the chosen option's, not the recipe's
+        QTest::addColumn<bool>("descuenta");
+        QTest::addColumn<double>("receta");          // packages of the supply per service
+        QTest::addColumn<double>("costo");           // of the 2 services sold, in pesos
+        QTest::addColumn<double>("empaquetado");     // the supply's stock after the sale (from 10 packages)
+        QTest::addColumn<double>("suelto");
+        QTest::addColumn<double>("trasParcial");     // its stock after crediting one of the two services
+        // 2 × (20.000 + 5.000) of labour and indirect cost, and the supply at $ 10.000 a package.
+        QTest::newRow("receta") << false << false << true << 0.4 << 58000.0 << 9.2 << 0.0 << 9.6;
+        QTest::newRow("opción elegida") << false << true << true << 0.5 << 60000.0 << 9.0 << 0.0 << 9.5;
+        QTest::newRow("no descuenta stock") << false << false << false << 0.4 << 58000.0 << 10.0 << 0.0 << 10.0;
+        QTest::newRow("fracciones, abre un paquete") << true << false << true << 0.25 << 55000.0 << 9.0 << 5.0 << 9.75;
+        QTest::newRow("paquete y fracciones") << true << false << true << 0.75 << 65000.0 << 8.0 << 5.0 << 9.25;
+    }
+    void costoEInsumosDeLaVenta()
+    {
+        QFETCH(bool, menudeo);
+        QFETCH(bool, deOpcion);
+        QFETCH(bool, descuenta);
+        QFETCH(double, receta);
+        QFETCH(double, costo);
+        QFETCH(double, empaquetado);
+        QFETCH(double, suelto);
+        QFETCH(double, trasParcial);
+        abrirCaja(*http_, a_);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        const qint64 insumoId = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Insumo %1").arg(tag), 30000,
+                                                                           {{QStringLiteral("stock_inicial"), 10},
+                                                                            {QStringLiteral("costo_unitario"), 10000},
+                                                                            {QStringLiteral("permite_menudeo"), menudeo},
+                                                                            {QStringLiteral("unidades_por_empaque"), menudeo ? 10 : 1}}));
+        const qint64 servicio = crearServicio(*http_, a_, cuerpoServicio(QStringLiteral("Servicio %1").arg(tag), 90000,
+                                                                         {{QStringLiteral("costo_mano_obra"), 20000},
+                                                                          {QStringLiteral("costo_indirecto"), 5000}}));
+        QVERIFY(insumoId > 0 && servicio > 0);
+        const QJsonArray lineas{insumo(insumoId, receta, false, descuenta)};
+        QJsonObject linea = lineaServicio(servicio, 2, 180000);
+        if (deOpcion) {
+            const qint64 grupo = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(servicio),
+                                             {{QStringLiteral("nombre"), QStringLiteral("Extras")}, {QStringLiteral("min_selecciones"), 0},
+                                              {QStringLiteral("max_selecciones"), QJsonValue::Null}, {QStringLiteral("obligatorio"), false}},
+                                             a_.access)
+                                     .json.value(QStringLiteral("id_modificador_grupo")).toInteger();
+            const qint64 opcion = http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(grupo),
+                                              {{QStringLiteral("nombre"), QStringLiteral("Doble")}, {QStringLiteral("delta_precio"), 0}}, a_.access)
+                                      .json.value(QStringLiteral("id_modificador")).toInteger();
+            QCOMPARE(http_->put(QStringLiteral("/api/servicios/modificadores/opciones/%1/insumos").arg(opcion), {{QStringLiteral("insumos"), lineas}},
+                                a_.access).status,
+                     200);
+            linea.insert(QStringLiteral("modificadores"),
+                         QJsonArray{QJsonObject{{QStringLiteral("nombre"), QStringLiteral("Doble")}, {QStringLiteral("delta_precio"), 0},
+                                                {QStringLiteral("id_modificador"), opcion}}});
+        } else {
+            QCOMPARE(http_->put(QStringLiteral("/api/servicios/%1/insumos").arg(servicio), {{QStringLiteral("insumos"), lineas}}, a_.access).status, 200);
+        }
+        const auto existencias = [&](const char *columna) {
+            return srv_->db().valor(QStringLiteral("SELECT %1 FROM productos WHERE id_producto = :p").arg(QLatin1String(columna)),
+                                    {{":p", insumoId}}).toDouble();
+        };
+        const auto centavos = [&](const QString &sql, qint64 id) { return srv_->db().valor(sql, {{":id", id}}).toLongLong(); };
+
+        const RespuestaHttp v = registrarVenta(*http_, a_, cuerpoVenta(a_, {linea}));
+        QCOMPARE(v.status, 201);
+        const qint64 venta = v.json.value(QStringLiteral("id_venta")).toInteger();
+        const qint64 costoLinea = centavos(QStringLiteral("SELECT costo FROM venta_detalles WHERE id_venta = :id"), venta);
+        QCOMPARE(costoLinea, qint64(costo * 100));
+        QCOMPARE(existencias("stock_empaquetado"), empaquetado);
+        QCOMPARE(existencias("stock_menudeo"), suelto);
+        // What left is valued in the stock history as the line counts it.
+        if (descuenta)
+            QCOMPARE(centavos(QStringLiteral("SELECT SUM(costo) FROM kardex WHERE documento = 'venta' AND id_documento = :id AND tipo = 'VENTA'"), venta),
+                     costoLinea - 5000000);
+
+        const auto nota = [&](const QString &tipo) {
+            return http_->post(QStringLiteral("/api/notas-credito/crear"),
+                               {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("id_venta"), venta}, {QStringLiteral("tipo"), tipo},
+                                {QStringLiteral("motivo_codigo"), tipo == QStringLiteral("total") ? "2" : "1"},
+                                {QStringLiteral("motivo_descripcion"), QStringLiteral("Servicio no prestado")},
+                                {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")},
+                                                                                 {QStringLiteral("id_servicio"), servicio},
+                                                                                 {QStringLiteral("cantidad"), 1}}}}},
+                               a_.access, claveNueva());
+        };
+        const QString costoNota = QStringLiteral("SELECT d.costo FROM nota_credito_detalles d WHERE d.id_nota_credito = :id");
+        RespuestaHttp r = nota(QStringLiteral("parcial"));
+        QCOMPARE(r.status, 201);
+        const qint64 parcial = centavos(costoNota, r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("id_nota_credito")).toInteger());
+        QCOMPARE(parcial, costoLinea / 2);
+        QCOMPARE(existencias("stock_actual"), trasParcial);
+        r = nota(QStringLiteral("total"));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(centavos(costoNota, r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("id_nota_credito")).toInteger()),
+                 costoLinea - parcial);
+        // Everything came back, and as it left: whole packages, loose pieces.
+        QCOMPARE(existencias("stock_actual"), 10.0);
+        QCOMPARE(existencias("stock_menudeo") > 0, menudeo && descuenta);
+    }
 };
 
 int main(int argc, char **argv)
