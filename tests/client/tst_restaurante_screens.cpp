@@ -4,6 +4,7 @@
 #include "apoyo_documentos.h"
 #include "apoyo_suite.h"
 #include "servicios_prueba.h"
+#include "servidor_simulado.h"
 #include "ventas_prueba.h"
 
 #include "screens/cocina_screen.h"
@@ -13,6 +14,7 @@
 #include "screens/salon_screen.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_list_page.h"
 #include "widgets/shared/modal_cobro.h"
 
 class TstRestauranteScreens : public SuitePantallas {
@@ -69,6 +71,7 @@ private slots:
                      .status,
                  201);
     }
+    void init() { constantes::fijarDireccionServidor(srv_->url()); }
     void cleanupTestCase() { terminar(); }
 
     // The floor counts tables, shows the occupied one with its total, and a free table opens an
@@ -239,6 +242,46 @@ private slots:
         QCOMPARE(t.p->estadoLista().filas.at(0).value(QStringLiteral("id_cuenta_mesa")).toInteger(), cuenta_);
         QCOMPARE(HistorialCuentasMesaScreen::mesaOPedido(t.p->estadoLista().filas.at(0), {{mesaOcupada_, QString::fromUtf8("Terraza · 2")}}),
                  QString::fromUtf8("Terraza · 2"));
+    }
+
+    // A history that cannot be read says whether the server was reached, with "—" in the cards;
+    // "Reintentar" asks again and lists the accounts.
+    void historialFallido_data()
+    {
+        QTest::addColumn<bool>("sinRed");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("servidor") << false << "El servidor no pudo procesar la solicitud";
+        QTest::newRow("red") << true << "No se pudo conectar con el servidor";
+    }
+    void historialFallido()
+    {
+        QFETCH(bool, sinRed);
+        QFETCH(QString, titulo);
+        ServidorSimulado guion;
+        bool falla = true;
+        guion.responder([&](const PeticionSimulada &) {
+            RespuestaSimulada r;
+            if (falla) {
+                r.status = 500;
+                r.cuerpo = R"({"error": "fallo interno"})";
+            } else {
+                r.cuerpo = R"({"items": [{"id_cuenta_mesa": 41, "estado": "abierta"}], "total": 1, "total_pages": 1})";
+            }
+            return r;
+        });
+        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : guion.url());
+        PantallaPrueba<HistorialCuentasMesaScreen> t(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(t.cargada());
+        QCOMPARE(t.p->pagina()->cuerpo(), AppListPage::Cuerpo::error);
+        QCOMPARE(t.p->pagina()->panelError()->titulo(), titulo);
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QString::fromUtf8("—"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QString::fromUtf8("—"));
+        falla = false;
+        constantes::fijarDireccionServidor(guion.url());
+        QVERIFY(t.tras([&] { pulsar(t.p->pagina()->panelError()->findChild<AppButton *>(QStringLiteral("reintentar"))); }));
+        QVERIFY(t.fila(QStringLiteral("cuenta_41")));
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("1"));
     }
 
     // A row of the history opens its account's page; coming back reloads the history.
