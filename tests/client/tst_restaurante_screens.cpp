@@ -276,6 +276,7 @@ private slots:
         QCOMPARE(t.p->pagina()->panelError()->titulo(), titulo);
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QString::fromUtf8("—"));
         QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QString::fromUtf8("—"));
+        captura(t.ventana.get(), QStringLiteral("cuentas_mesa_fallo_%1.png").arg(sinRed ? QStringLiteral("red") : QStringLiteral("servidor")));
         falla = false;
         constantes::fijarDireccionServidor(guion.url());
         QVERIFY(t.tras([&] { pulsar(t.p->pagina()->panelError()->findChild<AppButton *>(QStringLiteral("reintentar"))); }));
