@@ -17,7 +17,7 @@
 // this process's main thread; the load comes from threads of this process on plain sockets
 // (bench/carga_http.h). A summary table closes the run.
 //
-//   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes]
+//   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes] [--conservar DIR]
 #include "carga_http.h"
 #include "catalogo_grande.h"
 #include "medicion.h"
@@ -223,9 +223,16 @@ int main(int argc, char **argv)
     QHttpServer bare;
     bare.route(QStringLiteral("/constante"), [] { return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("n"), 1}}; });
     const quint16 puertoBare = bare.listen(QHostAddress::LocalHost, 0);
-    QTemporaryDir dir;
+    // --conservar DIR: the server's database stays in DIR (a new folder) after the run, for profiling
+    // its statements afterwards.
+    QTemporaryDir temporal;
+    const QString carpeta = opcion(args, QStringLiteral("--conservar"), temporal.path());
+    if (!QDir().mkpath(carpeta) || !QDir(carpeta).isEmpty()) {
+        std::printf("the folder %s cannot be made or is not empty\n", qPrintable(carpeta));
+        return 1;
+    }
     QProcess servidor;
-    const quint16 puerto = iniciarServidor(servidor, programa, dir.path());
+    const quint16 puerto = iniciarServidor(servidor, programa, carpeta);
     if (!puerto) {
         std::printf("the server did not start: %s\n", servidor.readAllStandardError().constData());
         return 1;
@@ -256,7 +263,7 @@ int main(int argc, char **argv)
     }
 
     // ---- The catalogue as it grows ----------------------------------------------------------
-    BaseDatos db(QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/bench.db"), QStringLiteral("bench-directa"));
+    BaseDatos db(QStringLiteral("sqlite:") + carpeta + QStringLiteral("/bench.db"), QStringLiteral("bench-directa"));
     const QString inv = QStringLiteral("/api/productos/inventario/%1?page=1&per_page=50&sort_by=nombre&ascending=true&estado=TODOS&search=")
                             .arg(n.idNegocio);
     const QString cat = QStringLiteral("/api/catalogo/%1?incluir=producto%2Cservicio&page=1&per_page=30&search=").arg(n.idNegocio);
@@ -347,8 +354,8 @@ int main(int argc, char **argv)
         // The same lookups through the server's request handling in this process, without the
         // network: route, caller, read transaction, handler and the answer's bytes.
         Configuracion cfg;
-        cfg.baseDatos = QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/bench.db");
-        cfg.carpetaDatos = dir.path();
+        cfg.baseDatos = QStringLiteral("sqlite:") + carpeta + QStringLiteral("/bench.db");
+        cfg.carpetaDatos = carpeta;
         cfg.puerto = 0;
         cfg.hilosLectura = -1;
         cfg.silencioso = true;

@@ -2,6 +2,7 @@
 #include "core/listas.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -76,6 +77,9 @@ void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idR
         palabras = palabras.mid(0, 64);
     if (palabras.isEmpty())
         return;
+    // In order: the counts' triggers (busqueda_cuentas) then take their rows in one order in every
+    // writer, which keeps two writers on PostgreSQL from waiting on each other.
+    palabras.sort();
     // One statement per record.
     QStringList valores;
     ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}, {QStringLiteral(":i"), idRegistro}};
@@ -219,26 +223,75 @@ QString condicionesIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, 
     return condicionesConPalabras(idNegocio, entidad, porRareza(db, idNegocio, entidad, palabras(texto), guia), p, prefijo);
 }
 
+bool conCuentas(const QString &entidad) { return entidad == QStringLiteral("producto"); }
+
 Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto)
 {
     QStringList utiles = palabras(texto);
     QHash<QString, QStringList> deCada;
+    QStringList todos;
     bool lider = false;   // whether the plans need the rarest word first
     for (const QString &w : std::as_const(utiles)) {
         const std::optional<QStringList> t = terminosDe(db, idNegocio, entidad, w, kMaxTerminosPorPalabra);
         if (!t)
             return {};
         deCada.insert(w, *t);
+        todos += *t;
         lider = lider || t->size() > 1;
     }
+    const bool contada = conCuentas(entidad);
+    QHash<QString, CuentaTermino> cuentas;
+    if (contada && !todos.isEmpty()) {
+        ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
+        const QString cual = enTerminos(QStringLiteral("termino"), todos, QStringLiteral(":ct"), p);
+        for (const QJsonValue &v : db.filas(QStringLiteral("SELECT termino, registros, activos, bajo_stock FROM busqueda_cuentas "
+                                                           "WHERE id_negocio = :n AND entidad = :e AND ") + cual, p)) {
+            const QJsonObject f = v.toObject();
+            const auto n = [&](const char *k) { return f.value(QLatin1String(k)).toVariant().toLongLong(); };
+            cuentas.insert(f.value(QStringLiteral("termino")).toString(), {n("registros"), n("activos"), n("bajo_stock")});
+        }
+    }
     // Words of one term each are merged, which needs no leader; a word of none matches nothing.
-    if (lider && std::none_of(deCada.cbegin(), deCada.cend(), [](const QStringList &t) { return t.isEmpty(); }))
-        utiles = porRareza(db, idNegocio, entidad, utiles, nullptr);
+    if (lider && std::none_of(deCada.cbegin(), deCada.cend(), [](const QStringList &t) { return t.isEmpty(); })) {
+        if (contada) {
+            // A word's rows are its terms' counts added up, as the range would count them.
+            const auto filas = [&](const QString &w) {
+                qint64 n = 0;
+                for (const QString &t : deCada.value(w))
+                    n += cuentas.value(t).registros;
+                return n;
+            };
+            std::stable_sort(utiles.begin(), utiles.end(), [&](const QString &a, const QString &b) { return filas(a) < filas(b); });
+        } else {
+            utiles = porRareza(db, idNegocio, entidad, utiles, nullptr);
+        }
+    }
     Resuelta r;
-    for (const QString &w : std::as_const(utiles))
+    for (const QString &w : std::as_const(utiles)) {
         r.terminos.append(deCada.value(w));
+        if (contada) {
+            QList<CuentaTermino> c;
+            for (const QString &t : r.terminos.last())
+                c.append(cuentas.value(t));
+            r.cuentas.append(c);
+        }
+    }
     r.enumerada = !utiles.isEmpty();
     return r;
+}
+
+qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope, const QString &condicion)
+{
+    if (terminos.size() < 2)
+        return 0;
+    ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
+    const QString a = enTerminos(QStringLiteral("x.termino_a"), terminos, QStringLiteral(":pa"), p);
+    const QString b = enTerminos(QStringLiteral("x.termino_b"), terminos, QStringLiteral(":pb"), p);
+    QString sql = QStringLiteral("SELECT 1 FROM busqueda_pares x WHERE x.id_negocio = :n AND x.entidad = :e AND %1 AND %2").arg(a, b);
+    if (!condicion.isEmpty())
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos t WHERE t.entidad = x.entidad AND t.id_registro = x.id_registro "
+                              "AND t.termino = x.termino_a AND %1)").arg(condicion);
+    return listas::contarHasta(db, sql, p, tope);
 }
 
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p)

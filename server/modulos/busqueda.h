@@ -56,8 +56,14 @@ QString condicionPalabras(const QString &entidad, const QString &columnaId, cons
 // matches. `enumerada` is false (and `terminos` empty) when the search has no words or a word
 // starts more than kMaxTerminosPorPalabra terms (a letter or two, a digit): such a search keeps the
 // range plans. Finding the terms costs one index seek each.
+struct CuentaTermino {
+    qint64 registros = 0, activos = 0, bajoStock = 0;   // bajoStock: active ones marked low in stock
+};
 struct Resuelta {
     QList<QStringList> terminos;
+    // Of each term, in the same places, how many records have it (busqueda_cuentas); empty for an
+    // entity whose words are not counted (see conCuentas).
+    QList<QList<CuentaTermino>> cuentas;
     bool enumerada = false;
     // No record has every word.
     bool vacia() const
@@ -66,7 +72,19 @@ struct Resuelta {
     }
 };
 constexpr int kMaxTerminosPorPalabra = 16;
+// Whether the words of the records of `entidad` are counted in busqueda_cuentas, with the pairs of
+// them a record has in busqueda_pares (kept by triggers): products.
+bool conCuentas(const QString &entidad);
+// Finds the terms of each word (and their counts, when kept); the rarest word is the one with the
+// fewest rows, counted from the kept counts or up to kTopeEstimacion.
 Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto);
+// How many pairs of `terminos` the records of the business have (busqueda_pares: only for an entity
+// with conCuentas, and terms that start with the same character), counted up to `tope`; a record
+// with three of them has three pairs. Zero (one index look) when no record has two of them.
+// `condicion`, when given, keeps the records whose row `t` of the first term of the pair meets it
+// (products: "t.activo = 1").
+qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope,
+             const QString &condicion = {});
 // "<columna> = :x" for one term, "<columna> IN (:x0, ...)" for several; parameters named from `prefijo`.
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p);
 

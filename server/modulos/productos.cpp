@@ -19,6 +19,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace productos {
 
@@ -589,6 +591,7 @@ void rehacerResumen(BaseDatos &db, qint64 idNegocio)
         return;
     db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '', true)"));
     db.ejecutar(QStringLiteral("SELECT rehacer_resumen_productos(:n)"), {{":n", idNegocio}});
+    db.ejecutar(QStringLiteral("SELECT rehacer_busqueda_cuentas(:n)"), {{":n", idNegocio}});
 }
 
 namespace {
@@ -627,12 +630,13 @@ namespace {
 // (several terms need DISTINCT: a product can have more than one of them), each other word sought
 // among the product's own rows by its terms, sort key and id, one index seek each. `terminoLider`,
 // when given, takes the first word's single term in its place (a branch of the name-order walk).
+// The terms' parameters are named from `marca`.
 struct FilasResueltas {
     QString sql;
     bool interseccion = false;
 };
 FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos &filtro, const QString &extra, ParametrosLista &p,
-                              const QString &terminoLider = {})
+                              const QString &terminoLider = {}, const QString &marca = QStringLiteral(":rx"))
 {
     p.append({QStringLiteral(":rxe"), kIndice});
     QString estado;
@@ -645,19 +649,19 @@ FilasResueltas filasResueltas(const busqueda::Resuelta &b, const FiltroProductos
     if (simples) {
         QStringList partes;
         for (int k = 0; k < b.terminos.size(); ++k)
-            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p)
+            partes << de.arg(QString()) + busqueda::enTerminos(QStringLiteral("c.termino"), b.terminos.at(k), QStringLiteral("%1%2_").arg(marca).arg(k), p)
                           + estado + (k == 0 ? extra : QString());
         return {partes.join(QStringLiteral(" INTERSECT ")), partes.size() > 1};
     }
     const QStringList &lider = b.terminos.first();
     QString sql = de.arg(lider.size() > 1 && terminoLider.isEmpty() ? QStringLiteral("DISTINCT ") : QString())
-                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, QStringLiteral(":rx0_"), p)
+                  + (terminoLider.isEmpty() ? busqueda::enTerminos(QStringLiteral("c.termino"), lider, marca + QStringLiteral("0_"), p)
                                             : QStringLiteral("c.termino = %1").arg(terminoLider))
                   + estado + extra;
     for (int k = 1; k < b.terminos.size(); ++k)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos o WHERE o.id_negocio = :n AND o.entidad = :rxe AND %1 "
                               "AND o.orden = c.orden AND o.id_registro = c.id_registro)")
-                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral(":rx%1_").arg(k), p));
+                   .arg(busqueda::enTerminos(QStringLiteral("o.termino"), b.terminos.at(k), QStringLiteral("%1%2_").arg(marca).arg(k), p));
     return {sql, false};
 }
 
@@ -673,18 +677,146 @@ qint64 contarResueltas(BaseDatos &db, const busqueda::Resuelta &b, const FiltroP
     return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
 }
 
+// Which of the kept counts of a term (busqueda::CuentaTermino) a count reads.
+enum class Cuenta { todos, activos, inactivos, bajoStock };
+Cuenta cuentaDe(const FiltroProductos &filtro)
+{
+    return !filtro.activo ? Cuenta::todos : *filtro.activo ? Cuenta::activos : Cuenta::inactivos;
+}
+qint64 valorDe(const busqueda::CuentaTermino &c, Cuenta cual)
+{
+    switch (cual) {
+    case Cuenta::todos: return c.registros;
+    case Cuenta::activos: return c.activos;
+    case Cuenta::inactivos: return c.registros - c.activos;
+    case Cuenta::bajoStock: return c.bajoStock;
+    }
+    return 0;
+}
+// The same filter on a product's row `t` of the word index (nothing for every product).
+QString condicionDe(Cuenta cual)
+{
+    switch (cual) {
+    case Cuenta::todos: return {};
+    case Cuenta::activos: return QStringLiteral("t.activo = 1");
+    case Cuenta::inactivos: return QStringLiteral("t.activo = 0");
+    case Cuenta::bajoStock: return QStringLiteral("t.activo = 1 AND t.bajo_stock = 1");
+    }
+    return {};
+}
+
+// The rows to count of a search whose words are one term each, `cuentas` theirs: merged as they are
+// read (ordered by both columns), or, when one term is much rarer than the others together, that
+// term's rows each checked for the others (one index seek each).
+QString filasParaContar(busqueda::Resuelta b, const QList<qint64> &cuentas, const FiltroProductos &filtro, const QString &extra,
+                        ParametrosLista &p, const QString &marca)
+{
+    const qsizetype rara = std::min_element(cuentas.cbegin(), cuentas.cend()) - cuentas.cbegin();
+    const qint64 resto = std::accumulate(cuentas.cbegin(), cuentas.cend(), qint64(0)) - cuentas.at(rara);
+    if (b.terminos.size() > 1 && cuentas.at(rara) * 4 <= resto) {
+        b.terminos.move(rara, 0);
+        p.append({marca + QStringLiteral("l"), b.terminos.first().first()});
+        return filasResueltas(b, filtro, extra, p, marca + QStringLiteral("l"), marca).sql;
+    }
+    const FilasResueltas f = filasResueltas(b, filtro, extra, p, {}, marca);
+    return f.interseccion ? f.sql + QStringLiteral(" ORDER BY 1, 2") : f.sql;
+}
+// At most this many combinations of one term per word are counted apart (see totalResuelta).
+constexpr qint64 kMaxCombinaciones = 16;
+
+// How many products a resolved search selects, as contarResueltas does (with the low-stock mark for
+// Cuenta::bajoStock), up to `tope` when given. The kept counts of its terms answer without reading
+// the matches when they tell the number: one word whose terms no product shares (their counts add
+// up: one term, or one look at busqueda_pares), whose largest term alone or whose sum less the
+// pairs of its terms passes the cap, or of two terms (the sum less the products that have both); a
+// word no product has. Otherwise the matches are counted; several words apart for each combination
+// of their terms when no product has two terms of one word (filasParaContar).
+qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b, Cuenta cual, std::optional<qint64> tope)
+{
+    if (b.vacia())
+        return 0;
+    const FiltroProductos filtro{cual == Cuenta::todos ? std::nullopt : std::optional<bool>(cual != Cuenta::inactivos), false};
+    const QString extra = cual == Cuenta::bajoStock ? QStringLiteral(" AND c.bajo_stock = 1") : QString();
+    ParametrosLista p{{QStringLiteral(":n"), negocio}};
+    if (b.cuentas.size() != b.terminos.size())
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    // Of each word: its terms' counts added up, and the largest.
+    QList<qint64> sumas, mayores;
+    for (const QList<busqueda::CuentaTermino> &cs : b.cuentas) {
+        qint64 suma = 0, mayor = 0;
+        for (const busqueda::CuentaTermino &c : cs) {
+            suma += valorDe(c, cual);
+            mayor = std::max(mayor, valorDe(c, cual));
+        }
+        sumas << suma;
+        mayores << mayor;
+    }
+    if (*std::min_element(sumas.cbegin(), sumas.cend()) == 0)
+        return 0;
+    if (b.terminos.size() == 1) {
+        const qint64 suma = sumas.first(), mayor = mayores.first();
+        // Terms that no product of the filter has add nothing to the others.
+        if (suma == mayor)
+            return suma;
+        // Past the cap whatever the others add.
+        if (tope && mayor >= *tope)
+            return mayor;
+        // The products with two of the terms, as pairs: with none the counts add up; otherwise
+        // the sum less the pairs is at least the count, and exactly it for two terms (a product
+        // has them both once).
+        const qint64 limite = tope.value_or(std::numeric_limits<qint64>::max());
+        const qint64 pares = busqueda::pares(db, negocio, kIndice, b.terminos.first(), limite, condicionDe(cual));
+        if (pares == 0)
+            return suma;
+        if (pares < limite && ((tope && suma - pares >= *tope) || b.terminos.first().size() == 2))
+            return suma - pares;
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    }
+    // Several words. When no product of the filter has two terms of one word, the matches are
+    // those of each combination of one term per word, none in two of them: each combination's
+    // intersection is counted and they add up.
+    qint64 combinaciones = 1;
+    for (const QStringList &t : b.terminos)
+        combinaciones *= t.size();
+    if (combinaciones > kMaxCombinaciones)
+        return contarResueltas(db, b, filtro, extra, p, tope);
+    for (const QStringList &t : b.terminos)
+        if (busqueda::pares(db, negocio, kIndice, t, 1, condicionDe(cual)) > 0)
+            return contarResueltas(db, b, filtro, extra, p, tope);
+    QStringList ramas;
+    for (qint64 k = 0; k < combinaciones; ++k) {
+        busqueda::Resuelta una;
+        QList<qint64> cuentas;
+        qint64 resto = k;
+        for (int w = 0; w < b.terminos.size(); ++w) {
+            const qsizetype i = resto % b.terminos.at(w).size();
+            resto /= b.terminos.at(w).size();
+            una.terminos.append({b.terminos.at(w).at(i)});
+            cuentas << valorDe(b.cuentas.at(w).at(i), cual);
+        }
+        if (*std::min_element(cuentas.cbegin(), cuentas.cend()) > 0)
+            ramas << QStringLiteral("SELECT * FROM (%1) u%2").arg(filasParaContar(una, cuentas, filtro, extra, p, QStringLiteral(":rc%1_").arg(k))).arg(k);
+    }
+    if (ramas.isEmpty())
+        return 0;
+    const QString sql = ramas.join(QStringLiteral(" UNION ALL "));
+    if (tope)
+        return listas::contarHasta(db, sql, p, *tope);
+    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
+}
+
 // A search's total and page in name order when each word's terms are known (few per word): the
 // total counts the matches up to the cap, as the range plans do; the page comes from the merge of
 // the terms' rows (filasResueltas) or, with a word of several terms, from each term of the first
 // word read in name order up to the end of the page. Neither sorts the matches, so the page costs
 // what precedes it in name order, not how many products match. The page's ids, in order.
-QJsonArray paginaPorNombre(BaseDatos &db, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
+QJsonArray paginaPorNombre(BaseDatos &db, qint64 negocio, PaginaProductos &r, const FiltroProductos &filtro, bool asc, int limite, qint64 desplazamiento,
                            ParametrosLista p)
 {
     const busqueda::Resuelta &b = *r.busqueda;
     if (b.vacia())
         return {};
-    r.total = contarResueltas(db, b, filtro, {}, p, kTopeConteo + 1);
+    r.total = totalResuelta(db, negocio, b, cuentaDe(filtro), kTopeConteo + 1);
     r.totalExacto = r.total <= kTopeConteo;
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
@@ -793,7 +925,7 @@ PaginaProductos consultarPagina(BaseDatos &db, qint64 negocio, const QString &te
     if (enElIndice && orden == kOrdenNombre) {
         r.busqueda = busqueda::resolver(db, negocio, kIndice, texto);
         if (r.busqueda->enumerada) {
-            leerIds(paginaPorNombre(db, r, filtro, asc, limite, desplazamiento, p), orden, dir);
+            leerIds(paginaPorNombre(db, negocio, r, filtro, asc, limite, desplazamiento, p), orden, dir);
             return r;
         }
     }
@@ -878,8 +1010,7 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
         if (b.enumerada) {
             if (b.vacia())
                 return 0;
-            return contarResueltas(db, b, FiltroProductos{true, false}, QStringLiteral(" AND c.bajo_stock = 1"),
-                                   {{QStringLiteral(":n"), negocio}}, std::nullopt);
+            return totalResuelta(db, negocio, b, Cuenta::bajoStock, std::nullopt);
         }
     }
     if (filtro.soloMenudeo)

@@ -2,6 +2,7 @@
 // when ORVANE_TEST_PG_URL is set, on PostgreSQL too.
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
+#include "importacion_prueba.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "modulos/busqueda.h"
@@ -297,32 +298,51 @@ private slots:
         QTest::addColumn<int>("numero");
         QTest::addColumn<int>("porPagina");
         QTest::addColumn<bool>("catalogo");
+        // A change made to the catalogue before the search (they add up, in the order of the rows).
+        QTest::addColumn<QString>("cambio");
         const QString todos = QStringLiteral("TODOS"), activos = QStringLiteral("ACTIVOS"), inactivos = QStringLiteral("INACTIVOS");
         // A word that starts several terms (pan, panela, panales, pancito), one term, several words
         // both common, one rare, none; accents and case; digits and leading zeros; a letter or a digit
         // that starts too many terms to list; later pages and past the last one.
-        QTest::newRow("varios términos") << QStringLiteral("pan") << todos << true << 1 << 7 << false;
-        QTest::newRow("varios términos, activos, descendente, página 3") << QStringLiteral("pan") << activos << false << 3 << 7 << false;
-        QTest::newRow("varios términos, inactivos") << QStringLiteral("pan") << inactivos << true << 2 << 4 << false;
-        QTest::newRow("un término, página 2") << QStringLiteral("panela") << todos << true << 2 << 5 << false;
-        QTest::newRow("un término, descendente") << QStringLiteral("ARROZ") << activos << false << 1 << 9 << false;
-        QTest::newRow("tilde y mayúsculas") << QStringLiteral("AZÚ") << todos << true << 2 << 6 << false;
-        QTest::newRow("dos palabras comunes") << QStringLiteral("arroz dia") << todos << true << 1 << 6 << false;
-        QTest::newRow("dos palabras, descendente, página 2") << QStringLiteral("pan dia") << activos << false << 2 << 3 << false;
-        QTest::newRow("dos palabras de un término, descendente, página 2") << QStringLiteral("arroz roa") << activos << false << 2 << 3 << false;
-        QTest::newRow("tres palabras de un término") << QStringLiteral("arroz diana 500") << todos << true << 1 << 50 << false;
-        QTest::newRow("una palabra rara") << QStringLiteral("pan zenú") << todos << true << 1 << 50 << false;
-        QTest::newRow("tres palabras") << QStringLiteral("pan dia 500") << todos << true << 1 << 50 << false;
-        QTest::newRow("referencia con ceros") << QStringLiteral("00012") << todos << true << 1 << 20 << false;
-        QTest::newRow("sin los ceros") << QStringLiteral("12") << todos << true << 1 << 20 << false;
-        QTest::newRow("un dígito: demasiados términos") << QStringLiteral("1") << activos << false << 2 << 8 << false;
-        QTest::newRow("una letra de varios términos") << QStringLiteral("p") << todos << true << 3 << 8 << false;
-        QTest::newRow("demasiados términos y otra palabra") << QStringLiteral("arroz 1") << todos << true << 1 << 20 << false;
-        QTest::newRow("nada") << QStringLiteral("xyz") << todos << true << 1 << 7 << false;
-        QTest::newRow("una palabra sin nada") << QStringLiteral("arroz xyz") << todos << true << 1 << 7 << false;
-        QTest::newRow("después de la última página") << QStringLiteral("pan") << todos << true << 40 << 7 << false;
-        QTest::newRow("catálogo, varios términos") << QStringLiteral("pan") << activos << true << 2 << 7 << true;
-        QTest::newRow("catálogo, dos palabras") << QStringLiteral("azucar man") << activos << true << 1 << 5 << true;
+        QTest::newRow("varios términos") << QStringLiteral("pan") << todos << true << 1 << 7 << false << QString();
+        QTest::newRow("varios términos, activos, descendente, página 3") << QStringLiteral("pan") << activos << false << 3 << 7 << false << QString();
+        QTest::newRow("varios términos, inactivos") << QStringLiteral("pan") << inactivos << true << 2 << 4 << false << QString();
+        QTest::newRow("un término, página 2") << QStringLiteral("panela") << todos << true << 2 << 5 << false << QString();
+        QTest::newRow("un término, descendente") << QStringLiteral("ARROZ") << activos << false << 1 << 9 << false << QString();
+        QTest::newRow("tilde y mayúsculas") << QStringLiteral("AZÚ") << todos << true << 2 << 6 << false << QString();
+        QTest::newRow("dos palabras comunes") << QStringLiteral("arroz dia") << todos << true << 1 << 6 << false << QString();
+        QTest::newRow("dos palabras, descendente, página 2") << QStringLiteral("pan dia") << activos << false << 2 << 3 << false << QString();
+        QTest::newRow("dos palabras de un término, descendente, página 2") << QStringLiteral("arroz roa") << activos << false << 2 << 3 << false << QString();
+        QTest::newRow("tres palabras de un término") << QStringLiteral("arroz diana 500") << todos << true << 1 << 50 << false << QString();
+        QTest::newRow("una palabra rara") << QStringLiteral("pan zenú") << todos << true << 1 << 50 << false << QString();
+        QTest::newRow("tres palabras") << QStringLiteral("pan dia 500") << todos << true << 1 << 50 << false << QString();
+        QTest::newRow("referencia con ceros") << QStringLiteral("00012") << todos << true << 1 << 20 << false << QString();
+        QTest::newRow("sin los ceros") << QStringLiteral("12") << todos << true << 1 << 20 << false << QString();
+        QTest::newRow("un dígito: demasiados términos") << QStringLiteral("1") << activos << false << 2 << 8 << false << QString();
+        QTest::newRow("una letra de varios términos") << QStringLiteral("p") << todos << true << 3 << 8 << false << QString();
+        QTest::newRow("demasiados términos y otra palabra") << QStringLiteral("arroz 1") << todos << true << 1 << 20 << false << QString();
+        QTest::newRow("nada") << QStringLiteral("xyz") << todos << true << 1 << 7 << false << QString();
+        QTest::newRow("una palabra sin nada") << QStringLiteral("arroz xyz") << todos << true << 1 << 7 << false << QString();
+        QTest::newRow("después de la última página") << QStringLiteral("pan") << todos << true << 40 << 7 << false << QString();
+        QTest::newRow("catálogo, varios términos") << QStringLiteral("pan") << activos << true << 2 << 7 << true << QString();
+        QTest::newRow("catálogo, dos palabras") << QStringLiteral("azucar man") << activos << true << 1 << 5 << true << QString();
+        // After each kind of change: a product that has two terms of one word (its terms' counts no
+        // longer add up), a rename, a deactivation, stock across the low-stock line, a deletion,
+        // an import.
+        QTest::newRow("alta con dos términos de una palabra") << QStringLiteral("pan") << todos << true << 1 << 7 << false << QStringLiteral("alta");
+        QTest::newRow("alta, dos términos de una palabra") << QStringLiteral("panc") << todos << true << 1 << 7 << false << QString();
+        QTest::newRow("alta, activos") << QStringLiteral("panc") << activos << true << 1 << 7 << false << QString();
+        QTest::newRow("renombrado") << QStringLiteral("pan") << activos << false << 2 << 7 << false << QStringLiteral("renombrar");
+        QTest::newRow("renombrado, el nombre de antes") << QStringLiteral("arroz") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("desactivado") << QStringLiteral("azu") << inactivos << true << 1 << 9 << false << QStringLiteral("desactivar");
+        QTest::newRow("desactivado, dos palabras") << QStringLiteral("azucar man") << activos << true << 1 << 5 << false << QString();
+        QTest::newRow("stock") << QStringLiteral("cafe") << activos << true << 1 << 9 << false << QStringLiteral("stock");
+        QTest::newRow("stock, varios términos") << QStringLiteral("pan") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("eliminado") << QStringLiteral("papel") << todos << true << 1 << 9 << false << QStringLiteral("eliminar");
+        QTest::newRow("eliminado, una palabra rara") << QStringLiteral("pan zenu") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("importado") << QStringLiteral("migrado") << todos << true << 1 << 9 << false << QStringLiteral("importar");
+        QTest::newRow("importado, varios términos") << QStringLiteral("pro") << activos << true << 1 << 9 << false << QString();
+        QTest::newRow("importado, catálogo") << QStringLiteral("pan") << activos << true << 1 << 7 << true << QString();
     }
 
     void busquedaComoLaReferencia()
@@ -336,6 +356,7 @@ private slots:
         QFETCH(int, numero);
         QFETCH(int, porPagina);
         QFETCH(bool, catalogo);
+        QFETCH(QString, cambio);
         static std::map<int, NegocioPrueba> negocios;
         QFETCH_GLOBAL(int, motor);
         BaseDatos &db = en.srv.db();
@@ -371,6 +392,45 @@ private slots:
             negocios[motor] = n;
         }
         const NegocioPrueba &n = negocios[motor];
+        // The first product (by id) whose name starts so.
+        const auto primero = [&](const QString &nombre) {
+            return db.valor(QStringLiteral("SELECT MIN(id_producto) FROM productos WHERE id_negocio = :n AND nombre_orden LIKE :o"),
+                            {{":n", n.idNegocio}, {":o", nombre + QLatin1Char('%')}}).toLongLong();
+        };
+        if (cambio == QStringLiteral("alta")) {
+            QVERIFY(crear(en, n, cuerpoProducto(QStringLiteral("Pancito Pancake de pan Zenú"), 1200, {{QStringLiteral("stock_inicial"), 2}})) > 0);
+        } else if (cambio == QStringLiteral("renombrar")) {
+            QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(primero(QStringLiteral("arroz"))),
+                                 {{QStringLiteral("nombre"), QStringLiteral("Pan Panela Roa")}}, n.access).status, 200);
+        } else if (cambio == QStringLiteral("desactivar")) {
+            QCOMPARE(en.http.put(QStringLiteral("/api/productos/%1").arg(primero(QStringLiteral("azucar manuelita"))),
+                                 {{QStringLiteral("activo"), false}}, n.access).status, 200);
+        } else if (cambio == QStringLiteral("stock")) {
+            db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = CASE WHEN stock_actual <= 5 THEN 30 ELSE 3 END "
+                                       "WHERE id_negocio = :n AND (nombre_orden LIKE 'cafe%' OR nombre_orden LIKE 'pane%')"), {{":n", n.idNegocio}});
+        } else if (cambio == QStringLiteral("eliminar")) {
+            QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(primero(QStringLiteral("papel"))), n.access).status, 200);
+            QCOMPARE(en.http.del(QStringLiteral("/api/productos/%1").arg(primero(QStringLiteral("pancito pancake"))), n.access).status, 200);
+        } else if (cambio == QStringLiteral("importar")) {
+            QCOMPARE(importacion_prueba::subir(en.http, n, libro_prueba::libroXlsx(importacion_prueba::migracion(0, 6, 0)), true, "importar-busqueda")
+                         .status, 200);
+        }
+        // The words' kept counts and pairs are those of the word index's rows (compared as text: an
+        // engine may give a sum as another numeric type).
+        const auto filas = [&](const QString &sql) { return QJsonDocument(db.filas(sql, {{":n", n.idNegocio}})).toJson(QJsonDocument::Compact); };
+        const QString cuentas = QStringLiteral(
+            "SELECT termino, COUNT(*) AS registros, SUM(CASE WHEN activo = 1 THEN 1 ELSE 0 END) AS activos, "
+            "SUM(CASE WHEN activo = 1 AND bajo_stock = 1 THEN 1 ELSE 0 END) AS bajo_stock FROM busqueda_terminos "
+            "WHERE id_negocio = :n AND entidad = 'producto' GROUP BY termino ORDER BY termino");
+        QCOMPARE(filas(QStringLiteral("SELECT termino, registros, activos, bajo_stock FROM busqueda_cuentas WHERE id_negocio = :n "
+                                      "AND entidad = 'producto' ORDER BY termino")),
+                 filas(cuentas));
+        QCOMPARE(filas(QStringLiteral("SELECT id_registro, termino_a, termino_b FROM busqueda_pares WHERE id_negocio = :n "
+                                      "AND entidad = 'producto' ORDER BY 1, 2, 3")),
+                 filas(QStringLiteral("SELECT a.id_registro, a.termino AS termino_a, b.termino AS termino_b FROM busqueda_terminos a "
+                                         "JOIN busqueda_terminos b ON b.entidad = a.entidad AND b.id_registro = a.id_registro "
+                                         "AND b.termino > a.termino AND SUBSTR(b.termino, 1, 1) = SUBSTR(a.termino, 1, 1) "
+                                         "WHERE a.id_negocio = :n AND a.entidad = 'producto' ORDER BY 1, 2, 3")));
 
         // The reference.
         ParametrosLista p{{QStringLiteral(":n"), n.idNegocio}};
