@@ -2,9 +2,9 @@
 // the account page adds a round and sends it to the kitchen (its ticket goes to the print dialog),
 // the kitchen board marks it ready, and the account is charged into a sale; the history lists it.
 #include "apoyo_documentos.h"
+#include "apoyo_listas.h"
 #include "apoyo_suite.h"
 #include "servicios_prueba.h"
-#include "servidor_simulado.h"
 #include "ventas_prueba.h"
 
 #include "screens/cocina_screen.h"
@@ -257,19 +257,8 @@ private slots:
     {
         QFETCH(bool, sinRed);
         QFETCH(QString, titulo);
-        ServidorSimulado guion;
-        bool falla = true;
-        guion.responder([&](const PeticionSimulada &) {
-            RespuestaSimulada r;
-            if (falla) {
-                r.status = 500;
-                r.cuerpo = R"({"error": "fallo interno"})";
-            } else {
-                r.cuerpo = R"({"items": [{"id_cuenta_mesa": 41, "estado": "abierta"}], "total": 1, "total_pages": 1})";
-            }
-            return r;
-        });
-        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : guion.url());
+        GuionQueFalla g(R"({"items": [{"id_cuenta_mesa": 41, "estado": "abierta"}], "total": 1, "total_pages": 1})");
+        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : g.guion.url());
         PantallaPrueba<HistorialCuentasMesaScreen> t(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
         QVERIFY(t.cargada());
         QCOMPARE(t.p->pagina()->cuerpo(), AppListPage::Cuerpo::error);
@@ -277,8 +266,8 @@ private slots:
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QString::fromUtf8("—"));
         QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QString::fromUtf8("—"));
         captura(t.ventana.get(), QStringLiteral("cuentas_mesa_fallo_%1.png").arg(sinRed ? QStringLiteral("red") : QStringLiteral("servidor")));
-        falla = false;
-        constantes::fijarDireccionServidor(guion.url());
+        g.falla = false;
+        constantes::fijarDireccionServidor(g.guion.url());
         QVERIFY(t.tras([&] { pulsar(t.p->pagina()->panelError()->findChild<AppButton *>(QStringLiteral("reintentar"))); }));
         QVERIFY(t.fila(QStringLiteral("cuenta_41")));
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
