@@ -1266,7 +1266,7 @@ QCoro::Task<> CuentaMesaScreen::unir()
     if (!yo)
         co_return;
     if (pagina.error) {
-        OrvaneToast::error(this, pagina.mensaje);
+        OrvaneToast::error(this, QStringLiteral("No se pudieron leer las cuentas abiertas"), pagina.mensaje);
         co_return;
     }
     const QString propio = tipoPedido();

@@ -108,6 +108,23 @@ private slots:
         QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("2"));
     }
 
+    // Merging reads the open accounts first: when they cannot be read it says so, never that
+    // there is no other open account.
+    void unirSinLaListaDeCuentas()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, cuenta_);
+        v.navegador->push(pagina);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
+        QTRY_VERIFY(hayToast(QStringLiteral("No se pudieron leer las cuentas abiertas"), OrvaneToast::Variante::error));
+        QVERIFY(!toasts().contains(QStringLiteral("No hay otra cuenta abierta del mismo tipo para unir")));
+        QVERIFY(!AppModal::superior(&v.ventana));
+    }
+
     // Add a round, send it (its ticket reaches the print dialog), mark it ready on the board,
     // serve it and charge the account.
     void cuentaDeExtremoAExtremo()
