@@ -76,34 +76,22 @@ void reemplazar(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, c
         c.db.ejecutar(QStringLiteral("DELETE FROM retenciones_documento WHERE %1").arg(delDia), documento);
 }
 
-void acreditar(Contexto &c, qint64 idNotaCredito)
+QList<Retencion> parteDeNotaCredito(Contexto &c, qint64 idVenta, qint64 antes, qint64 hasta, bool completa)
 {
-    // How much of the sale's lines the notes credit up to this one and up to the one before.
-    const auto nota = c.db.fila(QStringLiteral(
-        "SELECT n.id_venta, substr(n.fecha, 1, 10) AS fecha, n.creado_en, n.total, "
-        "CAST((SELECT SUM(o.total) FROM notas_credito o WHERE o.id_venta = n.id_venta AND o.id_nota_credito <= n.id_nota_credito) AS BIGINT) AS hasta, "
-        "CAST((SELECT COALESCE(SUM(d.subtotal), 0) FROM venta_detalles d WHERE d.id_venta = n.id_venta) AS BIGINT) AS lineas "
-        "FROM notas_credito n WHERE n.id_nota_credito = :nc"),
-        {{":nc", idNotaCredito}});
-    if (!nota)
-        return;
-    const auto entero = [&](const char *k) { return nota->value(QLatin1String(k)).toVariant().toLongLong(); };
-    const qint64 hasta = entero("hasta");
-    const qint64 antes = hasta - entero("total");
-    const qint64 lineas = entero("lineas");
+    const qint64 lineas = c.db.valor(QStringLiteral("SELECT COALESCE(SUM(subtotal), 0) FROM venta_detalles WHERE id_venta = :v"), {{":v", idVenta}})
+                              .toLongLong();
     // A row's share once the lines are credited up to `acreditado`: all of it once they all are.
     const auto parte = [lineas](Dinero monto, qint64 acreditado) { return acreditado >= lineas ? monto : monto.fraccion(acreditado, lineas); };
+    QList<Retencion> partes;
     for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM retenciones_documento WHERE tipo_documento = 'venta' AND id_documento = :v "
                                                          "AND tercero = 'cliente' ORDER BY id_retencion")
                                               .arg(kColumnasFila),
-                                          {{":v", nota->value(QStringLiteral("id_venta")).toInteger()}})) {
+                                          {{":v", idVenta}})) {
         const QJsonObject f = v.toObject();
         const Dinero base = Dinero::centavos(f.value(QStringLiteral("base_retencion")).toInteger());
         const Dinero valor = Dinero::centavos(f.value(QStringLiteral("valor_retenido")).toInteger());
         Retencion r;
         r.tipoDocumento = QStringLiteral("nota_credito");
-        r.idDocumento = idNotaCredito;
-        r.fecha = nota->value(QStringLiteral("fecha")).toString();
         r.tercero = f.value(QStringLiteral("tercero")).toString();
         r.idTercero = f.value(QStringLiteral("id_tercero")).toInteger();
         r.nombreTercero = f.value(QStringLiteral("nombre_tercero")).toString();
@@ -111,10 +99,26 @@ void acreditar(Contexto &c, qint64 idNotaCredito)
         r.tipo = f.value(QStringLiteral("tipo")).toString();
         r.concepto = f.value(QStringLiteral("concepto")).toString();
         r.tarifaMilesimas = f.value(QStringLiteral("tarifa_milesimas")).toInteger();
-        r.base = parte(base, antes) - parte(base, hasta);
-        r.valor = parte(valor, antes) - parte(valor, hasta);
+        r.base = (completa ? base : parte(base, hasta)) - parte(base, antes);
+        r.valor = (completa ? valor : parte(valor, hasta)) - parte(valor, antes);
         if (!r.base.esCero() || !r.valor.esCero())
-            insertar(c.db, f.value(QStringLiteral("id_negocio")).toInteger(), r, nota->value(QStringLiteral("creado_en")).toString());
+            partes.append(r);
+    }
+    return partes;
+}
+
+void acreditar(Contexto &c, qint64 idNotaCredito, const QList<Retencion> &partes)
+{
+    const auto nota = c.db.fila(QStringLiteral("SELECT id_negocio, substr(fecha, 1, 10) AS fecha, creado_en FROM notas_credito WHERE id_nota_credito = :nc"),
+                                {{":nc", idNotaCredito}});
+    if (!nota)
+        return;
+    for (Retencion r : partes) {
+        r.idDocumento = idNotaCredito;
+        r.fecha = nota->value(QStringLiteral("fecha")).toString();
+        r.base = -r.base;
+        r.valor = -r.valor;
+        insertar(c.db, nota->value(QStringLiteral("id_negocio")).toInteger(), r, nota->value(QStringLiteral("creado_en")).toString());
     }
 }
 }

@@ -24,6 +24,7 @@
 // withholdings made to one supplier in a period; both answer 404 when there are none.
 #include "common/dinero.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -59,10 +60,15 @@ void revertir(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, con
 // withholdings the document has now on `fecha`. When those equal what the earlier days hold, the
 // day keeps no row at all.
 void reemplazar(Contexto &c, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha, const std::function<void()> &escribir);
-// Takes back, for credit note `idNotaCredito` (already stored), its share of every withholding
-// row of its sale as rows of ("nota_credito", the note's id) on the note's date: each row's value
-// and base over the sale's lines as credited up to and including this note, less the same up to
-// the note before (exact integer cents, rounded half away from zero); once the notes credit the
-// whole sale, the whole row, so the notes of a sale together take back each row exactly.
-void acreditar(Contexto &c, qint64 idNotaCredito);
+// The share of its sale's customer withholdings that a credit note takes back when the sale's
+// notes have credited its lines' value (cents) up to `antes` before it and up to `hasta` with it:
+// one per withholding row of the sale, the row's value and base over the sale's lines as credited
+// up to `hasta`, less the same up to `antes` (exact integer cents, rounded half away from zero);
+// once the notes credit the whole sale (`hasta` reaches its lines, or `completa`: the note credits
+// the last of it), all that is left of the row, so the notes of a sale together take back each row
+// exactly. Positive amounts; a row whose share comes to nothing is left out.
+QList<Retencion> parteDeNotaCredito(Contexto &c, qint64 idVenta, qint64 antes, qint64 hasta, bool completa);
+// Takes back `partes` (from parteDeNotaCredito) for credit note `idNotaCredito`, already stored,
+// as rows of ("nota_credito", the note's id) on the note's date, negative.
+void acreditar(Contexto &c, qint64 idNotaCredito, const QList<Retencion> &partes);
 }

@@ -284,17 +284,24 @@ Respuesta crear(Contexto &c)
     }
 
     // The purchase's discount, freight, IVA and withholding follow the returned share of its net
-    // subtotal; the return that empties the purchase takes exactly what is left of each.
+    // subtotal: each return takes the exact share (integers, rounded once half away from zero) of
+    // what the returns have returned up to it, less what the earlier ones took, so together they
+    // never drift from it; the return that empties the purchase takes exactly what is left of each.
     const auto cent = [&](const char *k) { return compra->value(QLatin1String(k)).toInteger(); };
-    const auto yaDevuelto = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(descuento), 0) AS descuento, COALESCE(SUM(flete), 0) AS flete, "
-                                                     "COALESCE(SUM(iva), 0) AS iva, COALESCE(SUM(retencion_fuente), 0) AS ret, "
-                                                     "COALESCE(SUM(total), 0) AS total FROM devoluciones_compra WHERE id_compra = :c"),
+    const auto yaDevuelto = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(subtotal), 0) AS subtotal, COALESCE(SUM(descuento), 0) AS descuento, "
+                                                     "COALESCE(SUM(flete), 0) AS flete, COALESCE(SUM(iva), 0) AS iva, "
+                                                     "COALESCE(SUM(retencion_fuente), 0) AS ret, COALESCE(SUM(total), 0) AS total "
+                                                     "FROM devoluciones_compra WHERE id_compra = :c"),
                                       {{":c", idCompra}});
     const auto previo = [&](const char *k) { return yaDevuelto->value(QLatin1String(k)).toVariant().toLongLong(); };
     const qint64 totalCompra = cent("total_compra");
-    const double parte = totalCompra > 0 ? double(base) / double(totalCompra) : 0.0;
-    const auto proporcion = [&](const char *columna, const char *devuelto) {
-        return completa ? cent(columna) - previo(devuelto) : Dinero::centavos(cent(columna)).porTasa(parte).centavos();
+    const qint64 hasta = std::min(previo("subtotal") + base, totalCompra);
+    const auto proporcion = [&](const char *columna, const char *devuelto) -> qint64 {
+        if (completa)
+            return cent(columna) - previo(devuelto);
+        if (totalCompra <= 0)
+            return 0;
+        return std::max<qint64>(0, Dinero::centavos(cent(columna)).fraccion(hasta, totalCompra).centavos() - previo(devuelto));
     };
     const qint64 descuento = proporcion("descuento", "descuento");
     const qint64 flete = proporcion("flete", "flete");

@@ -493,22 +493,20 @@ Respuesta crearCredito(Contexto &c)
     if (tipo == QStringLiteral("total") && quedaAlgo)
         err::noProcesable(QStringLiteral("Una anulación total debe devolver todo lo que queda de la venta"));
 
-    // The withholdings the customer practised are not refunded: the note carries their share, and
-    // the note that credits the last of the sale carries what the earlier ones left, so together
-    // they carry the withholdings to the cent.
+    // The withholdings the customer practised are not refunded: the note carries its share of each
+    // (the share its certificate rows take back, in exact cents), and the note that credits the
+    // last of the sale carries what the earlier ones left, so together they carry the withholdings
+    // to the cent.
     const auto cent = [&](const char *k) { return Dinero::centavos(venta.value(QLatin1String(k)).toInteger()); };
-    const Dinero w = cent("valor_retencion") + cent("valor_reteiva") + cent("valor_reteica");
+    QList<certificados_retencion::Retencion> partesRetenidas;
     Dinero retenido;
-    if (w > Dinero() && total > Dinero()) {
-        const qint64 lineasVenta = c.db.valor(QStringLiteral("SELECT COALESCE(SUM(subtotal), 0) FROM venta_detalles WHERE id_venta = :v"),
-                                              {{":v", idVenta}}).toLongLong();
-        const Dinero yaRetenido = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(retenciones), 0) FROM notas_credito "
-                                                                             "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
-        const Dinero resto = std::max(Dinero(), w - yaRetenido);
-        if (!quedaAlgo)
-            retenido = std::min(resto, total);
-        else if (lineasVenta > 0)
-            retenido = std::min(w.porTasa(std::min(1.0, double(total.centavos()) / double(lineasVenta))), resto);
+    if (total > Dinero()) {
+        const qint64 acreditado = c.db.valor(QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE id_venta = :v"), {{":v", idVenta}})
+                                      .toLongLong();
+        partesRetenidas = certificados_retencion::parteDeNotaCredito(c, idVenta, acreditado, acreditado + total.centavos(), !quedaAlgo);
+        for (const certificados_retencion::Retencion &r : std::as_const(partesRetenidas))
+            retenido += r.valor;
+        retenido = std::min(retenido, total);
     }
     const Dinero devuelto = total - retenido;
 
@@ -609,7 +607,7 @@ Respuesta crearCredito(Contexto &c)
     }
 
     // The sale's withholdings, its receivable, the customer's balance and the register.
-    certificados_retencion::acreditar(c, id);
+    certificados_retencion::acreditar(c, id, partesRetenidas);
     c.db.ejecutar(QStringLiteral("UPDATE ventas SET estado = :e WHERE id_venta = :v"),
                   {{":e", quedaAlgo ? QStringLiteral("devuelta_parcial") : QStringLiteral("anulada")}, {":v", idVenta}});
     if (cxc) {

@@ -1175,7 +1175,7 @@ Respuesta documentosSoporte(Contexto &c)
 
 namespace {
 // ---------------------------------------------------------------------------------------------
-// Accounting: the period's sales and instalments as double entries on the business's accounts.
+// Accounting: the period's sales, credit notes and instalments as double entries on the business's accounts.
 
 struct Asiento {
     QString fecha;       // local ISO date-time
@@ -1197,10 +1197,18 @@ QString conceptoDePago(const QString &metodo)
 
 // Each sale debits what came in (by payment part; the unpaid rest of a credit sale to
 // receivables) and the withholdings made to it, and credits the income, the taxes and the tip;
-// each instalment debits cash or bank and credits receivables. Debits and credits match.
+// each credit note of the period (of a sale not voided, as the sales) turns that round on its own
+// date for what it credits: it debits the income and the taxes and credits what went back to the
+// customer (off the receivable, in cash, otherwise) and its share of the sale's withholdings; each
+// instalment debits cash or bank and credits receivables. Debits and credits match.
 QList<Asiento> asientos(Contexto &c, const Periodo &per)
 {
     QList<Asiento> r;
+    // An entry of document `d` (a sale or a credit note: its date, code and customer); none when it moves nothing.
+    const auto asiento = [&r](const QJsonObject &d, const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
+        if (debito != Dinero() || credito != Dinero())
+            r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "cliente"), concepto, detalle, debito, credito};
+    };
     const Filtro f = filtroVentas(c, per, false);
     const QJsonArray ventas = c.db.filas(
         QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
@@ -1210,26 +1218,37 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
         f.p);
     for (const QJsonValue &x : ventas) {
         const QJsonObject v = x.toObject();
-        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
-            if (debito != Dinero() || credito != Dinero())
-                r << Asiento{v.value(QStringLiteral("fecha")).toString(), v.value(QStringLiteral("codigo_comercial")).toString(),
-                             v.value(QStringLiteral("cliente")).toString(), concepto, detalle, debito, credito};
-        };
         const Dinero total = dinero(j(v, "total"));
         Dinero pagado;
         for (const QJsonValue &pv : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
                                                {{":v", j(v, "id_venta").toVariant()}})) {
             const Dinero m = dinero(pv.toObject().value(QStringLiteral("monto")));
             pagado += m;
-            asiento(conceptoDePago(pv.toObject().value(QStringLiteral("metodo")).toString()), m, {}, QStringLiteral("Pago de la venta"));
+            asiento(v, conceptoDePago(pv.toObject().value(QStringLiteral("metodo")).toString()), m, {}, QStringLiteral("Pago de la venta"));
         }
         const bool credito = v.value(QStringLiteral("tipo_venta")).toString() == QStringLiteral("Crédito");
-        asiento(credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(v.value(QStringLiteral("metodo_pago")).toString()), total - pagado, {},
+        asiento(v, credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(v.value(QStringLiteral("metodo_pago")).toString()), total - pagado, {},
                 credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
-        asiento(QStringLiteral("RETENCION_CXC"), dinero(j(v, "retenido")), {}, QStringLiteral("Retenciones que nos practicaron"));
-        asiento(QStringLiteral("INGRESO_VENTA"), {}, dinero(j(v, "subtotal")), QStringLiteral("Ingreso de la venta"));
-        asiento(QStringLiteral("IVA"), {}, dinero(j(v, "iva")) + dinero(j(v, "inc")), QStringLiteral("Impuesto de la venta"));
-        asiento(QStringLiteral("OTRO_INGRESO"), {}, dinero(j(v, "propina")), QStringLiteral("Propina"));
+        asiento(v, QStringLiteral("RETENCION_CXC"), dinero(j(v, "retenido")), {}, QStringLiteral("Retenciones que nos practicaron"));
+        asiento(v, QStringLiteral("INGRESO_VENTA"), {}, dinero(j(v, "subtotal")), QStringLiteral("Ingreso de la venta"));
+        asiento(v, QStringLiteral("IVA"), {}, dinero(j(v, "iva")) + dinero(j(v, "inc")), QStringLiteral("Impuesto de la venta"));
+        asiento(v, QStringLiteral("OTRO_INGRESO"), {}, dinero(j(v, "propina")), QStringLiteral("Propina"));
+    }
+    Filtro notas{{QStringLiteral("nc.id_negocio = :n"), QStringLiteral("v.estado <> 'anulada'")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("nc.fecha"), notas.cond, notas.p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT nc.fecha, nc.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, "
+                                                         "nc.subtotal, nc.iva, nc.inc, nc.retenciones, nc.abono_cxc, nc.reembolso_efectivo, "
+                                                         "nc.reembolso_otro FROM notas_credito nc JOIN ventas v ON v.id_venta = nc.id_venta "
+                                                         "WHERE %1 ORDER BY nc.fecha, nc.id_nota_credito")
+                                              .arg(notas.where()),
+                                          notas.p)) {
+        const QJsonObject n = x.toObject();
+        asiento(n, QStringLiteral("INGRESO_VENTA"), dinero(j(n, "subtotal")), {}, QStringLiteral("Devolución en nota crédito"));
+        asiento(n, QStringLiteral("IVA"), dinero(j(n, "iva")) + dinero(j(n, "inc")), {}, QStringLiteral("Impuesto de la nota crédito"));
+        asiento(n, QStringLiteral("CXC_CLIENTES"), {}, dinero(j(n, "abono_cxc")), QStringLiteral("Nota crédito abonada a la cartera"));
+        asiento(n, QStringLiteral("CAJA"), {}, dinero(j(n, "reembolso_efectivo")), QStringLiteral("Reembolso de la nota crédito"));
+        asiento(n, QStringLiteral("BANCOS"), {}, dinero(j(n, "reembolso_otro")), QStringLiteral("Reembolso de la nota crédito"));
+        asiento(n, QStringLiteral("RETENCION_CXC"), {}, dinero(j(n, "retenciones")), QStringLiteral("Retenciones que la nota crédito revierte"));
     }
     QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("a.origen = 'abono'")};
     ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};

@@ -83,6 +83,14 @@ private slots:
         QTest::newRow("retención en la fuente") << QJsonObject{{QStringLiteral("valor_retencion"), 2500.5}} << true;
         QTest::newRow("negativo") << QJsonObject{{QStringLiteral("valor_reteiva"), -3}} << false;
         QTest::newRow("como texto no cuenta") << QJsonObject{{QStringLiteral("valor_reteiva"), QStringLiteral("300")}} << false;
+        // A void takes the withholdings back; a document credited in part keeps the rest.
+        QTest::newRow("anulado") << QJsonObject{{QStringLiteral("valor_retencion"), 2500}, {QStringLiteral("estado"), QStringLiteral("anulada")}}
+                                 << false;
+        QTest::newRow("devuelto en parte") << QJsonObject{{QStringLiteral("valor_retencion"), 2500},
+                                                          {QStringLiteral("estado"), QStringLiteral("devuelta_parcial")}}
+                                           << true;
+        QTest::newRow("facturada") << QJsonObject{{QStringLiteral("valor_reteica"), 900}, {QStringLiteral("estado"), QStringLiteral("facturada")}}
+                                   << true;
     }
 
     void tieneRetenciones()

@@ -465,7 +465,7 @@ private slots:
     }
 
     // A quotation priced with a withholding offers its certificate in its detail, and it opens;
-    // one without withholdings does not offer it.
+    // one without withholdings does not offer it, nor does it once voided.
     void certificadoDesdeElDetalle()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotcert"));
@@ -497,6 +497,19 @@ private slots:
         captura(&v.ventana, QStringLiteral("cotizacion_certificado.png"));
         while (AppModal *abierto = AppModal::superior(&v.ventana))
             abierto->cerrarCon({});
+
+        // Voided, it has nothing left to certify: the server answers 404 and the detail offers no certificate.
+        const qint64 id = con.value(QStringLiteral("id_cotizacion")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/cotizaciones/%1/anular").arg(id), QJsonObject{}, t.n.access).status, 200);
+        QCOMPARE(http_->get(QStringLiteral("/api/reportes/retenciones/certificado/cotizacion/%1").arg(id), t.n.access).status, 404);
+        const std::unique_ptr<Historial> otra = abrirHistorial(t);
+        QVERIFY(otra);
+        QTRY_COMPARE(otra->fila(con).value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+        QVERIFY(otra->fila(con).value(QStringLiteral("valor_retencion")).toDouble() > 0);
+        otra->h->verDetalle(otra->fila(con));
+        QTRY_VERIFY(modalAbierto(&otra->v.ventana, con.value(QStringLiteral("codigo_comercial")).toString()));
+        QVERIFY(!botonTexto(AppModal::superior(&otra->v.ventana), QStringLiteral("Ver certificado de retención")));
+        AppModal::superior(&otra->v.ventana)->cerrarCon({});
     }
 
     void historialAnulaYEdita()

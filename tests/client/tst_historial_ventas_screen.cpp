@@ -519,6 +519,43 @@ private slots:
             },
             [](const QByteArray &busqueda) { return QStringLiteral("venta_") + (busqueda == "ab" ? "2" : "1"); });
     }
+
+    // A sale credited in part keeps its certificate, net of the note; credited in full it is
+    // voided: the server has nothing left to certify (404) and the detail no longer offers it.
+    void certificadoTrasNotaCredito_data()
+    {
+        QTest::addColumn<int>("devueltas");   // of 10 sold
+        QTest::addColumn<bool>("ofrece");
+        QTest::newRow("devuelta en parte") << 4 << true;
+        QTest::newRow("anulada") << 10 << false;
+    }
+    void certificadoTrasNotaCredito()
+    {
+        QFETCH(int, devueltas);
+        QFETCH(bool, ofrece);
+        const QJsonObject venta = t_.vender(10, {.conCliente = true, .metodo = QStringLiteral("Transferencia"),
+                                                 .extra = {{QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")}}});
+        QVERIFY(venta.value("valor_retencion").toDouble() > 0);
+        const qint64 id = venta.value("id_venta").toInteger();
+        const bool total = devueltas == 10;
+        const RespuestaHttp nota = http_->post(
+            QStringLiteral("/api/notas-credito/crear"),
+            {{"id_negocio", t_.n.idNegocio}, {"id_venta", id}, {"tipo", total ? "total" : "parcial"}, {"motivo_codigo", total ? "2" : "1"},
+             {"motivo_descripcion", "Cliente devuelve"},
+             {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", t_.producto}, {"cantidad", devueltas}}}}},
+            t_.n.access, claveNueva());
+        QCOMPARE(nota.status, 201);
+        QCOMPARE(http_->get(QStringLiteral("/api/reportes/retenciones/certificado/venta/%1").arg(id), t_.n.access).status, ofrece ? 200 : 404);
+        Historial s(t_.n);
+        QVERIFY(s.abrir(venta));
+        QString estado;
+        for (const DocumentoVenta &v : s.p->lista().state().filas)
+            if (v.idVenta() == id)
+                estado = v.estado();
+        QCOMPARE(estado, total ? QStringLiteral("anulada") : QStringLiteral("devuelta_parcial"));
+        QCOMPARE(botonTexto(s.modal(), QStringLiteral("Ver certificado de retención")) != nullptr, ofrece);
+        s.modal()->cerrarCon({});
+    }
 };
 
 QTEST_MAIN(TstHistorialVentasScreen)

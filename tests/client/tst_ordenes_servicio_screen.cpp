@@ -16,6 +16,7 @@
 #include "utils/moneda.h"
 #include "utils/ordenes_servicio_estados.h"
 #include "utils/reloj.h"
+#include "widgets/dialogos/certificado_retencion_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_list_page.h"
@@ -196,6 +197,7 @@ private slots:
         QTest::newRow("ejecutada, todo") << todo << "ejecutada" << QStringList{"editar", "anular", "facturar"};
         QTest::newRow("borrador, todo") << todo << "borrador" << QStringList{"editar", "avanzar", "anular"};
         QTest::newRow("facturada, todo") << todo << "facturada" << QStringList();
+        QTest::newRow("anulada, todo") << todo << "anulada" << QStringList();
         QTest::newRow("desconocido, todo") << todo << "pausada" << QStringList{"editar"};
         QTest::newRow("programada, solo editar") << matrizPermisos({{"ORDENES_SERVICIO", {"ver", "editar"}}}) << "programada"
                                                  << QStringList{"editar", "avanzar"};
@@ -213,8 +215,42 @@ private slots:
         Ordenes s(u);
         QVERIFY(s.cargada());
         QCOMPARE(s.p->accionesDisponibles(orden(estado)), acciones);
-        // A withholding practised puts the certificate first.
-        QCOMPARE(s.p->accionesDisponibles(orden(estado, {{"valor_retencion", 1500}})).value(0), QStringLiteral("certificado"));
+        // A withholding practised puts the certificate first, unless the void took it back.
+        QCOMPARE(s.p->accionesDisponibles(orden(estado, {{"valor_retencion", 1500}})).value(0),
+                 estado == QStringLiteral("anulada") ? QString() : QStringLiteral("certificado"));
+    }
+
+    // An order priced with a withholding offers its certificate; voided, the server has none
+    // left (404) and the detail no longer offers it.
+    void certificadoDeOrdenAnulada()
+    {
+        const QJsonObject o = registrar({{QStringLiteral("concepto_retencion"), QStringLiteral("servicios_generales")},
+                                         {QStringLiteral("productos"), QJsonArray{lineaServicio(servicio_, 5, 595000)}}});
+        QVERIFY2(o.value(QStringLiteral("valor_retencion")).toDouble() > 0, "the order was priced without a withholding");
+        const qint64 id = o.value(QStringLiteral("id_orden")).toInteger();
+        const QString codigo = o.value(QStringLiteral("codigo_comercial")).toString();
+        const QString ruta = QStringLiteral("/api/reportes/retenciones/certificado/orden_servicio/%1").arg(id);
+        const auto botonCertificado = [](Ordenes &s) { return s.modal()->findChild<BotonCertificadoRetencion *>(QStringLiteral("botonCertificadoRetencion")); };
+        {
+            Ordenes s(t_.n);
+            QVERIFY(s.cargada());
+            s.p->verDetalle(s.orden(codigo));
+            QTRY_VERIFY(s.dialogo<OrdenDetalleView>());
+            QVERIFY(botonCertificado(s));
+            QCOMPARE(http_->get(ruta, t_.n.access).status, 200);
+            s.modal()->cerrarCon({});
+        }
+        QCOMPARE(http_->post(QStringLiteral("/api/ordenes-servicio/%1/anular").arg(id), QJsonObject{}, t_.n.access).status, 200);
+        QCOMPARE(http_->get(ruta, t_.n.access).status, 404);
+        Ordenes s(t_.n);
+        QVERIFY(s.cargada());
+        QCOMPARE(s.orden(codigo).value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+        QVERIFY(s.orden(codigo).value(QStringLiteral("valor_retencion")).toDouble() > 0);
+        s.p->verDetalle(s.orden(codigo));
+        QTRY_VERIFY(s.dialogo<OrdenDetalleView>());
+        QVERIFY(!botonCertificado(s));
+        QVERIFY(!s.botones().contains(QStringLiteral("Ver certificado de retención")));
+        s.modal()->cerrarCon({});
     }
 
     // The list, its figures, a step forward from the detail, and the detail's body.

@@ -167,8 +167,8 @@ private slots:
     // A sale of two goods without IVA to a customer who withholds at source: a credit note for the
     // first takes back the share of the withholding its lines carry, value × credited ÷ sold
     // rounded half away from zero, to the cent even where that product passes 2^53 and the same
-    // share through a double falls on the wrong side of the half; the note for the second takes
-    // back exactly the rest.
+    // share through a double falls on the wrong side of the half; the note keeps back of its refund
+    // exactly what its rows take back; the note for the second takes back exactly the rest.
     void parteDeNotaCreditoExacta_data()
     {
         QTest::addColumn<qint64>("primero");   // the price of each good, whole pesos
@@ -235,8 +235,16 @@ private slots:
                 QCOMPARE(std::llround(double(total) * double(acreditado) / double(vendido)), exacta - 1);
         }
 
+        // What the note keeps back of the refund is that same share: the money and the certificate agree.
+        const auto guardado = [&](qint64 idNota) {
+            return entero(QStringLiteral("SELECT retenciones FROM notas_credito WHERE id_nota_credito = :i"), idNota);
+        };
+        QCOMPARE(guardado(parcial), -retenido(QStringLiteral("nota_credito"), parcial, "valor_retenido"));
+        QCOMPARE(entero(QStringLiteral("SELECT valor_devuelto FROM notas_credito WHERE id_nota_credito = :i"), parcial), acreditado - guardado(parcial));
+
         const qint64 resto = nota(b, true);
         QVERIFY(resto > 0);
+        QCOMPARE(guardado(resto), -retenido(QStringLiteral("nota_credito"), resto, "valor_retenido"));
         for (const char *columna : {"valor_retenido", "base_retencion"})
             QCOMPARE(retenido(QStringLiteral("nota_credito"), parcial, columna) + retenido(QStringLiteral("nota_credito"), resto, columna),
                      -retenido(QStringLiteral("venta"), idVenta, columna));

@@ -396,6 +396,84 @@ private slots:
             QCOMPARE(pagar(cxp, 1).status, 409);
     }
 
+    // A purchase of two goods without IVA, with discount, freight and a withholding at source: a
+    // return of the first takes each figure's share of what it returns, value × returned ÷ bought
+    // rounded half away from zero, to the cent where the returned share has no exact decimal
+    // (1/6, 1/14) and the value falls on the half, so that the same share through a double ratio
+    // rounds down; the return of the rest takes exactly what is left, and the purchase's
+    // withholding rows net to zero.
+    void parteDeDevolucionExacta_data()
+    {
+        QTest::addColumn<qint64>("costo");        // whole pesos of one unit of each good
+        QTest::addColumn<int>("unidadesB");       // units of the second good (one of the first)
+        QTest::addColumn<qint64>("descuento");    // cents
+        QTest::addColumn<qint64>("flete");
+        QTest::addColumn<qint64>("retencion");
+        QTest::newRow("un sexto, 6 millones") << qint64(1000000) << 5 << qint64(300003) << qint64(60003) << qint64(15000003);
+        QTest::newRow("un sexto, 5.926 millones") << qint64(987654321) << 5 << qint64(300000003) << qint64(1500003) << qint64(14814814815);
+        QTest::newRow("un catorceavo, 9.800 millones") << qint64(700000000) << 13 << qint64(1400007) << qint64(700007) << qint64(24500000007);
+    }
+    void parteDeDevolucionExacta()
+    {
+        QFETCH(qint64, costo);
+        QFETCH(int, unidadesB);
+        QFETCH(qint64, descuento);
+        QFETCH(qint64, flete);
+        QFETCH(qint64, retencion);
+        static int casos = 0;
+        ++casos;
+        const qint64 a = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Turbina %1").arg(casos), 1000));
+        const qint64 b = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Generador %1").arg(casos), 1000));
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(a, 1, double(costo), false), linea(b, unidadesB, double(costo), false)},
+                                                     {{QStringLiteral("descuento"), double(descuento) / 100},
+                                                      {QStringLiteral("flete"), double(flete) / 100},
+                                                      {QStringLiteral("retencion_fuente"), double(retencion) / 100}}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_compra")).toInteger();
+        const qint64 comprado = costo * 100 * (1 + unidadesB), devuelto = costo * 100;
+        QCOMPARE(contar(QStringLiteral("SELECT total_compra FROM compras WHERE id_compra = %1").arg(id)), comprado);
+        const auto devolver = [&](qint64 producto, double cantidad, const QString &tipo) {
+            const RespuestaHttp d = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
+                                                {{QStringLiteral("id_compra"), id}, {QStringLiteral("tipo"), tipo},
+                                                 {QStringLiteral("reducir_inventario"), false},
+                                                 {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
+                                                                                                  {QStringLiteral("cantidad"), cantidad}}}}},
+                                                a_.access, claveNueva());
+            if (d.status != 201)
+                qWarning() << d.cuerpo;
+            return d.json.value(QStringLiteral("devolucion")).toObject().value(QStringLiteral("id_devolucion")).toInteger();
+        };
+        const auto columna = [&](const char *c, qint64 idDevolucion) {
+            return contar(QStringLiteral("SELECT %1 FROM devoluciones_compra WHERE id_devolucion = %2").arg(QLatin1String(c)).arg(idDevolucion));
+        };
+        const qint64 primera = devolver(a, 1, QStringLiteral("parcial"));
+        QVERIFY(primera > 0);
+        QCOMPARE(columna("subtotal", primera), devuelto);
+        const auto exacta = [&](qint64 valor) { return qint64((__int128(valor) * devuelto * 2 + comprado) / (__int128(comprado) * 2)); };
+        for (const auto &[nombre, valor] : {std::pair{"descuento", descuento}, {"flete", flete}, {"retencion_fuente", retencion}}) {
+            QCOMPARE(columna(nombre, primera), exacta(valor));
+            // Every case is one where the double ratio rounds to the cent below.
+            QCOMPARE(Dinero::centavos(valor).porTasa(double(devuelto) / double(comprado)).centavos(), exacta(valor) - 1);
+        }
+        QCOMPARE(columna("total", primera), devuelto - exacta(descuento) + exacta(flete) - exacta(retencion));
+        const auto retenido = [&](const QString &tipo, qint64 idDoc, const char *c) {
+            return contar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM retenciones_documento WHERE tipo_documento = '%2' AND id_documento = %3")
+                              .arg(QLatin1String(c), tipo).arg(idDoc));
+        };
+        QCOMPARE(retenido(QStringLiteral("devolucion_compra"), primera, "valor_retenido"), -exacta(retencion));
+        QCOMPARE(retenido(QStringLiteral("devolucion_compra"), primera, "base_retencion"), -(devuelto - exacta(descuento)));
+
+        const qint64 resto = devolver(b, unidadesB, QStringLiteral("total"));
+        QVERIFY(resto > 0);
+        for (const auto &[nombre, valor] : {std::pair{"descuento", descuento}, {"flete", flete}, {"retencion_fuente", retencion}})
+            QCOMPARE(columna(nombre, primera) + columna(nombre, resto), valor);
+        QCOMPARE(contar(QStringLiteral("SELECT total_final FROM compras WHERE id_compra = %1").arg(id)), columna("total", primera) + columna("total", resto));
+        for (const char *c : {"valor_retenido", "base_retencion"})
+            QCOMPARE(retenido(QStringLiteral("compra"), id, c) + retenido(QStringLiteral("devolucion_compra"), primera, c)
+                         + retenido(QStringLiteral("devolucion_compra"), resto, c),
+                     0);
+    }
+
     // A supplier not obliged to invoice: the purchase carries the business's support document.
     void documentoSoporte()
     {

@@ -859,7 +859,8 @@ private slots:
     // A sale of 3 computers to a customer who withholds at source and IVA (January 20): each credit
     // note takes back its share of every withholding row, negative, on its own date and under its
     // own code; the notes that credit the whole sale together bring each row to exactly zero, and
-    // the sale's certificate is net of them (none when nothing is left).
+    // the sale's certificate is net of them (none when nothing is left); the accounting export
+    // nets its withholdings and income the same way, month by month.
     void retencionesDeNotasCredito_data()
     {
         QTest::addColumn<QList<int>>("meses");       // the month of each note, one computer each; the last one takes what is left
@@ -926,6 +927,7 @@ private slots:
                 codigos << nota.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("codigo_comercial")).toString();
         }
 
+        const int quedan = meses.size() > 1 ? 0 : 2;   // the thirds of the sale left in the end
         for (int mes : {1, 2}) {
             const int t = tercios.at(mes - 1);
             const QString periodo = QStringLiteral("&desde=2026-%1-01&hasta=2026-%1-%2").arg(mes, 2, 10, QLatin1Char('0')).arg(mes == 1 ? 31 : 28);
@@ -934,9 +936,25 @@ private slots:
                 QCOMPARE(total(ret, QStringLiteral("valor")), valor * t / 3);
                 QCOMPARE(total(ret, QStringLiteral("base")), base * t / 3);
             }
+            // The accounting export posts each note on its own date: the withholdings' account
+            // (135515) nets to the month's withholdings, its income (4135) to what the month sold
+            // less what it credited, and debits match credits. A sale credited in full is voided
+            // and, as voided sales are, left out with its notes.
+            for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")}) {
+                const QJsonObject doc = reporte(QStringLiteral("/api/contabilidad/%1/%2?x=1").arg(n, ruta) + periodo, x);
+                const auto neto = [&](const QString &cuenta) {
+                    double d = 0;
+                    for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray())
+                        if (f.toObject().value(QStringLiteral("cuenta")).toString() == cuenta)
+                            d += f.toObject().value(QStringLiteral("debito")).toDouble() - f.toObject().value(QStringLiteral("credito")).toDouble();
+                    return std::round(d * 100) / 100;
+                };
+                QCOMPARE(total(doc, QStringLiteral("debito")), total(doc, QStringLiteral("credito")));
+                QCOMPARE(neto(QStringLiteral("135515")), quedan > 0 ? valor * t / 3 : 0.0);
+                QCOMPARE(neto(QStringLiteral("4135")), quedan > 0 ? -v.value(QStringLiteral("subtotal")).toDouble() * t / 3 : 0.0);
+            }
         }
         // Each kind nets to what is left of the sale, to the cent; a kind credited in full is not listed.
-        const int quedan = meses.size() > 1 ? 0 : 2;
         const QJsonArray porTipo = reporte(QStringLiteral("/api/reportes/retenciones?id_negocio=%1&agrupar=tipo").arg(n) + periodoTodo, x)
                                        .value(QStringLiteral("filas")).toArray();
         QCOMPARE(porTipo.size(), quedan > 0 ? 2 : 0);

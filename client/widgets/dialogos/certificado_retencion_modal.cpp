@@ -120,6 +120,9 @@ QCoro::Task<> mostrarOAvisar(QPointer<QWidget> contexto, std::optional<QJsonObje
 
 bool tieneRetencionesPracticadas(const QJsonObject &documento)
 {
+    // A void took the withholdings back: the server has nothing to certify.
+    if (documento.value(QStringLiteral("estado")).toString() == QStringLiteral("anulada"))
+        return false;
     for (const char *k : {"valor_retencion", "valor_reteiva", "valor_reteica"})
         if (lectura::numero(documento.value(QLatin1String(k))) > 0)
             return true;

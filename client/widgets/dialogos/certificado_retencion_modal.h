@@ -17,7 +17,8 @@
 #include <optional>
 
 // True when the document's `valor_retencion`, `valor_reteiva` or `valor_reteica` is above 0
-// (a missing value, or one that is not a number, counts as 0).
+// (a missing value, or one that is not a number, counts as 0) and it is not voided (`estado`
+// "anulada": a voided sale, quotation or service order took its withholdings back).
 bool tieneRetencionesPracticadas(const QJsonObject &documento);
 
 class CertificadoRetencionModal {
