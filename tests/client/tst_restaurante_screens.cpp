@@ -44,6 +44,15 @@ class TstRestauranteScreens : public SuitePantallas {
             .toInteger();
     }
 
+    // The page of an account, signed in as the business's owner.
+    CuentaMesaScreen *abrirCuenta(VentanaPrueba &v, AmbitoRaiz &ambito, qint64 id)
+    {
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, id);
+        v.navegador->push(pagina);
+        return pagina;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,9 +123,7 @@ private slots:
     {
         VentanaPrueba v;
         AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        auto *pagina = new CuentaMesaScreen(ambito, cuenta_);
-        v.navegador->push(pagina);
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
         pulsar(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
@@ -131,9 +138,7 @@ private slots:
     {
         VentanaPrueba v;
         AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        auto *pagina = new CuentaMesaScreen(ambito, cuenta_);
-        v.navegador->push(pagina);
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
 
         pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
@@ -211,9 +216,7 @@ private slots:
                                   .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
         VentanaPrueba v;
         AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        auto *pagina = new CuentaMesaScreen(ambito, pedido);
-        v.navegador->push(pagina);
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, pedido);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         // An order without a table offers its delivery data, not a move.
         QVERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));
