@@ -9,6 +9,7 @@
 //    prepared statement reused and beside a bare QHttpServer answering it from that statement
 //    (with the client sleeping in recv, and again with a client polling its socket, which leaves
 //    out the wake-up of the client's idle core per answer), and the page with 32 connections at once;
+//  - at 100,000 products also a product by its id, beside its row read by a statement reused;
 //  - the report writers: an XLSX of 100,000 rows beside libxlsxwriter writing the same cells, and
 //    a 1,000-row PDF report beside QPdfWriter drawing the same texts.
 //
@@ -456,6 +457,42 @@ int main(int argc, char **argv)
                n2(bcSondeo.medianaMs / bareBcSondeo.medianaMs) + QStringLiteral("×"), QString());
         anotar(QStringLiteral("bare QHttpServer, one request, client polling"), n2(bareUnoSondeo.medianaMs * 1000) + QStringLiteral(" µs median"),
                n2(barrasMs * 1000) + QStringLiteral(" µs"), n2(bareUnoSondeo.medianaMs / barrasMs) + QStringLiteral("×"), QString());
+
+        // A product by its id (the path id's owner checked, the row read, the answer written),
+        // beside that row read by a statement prepared once and reused.
+        {
+            QList<QByteArray> porId;
+            QList<qint64> ids;
+            for (const QJsonValue &v : db.filas(QStringLiteral("SELECT id_producto FROM productos WHERE id_negocio = :n ORDER BY id_producto LIMIT 200"),
+                                                {{":n", n.idNegocio}})) {
+                ids << v.toObject().value(QStringLiteral("id_producto")).toInteger();
+                porId << carga::pedido("GET", QStringLiteral("/api/productos/%1/eliminable").arg(ids.last()), n.access);
+            }
+            const qint64 cpuAntesId = cpuNs(servidor.processId());
+            const carga::Resultado pid = carga::medir(puerto, porId, 1, rep * 5);
+            const double cpuIdMs = double(cpuNs(servidor.processId()) - cpuAntesId) / 1e6 / (rep * 5 + 1);
+            QSqlQuery qi(db.conexion());
+            qi.setForwardOnly(true);
+            qi.prepare(QStringLiteral("SELECT * FROM productos WHERE id_producto = ?"));
+            qi.bindValue(0, ids.value(0));
+            qi.exec();
+            const int columnasId = qi.record().count();
+            int k = 0;
+            const double filaMs = tiempoMs(rep * 5, [&] {
+                qi.bindValue(0, ids.at(k++ % ids.size()));
+                qi.exec();
+                while (qi.next())
+                    for (int c = 0; c < columnasId; ++c)
+                        qi.value(c);
+            });
+            std::printf("  product by id over HTTP     %8.3f ms median  its row, statement reused %8.3f ms   %.1fx; server CPU per request %.3f ms%s\n",
+                        pid.medianaMs, filaMs, pid.medianaMs / filaMs, cpuIdMs, qPrintable(fallos(pid)));
+            anotar(QStringLiteral("product by id at 100k"), n2(pid.medianaMs * 1000) + QStringLiteral(" µs median"),
+                   n2(filaMs * 1000) + QStringLiteral(" µs (its row, prepared statement reused)"), n2(pid.medianaMs / filaMs) + QStringLiteral("×"),
+                   QString());
+            anotar(QStringLiteral("product by id at 100k, server CPU per request"), n2(cpuIdMs * 1000) + QStringLiteral(" µs"),
+                   n2(filaMs * 1000) + QStringLiteral(" µs"), n2(cpuIdMs / filaMs) + QStringLiteral("×"), QString());
+        }
 
         const carga::Resultado p32 = carga::medir(puerto, pagina, 32, std::max(10, rep / 4));
         const carga::Resultado b32 = carga::medir(puerto, busca3, 32, std::max(10, rep / 4));

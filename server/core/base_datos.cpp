@@ -408,18 +408,37 @@ void BaseDatos::escribirSalida(QByteArray &out, const QVariant &v, Salida s)
     }
 }
 
+namespace {
+// A statement of BaseDatos::lecturaDirecta while it runs: however the run ends, it lets go of its
+// rows (and its read snapshot) and of its values, which point into the caller's.
+struct LecturaDirecta {
+    sqlite3_stmt *st; // null: nothing to let go of
+    explicit LecturaDirecta(sqlite3_stmt *s) : st(s) {}
+    LecturaDirecta(const LecturaDirecta &) = delete;
+    LecturaDirecta &operator=(const LecturaDirecta &) = delete;
+    ~LecturaDirecta()
+    {
+        if (!st)
+            return;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+}
+
 // The rows of one result as JSON objects. What each column becomes is decided once, from the
 // result's columns: every row starts as a copy of an object with all the keys (kept in order) and
-// only its values are set, instead of inserting each key of each row.
+// only its values are set, instead of inserting each key of each row. A row is read the same way
+// from Qt's driver or from SQLite's own interface (FilaSql), so both give the same object.
 class ConversorFilas {
 public:
-    ConversorFilas(const QSqlQuery &q, const FormatoFila &f) : formato_(f)
+    ConversorFilas(const QSqlQuery &q, const FormatoFila &f) : ConversorFilas(nombres(q), f) {}
+    ConversorFilas(const QStringList &columnas, const FormatoFila &f) : formato_(f)
     {
-        const QSqlRecord r = q.record();
         QList<std::pair<QString, int>> nombres;
-        nombres.reserve(r.count());
-        for (int i = 0; i < r.count(); ++i)
-            nombres.append({r.fieldName(i), i});
+        nombres.reserve(columnas.size());
+        for (int i = 0; i < columnas.size(); ++i)
+            nombres.append({columnas.at(i), i});
         // The object's keys are in order: so are the columns. A repeated name keeps its last
         // column, as inserting each one did.
         std::stable_sort(nombres.begin(), nombres.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -432,18 +451,41 @@ public:
         }
     }
 
+    // The names of a result's columns as Qt's driver gives them.
+    static QStringList nombres(const QSqlQuery &q)
+    {
+        const QSqlRecord r = q.record();
+        QStringList l;
+        l.reserve(r.count());
+        for (int i = 0; i < r.count(); ++i)
+            l.append(r.fieldName(i));
+        return l;
+    }
+    // The same from SQLite's own interface: Qt's SQLite driver takes SQLite's names without their
+    // double quotes.
+    static QStringList nombres(sqlite3_stmt *st)
+    {
+        const int n = sqlite3_column_count(st);
+        QStringList l;
+        l.reserve(n);
+        for (int i = 0; i < n; ++i)
+            l.append(QString(static_cast<const QChar *>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"')));
+        return l;
+    }
+
     const FormatoFila &formato() const { return formato_; }
 
-    QJsonObject fila(const QSqlQuery &q) const
+    QJsonObject fila(const FilaSql &r) const
     {
         QJsonObject o = plantilla_;
         auto it = o.begin();
         for (const Columna &c : columnas_) {
-            it.value() = BaseDatos::aSalida(BaseDatos::valorJson(q.value(c.indice)), c.salida);
+            it.value() = BaseDatos::aSalida(r.json(c.indice), c.salida);
             ++it;
         }
         return o;
     }
+    QJsonObject fila(const QSqlQuery &q) const { return fila(FilaSql(q)); }
 
 private:
     struct Columna {
@@ -462,11 +504,17 @@ QJsonObject BaseDatos::aJson(const QSqlQuery &q, const FormatoFila &f)
 
 const ConversorFilas &BaseDatos::conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f)
 {
+    return conversor(texto, f, [&] { return ConversorFilas::nombres(q); });
+}
+
+const ConversorFilas &BaseDatos::conversor(const QString &texto, const FormatoFila &f, const std::function<QStringList()> &columnas)
+{
+    // Either way a text reads the same columns under the same names, so one entry serves both.
     auto it = conversores_.find(texto);
     if (it == conversores_.end() || !(it.value()->formato() == f)) {
         if (conversores_.size() >= kMaxSentencias)
             conversores_.clear();
-        it = conversores_.insert(texto, std::make_shared<const ConversorFilas>(q, f));
+        it = conversores_.insert(texto, std::make_shared<const ConversorFilas>(columnas(), f));
     }
     return *it.value();
 }
@@ -488,9 +536,13 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, Parametros p, con
 
 std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
+    std::optional<QJsonObject> o;
+    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
+            o = conversor(sql, f, [st] { return ConversorFilas::nombres(st); }).fila(FilaSql(st));
+        }))
+        return o;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
-    std::optional<QJsonObject> o;
     if (q.next())
         o = texto.isEmpty() ? aJson(q, f) : conversor(texto, q, f).fila(q);
     guardarSentencia(texto, std::move(q));
@@ -504,6 +556,18 @@ QJsonArray BaseDatos::filas(const QString &sql, Parametros p, const FormatoFila 
 
 QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
+    if (sqlite3_stmt *st = lecturaConValores(sql, p)) {
+        const LecturaDirecta enCurso{st};
+        const ConversorFilas &c = conversor(sql, f, [st] { return ConversorFilas::nombres(st); });
+        const FilaSql fila(st);
+        QJsonArray a;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            a.append(c.fila(fila));
+        if (rc == SQLITE_DONE)
+            return a;
+        // Busy or failed: the usual path runs it again and reports it as every statement does.
+    }
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     QJsonArray a;
@@ -551,24 +615,6 @@ QByteArray BaseDatos::filasJson(const QString &sql, const ParametrosLista &p, co
     out.append(']');
     guardarSentencia(texto, std::move(q));
     return out;
-}
-
-namespace {
-// A statement of BaseDatos::lecturaDirecta while it runs: however the run ends, it lets go of its
-// rows (and its read snapshot) and of its values, which point into the caller's.
-struct LecturaDirecta {
-    sqlite3_stmt *st; // null: nothing to let go of
-    explicit LecturaDirecta(sqlite3_stmt *s) : st(s) {}
-    LecturaDirecta(const LecturaDirecta &) = delete;
-    LecturaDirecta &operator=(const LecturaDirecta &) = delete;
-    ~LecturaDirecta()
-    {
-        if (!st)
-            return;
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
-};
 }
 
 sqlite3_stmt *BaseDatos::lecturaDirecta(const QString &sql, const ParametrosLista &p)
@@ -624,6 +670,12 @@ sqlite3_stmt *BaseDatos::lecturaDirecta(const QString &sql, const ParametrosList
     return st;
 }
 
+sqlite3_stmt *BaseDatos::lecturaConValores(const QString &sql, const ParametrosLista &p)
+{
+    // A text with values pasted into it would come once and push the others out of the cache.
+    return p.isEmpty() ? nullptr : lecturaDirecta(sql, p);
+}
+
 std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const ParametrosLista &p,
                                                        const std::function<void(QByteArray &, const FilaSql &)> &fila)
 {
@@ -648,19 +700,26 @@ std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const
     return out;
 }
 
+std::optional<bool> BaseDatos::primeraDirecta(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &leer)
+{
+    if (!st)
+        return std::nullopt;
+    const LecturaDirecta enCurso{st};
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        leer(st);
+        return true;
+    }
+    if (rc == SQLITE_DONE)
+        return false;
+    // Busy or failed: the usual path runs it again and reports it as every statement does.
+    return std::nullopt;
+}
+
 bool BaseDatos::leerFila(const QString &sql, const ParametrosLista &p, const std::function<void(const FilaSql &)> &leer)
 {
-    if (sqlite3_stmt *st = lecturaDirecta(sql, p)) {
-        const LecturaDirecta enCurso{st};
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            leer(FilaSql(st));
-            return true;
-        }
-        if (rc == SQLITE_DONE)
-            return false;
-        // Busy or failed: the usual path runs it again and reports it as every statement does.
-    }
+    if (const std::optional<bool> hay = primeraDirecta(lecturaDirecta(sql, p), [&](sqlite3_stmt *st) { leer(FilaSql(st)); }))
+        return *hay;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     const bool hay = q.next();
@@ -810,9 +869,13 @@ QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, 
 
 QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
 {
+    QVariant v;
+    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) { v = FilaSql(st).valor(0); }))
+        return v;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
-    const QVariant v = q.next() ? q.value(0) : QVariant();
+    if (q.next())
+        v = q.value(0);
     guardarSentencia(texto, std::move(q));
     return v;
 }

@@ -84,6 +84,10 @@ public:
     // `ejecutar` hands back the statement: its rows, or its rows affected read at once.
     QSqlQuery ejecutar(const QString &sql, Parametros p = {});
     QSqlQuery ejecutar(const QString &sql, const ParametrosLista &p);
+    // `fila`, `filas` (with a format) and `valor`: on SQLite, a read with values runs on SQLite's
+    // own interface, prepared once per connection, without the record of the result Qt's driver
+    // builds on every run; what it gives is the same either way (the values as the driver reads
+    // them). Anything else, and every statement on PostgreSQL, goes through Qt's driver.
     std::optional<QJsonObject> fila(const QString &sql, Parametros p = {}, const FormatoFila &f = FormatoFila::crudo());
     std::optional<QJsonObject> fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f = FormatoFila::crudo());
     QJsonArray filas(const QString &sql, Parametros p = {}, const FormatoFila &f = FormatoFila::crudo());
@@ -165,6 +169,7 @@ private:
     QHash<QString, QSqlQuery> sentencias_;
     // How the rows of each statement become JSON, worked out on its first run (by SQL text).
     const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
+    const ConversorFilas &conversor(const QString &texto, const FormatoFila &f, const std::function<QStringList()> &columnas);
     QHash<QString, std::shared_ptr<const ConversorFilas>> conversores_;
 
     // Statements run on SQLite's own interface (`entero`, and BEGIN, COMMIT and ROLLBACK), prepared
@@ -175,6 +180,13 @@ private:
     // type it does not bind, a name the statement does not have), and the usual path runs. Whoever
     // steps it resets it when done (LecturaDirecta in the source).
     sqlite3_stmt *lecturaDirecta(const QString &sql, const ParametrosLista &p);
+    // The same for the reads of `fila`, `filas` and `valor`, only for a statement with values (the
+    // ones Qt's driver keeps prepared too).
+    sqlite3_stmt *lecturaConValores(const QString &sql, const ParametrosLista &p);
+    // Steps a read of those (null: none) to its first row and hands it to `leer`; true when there
+    // was one, false when the read gives none, nothing when there is no read or it failed (the
+    // usual path runs it again). The statement is let go of however it ends.
+    std::optional<bool> primeraDirecta(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &leer);
     // filasJson on SQLite's own interface; nothing when it cannot run there or fails (the usual
     // path runs it again and reports the error as every statement does).
     std::optional<QByteArray> filasJsonDirectas(const QString &sql, const ParametrosLista &p,

@@ -435,6 +435,7 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
     solicitud_ = Solicitud();
     solicitud_.metodo = metodoDe(metodo);
     solicitud_.ipRemota = ip_;
+    solicitud_.memoToken = memoToken_;
     const qsizetype q = destino.indexOf('?');
     const auto ruta = decodificar(q < 0 ? destino : destino.first(q));
     const QByteArrayView consulta = q < 0 ? QByteArrayView() : destino.sliced(q + 1);

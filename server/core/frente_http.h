@@ -160,4 +160,5 @@ private:
     bool cerrarTrasEscribir_ = false;
     Solicitud solicitud_;
     QString ip_;
+    const std::shared_ptr<MemoToken> memoToken_ = std::make_shared<MemoToken>();
 };

@@ -249,7 +249,7 @@ void Contexto::resolverNegocio()
             err::prohibido(QStringLiteral("No tienes acceso a ese negocio"));
         }
     if (yo_ && yo_->esSuper && propio <= 0) {
-        if (!db.valor(QStringLiteral("SELECT 1 FROM negocios WHERE id_negocio = :n"), {{":n", n}}).isValid())
+        if (!db.entero(QStringLiteral("SELECT 1 FROM negocios WHERE id_negocio = :n"), {{":n", n}}))
             err::noEncontrado(QStringLiteral("Negocio no encontrado"));
     } else if (n != propio) {
         err::prohibido(QStringLiteral("No tienes acceso a ese negocio"));
@@ -267,24 +267,21 @@ void Contexto::comprobarPropiedad(const Enrutador &rutas)
         const qint64 id = it.value().toLongLong(&ok);
         if (!ok || id <= 0)
             err::noEncontrado(r->noEncontrado);
-        // Table and column names come from the declarations, never from the request.
-        if (r->columnaNegocio.isEmpty()) {
-            if (!db.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(r->tabla, r->param), {{":id", id}}).isValid())
-                err::noEncontrado(r->noEncontrado);
-            continue;
-        }
-        const QVariant dueno = db.valor(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = :id").arg(r->tabla, r->param, r->columnaNegocio),
-                                        {{":id", id}});
-        if (!dueno.isValid())
+        // One whole number read straight through the engine's own interface where it has one:
+        // every request with a record id in its path makes it.
+        const std::optional<qint64> dueno = db.entero(r->consulta, {{":id", id}});
+        if (!dueno)
             err::noEncontrado(r->noEncontrado);
+        if (r->columnaNegocio.isEmpty())
+            continue;
         // A super administrator who names no business may address any business's record, which
         // then puts its business in scope (its clock, its audit trail).
         if (yo_ && yo_->esSuper && negocio_ <= 0) {
-            negocio_ = dueno.toLongLong();
+            negocio_ = *dueno;
             zona_.reset();
             continue;
         }
-        if (dueno.toLongLong() != negocio_)
+        if (*dueno != negocio_)
             err::noEncontrado(r->noEncontrado);
     }
 }
@@ -380,21 +377,26 @@ Ruta &Enrutador::agregar(const QString &metodo, const QString &patron, Acceso ac
     const Ruta &nueva = rutas_.back();
     const bool literal = nueva.partes.size() >= 2 && !nueva.partes.at(0).startsWith(QLatin1Char('<'))
                          && !nueva.partes.at(1).startsWith(QLatin1Char('<'));
-    indice_[claveIndice(nueva.partes, literal)].append({qsizetype(rutas_.size()), &nueva});
+    const size_t clave = literal ? claveIndice(nueva.partes.size(), nueva.partes.at(0), nueva.partes.at(1)) : claveIndice(nueva.partes.size());
+    indice_[clave].append({qsizetype(rutas_.size()), &nueva});
     return rutas_.back();
 }
 
-QString Enrutador::claveIndice(const QStringList &partes, bool literal)
+size_t Enrutador::claveIndice(qsizetype partes, QStringView primera, QStringView segunda)
 {
-    QString k = QString::number(partes.size());
-    if (literal)
-        k += QLatin1Char('/') + partes.at(0) + QLatin1Char('/') + partes.at(1);
-    return k;
+    return primera.isNull() ? qHash(partes) : qHashMulti(0, partes, primera, segunda);
 }
 
 void Enrutador::propiedad(const QString &param, const QString &tabla, const QString &noEncontrado, const QString &columnaNegocio)
 {
-    reglas_.append({param, tabla, columnaNegocio, noEncontrado});
+    // The first declaration of a name holds.
+    if (reglas_.contains(param))
+        return;
+    // A row without a business reads as 0, which is no business in scope.
+    const QString consulta = columnaNegocio.isEmpty()
+                                 ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(tabla, param)
+                                 : QStringLiteral("SELECT COALESCE(%3, 0) FROM %1 WHERE %2 = :id").arg(tabla, param, columnaNegocio);
+    reglas_.insert(param, {param, tabla, columnaNegocio, noEncontrado, consulta});
 }
 
 void Enrutador::libre(const QString &param)
@@ -404,10 +406,8 @@ void Enrutador::libre(const QString &param)
 
 const ReglaPropiedad *Enrutador::regla(const QString &param) const
 {
-    for (const ReglaPropiedad &r : reglas_)
-        if (r.param == param)
-            return &r;
-    return nullptr;
+    const auto it = reglas_.constFind(param);
+    return it == reglas_.cend() ? nullptr : &it.value();
 }
 
 QStringList Enrutador::sinRegla() const
@@ -423,18 +423,19 @@ QStringList Enrutador::sinRegla() const
 const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<QString, QString> *params,
                               bool *otroMetodo) const
 {
-    const QStringList partes = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The parts are read in place: no text of their own until a path id is handed out.
+    const QList<QStringView> partes = QStringView(ruta).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const Ruta *mejor = nullptr;
     qsizetype ordenMejor = 0;
     *otroMetodo = false;
-    const auto revisar = [&](const QString &clave) {
+    const auto revisar = [&](size_t clave) {
         const auto lista = indice_.constFind(clave);
         if (lista == indice_.cend())
             return;
         for (const Candidata &c : *lista) {
             const Ruta &r = *c.ruta;
-            bool coincide = true;
-            for (int i = 0; i < partes.size() && coincide; ++i) {
+            bool coincide = r.partes.size() == partes.size();
+            for (qsizetype i = 0; i < partes.size() && coincide; ++i) {
                 const QString &patron = r.partes.at(i);
                 coincide = patron.startsWith(QLatin1Char('<')) || patron == partes.at(i);
             }
@@ -451,14 +452,14 @@ const Ruta *Enrutador::buscar(const QString &metodo, const QString &ruta, QHash<
         }
     };
     if (partes.size() >= 2)
-        revisar(claveIndice(partes, true));
-    revisar(claveIndice(partes, false));
+        revisar(claveIndice(partes.size(), partes.at(0), partes.at(1)));
+    revisar(claveIndice(partes.size()));
     if (mejor) {
         params->clear();
-        for (int i = 0; i < partes.size(); ++i) {
+        for (qsizetype i = 0; i < partes.size(); ++i) {
             const QString &patron = mejor->partes.at(i);
             if (patron.startsWith(QLatin1Char('<')))
-                params->insert(patron.mid(1, patron.size() - 2), partes.at(i));
+                params->insert(patron.mid(1, patron.size() - 2), partes.at(i).toString());
         }
     }
     return mejor;

@@ -60,10 +60,19 @@
 #include <QUrlQuery>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 
 class BaseDatos;
 class Servicios;
+
+// The last access token a connection sent, with its hash as stored: a client sends the same token
+// with every request, so its hash is worked out once per connection and token. Only that
+// connection's requests read and write it, one at a time.
+struct MemoToken {
+    QByteArray token;
+    QString hash;
+};
 
 // One incoming request, as the handlers see it.
 struct Solicitud {
@@ -74,6 +83,7 @@ struct Solicitud {
     QHash<QByteArray, QByteArray> cabeceras; // lower-case names
     QByteArray cuerpoCrudo;
     QString ipRemota;
+    std::shared_ptr<MemoToken> memoToken; // the connection's (none for a request made in-process)
 
     QByteArray cabecera(const QByteArray &nombreMinusculas) const { return cabeceras.value(nombreMinusculas); }
     // The body as a JSON object (empty when there is none); 400 with a Spanish message when it is
@@ -222,6 +232,10 @@ struct ReglaPropiedad {
     QString tabla;
     QString columnaNegocio;
     QString noEncontrado;
+    // The read that checks it, written once from the names above (never from a request): the
+    // row's business (0 when it has none), or 1 when the row need only exist; no row when the id
+    // names none.
+    QString consulta;
 };
 
 class Enrutador {
@@ -253,15 +267,17 @@ public:
 private:
     std::list<Ruta> rutas_;     // stable addresses: buscar hands out pointers
     // The routes a path may match, so a lookup looks only at them: by number of parts and the
-    // first two parts when both are literal ("4/api/sedes"), or by number of parts alone ("4"),
-    // each with its place in the declaration order (the first declared wins a tie).
+    // first two parts when both are literal (4, "api", "sedes"), or by number of parts alone (4),
+    // each with its place in the declaration order (the first declared wins a tie). The index is
+    // keyed by a hash of those, worked out from the request's path in place: keys that happen to
+    // share a hash share a list, whose routes are each matched part by part anyway.
     struct Candidata {
         qsizetype orden;
         const Ruta *ruta;
     };
-    static QString claveIndice(const QStringList &partes, bool literal);
-    QHash<QString, QList<Candidata>> indice_;
-    QList<ReglaPropiedad> reglas_;
+    static size_t claveIndice(qsizetype partes, QStringView primera = {}, QStringView segunda = {});
+    QHash<size_t, QList<Candidata>> indice_;
+    QHash<QString, ReglaPropiedad> reglas_; // by path id name; found on every request with an id
     QStringList libres_;
 };
 

@@ -167,12 +167,23 @@ std::optional<Llamante> ServidorOrvane::resolverLlamante(BaseDatos &db, const So
     const QByteArray auth = s.cabecera("authorization");
     if (!auth.startsWith("Bearer "))
         return std::nullopt;
-    const QString token = QString::fromLatin1(auth.mid(7).trimmed());
+    const QByteArrayView token = QByteArrayView(auth).sliced(7).trimmed();
     if (token.isEmpty() || token.size() > 200) {
         *tokenInvalido = true;
         return std::nullopt;
     }
-    std::optional<Llamante> l = srv_->llamantes.resolver(db, seguridad::hashToken(token), srv_->reloj.segundos());
+    // The hash of the token this connection sent last is known already (the memo only ever holds
+    // a token that came on this same connection).
+    MemoToken *memo = s.memoToken.get();
+    QString hash;
+    if (memo && !memo->hash.isEmpty() && memo->token == token) {
+        hash = memo->hash;
+    } else {
+        hash = seguridad::hashToken(QString::fromLatin1(token));
+        if (memo)
+            *memo = {token.toByteArray(), hash};
+    }
+    std::optional<Llamante> l = srv_->llamantes.resolver(db, hash, srv_->reloj.segundos());
     *tokenInvalido = !l;
     return l;
 }

@@ -172,8 +172,9 @@ private:
                              t).status, 201);
     }
 
-    // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug.
-    QString camino(const Ruta &ruta)
+    // A concrete path of b_ for a route: its business, a record of b_ for every id, a slug. With
+    // `inexistentes`, every record id names no row at all.
+    QString camino(const Ruta &ruta, bool inexistentes = false)
     {
         QStringList partes;
         for (const QString &p : ruta.partes) {
@@ -190,7 +191,7 @@ private:
                 const qint64 id = srv_->db().valor(QStringLiteral("SELECT MIN(%1) FROM %2%3").arg(r->param, r->tabla, donde)).toLongLong();
                 if (id <= 0)
                     return {};
-                partes << QString::number(id);
+                partes << QString::number(inexistentes ? id + 900000000 : id);
             } else {
                 partes << QStringLiteral("terminos");
             }
@@ -319,6 +320,44 @@ private slots:
         for (const Ruta &r : rutas().rutas())
             if (r.acceso.tipo() == Acceso::Tipo::Super)
                 QCOMPARE(llamar(r, camino(r), b_.access, {}).status, 403);
+        QCOMPARE(huellaDe(b_.idNegocio), antes);
+    }
+
+    // A record of another business named in the path is answered exactly as an id that names no
+    // record (404 with the record's own text), so nobody learns that it exists; the super
+    // administrator, who names no business, may address it, and its business comes into scope.
+    void registroAjenoComoInexistente()
+    {
+        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
+                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
+        QCOMPARE(s.status, 200);
+        const QString super = s.json.value(QStringLiteral("access_token")).toString();
+        const QByteArray antes = huellaDe(b_.idNegocio);
+        int conRegistro = 0;
+        for (const Ruta &r : rutas().rutas()) {
+            const QStringList ids = r.parametros();
+            QStringList textos;
+            for (const QString &p : ids)
+                if (const ReglaPropiedad *regla = rutas().regla(p); regla && !regla->columnaNegocio.isEmpty())
+                    textos << regla->noEncontrado;
+            if (textos.isEmpty() || ids.contains(QStringLiteral("id_negocio")) || r.acceso.tipo() == Acceso::Tipo::Super)
+                continue;
+            ++conRegistro;
+            const QString ruta = r.metodo + QLatin1Char(' ') + camino(r);
+            const RespuestaHttp ajeno = llamar(r, camino(r), a_.access, {});
+            const RespuestaHttp inexistente = llamar(r, camino(r, true), a_.access, {});
+            QVERIFY2(ajeno.status == 404 && textos.contains(ajeno.json.value(QStringLiteral("mensaje")).toString()),
+                     qPrintable(ruta + QStringLiteral(" -> %1 %2").arg(ajeno.status).arg(QString::fromUtf8(ajeno.cuerpo.left(200)))));
+            QVERIFY2(inexistente.status == ajeno.status && inexistente.cuerpo == ajeno.cuerpo,
+                     qPrintable(ruta + QStringLiteral(": %1 against %2").arg(QString::fromUtf8(inexistente.cuerpo.left(200)),
+                                                                          QString::fromUtf8(ajeno.cuerpo.left(200)))));
+            if (r.metodo != QStringLiteral("GET"))
+                continue;
+            const RespuestaHttp deSuper = llamar(r, camino(r), super, {});
+            QVERIFY2(deSuper.status != 404 || !textos.contains(deSuper.json.value(QStringLiteral("mensaje")).toString()),
+                     qPrintable(ruta + QStringLiteral(" (super) -> %1 %2").arg(deSuper.status).arg(QString::fromUtf8(deSuper.cuerpo.left(200)))));
+        }
+        QVERIFY(conRegistro > 40);
         QCOMPARE(huellaDe(b_.idNegocio), antes);
     }
 
