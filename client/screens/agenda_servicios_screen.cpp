@@ -95,7 +95,7 @@ QString AgendaServiciosScreen::tituloVentana(ModoAgenda modo, const QDateTime &r
 }
 
 AgendaServiciosScreen::AgendaServiciosScreen(AmbitoRaiz &ambito, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), referencia_(reloj::ahora())
+    : QWidget(parent), ambito_(ambito), referencia_(reloj::ahoraServidor())
 {
     setObjectName(QStringLiteral("agendaServiciosScreen"));
     // The header spans the page, as on every screen; the rest keeps the page's margins.
@@ -195,7 +195,7 @@ void AgendaServiciosScreen::mover(int paso)
 
 void AgendaServiciosScreen::hoy()
 {
-    referencia_ = reloj::ahora();
+    referencia_ = reloj::ahoraServidor();
     pintar();
     cargar();
 }

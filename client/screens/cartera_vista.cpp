@@ -38,7 +38,7 @@ Tarjetas::Tarjetas(AppPageHeader *cabecera, const QString &etiquetaTotal)
 
 cartera::Resumen Tarjetas::pintar(const EstadoLista<QJsonObject> &s) const
 {
-    const cartera::Resumen r = cartera::resumir(s.filas, reloj::ahora());
+    const cartera::Resumen r = cartera::resumir(s.filas, reloj::ahoraServidor());
     const bool cifras = s.respondida && !s.error;
     total->setValue(cifras ? dinero(r.total) : kSinDato);
     vencido->setValue(cifras ? dinero(r.vencidoHoy) : kSinDato);

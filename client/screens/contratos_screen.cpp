@@ -349,7 +349,7 @@ TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
                      if (!c.value(QStringLiteral("proxima_generacion")).isString())
                          return AppCelda::de(texto(c, "estado") == QStringLiteral("activo") ? QStringLiteral("Calculando…") : QStringLiteral("-"), 400,
                                              &OrvaneColors::text3);
-                     const bool atraso = atrasoSospechoso(c, reloj::ahora());
+                     const bool atraso = atrasoSospechoso(c, reloj::ahoraServidor());
                      return AppCelda::de((atraso ? QStringLiteral("⚠ ") : QString()) + fechas::textoFecha(c.value(QStringLiteral("proxima_generacion"))),
                                          atraso ? 600 : 400, atraso ? &OrvaneColors::danger : &OrvaneColors::text2)
                          .llamada(QStringLiteral("proxima"));

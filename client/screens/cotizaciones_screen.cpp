@@ -87,13 +87,8 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, &CotizacionesScreen::agregarPorLector);
-    // The catalogue takes the room; the offer keeps 420 px where there is plenty and gives part of
-    // it up on a narrow window (1200 px beside the menu), down to what its fields need.
-    fila->addWidget(panel_, 3);
-    QWidget *oferta = construirOferta();
-    oferta->setMinimumWidth(kAnchoOfertaMinimo);
-    oferta->setMaximumWidth(kAnchoOferta);
-    fila->addWidget(oferta, 2);
+    // The catalogue takes the room; the offer sits beside it as the other editors' columns do.
+    construirOferta()->ponerJunto(fila, panel_);
     pila_->addWidget(cargando);
     pila_->addWidget(cuerpo);
     col->addWidget(pila_, 1);
@@ -106,7 +101,7 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     cargarDatos();
 }
 
-QWidget *CotizacionesScreen::construirOferta()
+cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
 {
     // The fields and the lines scroll as one; the totals and the buttons stay at the bottom.
     auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);

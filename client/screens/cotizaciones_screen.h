@@ -28,6 +28,7 @@ class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
 namespace cotizaciones {
+class ColumnaDocumento;
 class TotalesDocumento;
 }
 class QStackedWidget;
@@ -36,9 +37,6 @@ class QVBoxLayout;
 class CotizacionesScreen : public QWidget {
     Q_OBJECT
 public:
-    // The offer's width: this much with room to spare, never less than the minimum.
-    static constexpr int kAnchoOferta = 420;
-    static constexpr int kAnchoOfertaMinimo = 380;
     // `cotizacion`: the record to edit, read with its lines; nothing for a new one. `alCerrar`
     // (editing only): the page closes, true after a save.
     CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> cotizacion, std::function<void(bool)> alCerrar,
@@ -90,7 +88,7 @@ private:
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
     void agregarPorLector(QJsonObject producto);
 
-    QWidget *construirOferta();
+    cotizaciones::ColumnaDocumento *construirOferta();
     void pintarCliente();
     void pintarTotales();
     void pintarVigencia();

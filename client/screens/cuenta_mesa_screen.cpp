@@ -1262,12 +1262,16 @@ QCoro::Task<> CuentaMesaScreen::dividir()
 QCoro::Task<> CuentaMesaScreen::unir()
 {
     QPointer<CuentaMesaScreen> yo(this);
-    const std::optional<QJsonObject> pagina = co_await SalonService::fetchCuentas(idNegocio(ambito_), QStringLiteral("abierta"), 1, 100);
+    const PaginaLista pagina = co_await SalonService::fetchCuentas(idNegocio(ambito_), QStringLiteral("abierta"), 1, 100);
     if (!yo)
         co_return;
+    if (pagina.error) {
+        OrvaneToast::error(this, QStringLiteral("No se pudieron leer las cuentas abiertas"), pagina.mensaje);
+        co_return;
+    }
     const QString propio = tipoPedido();
     QList<QPair<qint64, QString>> opciones;
-    for (const QJsonValue &v : pagina.value_or(QJsonObject()).value(QStringLiteral("items")).toArray()) {
+    for (const QJsonValue &v : pagina.items) {
         const QJsonObject c = v.toObject();
         const QString tipo = c.value(QStringLiteral("tipo_pedido")).toString().isEmpty() ? QStringLiteral("mesa")
                                                                                          : c.value(QStringLiteral("tipo_pedido")).toString();

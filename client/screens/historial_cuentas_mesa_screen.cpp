@@ -11,17 +11,7 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 
 QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista c)
 {
-    const std::optional<QJsonObject> r = co_await SalonService::fetchCuentas(idNegocio, c.filtro(QStringLiteral("estado")), c.pagina, c.porPagina);
-    if (!r)
-        co_return PaginaLista::fallida({}, std::nullopt, 0, QStringLiteral("No se pudo cargar el historial"));
-    PaginaLista p;
-    p.items = r->value(QStringLiteral("items")).toArray();
-    p.total = r->value(QStringLiteral("total")).toInteger(0);
-    p.page = c.pagina;
-    p.perPage = c.porPagina;
-    p.totalPages = int(r->value(QStringLiteral("total_pages")).toInteger(1));
-    p.cuerpo = *r;
-    co_return p;
+    co_return co_await SalonService::fetchCuentas(idNegocio, c.filtro(QStringLiteral("estado")), c.pagina, c.porPagina);
 }
 
 ConsultaLista consulta()
@@ -83,6 +73,7 @@ HistorialCuentasMesaScreen::HistorialCuentasMesaScreen(AmbitoRaiz &ambito, QWidg
     filtro->setObjectName(QStringLiteral("filtroEstado"));
     filtro->setFixedWidth(220);
     agregarFiltro(filtro);
+    setTextosError(&textosErrorRedOServidor);
     setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
                .id = [](const QJsonObject &o) { return QStringLiteral("cuenta_%1").arg(o.value(QStringLiteral("id_cuenta_mesa")).toInteger()); },
                .pulsable = [](const QJsonObject &) { return true; }});

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "utils/reloj.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/caja/caja_panel.h"
 #include "widgets/shared/app_button.h"
@@ -178,7 +179,7 @@ protected:
             maxY = std::max(maxY, numero(v.toObject().value(QStringLiteral("total"))));
         const auto xOf = [&](int i) { return n > 1 ? 52 + i * ancho / (n - 1) : 52 + ancho / 2; };
         const auto yOf = [&](double v) { return maxY > 0 ? b - v / maxY * alto : b; };
-        const QDate hoy = QDate::currentDate();
+        const QDate hoy = reloj::hoyServidor();
         int indiceHoy = n - 1;
         for (int i = 0; i < n; ++i)
             if (QDate::fromString(serie_.at(i).toObject().value(QStringLiteral("fecha")).toString(), Qt::ISODate) == hoy) {
@@ -476,7 +477,7 @@ QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padr
         t->contenido()->addLayout(fila);
         return t;
     }
-    const QDate hoy = QDate::currentDate();
+    const QDate hoy = reloj::hoyServidor();
     const int n = std::min<int>(5, int(lista.size()));
     for (int i = 0; i < n; ++i) {
         const QJsonObject e = lista.at(i).toObject();
@@ -787,7 +788,7 @@ HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QS
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
-    cabecera_ = new AppPageHeader(QStringLiteral("Dashboard"), _subtitulo(QDate::currentDate()), this);
+    cabecera_ = new AppPageHeader(QStringLiteral("Dashboard"), _subtitulo(reloj::hoyServidor()), this);
     auto *actualizar = AppButton::secondary(QStringLiteral("Actualizar"), {.icono = QStringLiteral("arrow-clockwise"), .onPressed = [this] { _load(); },
                                                                             .small = true});
     actualizar->setObjectName(QStringLiteral("actualizarPanel"));
@@ -847,7 +848,7 @@ QCoro::Task<> HomePanelScreen::_load()
     const int generacion = ++generacion_;
     cargando_ = true;
     error_.clear();
-    cabecera_->setSubtitle(_subtitulo(QDate::currentDate()));
+    cabecera_->setSubtitle(_subtitulo(reloj::hoyServidor()));
     pila_->setCurrentWidget(cargador_);
     const ResultadoDashboard r = co_await DashboardService::fetchDashboard(*id);
     // The answer that arrives last is the one shown.
@@ -961,7 +962,7 @@ QWidget *HomePanelScreen::tiraKpis(QWidget *padre)
 {
     const SesionActual &sesion = ambito_.auth().usuario();
     QList<QWidget *> celdas;
-    for (const Kpi &k : kpis(*datos_, [&sesion](const QString &c) { return seccionVisible(sesion, c); }, QDateTime::currentDateTime())) {
+    for (const Kpi &k : kpis(*datos_, [&sesion](const QString &c) { return seccionVisible(sesion, c); }, reloj::ahoraServidor())) {
         auto *card = new AppKpiCard(k.label, k.valor, k.icono, 0);
         card->setObjectName(QStringLiteral("kpi_") + k.label);
         card->setCaption(k.caption);

@@ -43,7 +43,7 @@ PantallaCartera::PantallaCartera(AmbitoRaiz &ambito, Cartera cartera, QWidget *p
 
 AppCelda PantallaCartera::celda(const QJsonObject &o, int columna) const
 {
-    const QDateTime ahora = reloj::ahora();
+    const QDateTime ahora = reloj::ahoraServidor();
     switch (columna) {
     case 0:
         return cartera_.parte(o);

@@ -57,10 +57,11 @@ QString SalonService::consultaCuentas(const QString &estado, int page, int perPa
     return q;
 }
 
-QCoro::Task<std::optional<QJsonObject>> SalonService::fetchCuentas(qint64 idNegocio, QString estado, int page, int perPage)
+QCoro::Task<PaginaLista> SalonService::fetchCuentas(qint64 idNegocio, QString estado, int page, int perPage)
 {
-    co_return lectura::objeto(co_await ApiClient::get(base() + QString::number(idNegocio) + QStringLiteral("/cuentas?") +
-                                                      consultaCuentas(estado, page, perPage)));
+    const RespuestaApi r = co_await ApiClient::get(base() + QString::number(idNegocio) + QStringLiteral("/cuentas?") +
+                                                   consultaCuentas(estado, page, perPage));
+    co_return PaginaLista::desde(r, {.porPagina = perPage, .fallo = PaginaLista::Fallo::ConRed});
 }
 
 QCoro::Task<std::optional<QJsonArray>> SalonService::fetchPedidos(qint64 idNegocio)

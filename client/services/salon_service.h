@@ -25,8 +25,9 @@ public:
     static QCoro::Task<std::optional<QJsonArray>> fetchMapa(qint64 idNegocio);                       // zonas (mesas with cuentas_abiertas)
     static QCoro::Task<std::optional<QJsonArray>> fetchZonas(qint64 idNegocio, bool incluirInactivas); // zonas with mesas
     static QCoro::Task<std::optional<QJsonArray>> fetchEstaciones(qint64 idNegocio, bool incluirInactivas = false);
-    // The whole page {items, total, total_pages}; `estado` left out when empty.
-    static QCoro::Task<std::optional<QJsonObject>> fetchCuentas(qint64 idNegocio, QString estado = {}, int page = 1, int perPage = 20);
+    // A page of accounts {items, total, total_pages}, `estado` left out when empty; a failed load
+    // says whether the server was reached (the lists' ConRed shape).
+    static QCoro::Task<PaginaLista> fetchCuentas(qint64 idNegocio, QString estado = {}, int page = 1, int perPage = 20);
     static QCoro::Task<std::optional<QJsonArray>> fetchPedidos(qint64 idNegocio);
     static QCoro::Task<std::optional<QJsonArray>> fetchCocina(qint64 idNegocio);
     static QCoro::Task<std::optional<QJsonObject>> fetchCuenta(qint64 idCuenta);

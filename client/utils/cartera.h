@@ -1,10 +1,11 @@
 #pragma once
 // Receivables: what the receivables screen works out from the rows the server lists (due dates,
 // the portfolio summary by due date), the rules of an instalment typed against a balance, and the
-// instalment rows' dates. Pure functions of their arguments; "now" comes from the caller.
+// instalment rows' dates. Pure functions of their arguments; "now" comes from the caller, by the
+// server's clock (due dates are the server's days, whatever this workstation's clock says).
 //
-//   const cartera::Resumen r = cartera::resumir(filas, reloj::ahora());   // total, vencido / hoy, 7 días
-//   if (cartera::vencida(fila, reloj::ahora())) ...                       // the "Vencida" badge
+//   const cartera::Resumen r = cartera::resumir(filas, reloj::ahoraServidor());  // total, vencido / hoy, 7 días
+//   if (cartera::vencida(fila, reloj::ahoraServidor())) ...                      // the "Vencida" badge
 //   if (const auto aviso = cartera::rechazoAbono(monto, saldo)) toast(*aviso);
 //   const Dinero enviar = cartera::montoAEnviar(monto, saldo);
 //

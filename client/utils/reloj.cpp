@@ -49,6 +49,11 @@ QDateTime ahoraServidor()
     return ahora().addMSecs(desfaseServidor().count());
 }
 
+QDate hoyServidor()
+{
+    return ahoraServidor().date();
+}
+
 std::chrono::milliseconds desfaseServidor()
 {
     return desfase();

@@ -3,7 +3,9 @@
 // waiting for real time.
 //
 //   reloj::ahora(), reloj::hoy()          the local date-time and date (a test may fix them)
-//   reloj::ahoraServidor()                the same by the server's clock, as its last answer told it
+//   reloj::ahoraServidor(), hoyServidor() the same by the server's clock, as its last answer told it:
+//                                         what is measured against the server's dates (due, overdue,
+//                                         "today" of its figures); dates the user types stay local
 //
 //   Espera espera(300ms);                 the debounce of a search: restarted on every keystroke,
 //   connect(&espera, &Espera::vencida, this, [this] { buscar(); });   it ends 300 ms after the last
@@ -30,6 +32,7 @@ void fijar(std::optional<QDateTime> momento);
 // moved by how far the server's clock was from this one at its latest answer (by that answer's
 // `Date`, which ApiClient notes here); ahora() itself until an answer brought one.
 QDateTime ahoraServidor();
+QDate hoyServidor();
 std::chrono::milliseconds desfaseServidor();
 // The server said it was `servidor` when this clock read `recibida`. The `Date` names a whole
 // second: pass its middle.

@@ -5,6 +5,9 @@
 //   comprobarRespuestaAdelantada<NotasCreditoScreen>(
 //       [](const QByteArray &busqueda) { return QByteArray(R"({"items": [{"id_nota_credito": 1}], "total": 1})"); },
 //       [](const QByteArray &busqueda) { return QStringLiteral("nota_1"); });
+//
+// A list's failed load and its retry: GuionQueFalla answers a server error until `falla` turns
+// false, then the page it was given.
 #include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
@@ -49,3 +52,26 @@ void comprobarRespuestaAdelantada(const std::function<QByteArray(const QByteArra
     // The first load, "a" and "ab": one request each.
     QCOMPARE(guion.peticiones().size(), 3);
 }
+
+// A scripted server that answers every request with a server error (500) while `falla` holds, and
+// with `pagina` after.
+struct GuionQueFalla {
+    ServidorSimulado guion;
+    bool falla = true;
+
+    explicit GuionQueFalla(QByteArray pagina)
+    {
+        guion.responder([this, pagina](const PeticionSimulada &) {
+            RespuestaSimulada r;
+            if (falla) {
+                r.status = 500;
+                r.cuerpo = R"({"error": "fallo interno"})";
+            } else {
+                r.cuerpo = pagina;
+            }
+            return r;
+        });
+    }
+    GuionQueFalla(const GuionQueFalla &) = delete;
+    GuionQueFalla &operator=(const GuionQueFalla &) = delete;
+};

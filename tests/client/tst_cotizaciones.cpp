@@ -6,6 +6,7 @@
 #include "apoyo_ventas.h"
 
 #include "screens/cobro_documento.h"
+#include "screens/cotizaciones_comun.h"
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
 #include "screens/panel_catalogo_documento.h"
@@ -335,9 +336,9 @@ private slots:
         QCOMPARE(e.p->campoDias()->text(), QStringLiteral("30"));
     }
 
-    // The catalogue and the offer share the width: on a 1200 px window both stay usable with any
-    // text scale (the search box has room for its hint's first words, the expiry date reads whole),
-    // and on a large screen the offer keeps its 420 px.
+    // The catalogue and the offer share the width as the other editors do: on a 1200 px window both
+    // stay usable with any text scale (the search box has room for its hint's first words, the
+    // expiry date reads whole), and on a large screen the offer keeps the column's full width.
     void editorRepartoAncho_data() { tablaVariantes(); }
     void editorRepartoAncho()
     {
@@ -354,8 +355,8 @@ private slots:
         QVERIFY2(oferta->mapTo(e->p, QPoint(oferta->width(), 0)).x() <= e->p->width(), qPrintable(QString::number(oferta->width())));
         QVERIFY2(catalogo->width() >= oferta->width(), qPrintable(QStringLiteral("%1 < %2").arg(catalogo->width()).arg(oferta->width())));
         if (variante.ventana.width() >= 1920)
-            QCOMPARE(oferta->width(), CotizacionesScreen::kAnchoOferta);
-        QVERIFY(oferta->width() >= CotizacionesScreen::kAnchoOfertaMinimo);
+            QCOMPARE(oferta->width(), cotizaciones::ColumnaDocumento::kAncho);
+        QVERIFY2(oferta->width() >= cotizaciones::ColumnaDocumento::kAnchoMinimo, qPrintable(QString::number(oferta->width())));
         const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
         QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
         // The retail-only chip shows its name where it leaves the box that room.

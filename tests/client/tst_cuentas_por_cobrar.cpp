@@ -9,6 +9,7 @@
 
 #include "providers/seccion_provider.h"
 #include "screens/cuentas_por_cobrar_screen.h"
+#include "services/api_client.h"
 #include "services/token_service.h"
 #include "utils/cartera.h"
 #include "utils/constantes.h"
@@ -18,15 +19,18 @@
 #include "widgets/ventas/abono_dialog.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
 // A relay in front of the server that can lose answers: the request reaches the server and is
 // done there, and the client receives the first bytes of the answer and then a closed connection.
+// It can also move the answers' Date, as a server whose clock is off would send it.
 class RelevoQuePierde : public QObject {
 public:
-    int perder = 0;   // answers of POST requests still to lose
+    int perder = 0;          // answers of POST requests still to lose
+    qint64 adelantar = 0;    // seconds added to the Date of the answers passed on
 
     explicit RelevoQuePierde(const QUrl &destino) : destino_(destino)
     {
@@ -57,10 +61,10 @@ private:
             else
                 pendiente->append(datos);
         });
-        connect(s, &QTcpSocket::readyRead, cliente, [s, cliente, perderEsta] {
+        connect(s, &QTcpSocket::readyRead, cliente, [this, s, cliente, perderEsta] {
             const QByteArray datos = s->readAll();
             if (!*perderEsta) {
-                cliente->write(datos);
+                cliente->write(conFecha(datos));
                 return;
             }
             // The head of an answer and the start of its body, then the connection closes: the
@@ -71,6 +75,20 @@ private:
             s->abort();
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
+    }
+
+    // The answer's head comes in one piece: its Date, moved.
+    QByteArray conFecha(QByteArray datos) const
+    {
+        const qsizetype i = datos.indexOf("\r\nDate: ");
+        const qsizetype fin = i < 0 ? -1 : datos.indexOf("\r\n", i + 2);
+        if (adelantar == 0 || fin < 0)
+            return datos;
+        const std::optional<QDateTime> d = ApiClient::leerFechaHttp(datos.mid(i + 8, fin - i - 8));
+        if (!d)
+            return datos;
+        const QByteArray movida = QLocale::c().toString(d->addSecs(adelantar), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+        return datos.replace(i + 8, fin - i - 8, movida);
     }
 
     QUrl destino_;
@@ -161,7 +179,11 @@ class PruebaCuentasPorCobrar : public SuitePantallas {
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("cuentas_por_cobrar")), qPrintable(fallo_)); }
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
-    void cleanup() { reloj::fijar(std::nullopt); }
+    void cleanup()
+    {
+        reloj::fijar(std::nullopt);
+        reloj::anotarHoraServidor(QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc());
+    }
     void cleanupTestCase() { terminar(); }
 
     // The section has its screen in the shell.
@@ -202,6 +224,45 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiVencido")), moneda::formatoMoneda(120000));
         QCOMPARE(s.kpi(QStringLiteral("kpiProximos")), moneda::formatoMoneda(3000));
         captura(s.ventana.get(), QStringLiteral("cuentas_por_cobrar.png"));
+    }
+
+    // Due dates are the server's days: with this workstation's clock a few hours off across
+    // midnight, a receivable is overdue, due today or not yet by the server's clock, in its row and
+    // in the cards.
+    void vencimientoPorElRelojDelServidor_data()
+    {
+        QTest::addColumn<QString>("vence");
+        QTest::addColumn<QDateTime>("aqui");     // this workstation's clock
+        QTest::addColumn<int>("horas");          // how far ahead the server's clock is
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<bool>("vencidoHoy");     // in "Vencido / hoy", else in "Próximos 7 días"
+        const QDateTime noche = dt("2026-03-10T23:00:00"), madrugada = dt("2026-03-11T01:00:00");
+        QTest::newRow("same clock at 23:00: due today") << "2026-03-10" << noche << 0 << "Vence hoy" << true;
+        QTest::newRow("server 3 h ahead, past its midnight: overdue") << "2026-03-10" << noche << 3 << "Vencida" << true;
+        QTest::newRow("server 3 h ahead: tomorrow's is due today") << "2026-03-11" << noche << 3 << "Vence hoy" << true;
+        QTest::newRow("same clock at 23:00: tomorrow's is not due") << "2026-03-11" << noche << 0 << "" << false;
+        QTest::newRow("server 3 h behind, still its day: due today") << "2026-03-10" << madrugada << -3 << "Vence hoy" << true;
+        QTest::newRow("same clock at 01:00: overdue") << "2026-03-10" << madrugada << 0 << "Vencida" << true;
+    }
+    void vencimientoPorElRelojDelServidor()
+    {
+        QFETCH(QString, vence);
+        QFETCH(QDateTime, aqui);
+        QFETCH(int, horas);
+        QFETCH(QString, estado);
+        QFETCH(bool, vencidoHoy);
+        const NegocioPrueba n = negocio();
+        const qint64 cxc = ventaACredito(n, QStringLiteral("900120001"), 8000);
+        vencimiento(cxc, vence);
+        RelevoQuePierde relevo{QUrl(srv_->url())};
+        relevo.adelantar = qint64(horas) * 3600;
+        constantes::fijarDireccionServidor(relevo.url());
+        reloj::fijar(aqui);
+        Pantalla s(n);
+        QTRY_VERIFY(s.fila(QStringLiteral("cxc_%1").arg(cxc)));
+        QCOMPARE(s.fila(QStringLiteral("cxc_%1").arg(cxc)).texto(QStringLiteral("estado")), estado);
+        QCOMPARE(s.kpi(QStringLiteral("kpiVencido")), moneda::formatoMoneda(vencidoHoy ? 8000 : 0));
+        QCOMPARE(s.kpi(QStringLiteral("kpiProximos")), moneda::formatoMoneda(vencidoHoy ? 0 : 8000));
     }
 
     // A list that cannot be read: the retry panel, "—" in the cards; "Reintentar" with the server

@@ -491,27 +491,16 @@ private slots:
     {
         QFETCH(bool, sinRed);
         QFETCH(QString, titulo);
-        ServidorSimulado guion;
-        bool falla = true;
-        guion.responder([&](const PeticionSimulada &) {
-            RespuestaSimulada r;
-            if (falla) {
-                r.status = 500;
-                r.cuerpo = R"({"error": "fallo interno"})";
-            } else {
-                r.cuerpo = R"({"items": [{"id_venta": 9, "total": "1500.50", "fecha": "2026-01-02T10:00:00"}], "total": 1, "total_pages": 1})";
-            }
-            return r;
-        });
-        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : guion.url());
+        GuionQueFalla g(R"({"items": [{"id_venta": 9, "total": "1500.50", "fecha": "2026-01-02T10:00:00"}], "total": 1, "total_pages": 1})");
+        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : g.guion.url());
         Historial s(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
         QVERIFY(s.cargada());
         QCOMPARE(s.p->pagina()->cuerpo(), AppListPage::Cuerpo::error);
         QCOMPARE(s.p->pagina()->panelError()->titulo(), titulo);
         for (const char *k : {"kpiVentasHoy", "kpiVendidoHoy", "kpiTotal"})
             QCOMPARE(s.kpi(QString::fromLatin1(k)), QStringLiteral("—"));
-        falla = false;
-        constantes::fijarDireccionServidor(guion.url());
+        g.falla = false;
+        constantes::fijarDireccionServidor(g.guion.url());
         QVERIFY(s.tras([&] { pulsar(s.p->pagina()->panelError()->findChild<AppButton *>(QStringLiteral("reintentar"))); }));
         QVERIFY(s.fila(QStringLiteral("venta_9")));
         QCOMPARE(s.venta({{"id_venta", 9}}).texto("numero"), QStringLiteral("#9"));

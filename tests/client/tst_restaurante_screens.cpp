@@ -2,6 +2,7 @@
 // the account page adds a round and sends it to the kitchen (its ticket goes to the print dialog),
 // the kitchen board marks it ready, and the account is charged into a sale; the history lists it.
 #include "apoyo_documentos.h"
+#include "apoyo_listas.h"
 #include "apoyo_suite.h"
 #include "servicios_prueba.h"
 #include "ventas_prueba.h"
@@ -13,6 +14,7 @@
 #include "screens/salon_screen.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_list_page.h"
 #include "widgets/shared/modal_cobro.h"
 
 class TstRestauranteScreens : public SuitePantallas {
@@ -42,6 +44,15 @@ class TstRestauranteScreens : public SuitePantallas {
             .toInteger();
     }
 
+    // The page of an account, signed in as the business's owner.
+    CuentaMesaScreen *abrirCuenta(VentanaPrueba &v, AmbitoRaiz &ambito, qint64 id)
+    {
+        iniciarSesion(ambito, n_);
+        auto *pagina = new CuentaMesaScreen(ambito, id);
+        v.navegador->push(pagina);
+        return pagina;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -69,6 +80,7 @@ private slots:
                      .status,
                  201);
     }
+    void init() { constantes::fijarDireccionServidor(srv_->url()); }
     void cleanupTestCase() { terminar(); }
 
     // The floor counts tables, shows the occupied one with its total, and a free table opens an
@@ -105,15 +117,28 @@ private slots:
         QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("2"));
     }
 
+    // Merging reads the open accounts first: when they cannot be read it says so, never that
+    // there is no other open account.
+    void unirSinLaListaDeCuentas()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
+        QTRY_VERIFY(hayToast(QStringLiteral("No se pudieron leer las cuentas abiertas"), OrvaneToast::Variante::error));
+        QVERIFY(!toasts().contains(QStringLiteral("No hay otra cuenta abierta del mismo tipo para unir")));
+        QVERIFY(!AppModal::superior(&v.ventana));
+    }
+
     // Add a round, send it (its ticket reaches the print dialog), mark it ready on the board,
     // serve it and charge the account.
     void cuentaDeExtremoAExtremo()
     {
         VentanaPrueba v;
         AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        auto *pagina = new CuentaMesaScreen(ambito, cuenta_);
-        v.navegador->push(pagina);
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
 
         pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
@@ -191,9 +216,7 @@ private slots:
                                   .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
         VentanaPrueba v;
         AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        auto *pagina = new CuentaMesaScreen(ambito, pedido);
-        v.navegador->push(pagina);
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, pedido);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         // An order without a table offers its delivery data, not a move.
         QVERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));
@@ -239,6 +262,36 @@ private slots:
         QCOMPARE(t.p->estadoLista().filas.at(0).value(QStringLiteral("id_cuenta_mesa")).toInteger(), cuenta_);
         QCOMPARE(HistorialCuentasMesaScreen::mesaOPedido(t.p->estadoLista().filas.at(0), {{mesaOcupada_, QString::fromUtf8("Terraza · 2")}}),
                  QString::fromUtf8("Terraza · 2"));
+    }
+
+    // A history that cannot be read says whether the server was reached, with "—" in the cards;
+    // "Reintentar" asks again and lists the accounts.
+    void historialFallido_data()
+    {
+        QTest::addColumn<bool>("sinRed");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("servidor") << false << "El servidor no pudo procesar la solicitud";
+        QTest::newRow("red") << true << "No se pudo conectar con el servidor";
+    }
+    void historialFallido()
+    {
+        QFETCH(bool, sinRed);
+        QFETCH(QString, titulo);
+        GuionQueFalla g(R"({"items": [{"id_cuenta_mesa": 41, "estado": "abierta"}], "total": 1, "total_pages": 1})");
+        constantes::fijarDireccionServidor(sinRed ? QStringLiteral("http://127.0.0.1:9") : g.guion.url());
+        PantallaPrueba<HistorialCuentasMesaScreen> t(std::nullopt, UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        QVERIFY(t.cargada());
+        QCOMPARE(t.p->pagina()->cuerpo(), AppListPage::Cuerpo::error);
+        QCOMPARE(t.p->pagina()->panelError()->titulo(), titulo);
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QString::fromUtf8("—"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QString::fromUtf8("—"));
+        captura(t.ventana.get(), QStringLiteral("cuentas_mesa_fallo_%1.png").arg(sinRed ? QStringLiteral("red") : QStringLiteral("servidor")));
+        g.falla = false;
+        constantes::fijarDireccionServidor(g.guion.url());
+        QVERIFY(t.tras([&] { pulsar(t.p->pagina()->panelError()->findChild<AppButton *>(QStringLiteral("reintentar"))); }));
+        QVERIFY(t.fila(QStringLiteral("cuenta_41")));
+        QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
+        QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("1"));
     }
 
     // A row of the history opens its account's page; coming back reloads the history.
