@@ -204,7 +204,7 @@ void HistorialCotizacionesScreen::pintarCifras(const EstadoLista<QJsonObject> &s
     }
     if (s.cargando || !s.respondida)
         return;
-    const Cifras c = cifras(s.cuerpo.value(QStringLiteral("resumen")).toObject(), s.filas, reloj::hoy());
+    const Cifras c = cifras(s.cuerpo.value(QStringLiteral("resumen")).toObject(), s.filas, reloj::hoyServidor());
     kpiMes_->setValue(QString::number(c.delMes));
     kpiMonto_->setValue(moneda::formatoMoneda(c.montoVigente));
     kpiTasa_->setValue(QString::number(qint64(std::round(c.tasaConversion))) + QStringLiteral("%"));

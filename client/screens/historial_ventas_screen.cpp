@@ -133,7 +133,7 @@ void HistorialVentasScreen::pintarCifras(const EstadoLista<DocumentoVenta> &s)
     }
     if (s.cargando || !s.respondida)
         return;
-    const CifrasHoy hoy = cifrasHoy(s.cuerpo, s.filas, reloj::hoy());
+    const CifrasHoy hoy = cifrasHoy(s.cuerpo, s.filas, reloj::hoyServidor());
     kpiVentas_->setValue(QString::number(hoy.ventas));
     kpiVendido_->setValue(moneda::formatoMoneda(hoy.vendido.pesos()));
     // A search that matches very many sales is counted only up to a cap (`total_exacto` false).
