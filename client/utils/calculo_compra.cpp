@@ -50,7 +50,7 @@ Totales totales(bool conRetencion, const QList<QJsonObject> &lineas, Dinero desc
     const Dinero neto = descuento > t.subtotal ? Dinero() : t.subtotal - descuento;
     t.descuento = descuento;
     t.flete = flete;
-    t.iva = t.subtotal > Dinero() ? ivaBruto.porTasa(double(neto.centavos()) / double(t.subtotal.centavos())) : Dinero();
+    t.iva = t.subtotal > Dinero() ? ivaBruto.fraccion(neto.centavos(), t.subtotal.centavos()) : Dinero();
     t.retencion = conRetencion ? neto.porPorcentaje(porcentajeRetencion) : Dinero();
     t.total = neto + t.iva + flete - t.retencion;
     return t;

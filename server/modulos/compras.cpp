@@ -225,7 +225,8 @@ Respuesta registrar(Contexto &c)
     }
 
     // The figures are the server's own, from the lines: the discount comes off the amount before
-    // IVA and lowers the IVA in the same proportion; the withholding is on the discounted base.
+    // IVA and lowers the IVA by the same share (exact cents, rounded once); the withholding is on
+    // the discounted base.
     const Dinero descuento = montoNoNegativo(b, QStringLiteral("descuento"), QStringLiteral("descuento"));
     const Dinero flete = montoNoNegativo(b, QStringLiteral("flete"), QStringLiteral("flete"));
     const Dinero retencion = montoNoNegativo(b, QStringLiteral("retencion_fuente"), QStringLiteral("retención en la fuente"));
@@ -235,7 +236,7 @@ Respuesta registrar(Contexto &c)
         ivaBruto += l.iva;
     }
     const Dinero neto = descuento > subtotal ? Dinero() : subtotal - descuento;
-    const Dinero iva = subtotal > Dinero() ? ivaBruto.porTasa(double(neto.centavos()) / double(subtotal.centavos())) : Dinero();
+    const Dinero iva = subtotal > Dinero() ? ivaBruto.fraccion(neto.centavos(), subtotal.centavos()) : Dinero();
     if (retencion > neto)
         err::solicitudInvalida(QStringLiteral("La retención (%1) supera la base de la compra (%2)").arg(textoPesos(retencion), textoPesos(neto)));
     const Dinero total = neto + iva + flete - retencion;

@@ -525,7 +525,8 @@ Respuesta crearCredito(Contexto &c)
         (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
         metodoOtro = QStringLiteral("Otro");
     } else if (excedente > Dinero()) {
-        // A sale paid on the spot is refunded the way it was paid: the cash share from the register.
+        // A sale paid on the spot is refunded the way it was paid: the cash share (exact cents,
+        // rounded once) from the register, the rest the other way.
         Dinero pagado, enEfectivo;
         for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
                                               {{":v", idVenta}})) {
@@ -547,7 +548,7 @@ Respuesta crearCredito(Contexto &c)
         const Dinero yaEnEfectivo = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(reembolso_efectivo), 0) FROM notas_credito "
                                                                                "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
         if (pagado > Dinero())
-            reembolsoEfectivo = std::clamp(excedente.porTasa(double(enEfectivo.centavos()) / double(pagado.centavos())), Dinero(),
+            reembolsoEfectivo = std::clamp(excedente.fraccion(enEfectivo.centavos(), pagado.centavos()), Dinero(),
                                            std::max(Dinero(), enEfectivo - yaEnEfectivo));
         reembolsoOtro = excedente - reembolsoEfectivo;
     }

@@ -39,6 +39,10 @@ private slots:
         QTest::newRow("IVA como texto no cuenta") << QList{linea(119, 1, 0.19, QStringLiteral("true"))} << 0.0 << 0.0 << false << 119.0 << 0.0 << 0.0 << 119.0;
         QTest::newRow("carrito vacío") << QList<QJsonObject>{} << 0.0 << 25.0 << true << 0.0 << 0.0 << 0.0 << 25.0;
         QTest::newRow("descuento mayor que el subtotal") << QList{linea(119, 1, 0.19, true)} << 500.0 << 30.0 << true << 100.0 << 0.0 << 0.0 << 30.0;
+        // The discount's share of the IVA in exact cents, as the server stores it (a double ratio
+        // gives 26,61).
+        QTest::newRow("descuento: un sexto del IVA en la mitad del centavo") << QList{linea(1000.15, 1, 0.19, true), linea(2, 1, 0.19, false)}
+                                                                             << 702.05 << 0.0 << false << 842.46 << 26.62 << 0.0 << 167.03;
         QTest::newRow("retención apagada") << QList{linea(1000, 1, 0, true)} << 0.0 << 0.0 << false << 1000.0 << 0.0 << 0.0 << 1000.0;
         QTest::newRow("costo escrito 1.234,5") << QList{linea(QStringLiteral("1.234,5"), 1, 0, false)} << 0.0 << 0.0 << false << 1234.5 << 0.0 << 0.0
                                                << 1234.5;

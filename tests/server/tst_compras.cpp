@@ -168,6 +168,50 @@ private slots:
         QTEST(c.value(QStringLiteral("total_final")).toDouble(), "total");
     }
 
+    // The discount lowers the purchase's IVA by its exact share, IVA × (subtotal − discount) ÷ subtotal
+    // rounded once half away from zero: to the cent where the share has no exact decimal and the
+    // IVA falls on the half (a sixth of 159,69), and on a purchase near a thousand million pesos,
+    // where the same share through a double ratio lands a cent off; ordinary figures keep theirs.
+    void ivaTrasDescuentoExacto_data()
+    {
+        QTest::addColumn<QJsonArray>("lineas");
+        QTest::addColumn<qint64>("descuento");       // cents
+        QTest::addColumn<qint64>("iva");             // cents
+        QTest::addColumn<qint64>("ivaPorDouble");    // what a double ratio gives
+        QTest::newRow("ordinaria, dos tarifas") << QJsonArray{linea(0, 3, 11900), linea(0, 2, 500, true, 0.05)} << qint64(123456)
+                                                << qint64(551837) << qint64(551837);
+        QTest::newRow("ordinaria, con y sin IVA") << QJsonArray{linea(0, 1, 1000.15), linea(0, 1, 2, false)} << qint64(10000)
+                                                  << qint64(14073) << qint64(14073);
+        QTest::newRow("un sexto en la mitad del centavo") << QJsonArray{linea(0, 1, 1000.15), linea(0, 1, 2, false)} << qint64(70205)
+                                                          << qint64(2662) << qint64(2661);
+        QTest::newRow("cerca de mil millones") << QJsonArray{linea(0, 1, 999999999)} << qint64(50) << qint64(15966386529)
+                                               << qint64(15966386530);
+    }
+    void ivaTrasDescuentoExacto()
+    {
+        QFETCH(QJsonArray, lineas);
+        QFETCH(qint64, descuento);
+        QFETCH(qint64, iva);
+        QFETCH(qint64, ivaPorDouble);
+        static int casos = 0;
+        for (QJsonValueRef l : lineas) {
+            QJsonObject o = l.toObject();
+            o.insert(QStringLiteral("id_producto"), sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Insumo IVA %1").arg(++casos), 1000)));
+            l = o;
+        }
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, lineas, {{QStringLiteral("descuento"), double(descuento) / 100}}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_compra")).toInteger();
+        const auto columna = [&](const char *c) { return contar(QStringLiteral("SELECT %1 FROM compras WHERE id_compra = %2").arg(QLatin1String(c)).arg(id)); };
+        const qint64 subtotal = columna("total_compra"), neto = subtotal - descuento;
+        const qint64 ivaLineas = contar(QStringLiteral("SELECT SUM(iva) FROM compra_detalles WHERE id_compra = %1").arg(id));
+        QCOMPARE(qint64((__int128(ivaLineas) * neto * 2 + subtotal) / (__int128(subtotal) * 2)), iva);
+        QCOMPARE(Dinero::centavos(ivaLineas).porTasa(double(neto) / double(subtotal)).centavos(), ivaPorDouble);
+        QCOMPARE(columna("impuesto_iva"), iva);
+        QCOMPARE(columna("total_final"), neto + iva);
+        QCOMPARE(r.json.value(QStringLiteral("compra")).toObject().value(QStringLiteral("impuesto_iva")).toDouble(), double(iva) / 100);
+    }
+
     // Refusals write nothing: not a line, not a movement, not a payable.
     void rechazos_data()
     {

@@ -398,6 +398,58 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM notas_credito WHERE id_venta = %1").arg(venta.value(QStringLiteral("id_venta")).toInteger())), 0);
     }
 
+    // A sale paid part in cash and part by transfer is refunded the same way: the cash part is the
+    // refund × cash paid ÷ paid, rounded once half away from zero, and the transfer part the rest,
+    // so the two add up to the refund. Exact where the cash share is a sixth or a fourteenth and
+    // the refund falls on the half, where a double ratio lands a cent off; ordinary figures keep
+    // theirs.
+    void reembolsoMixtoExacto_data()
+    {
+        QTest::addColumn<qint64>("devuelto");           // cents: the product the note credits
+        QTest::addColumn<qint64>("resto");              // cents: the other product of the sale
+        QTest::addColumn<qint64>("pagadoEnEfectivo");   // cents; the rest of the sale by transfer
+        QTest::addColumn<qint64>("efectivo");           // cents refunded in cash
+        QTest::addColumn<qint64>("efectivoPorDouble");  // what a double ratio gives
+        QTest::newRow("ordinaria") << qint64(5000000) << qint64(5000000) << qint64(3000000) << qint64(1500000) << qint64(1500000);
+        QTest::newRow("un sexto en la mitad del centavo") << qint64(10000005) << qint64(49999995) << qint64(10000000) << qint64(1666668)
+                                                          << qint64(1666667);
+        QTest::newRow("un catorceavo, mil millones") << qint64(99999999911) << qint64(40000000089) << qint64(10000000000)
+                                                     << qint64(7142857137) << qint64(7142857136);
+    }
+    void reembolsoMixtoExacto()
+    {
+        QFETCH(qint64, devuelto);
+        QFETCH(qint64, resto);
+        QFETCH(qint64, pagadoEnEfectivo);
+        QFETCH(qint64, efectivo);
+        QFETCH(qint64, efectivoPorDouble);
+        static int casos = 0;
+        ++casos;
+        const auto pesos = [](qint64 centavos) { return double(centavos) / 100; };
+        const qint64 p = producto(QStringLiteral("Escultura %1").arg(casos), pesos(devuelto), 5);
+        const qint64 q = producto(QStringLiteral("Pedestal %1").arg(casos), pesos(resto), 5);
+        const qint64 pagado = devuelto + resto;
+        const QJsonArray pagos{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")}, {QStringLiteral("monto"), pesos(pagadoEnEfectivo)}},
+                               QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Transferencia")},
+                                           {QStringLiteral("monto"), pesos(pagado - pagadoEnEfectivo)}}};
+        const QJsonObject venta = vender({lineaProducto(p, 1, pesos(devuelto)), lineaProducto(q, 1, pesos(resto))},
+                                         {{QStringLiteral("metodo_pago"), QStringLiteral("Mixto")}, {QStringLiteral("pagos"), pagos}});
+        QVERIFY(!venta.isEmpty());
+        const double caja = enCaja();
+        const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, 1)});
+        QVERIFY2(r.status == 201, r.cuerpo.constData());
+        const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
+        const auto columna = [&](const char *c) {
+            return contar(QStringLiteral("SELECT %1 FROM notas_credito WHERE id_venta = %2").arg(QLatin1String(c)).arg(idVenta));
+        };
+        QCOMPARE(columna("total"), devuelto);
+        QCOMPARE(qint64((__int128(devuelto) * pagadoEnEfectivo * 2 + pagado) / (__int128(pagado) * 2)), efectivo);
+        QCOMPARE(Dinero::centavos(devuelto).porTasa(double(pagadoEnEfectivo) / double(pagado)).centavos(), efectivoPorDouble);
+        QCOMPARE(columna("reembolso_efectivo"), efectivo);
+        QCOMPARE(columna("reembolso_otro"), devuelto - efectivo);
+        QCOMPARE(enCaja(), caja - pesos(efectivo));
+    }
+
     // A time-out and a second press send the same key: one note.
     void mismaClaveUnaNota()
     {
