@@ -537,8 +537,9 @@ std::optional<QJsonObject> BaseDatos::fila(const QString &sql, Parametros p, con
 std::optional<QJsonObject> BaseDatos::fila(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
     std::optional<QJsonObject> o;
-    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
+    if (recorrerDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
             o = conversor(sql, f, [st] { return ConversorFilas::nombres(st); }).fila(FilaSql(st));
+            return false;
         }))
         return o;
     QString texto;
@@ -556,17 +557,16 @@ QJsonArray BaseDatos::filas(const QString &sql, Parametros p, const FormatoFila 
 
 QJsonArray BaseDatos::filas(const QString &sql, const ParametrosLista &p, const FormatoFila &f)
 {
-    if (sqlite3_stmt *st = lecturaConValores(sql, p)) {
-        const LecturaDirecta enCurso{st};
-        const ConversorFilas &c = conversor(sql, f, [st] { return ConversorFilas::nombres(st); });
-        const FilaSql fila(st);
-        QJsonArray a;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            a.append(c.fila(fila));
-        if (rc == SQLITE_DONE)
-            return a;
-        // Busy or failed: the usual path runs it again and reports it as every statement does.
+    {
+        QJsonArray directas;
+        const ConversorFilas *c = nullptr;
+        if (recorrerDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
+                if (!c)
+                    c = &conversor(sql, f, [st] { return ConversorFilas::nombres(st); });
+                directas.append(c->fila(FilaSql(st)));
+                return true;
+            }))
+            return directas;
     }
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
@@ -679,47 +679,50 @@ sqlite3_stmt *BaseDatos::lecturaConValores(const QString &sql, const ParametrosL
 std::optional<QByteArray> BaseDatos::filasJsonDirectas(const QString &sql, const ParametrosLista &p,
                                                        const std::function<void(QByteArray &, const FilaSql &)> &fila)
 {
-    sqlite3_stmt *st = lecturaDirecta(sql, p);
-    if (!st)
-        return std::nullopt;
-    const LecturaDirecta enCurso{st};
     QByteArray out;
-    out.reserve(16384);
-    out.append('[');
-    const FilaSql f(st);
-    int rc;
-    for (bool primera = true; (rc = sqlite3_step(st)) == SQLITE_ROW; primera = false) {
-        if (!primera)
+    const bool leidas = recorrerDirecta(lecturaDirecta(sql, p), [&](sqlite3_stmt *st) {
+        if (out.isEmpty()) {
+            out.reserve(16384);
+            out.append('[');
+        } else {
             out.append(',');
-        fila(out, f);
-    }
-    // Busy or failed: the usual path runs it again and reports it as every statement does.
-    if (rc != SQLITE_DONE)
+        }
+        fila(out, FilaSql(st));
+        return true;
+    }).has_value();
+    if (!leidas)
         return std::nullopt;
+    if (out.isEmpty())
+        out.append('[');
     out.append(']');
     return out;
 }
 
-std::optional<bool> BaseDatos::primeraDirecta(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &leer)
+std::optional<qsizetype> BaseDatos::recorrerDirecta(sqlite3_stmt *st, const std::function<bool(sqlite3_stmt *)> &leer)
 {
     if (!st)
         return std::nullopt;
     const LecturaDirecta enCurso{st};
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        leer(st);
-        return true;
+    qsizetype n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++n;
+        if (!leer(st))
+            return n;
     }
     if (rc == SQLITE_DONE)
-        return false;
+        return n;
     // Busy or failed: the usual path runs it again and reports it as every statement does.
     return std::nullopt;
 }
 
 bool BaseDatos::leerFila(const QString &sql, const ParametrosLista &p, const std::function<void(const FilaSql &)> &leer)
 {
-    if (const std::optional<bool> hay = primeraDirecta(lecturaDirecta(sql, p), [&](sqlite3_stmt *st) { leer(FilaSql(st)); }))
-        return *hay;
+    if (const std::optional<qsizetype> hay = recorrerDirecta(lecturaDirecta(sql, p), [&](sqlite3_stmt *st) {
+            leer(FilaSql(st));
+            return false;
+        }))
+        return *hay > 0;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);
     const bool hay = q.next();
@@ -870,7 +873,10 @@ QVariant BaseDatos::valor(const QString &sql, Parametros p) { return valor(sql, 
 QVariant BaseDatos::valor(const QString &sql, const ParametrosLista &p)
 {
     QVariant v;
-    if (primeraDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) { v = FilaSql(st).valor(0); }))
+    if (recorrerDirecta(lecturaConValores(sql, p), [&](sqlite3_stmt *st) {
+            v = FilaSql(st).valor(0);
+            return false;
+        }))
         return v;
     QString texto;
     QSqlQuery q = preparar(sql, p, &texto);

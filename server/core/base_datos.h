@@ -183,10 +183,10 @@ private:
     // The same for the reads of `fila`, `filas` and `valor`, only for a statement with values (the
     // ones Qt's driver keeps prepared too).
     sqlite3_stmt *lecturaConValores(const QString &sql, const ParametrosLista &p);
-    // Steps a read of those (null: none) to its first row and hands it to `leer`; true when there
-    // was one, false when the read gives none, nothing when there is no read or it failed (the
+    // Steps a read on SQLite's own interface (null: none), handing each row to `leer` while it asks
+    // for the next; how many rows it handed, or nothing when there is no read or it failed (the
     // usual path runs it again). The statement is let go of however it ends.
-    std::optional<bool> primeraDirecta(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &leer);
+    std::optional<qsizetype> recorrerDirecta(sqlite3_stmt *st, const std::function<bool(sqlite3_stmt *)> &leer);
     // filasJson on SQLite's own interface; nothing when it cannot run there or fails (the usual
     // path runs it again and reports the error as every statement does).
     std::optional<QByteArray> filasJsonDirectas(const QString &sql, const ParametrosLista &p,
