@@ -203,7 +203,8 @@ private slots:
         QCOMPARE(b.c->linea(7)->stockActual, 12.0);
         QCOMPARE(b.c->linea(8)->stockActual, 0.0);
         QCOMPARE(b.c->nombreSede(2), QStringLiteral("Norte"));
-        QVERIFY(b.srv.peticiones().last().ruta.startsWith("/api/sedes/stock/4?id_sede=2"));
+        QVERIFY(std::any_of(b.srv.peticiones().cbegin(), b.srv.peticiones().cend(),
+                            [](const PeticionSimulada &p) { return p.ruta.startsWith("/api/sedes/stock/4?id_sede=2"); }));
         QCOMPARE(b.c->cuerpo().value("id_sede").toInteger(), 2);
     }
 

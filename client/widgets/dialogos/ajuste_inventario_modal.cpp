@@ -485,6 +485,7 @@ void AjusteModalBody::pintarResultados()
     // At most 220 px of results that scroll; near the end (60 px) the next page of the same search.
     auto *scroll = new QScrollArea(cajaResultados_);
     scroll->setObjectName(QStringLiteral("panelResultados"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -623,6 +624,7 @@ void AjusteModalBody::pintarLineas()
     // The rows scroll on their own past 320 px, under a header that stays.
     auto *scroll = new QScrollArea(card);
     scroll->setObjectName(QStringLiteral("scrollLineas"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
