@@ -554,6 +554,7 @@ void AjusteModalBody::agregar(const QJsonObject &fila)
 
 void AjusteModalBody::mostrarLinea(qint64 idProducto, int intentos)
 {
+    ++ordenScroll_;
     QWidget *fila = filas_.value(idProducto);
     QWidget *contenido = scrollLineas_ ? scrollLineas_->widget() : nullptr;
     if (!fila || !contenido)
@@ -651,8 +652,9 @@ void AjusteModalBody::pintarLineas()
 void AjusteModalBody::restaurarScroll(QPointer<QScrollArea> scroll, int valor, int intentos)
 {
     // The new table gets its scroll range once laid out: until then the value would be cut to 0.
-    QTimer::singleShot(intentos == 20 ? 0 : 10, this, [scroll, valor, intentos, yo = QPointer<AjusteModalBody>(this)] {
-        if (!yo || !scroll || scroll != yo->scrollLineas_)
+    QTimer::singleShot(intentos == 20 ? 0 : 10, this, [scroll, valor, intentos, orden = ordenScroll_, yo = QPointer<AjusteModalBody>(this)] {
+        // A line asked into view since then wins.
+        if (!yo || !scroll || scroll != yo->scrollLineas_ || orden != yo->ordenScroll_)
             return;
         QScrollBar *barra = scroll->verticalScrollBar();
         if (barra->maximum() < valor && intentos > 0 && scroll->widget()->sizeHint().height() > scroll->height()) {

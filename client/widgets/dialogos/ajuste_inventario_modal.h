@@ -65,6 +65,7 @@ private:
     QPointer<QScrollArea> panelResultados_;
     QString busquedaPintada_;
     QPointer<QScrollArea> scrollLineas_;
+    int ordenScroll_ = 0;   // raised by every line asked into view: older scroll restores give way
     QLabel *tLineas_, *tEntradas_, *tSalidas_, *tNeto_, *tValor_, *tVenta_;
     QHash<qint64, QPointer<QWidget>> filas_;
 };
