@@ -37,7 +37,7 @@ double AjusteLinea::delta(AjusteModo modo) const
     if (!q)
         return 0;
     if (modo == AjusteModo::conteo)
-        return *q - stockActual;
+        return stockConocido ? *q - stockActual : 0;
     return tipoMovimiento == QStringLiteral("ENTRADA") ? *q : -*q;
 }
 
@@ -70,7 +70,7 @@ double AjusteLinea::stockResultante(AjusteModo modo) const
 
 bool AjusteLinea::quedaNegativo(AjusteModo modo) const
 {
-    return stockResultante(modo) < 0;
+    return stockConocido && stockResultante(modo) < 0;
 }
 
 QJsonObject AjusteLinea::aJson(AjusteModo modo) const

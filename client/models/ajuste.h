@@ -31,6 +31,9 @@ struct AjusteLinea {
     double precioVenta = 0;
     double costoUnitario = 0;
     double stockActual = 0;                             // at the adjusted branch; replaced on a branch change
+    // False while the stock at the adjusted branch has not been read yet: a count has nothing to be
+    // compared with, so the line makes no change until it is known.
+    bool stockConocido = true;
     QString cantidadTexto;                              // typed quantity
     QString motivoTexto;                                // this line's own reason
     QString tipoMovimiento = QStringLiteral("ENTRADA"); // read only in the movement mode
@@ -41,7 +44,8 @@ struct AjusteLinea {
 
     // The typed quantity, nothing when the text holds no number.
     std::optional<double> cantidadIngresada() const;
-    // Signed change of stock: counted - stock (count), +/- the quantity (movement); 0 without a number.
+    // Signed change of stock: counted - stock (count), +/- the quantity (movement); 0 without a number,
+    // and 0 for a count while the stock is not known.
     double delta(AjusteModo modo) const;
     bool esValida(AjusteModo modo) const;
     double cantidadAbs(AjusteModo modo) const;

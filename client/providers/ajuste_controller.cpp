@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,17 +83,59 @@ void AjusteController::buscar(const QString &texto)
 
 double AjusteController::stockDeProducto(const QJsonObject &fila) const
 {
-    if (esMultisede) {
-        const auto id = lectura::entero(fila.value(QStringLiteral("id_producto")));
-        return id ? stockSede.value(*id, 0) : 0;
-    }
-    return lectura::numero(fila.value(QStringLiteral("stock_actual")));
+    return stockEnSede(fila).value_or(0);
+}
+
+std::optional<double> AjusteController::stockEnSede(const QJsonObject &fila) const
+{
+    if (!esMultisede)
+        return lectura::numero(fila.value(QStringLiteral("stock_actual")));
+    const auto id = lectura::entero(fila.value(QStringLiteral("id_producto")));
+    if (!id)
+        return 0.0;
+    if (!stockSede.contains(*id))
+        return std::nullopt;
+    return stockSede.value(*id);
+}
+
+bool AjusteController::hayStockPendiente() const
+{
+    return std::any_of(lineas.begin(), lineas.end(), [](const AjusteLinea &l) { return !l.stockConocido; });
+}
+
+QCoro::Task<> AjusteController::leerStockPendiente()
+{
+    co_await hidratarStock({});
+}
+
+void AjusteController::cargarMasResultados()
+{
+    const EstadoLista<QJsonObject> &s = busquedaProductos_->state();
+    // Only the search whose rows are shown goes on (not a text typed since, still waiting).
+    if (busqueda_.trimmed().isEmpty() || !s.quedanPaginas() || s.cargandoMas || s.cargando
+        || s.consulta.busqueda != busquedaProductos_->consulta().busqueda)
+        return;
+    busquedaProductos_->siguientePagina();
+}
+
+bool AjusteController::hayMasResultados() const
+{
+    return busquedaProductos_->state().quedanPaginas();
+}
+
+bool AjusteController::cargandoMasResultados() const
+{
+    return busquedaProductos_->state().cargandoMas;
 }
 
 QCoro::Task<> AjusteController::hidratarStock(QList<qint64> ids)
 {
     if (!esMultisede || !idSede)
         co_return;
+    // Lines whose stock could not be read before are asked again with every read.
+    for (const AjusteLinea &l : lineas)
+        if (!l.stockConocido)
+            ids << l.idProducto;
     QList<qint64> faltan;
     for (qint64 id : ids)
         if (!stockSede.contains(id) && !faltan.contains(id))
@@ -111,7 +154,18 @@ QCoro::Task<> AjusteController::hidratarStock(QList<qint64> ids)
     for (qint64 id : faltan)
         if (!yo->stockSede.contains(id))
             yo->stockSede.insert(id, 0);
+    // A line added before its stock was known takes it now.
+    bool lineasAlDia = false;
+    for (AjusteLinea &l : yo->lineas) {
+        if (!l.stockConocido && yo->stockSede.contains(l.idProducto)) {
+            l.stockActual = yo->stockSede.value(l.idProducto);
+            l.stockConocido = true;
+            lineasAlDia = true;
+        }
+    }
     emit yo->resultadosCambiados();
+    if (lineasAlDia)
+        emit yo->estructura();
     emit yo->changed();
 }
 
@@ -131,8 +185,11 @@ QCoro::Task<> AjusteController::cargarStockSede()
         co_await hidratarStock(ids);
         if (!yo)
             co_return;
-        for (AjusteLinea &l : yo->lineas)
+        // A failed read leaves the lines without a known stock (asked again later), never at 0.
+        for (AjusteLinea &l : yo->lineas) {
+            l.stockConocido = yo->stockSede.contains(l.idProducto);
             l.stockActual = yo->stockSede.value(l.idProducto, 0);
+        }
         yo->cargandoStockSede = false;
         emit yo->estructura();
         emit yo->changed();
@@ -174,13 +231,19 @@ AjusteController::Agregado AjusteController::agregarProducto(const QJsonObject &
         resaltar(*id);
         return Agregado::repetido;
     }
-    lineas.prepend(AjusteLinea(*id, lectura::texto(fila.value(QStringLiteral("nombre"))), referenciaDe(fila), unidadDe(fila),
-                               lectura::numero(fila.value(QStringLiteral("precio_venta"))),
-                               lectura::numero(fila.value(QStringLiteral("costo_unitario"))), stockDeProducto(fila)));
+    const std::optional<double> stock = stockEnSede(fila);
+    AjusteLinea l(*id, lectura::texto(fila.value(QStringLiteral("nombre"))), referenciaDe(fila), unidadDe(fila),
+                  lectura::numero(fila.value(QStringLiteral("precio_venta"))), lectura::numero(fila.value(QStringLiteral("costo_unitario"))),
+                  stock.value_or(0));
+    l.stockConocido = stock.has_value();
+    lineas.prepend(l);
     busqueda_.clear();
     busquedaProductos_->reset();
     emit estructura();
     emit changed();
+    // Picked before the branch's stock of the results arrived: read it for the line.
+    if (!stock)
+        hidratarStock({*id});
     return Agregado::nuevo;
 }
 
@@ -279,6 +342,13 @@ QJsonObject AjusteController::cuerpo() const
 
 std::optional<QString> AjusteController::aviso() const
 {
+    // A count is compared with the branch's stock: it waits until that stock is known.
+    if (modo == AjusteModo::conteo)
+        for (const AjusteLinea &l : lineas)
+            if (!l.stockConocido && l.cantidadIngresada())
+                return esMultisede && !idSede ? QStringLiteral("Selecciona la sede afectada")
+                                              : QStringLiteral("Todavía no se conoce el stock de ") + l.nombre
+                                                    + QStringLiteral(" en la sede; espera un momento y vuelve a intentarlo");
     if (lineasValidasCount() == 0)
         return QStringLiteral("Agrega al menos un producto con una cantidad distinta a la actual");
     if (motivo.trimmed().isEmpty())

@@ -54,8 +54,20 @@ public:
     const QList<QJsonObject> &resultados() const;
     bool buscando() const;
 
+    // Loads the next page of results (the list scrolled near its end); nothing while one loads or
+    // when there is none.
+    void cargarMasResultados();
+    bool hayMasResultados() const;
+    bool cargandoMasResultados() const;
+
     AjusteLinea *linea(qint64 idProducto);
+    // A result's stock at the adjusted branch (0 while unknown), and the same with nothing while the
+    // branch's stock of it has not been read (a multi-branch business).
     double stockDeProducto(const QJsonObject &fila) const;
+    std::optional<double> stockEnSede(const QJsonObject &fila) const;
+    // Some line still waits for its stock at the branch; leerStockPendiente asks for it again.
+    bool hayStockPendiente() const;
+    QCoro::Task<> leerStockPendiente();
     enum class Agregado { nuevo, repetido, sinId };
     // Adds a result as a line (first) and clears the search; a product already there is
     // highlighted instead.

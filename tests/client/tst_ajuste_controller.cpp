@@ -33,6 +33,7 @@ struct Banco {
     std::function<RespuestaSimulada(const PeticionSimulada &)> escritura = [](const PeticionSimulada &) {
         return ServidorSimulado::json(201, R"({"message":"ok","codigo":"AJ-00001","aplicados":1})");
     };
+    bool stockFalla = false;   // the branch-stock read answers 500
 
     explicit Banco(bool multisede = false)
     {
@@ -42,7 +43,8 @@ struct Banco {
             if (p.metodo == "POST")
                 return escritura(p);
             if (p.ruta.startsWith("/api/sedes/stock/4"))
-                return ServidorSimulado::json(200, R"({"stock":[{"id_producto":7,"stock_empaquetado":12}]})");
+                return stockFalla ? ServidorSimulado::json(500, R"({"error":"caida"})")
+                                  : ServidorSimulado::json(200, R"({"stock":[{"id_producto":7,"stock_empaquetado":12}]})");
             const QJsonObject pagina{{"items", QJsonArray{producto(7, "Arroz Diana 500 g", 10), producto(8, "Azúcar 1 kg", 3)}},
                                      {"total", 2}, {"page", 1}, {"per_page", 20}, {"total_pages", 1}};
             return ServidorSimulado::json(200, QJsonDocument(pagina).toJson());
@@ -201,8 +203,74 @@ private slots:
         QCOMPARE(b.c->linea(7)->stockActual, 12.0);
         QCOMPARE(b.c->linea(8)->stockActual, 0.0);
         QCOMPARE(b.c->nombreSede(2), QStringLiteral("Norte"));
-        QVERIFY(b.srv.peticiones().last().ruta.startsWith("/api/sedes/stock/4?id_sede=2"));
+        QVERIFY(std::any_of(b.srv.peticiones().cbegin(), b.srv.peticiones().cend(),
+                            [](const PeticionSimulada &p) { return p.ruta.startsWith("/api/sedes/stock/4?id_sede=2"); }));
         QCOMPARE(b.c->cuerpo().value("id_sede").toInteger(), 2);
+    }
+
+    // A count is compared with the branch's stock only once that stock is known: a line picked
+    // before its stock arrived, or whose read failed, makes no change (and stops a send with its
+    // reason) until a read gives it; it never counts against 0.
+    void stockSinLeer()
+    {
+        Banco b(true);
+        const auto lecturasStock = [&] {
+            int n = 0;
+            for (const PeticionSimulada &p : b.srv.peticiones())
+                n += p.ruta.startsWith("/api/sedes/stock/4") ? 1 : 0;
+            return n;
+        };
+        b.c->motivo = QStringLiteral("Conteo");
+        // Picked straight away: read for the line, then compared with it.
+        b.c->agregarProducto(producto(7, "Arroz Diana 500 g", 10));
+        QVERIFY(!b.c->linea(7)->stockConocido);
+        b.c->linea(7)->cantidadTexto = QStringLiteral("12");
+        QCOMPARE(b.c->lineasValidasCount(), 0);
+        QTRY_VERIFY(b.c->linea(7)->stockConocido);
+        QCOMPARE(b.c->linea(7)->stockActual, 12.0);
+        QCOMPARE(b.c->lineasValidasCount(), 0);   // counted what there is: no change
+        b.c->linea(7)->cantidadTexto = QStringLiteral("4");
+        QCOMPARE(b.c->cuerpo().value("lineas").toArray().first().toObject().value("cantidad").toDouble(), 8.0);
+
+        // The read fails: no stock, no change, and the send waits with the product's name.
+        b.stockFalla = true;
+        const int antes = lecturasStock();
+        b.c->agregarProducto(producto(8, "Azúcar 1 kg", 3));
+        QTRY_COMPARE(lecturasStock(), antes + 1);
+        QTest::qWait(100);
+        QVERIFY(!b.c->linea(8)->stockConocido);
+        b.c->linea(8)->cantidadTexto = QStringLiteral("2");
+        QCOMPARE(b.c->lineasValidasCount(), 1);
+        QVERIFY(b.c->hayStockPendiente());
+        QCOMPARE(b.c->aviso(), std::optional<QString>(QStringLiteral("Todavía no se conoce el stock de Azúcar 1 kg en la sede; espera un "
+                                                                     "momento y vuelve a intentarlo")));
+        // In movement mode nothing is compared: the line moves what is typed.
+        b.c->cambiarModo(AjusteModo::movimiento);
+        b.c->linea(8)->cantidadTexto = QStringLiteral("2");
+        b.c->linea(7)->cantidadTexto = QStringLiteral("1");
+        QCOMPARE(b.c->lineasValidasCount(), 2);
+        QVERIFY(!b.c->aviso());
+        b.c->cambiarModo(AjusteModo::conteo);
+        b.c->linea(8)->cantidadTexto = QStringLiteral("2");
+        // Read again (the send does it first): the server has none of it at this branch.
+        b.stockFalla = false;
+        esperar(b.c->leerStockPendiente());
+        QVERIFY(b.c->linea(8)->stockConocido);
+        QCOMPARE(b.c->linea(8)->stockActual, 0.0);
+        QVERIFY(!b.c->hayStockPendiente());
+        QVERIFY(!b.c->aviso());
+
+        // Another branch whose read fails: the lines wait again instead of counting against 0.
+        b.stockFalla = true;
+        QVERIFY(esperar(b.c->cambiarSede(2)));
+        QVERIFY(!b.c->linea(7)->stockConocido);
+        QVERIFY(!b.c->linea(8)->stockConocido);
+        b.c->linea(7)->cantidadTexto = QStringLiteral("4");
+        QCOMPARE(b.c->lineasValidasCount(), 0);
+        b.stockFalla = false;
+        esperar(b.c->leerStockPendiente());
+        QCOMPARE(b.c->linea(7)->stockActual, 12.0);
+        QCOMPARE(b.c->lineasValidasCount(), 2);   // 4 of 12, and 2 of none
     }
 };
 

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -305,6 +307,78 @@ private slots:
         const RespuestaHttp d = http_->get(QStringLiteral("/api/productos/ajustes/detalle/%1").arg(sc.items().first().idAjuste), n.access);
         QCOMPARE(d.json.value("sede").toString(), QStringLiteral("Norte"));
         QCOMPARE(d.json.value("lineas").toArray().first().toObject().value("motivo").toString(), QStringLiteral("Desde la bodega"));
+    }
+
+    // More than one page of results: the list holds at most 220 px and scrolls, and its end brings the
+    // next page of the same search. A tapped result becomes a line and the keyboard is back in the
+    // search field (a scanner's next code goes there); a duplicate brings its line into view.
+    void editorMasResultadosYFoco()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("ajscr4"));
+        QList<qint64> ids;
+        for (int i = 1; i <= 23; ++i)
+            ids << sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Galleta surtida %1").arg(i, 2, 10, QLatin1Char('0')), 1500,
+                                                             {{"stock_inicial", 5}, {"costo_unitario", 900}}));
+        Pantalla sc(n);
+        QVERIFY(sc.cargada());
+        QTest::mouseClick(boton(sc.p, "nuevoAjuste"), Qt::LeftButton);
+        QTRY_VERIFY(sc.modal() && qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo()));
+        auto *cuerpo = qobject_cast<AjusteModalBody *>(sc.modal()->cuerpo());
+        auto *buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
+        const auto panel = [&] { return visible<QScrollArea>(cuerpo, QStringLiteral("panelResultados")); };
+        const auto filas = [&] { return panel() ? int(panel()->widget()->findChildren<AppSearchResultTile *>().size()) : -1; };
+        RegistroPeticiones registro;
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("galleta"));
+        QTRY_COMPARE(filas(), 20);
+        QVERIFY(panel()->height() <= 220);
+        QCOMPARE(cuerpo->controller().hayMasResultados(), true);
+        QScrollBar *barra = panel()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        barra->setValue(barra->maximum());
+        QTRY_COMPARE(filas(), 23);
+        QVERIFY(!cuerpo->controller().hayMasResultados());
+        const QStringList consultas = registro.consultas().filter(QStringLiteral("search=galleta"));
+        QVERIFY(!consultas.filter(QRegularExpression(QStringLiteral("(^|&)page=2&.*per_page=20"))).isEmpty());
+        QCOMPARE(buscar->text(), QStringLiteral("galleta"));
+
+        // Picked with the keyboard elsewhere: the line is made and the focus returns to the search.
+        cuerpo->findChild<AppTextField *>("motivo")->lineEdit()->setFocus();
+        auto *ultimo = visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(ids.last()));
+        QVERIFY(ultimo);
+        QTest::mouseClick(ultimo->findChild<OrvanePressable *>(), Qt::LeftButton);
+        QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(ids.last())));
+        QTRY_COMPARE(cuerpo->window()->focusWidget(), buscar->lineEdit());
+
+        // Enough lines for the table to scroll; the oldest one picked again is brought into view.
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClicks(buscar->lineEdit(), QStringLiteral("surtida %1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(ids.at(i))));
+            QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(ids.at(i)))->findChild<OrvanePressable *>(),
+                              Qt::LeftButton);
+            QTRY_VERIFY(cuerpo->controller().linea(ids.at(i)));
+            QTRY_VERIFY(buscar->text().isEmpty());
+        }
+        QTRY_VERIFY(visible<QScrollArea>(cuerpo, QStringLiteral("scrollLineas")));
+        auto *scroll = visible<QScrollArea>(cuerpo, QStringLiteral("scrollLineas"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->height() <= 320);
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), 0);   // the newest line, on top
+        QTest::keyClicks(buscar->lineEdit(), QStringLiteral("surtida 23"));
+        QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(ids.last())));
+        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(ids.last()))->findChild<OrvanePressable *>(),
+                          Qt::LeftButton);
+        QVERIFY(hayToast(QStringLiteral("Galleta surtida 23 ya está en el ajuste"), OrvaneToast::Variante::warning));
+        const auto desplazado = [&] {
+            auto *sa = visible<QScrollArea>(cuerpo, QStringLiteral("scrollLineas"));
+            return sa ? sa->verticalScrollBar()->value() : 0;
+        };
+        QTRY_VERIFY(desplazado() > 0);
+        scroll = visible<QScrollArea>(cuerpo, QStringLiteral("scrollLineas"));
+        QWidget *fila = visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(ids.last()));
+        QVERIFY(fila && fila->property("resaltada").toBool());
+        const QRect enVista(fila->mapTo(scroll->viewport(), QPoint(0, 0)), fila->size());
+        QVERIFY(scroll->viewport()->rect().contains(enVista));
+        captura(&*sc.ventana, QStringLiteral("ajustes_editor_lineas.png"));
     }
 
     void neto_data()

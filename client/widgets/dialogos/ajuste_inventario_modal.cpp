@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -63,6 +65,12 @@ QCoro::Task<> enviar(QPointer<AjusteController> c, QPointer<QWidget> contexto)
 {
     if (!c || !contexto)
         co_return;
+    // Lines still waiting for their stock at the branch: one more read before the checks.
+    if (c->hayStockPendiente()) {
+        co_await c->leerStockPendiente();
+        if (!c || !contexto)
+            co_return;
+    }
     if (const std::optional<QString> aviso = c->aviso()) {
         OrvaneToast::warning(contexto, *aviso);
         co_return;
@@ -220,8 +228,12 @@ public:
         v->addWidget(aviso_);
         setCell(0, prod);
         setCell(1, new AppCellLabel(moneda::formatoMoneda(l->precioVenta), fuente(400), &OrvaneColors::text2, Qt::AlignRight));
-        setCell(2, new AppCellLabel(cantidad::formatearCantidad(l->stockActual) + QLatin1Char(' ') + l->unidadMedida, fuente(400),
-                                    &OrvaneColors::text2, Qt::AlignRight));
+        // "…" while the branch's stock of the product is being read.
+        auto *stock = new AppCellLabel(l->stockConocido ? cantidad::formatearCantidad(l->stockActual) + QLatin1Char(' ') + l->unidadMedida
+                                                        : QStringLiteral("…"),
+                                       fuente(400), &OrvaneColors::text2, Qt::AlignRight);
+        stock->setObjectName(QStringLiteral("stockActual"));
+        setCell(2, stock);
         auto *cant = new QWidget;
         auto *h = new QHBoxLayout(cant);
         h->setContentsMargins(0, 0, 0, 0);
@@ -443,6 +455,9 @@ AjusteModalBody::AjusteModalBody(AjusteController &c, QWidget *parent) : QWidget
 
 void AjusteModalBody::pintarResultados()
 {
+    // The same search repainted (a next page, the branch's stock of the rows) keeps its scroll.
+    const int desplazado = panelResultados_ && c_.busqueda() == busquedaPintada_ ? panelResultados_->verticalScrollBar()->value() : 0;
+    panelResultados_ = nullptr;
     while (QLayoutItem *it = resultados_->takeAt(0)) {
         if (QWidget *w = it->widget()) {
             w->hide();
@@ -452,6 +467,7 @@ void AjusteModalBody::pintarResultados()
     }
     if (buscador_->text() != c_.busqueda())
         buscador_->setText(c_.busqueda());
+    busquedaPintada_ = c_.busqueda();
     const QString t = c_.busqueda().trimmed();
     cajaResultados_->setVisible(!t.isEmpty());
     if (t.isEmpty())
@@ -466,18 +482,95 @@ void AjusteModalBody::pintarResultados()
         resultados_->addWidget(vacio);
         return;
     }
+    // At most 220 px of results that scroll; near the end (60 px) the next page of the same search.
+    auto *scroll = new QScrollArea(cajaResultados_);
+    scroll->setObjectName(QStringLiteral("panelResultados"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *lista = new QWidget;
+    auto *filas = new QVBoxLayout(lista);
+    filas->setContentsMargins(0, 0, 0, 0);
+    filas->setSpacing(2);
     QPointer<AjusteModalBody> yo(this);
     for (const QJsonObject &f : c_.resultados()) {
+        const std::optional<double> stock = c_.stockEnSede(f);
         const QString sub = QStringLiteral("Ref: ") + AjusteController::referenciaDe(f) + QStringLiteral(" · Stock: ")
-                            + cantidad::formatearCantidad(c_.stockDeProducto(f)) + QLatin1Char(' ') + AjusteController::unidadDe(f);
+                            + (stock ? cantidad::formatearCantidad(*stock) + QLatin1Char(' ') + AjusteController::unidadDe(f) : QStringLiteral("…"));
         auto *tile = new AppSearchResultTile(QStringLiteral("package"), lectura::texto(f.value(QStringLiteral("nombre"))), sub, [yo, f] {
-            if (yo && yo->c_.agregarProducto(f) == AjusteController::Agregado::repetido)
-                OrvaneToast::warning(yo, lectura::texto(f.value(QStringLiteral("nombre"))) + QStringLiteral(" ya está en el ajuste"));
+            if (yo)
+                yo->agregar(f);
         });
         tile->setObjectName(QStringLiteral("resultado_%1").arg(lectura::entero(f.value(QStringLiteral("id_producto"))).value_or(0)));
         tile->setProperty("subtitulo", sub);
-        resultados_->addWidget(tile);
+        filas->addWidget(tile);
     }
+    if (c_.cargandoMasResultados()) {
+        auto *cargando = new AppLoader(18);
+        cargando->setObjectName(QStringLiteral("cargandoMasResultados"));
+        filas->addWidget(cargando, 0, Qt::AlignHCenter);
+    }
+    scroll->setWidget(lista);
+    scroll->setFixedHeight(qMin(kAltoResultados, lista->sizeHint().height()));
+    QScrollBar *barra = scroll->verticalScrollBar();
+    connect(barra, &QScrollBar::valueChanged, scroll, [yo, barra] {
+        if (yo && barra->maximum() > 0 && barra->value() >= barra->maximum() - 60)
+            yo->c_.cargarMasResultados();
+    });
+    resultados_->addWidget(scroll);
+    panelResultados_ = scroll;
+    if (desplazado > 0)
+        QTimer::singleShot(0, barra, [barra, desplazado] { barra->setValue(desplazado); });
+}
+
+void AjusteModalBody::agregar(const QJsonObject &fila)
+{
+    if (c_.agregarProducto(fila) == AjusteController::Agregado::repetido) {
+        OrvaneToast::warning(this, lectura::texto(fila.value(QStringLiteral("nombre"))) + QStringLiteral(" ya está en el ajuste"));
+        // The line already there, brought into view (highlighted by the controller).
+        if (const auto id = lectura::entero(fila.value(QStringLiteral("id_producto")))) {
+            QPointer<AjusteModalBody> yo(this);
+            const qint64 idProducto = *id;
+            QTimer::singleShot(0, this, [yo, idProducto] {
+                if (yo)
+                    yo->mostrarLinea(idProducto);
+            });
+        }
+        return;
+    }
+    // The new line (first) in view, and the keyboard back in the search: a scanner's next code goes there.
+    QPointer<AjusteModalBody> yo(this);
+    const std::optional<qint64> id = lectura::entero(fila.value(QStringLiteral("id_producto")));
+    QTimer::singleShot(0, this, [yo, id] {
+        if (!yo)
+            return;
+        if (id)
+            yo->mostrarLinea(*id);
+        yo->buscador_->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AjusteModalBody::mostrarLinea(qint64 idProducto, int intentos)
+{
+    ++ordenScroll_;
+    QWidget *fila = filas_.value(idProducto);
+    QWidget *contenido = scrollLineas_ ? scrollLineas_->widget() : nullptr;
+    if (!fila || !contenido)
+        return;
+    // A table rebuilt a moment ago may not have its scroll range yet: try again on the next turns.
+    if (scrollLineas_->verticalScrollBar()->maximum() == 0 && contenido->sizeHint().height() > scrollLineas_->height()) {
+        if (intentos > 0) {
+            QPointer<AjusteModalBody> yo(this);
+            QTimer::singleShot(10, this, [yo, idProducto, intentos] {
+                if (yo)
+                    yo->mostrarLinea(idProducto, intentos - 1);
+            });
+        }
+        return;
+    }
+    scrollLineas_->ensureWidgetVisible(fila, 0, 0);
 }
 
 void AjusteModalBody::pintarLineas()
@@ -508,6 +601,12 @@ void AjusteModalBody::pintarLineas()
         chipConteo_ = nc;
         chipMovimiento_ = nm;
     }
+    // The rows are rebuilt at the same scroll (a direction switched far down stays in view).
+    const int desplazado = scrollLineas_ ? scrollLineas_->verticalScrollBar()->value() : 0;
+    scrollLineas_ = nullptr;
+    // No other branch while the lines take this one's stock.
+    if (sede_)
+        sede_->setEnabled(!c_.cargandoStockSede && c_.puedeElegirSede && !c_.sedes.isEmpty());
     if (c_.cargandoStockSede) {
         lineas_->addWidget(new AppLoader(24), 0, Qt::AlignHCenter);
         return;
@@ -523,13 +622,47 @@ void AjusteModalBody::pintarLineas()
     auto *card = new AppCard;
     card->setObjectName(QStringLiteral("tablaLineas"));
     card->contenido()->addWidget(new AppTableHeader(columnasLineas(c_.modo), card));
+    // The rows scroll on their own past 320 px, under a header that stays.
+    auto *scroll = new QScrollArea(card);
+    scroll->setObjectName(QStringLiteral("scrollLineas"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *contenido = new QWidget;
+    auto *filas = new QVBoxLayout(contenido);
+    filas->setContentsMargins(0, 0, 0, 0);
+    filas->setSpacing(0);
     for (int i = 0; i < c_.lineas.size(); ++i) {
         auto *f = new FilaLinea(c_, c_.lineas[i].idProducto);
         f->setDivider(i + 1 < c_.lineas.size());
         filas_.insert(c_.lineas[i].idProducto, f);
-        card->contenido()->addWidget(f);
+        filas->addWidget(f);
     }
+    scroll->setWidget(contenido);
+    scroll->setFixedHeight(qMin(kAltoLineas, contenido->sizeHint().height()));
+    card->contenido()->addWidget(scroll);
+    scrollLineas_ = scroll;
     lineas_->addWidget(card);
+    if (desplazado > 0)
+        restaurarScroll(scroll, desplazado, 20);
+}
+
+void AjusteModalBody::restaurarScroll(QPointer<QScrollArea> scroll, int valor, int intentos)
+{
+    // The new table gets its scroll range once laid out: until then the value would be cut to 0.
+    QTimer::singleShot(intentos == 20 ? 0 : 10, this, [scroll, valor, intentos, orden = ordenScroll_, yo = QPointer<AjusteModalBody>(this)] {
+        // A line asked into view since then wins.
+        if (!yo || !scroll || scroll != yo->scrollLineas_ || orden != yo->ordenScroll_)
+            return;
+        QScrollBar *barra = scroll->verticalScrollBar();
+        if (barra->maximum() < valor && intentos > 0 && scroll->widget()->sizeHint().height() > scroll->height()) {
+            yo->restaurarScroll(scroll, valor, intentos - 1);
+            return;
+        }
+        barra->setValue(valor);
+    });
 }
 
 void AjusteModalBody::refrescarFilas()

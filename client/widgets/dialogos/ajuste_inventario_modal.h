@@ -28,6 +28,7 @@ class AppButton;
 class ChipSede;
 class AppDropdownField;
 class AppSearchField;
+class QScrollArea;
 class AppTextField;
 class QLabel;
 class QVBoxLayout;
@@ -40,10 +41,19 @@ public:
     AjusteController &controller() const { return c_; }
 
 private:
+    static constexpr int kAltoResultados = 220;
+    static constexpr int kAltoLineas = 320;
+
     void pintarResultados();
     void pintarLineas();
     void pintarTotales();
     void refrescarFilas();
+    // A result tapped: a new line (the keyboard back in the search) or the line already there shown.
+    void agregar(const QJsonObject &fila);
+    // Scrolls the lines so that the product's row is in view.
+    void mostrarLinea(qint64 idProducto, int intentos = 20);
+    // Puts a rebuilt table back at the scroll it had.
+    void restaurarScroll(QPointer<QScrollArea> scroll, int valor, int intentos);
 
     AjusteController &c_;
     AppDropdownField *sede_ = nullptr;
@@ -52,6 +62,10 @@ private:
     AppSearchField *buscador_;
     QVBoxLayout *resultados_, *lineas_;
     QWidget *cajaResultados_;
+    QPointer<QScrollArea> panelResultados_;
+    QString busquedaPintada_;
+    QPointer<QScrollArea> scrollLineas_;
+    int ordenScroll_ = 0;   // raised by every line asked into view: older scroll restores give way
     QLabel *tLineas_, *tEntradas_, *tSalidas_, *tNeto_, *tValor_, *tVenta_;
     QHash<qint64, QPointer<QWidget>> filas_;
 };
