@@ -266,6 +266,11 @@ private slots:
         e.p->elegirProveedor(proveedor_);
         e.p->setRetencion(true);
         e.p->setPorcentajeRetencion(4.0);
+        e.elegirProducto(QStringLiteral("Cemento"));
+        escribir(e.p->campoCosto(), QStringLiteral("8000"));
+        escribir(e.p->campoCantidad(), QStringLiteral("2"));
+        pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
+        QCOMPARE(e.p->carrito().size(), 1);
         e.cerrar();
         QVERIFY(ComprasScreen::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
         e.abrir();
@@ -273,6 +278,18 @@ private slots:
         QVERIFY(e.p->proveedor());
         QVERIFY(e.p->retencion());
         QCOMPARE(e.p->porcentajeRetencion(), 2.5);
+        // The restored line's product has not come up in a search of this visit: "Editar ítem"
+        // looks it up and opens the line.
+        QCOMPARE(e.p->carrito().size(), 1);
+        QVERIFY(e.p->cacheProductos().isEmpty());
+        QTRY_VERIFY(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0")));
+        pulsar(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0"))->findChild<QWidget *>(QStringLiteral("editar")));
+        QTRY_VERIFY(e.p->editorAbierto());
+        QCOMPARE(e.p->posicionEditada(), std::optional<int>(0));
+        QCOMPARE(e.p->campoCosto()->text(), QStringLiteral("8.000,00"));
+        QCOMPARE(e.p->campoCantidad()->text(), QStringLiteral("2"));
+        e.p->cerrarEditor();
+        e.p->eliminarItemCarrito(0);
         e.p->quitarProveedor();
         escribir(e.p->campoFactura(), QString());
         e.cerrar();
