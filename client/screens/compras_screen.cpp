@@ -249,6 +249,30 @@ QCoro::Task<> ComprasScreen::nuevoProducto()
     iniciarEdicion(p.items.first().toObject());
 }
 
+QCoro::Task<> ComprasScreen::buscarYEditar(int indice)
+{
+    QPointer<ComprasScreen> yo(this);
+    const QJsonObject l = carrito_.at(indice);
+    const std::optional<qint64> n = ambito_.auth().idNegocio();
+    if (!n)
+        co_return;
+    ConsultaLista c = ProductoService::consulta();
+    c.porPagina = ComprasBuscador::kPorPagina;
+    c.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
+    c.busqueda = l.value(QStringLiteral("nombre")).toString().trimmed();
+    const PaginaLista p = co_await ProductoService::listar(*n, c);
+    if (!yo)
+        co_return;
+    const QList<QJsonObject> filas = lectura::objetos(p.items);
+    cachear(filas);
+    // Only while the line is still where it was, and only its own product.
+    if (indice >= carrito_.size() || carrito_.at(indice) != l)
+        co_return;
+    const QJsonValue id = l.value(QStringLiteral("id_producto"));
+    if (std::any_of(filas.cbegin(), filas.cend(), [&](const QJsonObject &f) { return f.value(QStringLiteral("id_producto")) == id; }))
+        editarItemCarrito(indice);
+}
+
 // ---- the item editor ----------------------------------------------------------------------------------------
 
 QWidget *ComprasScreen::construirEditor()
@@ -396,8 +420,10 @@ void ComprasScreen::editarItemCarrito(int indice)
     const QJsonObject l = carrito_.at(indice);
     const QJsonValue id = l.value(QStringLiteral("id_producto"));
     const auto it = std::find_if(cache_.cbegin(), cache_.cend(), [&](const QJsonObject &c) { return c.value(QStringLiteral("id_producto")) == id; });
-    if (it == cache_.cend())
+    if (it == cache_.cend()) {
+        buscarYEditar(indice);
         return;
+    }
     producto_ = *it;
     posicion_ = indice;
     escribir(cantidad_, cantidad::formatearCantidad(lectura::numero(l.value(QStringLiteral("cantidad")))));

@@ -51,6 +51,9 @@ public:
 
     // ---- the item editor ---------------------------------------------------------------------------------
     void iniciarEdicion(const QJsonObject &producto);
+    // Opens a cart line in the editor. A line whose product no search of this visit has brought (a
+    // line of a restored draft) has its product looked up first, by the line's name among the
+    // active products; the editor opens when it is found.
     void editarItemCarrito(int indice);
     void agregarCarrito();
     void cerrarEditor();
@@ -120,6 +123,7 @@ private:
     void mensaje(const QString &texto, bool error);
     QCoro::Task<> nuevoProveedor();
     QCoro::Task<> nuevoProducto();
+    QCoro::Task<> buscarYEditar(int indice);
 
     AmbitoRaiz &ambito_;
     QString claveBorrador_;

@@ -66,12 +66,12 @@ AccionFila PantallaDirectorio::accionEliminar(const QString &tooltip, Operacion 
             }};
 }
 
-AccionFila PantallaDirectorio::accionReactivar(const QString &pregunta, const QString &nombre, Operacion reactivar)
+AccionFila PantallaDirectorio::accionReactivar(const QString &pregunta, const QString &nombre, Operacion reactivar, const QString &boton)
 {
     QPointer<PantallaDirectorio> yo(this);
     return {.nombre = QStringLiteral("reactivar"), .icono = QStringLiteral("arrow-counter-clockwise"), .color = &OrvaneColors::info,
-            .tooltip = QStringLiteral("Reactivar"), .alPulsar = [yo, pregunta, nombre, reactivar] {
+            .tooltip = QStringLiteral("Reactivar"), .alPulsar = [yo, pregunta, nombre, reactivar, boton] {
                 if (yo)
-                    yo->reactivarFila(yo->sustantivo(), pregunta, nombre, reactivar);
+                    yo->reactivarFila(yo->sustantivo(), pregunta, nombre, reactivar, boton);
             }};
 }

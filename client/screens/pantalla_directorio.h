@@ -44,7 +44,8 @@ protected:
     // or deactivates; "reactivar" asks `pregunta` and reactivates.
     AccionFila accionEditar(const QJsonObject &fila);
     AccionFila accionEliminar(const QString &tooltip, Operacion verificar, Operacion eliminar);
-    AccionFila accionReactivar(const QString &pregunta, const QString &nombre, Operacion reactivar);
+    // `boton`: the dialog's confirm button, "Reactivar" unless given.
+    AccionFila accionReactivar(const QString &pregunta, const QString &nombre, Operacion reactivar, const QString &boton = {});
 
 private:
     QString sustantivo() const { return directorio_.nombre.toLower(); }

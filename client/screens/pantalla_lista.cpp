@@ -74,11 +74,11 @@ QCoro::Task<> PantallaListaBase::eliminarFila(QString sustantivo, Operacion veri
         yo->listaBase().recargar(yo->recargaDesdeLaPrimera_);
 }
 
-QCoro::Task<> PantallaListaBase::reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar)
+QCoro::Task<> PantallaListaBase::reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar, QString boton)
 {
     QPointer<PantallaListaBase> yo(this);
     const bool hecho = co_await eliminar_dialog::confirmarReactivacion(this, sustantivo, pregunta, nombre,
-                                                                       [reactivar] { return mapaDe(reactivar); });
+                                                                       [reactivar] { return mapaDe(reactivar); }, boton);
     if (hecho && yo)
         yo->listaBase().recargar(yo->recargaDesdeLaPrimera_);
 }

@@ -67,7 +67,7 @@ protected:
     QCoro::Task<> eliminarFila(QString sustantivo, Operacion verificar, Operacion eliminar);
     // The reactivation of a row (asked, then done; a refusal shows the server's text); the list
     // reloads when it succeeded.
-    QCoro::Task<> reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar);
+    QCoro::Task<> reactivarFila(QString sustantivo, QString pregunta, QString nombre, Operacion reactivar, QString boton = {});
     bool puede(const QString &seccion, const QString &accion) const;
     // A whole figure of the list's `stats` (the header's cards), 0 when missing.
     static qint64 cifra(const QJsonObject &stats, const QString &clave);

@@ -116,7 +116,7 @@ AccionesFila ProveedoresScreen::acciones(const QJsonObject &o)
     } else {
         const QString nombre = p.nombreEmpresa();
         a.agregar(accionReactivar(QStringLiteral("¿Desea habilitar nuevamente a ") + nombre + QStringLiteral("?"), nombre,
-                                  [idProveedor] { return ProveedorService::reactivar(idProveedor); }));
+                                  [idProveedor] { return ProveedorService::reactivar(idProveedor); }, QStringLiteral("Activar ahora")));
     }
     return a;
 }

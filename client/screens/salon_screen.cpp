@@ -566,6 +566,7 @@ QCoro::Task<> SalonScreen::abrirPedidoSinMesa()
             co_return;
         }
         mensaje->hide();
+        crear->setText(QStringLiteral("Abriendo..."));
         QJsonObject b{{QStringLiteral("id_negocio"), pantalla ? idNegocio(pantalla->ambito_) : 0}, {QStringLiteral("tipo_pedido"), *tipo}};
         if (const QString t = receptor->text().trimmed(); !t.isEmpty())
             b.insert(QStringLiteral("nombre_receptor"), t);
@@ -585,6 +586,7 @@ QCoro::Task<> SalonScreen::abrirPedidoSinMesa()
             AppModal::cerrar(c, r.data().value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger(0));
             co_return;
         }
+        crear->setText(QStringLiteral("Abrir pedido"));
         mensaje->setText(r.texto().isEmpty() ? QStringLiteral("No se pudo abrir el pedido") : r.texto());
         mensaje->show();
     });

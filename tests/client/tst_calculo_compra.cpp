@@ -148,6 +148,30 @@ private slots:
         QVERIFY(DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("Credito")}}));
         QVERIFY(!DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("contado")}}));
     }
+
+    // A product bought on two lines of one purchase (the editor adds a second line when it is chosen
+    // again) is returned as one: all of it can go back, at the mean cost of its lines.
+    void devolucionProductoEnVariasLineas()
+    {
+        const auto linea = [](int id, double cantidad, double costo) {
+            return QJsonObject{{QStringLiteral("id_producto"), id}, {QStringLiteral("nombre_producto"), QStringLiteral("P%1").arg(id)},
+                               {QStringLiteral("cantidad_paquetes"), cantidad}, {QStringLiteral("costo_unitario_paquete"), costo}};
+        };
+        const QJsonObject compra{{QStringLiteral("detalles"), QJsonArray{linea(4, 3, 100), linea(9, 1, 50), linea(4, 2, 150)}}};
+        auto d = DevolucionCompraModal::disponibles(compra, {});
+        QCOMPARE(d.size(), 2);
+        QCOMPARE(d.at(0).idProducto, qint64(4));
+        QCOMPARE(d.at(0).disponible, 5.0);
+        QCOMPARE(d.at(0).linea.value(QStringLiteral("costo_unitario_paquete")).toDouble(), 120.0);
+        QCOMPARE(d.at(0).linea.value(QStringLiteral("nombre_producto")).toString(), QStringLiteral("P4"));
+        QCOMPARE(d.at(1).idProducto, qint64(9));
+        QCOMPARE(d.at(1).linea.value(QStringLiteral("costo_unitario_paquete")).toDouble(), 50.0);
+        // What was returned before counts against the product's whole quantity.
+        d = DevolucionCompraModal::disponibles(compra, {{QStringLiteral("4"), 4}, {QStringLiteral("9"), 1}});
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d.first().idProducto, qint64(4));
+        QCOMPARE(d.first().disponible, 1.0);
+    }
 };
 
 QTEST_MAIN(TstCalculoCompra)

@@ -266,6 +266,11 @@ private slots:
         e.p->elegirProveedor(proveedor_);
         e.p->setRetencion(true);
         e.p->setPorcentajeRetencion(4.0);
+        e.elegirProducto(QStringLiteral("Cemento"));
+        escribir(e.p->campoCosto(), QStringLiteral("8000"));
+        escribir(e.p->campoCantidad(), QStringLiteral("2"));
+        pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
+        QCOMPARE(e.p->carrito().size(), 1);
         e.cerrar();
         QVERIFY(ComprasScreen::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
         e.abrir();
@@ -273,6 +278,18 @@ private slots:
         QVERIFY(e.p->proveedor());
         QVERIFY(e.p->retencion());
         QCOMPARE(e.p->porcentajeRetencion(), 2.5);
+        // The restored line's product has not come up in a search of this visit: "Editar ítem"
+        // looks it up and opens the line.
+        QCOMPARE(e.p->carrito().size(), 1);
+        QVERIFY(e.p->cacheProductos().isEmpty());
+        QTRY_VERIFY(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0")));
+        pulsar(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0"))->findChild<QWidget *>(QStringLiteral("editar")));
+        QTRY_VERIFY(e.p->editorAbierto());
+        QCOMPARE(e.p->posicionEditada(), std::optional<int>(0));
+        QCOMPARE(e.p->campoCosto()->text(), QStringLiteral("8.000,00"));
+        QCOMPARE(e.p->campoCantidad()->text(), QStringLiteral("2"));
+        e.p->cerrarEditor();
+        e.p->eliminarItemCarrito(0);
         e.p->quitarProveedor();
         escribir(e.p->campoFactura(), QString());
         e.cerrar();
@@ -376,6 +393,43 @@ private slots:
         QTRY_COMPARE(l.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
         QCOMPARE(l.kpi(QStringLiteral("kpiPagina")), QStringLiteral("$ 47.600"));
         captura(l.ventana.get(), QStringLiteral("compras_devoluciones.png"));
+    }
+
+    // The same product entered on two lines of one purchase (choosing it again in the editor adds
+    // a second line) is offered once in the return, with all that was bought of it: a total return
+    // takes the five units back and leaves nothing owed.
+    void devolucionDeProductoEnDosLineas()
+    {
+        const QJsonObject linea3{{"id_producto", producto_}, {"cantidad", 3}, {"costo_unitario", 11900}, {"aplica_iva", true}, {"iva_rate", 0.19}};
+        const QJsonObject linea2{{"id_producto", producto_}, {"cantidad", 2}, {"costo_unitario", 23800}, {"aplica_iva", true}, {"iva_rate", 0.19}};
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/compras/registro"),
+                                            {{"id_proveedor", proveedor_.value(QStringLiteral("id_proveedor"))},
+                                             {"numero_factura", QStringLiteral("FC-%1").arg(++numero_)}, {"metodo_pago", "credito"},
+                                             {"fecha_vencimiento", QDate::currentDate().addDays(3).toString(Qt::ISODate)},
+                                             {"productos", QJsonArray{linea3, linea2}}},
+                                            n_.access, claveNueva());
+        QVERIFY2(r.status == 201, r.cuerpo.constData());
+        const qint64 compra = r.json.value(QStringLiteral("id_compra")).toInteger();
+        const qint64 cxp = contar(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'compra' AND id_origen = %1").arg(compra));
+        const double stock = contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_));
+
+        PantallaPrueba<HistorialComprasScreen> h(n_);
+        QVERIFY(h.cargada());
+        const QString fila = QStringLiteral("compra_%1").arg(compra);
+        QTRY_VERIFY(!h.fila(fila).texto(QStringLiteral("factura")).isEmpty());
+        h.fila(fila).pulsar();
+        QTRY_VERIFY(h.modal() && h.modal()->cuerpo()->objectName() == QStringLiteral("detalleCompra"));
+        pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
+        QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
+        DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
+        QCOMPARE(d->cantidad(producto_), 5.0);
+        // 3 × 10.000 + 2 × 20.000 before IVA, 83.300 with it: the whole invoice.
+        QCOMPARE(d->textoTotal(), QStringLiteral("$ 83.300"));
+        QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
+        QCOMPARE(contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_)), qint64(stock - 5));
+        QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 0);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT estado FROM compras WHERE id_compra = %1").arg(compra)).toString(),
+                 QStringLiteral("anulada"));
     }
 };
 

@@ -102,6 +102,8 @@ private slots:
         QVERIFY(s.tras([&] {
             s.fila(inactivo).accion(QStringLiteral("reactivar")).pulsar();
             QTRY_VERIFY(s.modal());
+            QCOMPARE(s.modal()->titulo(), QStringLiteral("Reactivar proveedor"));
+            QCOMPARE(hijo<AppButton>(s.modal(), QStringLiteral("confirmarReactivar"))->text(), QStringLiteral("Activar ahora"));
             pulsar(hijo<AppButton>(s.modal(), QStringLiteral("confirmarReactivar")));
         }));
         QCOMPARE(enServidor(inactivo).value(QStringLiteral("activo")), QJsonValue(true));

@@ -117,6 +117,65 @@ private slots:
         QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("2"));
     }
 
+    // "Nuevo pedido": a delivery needs its address; with it, the order opens (the button reads
+    // "Abriendo..." while it is sent) with its charge, its page shows, and closing it leaves the
+    // order's tile in the strip.
+    void pedidoADomicilio()
+    {
+        // A business of its own, so the other cases' counts are not touched.
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("restdom"), QStringLiteral("restaurante"));
+        QVERIFY(n.idNegocio > 0);
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        auto *salon = new SalonScreen(ambito);
+        v.navegador->push(salon);
+        QTRY_VERIFY(!salon->cargando());
+        QTRY_VERIFY(salon->findChild<AppKpiCard *>(QStringLiteral("kpiPedidos"))->value() != QString::fromUtf8("—"));
+        QCOMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiPedidos"))->value(), QStringLiteral("0"));
+        pulsar(visible<QWidget>(salon, QStringLiteral("nuevoPedido")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Nuevo pedido sin mesa")));
+        AppModal *m = AppModal::superior(&v.ventana);
+        QVERIFY(!hijo<QWidget>(m, QStringLiteral("campoDireccion"))->isVisible());
+        pulsar(visible<QWidget>(m, QStringLiteral("tipo_domicilio")));
+        QTRY_VERIFY(hijo<QWidget>(m, QStringLiteral("campoDireccion"))->isVisible());
+        escribir(m, QStringLiteral("campoReceptor"), QStringLiteral("Ana Ruiz"));
+        // The address has two lines: it is typed into its text box.
+        const auto direccion = [m](const QString &texto) {
+            QWidget *e = hijo<AppTextField>(m, QStringLiteral("campoDireccion"))->editor();
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            teclear(e, texto);
+        };
+        direccion(QStringLiteral("   "));
+        auto *abrir = hijo<AppButton>(m, QStringLiteral("abrirPedido"));
+        pulsar(abrir);
+        QTRY_VERIFY(hijo<QLabel>(m, QStringLiteral("mensajePedido"))->isVisible());
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("mensajePedido"))->text(), QStringLiteral("La dirección de entrega es obligatoria en un domicilio"));
+        QTRY_VERIFY(!abrir->ocupado());
+        direccion(QStringLiteral("Cra 7 12-30"));
+        escribir(m, QStringLiteral("campoCargoEnvio"), QStringLiteral("12500"));
+        QCOMPARE(textoDe(m, QStringLiteral("campoCargoEnvio")), QStringLiteral("12.500"));
+        captura(&v.ventana, QStringLiteral("restaurante_nuevo_pedido.png"));
+        pulsar(abrir);
+        QCOMPARE(abrir->text(), QStringLiteral("Abriendo..."));
+        QVERIFY(abrir->ocupado());
+        QTRY_VERIFY(v.tope<CuentaMesaScreen>());
+        CuentaMesaScreen *pagina = v.tope<CuentaMesaScreen>();
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        const QJsonObject c = *pagina->cuenta();
+        QCOMPARE(c.value(QStringLiteral("tipo_pedido")).toString(), QStringLiteral("domicilio"));
+        QCOMPARE(c.value(QStringLiteral("nombre_receptor")).toString(), QStringLiteral("Ana Ruiz"));
+        QCOMPARE(c.value(QStringLiteral("direccion_entrega")).toString(), QStringLiteral("Cra 7 12-30"));
+        QCOMPARE(c.value(QStringLiteral("cargo_envio")).toDouble(), 12500.0);
+        QCOMPARE(CuentaMesaScreen::totalParcial(c), 12500.0);
+        const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("pedido_%1").arg(id)));
+        QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiPedidos"))->value(), QStringLiteral("1"));
+    }
+
     // Merging reads the open accounts first: when they cannot be read it says so, never that
     // there is no other open account.
     void unirSinLaListaDeCuentas()

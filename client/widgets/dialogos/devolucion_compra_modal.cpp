@@ -16,6 +16,7 @@
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -43,15 +44,35 @@ QString nombreDe(const QJsonObject &linea)
 
 QList<DevolucionCompraModal::Disponible> DevolucionCompraModal::disponibles(const QJsonObject &compra, const QJsonObject &devuelto)
 {
-    QList<Disponible> out;
+    // Each product once, at its first line: what was bought of it over all its lines and what that cost.
+    struct Producto {
+        QJsonObject linea;
+        double comprado = 0, costo = 0;
+    };
+    QList<qint64> orden;
+    QHash<qint64, Producto> productos;
     for (const QJsonObject &l : lectura::objetos(compra.value(QStringLiteral("detalles")).toArray())) {
         const qint64 id = lectura::entero(l.value(QStringLiteral("id_producto"))).value_or(0);
-        const double comprado = lectura::numero(l.value(QStringLiteral("cantidad_paquetes")));
-        const double ya = lectura::numero(devuelto.value(QString::number(id)));
-        const double queda = comprado - ya;
-        out.erase(std::remove_if(out.begin(), out.end(), [id](const Disponible &d) { return d.idProducto == id; }), out.end());
-        if (queda > kResto)
-            out.append({id, l, queda});
+        const double cantidad = lectura::numero(l.value(QStringLiteral("cantidad_paquetes")));
+        if (!productos.contains(id)) {
+            orden.append(id);
+            productos.insert(id, {l, 0, 0});
+        }
+        Producto &p = productos[id];
+        p.comprado += cantidad;
+        p.costo += cantidad * lectura::numero(l.value(QStringLiteral("costo_unitario_paquete")));
+    }
+    QList<Disponible> out;
+    for (const qint64 id : orden) {
+        Producto p = productos.value(id);
+        const double queda = p.comprado - lectura::numero(devuelto.value(QString::number(id)));
+        if (queda <= kResto)
+            continue;
+        if (p.comprado > kResto) {
+            p.linea.insert(QStringLiteral("cantidad_paquetes"), p.comprado);
+            p.linea.insert(QStringLiteral("costo_unitario_paquete"), p.costo / p.comprado);
+        }
+        out.append({id, p.linea, queda});
     }
     return out;
 }

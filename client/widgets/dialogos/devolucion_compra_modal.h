@@ -47,8 +47,10 @@ public:
         QJsonObject linea;
         double disponible = 0;
     };
-    // The lines of `compra` with more than 0.000001 left after `devueltoPorProducto` (product id in
-    // decimal → quantity), in order; a later line of the same product replaces the earlier one.
+    // The products of `compra` with more than 0.000001 left after `devueltoPorProducto` (product id
+    // in decimal → quantity), in the order of their first line. A product bought on several lines
+    // is one entry, as the server counts it: the quantities add up and its unit cost is their
+    // weighted mean, so all that was bought of it can be returned.
     static QList<Disponible> disponibles(const QJsonObject &compra, const QJsonObject &devueltoPorProducto);
     // `total_final` × (chosen base ÷ `total_compra`); 0 when the purchase has no subtotal.
     static Dinero totalADevolver(const QJsonObject &compra, double baseElegida);

@@ -163,7 +163,8 @@ QCoro::Task<bool> confirmarEliminacion(ConsultaJson verificar, QWidget *contexto
 }
 
 namespace eliminar_dialog {
-QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, QString pregunta, QString nombre, ConsultaJson accion)
+QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, QString pregunta, QString nombre, ConsultaJson accion,
+                                        QString boton)
 {
     QPointer<QWidget> ctx(contexto);
     auto *cuerpo = AppType::etiqueta(pregunta, AppTextStyle::body);
@@ -174,7 +175,7 @@ QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, Q
                                           if (pc)
                                               AppModal::cerrar(pc, false);
                                       }});
-    auto *confirmar = AppButton::primary(QStringLiteral("Reactivar"), {.icono = QStringLiteral("arrow-counter-clockwise"), .onPressed = [pc] {
+    auto *confirmar = AppButton::primary(boton.isEmpty() ? QStringLiteral("Reactivar") : boton, {.icono = QStringLiteral("arrow-counter-clockwise"), .onPressed = [pc] {
                                              if (pc)
                                                  AppModal::cerrar(pc, true);
                                          }});

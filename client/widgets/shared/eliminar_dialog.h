@@ -34,10 +34,11 @@ QCoro::Task<bool> confirmarEliminacion(ConsultaJson verificar, QWidget *contexto
 ConsultaJson verificarEnRuta(GetJson get, const QString &recurso, const QString &id);
 
 // The one reactivation of master data: "Reactivar <sustantivo>" asks `pregunta` (the record's name
-// as subtitle); on "Reactivar" it runs `accion` ({success, message}) and, on a refusal, shows the
-// server's text. Without an action it only asks (the caller then opens the record's form). True
-// when confirmed and, with an action, when it succeeded.
+// as subtitle); on its confirm button (`boton`, "Reactivar" unless given) it runs `accion`
+// ({success, message}) and, on a refusal, shows the server's text. Without an action it only asks
+// (the caller then opens the record's form). True when confirmed and, with an action, when it
+// succeeded.
 QCoro::Task<bool> confirmarReactivacion(QWidget *contexto, QString sustantivo, QString pregunta, QString nombre,
-                                        ConsultaJson accion = {});
+                                        ConsultaJson accion = {}, QString boton = {});
 
 }
