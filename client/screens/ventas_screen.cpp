@@ -879,6 +879,9 @@ void VentasScreen::reiniciarVenta()
     carritoModelo_->setFilas({});
     pintarCliente();
     pintarTotales();
+    // The catalogue comes back from the empty search: the box says so too.
+    buscador_->setText(QString());
+    espera_->cancelar();
     cargarDatos();
 }
 
