@@ -49,6 +49,13 @@
 namespace {
 const QString kSinRetencion = QStringLiteral("Sin retención");
 
+// What a scanner sends: one word with digits in it ("7701234000011", "AR-500"); "arroz" is a name.
+bool pareceCodigo(const QString &texto)
+{
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); })
+           && std::none_of(texto.begin(), texto.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // The retail-only filter beside the search box: a pill that looks selected while the filter is on.
 class ChipFiltro : public AppOpcion {
 public:
@@ -400,7 +407,11 @@ QCoro::Task<> VentasScreen::atenderEscaneos()
         if (p) {
             yo->agregarPorLector(p->json, true);
         } else {
-            OrvaneToast::warning(yo, QStringLiteral("No hay ningún producto con el código «%1»").arg(codigo));
+            // A name typed and sent with Enter is a search, not an unknown code: no warning for it.
+            if (pareceCodigo(codigo))
+                OrvaneToast::warning(yo, QStringLiteral("No hay ningún producto con el código «%1»").arg(codigo));
+            if (yo->buscador_->text().trimmed().isEmpty() && yo->colaEscaneos_.isEmpty())
+                yo->devolverAlBuscador(codigo);
         }
         // The catalogue goes back to the empty search once the box is empty and no scan waits.
         if (yo->buscador_->text().trimmed().isEmpty() && yo->colaEscaneos_.isEmpty())
@@ -461,6 +472,14 @@ void VentasScreen::limpiarBuscador()
     espera_->cancelar();
     buscador_->setText(QString());
     volverAlCatalogoCompleto();
+}
+
+void VentasScreen::devolverAlBuscador(const QString &texto)
+{
+    buscador_->setText(texto);
+    buscador_->lineEdit()->selectAll();
+    espera_->cancelar();
+    catalogo().buscarYa(texto);
 }
 
 void VentasScreen::volverAlCatalogoCompleto()
@@ -860,6 +879,9 @@ void VentasScreen::reiniciarVenta()
     carritoModelo_->setFilas({});
     pintarCliente();
     pintarTotales();
+    // The catalogue comes back from the empty search: the box says so too.
+    buscador_->setText(QString());
+    espera_->cancelar();
     cargarDatos();
 }
 

@@ -137,6 +137,9 @@ private:
     // barcode hit forgotten.
     void limpiarBuscador();
     void volverAlCatalogoCompleto();
+    // Enter found no product and nothing came in after it: the text goes back into the box,
+    // selected (the next scan replaces it), and the list shows what it matches.
+    void devolverAlBuscador(const QString &texto);
 
     // Lines.
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indiceEnCarrito);

@@ -140,6 +140,32 @@ private slots:
         cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)")});
     }
 
+    // A line picked from a search by name: once the sale is registered the box is empty, as the
+    // catalogue it shows comes from the empty search.
+    void buscadorVacioTrasLaVenta()
+    {
+        const NegocioPrueba n = negocio();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Cemento blanco 25 kg"), 38000, {{"stock_inicial", 5}}));
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arena lavada"), 12000, {{"stock_inicial", 5}}));
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.buscarEnCatalogo(QStringLiteral("cemento"));
+        QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Cemento blanco 25 kg")));
+        QTRY_VERIFY(s.editor());
+        QTest::keyClick(s.editor()->campoCantidad()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(s.carrito().size(), 1);
+        QCOMPARE(s.caja()->text(), QStringLiteral("cemento"));
+        ConfirmarVentaDialog *d = procesar(s);
+        QVERIFY(d);
+        pulsar(d->filaImprimir());
+        QVERIFY(confirmar(s, d));
+        QVERIFY(hayToast(QStringLiteral("Venta guardada correctamente · Total: $ 38.000"), OrvaneToast::Variante::success));
+        QCOMPARE(s.caja()->text(), QString());
+        const auto &lista = VentasScreen::catalogoEn(*s.ambito);
+        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda.isEmpty() && !lista.state().cargando, 10000);
+        QTRY_COMPARE(s.p->listaCatalogo()->modelo()->rowCount(), 2);
+    }
+
     // Cash and card in one sale; the card part carries its voucher.
     void pagoDividido()
     {

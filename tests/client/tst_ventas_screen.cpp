@@ -122,7 +122,8 @@ private slots:
         QCOMPARE(s.p->escaneosPendientes(), 0);
     }
 
-    // An unknown code: a warning, the box emptied, the cart as it was.
+    // An unknown code: a warning, the cart as it was, and the code back in the box, selected, with
+    // the list searching it (nothing matches); the next scan replaces it.
     void codigoDesconocido()
     {
         const NegocioPrueba n = negocio();
@@ -131,9 +132,42 @@ private slots:
         s.escanear(QStringLiteral("7703000000018"));
         s.escanear(QStringLiteral("0000000000000"));
         QVERIFY(hayToast(QStringLiteral("No hay ningún producto con el código «0000000000000»"), OrvaneToast::Variante::warning));
-        QCOMPARE(s.caja()->text(), QString());
         QCOMPARE(s.carrito().size(), 1);
         QCOMPARE(s.carrito()[0].cantidad(), 1.0);
+        QCOMPARE(s.caja()->text(), QStringLiteral("0000000000000"));
+        QCOMPARE(s.caja()->selectedText(), QStringLiteral("0000000000000"));
+        const auto &lista = VentasScreen::catalogoEn(*s.ambito);
+        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == QStringLiteral("0000000000000") && !lista.state().cargando, 10000);
+        QTRY_COMPARE(s.p->estadoCatalogo(), QStringLiteral("vacio"));
+        s.escanear(QStringLiteral("7703000000018"));
+        QCOMPARE(s.carrito().size(), 1);
+        QCOMPARE(s.carrito()[0].cantidad(), 2.0);
+        QCOMPARE(s.caja()->text(), QString());
+    }
+
+    // A name typed and sent with Enter is no barcode: no warning, nothing added, and the name stays
+    // in the box with the list showing its matches instead of the whole catalogue.
+    void nombreConEnter()
+    {
+        const NegocioPrueba n = negocio();
+        producto(n, QStringLiteral("Sardinas en tomate"), 3900, {{"stock_inicial", 5}});
+        producto(n, QStringLiteral("Sardinas en aceite"), 4100, {{"stock_inicial", 5}});
+        producto(n, QStringLiteral("Atún Van Camps"), 5200, {{"codigo_barras", "7704000000015"}, {"stock_inicial", 5}});
+        Pos s(n);
+        RegistroPeticiones red;
+        s.escanear(QStringLiteral("sardinas"));
+        QCOMPARE(red.contar(QStringLiteral("GET /api/productos/barcode/%1").arg(n.idNegocio)), 1);
+        QVERIFY(!hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("No hay ningún producto")); }));
+        QVERIFY(s.carrito().isEmpty());
+        QCOMPARE(s.caja()->text(), QStringLiteral("sardinas"));
+        const auto &lista = VentasScreen::catalogoEn(*s.ambito);
+        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == QStringLiteral("sardinas") && !lista.state().cargando, 10000);
+        QTRY_COMPARE(s.p->listaCatalogo()->modelo()->rowCount(), 2);
+        for (const ItemCatalogo &e : s.p->listaCatalogo()->modelo()->items())
+            QVERIFY2(e.nombre().startsWith(QStringLiteral("Sardinas")), qPrintable(e.nombre()));
+        // Typing on replaces the selected name.
+        teclear(s.caja(), QStringLiteral("atún"));
+        QCOMPARE(s.caja()->text(), QStringLiteral("atún"));
     }
 
     // A scanner that sends no Enter: the catalogue recognises the code after the pause and the
