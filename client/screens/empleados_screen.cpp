@@ -192,6 +192,18 @@ QCoro::Task<> EmpleadosScreen::reactivar(QJsonObject empleado)
                                                                     QStringLiteral("¿Deseas reactivar a ") + nombre + QStringLiteral("?"), nombre);
     if (!yo || !si || !yo->isVisible())
         co_return;
+    // The list is brought up to date first (page 1, same search, filter and sort), so the form opens
+    // with the employee as the server holds it now, not as it was painted.
+    const std::optional<qint64> id = lectura::entero(empleado.value(QStringLiteral("id_empleado")));
+    co_await yo->lista().recargar(true);
+    if (!yo || !yo->isVisible())
+        co_return;
+    if (id)
+        for (const QJsonObject &fila : yo->estadoLista().filas)
+            if (lectura::entero(fila.value(QStringLiteral("id_empleado"))) == id) {
+                empleado = fila;
+                break;
+            }
     empleado.insert(QStringLiteral("activo"), true);
     empleado.insert(QStringLiteral("estado_laboral"), QStringLiteral("activo"));
     yo->abrirFormulario(empleado);

@@ -1,5 +1,7 @@
 #include "widgets/navegador.h"
 
+#include "widgets/shared/app_modal.h"
+
 namespace {
 QPointer<Navegador> &navegadorGlobal()
 {
@@ -48,6 +50,15 @@ void Navegador::reemplazar(QWidget *pagina)
 
 void Navegador::reemplazarTodo(QWidget *pagina)
 {
+    // The dialogs float over the window, not inside a page: they belong to what is being left
+    // (an editor still open when the session ends), so each closes as if dismissed.
+    if (QWidget *ventana = window()) {
+        const QList<AppModal *> abiertos = ventana->findChildren<AppModal *>(Qt::FindDirectChildrenOnly);
+        for (const QPointer<AppModal> m : abiertos) {
+            if (m)
+                m->cerrarCon({});
+        }
+    }
     while (count() > 0)
         quitar(widget(count() - 1));
     push(pagina);

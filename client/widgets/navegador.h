@@ -15,7 +15,8 @@ public:
     void pop();
     // Replaces the top page with a new one.
     void reemplazar(QWidget *pagina);
-    // Removes every page and shows this one alone.
+    // Removes every page and shows this one alone; the dialogs open in the window close with
+    // no value, as when dismissed.
     void reemplazarTodo(QWidget *pagina);
     // The page on top, or nothing.
     QWidget *actual() const;

@@ -29,6 +29,12 @@ namespace notas {
 namespace {
 constexpr double kTolerancia = 0.000001;
 
+// Quantities are kept to six decimals (stock::redondear): counted in millionths they are whole
+// numbers, and a line's share of what was sold is an exact fraction of them. One millionth is the
+// slack a quantity may be off by.
+qint64 millonesimas(double cantidad) { return std::llround(cantidad * 1e6); }
+constexpr qint64 kToleranciaMillonesimas = 1;
+
 // The two kinds of note share their reading and emission; these hold what differs.
 struct Clase {
     QString tabla;          // notas_credito
@@ -317,9 +323,10 @@ Respuesta lista(Contexto &c, const Clase &k)
     return Respuesta::ok(out);
 }
 
-// What earlier credit notes of a sale credited, per item: quantity, value and tax.
+// What earlier credit notes of a sale credited, per item: quantity, value, tax and cost.
 struct Acreditado {
     double cantidad = 0;
+    qint64 millonesimas = 0;   // the quantity, exact
     Dinero valor;
     Dinero impuesto;
     Dinero costo;
@@ -336,6 +343,7 @@ QHash<QString, Acreditado> acreditadoDe(BaseDatos &db, qint64 idVenta)
         Acreditado &x = a[(servicio ? QStringLiteral("s") : QStringLiteral("p"))
                           + QString::number(o.value(servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto")).toInteger())];
         x.cantidad += o.value(QStringLiteral("cantidad")).toDouble();
+        x.millonesimas += millonesimas(o.value(QStringLiteral("cantidad")).toDouble());
         x.valor += Dinero::centavos(o.value(QStringLiteral("subtotal")).toInteger());
         x.impuesto += Dinero::centavos(o.value(QStringLiteral("impuesto")).toInteger());
         x.costo += Dinero::centavos(o.value(QStringLiteral("costo")).toInteger());
@@ -470,13 +478,17 @@ Respuesta crearCredito(Contexto &c)
         if (q > disponible + kTolerancia)
             err::noProcesable(QStringLiteral("La cantidad a devolver de «%1» (%2) supera la disponible (%3)")
                                   .arg(it.nombre, stock::textoCantidad(q), stock::textoCantidad(std::max(0.0, disponible))));
-        // Values prorated on the cumulative quantity, so the notes of a sale never credit more
-        // than it was worth and the last one takes what rounding left.
-        const double hasta = std::min(1.0, (previo.cantidad + q) / it.vendido);
-        const bool completa = previo.cantidad + q >= it.vendido - kTolerancia;
-        const Dinero valorHasta = completa ? it.valor : it.valor.porTasa(hasta);
-        const Dinero impuestoHasta = completa ? it.impuesto : it.impuesto.porTasa(hasta);
-        const Dinero costoHasta = completa ? it.costo : it.costo.porTasa(hasta);
+        // Values prorated on the cumulative quantity: the item's share credited up to this note
+        // (exact, in millionths, rounded once) less what earlier notes took, so the notes of a sale
+        // never credit more than it was worth, and the one that completes the item takes the rest:
+        // together they credit the sale to the cent.
+        const qint64 vendido = millonesimas(it.vendido);
+        const qint64 hasta = previo.millonesimas + millonesimas(q);
+        const bool completa = hasta >= vendido - kToleranciaMillonesimas;
+        const auto parte = [&](Dinero monto) { return completa ? monto : monto.fraccion(hasta, vendido); };
+        const Dinero valorHasta = parte(it.valor);
+        const Dinero impuestoHasta = parte(it.impuesto);
+        const Dinero costoHasta = parte(it.costo);
         Linea l{it, q, std::max(Dinero(), valorHasta - previo.valor), std::max(Dinero(), impuestoHasta - previo.impuesto),
                 std::max(Dinero(), costoHasta - previo.costo)};
         l.impuesto = std::min(l.impuesto, l.valor);
@@ -488,7 +500,8 @@ Respuesta crearCredito(Contexto &c)
     // After this note: is anything of the sale left?
     bool quedaAlgo = false;
     for (const QString &clave : std::as_const(orden))
-        if (items.value(clave).vendido - antes.value(clave).cantidad - cantidades.value(clave) > kTolerancia)
+        if (millonesimas(items.value(clave).vendido) - antes.value(clave).millonesimas - millonesimas(stock::redondear(cantidades.value(clave)))
+            > kToleranciaMillonesimas)
             quedaAlgo = true;
     if (tipo == QStringLiteral("total") && quedaAlgo)
         err::noProcesable(QStringLiteral("Una anulación total debe devolver todo lo que queda de la venta"));
@@ -525,8 +538,11 @@ Respuesta crearCredito(Contexto &c)
         (reembolso == QStringLiteral("efectivo") ? reembolsoEfectivo : reembolsoOtro) = excedente;
         metodoOtro = QStringLiteral("Otro");
     } else if (excedente > Dinero()) {
-        // A sale paid on the spot is refunded the way it was paid: the cash share (exact cents,
-        // rounded once) from the register, the rest the other way.
+        // A sale paid on the spot is refunded the way it was paid: the cash share from the
+        // register, the rest the other way. The share is cumulative like the lines': what all the
+        // notes of the sale refunded up to this one × cash paid ÷ paid (exact cents, rounded once),
+        // less the cash earlier notes refunded, so across several notes the cash refunded adds up
+        // to the cash share of what they refunded and never passes the cash paid.
         Dinero pagado, enEfectivo;
         for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
                                               {{":v", idVenta}})) {
@@ -545,11 +561,15 @@ Respuesta crearCredito(Contexto &c)
             else
                 metodoOtro = metodo;
         }
-        const Dinero yaEnEfectivo = Dinero::centavos(c.db.valor(QStringLiteral("SELECT COALESCE(SUM(reembolso_efectivo), 0) FROM notas_credito "
-                                                                               "WHERE id_venta = :v"), {{":v", idVenta}}).toLongLong());
-        if (pagado > Dinero())
-            reembolsoEfectivo = std::clamp(excedente.fraccion(enEfectivo.centavos(), pagado.centavos()), Dinero(),
-                                           std::max(Dinero(), enEfectivo - yaEnEfectivo));
+        const auto previas = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(reembolso_efectivo), 0) AS efectivo, COALESCE(SUM(reembolso_otro), 0) AS otro "
+                                                      "FROM notas_credito WHERE id_venta = :v"),
+                                       {{":v", idVenta}});
+        const Dinero yaEnEfectivo = Dinero::centavos(previas->value(QStringLiteral("efectivo")).toVariant().toLongLong());
+        const Dinero yaDevuelto = yaEnEfectivo + Dinero::centavos(previas->value(QStringLiteral("otro")).toVariant().toLongLong());
+        if (pagado > Dinero()) {
+            const Dinero efectivoHasta = std::min(enEfectivo, (yaDevuelto + excedente).fraccion(enEfectivo.centavos(), pagado.centavos()));
+            reembolsoEfectivo = std::clamp(efectivoHasta - yaEnEfectivo, Dinero(), excedente);
+        }
         reembolsoOtro = excedente - reembolsoEfectivo;
     }
     std::optional<qint64> caja = caja::turnoAbierto(c, n, yo.idUsuario);
@@ -709,9 +729,13 @@ Respuesta crearDebito(Contexto &c)
         k.rate = campos::numeroOpcional(o, QStringLiteral("iva_rate"), QStringLiteral("tarifa")).value_or(k.tributo == QStringLiteral("INC") ? 0.08 : 0.19);
         const QList<double> validas = k.tributo == QStringLiteral("INC") ? QList<double>{0.08} : QList<double>{0.19, 0.05, 0.0};
         bool valida = k.tributo == QStringLiteral("IVA") || k.tributo == QStringLiteral("INC");
+        // A rate a hair off a valid one is that rate: the base and the tax are figured on it.
         bool enLista = false;
         for (const double r : validas)
-            enLista = enLista || std::abs(r - k.rate) < 0.000001;
+            if (std::abs(r - k.rate) < 0.000001) {
+                k.rate = r;
+                enLista = true;
+            }
         if (!valida || !enLista)
             err::solicitudInvalida(QStringLiteral("La tarifa de impuesto de «%1» no es válida").arg(k.concepto));
         k.base = k.rate > 0 ? k.valor.entre(1.0 + k.rate) : k.valor;

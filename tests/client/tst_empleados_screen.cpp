@@ -375,16 +375,29 @@ private slots:
         QCOMPARE(s.accion(libre, QStringLiteral("eliminarOReactivar")).toolTip(), QStringLiteral("Reactivar"));
         QVERIFY(!s.accion(libre, QStringLiteral("crearAcceso")).habilitada());
 
-        // "Reactivar" then "Cancelar" in the form: still inactive.
+        // Someone else changes the inactive employee after the row was painted.
+        QJsonObject cambio = enServidor(n, QStringLiteral("900001"));
+        cambio.insert("cargo", QStringLiteral("Bodeguero"));
+        const RespuestaHttp rc = http_->post(QStringLiteral("/api/empleados/"), cambio, n.access);
+        QVERIFY2(rc.status == 200 || rc.status == 201, rc.cuerpo.constData());
+
+        // "Reactivar" reloads the list once and opens the form with the employee as it is now;
+        // "Cancelar" in the form: still inactive.
+        RegistroPeticiones registro;
+        const QString listar = QStringLiteral("GET /api/empleados/%1").arg(n.idNegocio);
         s.accion(libre, QStringLiteral("eliminarOReactivar")).pulsar();
         QTRY_VERIFY(s.modal());
         QCOMPARE(s.modal()->titulo(), QStringLiteral("Reactivar empleado"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Reactivar")));
         QTRY_VERIFY(s.form());
+        // The manager reports a finished request after its reader has it: wait for the record.
+        QTRY_COMPARE(registro.contar(listar), 1);
         QCOMPARE(s.form()->cuerpo().value("estado_laboral").toString(), QStringLiteral("activo"));
+        QCOMPARE(s.form()->cuerpo().value("cargo").toString(), QStringLiteral("Bodeguero"));
         pulsar(botonTexto(s.modal(), QStringLiteral("Cancelar")));
         QTRY_VERIFY(!s.modal());
         QCOMPARE(enServidor(n, QStringLiteral("900001")).value("activo"), QJsonValue(false));
+        QCOMPARE(registro.contar(listar), 1);
 
         // "Reactivar" and "Guardar": active again.
         QTRY_VERIFY(s.accion(libre, QStringLiteral("eliminarOReactivar")));

@@ -94,6 +94,24 @@ void ensuciarDatosDeSesion(AmbitoRaiz &a)
     a.sede().setState(s);
 }
 
+QCoro::Task<> guardar(QCoro::Task<QVariant> t, std::optional<QVariant> *destino)
+{
+    *destino = co_await std::move(t);
+}
+
+// Every dialog open (shown and not closing) in any window.
+QList<AppModal *> dialogosAbiertos()
+{
+    QList<AppModal *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        for (AppModal *m : w->findChildren<AppModal *>()) {
+            if (!m->isHidden() && !m->cerrando())
+                out.append(m);
+        }
+    }
+    return out;
+}
+
 bool datosDeSesionIniciales(AmbitoRaiz &a)
 {
     return !a.caja().state().caja && !a.caja().state().isLoading && a.sede().state().sedes.isEmpty()
@@ -255,6 +273,40 @@ private slots:
         // Closing the notice leaves the sign-in screen as it was.
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+    }
+
+    void dialogoAbiertoSeCierraAlTerminarLaSesion()
+    {
+        const NegocioPrueba negocio = registrarNegocio(*http_, QStringLiteral("dialogo"));
+        QVERIFY(negocio.idNegocio > 0);
+        constantes::fijarDireccionServidor(srv_->url());
+        Ejecucion e;
+        QTRY_VERIFY(e.inicio());
+        const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
+        QVERIFY(r.exito());
+        e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
+        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        QTRY_VERIFY(e.tablero());
+        e.app->show();
+        // An editor left open on the dashboard, one over the other, when the session ends.
+        std::optional<QVariant> editor, confirmacion;
+        guardar(AppModal::show(e.tablero(), QStringLiteral("Nuevo cliente"), new QLabel(QStringLiteral("Datos"))), &editor);
+        guardar(AppModal::show(e.tablero(), QStringLiteral("Descartar cambios"), new QLabel(QStringLiteral("¿Seguro?"))),
+                &confirmacion);
+        QCOMPARE(dialogosAbiertos().size(), 2);
+        srv_->db().ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1 WHERE id_usuario = :u"), {{":u", negocio.idUsuario}});
+        QCOMPARE(esperar(ApiClient::get(QStringLiteral("/api/sedes/%1").arg(negocio.idNegocio))).status, 401);
+        QTRY_COMPARE(avisosVisibles().size(), 1);
+        // Both closed as dismissed; over the sign-in screen only the notice is left.
+        QTRY_VERIFY(editor.has_value() && confirmacion.has_value());
+        QVERIFY(!editor->isValid());
+        QVERIFY(!confirmacion->isValid());
+        QCOMPARE(dialogosAbiertos().size(), 1);
+        QCOMPARE(dialogosAbiertos().first()->titulo(), QStringLiteral("Tu sesión terminó"));
+        QVERIFY(e.inicio());
+        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QTRY_VERIFY(!avisosVisibles().first()->graphicsEffect());
+        captura(&*e.app, QStringLiteral("sesion_terminada_con_dialogo.png"));
     }
 
     void refrescoRechazadoTerminaLaSesionUnaVez_data()

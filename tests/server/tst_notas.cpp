@@ -450,6 +450,156 @@ private slots:
         QCOMPARE(enCaja(), caja - pesos(efectivo));
     }
 
+    // Notes that credit an item bit by bit: each takes the item's share credited up to it (exact,
+    // in millionths of the quantity, rounded once) less what earlier notes took, and the one that
+    // completes the item the rest, for its value, tax and cost alike; together they credit the sale
+    // to the cent. Where the share falls on half a cent a double ratio lands a cent off (1,6 credited
+    // 0,7 + 0,1 computes 0,8 ÷ 1,6 as a hair under a half).
+    void cuotasExactas_data()
+    {
+        QTest::addColumn<double>("vendido");
+        QTest::addColumn<qint64>("valor");              // cents, with tax
+        QTest::addColumn<double>("costoUnitario");      // pesos
+        QTest::addColumn<QList<double>>("cantidades");  // one note each
+        QTest::addColumn<QList<qint64>>("valores");     // cents each note credits
+        QTest::addColumn<QList<qint64>>("porDouble");   // what a double ratio gives
+        QTest::newRow("tres de a uno") << 3.0 << qint64(1001) << 2.17 << QList<double>{1, 1, 1} << QList<qint64>{334, 333, 334}
+                                       << QList<qint64>{334, 333, 334};
+        QTest::newRow("fracciones de una unidad") << 1.0 << qint64(1001) << 3.33 << QList<double>{0.333, 0.334, 0.333}
+                                                  << QList<qint64>{333, 335, 333} << QList<qint64>{333, 335, 333};
+        QTest::newRow("0,7 + 0,1 + 0,8 de 1,6") << 1.6 << qint64(1001) << 6.27 << QList<double>{0.7, 0.1, 0.8} << QList<qint64>{438, 63, 500}
+                                                << QList<qint64>{438, 62, 501};
+        QTest::newRow("0,35 de 3, quinientos millones") << 3.0 << qint64(54413599350) << 1000.0 << QList<double>{0.35, 2.65}
+                                                        << QList<qint64>{6348253258, 48065346092} << QList<qint64>{6348253257, 48065346093};
+        QTest::newRow("4,005 de 5, casi mil millones") << 5.0 << qint64(98990785500) << 1000.0 << QList<double>{4.005, 0.995}
+                                                       << QList<qint64>{79291619186, 19699166314} << QList<qint64>{79291619185, 19699166315};
+    }
+    void cuotasExactas()
+    {
+        QFETCH(double, vendido);
+        QFETCH(qint64, valor);
+        QFETCH(double, costoUnitario);
+        QFETCH(QList<double>, cantidades);
+        QFETCH(QList<qint64>, valores);
+        QFETCH(QList<qint64>, porDouble);
+        static int casos = 0;
+        ++casos;
+        const qint64 p = producto(QStringLiteral("Cable por metro %1").arg(casos), double(valor) / 100 / vendido, 10,
+                                  {{QStringLiteral("costo_unitario"), costoUnitario}});
+        const QJsonObject venta = vender({lineaProducto(p, vendido, double(valor) / 100)});
+        QVERIFY(!venta.isEmpty());
+        const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
+        const auto deLaVenta = [&](const char *columna) {
+            return contar(QStringLiteral("SELECT SUM(%1) FROM venta_detalles WHERE id_venta = %2").arg(QLatin1String(columna)).arg(idVenta));
+        };
+        QCOMPARE(deLaVenta("subtotal"), valor);
+        const qint64 impuesto = deLaVenta("valor_impuesto"), costo = deLaVenta("costo");
+        QVERIFY(impuesto > 0 && costo > 0);
+        // The exact share of an amount once `hasta` millionths of the item are credited.
+        const qint64 todo = std::llround(vendido * 1e6);
+        const auto parte = [&](qint64 monto, qint64 hasta) {
+            return hasta >= todo ? monto : qint64((__int128(monto) * hasta * 2 + todo) / (__int128(todo) * 2));
+        };
+        qint64 hasta = 0, valorTomado = 0, impuestoTomado = 0, costoTomado = 0, valorPorDouble = 0;
+        double hastaDouble = 0;
+        for (int i = 0; i < cantidades.size(); ++i) {
+            const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, cantidades.at(i))});
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+            const QJsonObject linea = r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("detalles")).toArray().first().toObject();
+            const auto cent = [&](const char *k) { return std::llround(linea.value(QLatin1String(k)).toDouble() * 100); };
+            hasta += std::llround(cantidades.at(i) * 1e6);
+            QCOMPARE(cent("subtotal"), valores.at(i));
+            QCOMPARE(cent("impuesto"), parte(impuesto, hasta) - impuestoTomado);
+            QCOMPARE(cent("costo"), parte(costo, hasta) - costoTomado);
+            QCOMPARE(cent("base"), cent("subtotal") - cent("impuesto"));
+            valorTomado += cent("subtotal");
+            impuestoTomado += cent("impuesto");
+            costoTomado += cent("costo");
+            // What the double ratio (cumulative quantity ÷ sold) credited instead.
+            hastaDouble += cantidades.at(i);
+            const qint64 d = i + 1 == cantidades.size() ? valor : Dinero::centavos(valor).porTasa(hastaDouble / vendido).centavos();
+            QCOMPARE(d - valorPorDouble, porDouble.at(i));
+            valorPorDouble = d;
+        }
+        QCOMPARE(valorTomado, valor);
+        QCOMPARE(impuestoTomado, impuesto);
+        QCOMPARE(costoTomado, costo);
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(total) FROM notas_credito WHERE id_venta = %1").arg(idVenta)), valor);
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(subtotal + iva + inc) FROM notas_credito WHERE id_venta = %1").arg(idVenta)), valor);
+        QCOMPARE(ventaGuardada(idVenta).value(QStringLiteral("estado")).toString(), QStringLiteral("anulada"));
+    }
+
+    // A sale paid part in cash and part by transfer, returned in several notes: each refunds in cash
+    // the cash share of what the notes refunded up to it less what earlier notes refunded in cash,
+    // so across the notes the cash refunded is the cash paid and the transfer the rest, to the cent.
+    // Per-note rounding left a cent under the cash paid (it went back by transfer). One note for
+    // the whole sale refunds as before.
+    void reembolsoMixtoEntreNotas_data()
+    {
+        QTest::addColumn<qint64>("valor");             // cents: the sale, 3 units of one product
+        QTest::addColumn<qint64>("pagadoEnEfectivo");  // cents; the rest by transfer
+        QTest::addColumn<QList<double>>("cantidades"); // one note each
+        QTest::addColumn<QList<qint64>>("efectivo");   // cents each note refunds in cash
+        QTest::newRow("de a uno, centavos impares") << qint64(3003) << qint64(1501) << QList<double>{1, 1, 1} << QList<qint64>{500, 501, 500};
+        QTest::newRow("una sola nota") << qint64(3003) << qint64(1501) << QList<double>{3} << QList<qint64>{1501};
+        QTest::newRow("de a uno, mil millones") << qint64(100000000001) << qint64(33333333334) << QList<double>{1, 1, 1}
+                                                << QList<qint64>{11111111111, 11111111112, 11111111111};
+        QTest::newRow("uno y dos") << qint64(100000000001) << qint64(33333333334) << QList<double>{1, 2}
+                                   << QList<qint64>{11111111111, 22222222223};
+    }
+    void reembolsoMixtoEntreNotas()
+    {
+        QFETCH(qint64, valor);
+        QFETCH(qint64, pagadoEnEfectivo);
+        QFETCH(QList<double>, cantidades);
+        QFETCH(QList<qint64>, efectivo);
+        static int casos = 0;
+        ++casos;
+        const auto pesos = [](qint64 centavos) { return double(centavos) / 100; };
+        const qint64 p = producto(QStringLiteral("Jarrón %1").arg(casos), pesos(valor) / 3, 5);
+        const QJsonArray pagos{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")}, {QStringLiteral("monto"), pesos(pagadoEnEfectivo)}},
+                               QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Transferencia")},
+                                           {QStringLiteral("monto"), pesos(valor - pagadoEnEfectivo)}}};
+        const QJsonObject venta = vender({lineaProducto(p, 3, pesos(valor))},
+                                         {{QStringLiteral("metodo_pago"), QStringLiteral("Mixto")}, {QStringLiteral("pagos"), pagos}});
+        QVERIFY(!venta.isEmpty());
+        const double caja = enCaja();
+        qint64 enEfectivo = 0, porOtro = 0;
+        for (int i = 0; i < cantidades.size(); ++i) {
+            const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, cantidades.at(i))});
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+            const QJsonObject nota = r.json.value(QStringLiteral("nota")).toObject();
+            const qint64 ef = std::llround(nota.value(QStringLiteral("reembolso_efectivo")).toDouble() * 100);
+            const qint64 otro = std::llround(nota.value(QStringLiteral("reembolso_otro")).toDouble() * 100);
+            QCOMPARE(ef, efectivo.at(i));
+            QCOMPARE(ef + otro, std::llround(nota.value(QStringLiteral("total")).toDouble() * 100));
+            enEfectivo += ef;
+            porOtro += otro;
+        }
+        QCOMPARE(enEfectivo, pagadoEnEfectivo);
+        QCOMPARE(porOtro, valor - pagadoEnEfectivo);
+        QCOMPARE(enCaja(), caja - pesos(pagadoEnEfectivo));
+    }
+
+    // A debit note's rate a hair off a valid one is that rate: the base of a large charge is
+    // figured on 19 %, not on what the client's double carried.
+    void tarifaDeCargoNormalizada()
+    {
+        const qint64 p = producto(QStringLiteral("Grúa"), 50000, 5);
+        const QJsonObject venta = vender({lineaProducto(p, 1, 50000)});
+        const RespuestaHttp r = notaDebito(venta, QStringLiteral("no_efectivo"), 1190000000,
+                                           {{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("concepto"), QStringLiteral("Izaje")},
+                                                                                            {QStringLiteral("cantidad"), 1},
+                                                                                            {QStringLiteral("valor_total"), 1190000000},
+                                                                                            {QStringLiteral("tributo"), QStringLiteral("IVA")},
+                                                                                            {QStringLiteral("iva_rate"), 0.1900004}}}}});
+        QVERIFY2(r.status == 201, r.cuerpo.constData());
+        const QJsonObject nota = r.json.value(QStringLiteral("nota")).toObject();
+        QCOMPARE(nota.value(QStringLiteral("subtotal")).toDouble(), 1000000000.0);
+        QCOMPARE(nota.value(QStringLiteral("iva")).toDouble(), 190000000.0);
+        QCOMPARE(nota.value(QStringLiteral("detalles")).toArray().first().toObject().value(QStringLiteral("iva_rate")).toDouble(), 0.19);
+    }
+
     // A time-out and a second press send the same key: one note.
     void mismaClaveUnaNota()
     {
