@@ -29,7 +29,9 @@ QCoro::Task<std::optional<DatosCobro>> pedir(QWidget *pantalla, Cobro c)
                                              .filas = filas,
                                              .subtitulo = c.subtitulo,
                                              .titulo = c.titulo,
-                                             .total = modal_cobro::totalPrevisto(previa, c.respaldo)});
+                                             .total = modal_cobro::totalPrevisto(previa, c.respaldo),
+                                             .sinCredito = c.sinCredito,
+                                             .textoConfirmar = c.textoConfirmar});
 }
 
 QCoro::Task<> corregirCliente(QWidget *pantalla, AmbitoRaiz &ambito, QString mensaje, QString identificacion, std::function<void()> reintentar)

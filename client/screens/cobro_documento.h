@@ -24,6 +24,8 @@ struct Cobro {
     bool feSinLeer = false;
     bool feDisponible = false;
     QString titulo, subtitulo;
+    QString sinCredito;                // why this document cannot go on credit; empty when it can
+    QString textoConfirmar = QStringLiteral("Confirmar y cobrar");
 };
 // The preview, then the charge dialog over `pantalla`; nothing when it was cancelled or the screen
 // has gone.

@@ -450,6 +450,8 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
         if (!yo || !si)
             co_return;
     }
+    // A quotation closed to the final consumer leaves no one to owe the balance.
+    const bool consumidorFinal = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))).toUpper() == QStringLiteral("CONSUMIDOR FINAL");
     const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
         this, {.ruta = CotizacionService::rutaPrevisualizar(*id),
                .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
@@ -458,7 +460,10 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
                .feSinLeer = feSinLeer_,
                .feDisponible = feDisponible_,
                .titulo = QStringLiteral("Convertir en venta"),
-               .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente")))});
+               .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))),
+               .sinCredito = consumidorFinal ? QStringLiteral("Esta cotización se cerró a Consumidor Final: el crédito requiere un cliente identificado")
+                                             : QString(),
+               .textoConfirmar = QStringLiteral("Confirmar y convertir")});
     if (!yo || !datos)
         co_return;
     co_await yo->ejecutarConversion(fila, datos->toJson());

@@ -23,6 +23,8 @@
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/cotizacion_detalle_view.h"
+#include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/modal_cobro.h"
 
 #include <QJsonArray>
 
@@ -66,9 +68,9 @@ class TstCotizaciones : public SuitePantallas {
     }
 
     // A quotation of `unidades` of `t`'s product for its customer, with the withholding concept given (none: the key is left out).
-    QJsonObject registrarCotizacion(const TiendaPrueba &t, double unidades, const QJsonValue &concepto = QJsonValue())
+    QJsonObject registrarCotizacion(const TiendaPrueba &t, double unidades, const QJsonValue &concepto = QJsonValue(), qint64 cliente = 0)
     {
-        QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), t.cliente},
+        QJsonObject b{{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), cliente ? cliente : t.cliente},
                       {QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, unidades, 238000 * unidades)}}};
         if (!concepto.isNull())
             b.insert(QStringLiteral("concepto_retencion"), concepto);
@@ -510,6 +512,54 @@ private slots:
         QTRY_VERIFY(modalAbierto(&otra->v.ventana, con.value(QStringLiteral("codigo_comercial")).toString()));
         QVERIFY(!botonTexto(AppModal::superior(&otra->v.ventana), QStringLiteral("Ver certificado de retención")));
         AppModal::superior(&otra->v.ventana)->cerrarCon({});
+    }
+
+    // Converting from the history: a quotation closed to the final consumer (any letter case)
+    // cannot go on credit, a press on "Crédito" warns and keeps "Contado"; another customer's can.
+    // The charge then goes to the server and the history shows the quotation converted.
+    void conversionSinCreditoParaConsumidorFinal()
+    {
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotconv"));
+        const qint64 final = sembrarCliente(*http_, t.n, QStringLiteral("222222222222"), {{QStringLiteral("nombre"), QStringLiteral("Consumidor final")}});
+        QVERIFY(final > 0);
+        const QJsonObject aFinal = registrarCotizacion(t, 1, QJsonValue(), final), aCliente = registrarCotizacion(t, 1);
+        QVERIFY(!aFinal.isEmpty() && !aCliente.isEmpty());
+        const std::unique_ptr<Historial> s = abrirHistorial(t);
+        QVERIFY(s);
+        HistorialCotizacionesScreen *h = s->h;
+        VentanaPrueba &v = s->v;
+        QTRY_VERIFY(!s->fila(aFinal).isEmpty() && !s->fila(aCliente).isEmpty());
+        const QString aviso = QStringLiteral("Esta cotización se cerró a Consumidor Final: el crédito requiere un cliente identificado");
+        const auto abrirCobro = [&](const QJsonObject &c) -> ModalCobro * {
+            h->convertirEnVenta(s->fila(c));
+            if (!QTest::qWaitFor([&] { return modalAbierto(&v.ventana, QStringLiteral("Convertir en venta")); }, 5000))
+                return nullptr;
+            return qobject_cast<ModalCobro *>(AppModal::superior(&v.ventana)->cuerpo());
+        };
+        const auto pulsarCredito = [](ModalCobro *d) {
+            AppSegmented *tipo = d->selectorTipo();
+            QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
+        };
+
+        ModalCobro *d = abrirCobro(aCliente);
+        QVERIFY(d);
+        QCOMPARE(d->botonConfirmar()->text(), QStringLiteral("Confirmar y convertir"));
+        pulsarCredito(d);
+        QTRY_COMPARE(d->tipoVenta(), QStringLiteral("Crédito"));
+        QVERIFY(!hayToast(aviso, OrvaneToast::Variante::warning));
+        AppModal::superior(&v.ventana)->cerrarCon({});
+        QTRY_VERIFY(!AppModal::superior(&v.ventana));
+
+        d = abrirCobro(aFinal);
+        QVERIFY(d);
+        pulsarCredito(d);
+        QTRY_VERIFY(hayToast(aviso, OrvaneToast::Variante::warning));
+        QCOMPARE(d->tipoVenta(), QStringLiteral("Contado"));
+        QVERIFY(!d->campoDias()->isVisibleTo(d));
+        captura(&v.ventana, QStringLiteral("cotizacion_convertir_consumidor_final.png"));
+        pulsar(d->botonConfirmar());
+        QTRY_VERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Cotización convertida · Venta ")); }));
+        QTRY_COMPARE(s->fila(aFinal).value(QStringLiteral("estado")).toString(), QStringLiteral("convertida"));
     }
 
     void historialAnulaYEdita()

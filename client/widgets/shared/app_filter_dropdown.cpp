@@ -344,7 +344,9 @@ void AppSegmented::paintEvent(QPaintEvent *)
         const bool elegido = i == sel;
         QFont f = AppType::fuente(AppTextStyle::body);
         f.setWeight(elegido ? QFont::DemiBold : QFont::Medium);
-        const QColor color = elegido ? c.text1 : c.text3;
+        QColor color = elegido ? c.text1 : c.text3;
+        if (segmentos_[i].apagado)
+            color.setAlphaF(color.alphaF() * 0.5);
         const QFontMetricsF fm(f);
         const bool conIcono = !segmentos_[i].icono.isEmpty();
         const qreal disponible = r.width() - 28 - (conIcono ? 21 : 0);
@@ -367,7 +369,7 @@ void AppSegmented::mouseMoveEvent(QMouseEvent *e)
     const int sel = selectedIndex();
     for (int i = 0; i < segmentos_.size(); ++i) {
         if (rectSegmento(i).contains(e->position())) {
-            setCursor(i == sel ? Qt::ArrowCursor : Qt::PointingHandCursor);
+            setCursor(i == sel || segmentos_[i].apagado ? Qt::ArrowCursor : Qt::PointingHandCursor);
             return;
         }
     }

@@ -101,6 +101,7 @@ struct AppSegment {
     QVariant value;
     QString label;
     QString icono;  // icon-font name, optional
+    bool apagado = false;  // drawn at half opacity; a press still reports it, its owner says why it is off
 };
 
 class AppSegmented : public QWidget {

@@ -14,6 +14,7 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/desglose_pagos.h"
+#include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<DatosCobro>> ModalCobro::show(QWidget *contexto, Param
                                               AppModal::cerrar(pd, false);
                                       }});
     cancelar->setObjectName(QStringLiteral("cancelarCobro"));
-    d->confirmar_ = AppButton::primary(QStringLiteral("Confirmar y cobrar"), {.icono = QStringLiteral("check-circle"), .onPressed = [pd] {
+    d->confirmar_ = AppButton::primary(d->p_.textoConfirmar, {.icono = QStringLiteral("check-circle"), .onPressed = [pd] {
                                            if (!pd || !pd->valido())
                                                return;
                                            *pd->resultado_ = pd->datos();
@@ -330,7 +331,7 @@ QWidget *ModalCobro::construirTipo()
 {
     QWidget *w = columna(this);
     colDe(w)->addWidget(titulo(QStringLiteral("TIPO DE VENTA"), w));
-    selectorTipo_ = new AppSegmented({{kContado, kContado, {}}, {kCredito, kCredito, {}}}, w);
+    selectorTipo_ = new AppSegmented({{kContado, kContado, {}}, {kCredito, kCredito, {}, !p_.sinCredito.isEmpty()}}, w);
     selectorTipo_->setObjectName(QStringLiteral("tipoVenta"));
     selectorTipo_->setSelected(tipo_);
     connect(selectorTipo_, &AppSegmented::changed, this, [this](const QVariant &v) { setTipo(v.toString()); });
@@ -407,6 +408,10 @@ void ModalCobro::setTipo(const QString &tipo)
 {
     if (tipo_ == tipo || (tipo != kContado && tipo != kCredito))
         return;
+    if (tipo == kCredito && !p_.sinCredito.isEmpty()) {
+        OrvaneToast::warning(this, p_.sinCredito);
+        return;
+    }
     tipo_ = tipo;
     desglose_->actualizar(totalCobrado(), esCredito());
     pagos_ = desglose_->pagos();

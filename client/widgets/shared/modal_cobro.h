@@ -97,6 +97,10 @@ struct ParametrosCobro {
     bool permitirCliente = false;             // a customer picker; credit then needs a customer
     BuscadorCliente buscadorCliente;          // the picker's field (with permitirCliente)
     PrevisualizarCobro previsualizar;         // asked after every change of customer
+    // A charge that cannot go on credit (a document closed to the final consumer): "Crédito" shows
+    // muted and a press on it gives this warning; empty when credit is allowed.
+    QString sinCredito;
+    QString textoConfirmar = QStringLiteral("Confirmar y cobrar");
 };
 
 class ModalCobro : public QWidget {
