@@ -46,6 +46,19 @@ struct Ejecucion {
     DashboardScreen *tablero() const { return qobject_cast<DashboardScreen *>(tope()); }
 };
 
+// Signs the business's owner in on run `e` through the service and puts the dashboard up.
+bool entrarAlTablero(Ejecucion &e, const NegocioPrueba &negocio)
+{
+    if (!QTest::qWaitFor([&] { return e.inicio() != nullptr; }))
+        return false;
+    const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
+    if (!r.exito())
+        return false;
+    e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
+    e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+    return true;
+}
+
 // The "Tu sesión terminó" dialogs open (shown and not closing) in any window.
 QList<AppModal *> avisosVisibles()
 {
@@ -236,11 +249,7 @@ private slots:
         QVERIFY(negocio.idNegocio > 0);
         constantes::fijarDireccionServidor(srv_->url());
         Ejecucion e;
-        QTRY_VERIFY(e.inicio());
-        const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
-        QVERIFY(r.exito());
-        e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
-        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        QVERIFY(entrarAlTablero(e, negocio));
         ensuciarDatosDeSesion(*e.ambito);
         // The account is signed out everywhere on the server.
         srv_->db().ejecutar(QStringLiteral("UPDATE tokens SET revocado = 1 WHERE id_usuario = :u"), {{":u", negocio.idUsuario}});
@@ -281,11 +290,7 @@ private slots:
         QVERIFY(negocio.idNegocio > 0);
         constantes::fijarDireccionServidor(srv_->url());
         Ejecucion e;
-        QTRY_VERIFY(e.inicio());
-        const ResultadoServicio r = esperar(AuthService::login(negocio.username, negocio.password));
-        QVERIFY(r.exito());
-        e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
-        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        QVERIFY(entrarAlTablero(e, negocio));
         QTRY_VERIFY(e.tablero());
         e.app->show();
         // An editor left open on the dashboard, one over the other, when the session ends.
