@@ -378,6 +378,14 @@ private slots:
         QVERIFY(fila && fila->property("resaltada").toBool());
         const QRect enVista(fila->mapTo(scroll->viewport(), QPoint(0, 0)), fila->size());
         QVERIFY(scroll->viewport()->rect().contains(enVista));
+        // ...and inside the dialog's scrolling body, so the user sees it.
+        for (QWidget *w = scroll->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *exterior = qobject_cast<QScrollArea *>(w)) {
+                const QRect enDialogo(fila->mapTo(exterior->viewport(), QPoint(0, 0)), fila->size());
+                QVERIFY(exterior->viewport()->rect().contains(enDialogo));
+                break;
+            }
+        }
         captura(&*sc.ventana, QStringLiteral("ajustes_editor_lineas.png"));
     }
 

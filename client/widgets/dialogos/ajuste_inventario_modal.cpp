@@ -571,6 +571,13 @@ void AjusteModalBody::mostrarLinea(qint64 idProducto, int intentos)
         return;
     }
     scrollLineas_->ensureWidgetVisible(fila, 0, 0);
+    // The table sits in the dialog's own scrolling body: bring the line into the dialog's view too.
+    for (QWidget *w = scrollLineas_->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *exterior = qobject_cast<QScrollArea *>(w)) {
+            exterior->ensureWidgetVisible(fila, 0, 0);
+            break;
+        }
+    }
 }
 
 void AjusteModalBody::pintarLineas()
