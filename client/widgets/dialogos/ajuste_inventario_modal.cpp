@@ -25,6 +25,7 @@
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
@@ -483,17 +484,8 @@ void AjusteModalBody::pintarResultados()
         return;
     }
     // At most 220 px of results that scroll; near the end (60 px) the next page of the same search.
-    auto *scroll = new QScrollArea(cajaResultados_);
+    const auto [scroll, lista, filas] = lienzoDesplazable(cajaResultados_, {}, 2);
     scroll->setObjectName(QStringLiteral("panelResultados"));
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *lista = new QWidget;
-    auto *filas = new QVBoxLayout(lista);
-    filas->setContentsMargins(0, 0, 0, 0);
-    filas->setSpacing(2);
     QPointer<AjusteModalBody> yo(this);
     for (const QJsonObject &f : c_.resultados()) {
         const std::optional<double> stock = c_.stockEnSede(f);
@@ -512,7 +504,6 @@ void AjusteModalBody::pintarResultados()
         cargando->setObjectName(QStringLiteral("cargandoMasResultados"));
         filas->addWidget(cargando, 0, Qt::AlignHCenter);
     }
-    scroll->setWidget(lista);
     scroll->setFixedHeight(qMin(kAltoResultados, lista->sizeHint().height()));
     QScrollBar *barra = scroll->verticalScrollBar();
     connect(barra, &QScrollBar::valueChanged, scroll, [yo, barra] {
@@ -630,24 +621,14 @@ void AjusteModalBody::pintarLineas()
     card->setObjectName(QStringLiteral("tablaLineas"));
     card->contenido()->addWidget(new AppTableHeader(columnasLineas(c_.modo), card));
     // The rows scroll on their own past 320 px, under a header that stays.
-    auto *scroll = new QScrollArea(card);
+    const auto [scroll, contenido, filas] = lienzoDesplazable(card, {});
     scroll->setObjectName(QStringLiteral("scrollLineas"));
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *contenido = new QWidget;
-    auto *filas = new QVBoxLayout(contenido);
-    filas->setContentsMargins(0, 0, 0, 0);
-    filas->setSpacing(0);
     for (int i = 0; i < c_.lineas.size(); ++i) {
         auto *f = new FilaLinea(c_, c_.lineas[i].idProducto);
         f->setDivider(i + 1 < c_.lineas.size());
         filas_.insert(c_.lineas[i].idProducto, f);
         filas->addWidget(f);
     }
-    scroll->setWidget(contenido);
     scroll->setFixedHeight(qMin(kAltoLineas, contenido->sizeHint().height()));
     card->contenido()->addWidget(scroll);
     scrollLineas_ = scroll;
