@@ -278,7 +278,7 @@ private slots:
         CuentaMesaScreen *pagina = abrirCuenta(v, ambito, pedido);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         // An order without a table offers its delivery data, not a move.
-        QVERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));
+        QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));  // its bar is drawn after the account arrives
         QVERIFY(!visible<QWidget>(pagina, QStringLiteral("botonMover")));
 
         pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
