@@ -81,11 +81,6 @@ void AjusteController::buscar(const QString &texto)
     busquedaProductos_->buscar(texto);
 }
 
-double AjusteController::stockDeProducto(const QJsonObject &fila) const
-{
-    return stockEnSede(fila).value_or(0);
-}
-
 std::optional<double> AjusteController::stockEnSede(const QJsonObject &fila) const
 {
     if (!esMultisede)

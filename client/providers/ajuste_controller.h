@@ -61,9 +61,8 @@ public:
     bool cargandoMasResultados() const;
 
     AjusteLinea *linea(qint64 idProducto);
-    // A result's stock at the adjusted branch (0 while unknown), and the same with nothing while the
-    // branch's stock of it has not been read (a multi-branch business).
-    double stockDeProducto(const QJsonObject &fila) const;
+    // A result's stock at the adjusted branch; nothing while the branch's stock of it has not been
+    // read (a multi-branch business).
     std::optional<double> stockEnSede(const QJsonObject &fila) const;
     // Some line still waits for its stock at the branch; leerStockPendiente asks for it again.
     bool hayStockPendiente() const;
