@@ -18,7 +18,7 @@
 // this process's main thread; the load comes from threads of this process on plain sockets
 // (bench/carga_http.h). A summary table closes the run.
 //
-//   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes] [--conservar DIR]
+//   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes | --solo-reportes] [--conservar DIR]
 #include "carga_http.h"
 #include "catalogo_grande.h"
 #include "medicion.h"
@@ -205,6 +205,54 @@ QByteArray pdfDesnudo(const QList<QStringList> &celdas)
     p.end();
     return bytes;
 }
+
+void imprimirResumen()
+{
+    std::printf("\nsummary (load average %s at the end)\n\n", qPrintable(cargaDeLaMaquina()));
+    std::printf("| | this project | baseline | ratio | goal |\n|---|---|---|---|---|\n");
+    for (const Fila &f : std::as_const(resumen))
+        std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(f.que), qPrintable(f.nuestro), qPrintable(f.base), qPrintable(f.razon),
+                    qPrintable(f.meta));
+}
+
+// The report writers beside their bare libraries.
+void medirEscritores()
+{
+    const ReporteData grande = reporte(100000);
+    QByteArray xlsx;
+    const double nuestro = tiempoMs(3, [&] { xlsx = ReporteExcel::construir(grande); });
+    const double desnudo = tiempoMs(3, [&] { xlsxDesnudo(grande); });
+    std::printf("\nreport writers, median of several runs\n");
+    std::printf("  XLSX, 100,000 rows          %8.0f ms   bare libxlsxwriter %8.0f ms   ratio %.2f   (%lld bytes)\n", nuestro, desnudo,
+                nuestro / desnudo, qint64(xlsx.size()));
+    anotar(QStringLiteral("XLSX, 100,000 rows"), n0(nuestro) + QStringLiteral(" ms"), n0(desnudo) + QStringLiteral(" ms (bare libxlsxwriter)"),
+           n2(nuestro / desnudo), QStringLiteral("≤ 1.3"));
+
+    const ReporteData mil = reporte(1000);
+    QList<QStringList> celdas;
+    for (const QJsonObject &f : mil.filas) {
+        QStringList l;
+        for (const ReporteColumna &c : mil.columnas)
+            l << ReporteData::formatear(f.value(c.clave), c.tipo);
+        celdas << l;
+    }
+    QList<double> tiemposPdf;
+    QByteArray bytes;
+    for (int k = 0; k < 6; ++k) {
+        QElapsedTimer t;
+        t.start();
+        bytes = ReportePdf::construir(mil, std::nullopt, QStringLiteral("Orvane VEL"));
+        tiemposPdf << double(t.nsecsElapsed()) / 1e6;
+    }
+    const double pdfMax = *std::max_element(tiemposPdf.begin() + 1, tiemposPdf.end());
+    const double pdfDesnudoMs = tiempoMs(5, [&] { pdfDesnudo(celdas); });
+    std::printf("  PDF, 1,000-row report       %8.0f ms (slowest %.0f)   bare QPdfWriter text %8.0f ms   (%lld bytes)\n",
+                mediana(tiemposPdf.mid(1)), pdfMax, pdfDesnudoMs, qint64(bytes.size()));
+    anotar(QStringLiteral("PDF, 1,000-row report"),
+           QStringLiteral("%1 ms (slowest %2)").arg(n0(mediana(tiemposPdf.mid(1))), n0(pdfMax)),
+           n0(pdfDesnudoMs) + QStringLiteral(" ms (bare QPdfWriter text)"), n2(mediana(tiemposPdf.mid(1)) / pdfDesnudoMs),
+           QStringLiteral("≤ 0.3 s always"));
+}
 }
 
 int main(int argc, char **argv)
@@ -219,6 +267,11 @@ int main(int argc, char **argv)
     const bool conReportes = !args.contains(QStringLiteral("--sin-reportes"));
     std::printf("bench_velocidad: %d cores, load average %s at start; server %s\n\n", QThread::idealThreadCount(),
                 qPrintable(cargaDeLaMaquina()), qPrintable(programa));
+    if (args.contains(QStringLiteral("--solo-reportes"))) {
+        medirEscritores();
+        imprimirResumen();
+        return 0;
+    }
 
     // ---- The request path -------------------------------------------------------------------
     QHttpServer bare;
@@ -509,48 +562,9 @@ int main(int argc, char **argv)
     servidor.terminate();
     servidor.waitForFinished(10000);
 
-    // ---- The report writers -----------------------------------------------------------------
-    if (conReportes) {
-        const ReporteData grande = reporte(100000);
-        QByteArray xlsx;
-        const double nuestro = tiempoMs(3, [&] { xlsx = ReporteExcel::construir(grande); });
-        const double desnudo = tiempoMs(3, [&] { xlsxDesnudo(grande); });
-        std::printf("\nreport writers, median of several runs\n");
-        std::printf("  XLSX, 100,000 rows          %8.0f ms   bare libxlsxwriter %8.0f ms   ratio %.2f   (%lld bytes)\n", nuestro, desnudo,
-                    nuestro / desnudo, qint64(xlsx.size()));
-        anotar(QStringLiteral("XLSX, 100,000 rows"), n0(nuestro) + QStringLiteral(" ms"), n0(desnudo) + QStringLiteral(" ms (bare libxlsxwriter)"),
-               n2(nuestro / desnudo), QStringLiteral("≤ 1.3"));
+    if (conReportes)
+        medirEscritores();
 
-        const ReporteData mil = reporte(1000);
-        QList<QStringList> celdas;
-        for (const QJsonObject &f : mil.filas) {
-            QStringList l;
-            for (const ReporteColumna &c : mil.columnas)
-                l << ReporteData::formatear(f.value(c.clave), c.tipo);
-            celdas << l;
-        }
-        QList<double> tiemposPdf;
-        QByteArray bytes;
-        for (int k = 0; k < 6; ++k) {
-            QElapsedTimer t;
-            t.start();
-            bytes = ReportePdf::construir(mil, std::nullopt, QStringLiteral("Orvane VEL"));
-            tiemposPdf << double(t.nsecsElapsed()) / 1e6;
-        }
-        const double pdfMax = *std::max_element(tiemposPdf.begin() + 1, tiemposPdf.end());
-        const double pdfDesnudoMs = tiempoMs(5, [&] { pdfDesnudo(celdas); });
-        std::printf("  PDF, 1,000-row report       %8.0f ms (slowest %.0f)   bare QPdfWriter text %8.0f ms   (%lld bytes)\n",
-                    mediana(tiemposPdf.mid(1)), pdfMax, pdfDesnudoMs, qint64(bytes.size()));
-        anotar(QStringLiteral("PDF, 1,000-row report"),
-               QStringLiteral("%1 ms (slowest %2)").arg(n0(mediana(tiemposPdf.mid(1))), n0(pdfMax)),
-               n0(pdfDesnudoMs) + QStringLiteral(" ms (bare QPdfWriter text)"), n2(mediana(tiemposPdf.mid(1)) / pdfDesnudoMs),
-               QStringLiteral("≤ 0.3 s always"));
-    }
-
-    std::printf("\nsummary (load average %s at the end)\n\n", qPrintable(cargaDeLaMaquina()));
-    std::printf("| | this project | baseline | ratio | goal |\n|---|---|---|---|---|\n");
-    for (const Fila &f : std::as_const(resumen))
-        std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(f.que), qPrintable(f.nuestro), qPrintable(f.base), qPrintable(f.razon),
-                    qPrintable(f.meta));
+    imprimirResumen();
     return 0;
 }
