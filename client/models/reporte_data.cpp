@@ -201,8 +201,8 @@ QString ReporteData::formatear(const QJsonValue &valor, const QString &tipo)
         if (t.isEmpty())
             return s("-");
         // A time that carries a zone falls on its local day.
-        const std::optional<QDateTime> d = fechas::leer(QJsonValue(t));
-        return d ? fechas::textoFecha(d->date()) : t;
+        const std::optional<QDate> d = fechas::leerDia(QJsonValue(t));
+        return d ? fechas::textoFecha(*d) : t;
     }
     return textoDe(valor);
 }

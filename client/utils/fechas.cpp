@@ -33,7 +33,41 @@ std::optional<QDateTime> leer(const QJsonValue &valor)
     return d;
 }
 
-QString textoFecha(const QDate &fecha) { return fecha.toString(QStringLiteral("dd/MM/yyyy")); }
+std::optional<QDate> leerDia(const QJsonValue &valor)
+{
+    if (valor.isString()) {
+        const QString t = valor.toString().trimmed();
+        if (t.size() == 10) {
+            const QDate d = QDate::fromString(t, Qt::ISODate);
+            return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+        }
+    }
+    const std::optional<QDateTime> momento = leer(valor);
+    return momento ? std::optional<QDate>(momento->date()) : std::nullopt;
+}
+
+QString textoFecha(const QDate &fecha)
+{
+    int anio = 0, mes = 0, dia = 0;
+    fecha.getDate(&anio, &mes, &dia);
+    if (!fecha.isValid() || anio < 1 || anio > 9999)
+        return fecha.toString(QStringLiteral("dd/MM/yyyy"));
+    // Put together by hand: a report writes one per row, and the format string is read anew on
+    // every toString.
+    QString t(10, Qt::Uninitialized);
+    QChar *c = t.data();
+    const auto dos = [c](int i, int v) {
+        c[i] = QChar(u'0' + v / 10);
+        c[i + 1] = QChar(u'0' + v % 10);
+    };
+    dos(0, dia);
+    c[2] = u'/';
+    dos(3, mes);
+    c[5] = u'/';
+    dos(6, anio / 100);
+    dos(8, anio % 100);
+    return t;
+}
 QString textoFechaHora(const QDateTime &momento) { return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 QString textoHora(const QDateTime &momento) { return momento.toString(QStringLiteral("HH:mm")); }
 
@@ -50,8 +84,8 @@ QString textoFecha(const QJsonValue &valor, const QString &siFalta)
 {
     if (valor.isNull() || valor.isUndefined())
         return siFalta;
-    if (const auto d = leer(valor))
-        return textoFecha(d->date());
+    if (const auto d = leerDia(valor))
+        return textoFecha(*d);
     return valor.isString() ? valor.toString() : valor.toVariant().toString();
 }
 

@@ -16,6 +16,9 @@
 namespace fechas {
 // The date-time of an ISO 8601 text (a date alone is its midnight); nothing when it is not one.
 std::optional<QDateTime> leer(const QJsonValue &valor);
+// The local day of the same: a date alone is read as it stands (no time zone to consult: reports
+// write one per row), a date-time with a zone falls on its local day.
+std::optional<QDate> leerDia(const QJsonValue &valor);
 QString textoFecha(const QDate &fecha);            // "14/12/2026"
 QString textoFechaHora(const QDateTime &momento);  // "14/12/2026 16:55"
 QString textoHora(const QDateTime &momento);       // "16:55"

@@ -45,6 +45,44 @@ private slots:
         QCOMPARE(fechas::leer(valor).has_value(), fechaHora.contains(QLatin1Char('/')));
     }
 
+    // The day of a value, as reports read it: a date alone without consulting the zone, a
+    // date-time on its local day, nothing for what is no date.
+    void dia_data()
+    {
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<QDate>("dia");
+        const auto t = [](const char *s) { return QJsonValue(QString::fromLatin1(s)); };
+        QTest::newRow("a date alone") << t("2026-12-14") << QDate(2026, 12, 14);
+        QTest::newRow("with spaces around") << t(" 2026-12-14 ") << QDate(2026, 12, 14);
+        QTest::newRow("leap day") << t("2028-02-29") << QDate(2028, 2, 29);
+        QTest::newRow("no leap day") << t("2026-02-29") << QDate();
+        QTest::newRow("local date-time") << t("2026-12-14T23:59:59") << QDate(2026, 12, 14);
+        QTest::newRow("UTC's next day is still today here") << t("2026-12-15T03:30:00Z") << QDate(2026, 12, 14);
+        QTest::newRow("ten letters, no date") << t("14/12/2026") << QDate();
+        QTest::newRow("a number") << QJsonValue(20261214) << QDate();
+        QTest::newRow("missing") << QJsonValue() << QDate();
+    }
+    void dia()
+    {
+        QFETCH(QJsonValue, valor);
+        QFETCH(QDate, dia);
+        const std::optional<QDate> leido = fechas::leerDia(valor);
+        QCOMPARE(leido.has_value(), dia.isValid());
+        if (leido)
+            QCOMPARE(*leido, dia);
+    }
+
+    // The date text is put together by hand: it must read as Qt's own "dd/MM/yyyy" for every day,
+    // and fall back to it outside years 1 to 9999.
+    void textoDeDia()
+    {
+        const QString formato = QStringLiteral("dd/MM/yyyy");
+        for (QDate d(1999, 1, 1); d <= QDate(2032, 12, 31); d = d.addDays(1))
+            QCOMPARE(fechas::textoFecha(d), d.toString(formato));
+        for (const QDate &d : {QDate(1, 1, 1), QDate(999, 7, 4), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
+            QCOMPARE(fechas::textoFecha(d), d.toString(formato));
+    }
+
     // Ages by the server's clock: a client whose clock is off by minutes, hours or a day still
     // tells how long ago the server stamped a moment, and never a negative age.
     void hace_data()
