@@ -639,9 +639,11 @@ void VentasScreen::alCambiarCarrito()
     const bool vacio = carrito().isEmpty();
     carritoLista_->setVisible(!vacio);
     carritoVacio_->setVisible(vacio);
-    // Up to four rows stay in sight however little room the pane has (it scrolls instead).
+    // About four rows stay in sight however little room the pane has (it scrolls instead); the last
+    // may show three quarters, so a pane that fits the cards but for their last gaps does not scroll.
     const int filas = std::min<int>(int(carrito().size()), kFilasCarritoVisibles);
-    carritoLista_->setMinimumHeight(filas * carritoLista_->sizeHintForRow(0));
+    const int fila = carritoLista_->sizeHintForRow(0);
+    carritoLista_->setMinimumHeight(filas > 0 ? filas * fila - fila / 4 : 0);
     pintarTotales();
 }
 

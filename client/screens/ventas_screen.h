@@ -54,7 +54,8 @@ class VentasScreen : public QWidget {
 public:
     static constexpr int kEsperaBusquedaMs = 300;
     static constexpr int kAnchoCarrito = 420;
-    // The cart rows kept in sight when the pane is short of room (the pane scrolls instead).
+    // The cart rows kept in sight (the last one three quarters) when the pane is short of room (the
+    // pane scrolls instead).
     static constexpr int kFilasCarritoVisibles = 4;
     // The point-of-sale catalogue: pages of 30 products and services of the session's business,
     // kept in the root scope (the quotation editor pages the same list).

@@ -664,7 +664,7 @@ private slots:
                 captura(s.ventana.get(), QStringLiteral("pos_carrito_%1x%2_%3_letra_grande.png").arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro"));
                 QListView *carrito = s.p->listaCarrito();
                 const int visible = carrito->visibleRegion().boundingRect().height();
-                QVERIFY2(visible >= 4 * fila - CarritoLineaTile::kSeparacion, qPrintable(QString::number(visible)));
+                QVERIFY2(visible >= 3.5 * fila, qPrintable(QString::number(visible)));
                 AppButton *procesar = s.p->botonProcesar();
                 QCOMPARE(procesar->visibleRegion().boundingRect().size(), procesar->size());
                 QScrollBar *barra = s.p->panelCarrito()->verticalScrollBar();
