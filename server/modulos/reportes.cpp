@@ -1176,8 +1176,8 @@ Respuesta documentosSoporte(Contexto &c)
 
 namespace {
 // ---------------------------------------------------------------------------------------------
-// Accounting: the period's sales, credit and debit notes and instalments as double entries on the
-// business's accounts.
+// Accounting: the period's sales, credit and debit notes, instalments and support documents as
+// double entries on the business's accounts.
 
 struct Asiento {
     QString fecha;       // local ISO date-time
@@ -1195,6 +1195,72 @@ QString conceptoDePago(const QString &metodo)
     if (metodo == QStringLiteral("Crédito"))
         return QStringLiteral("CXC_CLIENTES");
     return QStringLiteral("BANCOS");
+}
+
+// The expense account of a support document's kind of expense.
+QString conceptoDeGasto(const QString &tipo)
+{
+    if (tipo == QStringLiteral("arriendo"))
+        return QStringLiteral("GASTO_ARRIENDO");
+    if (tipo == QStringLiteral("honorarios"))
+        return QStringLiteral("GASTO_HONORARIOS");
+    if (tipo == QStringLiteral("servicios"))
+        return QStringLiteral("GASTO_SERVICIOS");
+    if (tipo == QStringLiteral("transporte"))
+        return QStringLiteral("GASTO_TRANSPORTE");
+    return QStringLiteral("GASTO_OTROS");
+}
+
+// Support documents: each debits its expense and credits the withholding made to the supplier and
+// the rest where it went (the register's cash, the bank, or the supplier's payable when bought on
+// credit), on its date, annulled or not; an annulled one is reversed (debits and credits swapped)
+// on the day of its annulment. Each payment of a support document's payable debits the payable
+// and credits cash or bank.
+void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
+{
+    for (const bool anulacion : {false, true}) {
+        Filtro f{{QStringLiteral("d.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
+        if (anulacion)
+            f.cond << QStringLiteral("d.estado = 'anulado'") << QStringLiteral("d.anulado_en IS NOT NULL");
+        const QString fecha = anulacion ? QStringLiteral("d.anulado_en") : QStringLiteral("d.fecha");
+        per.condiciones(fecha, f.cond, f.p);
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1 AS fecha, d.codigo_comercial, d.nombre_proveedor, d.tipo_gasto, d.metodo_pago, "
+                                                             "d.total, d.retencion FROM documentos_soporte d WHERE %2 "
+                                                             "ORDER BY %1, d.id_documento_soporte")
+                                                  .arg(fecha, f.where()),
+                                              f.p)) {
+            const QJsonObject d = x.toObject();
+            const Dinero total = dinero(j(d, "total")), retencion = dinero(j(d, "retencion"));
+            const QString metodo = v(d, "metodo_pago");
+            const QString pago = metodo == QStringLiteral("credito") ? QStringLiteral("CXP_GASTOS") : conceptoDePago(metodo);
+            const QString nota = anulacion ? QStringLiteral("Anulación del documento soporte") : QStringLiteral("Documento soporte");
+            const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
+                if (anulacion)
+                    std::swap(debito, credito);
+                if (debito != Dinero() || credito != Dinero())
+                    r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, nota, debito, credito};
+            };
+            asiento(conceptoDeGasto(v(d, "tipo_gasto")), total, {});
+            asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
+            asiento(pago, {}, total - retencion);
+        }
+    }
+    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("x.origen = 'documento_soporte'")};
+    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
+    per.condiciones(QStringLiteral("a.fecha"), cond, p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, x.numero_factura, x.nombre_proveedor FROM abonos_cxp a "
+                                                         "JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp WHERE %1 ORDER BY a.fecha, a.id_abono_cxp")
+                                              .arg(cond.join(QStringLiteral(" AND "))),
+                                          p)) {
+        const QJsonObject a = x.toObject();
+        const Dinero m = dinero(j(a, "monto"));
+        const QString metodo = v(a, "metodo_pago");
+        // "Efectivo de la caja": paid with the register's cash.
+        const QString salida = metodo.startsWith(QStringLiteral("Efectivo"), Qt::CaseInsensitive) ? QStringLiteral("CAJA") : conceptoDePago(metodo);
+        const QString fecha = v(a, "fecha"), comp = v(a, "numero_factura"), tercero = v(a, "nombre_proveedor");
+        r << Asiento{fecha, comp, tercero, QStringLiteral("CXP_GASTOS"), QStringLiteral("Pago del documento soporte"), m, {}};
+        r << Asiento{fecha, comp, tercero, salida, QStringLiteral("Pago del documento soporte"), {}, m};
+    }
 }
 
 // Every document is entered on its own date and stays in its own period whatever became of it
@@ -1287,6 +1353,7 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
         r << Asiento{fecha, comp, tercero, conceptoDePago(v(a, "metodo_pago")), QStringLiteral("Abono a cartera"), m, {}};
         r << Asiento{fecha, comp, tercero, QStringLiteral("CXC_CLIENTES"), QStringLiteral("Abono a cartera"), {}, m};
     }
+    asientosDeSoporte(c, per, r);
     return r;
 }
 

@@ -48,6 +48,56 @@ private:
         return doc.value(QStringLiteral("totales")).toObject().value(clave).toDouble();
     }
 
+    static double redondo(double d) { return std::round(d * 100) / 100; }
+    // The accounts' nets (debit less credit) with the ones at zero left out, to the cent.
+    static QMap<QString, double> sinCeros(const QMap<QString, double> &m)
+    {
+        QMap<QString, double> r;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (redondo(it.value()) != 0)
+                r.insert(it.key(), redondo(it.value()));
+        return r;
+    }
+    // Reads an accounting report ("libro-auxiliar" or "comprobante-diario") of a period and checks
+    // that it balances: in all, by entry (the ledger's rows of one document on one day) and by day
+    // (the voucher's). Its net by account; `comprobantes` gathers the documents it names.
+    QMap<QString, double> netoContable(const NegocioPrueba &x, const QString &ruta, const QString &desde, const QString &hasta,
+                                       QSet<QString> *comprobantes = nullptr)
+    {
+        const QJsonObject doc = reporte(QStringLiteral("/api/contabilidad/%1/%2?desde=%3&hasta=%4").arg(x.idNegocio).arg(ruta, desde, hasta), x);
+        [&] { QCOMPARE(total(doc, QStringLiteral("debito")), total(doc, QStringLiteral("credito"))); }();
+        QMap<QString, double> neto, porGrupo;
+        for (const QJsonValue &v : doc.value(QStringLiteral("filas")).toArray()) {
+            const QJsonObject f = v.toObject();
+            const double d = f.value(QStringLiteral("debito")).toDouble() - f.value(QStringLiteral("credito")).toDouble();
+            neto[f.value(QStringLiteral("cuenta")).toString()] += d;
+            porGrupo[f.value(QStringLiteral("comprobante")).toString() + QLatin1Char('|') + f.value(QStringLiteral("fecha")).toString()] += d;
+            if (comprobantes)
+                comprobantes->insert(f.value(QStringLiteral("comprobante")).toString());
+        }
+        for (auto it = porGrupo.cbegin(); it != porGrupo.cend(); ++it)
+            [&] { QVERIFY2(redondo(it.value()) == 0, qPrintable(it.key())); }();
+        return sinCeros(neto);
+    }
+    // Fixes the clock on a day of 2026 at 15:00 and signs `x` in again at it.
+    void alDia(NegocioPrueba &x, int mes, int dia)
+    {
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, mes, dia), QTime(15, 0), Qt::UTC));
+        x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                       .json.value(QStringLiteral("access_token")).toString();
+    }
+    // Closes January's register month and opens a shift in February (a shift does not outlive its
+    // day, and February's waits for January's close).
+    void cajaDeFebrero(const NegocioPrueba &x)
+    {
+        const RespuestaHttp cierre = http_->post(QStringLiteral("/api/caja/%1/cierre-mensual").arg(x.idNegocio), {{"anio", 2026}, {"mes", 1}},
+                                                 x.access, claveNueva());
+        [&] { QCOMPARE(cierre.status, 201); }();
+        [&] { QVERIFY(abrirCaja(*http_, x) > 0); }();
+    }
+    static QString inicioDe(int mes) { return QStringLiteral("2026-%1-01").arg(mes, 2, 10, QLatin1Char('0')); }
+    static QString finDe(int mes) { return QDate(2026, mes, 1).addMonths(1).addDays(-1).toString(Qt::ISODate); }
+
     // Purchases and support documents of today: two suppliers, one purchase each (one on credit,
     // part paid), two support documents of one payee (one on credit) and a third one annulled.
     void sembrarCompras()
@@ -1000,13 +1050,10 @@ private slots:
         QFETCH(int, mesNota);
         QFETCH(QString, cobro);
         QFETCH(QString, cuentaNota);
-        Reloj &reloj = srv_->servidor().servicios().reloj;
-        const auto el = [&](int m, int dia) { reloj.fijar(QDateTime(QDate(2026, m, dia), QTime(15, 0), Qt::UTC)); };
-        el(1, 20);
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 1, 20), QTime(15, 0), Qt::UTC));
         static int negocios = 0;
         NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportescontab%1").arg(++negocios));
         QVERIFY(x.idNegocio > 0);
-        const QString n = QString::number(x.idNegocio);
         QVERIFY(abrirCaja(*http_, x) > 0);
         QJsonObject producto = cuerpoProducto(QStringLiteral("Computador"), 1190000);
         producto.insert(QStringLiteral("stock_inicial"), 10);
@@ -1057,16 +1104,9 @@ private slots:
                    {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", computador}, {"cantidad", cantidad}}}}});
         };
         for (int mes : {1, 2}) {
-            el(mes, mes == 1 ? 28 : 3);
-            x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
-                           .json.value(QStringLiteral("access_token")).toString();
-            if (mes == 2) {
-                // A shift does not outlive its day, and February's waits for January's close.
-                const RespuestaHttp cierre = http_->post(QStringLiteral("/api/caja/%1/cierre-mensual").arg(n), {{"anio", 2026}, {"mes", 1}},
-                                                         x.access, claveNueva());
-                QCOMPARE(cierre.status, 201);
-                QVERIFY(abrirCaja(*http_, x) > 0);
-            }
+            alDia(x, mes, mes == 1 ? 28 : 3);
+            if (mes == 2)
+                cajaDeFebrero(x);
             if (mes == mesNota)
                 crear(QStringLiteral("/api/notas-debito/crear"),
                       {{"id_negocio", x.idNegocio}, {"id_venta", cv.value(QStringLiteral("id_venta"))}, {"motivo_codigo", "2"},
@@ -1085,39 +1125,11 @@ private slots:
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT estado FROM ventas WHERE id_venta = :v"), {{":v", a.value(QStringLiteral("id_venta")).toInteger()}})
                      .toString(), QStringLiteral("anulada"));
 
-        const auto redondo = [](double d) { return std::round(d * 100) / 100; };
-        const auto sinCeros = [&](const QMap<QString, double> &m) {
-            QMap<QString, double> r;
-            for (auto it = m.cbegin(); it != m.cend(); ++it)
-                if (redondo(it.value()) != 0)
-                    r.insert(it.key(), redondo(it.value()));
-            return r;
-        };
-        // Reads a report of a period and checks that it balances: in all, by entry (the ledger's
-        // rows of one document on one day) and by day (the voucher's). Its net by account.
-        const auto netoDe = [&](const QString &ruta, const QString &desde, const QString &hasta, QSet<QString> *comprobantes = nullptr) {
-            const QJsonObject doc = reporte(QStringLiteral("/api/contabilidad/%1/%2?desde=%3&hasta=%4").arg(n, ruta, desde, hasta), x);
-            [&] { QCOMPARE(total(doc, QStringLiteral("debito")), total(doc, QStringLiteral("credito"))); }();
-            QMap<QString, double> neto, porGrupo;
-            for (const QJsonValue &v : doc.value(QStringLiteral("filas")).toArray()) {
-                const QJsonObject f = v.toObject();
-                const double d = f.value(QStringLiteral("debito")).toDouble() - f.value(QStringLiteral("credito")).toDouble();
-                neto[f.value(QStringLiteral("cuenta")).toString()] += d;
-                porGrupo[f.value(QStringLiteral("comprobante")).toString() + QLatin1Char('|') + f.value(QStringLiteral("fecha")).toString()] += d;
-                if (comprobantes)
-                    comprobantes->insert(f.value(QStringLiteral("comprobante")).toString());
-            }
-            for (auto it = porGrupo.cbegin(); it != porGrupo.cend(); ++it)
-                [&] { QVERIFY2(redondo(it.value()) == 0, qPrintable(it.key())); }();
-            return sinCeros(neto);
-        };
         const QString codigoA = a.value(QStringLiteral("codigo_comercial")).toString();
         for (int mes : {1, 2}) {
-            const QString desde = QStringLiteral("2026-%1-01").arg(mes, 2, 10, QLatin1Char('0'));
-            const QString hasta = QDate(2026, mes, 1).addMonths(1).addDays(-1).toString(Qt::ISODate);
             QSet<QString> comprobantes;
-            QCOMPARE(netoDe(QStringLiteral("libro-auxiliar"), desde, hasta, &comprobantes), sinCeros(esperado[mes - 1]));
-            QCOMPARE(netoDe(QStringLiteral("comprobante-diario"), desde, hasta), sinCeros(esperado[mes - 1]));
+            QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), inicioDe(mes), finDe(mes), &comprobantes), sinCeros(esperado[mes - 1]));
+            QCOMPARE(netoContable(x, QStringLiteral("comprobante-diario"), inicioDe(mes), finDe(mes)), sinCeros(esperado[mes - 1]));
             // The voided sale is in January whenever it was voided.
             QCOMPARE(comprobantes.contains(codigoA), mes == 1);
         }
@@ -1125,8 +1137,91 @@ private slots:
         QMap<QString, double> ambos = esperado[0];
         for (auto it = esperado[1].cbegin(); it != esperado[1].cend(); ++it)
             ambos[it.key()] += it.value();
-        QCOMPARE(netoDe(QStringLiteral("libro-auxiliar"), QStringLiteral("2026-01-01"), QStringLiteral("2026-02-28")), sinCeros(ambos));
+        QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), QStringLiteral("2026-01-01"), QStringLiteral("2026-02-28")), sinCeros(ambos));
         QCOMPARE(sinCeros(ambos).value(QStringLiteral("111005")), cobro == QStringLiteral("no_efectivo") ? 11900.0 : 0.0);
+    }
+
+    // A support document (rent of 1.000.000, 35.000 withheld, January 20) is entered on its day:
+    // the expense (5120) against the withholding (2365) and the rest where it went (bank, the
+    // register or the payable, 2335, paid in part on January 25). Annulled (January 28 or
+    // February 3), it stays in January and a reversing entry on the day of the annulment takes it
+    // back; what was paid on the payable stays paid.
+    void soporteEnContabilidad_data()
+    {
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<bool>("conCaja");
+        QTest::addColumn<QString>("cuentaPago");   // the account the 965.000 went to
+        QTest::addColumn<double>("pago");          // paid on the payable on January 25
+        QTest::addColumn<int>("anulado");          // the month of the annulment; 0, never
+        QTest::newRow("por transferencia, vigente") << "transferencia" << false << "111005" << 0.0 << 0;
+        QTest::newRow("de la caja, anulado al mes siguiente") << "efectivo" << true << "110505" << 0.0 << 2;
+        QTest::newRow("a crédito con un pago, anulado al mes siguiente") << "credito" << false << "2335" << 400000.0 << 2;
+        QTest::newRow("a crédito, anulado el mismo mes") << "credito" << false << "2335" << 0.0 << 1;
+    }
+    void soporteEnContabilidad()
+    {
+        QFETCH(QString, metodo);
+        QFETCH(bool, conCaja);
+        QFETCH(QString, cuentaPago);
+        QFETCH(double, pago);
+        QFETCH(int, anulado);
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 1, 20), QTime(15, 0), Qt::UTC));
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesdscont%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        EmisorGuionado *emisor = EmisorGuionado::instalar();   // the document must reach DIAN before it can be annulled
+        emisor->activos.insert(x.idNegocio);
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", x.idNegocio}, {"nit", "71999333"}, {"nombre_empresa", "Inmuebles Luz Mejía"},
+                                                {"tipo_persona", "natural"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
+                                                {"ciudad_empresa", "Medellín"}, {"direccion_empresa", "Calle 10 # 40-20"}},
+                                               x.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const RespuestaHttp ds = http_->post(
+            QStringLiteral("/api/documentos-soporte/registro"),
+            {{"id_negocio", x.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+             {"observacion", "Arriendo de enero"},
+             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Arriendo local"}, {"cantidad", 1}, {"valor_unitario", 1000000}}}},
+             {"pagar_con_caja", conCaja}, {"metodo_pago", metodo}, {"dias_credito", 30}, {"tipo_gasto", "arriendo"},
+             {"retencion_concepto", "arrendamiento_inmuebles"}, {"proveedor_declarante", true}},
+            x.access, claveNueva());
+        QCOMPARE(ds.status, 201);
+        const QJsonObject documento = ds.json.value(QStringLiteral("documento")).toObject();
+        QCOMPARE(documento.value(QStringLiteral("retencion")).toDouble(), 35000.0);
+        const qint64 id = documento.value(QStringLiteral("id_documento_soporte")).toInteger();
+
+        QMap<QString, double> esperado[2];
+        esperado[0] = {{"5120", 1000000}, {"2365", -35000}, {cuentaPago, -965000}};
+        if (pago > 0) {
+            alDia(x, 1, 25);
+            const qint64 cxp = srv_->db().valor(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'documento_soporte' AND id_origen = :d"),
+                                                {{":d", id}}).toLongLong();
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/compras/pagar"), {{"id_cxp", cxp}, {"monto", pago}, {"metodo_pago", "Transferencia"}},
+                                                x.access, claveNueva());
+            QCOMPARE(r.status, 200);
+            esperado[0]["2335"] += pago;
+            esperado[0]["111005"] -= pago;
+        }
+        if (anulado > 0) {
+            alDia(x, anulado, anulado == 1 ? 28 : 3);
+            if (anulado == 2)
+                cajaDeFebrero(x);
+            const RespuestaHttp an = http_->post(QStringLiteral("/api/documentos-soporte/%1/anular/%2").arg(x.idNegocio).arg(id),
+                                                 {{"motivo", "Contrato cancelado"}}, x.access, claveNueva());
+            QCOMPARE(an.status, 200);
+            for (auto [cuenta, valor] : std::initializer_list<std::pair<QString, double>>{{"5120", -1000000}, {"2365", 35000}, {cuentaPago, 965000}})
+                esperado[anulado - 1][cuenta] += valor;
+        }
+        emision::usar(nullptr);
+
+        const QString codigo = documento.value(QStringLiteral("codigo_comercial")).toString();
+        for (int mes : {1, 2}) {
+            QSet<QString> comprobantes;
+            QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), inicioDe(mes), finDe(mes), &comprobantes), sinCeros(esperado[mes - 1]));
+            QCOMPARE(netoContable(x, QStringLiteral("comprobante-diario"), inicioDe(mes), finDe(mes)), sinCeros(esperado[mes - 1]));
+            QCOMPARE(comprobantes.contains(codigo), mes == 1 || anulado == mes);
+        }
     }
 
     // The journal voucher is by day and account: two concepts the business posts to one account
