@@ -1176,8 +1176,9 @@ Respuesta documentosSoporte(Contexto &c)
 
 namespace {
 // ---------------------------------------------------------------------------------------------
-// Accounting: the period's sales, credit and debit notes, instalments and support documents as
-// double entries on the business's accounts.
+// Accounting: the period's sales, credit and debit notes, instalments, support documents,
+// purchases with their returns and payments to suppliers as double entries on the business's
+// accounts.
 
 struct Asiento {
     QString fecha;       // local ISO date-time
@@ -1214,8 +1215,7 @@ QString conceptoDeGasto(const QString &tipo)
 // Support documents: each debits its expense and credits the withholding made to the supplier and
 // the rest where it went (the register's cash, the bank, or the supplier's payable when bought on
 // credit), on its date, annulled or not; an annulled one is reversed (debits and credits swapped)
-// on the day of its annulment. Each payment of a support document's payable debits the payable
-// and credits cash or bank.
+// on the day of its annulment.
 void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
 {
     for (const bool anulacion : {false, true}) {
@@ -1245,21 +1245,84 @@ void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
             asiento(pago, {}, total - retencion);
         }
     }
-    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("x.origen = 'documento_soporte'")};
+}
+
+// Purchases: each debits the goods (its net amount and freight) and the deductible IVA and credits
+// the withholding made to the supplier and the rest where it went (the supplier's payable when
+// bought on credit, the register's cash, otherwise the bank), on its date. A purchase is returned
+// or voided only by returns, each the reversing entry of what it returns on its own date: it
+// credits the goods and the IVA and debits the withholding and the rest (off the payable on
+// credit; back in cash or otherwise as the return says).
+void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
+{
+    Filtro f{{QStringLiteral("c.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT c.fecha, c.codigo_comercial, c.nombre_proveedor, c.total_compra, c.descuento, c.flete, "
+                                                         "c.impuesto_iva, c.retencion_fuente, c.total_final, c.metodo_pago, c.pagada_con_caja "
+                                                         "FROM compras c WHERE %1 ORDER BY c.fecha, c.id_compra")
+                                              .arg(f.where()),
+                                          f.p)) {
+        const QJsonObject d = x.toObject();
+        const QString pago = v(d, "metodo_pago") == QStringLiteral("credito") ? QStringLiteral("CXP_PROVEEDORES")
+                             : j(d, "pagada_con_caja").toVariant().toInt() != 0 ? QStringLiteral("CAJA")
+                                                                                 : QStringLiteral("BANCOS");
+        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
+            if (debito != Dinero() || credito != Dinero())
+                r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, QStringLiteral("Compra"), debito, credito};
+        };
+        const Dinero neto = std::max(Dinero(), dinero(j(d, "total_compra")) - dinero(j(d, "descuento")));
+        asiento(QStringLiteral("INVENTARIO"), neto + dinero(j(d, "flete")), {});
+        asiento(QStringLiteral("IVA"), dinero(j(d, "impuesto_iva")), {});
+        asiento(QStringLiteral("RETENCION_CXP"), {}, dinero(j(d, "retencion_fuente")));
+        asiento(pago, {}, dinero(j(d, "total_final")));
+    }
+    Filtro dv{{QStringLiteral("d.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
+    per.condiciones(QStringLiteral("d.fecha"), dv.cond, dv.p);
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT d.fecha, d.codigo_comercial, c.nombre_proveedor, d.subtotal, d.descuento, d.flete, d.iva, "
+                                                         "d.retencion_fuente, d.total, d.metodo_reembolso, c.metodo_pago FROM devoluciones_compra d "
+                                                         "JOIN compras c ON c.id_compra = d.id_compra WHERE %1 ORDER BY d.fecha, d.id_devolucion")
+                                              .arg(dv.where()),
+                                          dv.p)) {
+        const QJsonObject d = x.toObject();
+        const QString vuelve = v(d, "metodo_pago") == QStringLiteral("credito")       ? QStringLiteral("CXP_PROVEEDORES")
+                               : v(d, "metodo_reembolso") == QStringLiteral("efectivo") ? QStringLiteral("CAJA")
+                                                                                        : QStringLiteral("BANCOS");
+        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
+            if (debito != Dinero() || credito != Dinero())
+                r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, QStringLiteral("Devolución de la compra"),
+                             debito, credito};
+        };
+        asiento(QStringLiteral("INVENTARIO"), {}, dinero(j(d, "subtotal")) - dinero(j(d, "descuento")) + dinero(j(d, "flete")));
+        asiento(QStringLiteral("IVA"), {}, dinero(j(d, "iva")));
+        asiento(QStringLiteral("RETENCION_CXP"), dinero(j(d, "retencion_fuente")), {});
+        asiento(vuelve, dinero(j(d, "total")), {});
+    }
+}
+
+// Payments to suppliers on the payables of purchases and support documents: each debits the
+// payable and credits the register's cash or the bank.
+void asientosDePagosAProveedores(Contexto &c, const Periodo &per, QList<Asiento> &r)
+{
+    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("x.origen IN ('compra', 'documento_soporte')")};
     ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
     per.condiciones(QStringLiteral("a.fecha"), cond, p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, x.numero_factura, x.nombre_proveedor FROM abonos_cxp a "
-                                                         "JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp WHERE %1 ORDER BY a.fecha, a.id_abono_cxp")
+    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, x.origen, x.numero_factura, x.nombre_proveedor, "
+                                                         "co.codigo_comercial AS compra FROM abonos_cxp a JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp "
+                                                         "LEFT JOIN compras co ON x.origen = 'compra' AND co.id_compra = x.id_origen "
+                                                         "WHERE %1 ORDER BY a.fecha, a.id_abono_cxp")
                                               .arg(cond.join(QStringLiteral(" AND "))),
                                           p)) {
         const QJsonObject a = x.toObject();
         const Dinero m = dinero(j(a, "monto"));
         const QString metodo = v(a, "metodo_pago");
+        const bool soporte = v(a, "origen") == QStringLiteral("documento_soporte");
         // "Efectivo de la caja": paid with the register's cash.
         const QString salida = metodo.startsWith(QStringLiteral("Efectivo"), Qt::CaseInsensitive) ? QStringLiteral("CAJA") : conceptoDePago(metodo);
-        const QString fecha = v(a, "fecha"), comp = v(a, "numero_factura"), tercero = v(a, "nombre_proveedor");
-        r << Asiento{fecha, comp, tercero, QStringLiteral("CXP_GASTOS"), QStringLiteral("Pago del documento soporte"), m, {}};
-        r << Asiento{fecha, comp, tercero, salida, QStringLiteral("Pago del documento soporte"), {}, m};
+        // A support document's payable is named by the document's code, a purchase's by the purchase's.
+        const QString fecha = v(a, "fecha"), comp = soporte ? v(a, "numero_factura") : v(a, "compra"), tercero = v(a, "nombre_proveedor");
+        const QString detalle = soporte ? QStringLiteral("Pago del documento soporte") : QStringLiteral("Pago de la compra");
+        r << Asiento{fecha, comp, tercero, soporte ? QStringLiteral("CXP_GASTOS") : QStringLiteral("CXP_PROVEEDORES"), detalle, m, {}};
+        r << Asiento{fecha, comp, tercero, salida, detalle, {}, m};
     }
 }
 
@@ -1354,6 +1417,8 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
         r << Asiento{fecha, comp, tercero, QStringLiteral("CXC_CLIENTES"), QStringLiteral("Abono a cartera"), {}, m};
     }
     asientosDeSoporte(c, per, r);
+    asientosDeCompras(c, per, r);
+    asientosDePagosAProveedores(c, per, r);
     return r;
 }
 

@@ -509,6 +509,11 @@ private slots:
         QCOMPARE(doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
         QCOMPARE(doc.value(QStringLiteral("filas")).toArray().first().toObject().value(QStringLiteral("proveedor")).toString(),
                  QStringLiteral("PROVEEDOR 900555222"));   // the soonest due first
+        // The accounting export owes the same: the purchase's payable less its payment (2205) and
+        // the support document's on credit (2335).
+        const QMap<QString, double> contable = netoContable(a_, QStringLiteral("libro-auxiliar"), hoy(), hoy());
+        QCOMPARE(contable.value(QStringLiteral("2205")), -30000.0);
+        QCOMPARE(contable.value(QStringLiteral("2335")), -300000.0);
 
         const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), a_);
         const QJsonObject kpis = panel.value(QStringLiteral("kpis")).toObject();
@@ -651,6 +656,12 @@ private slots:
             QCOMPARE(ivas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), -iva);
         }
 
+        // The accounting export of the day: the goods and the IVA of the purchase on credit less
+        // its returns, against the payable.
+        const QMap<QString, double> contable{{"1435", base}, {"2408", iva}, {"2205", -total}};
+        for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")})
+            QCOMPARE(netoContable(netas_, ruta, hoy(), hoy()), sinCeros(contable));
+
         // The payables report: what was owed less what was paid and returned is what is still owed.
         const QJsonObject cxp = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxp").arg(n), netas_);
         QCOMPARE(cxp.value(QStringLiteral("filas")).toArray().size(), saldo > 0 ? 1 : 0);
@@ -755,6 +766,12 @@ private slots:
                 if (agrupar == QStringLiteral("proveedor"))
                     QCOMPARE(ret.value(QStringLiteral("filas")).toArray().size(), esperado.at(3) != 0 ? 1 : 0);
             }
+            // The accounting export: the goods (the withholding's base), the deductible IVA, the
+            // withholding made and what the bank paid, each return on its own day.
+            const QMap<QString, double> contable{{"1435", esperado.at(4)}, {"2408", esperado.at(0)}, {"2365", -esperado.at(3)},
+                                                 {"111005", -esperado.at(2)}};
+            for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")})
+                QCOMPARE(netoContable(x, ruta, inicioDe(m), finDe(m)), sinCeros(contable));
             // The supplier's certificate of the month says the same; with nothing left withheld there is none.
             const QJsonObject certificado =
                 reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
