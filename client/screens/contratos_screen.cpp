@@ -154,6 +154,17 @@ bool atrasoSospechoso(const QJsonObject &c, const QDateTime &ahora)
     return f && *f < ahora;
 }
 
+AppCelda celdaProximaGeneracion(const QJsonObject &c, const QDateTime &ahora)
+{
+    const QString fecha = fechas::textoFecha(c.value(QStringLiteral("proxima_generacion")));
+    if (!atrasoSospechoso(c, ahora))
+        return AppCelda::de(fecha, 400, &OrvaneColors::text2).llamada(QStringLiteral("proxima"));
+    return AppCelda::de(fecha, 600, &OrvaneColors::danger)
+        .conIcono(QStringLiteral("warning"))
+        .conAyuda(QStringLiteral("Próxima generación vencida: revisa si la fecha de inicio quedó mal digitada."))
+        .llamada(QStringLiteral("proxima"));
+}
+
 // ---------------------------------------------------------------- contract detail
 
 ContratoDetalleView::ContratoDetalleView(AmbitoRaiz &ambito, QJsonObject c, QWidget *parent) : QWidget(parent)
@@ -349,10 +360,7 @@ TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
                      if (!c.value(QStringLiteral("proxima_generacion")).isString())
                          return AppCelda::de(texto(c, "estado") == QStringLiteral("activo") ? QStringLiteral("Calculando…") : QStringLiteral("-"), 400,
                                              &OrvaneColors::text3);
-                     const bool atraso = atrasoSospechoso(c, reloj::ahoraServidor());
-                     return AppCelda::de((atraso ? QStringLiteral("⚠ ") : QString()) + fechas::textoFecha(c.value(QStringLiteral("proxima_generacion"))),
-                                         atraso ? 600 : 400, atraso ? &OrvaneColors::danger : &OrvaneColors::text2)
-                         .llamada(QStringLiteral("proxima"));
+                     return celdaProximaGeneracion(c, reloj::ahoraServidor());
                  }
                  case 4:
                      return AppCelda::insignia(estadoContrato(texto(c, "estado")));

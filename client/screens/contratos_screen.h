@@ -40,6 +40,8 @@ QString textoRenovacion(int cantidad);
 QString detalleRenovacion(const QList<QJsonObject> &contratos);
 // A suspended contract whose next generation lies before `ahora`.
 bool atrasoSospechoso(const QJsonObject &contrato, const QDateTime &ahora);
+// The next-generation cell of the list: the date, with the warning mark and its explanation when overdue.
+AppCelda celdaProximaGeneracion(const QJsonObject &contrato, const QDateTime &ahora);
 
 // The read-only body of a contract's detail.
 class ContratoDetalleView : public QWidget {

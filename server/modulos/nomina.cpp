@@ -451,7 +451,7 @@ Respuesta cerrar(Contexto &c)
         mensaje += pendientes == 0 ? QStringLiteral(": nómina electrónica emitida ante la DIAN")
                                    : QStringLiteral(": %1 de %2 desprendibles quedaron pendientes ante la DIAN").arg(pendientes).arg(emitidas + pendientes);
     }
-    c.auditar(QStringLiteral("EDITAR"), kEntidad, id, QStringLiteral("Nómina de %1 cerrada").arg(etiqueta));
+    c.auditar(QStringLiteral("CERRAR"), kEntidad, id, QStringLiteral("Nómina de %1 cerrada").arg(etiqueta));
     return Respuesta::exito(mensaje);
 }
 

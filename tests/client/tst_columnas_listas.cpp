@@ -345,6 +345,28 @@ private slots:
         QVERIFY(!t.recortada(0, 2));
     }
 
+    // A cell's own explanation is its tooltip whether or not its text is cut; a cut text without
+    // one shows itself whole, a whole one none.
+    void ayudaDeCelda()
+    {
+        ModeloPrueba m({{QStringLiteral("NOMBRE"), {}, 3}, {QStringLiteral("FECHA"), {}, 1}},
+                       {{AppCelda::de(cincuenta(QStringLiteral("DISTRIBUIDORA DE ACEROS Y FERRETERÍA DEL VALLE SAS"))),
+                         AppCelda::de(QStringLiteral("14/12/2026")).conIcono(QStringLiteral("warning")).conAyuda(QStringLiteral("Fecha vencida"))},
+                        {AppCelda::de(QStringLiteral("Ana")), AppCelda::de(QStringLiteral("01/12/2026"))}});
+        AppTableView t;
+        t.setModel(&m);
+        t.resize(420, 200);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QCOMPARE(tooltipDe(&t, 0, 1), QStringLiteral("Fecha vencida"));
+        QVERIFY(t.recortada(0, 0));
+        QCOMPARE(tooltipDe(&t, 0, 0), cincuenta(QStringLiteral("DISTRIBUIDORA DE ACEROS Y FERRETERÍA DEL VALLE SAS")));
+        // (the last tip goes away on a timer first)
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+        QCOMPARE(tooltipDe(&t, 1, 0), QString());
+        QCOMPARE(tooltipDe(&t, 1, 1), QString());
+    }
+
     // A narrow column of icons keeps the width it asks for: a table that fits does not scroll.
     void columnaAngostaSinDesplazamiento()
     {

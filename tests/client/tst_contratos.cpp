@@ -137,6 +137,16 @@ private slots:
         QVERIFY(!atrasoSospechoso(c(QStringLiteral("activo"), QStringLiteral("2026-12-01")), ahora));
         QVERIFY(!atrasoSospechoso(c(QStringLiteral("suspendido"), QStringLiteral("no es fecha")), ahora));
         QVERIFY(!atrasoSospechoso(c(QStringLiteral("suspendido"), QStringLiteral("2026-12-15")), ahora));
+        // The list's cell: the overdue date carries the warning mark and says why on hover.
+        const AppCelda atrasada = celdaProximaGeneracion(c(QStringLiteral("suspendido"), QStringLiteral("2026-12-14")), ahora);
+        QCOMPARE(atrasada.texto, QStringLiteral("14/12/2026"));
+        QCOMPARE(atrasada.icono, QStringLiteral("warning"));
+        QCOMPARE(atrasada.color, &OrvaneColors::danger);
+        QCOMPARE(atrasada.ayuda, QStringLiteral("Próxima generación vencida: revisa si la fecha de inicio quedó mal digitada."));
+        const AppCelda alDia = celdaProximaGeneracion(c(QStringLiteral("activo"), QStringLiteral("2026-12-01")), ahora);
+        QCOMPARE(alDia.texto, QStringLiteral("01/12/2026"));
+        QVERIFY(alDia.icono.isEmpty());
+        QVERIFY(alDia.ayuda.isEmpty());
     }
 
     void listas()

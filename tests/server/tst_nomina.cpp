@@ -299,6 +299,10 @@ private slots:
         // Without electronic invoicing nothing is queued for DIAN.
         QVERIFY(!cerrado.value(QStringLiteral("comprobantes")).toArray().first().toObject().contains(QStringLiteral("estado_dian")));
         QCOMPARE(http_->put(QStringLiteral("/api/nomina/periodo/%1/cerrar").arg(enero), {}, a_.access).status, 409);
+        // The close reads "Cerró" in the audit log.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE entidad = 'NOMINA' AND accion = 'CERRAR' AND id_registro = '%1'")
+                            .arg(enero)),
+                 1);
         QCOMPARE(liquidar(a_, liquidacion(2026, 1, {entrada(ana_)})).status, 409);
         QCOMPARE(http_->del(QStringLiteral("/api/nomina/periodo/%1").arg(enero), a_.access).status, 409);
         // A retry on a payslip of a closed month without electronic invoicing is refused.

@@ -59,6 +59,7 @@ struct AppCelda {
     QString detalle;                         // a second line under the text, in the caption style
     QString nombre;                          // what tests and assistive tools call the cell ("estado")
     bool completa = false;                   // a text that must show whole (a code, a date): never elided
+    QString ayuda;                           // a tooltip that explains the cell (a warning mark), always shown
 
     static AppCelda de(const QString &texto, int peso = 400, RolColor color = &OrvaneColors::text1, qreal tam = 13.5);
     // A code or a date in the caption style, text3.
@@ -78,6 +79,11 @@ struct AppCelda {
     AppCelda &conIcono(const QString &i)
     {
         icono = i;
+        return *this;
+    }
+    AppCelda &conAyuda(const QString &a)
+    {
+        ayuda = a;
         return *this;
     }
     AppCelda &conDetalle(const QString &d)

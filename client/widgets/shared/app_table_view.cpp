@@ -860,7 +860,9 @@ bool AppTableView::viewportEvent(QEvent *e)
             } else if (columna >= 0 && modelo_->altoEspecial(fila) <= 0) {
                 const AppCelda c = modelo_->celda(fila, columna);
                 const QRect celda(columnViewportPosition(columna), rowViewportPosition(fila), columnWidth(columna), rowHeight(fila));
-                if (textoCortado(c, AppTableDelegate::contenido(celda, columna, modelo_->columnCount())))
+                if (!c.ayuda.isEmpty())
+                    texto = c.ayuda;
+                else if (textoCortado(c, AppTableDelegate::contenido(celda, columna, modelo_->columnCount())))
                     texto = c.texto;
             }
         }
