@@ -2,8 +2,10 @@
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
 // the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
 // purchases, payables, support documents and deductible IVA against the purchases that made them,
-// the month a purchase return or a support document's annulment counts in, and the withholdings
-// made to suppliers. Runs on SQLite, and again on PostgreSQL when available.
+// the month a purchase return or a support document's annulment counts in, the withholdings
+// made to suppliers, and the accounting export month by month (every document in its own month,
+// a void or return reversing it in its own, every entry balanced). Runs on SQLite, and again on
+// PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
 #include "core/servicios.h"
