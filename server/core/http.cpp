@@ -102,6 +102,16 @@ bool Llamante::puede(const QString &seccion, const QString &accion) const
     return permisos.value(seccion).contains(accion);
 }
 
+std::optional<qint64> Llamante::sedeAtada() const
+{
+    if (esSuper || idUsuario <= 0 || esAdmin || esSupernumerario || idSede <= 0)
+        return std::nullopt;
+    // The client takes the role of that name for an administrator whatever its flag says.
+    if (rol.compare(QLatin1String("administrador"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return idSede;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Access rules
 
@@ -195,6 +205,13 @@ void Contexto::exigirPropio(qint64 idNegocioDelRegistro) const
         return;
     if (idNegocioDelRegistro != negocio_)
         err::noEncontrado();
+}
+
+void Contexto::exigirSedePropia(qint64 idSede) const
+{
+    const std::optional<qint64> propia = yo().sedeAtada();
+    if (propia && *propia != idSede)
+        err::prohibido(QStringLiteral("Solo puedes operar en tu sede"));
 }
 
 namespace {

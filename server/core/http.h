@@ -155,6 +155,12 @@ struct Llamante {
     bool autenticado() const { return idUsuario > 0 || idSuper > 0; }
     // The (section, action) right of the caller's role; administrators and the super administrator pass.
     bool puede(const QString &seccion, const QString &accion) const;
+    // The branch the caller is bound to: a business user who is neither an administrator (by the
+    // flag or the role "administrador") nor a supernumerary works only in their own branch, the
+    // account's `id_sede`, as the session record gives it. Nothing for a caller who may work in
+    // any branch or whose account has no branch. Read from the resolved caller, so a change of the
+    // account's branch or flag counts from the next request (core/llamantes.h).
+    std::optional<qint64> sedeAtada() const;
 };
 
 // One (section, action) right.
@@ -303,6 +309,9 @@ public:
     void exigirPermiso(const QString &seccion, const QString &accion) const;
     // A record named by a body (not by the path) must belong to the business in scope: 404 otherwise.
     void exigirPropio(qint64 idNegocioDelRegistro) const;
+    // A branch a write names: a caller bound to a branch (Llamante::sedeAtada) may name only
+    // their own, 403 otherwise.
+    void exigirSedePropia(qint64 idSede) const;
 
     // The business clock: now and today in the business's time zone (or the default zone when
     // no business is in scope), as naive local times the way the wire and the database keep them.

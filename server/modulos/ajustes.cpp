@@ -152,7 +152,11 @@ Respuesta registrarLote(Contexto &c)
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
     const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
-    const qint64 sede = sedePedida ? *sedePedida : stock::sedePrincipal(c.db, n);
+    // A user bound to a branch adjusts that branch only; naming none means it too.
+    if (sedePedida)
+        c.exigirSedePropia(*sedePedida);
+    const std::optional<qint64> atada = c.yo().sedeAtada();
+    const qint64 sede = sedePedida ? *sedePedida : atada ? *atada : stock::sedePrincipal(c.db, n);
     const QString nombreSede = stock::exigirSede(c.db, n, sede);
     const QString motivo = campos::texto(b, QStringLiteral("motivo"), QStringLiteral("motivo"), 300);
     const QString observaciones = campos::textoOpcional(b, QStringLiteral("observaciones"), QStringLiteral("observaciones"), 1000);
@@ -259,7 +263,11 @@ Respuesta listar(Contexto &c)
 
     ParametrosLista p{{QStringLiteral(":n"), n}};
     QString where = QStringLiteral("a.id_negocio = :n");
-    if (const auto sede = listas::leerSede(c)) {
+    // A user bound to a branch sees that branch's documents, whatever branch the query names.
+    std::optional<qint64> sede = c.yo().sedeAtada();
+    if (!sede)
+        sede = listas::leerSede(c);
+    if (sede) {
         where += QStringLiteral(" AND a.id_sede = :s");
         p.append({QStringLiteral(":s"), *sede});
     }
@@ -312,7 +320,14 @@ Respuesta listar(Contexto &c)
 
 Respuesta detalle(Contexto &c)
 {
-    return Respuesta::ok(documentoCompleto(c.db, c.req.id(QStringLiteral("id_ajuste"))));
+    const qint64 id = c.req.id(QStringLiteral("id_ajuste"));
+    // Only the documents of the list a user bound to a branch is shown: that branch's.
+    if (const std::optional<qint64> atada = c.yo().sedeAtada()) {
+        const QVariant sede = c.db.valor(QStringLiteral("SELECT id_sede FROM ajustes_inventario WHERE id_ajuste = :a"), {{":a", id}});
+        if (sede.isNull() || sede.toLongLong() != *atada)
+            err::prohibido(QStringLiteral("Solo puedes ver los ajustes de tu sede"));
+    }
+    return Respuesta::ok(documentoCompleto(c.db, id));
 }
 }
 

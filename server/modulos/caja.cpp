@@ -365,6 +365,10 @@ Respuesta abrir(Contexto &c)
         err::solicitudInvalida(QStringLiteral("La base inicial no puede ser negativa"));
     const QString notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), 500);
     auto sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    // The shift's branch is where its sales take their stock from: a user bound to a branch
+    // opens shifts in that branch only.
+    if (sede)
+        c.exigirSedePropia(*sede);
     if (sede && !c.db.valor(QStringLiteral("SELECT 1 FROM sedes WHERE id_sede = :s AND id_negocio = :n AND activo = 1"),
                             {{":s", *sede}, {":n", n}}).isValid())
         err::noEncontrado(QStringLiteral("Sede no encontrada"));
