@@ -643,6 +643,8 @@ TrasladoStockForm::TrasladoStockForm(QList<QJsonObject> sedes, std::optional<qin
     cCantidad_ = new AppTextField(QStringLiteral("CANTIDAD *"), QStringLiteral("0"), this);
     cCantidad_->setObjectName(QStringLiteral("cantidad"));
     cCantidad_->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+    // The quantity field of every document: a typed "." is the decimal comma (1.5 moves 1,5, never 15).
+    cCantidad_->setInputFormatters({cantidad::CantidadInputFormatter{}});
     cMotivo_ = new AppTextField(QStringLiteral("MOTIVO"), QStringLiteral("Motivo del movimiento"), this);
     cMotivo_->setObjectName(QStringLiteral("motivo"));
 

@@ -287,12 +287,14 @@ private slots:
         QCOMPARE(menu->textosVisibles(), QStringList{nombrePrincipal});
         menu->close();
 
-        // Swap: origin the main branch, destination the north one; 2,5 travels as 2.5.
+        // Swap: origin the main branch, destination the north one; a typed 2.5 shows as 2,5 and
+        // travels as 2.5 (never 25).
         QVERIFY(elegir(f, QStringLiteral("sedeOrigen"), nombrePrincipal));
         QCOMPARE(f->origen(), std::optional<qint64>(principal));
         QVERIFY(elegir(f, QStringLiteral("sedeDestino"), QStringLiteral("Norte")));
         QCOMPARE(f->destino(), std::optional<qint64>(norte));
-        escribir(f, QStringLiteral("cantidad"), QStringLiteral("2,5"));
+        escribir(f, QStringLiteral("cantidad"), QStringLiteral("2.5"));
+        QCOMPARE(f->cantidadTexto(), QStringLiteral("2,5"));
         escribir(f, QStringLiteral("motivo"), QStringLiteral("  Surtido semanal "));
         captura(s.ventana.get(), QStringLiteral("inventario_traslado.png"));
         QVERIFY(s.tras([&] { pulsarBoton(s.modal(), QStringLiteral("confirmarTraslado")); }));
@@ -334,8 +336,8 @@ private slots:
         QTest::newRow("no destination") << "principal" << "" << "3" << "Elige la sede de destino." << false;
         QTest::newRow("origin chosen equal to destination") << "norte" << "norte" << "3"
                                                              << "El origen y el destino deben ser sedes distintas." << false;
-        QTest::newRow("grouped quantity is read, the server has less") << "principal" << "norte" << "1.234,5"
-                                                                       << "Stock insuficiente en %1: hay 6 disponibles" << true;
+        QTest::newRow("a typed point is the decimal comma, the server has less") << "principal" << "norte" << "10.5"
+                                                                                 << "Stock insuficiente en %1: hay 6 disponibles" << true;
         QTest::newRow("zero") << "principal" << "norte" << "0" << "Escribe una cantidad mayor que cero." << false;
         QTest::newRow("more than there is") << "principal" << "norte" << "50" << "Stock insuficiente en %1: hay 6 disponibles" << true;
     }
@@ -376,7 +378,7 @@ private slots:
         QTRY_VERIFY2(hayToast(texto, delServidor ? OrvaneToast::Variante::error : OrvaneToast::Variante::warning), qPrintable(toasts().join(" | ")));
         // The dialog stays with its values and can be sent again.
         QVERIFY(s.traslado());
-        QCOMPARE(s.traslado()->cantidadTexto(), cantidad);
+        QCOMPARE(s.traslado()->cantidadTexto(), QString(cantidad).replace(QLatin1Char('.'), QLatin1Char(',')));
         auto *boton = s.modal()->findChild<AppButton *>(QStringLiteral("confirmarTraslado"));
         QCOMPARE(boton->text(), QStringLiteral("Trasladar"));
         QVERIFY(boton->isEnabled());
