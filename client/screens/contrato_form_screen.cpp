@@ -15,6 +15,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/fechas.h"
+#include "utils/formas_pago.h"
 #include "utils/formato_entrada.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
@@ -315,7 +316,12 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
                             ? QString::number(contrato_->value(QStringLiteral("dias_credito")).toInt())
                             : QStringLiteral("30"));
     diasCampo_->setEnabled(!bloqueado);
-    connect(diasCampo_, &AppTextField::changed, this, [this] { marcarSucio(); });
+    // Empty is 30 days; 0 or more than the longest term is said here (the server refuses it).
+    diasCampo_->setValidator([](const QString &t) { return formas_pago::errorDiasCredito(t, false).value_or(QString()); });
+    connect(diasCampo_, &AppTextField::changed, this, [this] {
+        diasCampo_->validar();
+        marcarSucio();
+    });
     col->addWidget(diasCampo_);
     feCampo_ = new AppSwitch(QStringLiteral("Facturar electrónicamente"), arriba);
     feCampo_->setObjectName(QStringLiteral("facturarElectronicamente"));
@@ -545,6 +551,11 @@ QCoro::Task<> ContratoFormScreen::guardar()
         aviso(QStringLiteral("Selecciona el día de corte"));
         co_return;
     }
+    if (tipo_ == QStringLiteral("Crédito") && (!contrato_ || estado_ == QStringLiteral("borrador")))
+        if (const auto e = formas_pago::errorDiasCredito(diasCampo_->text(), false)) {
+            aviso(*e);
+            co_return;
+        }
     QPointer<ContratoFormScreen> yo(this);
     const ResultadoServicio r = contrato_ ? co_await ContratoService::actualizarContrato(
                                                 lectura::entero(contrato_->value(QStringLiteral("id_contrato"))).value_or(0), cuerpo())

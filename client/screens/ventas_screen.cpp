@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -39,6 +41,7 @@
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/estado_vacio_productos.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/lienzo_desplazable.h"
 #include "widgets/shared/linea_documento_modal.h"
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/dialogos/producto_modal.h"
@@ -223,19 +226,38 @@ QWidget *VentasScreen::construirCatalogo()
 
 QWidget *VentasScreen::construirCarrito()
 {
-    auto *tarjeta = new AppCard(QMargins(20, 18, 20, 18), this);
+    // The last 12 px of the card's right padding belong to its pieces, so that the scroll bar of
+    // the pane (below) can take them without narrowing what it scrolls.
+    constexpr int kBandaBarra = 12;
+    auto *tarjeta = new AppCard(QMargins(20, 18, 20 - kBandaBarra, 18), this);
     tarjeta->setObjectName(QStringLiteral("tarjetaCarrito"));
     QVBoxLayout *col = tarjeta->contenido();
     col->setSpacing(10);
 
     auto *titulo = new QWidget(tarjeta);
     auto *ht = new QHBoxLayout(titulo);
-    ht->setContentsMargins(0, 0, 0, 0);
+    ht->setContentsMargins(0, 0, kBandaBarra, 0);
     ht->setSpacing(8);
     ht->addWidget(new AppIconView(QStringLiteral("shopping-cart"), 18, &OrvaneColors::accent, titulo));
     ht->addWidget(AppType::etiqueta(QStringLiteral("CARRITO DE VENTA"), AppTextStyle::sectionTitle, nullptr, titulo));
     ht->addStretch(1);
     col->addWidget(titulo);
+
+    // Between the heading and "Procesar venta" the pane scrolls when it does not fit (a short
+    // window with large text, a customer, a withholding concept and the preview's rows): the cart
+    // keeps its rows in sight instead of being squeezed to one. When everything fits nothing
+    // scrolls and the cart takes the room that is left, as before.
+    const LienzoDesplazable panel = lienzoDesplazable(tarjeta, {0, 0, kBandaBarra, 0}, col->spacing());
+    panel.scroll->setObjectName(QStringLiteral("panelCarrito"));
+    panelCarrito_ = panel.scroll;
+    col->addWidget(panel.scroll, 1);
+    col = panel.columna;
+    QScrollBar *barra = panel.scroll->verticalScrollBar();
+    connect(barra, &QScrollBar::rangeChanged, panel.lienzo, [columna = panel.columna, barra](int minimo, int maximo) {
+        const int derecha = maximo > minimo ? std::max(0, kBandaBarra - barra->sizeHint().width()) : kBandaBarra;
+        if (columna->contentsMargins().right() != derecha)
+            columna->setContentsMargins(0, 0, derecha, 0);
+    });
 
     col->addWidget(AppType::etiqueta(QStringLiteral("CLIENTE"), AppTextStyle::label, nullptr, tarjeta));
     zonaCliente_ = new QVBoxLayout;
@@ -292,7 +314,10 @@ QWidget *VentasScreen::construirCarrito()
     procesar_ = AppButton::primary(QStringLiteral("Procesar venta"),
                                    {.icono = QStringLiteral("cash-register"), .onPressedAsync = [this]() { return procesarVenta(); }});
     procesar_->setObjectName(QStringLiteral("procesarVenta"));
-    col->addWidget(procesar_);
+    auto *pie = new QHBoxLayout;
+    pie->setContentsMargins(0, 0, kBandaBarra, 0);
+    pie->addWidget(procesar_);
+    tarjeta->contenido()->addLayout(pie);
     return tarjeta;
 }
 
@@ -614,6 +639,11 @@ void VentasScreen::alCambiarCarrito()
     const bool vacio = carrito().isEmpty();
     carritoLista_->setVisible(!vacio);
     carritoVacio_->setVisible(vacio);
+    // About four rows stay in sight however little room the pane has (it scrolls instead); the last
+    // may show three quarters, so a pane that fits the cards but for their last gaps does not scroll.
+    const int filas = std::min<int>(int(carrito().size()), kFilasCarritoVisibles);
+    const int fila = carritoLista_->sizeHintForRow(0);
+    carritoLista_->setMinimumHeight(filas > 0 ? filas * fila - fila / 4 : 0);
     pintarTotales();
 }
 

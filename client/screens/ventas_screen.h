@@ -44,6 +44,7 @@ class ModeloCatalogoPos;
 class Espera;
 class PaginadorCompacto;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class RegistroVenta;
@@ -53,6 +54,9 @@ class VentasScreen : public QWidget {
 public:
     static constexpr int kEsperaBusquedaMs = 300;
     static constexpr int kAnchoCarrito = 420;
+    // The cart rows kept in sight (the last one three quarters) when the pane is short of room (the
+    // pane scrolls instead).
+    static constexpr int kFilasCarritoVisibles = 4;
     // The point-of-sale catalogue: pages of 30 products and services of the session's business,
     // kept in the root scope (the quotation editor pages the same list).
     using ListaCatalogo = ListaRemota<ItemCatalogo>;
@@ -89,6 +93,8 @@ public:
     AppDropdownField *campoRetencion() const { return retencion_; }
     ClienteSearchField *campoCliente() const { return campoCliente_; }
     AppButton *botonProcesar() const { return procesar_; }
+    // The scrolling part of the cart pane, between its heading and "Procesar venta".
+    QScrollArea *panelCarrito() const { return panelCarrito_; }
     // The registration of the charges ("Confirmar venta"), for tests.
     RegistroVenta *registro() const { return registro_; }
     // What the catalogue pane shows: "cargando", "error", "vacio" or "lista".
@@ -200,6 +206,7 @@ private:
     QLabel *subtotal_ = nullptr, *iva_ = nullptr, *total_ = nullptr, *notaRetenciones_ = nullptr;
     QWidget *bloquePrevia_ = nullptr;
     QVBoxLayout *filasPrevia_ = nullptr;
+    QScrollArea *panelCarrito_ = nullptr;
     AppButton *procesar_ = nullptr;
     RegistroVenta *registro_ = nullptr;
 };

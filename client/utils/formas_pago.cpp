@@ -95,6 +95,18 @@ std::optional<QString> validarPagos(const QList<FormaPago> &pagos, bool esCredit
     return std::nullopt;
 }
 
+std::optional<QString> errorDiasCredito(const QString &texto, bool ceroEsDefecto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 dias = t.toLongLong(&ok);
+    if (ok && ((dias >= 1 && dias <= kDiasCreditoMax) || (dias == 0 && ceroEsDefecto)))
+        return std::nullopt;
+    return QStringLiteral("Los días de crédito deben estar entre 1 y %1.").arg(kDiasCreditoMax);
+}
+
 QList<Dinero> dividirEnPartesIguales(int partes, Dinero total)
 {
     QList<Dinero> out;

@@ -64,6 +64,12 @@ QString metodoCabecera(const QList<FormaPago> &pagos);
 // an unknown method, an amount not above zero, an excess, a shortfall on a cash sale, a credit
 // sale with nothing left owing. An empty list is always acceptable.
 std::optional<QString> validarPagos(const QList<FormaPago> &pagos, bool esCredito, Dinero total);
+// The longest credit term of a sale, in days: a sale takes 1 to this many.
+inline constexpr int kDiasCreditoMax = 3650;
+// Nothing when the credit days typed for a sale can be sent, else why not ("Los días de crédito
+// deben estar entre 1 y 3650."). A field left empty is the caller's default term and passes;
+// `ceroEsDefecto`: a 0 stands for that default too (it is then not sent) and passes.
+std::optional<QString> errorDiasCredito(const QString &texto, bool ceroEsDefecto);
 // `partes` amounts adding up to the total; the remainder in cents goes to the last one.
 // Empty for fewer than one part.
 QList<Dinero> dividirEnPartesIguales(int partes, Dinero total);

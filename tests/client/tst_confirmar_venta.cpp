@@ -338,14 +338,18 @@ private slots:
     {
         QTest::addColumn<QString>("plazo");
         QTest::addColumn<std::optional<int>>("dias");
-        QTest::newRow("vacío") << "" << std::optional<int>();
-        QTest::newRow("cero") << "0" << std::optional<int>(0);
-        QTest::newRow("45") << "45" << std::optional<int>(45);
+        QTest::addColumn<QString>("aviso");   // under the field; the charge waits
+        QTest::newRow("vacío") << "" << std::optional<int>() << "";
+        QTest::newRow("cero") << "0" << std::optional<int>(0) << "";
+        QTest::newRow("45") << "45" << std::optional<int>(45) << "";
+        QTest::newRow("el plazo más largo") << "3650" << std::optional<int>(3650) << "";
+        QTest::newRow("más de diez años") << "3651" << std::optional<int>() << "Los días de crédito deben estar entre 1 y 3650.";
     }
     void creditoConAbonoYPlazo()
     {
         QFETCH(QString, plazo);
         QFETCH(std::optional<int>, dias);
+        QFETCH(QString, aviso);
         EntradaCobro e = entrada(50000, kCliente);
         e.feDisponible = true;
         Cobro c(e);
@@ -363,6 +367,15 @@ private slots:
         pulsar(c.d()->desglose()->enlace(QStringLiteral("Registrar abono inicial")));
         escribir(c.d()->desglose()->montoFila(0), QStringLiteral("20000"));
         escribir(c.d()->plazo(), plazo);
+        QCOMPARE(c.d()->plazo()->error(), aviso);
+        if (!aviso.isEmpty()) {
+            QCOMPARE(c.d()->bloqueo(), std::optional<QString>(aviso));
+            QVERIFY(!c.d()->botonConfirmar()->isEnabled());
+            captura(c.modal()->tarjeta(), QStringLiteral("confirmar_venta_plazo_largo.png"));
+            c.confirmar();
+            QVERIFY(!c.resultado);
+            return;
+        }
         captura(c.modal()->tarjeta(), QStringLiteral("confirmar_venta_credito.png"));
         c.confirmar();
         QVERIFY(c.esperarResultado());

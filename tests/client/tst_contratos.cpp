@@ -1,7 +1,8 @@
 // Contracts in the program: the state badges, the renewal notice's texts and the overdue flag, the
 // service's list shapes, and, against the real server, the contracts tab (cards, detail actions by
-// state, activation), the editor (lines rebuilt, the partial body of a contract that bills, save)
-// and the approval inbox (a closed register, approval into a sale, discard with a reason).
+// state, activation), the editor (lines rebuilt, the partial body of a contract that bills, save,
+// credit days the server would refuse) and the approval inbox (a closed register, approval into a
+// sale, discard with a reason).
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
@@ -316,6 +317,39 @@ private slots:
                  QStringLiteral("Renovado por un año"));
         while (AppModal *abierto = AppModal::superior(&v.ventana))
             abierto->cerrarCon({});
+    }
+
+    // A draft turned to credit: 0 days (which the server refuses) is said under the field and on
+    // "Guardar", and nothing is sent; 60 days are saved.
+    void diasDeCreditoDelBorrador()
+    {
+        const QJsonObject borrador = crearContrato(srv_->hoyNegocio().addDays(45));
+        const qint64 id = borrador.value(QStringLiteral("id_contrato")).toInteger();
+        PantallaPrueba<ContratosScreen> s(t_.n);
+        QVERIFY(s.cargada());
+        s.p->contratos()->editar(borrador);
+        ContratoFormScreen *ed = nullptr;
+        QTRY_VERIFY((ed = s.p->findChild<ContratoFormScreen *>()) && !ed->cargando());
+        auto *tipo = hijo<AppSegmented>(ed, QStringLiteral("tipoVenta"));
+        QVERIFY(tipo);
+        QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
+        auto *dias = hijo<AppTextField>(ed, QStringLiteral("diasCredito"));
+        QTRY_VERIFY(dias && dias->isVisible());
+        escribir(dias, QStringLiteral("0"));
+        const QString aviso = QStringLiteral("Los días de crédito deben estar entre 1 y 3650.");
+        QCOMPARE(dias->error(), aviso);
+        RegistroPeticiones red;
+        ed->guardar();
+        QTRY_VERIFY(hayToast(aviso, OrvaneToast::Variante::warning));
+        QCOMPARE(red.contar(QStringLiteral("PUT /api/contratos/%1").arg(id)), 0);
+        escribir(dias, QStringLiteral("60"));
+        QCOMPARE(dias->error(), QString());
+        ed->guardar();
+        QTRY_COMPARE(red.contar(QStringLiteral("PUT /api/contratos/%1").arg(id)), 1);
+        QTRY_VERIFY(!s.p->findChild<ContratoFormScreen *>());
+        const QJsonObject guardado = http_->get(QStringLiteral("/api/contratos/%1").arg(id), t_.n.access).json;
+        QCOMPARE(guardado.value(QStringLiteral("tipo_venta")).toString(), QStringLiteral("Crédito"));
+        QCOMPARE(guardado.value(QStringLiteral("dias_credito")).toInteger(), 60);
     }
 
     // A locked editor still shows the contract's periodicity, cut-off day and payment method (a

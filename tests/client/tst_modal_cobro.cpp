@@ -1,9 +1,9 @@
 // The shared charge dialog ModalCobro, opened over a window and driven with clicks and typing: the
 // charge it returns as a table of cases (tip chips and typed tips, sale type, credit days with
-// their default and zero, the customer credit needs, the initial payment of a credit sale, the
-// electronic-invoice flags), the previews of a customer choice (new total and withholding rows, a
-// failed preview, an answer overtaken by a later choice), the summary rows of a preview, and the
-// customer picker over the stand-in server.
+// their default and the range the server takes, the customer credit needs, the initial payment of
+// a credit sale, the electronic-invoice flags), the previews of a customer choice (new total and
+// withholding rows, a failed preview, an answer overtaken by a later choice), the summary rows of
+// a preview, and the customer picker over the stand-in server.
 #include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
@@ -63,6 +63,11 @@ struct Cobro {
     {
         AppSegmented *s = d()->selectorTipo();
         QTest::mouseClick(s, Qt::LeftButton, {}, s->rectSegmento(1).center().toPoint());
+    }
+    void contado()
+    {
+        AppSegmented *s = d()->selectorTipo();
+        QTest::mouseClick(s, Qt::LeftButton, {}, s->rectSegmento(0).center().toPoint());
     }
     std::optional<DatosCobro> confirmar()
     {
@@ -128,8 +133,12 @@ private slots:
                                              << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","id_cliente":7,"facturar_electronicamente":false,"dias_credito":30})";
         QTest::newRow("crédito, días vacíos") << 50000.0 << "" << QStringList{"credito", "dias:"}
                                               << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":30})";
-        QTest::newRow("crédito, cero días") << 50000.0 << "" << QStringList{"credito", "dias:0"}
-                                            << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":0})";
+        QTest::newRow("crédito, cero días") << 50000.0 << "" << QStringList{"credito", "dias:0"} << "";
+        QTest::newRow("crédito, más días de los que se dan") << 50000.0 << "" << QStringList{"credito", "dias:3651"} << "";
+        QTest::newRow("crédito, el plazo más largo") << 50000.0 << "" << QStringList{"credito", "dias:3650"}
+                                                     << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":3650})";
+        QTest::newRow("cero días y de vuelta a contado") << 50000.0 << "" << QStringList{"credito", "dias:0", "contado"}
+                                                         << R"({"tipo_venta":"Contado","metodo_pago":"Efectivo","facturar_electronicamente":false})";
         QTest::newRow("crédito, 45 días") << 50000.0 << "" << QStringList{"credito", "dias:45"}
                                           << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":45})";
         QTest::newRow("crédito, abono inicial parcial") << 50000.0 << "" << QStringList{"credito", "inicial:20000"}
@@ -166,6 +175,8 @@ private slots:
             const QString valor = paso.section(QLatin1Char(':'), 1);
             if (paso == "credito")
                 c.credito();
+            else if (paso == "contado")
+                c.contado();
             else if (paso == "cliente")
                 d->elegirCliente(kCliente);
             else if (paso.startsWith("dias:"))
@@ -199,6 +210,40 @@ private slots:
             json.insert("pagos", pagos);
         }
         QCOMPARE(json, objeto(esperado));
+    }
+
+    // Credit days the server would refuse are said under the field while they are typed, and the
+    // charge waits; an empty field is the 30 days of the default and says nothing.
+    void diasDeCredito_data()
+    {
+        QTest::addColumn<QString>("dias");
+        QTest::addColumn<QString>("error");
+        const QString fuera = QStringLiteral("Los días de crédito deben estar entre 1 y 3650.");
+        QTest::newRow("cero") << "0" << fuera;
+        QTest::newRow("ceros") << "000" << fuera;
+        QTest::newRow("más de diez años") << "9999" << fuera;
+        QTest::newRow("un día") << "1" << "";
+        QTest::newRow("vacío") << "" << "";
+    }
+    void diasDeCredito()
+    {
+        QFETCH(QString, dias);
+        QFETCH(QString, error);
+        Cobro c({.filas = {{"Consumo", dinero(50000)}}, .subtitulo = "Mesa 4", .titulo = "Cobrar mesa", .total = pesos(50000)});
+        QTRY_VERIFY(c.d());
+        ModalCobro *d = c.d();
+        c.credito();
+        QVERIFY(d->campoDias()->isVisible());
+        escribir(d->campoDias(), dias);
+        QCOMPARE(d->campoDias()->error(), error);
+        QCOMPARE(d->botonConfirmar()->isEnabled(), error.isEmpty());
+        if (!error.isEmpty()) {
+            captura(&c.ventana, QStringLiteral("modal_cobro_dias_credito.png"));
+            // A valid term clears the message and lets the charge go.
+            escribir(d->campoDias(), QStringLiteral("15"));
+            QCOMPARE(d->campoDias()->error(), QString());
+            QVERIFY(d->botonConfirmar()->isEnabled());
+        }
     }
 
     // The tip block: the 10 % chip on 45.678 shows 4.568 in the field, selects that chip alone,

@@ -431,8 +431,9 @@ private slots:
     }
 
     // A debit note on a cash sale, collected in cash: the charge enters the shift. On a credit
-    // sale there is no choice: the charge is added to the receivable. A quantity typed "1.000"
-    // is a thousand; a row without a concept counts in the total but is not sent.
+    // sale there is no choice: the charge is added to the receivable. A quantity typed "1.5" is
+    // one and a half (the field turns the point into the decimal comma, as every quantity field
+    // does), never fifteen; a row without a concept counts in the total but is not sent.
     void notasDebito()
     {
         {
@@ -447,7 +448,8 @@ private slots:
             QVERIFY(d->findChild<AppOpcionRadio *>(QStringLiteral("cobro_efectivo"))->seleccionada());
             auto *fila = d->lineas().first().fila;
             escribir(fila, QStringLiteral("conceptoCargo"), QStringLiteral("Bolsas de empaque"));
-            escribir(fila, QStringLiteral("cantidadCargo"), QStringLiteral("1.000"));
+            escribir(fila, QStringLiteral("cantidadCargo"), QStringLiteral("1.5"));
+            QCOMPARE(textoDe(fila, QStringLiteral("cantidadCargo")), QStringLiteral("1,5"));
             escribir(fila, QStringLiteral("valorCargo"), QStringLiteral("23800"));
             QCOMPARE(textoDe(fila, QStringLiteral("valorCargo")), QStringLiteral("23.800"));
             tocar(d->findChild<AppButton *>(QStringLiteral("agregarConcepto")));
@@ -455,7 +457,7 @@ private slots:
             escribir(d->lineas().last().fila, QStringLiteral("valorCargo"), QStringLiteral("5000"));
             QCOMPARE(s.valorFila(QStringLiteral("totalCobrar")), QStringLiteral("$ 28.800"));
             QCOMPARE(d->solicitud().items.size(), 1);
-            QCOMPARE(d->solicitud().items.first().cantidad, 1000.0);
+            QCOMPARE(d->solicitud().items.first().cantidad, 1.5);
             captura(s.ventana.get(), QStringLiteral("nota_debito_efectivo.png"));
             tocar(d->lineas().last().quitar);
             QCOMPARE(d->lineas().size(), 1);
@@ -463,9 +465,9 @@ private slots:
             QTRY_VERIFY(!s.modal());
             QCOMPARE(notasDe("notas_debito", v), 1);
             QCOMPARE(enCaja(), cajaAntes + 23800);
-            QCOMPARE(contar(QStringLiteral("SELECT cantidad FROM nota_debito_detalles d JOIN notas_debito n ON n.id_nota_debito = d.id_nota_debito "
-                                           "WHERE n.id_venta = %1").arg(v.value("id_venta").toInteger())),
-                     1000);
+            QCOMPARE(srv_->db().valor(QStringLiteral("SELECT cantidad FROM nota_debito_detalles d JOIN notas_debito n ON n.id_nota_debito = d.id_nota_debito "
+                                                     "WHERE n.id_venta = %1").arg(v.value("id_venta").toInteger())).toDouble(),
+                     1.5);
             PantallaPrueba<NotasDebitoScreen> lista(t_.n);
             QVERIFY(lista.cargada());
             QCOMPARE(lista.p->lista().state().filas.first().value("id_venta"), v.value("id_venta"));
@@ -719,6 +721,46 @@ private slots:
         tocar(d->lineas().first().quitar);
         QCOMPARE(d->lineas().size(), 1);
         QVERIFY(!d->lineas().first().quitar->isEnabled());
+        AppModal::superior(&ventana)->cerrarCon({});
+    }
+
+    // A quantity as the cashier types it into a charge row: a point is the decimal comma (the
+    // field shows it so), so "1.5" is sent as 1.5 and "1.000" as 1; a zero drops the row.
+    void cantidadTecleadaDebito_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<double>("enviada");   // 0: the row is not sent
+        QTest::newRow("punto decimal") << "1.5" << "1,5" << 1.5;
+        QTest::newRow("coma decimal") << "1,5" << "1,5" << 1.5;
+        QTest::newRow("punto y tres ceros") << "1.000" << "1,000" << 1.0;
+        QTest::newRow("sexto decimal") << "0.1234567" << "0,12345" << 0.12345;
+        QTest::newRow("entero") << "12" << "12" << 12.0;
+        QTest::newRow("cero") << "0" << "0" << 0.0;
+    }
+    void cantidadTecleadaDebito()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, campo);
+        QFETCH(double, enviada);
+        ServidorSimulado guion;
+        guionNotas(guion, "{}");
+        AmbitoRaiz ambito;
+        QWidget ventana;
+        ventana.resize(1280, 860);
+        ventana.show();
+        auto *d = abrirSobre<NotaDebitoModal>(ventana, ambito, ventaDe({}, {{"metodo_pago", "Efectivo"}}));
+        QVERIFY(d);
+        QTRY_VERIFY(!d->cargando());
+        QWidget *fila = d->lineas().first().fila;
+        escribir(fila, QStringLiteral("conceptoCargo"), QStringLiteral("Domicilio"));
+        escribir(fila, QStringLiteral("cantidadCargo"), tecleado);
+        escribir(fila, QStringLiteral("valorCargo"), QStringLiteral("5000"));
+        QCOMPARE(textoDe(fila, QStringLiteral("cantidadCargo")), campo);
+        const SolicitudNotaDebito s = d->solicitud();
+        QCOMPARE(s.items.size(), enviada > 0 ? 1 : 0);
+        if (enviada > 0)
+            QCOMPARE(s.items.first().cantidad, enviada);
         AppModal::superior(&ventana)->cerrarCon({});
     }
 

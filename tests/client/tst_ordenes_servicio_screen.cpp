@@ -1,7 +1,8 @@
 // Service orders in the program against the real server: the state rules, the history request,
 // the list with its figures, the detail's actions by state and rights, a step forward, the
-// invoicing through the charge dialog (and the closed register on the way), the editor that
-// creates and changes an order, and the agenda's window, groups and titles.
+// invoicing through the charge dialog (in cash, on credit with a term the server takes, and the
+// closed register on the way), the editor that creates and changes an order, and the agenda's
+// window, groups and titles.
 #include "apoyo_pantallas.h"
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
@@ -19,6 +20,7 @@
 #include "widgets/dialogos/certificado_retencion_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/linea_documento_modal.h"
@@ -319,6 +321,43 @@ private slots:
         s.p->ejecutarFacturacion(s.orden(codigo), DatosCobro{.tipoVenta = QStringLiteral("Contado"), .metodoPago = QStringLiteral("Efectivo")});
         QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Ya estaba facturada"));
         QVERIFY(s.modal()->findChild<QLabel *>(QStringLiteral("textoAviso"))->text().contains(QStringLiteral("en la venta VEN-")));
+    }
+
+    // Invoicing on credit: a term of 0 days (which the server refuses) is said under "DÍAS DE
+    // CRÉDITO" and nothing is sent; with 45 days the order is invoiced and the sale keeps them.
+    void facturacionACredito()
+    {
+        const QJsonObject o = registrar();
+        avanzarHasta(o, ordenes_servicio::kEjecutada);
+        const QString codigo = o.value(QStringLiteral("codigo_comercial")).toString();
+        Ordenes s(t_.n);
+        QVERIFY(s.cargada());
+        s.p->facturar(s.orden(codigo));
+        QTRY_VERIFY(s.dialogo<ModalCobro>());
+        ModalCobro *d = s.dialogo<ModalCobro>();
+        AppSegmented *tipo = d->selectorTipo();
+        QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
+        QTRY_VERIFY(d->esCredito());
+        RegistroPeticiones red;
+        escribir(d->campoDias(), QStringLiteral("0"));
+        QCOMPARE(d->campoDias()->error(), QStringLiteral("Los días de crédito deben estar entre 1 y 3650."));
+        QVERIFY(!d->botonConfirmar()->isEnabled());
+        captura(s.modal(), QStringLiteral("ordenes_servicio_cobro_dias_cero.png"));
+        pulsar(d->botonConfirmar());
+        QTest::qWait(100);
+        QVERIFY(s.dialogo<ModalCobro>());
+        QCOMPARE(red.contar(QStringLiteral("POST /api/ordenes-servicio/%1/facturar").arg(o.value("id_orden").toInteger())), 0);
+        escribir(d->campoDias(), QStringLiteral("45"));
+        QCOMPARE(d->campoDias()->error(), QString());
+        QVERIFY(s.tras([&] { pulsar(d->botonConfirmar()); }));
+        QTRY_VERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Orden facturada · Venta VEN-")); }));
+        QCOMPARE(estadoEnServidor(o), QStringLiteral("facturada"));
+        const auto venta = srv_->db().fila(QStringLiteral("SELECT v.tipo_venta, v.dias_credito FROM ventas v JOIN ordenes_servicio o ON o.id_venta = v.id_venta "
+                                                          "WHERE o.id_orden = :o"),
+                                           {{":o", o.value("id_orden").toInteger()}});
+        QVERIFY(venta);
+        QCOMPARE(venta->value("tipo_venta").toString(), QStringLiteral("Crédito"));
+        QCOMPARE(venta->value("dias_credito").toInteger(), 45);
     }
 
     // The editor creates an order from the catalogue and the line editor, validates in order, and

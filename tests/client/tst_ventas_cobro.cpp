@@ -2,9 +2,10 @@
 // typing from "Procesar venta" to the registered sale: a cash sale with change and its receipt in
 // the print dialog, a split payment, a credit sale with an initial payment whose receivable is then
 // listed, a sale whose register shift was closed meanwhile, a sale the server refuses (the cart
-// stays), a registration whose answer was lost and is sent again (the same key, one sale), and a
-// sale that needs the customer completed (dialog, save, read again, sent again). What the server
-// stored is read back from it.
+// stays), a registration whose answer was lost and is sent again (the same key, one sale), a
+// sale that needs the customer completed (dialog, save, read again, sent again), and cash received
+// or a credit term the server would refuse, stopped in the dialog. What the server stored is read
+// back from it.
 #include "apoyo_suite.h"
 #include "apoyo_documentos.h"
 #include "apoyo_pos.h"
@@ -17,6 +18,7 @@
 #include "theme/app_theme.h"
 #include "services/venta_service.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/desglose_pagos.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
@@ -138,6 +140,86 @@ private slots:
         QCOMPARE(importeImpreso(txt, QStringLiteral("TOTAL")), 45500);
         QCOMPARE(importeImpreso(txt, QStringLiteral("Cambio")), 4500);
         cuadraElTotal(txt, {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)")});
+    }
+
+    // Cash received below the cash part never leaves the dialog: the shortfall is said and nothing
+    // is sent. A customer's ReteIVA leaves the total with cents, so typing the total as shown in
+    // whole pesos is still short: the message shows the cents instead of "faltan $ 0". A peso more
+    // goes through, and the server keeps the received cash and the change.
+    void recibidoCortoNoSeEnvia()
+    {
+        const NegocioPrueba n = negocio();
+        const QString cod = codigo();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Cemento gris 50 kg"), 45500, {{"codigo_barras", cod}, {"stock_inicial", 5}}));
+        sembrarCliente(*http_, n, QStringLiteral("900777999"), {{"nombre", "CONSTRUCTORA DEL RÍO SAS"}, {"retiene_iva", true}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(cod);
+        s.elegirCliente(QStringLiteral("900777999"));
+        ConfirmarVentaDialog *d = procesar(s);
+        QVERIFY(d);
+        const Dinero total = d->entrada().total;
+        QVERIFY2(total.centavos() % 100 != 0, qPrintable(moneda::formatoMonedaDecimal(total.pesos())));
+        const qint64 pesosEnteros = total.centavos() / 100;
+        RegistroPeticiones red;
+
+        escribir(d->recibido(), QStringLiteral("40000"));
+        QCOMPARE(d->avisoRecibido(), QStringLiteral("El dinero recibido no alcanza: faltan %1 para cubrir el pago en efectivo de %2.")
+                                         .arg(moneda::formatoMonedaDecimal((total - Dinero::pesos(40000)).pesos()),
+                                              moneda::formatoMonedaDecimal(total.pesos())));
+        escribir(d->recibido(), QString::number(pesosEnteros));
+        const QString centavos = moneda::formatoMonedaDecimal((total - Dinero::pesos(pesosEnteros)).pesos());
+        QVERIFY2(centavos.startsWith(QStringLiteral("$ 0,")), qPrintable(centavos));
+        QVERIFY2(d->avisoRecibido().contains(QStringLiteral("faltan ") + centavos), qPrintable(d->avisoRecibido()));
+        QVERIFY(!d->botonConfirmar()->isEnabled());
+        captura(s.modal()->tarjeta(), QStringLiteral("cobro_recibido_centavos.png"));
+        pulsar(d->botonConfirmar());
+        QTest::qWait(100);
+        QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/registrar")), 0);
+        QVERIFY(s.cobro());
+
+        escribir(d->recibido(), QString::number(pesosEnteros + 1));
+        QCOMPARE(d->avisoRecibido(), QString());
+        QVERIFY(confirmar(s, d));
+        QVERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Venta guardada correctamente")); }));
+        QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/registrar")), 1);
+        const auto venta = srv_->db().fila(QStringLiteral("SELECT total, efectivo_recibido, cambio FROM ventas WHERE id_negocio = :n"), {{":n", n.idNegocio}});
+        QVERIFY(venta);
+        QCOMPARE(venta->value("total").toInteger(), total.centavos());
+        QCOMPARE(venta->value("efectivo_recibido").toInteger(), (pesosEnteros + 1) * 100);
+        QCOMPARE(venta->value("cambio").toInteger(), (pesosEnteros + 1) * 100 - total.centavos());
+    }
+
+    // A credit term longer than the server takes is said under "PLAZO (DÍAS)" and nothing is sent;
+    // a term it takes is stored.
+    void plazoDeCreditoFueraDeRango()
+    {
+        const NegocioPrueba n = negocio();
+        const QString cod = codigo();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Varilla corrugada 3/8"), 80000, {{"codigo_barras", cod}, {"stock_inicial", 10}}));
+        QVERIFY(sembrarCliente(*http_, n, QStringLiteral("900777444"), {{"nombre", "OBRAS CIVILES DEL SUR SAS"}, {"cupo_credito", 500000}}) > 0);
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        Pos s(n);
+        s.escanear(cod);
+        s.elegirCliente(QStringLiteral("900777444"));
+        ConfirmarVentaDialog *d = procesar(s);
+        QVERIFY(d);
+        pulsar(d->pestana(formas_pago::kCredito));
+        RegistroPeticiones red;
+        escribir(d->plazo(), QStringLiteral("5000"));
+        QCOMPARE(d->plazo()->error(), QStringLiteral("Los días de crédito deben estar entre 1 y 3650."));
+        QVERIFY(!d->botonConfirmar()->isEnabled());
+        pulsar(d->botonConfirmar());
+        QTest::qWait(100);
+        QCOMPARE(red.contar(QStringLiteral("POST /api/ventas/registrar")), 0);
+        escribir(d->plazo(), QStringLiteral("90"));
+        QCOMPARE(d->plazo()->error(), QString());
+        QVERIFY(confirmar(s, d));
+        QVERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Venta guardada correctamente")); }));
+        const auto venta = srv_->db().fila(QStringLiteral("SELECT tipo_venta, dias_credito FROM ventas WHERE id_negocio = :n"), {{":n", n.idNegocio}});
+        QVERIFY(venta);
+        QCOMPARE(venta->value("tipo_venta").toString(), formas_pago::kCredito);
+        QCOMPARE(venta->value("dias_credito").toInteger(), 90);
     }
 
     // A line picked from a search by name: once the sale is registered the box is empty, as the

@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QHelpEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -617,6 +619,80 @@ private slots:
         QVERIFY(!s.p->vistaPrevia().has_value());
         QVERIFY(hayToast(QStringLiteral("El producto «Martillo» fue desactivado y ya no se puede vender. Quítalo del carrito."),
                          OrvaneToast::Variante::error));
+    }
+
+    // The smallest window with the largest text, once a customer, a withholding concept and the
+    // server's preview show: the cart keeps about four rows in sight (the pane scrolls rather than
+    // squeeze it) and "Procesar venta" stays whole; on a large window nothing scrolls. Pictures at
+    // both sizes, light and dark.
+    void carritoEnVentanaPequena()
+    {
+        const NegocioPrueba n = negocio();
+        for (int i = 1; i <= 5; ++i)
+            producto(n, QStringLiteral("Tornillo drywall %1 pulgadas").arg(i), 1200.0 * i,
+                     {{"codigo_barras", QStringLiteral("771300000001%1").arg(i)}, {"stock_inicial", 100}});
+        sembrarServicio(*srv_, n, QStringLiteral("Asesoría técnica"), 4760000);
+        sembrarCliente(*http_, n, QStringLiteral("900777111"), {{"nombre", "CONSTRUCTORA DEL VALLE SAS"}, {"retiene_iva", true}});
+        QVERIFY(abrirCaja(*http_, n) > 0);
+        const int fila = CarritoLineaTile::kAlto + CarritoLineaTile::kSeparacion;
+        AppTheme::fijarEscalaTexto(1.3);
+        for (const bool oscuro : {false, true}) {
+            aplicarTema(*qApp, oscuro, false);
+            Pos s(n, QSize(1200, 800));
+            for (int i = 1; i <= 5; ++i)
+                s.escanear(QStringLiteral("771300000001%1").arg(i));
+            QVERIFY(s.pulsarEnCatalogo(QStringLiteral("Asesoría técnica")));
+            QTRY_VERIFY(s.editor());
+            QTest::mouseClick(s.editor()->botonConfirmar(), Qt::LeftButton);
+            QTRY_COMPARE(s.carrito().size(), 6);
+            s.elegirCliente(QStringLiteral("900777111"));
+            QVERIFY(s.p->campoRetencion()->isVisible());
+            QSignalSpy lista(s.p, &VentasScreen::vistaPreviaLista);
+            QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+            QVERIFY(lista.wait(10000));
+            QTRY_VERIFY(s.cobro());
+            s.modal()->cerrarCon({});
+            QTRY_VERIFY(!s.modal());
+            QTRY_VERIFY(!s.p->botonProcesar()->ocupado());
+            QVERIFY(s.p->vistaPrevia().has_value());
+            // The scans' toasts would cover the pane's top in the pictures.
+            for (OrvaneToastCard *t : s.ventana->findChildren<OrvaneToastCard *>())
+                t->descartar();
+            QTRY_VERIFY(toasts().isEmpty());
+            for (const QSize tam : {QSize(1200, 800), QSize(1920, 1080)}) {
+                s.ventana->resize(tam);
+                captura(s.ventana.get(), QStringLiteral("pos_carrito_%1x%2_%3_letra_grande.png").arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro"));
+                QListView *carrito = s.p->listaCarrito();
+                const int visible = carrito->visibleRegion().boundingRect().height();
+                QVERIFY2(visible >= 3.5 * fila, qPrintable(QString::number(visible)));
+                AppButton *procesar = s.p->botonProcesar();
+                QCOMPARE(procesar->visibleRegion().boundingRect().size(), procesar->size());
+                QScrollBar *barra = s.p->panelCarrito()->verticalScrollBar();
+                const auto totalesEnteros = [&] {
+                    for (const char *nombre : {"totalPagar", "previaTotal"}) {
+                        auto *l = s.p->findChild<QLabel *>(QLatin1String(nombre));
+                        QVERIFY(l);
+                        QCOMPARE(l->visibleRegion().boundingRect().size(), l->size());
+                    }
+                };
+                if (tam.height() >= 1000) {
+                    // Everything fits: nothing scrolls, the cart takes the room that is left.
+                    QCOMPARE(barra->maximum(), 0);
+                    QCOMPARE(visible, carrito->height());
+                    totalesEnteros();
+                } else {
+                    // The totals and the preview are a scroll away.
+                    QVERIFY(barra->maximum() > 0);
+                    barra->setValue(barra->maximum());
+                    captura(s.ventana.get(), QStringLiteral("pos_carrito_%1x%2_%3_letra_grande_abajo.png")
+                                                 .arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro"));
+                    totalesEnteros();
+                    barra->setValue(0);
+                }
+            }
+        }
+        AppTheme::fijarEscalaTexto(1.0);
+        aplicarTema(*qApp, false, false);
     }
 
     // Pictures for review: a cart of several lines (packaged, retail, a service line, a long name)

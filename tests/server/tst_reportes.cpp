@@ -2,14 +2,17 @@
 // against the sales that made them, the drill-downs behind a row, the receivables cross-check,
 // the panel's blocks by the caller's rights, the log's filters and paging, the refusals, and the
 // purchases, payables, support documents and deductible IVA against the purchases that made them,
-// the month a purchase return or a support document's annulment counts in, and the withholdings
-// made to suppliers. Runs on SQLite, and again on PostgreSQL when available.
+// the month a purchase return or a support document's annulment counts in, the withholdings
+// made to suppliers, and the accounting export month by month (every document in its own month,
+// a void or return reversing it in its own, every entry balanced). Runs on SQLite, and again on
+// PostgreSQL when available.
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
 #include "core/servicios.h"
 
 #include <QDate>
 #include <QJsonArray>
+#include <QSet>
 #include <QtTest>
 
 class PruebaReportes : public SuiteServidor {
@@ -46,6 +49,56 @@ private:
     {
         return doc.value(QStringLiteral("totales")).toObject().value(clave).toDouble();
     }
+
+    static double redondo(double d) { return std::round(d * 100) / 100; }
+    // The accounts' nets (debit less credit) with the ones at zero left out, to the cent.
+    static QMap<QString, double> sinCeros(const QMap<QString, double> &m)
+    {
+        QMap<QString, double> r;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (redondo(it.value()) != 0)
+                r.insert(it.key(), redondo(it.value()));
+        return r;
+    }
+    // Reads an accounting report ("libro-auxiliar" or "comprobante-diario") of a period and checks
+    // that it balances: in all, by entry (the ledger's rows of one document on one day) and by day
+    // (the voucher's). Its net by account; `comprobantes` gathers the documents it names.
+    QMap<QString, double> netoContable(const NegocioPrueba &x, const QString &ruta, const QString &desde, const QString &hasta,
+                                       QSet<QString> *comprobantes = nullptr)
+    {
+        const QJsonObject doc = reporte(QStringLiteral("/api/contabilidad/%1/%2?desde=%3&hasta=%4").arg(x.idNegocio).arg(ruta, desde, hasta), x);
+        [&] { QCOMPARE(total(doc, QStringLiteral("debito")), total(doc, QStringLiteral("credito"))); }();
+        QMap<QString, double> neto, porGrupo;
+        for (const QJsonValue &v : doc.value(QStringLiteral("filas")).toArray()) {
+            const QJsonObject f = v.toObject();
+            const double d = f.value(QStringLiteral("debito")).toDouble() - f.value(QStringLiteral("credito")).toDouble();
+            neto[f.value(QStringLiteral("cuenta")).toString()] += d;
+            porGrupo[f.value(QStringLiteral("comprobante")).toString() + QLatin1Char('|') + f.value(QStringLiteral("fecha")).toString()] += d;
+            if (comprobantes)
+                comprobantes->insert(f.value(QStringLiteral("comprobante")).toString());
+        }
+        for (auto it = porGrupo.cbegin(); it != porGrupo.cend(); ++it)
+            [&] { QVERIFY2(redondo(it.value()) == 0, qPrintable(it.key())); }();
+        return sinCeros(neto);
+    }
+    // Fixes the clock on a day of 2026 at 15:00 and signs `x` in again at it.
+    void alDia(NegocioPrueba &x, int mes, int dia)
+    {
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, mes, dia), QTime(15, 0), Qt::UTC));
+        x.access = http_->post(QStringLiteral("/auth/login"), {{"username", x.username}, {"password", x.password}})
+                       .json.value(QStringLiteral("access_token")).toString();
+    }
+    // Closes January's register month and opens a shift in February (a shift does not outlive its
+    // day, and February's waits for January's close).
+    void cajaDeFebrero(const NegocioPrueba &x)
+    {
+        const RespuestaHttp cierre = http_->post(QStringLiteral("/api/caja/%1/cierre-mensual").arg(x.idNegocio), {{"anio", 2026}, {"mes", 1}},
+                                                 x.access, claveNueva());
+        [&] { QCOMPARE(cierre.status, 201); }();
+        [&] { QVERIFY(abrirCaja(*http_, x) > 0); }();
+    }
+    static QString inicioDe(int mes) { return QStringLiteral("2026-%1-01").arg(mes, 2, 10, QLatin1Char('0')); }
+    static QString finDe(int mes) { return QDate(2026, mes, 1).addMonths(1).addDays(-1).toString(Qt::ISODate); }
 
     // Purchases and support documents of today: two suppliers, one purchase each (one on credit,
     // part paid), two support documents of one payee (one on credit) and a third one annulled.
@@ -458,6 +511,11 @@ private slots:
         QCOMPARE(doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
         QCOMPARE(doc.value(QStringLiteral("filas")).toArray().first().toObject().value(QStringLiteral("proveedor")).toString(),
                  QStringLiteral("PROVEEDOR 900555222"));   // the soonest due first
+        // The accounting export owes the same: the purchase's payable less its payment (2205) and
+        // the support document's on credit (2335).
+        const QMap<QString, double> contable = netoContable(a_, QStringLiteral("libro-auxiliar"), hoy(), hoy());
+        QCOMPARE(contable.value(QStringLiteral("2205")), -30000.0);
+        QCOMPARE(contable.value(QStringLiteral("2335")), -300000.0);
 
         const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(a_.idNegocio), a_);
         const QJsonObject kpis = panel.value(QStringLiteral("kpis")).toObject();
@@ -600,6 +658,12 @@ private slots:
             QCOMPARE(ivas.at(1).toObject().value(QStringLiteral("impuesto")).toDouble(), -iva);
         }
 
+        // The accounting export of the day: the goods and the IVA of the purchase on credit less
+        // its returns, against the payable.
+        const QMap<QString, double> contable{{"1435", base}, {"2408", iva}, {"2205", -total}};
+        for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")})
+            QCOMPARE(netoContable(netas_, ruta, hoy(), hoy()), sinCeros(contable));
+
         // The payables report: what was owed less what was paid and returned is what is still owed.
         const QJsonObject cxp = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxp").arg(n), netas_);
         QCOMPARE(cxp.value(QStringLiteral("filas")).toArray().size(), saldo > 0 ? 1 : 0);
@@ -704,6 +768,12 @@ private slots:
                 if (agrupar == QStringLiteral("proveedor"))
                     QCOMPARE(ret.value(QStringLiteral("filas")).toArray().size(), esperado.at(3) != 0 ? 1 : 0);
             }
+            // The accounting export: the goods (the withholding's base), the deductible IVA, the
+            // withholding made and what the bank paid, each return on its own day.
+            const QMap<QString, double> contable{{"1435", esperado.at(4)}, {"2408", esperado.at(0)}, {"2365", -esperado.at(3)},
+                                                 {"111005", -esperado.at(2)}};
+            for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")})
+                QCOMPARE(netoContable(x, ruta, inicioDe(m), finDe(m)), sinCeros(contable));
             // The supplier's certificate of the month says the same; with nothing left withheld there is none.
             const QJsonObject certificado =
                 reporte(QStringLiteral("/api/reportes/retenciones-practicadas/certificado?id_negocio=%1&id_proveedor=%2")
@@ -936,10 +1006,10 @@ private slots:
                 QCOMPARE(total(ret, QStringLiteral("valor")), valor * t / 3);
                 QCOMPARE(total(ret, QStringLiteral("base")), base * t / 3);
             }
-            // The accounting export posts each note on its own date: the withholdings' account
-            // (135515) nets to the month's withholdings, its income (4135) to what the month sold
-            // less what it credited, and debits match credits. A sale credited in full is voided
-            // and, as voided sales are, left out with its notes.
+            // The accounting export posts the sale and each note on their own dates, the sale
+            // credited in full too: the withholdings' account (135515) nets to the month's
+            // withholdings, its income (4135) to what the month sold less what it credited, and
+            // debits match credits.
             for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")}) {
                 const QJsonObject doc = reporte(QStringLiteral("/api/contabilidad/%1/%2?x=1").arg(n, ruta) + periodo, x);
                 const auto neto = [&](const QString &cuenta) {
@@ -950,8 +1020,8 @@ private slots:
                     return std::round(d * 100) / 100;
                 };
                 QCOMPARE(total(doc, QStringLiteral("debito")), total(doc, QStringLiteral("credito")));
-                QCOMPARE(neto(QStringLiteral("135515")), quedan > 0 ? valor * t / 3 : 0.0);
-                QCOMPARE(neto(QStringLiteral("4135")), quedan > 0 ? -v.value(QStringLiteral("subtotal")).toDouble() * t / 3 : 0.0);
+                QCOMPARE(neto(QStringLiteral("135515")), valor * t / 3);
+                QCOMPARE(neto(QStringLiteral("4135")), -v.value(QStringLiteral("subtotal")).toDouble() * t / 3);
             }
         }
         // Each kind nets to what is left of the sale, to the cent; a kind credited in full is not listed.
@@ -973,6 +1043,236 @@ private slots:
             nombres << f.toObject().value(QStringLiteral("documento")).toString();
         codigos.insert(1, codigos.first());
         QCOMPARE(nombres, codigos);
+    }
+    // The accounting export of a business that sells in cash, by transfer and on credit, with
+    // withholdings, credit notes and a debit note, month by month (January and February 2026):
+    // every document stays in the month it was made. On January 20 it sells a computer (1.190.000)
+    // by transfer to a customer who withholds at source and IVA (A), two on credit (B) and one in
+    // cash (C). A is voided by a credit note on January 28 or February 3: it stays in January and
+    // the note reverses it on its own day. C gets a debit note of 11.900 (10.000 and 1.900 of IVA)
+    // charged as the row says. On February 3 one of B's computers is returned and the customer pays
+    // 200.000 in cash. Each month's accounts net to its documents, every entry balances and so
+    // does every day of the journal voucher.
+    void contabilidadPorPeriodo_data()
+    {
+        QTest::addColumn<int>("mesAnulacion");   // the month A is voided
+        QTest::addColumn<int>("mesNota");        // the month of the debit note
+        QTest::addColumn<QString>("cobro");      // how the debit note is charged
+        QTest::addColumn<QString>("cuentaNota"); // the account it debits
+        QTest::newRow("anulada al mes siguiente, nota a cartera") << 2 << 1 << "cxc" << "130505";
+        QTest::newRow("anulada el mismo mes, nota en efectivo") << 1 << 2 << "efectivo" << "110505";
+        QTest::newRow("anulada al mes siguiente, nota por otro medio") << 2 << 2 << "no_efectivo" << "111005";
+    }
+    void contabilidadPorPeriodo()
+    {
+        QFETCH(int, mesAnulacion);
+        QFETCH(int, mesNota);
+        QFETCH(QString, cobro);
+        QFETCH(QString, cuentaNota);
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 1, 20), QTime(15, 0), Qt::UTC));
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportescontab%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        QJsonObject producto = cuerpoProducto(QStringLiteral("Computador"), 1190000);
+        producto.insert(QStringLiteral("stock_inicial"), 10);
+        const qint64 computador = sembrarProducto(*http_, x, producto);
+        const qint64 retenedor = sembrarCliente(*http_, x, QStringLiteral("830666777"), {{QStringLiteral("retiene_iva"), true}});
+        const qint64 cliente = sembrarCliente(*http_, x, QStringLiteral("900888999"));
+        const auto vender = [&](double cantidad, const QJsonObject &extra) {
+            const RespuestaHttp r = registrarVenta(*http_, x, cuerpoVenta(x, {lineaProducto(computador, cantidad, 1190000 * cantidad)}, extra));
+            if (r.status != 201)
+                qWarning() << r.cuerpo;
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("venta")).toObject();
+        };
+        const QJsonObject a = vender(1, {{QStringLiteral("id_cliente"), retenedor}, {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")},
+                                         {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}});
+        const QJsonObject b = vender(2, {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                                         {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")}, {QStringLiteral("dias_credito"), 30}});
+        const QJsonObject cv = vender(1, {{QStringLiteral("id_cliente"), cliente}});
+        const auto cifra = [](const QJsonObject &venta, const char *clave) { return venta.value(QLatin1String(clave)).toDouble(); };
+        const double retenidoA = cifra(a, "valor_retencion") + cifra(a, "valor_reteiva") + cifra(a, "valor_reteica");
+        QVERIFY(retenidoA > 0);
+        QCOMPARE(cifra(a, "total"), cifra(a, "subtotal") + cifra(a, "iva") - retenidoA);
+
+        // What each month's documents add to each account (debit less credit).
+        QMap<QString, double> esperado[2];
+        const auto anotar = [&](int mes, const QList<std::pair<QString, double>> &movimientos) {
+            for (const auto &[cuenta, valor] : movimientos)
+                esperado[mes - 1][cuenta] += valor;
+        };
+        anotar(1, {{"111005", cifra(a, "total")}, {"135515", retenidoA}, {"4135", -cifra(a, "subtotal")}, {"2408", -cifra(a, "iva")}});
+        anotar(1, {{"130505", cifra(b, "total")}, {"4135", -cifra(b, "subtotal")}, {"2408", -cifra(b, "iva")}});
+        anotar(1, {{"110505", cifra(cv, "total")}, {"4135", -cifra(cv, "subtotal")}, {"2408", -cifra(cv, "iva")}});
+        anotar(mesNota, {{cuentaNota, 11900}, {"4135", -10000}, {"2408", -1900}});
+        anotar(mesAnulacion, {{"111005", -cifra(a, "total")}, {"135515", -retenidoA}, {"4135", cifra(a, "subtotal")}, {"2408", cifra(a, "iva")}});
+        anotar(2, {{"130505", -cifra(b, "total") / 2}, {"4135", cifra(b, "subtotal") / 2}, {"2408", cifra(b, "iva") / 2}});
+        anotar(2, {{"110505", 200000}, {"130505", -200000}});
+
+        const auto crear = [&](const QString &ruta, const QJsonObject &cuerpo) {
+            const RespuestaHttp r = http_->post(ruta, cuerpo, x.access, claveNueva());
+            if (r.status != 201 && r.status != 200)
+                qWarning() << ruta << r.cuerpo;
+            [&] { QVERIFY(r.status == 201 || r.status == 200); }();
+        };
+        const auto devolver = [&](const QJsonObject &venta, const QString &tipo, double cantidad) {
+            crear(QStringLiteral("/api/notas-credito/crear"),
+                  {{"id_negocio", x.idNegocio}, {"id_venta", venta.value(QStringLiteral("id_venta"))}, {"tipo", tipo},
+                   {"motivo_codigo", tipo == QStringLiteral("total") ? "2" : "1"}, {"motivo_descripcion", "Cliente devuelve"},
+                   {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", computador}, {"cantidad", cantidad}}}}});
+        };
+        for (int mes : {1, 2}) {
+            alDia(x, mes, mes == 1 ? 28 : 3);
+            if (mes == 2)
+                cajaDeFebrero(x);
+            if (mes == mesNota)
+                crear(QStringLiteral("/api/notas-debito/crear"),
+                      {{"id_negocio", x.idNegocio}, {"id_venta", cv.value(QStringLiteral("id_venta"))}, {"motivo_codigo", "2"},
+                       {"motivo_descripcion", "Envío"}, {"metodo_cobro", cobro},
+                       {"items", QJsonArray{QJsonObject{{"concepto", "Flete"}, {"cantidad", 1}, {"valor_total", 11900}, {"tributo", "IVA"},
+                                                        {"iva_rate", 0.19}}}}});
+            if (mes == mesAnulacion)
+                devolver(a, QStringLiteral("total"), 1);
+            if (mes == 2) {
+                devolver(b, QStringLiteral("parcial"), 1);
+                const qint64 cxc = srv_->db().valor(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = :v"),
+                                                    {{":v", b.value(QStringLiteral("id_venta")).toInteger()}}).toLongLong();
+                crear(QStringLiteral("/api/ventas/cobrar"), {{"id_cxc", cxc}, {"monto", 200000}, {"metodo_pago", "efectivo"}});
+            }
+        }
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT estado FROM ventas WHERE id_venta = :v"), {{":v", a.value(QStringLiteral("id_venta")).toInteger()}})
+                     .toString(), QStringLiteral("anulada"));
+
+        const QString codigoA = a.value(QStringLiteral("codigo_comercial")).toString();
+        for (int mes : {1, 2}) {
+            QSet<QString> comprobantes;
+            QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), inicioDe(mes), finDe(mes), &comprobantes), sinCeros(esperado[mes - 1]));
+            QCOMPARE(netoContable(x, QStringLiteral("comprobante-diario"), inicioDe(mes), finDe(mes)), sinCeros(esperado[mes - 1]));
+            // The voided sale is in January whenever it was voided.
+            QCOMPARE(comprobantes.contains(codigoA), mes == 1);
+        }
+        // Over both months the voided sale and its annulment cancel out.
+        QMap<QString, double> ambos = esperado[0];
+        for (auto it = esperado[1].cbegin(); it != esperado[1].cend(); ++it)
+            ambos[it.key()] += it.value();
+        QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), QStringLiteral("2026-01-01"), QStringLiteral("2026-02-28")), sinCeros(ambos));
+        QCOMPARE(sinCeros(ambos).value(QStringLiteral("111005")), cobro == QStringLiteral("no_efectivo") ? 11900.0 : 0.0);
+    }
+
+    // A support document (rent of 1.000.000, 35.000 withheld, January 20) is entered on its day:
+    // the expense (5120) against the withholding (2365) and the rest where it went (bank, the
+    // register or the payable, 2335, paid in part on January 25). Annulled (January 28 or
+    // February 3), it stays in January and a reversing entry on the day of the annulment takes it
+    // back; what was paid on the payable stays paid.
+    void soporteEnContabilidad_data()
+    {
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<bool>("conCaja");
+        QTest::addColumn<QString>("cuentaPago");   // the account the 965.000 went to
+        QTest::addColumn<double>("pago");          // paid on the payable on January 25
+        QTest::addColumn<int>("anulado");          // the month of the annulment; 0, never
+        QTest::newRow("por transferencia, vigente") << "transferencia" << false << "111005" << 0.0 << 0;
+        QTest::newRow("de la caja, anulado al mes siguiente") << "efectivo" << true << "110505" << 0.0 << 2;
+        QTest::newRow("a crédito con un pago, anulado al mes siguiente") << "credito" << false << "2335" << 400000.0 << 2;
+        QTest::newRow("a crédito, anulado el mismo mes") << "credito" << false << "2335" << 0.0 << 1;
+    }
+    void soporteEnContabilidad()
+    {
+        QFETCH(QString, metodo);
+        QFETCH(bool, conCaja);
+        QFETCH(QString, cuentaPago);
+        QFETCH(double, pago);
+        QFETCH(int, anulado);
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 1, 20), QTime(15, 0), Qt::UTC));
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesdscont%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        EmisorGuionado *emisor = EmisorGuionado::instalar();   // the document must reach DIAN before it can be annulled
+        emisor->activos.insert(x.idNegocio);
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", x.idNegocio}, {"nit", "71999333"}, {"nombre_empresa", "Inmuebles Luz Mejía"},
+                                                {"tipo_persona", "natural"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
+                                                {"ciudad_empresa", "Medellín"}, {"direccion_empresa", "Calle 10 # 40-20"}},
+                                               x.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const RespuestaHttp ds = http_->post(
+            QStringLiteral("/api/documentos-soporte/registro"),
+            {{"id_negocio", x.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+             {"observacion", "Arriendo de enero"},
+             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Arriendo local"}, {"cantidad", 1}, {"valor_unitario", 1000000}}}},
+             {"pagar_con_caja", conCaja}, {"metodo_pago", metodo}, {"dias_credito", 30}, {"tipo_gasto", "arriendo"},
+             {"retencion_concepto", "arrendamiento_inmuebles"}, {"proveedor_declarante", true}},
+            x.access, claveNueva());
+        QCOMPARE(ds.status, 201);
+        const QJsonObject documento = ds.json.value(QStringLiteral("documento")).toObject();
+        QCOMPARE(documento.value(QStringLiteral("retencion")).toDouble(), 35000.0);
+        const qint64 id = documento.value(QStringLiteral("id_documento_soporte")).toInteger();
+
+        QMap<QString, double> esperado[2];
+        esperado[0] = {{"5120", 1000000}, {"2365", -35000}, {cuentaPago, -965000}};
+        if (pago > 0) {
+            alDia(x, 1, 25);
+            const qint64 cxp = srv_->db().valor(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'documento_soporte' AND id_origen = :d"),
+                                                {{":d", id}}).toLongLong();
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/compras/pagar"), {{"id_cxp", cxp}, {"monto", pago}, {"metodo_pago", "Transferencia"}},
+                                                x.access, claveNueva());
+            QCOMPARE(r.status, 200);
+            esperado[0]["2335"] += pago;
+            esperado[0]["111005"] -= pago;
+        }
+        if (anulado > 0) {
+            alDia(x, anulado, anulado == 1 ? 28 : 3);
+            if (anulado == 2)
+                cajaDeFebrero(x);
+            const RespuestaHttp an = http_->post(QStringLiteral("/api/documentos-soporte/%1/anular/%2").arg(x.idNegocio).arg(id),
+                                                 {{"motivo", "Contrato cancelado"}}, x.access, claveNueva());
+            QCOMPARE(an.status, 200);
+            for (auto [cuenta, valor] : std::initializer_list<std::pair<QString, double>>{{"5120", -1000000}, {"2365", 35000}, {cuentaPago, 965000}})
+                esperado[anulado - 1][cuenta] += valor;
+        }
+        emision::usar(nullptr);
+
+        const QString codigo = documento.value(QStringLiteral("codigo_comercial")).toString();
+        for (int mes : {1, 2}) {
+            QSet<QString> comprobantes;
+            QCOMPARE(netoContable(x, QStringLiteral("libro-auxiliar"), inicioDe(mes), finDe(mes), &comprobantes), sinCeros(esperado[mes - 1]));
+            QCOMPARE(netoContable(x, QStringLiteral("comprobante-diario"), inicioDe(mes), finDe(mes)), sinCeros(esperado[mes - 1]));
+            QCOMPARE(comprobantes.contains(codigo), mes == 1 || anulado == mes);
+        }
+    }
+
+    // The journal voucher is by day and account: two concepts the business posts to one account
+    // make one row of that account per day, with both amounts.
+    void diarioPorCuenta()
+    {
+        const QString ruta = QStringLiteral("/api/contabilidad/%1/cuentas").arg(a_.idNegocio);
+        const auto cuentas = [&](const QString &codigo, const QString &nombre) {
+            const RespuestaHttp r = http_->put(ruta, {{"cuentas", QJsonObject{{"BANCOS", QJsonObject{{"codigo", codigo}, {"nombre", nombre}}}}}}, a_.access);
+            [&] { QCOMPARE(r.status, 200); }();
+        };
+        const auto debitoEn = [&](const QJsonObject &doc, const QString &cuenta, int *filas = nullptr) {
+            double d = 0;
+            for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray())
+                if (f.toObject().value(QStringLiteral("cuenta")).toString() == cuenta) {
+                    d += f.toObject().value(QStringLiteral("debito")).toDouble();
+                    if (filas)
+                        ++*filas;
+                }
+            return d;
+        };
+        const QJsonObject antes = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/comprobante-diario?x=1").arg(a_.idNegocio)), a_);
+        const double caja = debitoEn(antes, QStringLiteral("110505")), bancos = debitoEn(antes, QStringLiteral("111005"));
+        QVERIFY(caja > 0 && bancos > 0);
+        cuentas(QStringLiteral("110505"), QStringLiteral("Caja y bancos"));
+        const QJsonObject despues = reporte(conPeriodo(QStringLiteral("/api/contabilidad/%1/comprobante-diario?x=1").arg(a_.idNegocio)), a_);
+        cuentas(QString(), QString());
+        int filas = 0;
+        QCOMPARE(debitoEn(despues, QStringLiteral("110505"), &filas), caja + bancos);
+        QCOMPARE(filas, 1);
+        QCOMPARE(debitoEn(despues, QStringLiteral("111005")), 0.0);
+        QCOMPARE(total(despues, QStringLiteral("debito")), total(antes, QStringLiteral("debito")));
     }
     void cleanup()
     {

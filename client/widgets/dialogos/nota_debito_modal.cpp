@@ -25,15 +25,6 @@ constexpr int kAnchoConcepto = 3, kAnchoCantidad = 1, kAnchoValor = 2;
 // Room of the remove button at the end of a row.
 constexpr int kAnchoQuitar = 32;
 
-// What a quantity field takes: digits, the "." that groups thousands and the decimal ",".
-EdicionTexto soloCantidad(const EdicionTexto &anterior, const EdicionTexto &nuevo)
-{
-    for (const QChar ch : nuevo.texto)
-        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char(','))
-            return anterior;
-    return nuevo;
-}
-
 struct OpcionCobro {
     QString metodo, etiqueta, descripcion;
 };
@@ -147,7 +138,8 @@ void NotaDebitoModal::agregarLinea()
     l.cantidad->setObjectName(QStringLiteral("cantidadCargo"));
     l.cantidad->setText(QStringLiteral("1"));
     l.cantidad->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-    l.cantidad->setInputFormatters({soloCantidad});
+    // The quantity field of every document: a typed "." is the decimal comma (1.5 is 1,5, never 15).
+    l.cantidad->setInputFormatters({cantidad::CantidadInputFormatter{}});
     l.valor = new AppTextField(QString(), QStringLiteral("0"), l.fila);
     l.valor->setObjectName(QStringLiteral("valorCargo"));
     l.valor->setKeyboardType(Qt::ImhDigitsOnly);

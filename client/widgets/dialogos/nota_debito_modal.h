@@ -58,7 +58,8 @@ public:
     Dinero totalCargo() const;
     // The body "Emitir nota débito" would send now (only the complete rows).
     SolicitudNotaDebito solicitud() const;
-    // A quantity as typed: es-CO, "." groups thousands and "," marks decimals; 0 when unreadable.
+    // A quantity field's text: es-CO, "." groups thousands and "," marks decimals; 0 when unreadable.
+    // The field itself turns a typed "." into "," (CantidadInputFormatter), so a cashier's 1.5 reads 1,5.
     static double cantidadDe(const QString &texto);
 
     // What the controls do.

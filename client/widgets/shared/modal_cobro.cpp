@@ -348,6 +348,9 @@ QWidget *ModalCobro::construirCredito()
     dias_->setText(QStringLiteral("30"));
     dias_->setInputFormatters({cantidad::EnteroInputFormatter{4}});
     dias_->setKeyboardType(Qt::ImhDigitsOnly);
+    // Empty is 30 days; a 0 or more than the longest term is said here, not refused by the server.
+    dias_->setValidator([](const QString &t) { return errorDiasCredito(t, false).value_or(QString()); });
+    connect(dias_, &AppTextField::changed, this, [this] { actualizar(); });
     colDe(bloqueCredito_)->addWidget(dias_);
     notaCredito_ = nota(QString(), bloqueCredito_);
     notaCredito_->setObjectName(QStringLiteral("notaCredito"));
@@ -478,6 +481,8 @@ bool ModalCobro::valido() const
         return false;
     if (p_.permitirCliente && !cliente_ && esCredito())
         return false;
+    if (esCredito() && errorDiasCredito(dias_->text(), false))
+        return false;
     return !validarPagos(pagos_, esCredito(), totalCobrado());
 }
 
@@ -513,6 +518,7 @@ void ModalCobro::actualizar()
     }
     selectorTipo_->setSelected(tipo_);
     bloqueCredito_->setVisible(esCredito());
+    dias_->validar();
     if (!p_.permitirCliente)
         notaCredito_->setText(QStringLiteral("Se generará una cuenta por cobrar."));
     else if (!cliente_)

@@ -421,6 +421,9 @@ QWidget *ConfirmarVentaDialog::construirCredito()
     plazo_->setObjectName(QStringLiteral("plazoDias"));
     plazo_->setInputFormatters({cantidad::EnteroInputFormatter{4}});
     plazo_->setKeyboardType(Qt::ImhDigitsOnly);
+    // Empty or 0 is the term of the settings; more than the longest term is said here.
+    plazo_->setValidator([](const QString &t) { return errorDiasCredito(t, true).value_or(QString()); });
+    connect(plazo_, &AppTextField::changed, this, [this] { actualizar(); });
     col->addWidget(plazo_);
     return bloqueCredito_;
 }
@@ -467,12 +470,20 @@ std::optional<QString> ConfirmarVentaDialog::bloqueo() const
 {
     if (const auto e = validarPagos(pagos_, esCredito(), entrada_.total))
         return e;
+    if (esCredito())
+        if (const auto e = errorDiasCredito(plazo_->text(), true))
+            return e;
     const Dinero efectivo = efectivoDe(pagos_);
     if (efectivo > Dinero()) {
         const auto recibido = moneda::parseMoneda(recibido_->text());
+        // A total after withholdings may carry cents while the received amount is whole pesos: the
+        // cents are shown then, or typing the rounded total would read "faltan $ 0".
+        const auto monto = [conCentavos = efectivo.centavos() % 100 != 0](Dinero d) {
+            return conCentavos ? moneda::formatoMonedaDecimal(d.pesos()) : dinero(d);
+        };
         if (recibido && *recibido < efectivo)
             return QStringLiteral("El dinero recibido no alcanza: faltan %1 para cubrir el pago en efectivo de %2.")
-                .arg(dinero(efectivo - *recibido), dinero(efectivo));
+                .arg(monto(efectivo - *recibido), monto(efectivo));
     }
     return std::nullopt;
 }
@@ -492,6 +503,7 @@ void ConfirmarVentaDialog::actualizar()
     avisoRecibidoTexto_->setText(corto ? *bloqueo() : QString());
     avisoRecibido_->setVisible(corto);
     bloqueCredito_->setVisible(esCredito());
+    plazo_->validar();
 
     if (filaFacturar_) {
         QString nota;
