@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace administracion {
 QJsonObject leerMatriz(const QJsonValue &v)
@@ -144,5 +145,27 @@ QString leerUsernameNuevo(Contexto &c, const QJsonObject &b)
     if (coincideConClaveAcceso(c, u))
         err::conflicto(QStringLiteral("El nombre de usuario ya está en uso"));
     return u;
+}
+
+qint64 sedePrincipal(BaseDatos &db, qint64 idNegocio)
+{
+    return db.valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n ORDER BY es_principal DESC, id_sede LIMIT 1"),
+                    {{":n", idNegocio}}).toLongLong();
+}
+
+void alinearCuentasDeEmpleado(BaseDatos &db, qint64 idEmpleado)
+{
+    const auto e = db.fila(QStringLiteral("SELECT id_negocio, id_sede, es_supernumerario FROM empleados WHERE id_empleado = :e"),
+                           {{":e", idEmpleado}});
+    if (!e)
+        return;
+    qint64 sede = e->value(QStringLiteral("id_sede")).toVariant().toLongLong();
+    if (sede <= 0)
+        sede = sedePrincipal(db, e->value(QStringLiteral("id_negocio")).toVariant().toLongLong());
+    const int supernumerario = e->value(QStringLiteral("es_supernumerario")).toVariant().toLongLong() != 0 ? 1 : 0;
+    db.ejecutar(QStringLiteral("UPDATE usuarios SET id_sede = :s, es_supernumerario = :x WHERE id_empleado = :e "
+                               "AND (COALESCE(id_sede, 0) <> :s2 OR es_supernumerario <> :x2)"),
+                {{":s", sede > 0 ? QVariant(sede) : QVariant()}, {":x", supernumerario}, {":e", idEmpleado},
+                 {":s2", std::max<qint64>(sede, 0)}, {":x2", supernumerario}});
 }
 }

@@ -48,6 +48,14 @@ bool noMasFuerte(const Contexto &c, const QJsonObject &rol);
 // The role row (es_admin and permisos decoded) by id, or nothing.
 std::optional<QJsonObject> rolPorId(BaseDatos &db, qint64 idRol);
 
+// The business's main branch (the first one when none is marked); 0 when it has none.
+qint64 sedePrincipal(BaseDatos &db, qint64 idNegocio);
+// The login accounts linked to an employee work where the employee does: they take its branch
+// (none: the business's main branch, as an account made for it would) and its supernumerary
+// flag. Only accounts out of step are written, so an unchanged employee leaves the signed-in
+// callers' cache alone; a write raises the access version and counts from the next request.
+void alinearCuentasDeEmpleado(BaseDatos &db, qint64 idEmpleado);
+
 // The user name of a new account (account creation and business sign-up): no blanks, 3 to 60
 // characters, not in use whatever its case, and not the console's access keyword (that
 // comparison counts in the keyword's per-address limit).

@@ -312,6 +312,9 @@ Respuesta guardar(Contexto &c)
         administracion::auditar(c, n, QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("Empleado %1 (%2)").arg(nombre, documento));
         m = QStringLiteral("Empleado registrado");
     }
+    // The employee's login accounts work where it does (a new employee has none yet).
+    if (previo && (b.contains(QStringLiteral("id_sede")) || b.contains(QStringLiteral("es_supernumerario"))))
+        administracion::alinearCuentasDeEmpleado(c.db, id);
     const QJsonObject ficha = *porId(c.db, id);
     indexar(c.db, n, id, ficha);
     return Respuesta::exito(m, {{QStringLiteral("id_empleado"), id}, {QStringLiteral("data"), ficha}}, previo ? 200 : 201);

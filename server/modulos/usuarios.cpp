@@ -162,29 +162,33 @@ Respuesta crear(Contexto &c)
     const QString nombre = campos::texto(b, QStringLiteral("nombre_completo"), QStringLiteral("nombre completo"), 150);
     const QJsonObject rol = rolAsignable(c, campos::entero(b, QStringLiteral("id_rol"), QStringLiteral("rol")), n);
 
+    // An account made for an employee works where the employee does: its branch (none: the main
+    // branch) and its supernumerary flag.
     QVariant idEmpleado;
     qint64 idSede = 0;
+    int supernumerario = 0;
     if (const auto e = campos::enteroOpcional(b, QStringLiteral("id_empleado"), QStringLiteral("empleado"))) {
-        const auto emp = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede FROM empleados WHERE id_empleado = :e"), {{":e", *e}});
+        const auto emp = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, es_supernumerario FROM empleados WHERE id_empleado = :e"),
+                                   {{":e", *e}});
         if (!emp || emp->value(QStringLiteral("id_negocio")).toInteger() != n)
             err::noEncontrado(QStringLiteral("El empleado seleccionado no existe"));
         if (c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE id_empleado = :e"), {{":e", *e}}).isValid())
             err::conflicto(QStringLiteral("Ese empleado ya tiene una cuenta de acceso"));
         idEmpleado = *e;
-        idSede = emp->value(QStringLiteral("id_sede")).toInteger();
+        idSede = emp->value(QStringLiteral("id_sede")).toVariant().toLongLong();
+        supernumerario = emp->value(QStringLiteral("es_supernumerario")).toVariant().toLongLong() != 0 ? 1 : 0;
     }
     if (idSede <= 0)
-        idSede = c.db.valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n ORDER BY es_principal DESC, id_sede LIMIT 1"),
-                            {{":n", n}}).toLongLong();
+        idSede = administracion::sedePrincipal(c.db, n);
 
     const QString username = administracion::leerUsernameNuevo(c, b);
     // Two requests at the same time for "Ana" and "ana": the key's unique index refuses the second.
     const qint64 id = siDuplicado(QStringLiteral("El nombre de usuario ya está en uso"), [&] {
         return c.db.insertar(QStringLiteral(
-            "INSERT INTO usuarios (id_negocio, id_empleado, id_rol, id_sede, username, username_clave, password_hash, nombre_completo, "
-            "creado_en) VALUES (:n, :e, :r, :s, :u, :uc, :h, :nc, :c) RETURNING id_usuario"),
+            "INSERT INTO usuarios (id_negocio, id_empleado, id_rol, id_sede, es_supernumerario, username, username_clave, password_hash, "
+            "nombre_completo, creado_en) VALUES (:n, :e, :r, :s, :x, :u, :uc, :h, :nc, :c) RETURNING id_usuario"),
             {{":n", n}, {":e", idEmpleado}, {":r", rol.value(QStringLiteral("id_rol")).toInteger()},
-             {":s", idSede > 0 ? QVariant(idSede) : QVariant()}, {":u", username}, {":uc", claves::deTexto(username)},
+             {":s", idSede > 0 ? QVariant(idSede) : QVariant()}, {":x", supernumerario}, {":u", username}, {":uc", claves::deTexto(username)},
              {":h", seguridad::hashPassword(password)}, {":nc", nombre}, {":c", c.ahoraIso()}});
     });
     administracion::auditar(c, n, QStringLiteral("CREAR"), kEntidad, id,

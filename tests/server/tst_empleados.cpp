@@ -1,7 +1,9 @@
 // The staff register over real HTTP: create and update through one POST, the paged list with its
 // figures, search, filters and sort, delete-or-deactivate with its check, rights, business
-// isolation and the audit trail. Runs on SQLite, and on PostgreSQL when available.
+// isolation and the audit trail; the login account of an employee follows the employee's branch
+// and supernumerary flag. Runs on SQLite, and on PostgreSQL when available.
 #include "suite_servidor.h"
+#include "productos_prueba.h"
 #include "core/base_datos.h"
 
 #include <QJsonArray>
@@ -64,6 +66,77 @@ private:
             qWarning() << "employee refused" << r.status << r.cuerpo;
         return r.json.value(QStringLiteral("id_empleado")).toInteger();
     }
+
+    // Two branches of a_, a product to adjust and a role that adjusts stock, for the accounts that
+    // follow their employee; made on first use.
+    qint64 principal_ = 0, norte_ = 0, producto_ = 0, rolBodega_ = 0;
+    int cuentas_ = 0;
+    void prepararSedes()
+    {
+        if (rolBodega_ > 0)
+            return;
+        principal_ = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", a_.idNegocio}}).toLongLong();
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), QStringLiteral("Norte")},
+                                                                          {QStringLiteral("id_negocio"), a_.idNegocio}}, a_.access);
+        QCOMPARE(s.status, 201);
+        norte_ = s.json.value(QStringLiteral("id_sede")).toInteger();
+        producto_ = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Harina 1 kg"), 5000));
+        const QJsonObject permisos = matrizPermisos({{"AJUSTE_INVENTARIO", {"ver", "crear"}}, {"INVENTARIO", {"ver", "editar"}}});
+        rolBodega_ = srv_->db().insertar(QStringLiteral("INSERT INTO roles (id_negocio, nombre, permisos, creado_en) VALUES (:n, 'Bodega', :p, :c) "
+                                                        "RETURNING id_rol"),
+                                         {{":n", a_.idNegocio}, {":p", QString::fromUtf8(QJsonDocument(permisos).toJson(QJsonDocument::Compact))},
+                                          {":c", QDateTime::currentDateTime().toString(Qt::ISODate)}});
+        QVERIFY(principal_ > 0 && norte_ > 0 && producto_ > 0 && rolBodega_ > 0);
+    }
+    qint64 sedeDe(const QString &nombre) const { return nombre == QStringLiteral("norte") ? norte_ : nombre == QStringLiteral("principal") ? principal_ : 0; }
+    // An employee body with the branch keys the form sends with several branches: a branch name,
+    // "" for none (null), "-" for neither key.
+    QJsonObject conSede(QJsonObject b, const QString &sede, bool supernumerario) const
+    {
+        if (sede == QStringLiteral("-"))
+            return b;
+        b.insert(QStringLiteral("id_sede"), sede.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(sedeDe(sede)));
+        b.insert(QStringLiteral("es_supernumerario"), supernumerario);
+        return b;
+    }
+    // An employee with a branch and flag and an account made for it through the API, signed in.
+    std::pair<qint64, NegocioPrueba> empleadoConCuenta(const QString &sede, bool supernumerario, QJsonObject *cuerpoEmpleado)
+    {
+        const QString n = QString::number(++cuentas_);
+        *cuerpoEmpleado = cuerpo(a_.idNegocio, QStringLiteral("Bodeguero"), n, QStringLiteral("880") + n);
+        const qint64 id = crear(conSede(*cuerpoEmpleado, sede, supernumerario));
+        cuerpoEmpleado->insert(QStringLiteral("id_empleado"), id);
+        NegocioPrueba u;
+        u.username = QStringLiteral("bodega.") + n;
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/usuarios/"),
+                                            {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("username"), u.username},
+                                             {QStringLiteral("password"), QStringLiteral("clave-cuenta-1")},
+                                             {QStringLiteral("nombre_completo"), QStringLiteral("Bodeguero ") + n},
+                                             {QStringLiteral("id_rol"), rolBodega_}, {QStringLiteral("id_empleado"), id}},
+                                            a_.access);
+        if (r.status != 201)
+            qWarning() << "account refused" << r.status << r.cuerpo;
+        u.idUsuario = r.json.value(QStringLiteral("id_usuario")).toInteger();
+        u.access = http_->post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), u.username},
+                                                               {QStringLiteral("password"), QStringLiteral("clave-cuenta-1")}})
+                       .json.value(QStringLiteral("access_token")).toString();
+        return {id, u};
+    }
+    QJsonObject sesion(const NegocioPrueba &u)
+    {
+        return http_->get(QStringLiteral("/auth/verify"), u.access).json.value(QStringLiteral("usuario")).toObject();
+    }
+    int ajuste(const NegocioPrueba &u, qint64 idSede)
+    {
+        return http_->post(QStringLiteral("/api/productos/ajuste/lote"),
+                           {{QStringLiteral("id_negocio"), a_.idNegocio}, {QStringLiteral("id_sede"), idSede},
+                            {QStringLiteral("motivo"), QStringLiteral("Conteo")},
+                            {QStringLiteral("lineas"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto_},
+                                                                              {QStringLiteral("tipo_movimiento"), QStringLiteral("ENTRADA")},
+                                                                              {QStringLiteral("cantidad"), 1}}}}},
+                           u.access).status;
+    }
+    qint64 versionAccesos() { return srv_->db().valor(QStringLiteral("SELECT version FROM version_accesos WHERE id = 1"), {}).toLongLong(); }
 
     qint64 auditorias(const QString &accion, qint64 id)
     {
@@ -314,6 +387,90 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("nombre_completo")).toString(), QStringLiteral("Der Echos"));
         QVERIFY(!f.contains(QStringLiteral("salario_base")));
         QVERIFY(!r.json.contains(QStringLiteral("stats")));
+    }
+
+    // Saving an employee carries its branch and supernumerary flag onto its login account in the
+    // same write: the account's next request (session record and branch binding) follows, though
+    // it was signed in and resolved before. The account was made for the employee, so it starts
+    // with the employee's values.
+    void cuentaSigueAlEmpleado_data()
+    {
+        QTest::addColumn<QString>("antes");        // the employee's branch when the account is made
+        QTest::addColumn<bool>("antesSup");
+        QTest::addColumn<QString>("despues");      // the branch saved: a name, "" none, "-" keys left out
+        QTest::addColumn<bool>("despuesSup");
+        QTest::addColumn<QString>("sedeCuenta");   // the account's branch afterwards
+        QTest::addColumn<bool>("supCuenta");
+        QTest::newRow("movido a otra sede") << "principal" << false << "norte" << false << "norte" << false;
+        QTest::newRow("marcado supernumerario") << "norte" << false << "norte" << true << "norte" << true;
+        QTest::newRow("desmarcado") << "norte" << true << "norte" << false << "norte" << false;
+        QTest::newRow("movido y marcado") << "principal" << false << "norte" << true << "norte" << true;
+        QTest::newRow("sede quitada: la principal") << "norte" << false << "" << false << "principal" << false;
+        QTest::newRow("sin sede al crear, luego una") << "" << false << "norte" << false << "norte" << false;
+        QTest::newRow("sin las claves: igual") << "norte" << true << "-" << false << "norte" << true;
+        QTest::newRow("mismos valores") << "norte" << false << "norte" << false << "norte" << false;
+    }
+    void cuentaSigueAlEmpleado()
+    {
+        QFETCH(QString, antes);
+        QFETCH(bool, antesSup);
+        QFETCH(QString, despues);
+        QFETCH(bool, despuesSup);
+        QFETCH(QString, sedeCuenta);
+        QFETCH(bool, supCuenta);
+        prepararSedes();
+        QJsonObject b;
+        const auto [id, u] = empleadoConCuenta(antes, antesSup, &b);
+        QVERIFY(id > 0 && !u.access.isEmpty());
+
+        // Made for the employee: its branch (none: the main one) and its flag.
+        QJsonObject s = sesion(u);
+        QCOMPARE(s.value(QStringLiteral("id_sede")).toInteger(), antes.isEmpty() ? principal_ : sedeDe(antes));
+        QCOMPARE(s.value(QStringLiteral("es_supernumerario")), QJsonValue(antesSup));
+        const qint64 version = versionAccesos();
+
+        QCOMPARE(http_->post(QStringLiteral("/api/empleados/"), conSede(b, despues, despuesSup), a_.access).status, 200);
+        // Only a change reaches the account (and drops the signed-in callers kept in memory).
+        const bool cambia = sedeCuenta != (antes.isEmpty() ? QStringLiteral("principal") : antes) || supCuenta != antesSup;
+        QCOMPARE(versionAccesos() != version, cambia);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT id_sede FROM usuarios WHERE id_usuario = :u"), {{":u", u.idUsuario}}).toLongLong(),
+                 sedeDe(sedeCuenta));
+
+        s = sesion(u);
+        QCOMPARE(s.value(QStringLiteral("id_sede")).toInteger(), sedeDe(sedeCuenta));
+        QCOMPARE(s.value(QStringLiteral("es_supernumerario")), QJsonValue(supCuenta));
+        for (const QString &sede : {QStringLiteral("principal"), QStringLiteral("norte")})
+            QCOMPARE(ajuste(u, sedeDe(sede)), supCuenta || sede == sedeCuenta ? 201 : 403);
+    }
+
+    // Accounts left out of step by earlier saves are brought in line by the schema update: they
+    // take the employee's branch and flag; an employee without a branch leaves the account's own.
+    void cuentasDesalineadasSeCorrigen()
+    {
+        prepararSedes();
+        QJsonObject b1, b2;
+        const auto [conSede_, u1] = empleadoConCuenta(QStringLiteral("norte"), true, &b1);
+        const auto [sinSede, u2] = empleadoConCuenta(QString(), false, &b2);
+        QVERIFY(conSede_ > 0 && sinSede > 0);
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("UPDATE usuarios SET id_sede = :s, es_supernumerario = 0 WHERE id_usuario = :u"),
+                    {{":s", principal_}, {":u", u1.idUsuario}});
+        db.ejecutar(QStringLiteral("UPDATE usuarios SET id_sede = :s, es_supernumerario = 1 WHERE id_usuario = :u"),
+                    {{":s", norte_}, {":u", u2.idUsuario}});
+        QCOMPARE(ajuste(u1, norte_), 403);
+        db.ejecutar(QStringLiteral("DELETE FROM esquema_version WHERE version = 958"), {});
+        db.migrar();
+
+        const auto cuenta = [&](qint64 idUsuario) {
+            return *db.fila(QStringLiteral("SELECT id_sede, es_supernumerario FROM usuarios WHERE id_usuario = :u"), {{":u", idUsuario}});
+        };
+        QCOMPARE(cuenta(u1.idUsuario).value(QStringLiteral("id_sede")).toVariant().toLongLong(), norte_);
+        QCOMPARE(cuenta(u1.idUsuario).value(QStringLiteral("es_supernumerario")).toVariant().toLongLong(), 1);
+        QCOMPARE(cuenta(u2.idUsuario).value(QStringLiteral("id_sede")).toVariant().toLongLong(), norte_);
+        QCOMPARE(cuenta(u2.idUsuario).value(QStringLiteral("es_supernumerario")).toVariant().toLongLong(), 0);
+        QCOMPARE(sesion(u1).value(QStringLiteral("es_supernumerario")), QJsonValue(true));
+        QCOMPARE(ajuste(u1, principal_), 201);
+        QCOMPARE(ajuste(u2, principal_), 403);
     }
 };
 
