@@ -1189,6 +1189,15 @@ struct Asiento {
     Dinero debito, credito;
 };
 
+// An entry of document `d` (its date, its code and the third party under `tercero`); none when it
+// moves nothing.
+void anotarAsiento(QList<Asiento> &r, const QJsonObject &d, const char *tercero, const QString &concepto, Dinero debito, Dinero credito,
+                   const QString &detalle)
+{
+    if (debito != Dinero() || credito != Dinero())
+        r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, tercero), concepto, detalle, debito, credito};
+}
+
 QString conceptoDePago(const QString &metodo)
 {
     if (::ventas::esEfectivo(metodo))
@@ -1237,8 +1246,7 @@ void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
             const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
                 if (anulacion)
                     std::swap(debito, credito);
-                if (debito != Dinero() || credito != Dinero())
-                    r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, nota, debito, credito};
+                anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, nota);
             };
             asiento(conceptoDeGasto(v(d, "tipo_gasto")), total, {});
             asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
@@ -1267,8 +1275,7 @@ void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
                              : j(d, "pagada_con_caja").toVariant().toInt() != 0 ? QStringLiteral("CAJA")
                                                                                  : QStringLiteral("BANCOS");
         const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-            if (debito != Dinero() || credito != Dinero())
-                r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, QStringLiteral("Compra"), debito, credito};
+            anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, QStringLiteral("Compra"));
         };
         const Dinero neto = std::max(Dinero(), dinero(j(d, "total_compra")) - dinero(j(d, "descuento")));
         asiento(QStringLiteral("INVENTARIO"), neto + dinero(j(d, "flete")), {});
@@ -1288,9 +1295,7 @@ void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
                                : v(d, "metodo_reembolso") == QStringLiteral("efectivo") ? QStringLiteral("CAJA")
                                                                                         : QStringLiteral("BANCOS");
         const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-            if (debito != Dinero() || credito != Dinero())
-                r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "nombre_proveedor"), concepto, QStringLiteral("Devolución de la compra"),
-                             debito, credito};
+            anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, QStringLiteral("Devolución de la compra"));
         };
         asiento(QStringLiteral("INVENTARIO"), {}, dinero(j(d, "subtotal")) - dinero(j(d, "descuento")) + dinero(j(d, "flete")));
         asiento(QStringLiteral("IVA"), {}, dinero(j(d, "iva")));
@@ -1339,10 +1344,9 @@ void asientosDePagosAProveedores(Contexto &c, const Periodo &per, QList<Asiento>
 QList<Asiento> asientos(Contexto &c, const Periodo &per)
 {
     QList<Asiento> r;
-    // An entry of document `d` (its date, code and customer); none when it moves nothing.
+    // An entry of sale document `d` (its customer the third party).
     const auto asiento = [&r](const QJsonObject &d, const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
-        if (debito != Dinero() || credito != Dinero())
-            r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, "cliente"), concepto, detalle, debito, credito};
+        anotarAsiento(r, d, "cliente", concepto, debito, credito, detalle);
     };
     const Filtro f = filtroDocumentos(c, per, QStringLiteral("v"), false);
     const QJsonArray ventas = c.db.filas(
