@@ -1190,10 +1190,12 @@ struct Asiento {
 };
 
 // An entry of document `d` (its date, its code and the third party under `tercero`); none when it
-// moves nothing.
+// moves nothing. `reverso`: the entry that undoes it (debits and credits swapped).
 void anotarAsiento(QList<Asiento> &r, const QJsonObject &d, const char *tercero, const QString &concepto, Dinero debito, Dinero credito,
-                   const QString &detalle)
+                   const QString &detalle, bool reverso = false)
 {
+    if (reverso)
+        std::swap(debito, credito);
     if (debito != Dinero() || credito != Dinero())
         r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, tercero), concepto, detalle, debito, credito};
 }
@@ -1244,15 +1246,28 @@ void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
             const QString pago = metodo == QStringLiteral("credito") ? QStringLiteral("CXP_GASTOS") : conceptoDePago(metodo);
             const QString nota = anulacion ? QStringLiteral("Anulación del documento soporte") : QStringLiteral("Documento soporte");
             const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-                if (anulacion)
-                    std::swap(debito, credito);
-                anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, nota);
+                anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, nota, anulacion);
             };
             asiento(conceptoDeGasto(v(d, "tipo_gasto")), total, {});
             asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
             asiento(pago, {}, total - retencion);
         }
     }
+}
+
+// The entry of purchase document `d`: its goods and deductible IVA against the withholding made to
+// the supplier and the rest (`total`) where the money went (`pago`); a return (`reverso`) is the
+// same entry with debits and credits swapped.
+void asientoDeCompra(QList<Asiento> &r, const QJsonObject &d, const QString &detalle, bool reverso, Dinero bienes, Dinero iva, Dinero retencion,
+                     Dinero total, const QString &pago)
+{
+    const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
+        anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, detalle, reverso);
+    };
+    asiento(QStringLiteral("INVENTARIO"), bienes, {});
+    asiento(QStringLiteral("IVA"), iva, {});
+    asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
+    asiento(pago, {}, total);
 }
 
 // Purchases: each debits the goods (its net amount and freight) and the deductible IVA and credits
@@ -1274,14 +1289,9 @@ void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
         const QString pago = v(d, "metodo_pago") == QStringLiteral("credito") ? QStringLiteral("CXP_PROVEEDORES")
                              : j(d, "pagada_con_caja").toVariant().toInt() != 0 ? QStringLiteral("CAJA")
                                                                                  : QStringLiteral("BANCOS");
-        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-            anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, QStringLiteral("Compra"));
-        };
         const Dinero neto = std::max(Dinero(), dinero(j(d, "total_compra")) - dinero(j(d, "descuento")));
-        asiento(QStringLiteral("INVENTARIO"), neto + dinero(j(d, "flete")), {});
-        asiento(QStringLiteral("IVA"), dinero(j(d, "impuesto_iva")), {});
-        asiento(QStringLiteral("RETENCION_CXP"), {}, dinero(j(d, "retencion_fuente")));
-        asiento(pago, {}, dinero(j(d, "total_final")));
+        asientoDeCompra(r, d, QStringLiteral("Compra"), false, neto + dinero(j(d, "flete")), dinero(j(d, "impuesto_iva")),
+                        dinero(j(d, "retencion_fuente")), dinero(j(d, "total_final")), pago);
     }
     Filtro dv{{QStringLiteral("d.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(QStringLiteral("d.fecha"), dv.cond, dv.p);
@@ -1294,13 +1304,9 @@ void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
         const QString vuelve = v(d, "metodo_pago") == QStringLiteral("credito")       ? QStringLiteral("CXP_PROVEEDORES")
                                : v(d, "metodo_reembolso") == QStringLiteral("efectivo") ? QStringLiteral("CAJA")
                                                                                         : QStringLiteral("BANCOS");
-        const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-            anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, QStringLiteral("Devolución de la compra"));
-        };
-        asiento(QStringLiteral("INVENTARIO"), {}, dinero(j(d, "subtotal")) - dinero(j(d, "descuento")) + dinero(j(d, "flete")));
-        asiento(QStringLiteral("IVA"), {}, dinero(j(d, "iva")));
-        asiento(QStringLiteral("RETENCION_CXP"), dinero(j(d, "retencion_fuente")), {});
-        asiento(vuelve, dinero(j(d, "total")), {});
+        asientoDeCompra(r, d, QStringLiteral("Devolución de la compra"), true,
+                        dinero(j(d, "subtotal")) - dinero(j(d, "descuento")) + dinero(j(d, "flete")), dinero(j(d, "iva")),
+                        dinero(j(d, "retencion_fuente")), dinero(j(d, "total")), vuelve);
     }
 }
 
