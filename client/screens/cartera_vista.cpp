@@ -61,6 +61,6 @@ AppCelda estado(const QJsonObject &o, const QDateTime &ahora)
         return AppCelda::insignia(QStringLiteral("Vencida"), AppStatusBadge::Kind::error).llamada(QStringLiteral("estado"));
     if (cartera::venceHoy(o, ahora))
         return AppCelda::insignia(QStringLiteral("Vence hoy"), AppStatusBadge::Kind::warning).llamada(QStringLiteral("estado"));
-    return AppCelda::de(QString()).llamada(QStringLiteral("estado"));
+    return AppCelda::insignia(QString::fromUtf8("Al día"), AppStatusBadge::Kind::success).llamada(QStringLiteral("estado"));
 }
 }

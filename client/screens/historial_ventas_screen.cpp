@@ -155,9 +155,12 @@ AppCelda HistorialVentasScreen::celda(const DocumentoVenta &v, int columna) cons
     case 4:
         return AppCelda::de(enFrase(v.metodoPago()), 600, &OrvaneColors::accent).llamada(QStringLiteral("metodo"));
     case 5:
+        // A note's mark first, then where the invoice stands before DIAN, else the sale as recorded.
         if (const std::optional<Insignia> e = estadoVenta(v.estado()))
             return AppCelda::insignia(*e).llamada(QStringLiteral("estado"));
-        return AppCelda::de(QString()).llamada(QStringLiteral("estado"));
+        if (const std::optional<Insignia> d = estadoDianVenta(v.estadoDian()))
+            return AppCelda::insignia(*d).llamada(QStringLiteral("estado"));
+        return AppCelda::insignia(Insignia{QStringLiteral("Registrada"), &OrvaneColors::success}).llamada(QStringLiteral("estado"));
     default:
         return AppCelda::cifra(moneda::formatoMoneda(v.total().pesos()), &OrvaneColors::text1, true).llamada(QStringLiteral("total"));
     }

@@ -18,6 +18,16 @@ std::optional<QDateTime> instanteLocal(const QString &texto)
     return d.timeSpec() == Qt::LocalTime ? d : d.toLocalTime();
 }
 
+// A date-time written without a zone designator ("Z" or an offset after the time).
+bool sinZona(const QString &texto)
+{
+    const qsizetype t = texto.indexOf(QLatin1Char('T'));
+    if (t < 0)
+        return true;
+    const QStringView hora = QStringView(texto).mid(t + 1);
+    return !hora.contains(QLatin1Char('Z')) && !hora.contains(QLatin1Char('+')) && !hora.contains(QLatin1Char('-'));
+}
+
 // The moment the summary counts a due date from: its instant, or the start of its day.
 QDateTime momento(const cartera::Vencimiento &v)
 {
@@ -40,6 +50,10 @@ std::optional<Vencimiento> vencimientoDe(const QJsonObject &fila)
     const std::optional<QDateTime> d = instanteLocal(t);
     if (!d)
         return std::nullopt;
+    // A due date kept as a date-time at local midnight names the whole day (payables and sales store
+    // "2026-03-10T00:00:00"): it falls due at the end of that day, not at its first second.
+    if (d->time() == QTime(0, 0) && sinZona(t))
+        return Vencimiento{d->date(), std::nullopt};
     return Vencimiento{d->date(), d};
 }
 

@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(f.texto(QStringLiteral("saldo")), moneda::formatoMoneda(100000));
         // Due today: counted as due, but not overdue yet.
         QCOMPARE(s.fila(QStringLiteral("cxc_%1").arg(hoy)).texto(QStringLiteral("estado")), QStringLiteral("Vence hoy"));
-        QCOMPARE(s.fila(QStringLiteral("cxc_%1").arg(pronto)).texto(QStringLiteral("estado")), QString());
+        QCOMPARE(s.fila(QStringLiteral("cxc_%1").arg(pronto)).texto(QStringLiteral("estado")), QString::fromUtf8("Al día"));
         QCOMPARE(s.fila(QStringLiteral("cxc_%1").arg(sinFecha)).texto(QStringLiteral("vencimiento")), QStringLiteral("Sin vencimiento"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), moneda::formatoMoneda(123450));
         QCOMPARE(s.kpi(QStringLiteral("kpiVencido")), moneda::formatoMoneda(120000));
@@ -240,7 +240,7 @@ private slots:
         QTest::newRow("same clock at 23:00: due today") << "2026-03-10" << noche << 0 << "Vence hoy" << true;
         QTest::newRow("server 3 h ahead, past its midnight: overdue") << "2026-03-10" << noche << 3 << "Vencida" << true;
         QTest::newRow("server 3 h ahead: tomorrow's is due today") << "2026-03-11" << noche << 3 << "Vence hoy" << true;
-        QTest::newRow("same clock at 23:00: tomorrow's is not due") << "2026-03-11" << noche << 0 << "" << false;
+        QTest::newRow("same clock at 23:00: tomorrow's is not due") << "2026-03-11" << noche << 0 << QString::fromUtf8("Al día") << false;
         QTest::newRow("server 3 h behind, still its day: due today") << "2026-03-10" << madrugada << -3 << "Vence hoy" << true;
         QTest::newRow("same clock at 01:00: overdue") << "2026-03-10" << madrugada << 0 << "Vencida" << true;
     }
@@ -483,6 +483,9 @@ private slots:
         QTest::newRow("hoy, fecha") << QJsonValue("2026-03-10") << 1 << false;
         QTest::newRow("hoy, hora por venir") << QJsonValue("2026-03-10T18:00:00") << 1 << false;
         QTest::newRow("hoy, hora pasada") << QJsonValue("2026-03-10T08:00:00") << 1 << true;
+        QTest::newRow("hoy, medianoche: el día entero") << QJsonValue("2026-03-10T00:00:00") << 1 << false;
+        QTest::newRow("hoy, medianoche con milisegundos") << QJsonValue("2026-03-10T00:00:00.000") << 1 << false;
+        QTest::newRow("ayer, medianoche") << QJsonValue("2026-03-09T00:00:00") << 1 << true;
         QTest::newRow("en 5 días") << QJsonValue("2026-03-15") << 2 << false;
         QTest::newRow("en 7 días a una hora posterior") << QJsonValue("2026-03-17T11:00:00") << 0 << false;
         QTest::newRow("en 7 días a una hora anterior") << QJsonValue("2026-03-17T09:00:00") << 2 << false;

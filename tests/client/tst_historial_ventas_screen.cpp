@@ -141,8 +141,10 @@ private slots:
             QCOMPARE(f.texto("fecha"), QDateTime::fromString(v.value("fecha").toString(), Qt::ISODate).toString("dd/MM/yyyy HH:mm"));
             QCOMPARE(f.texto("vendedor"), v.value("nombre_usuario").toString());
             QCOMPARE(f.texto("total"), dinero(v.value("total")));
-            QCOMPARE(f.texto("estado"), QString());
         }
+        // The state column always says where a sale stands: an invoice emitted to DIAN says so.
+        QCOMPARE(s.venta(contado_).texto("estado"), QStringLiteral("Registrada"));
+        QCOMPARE(s.venta(factura_).texto("estado"), QStringLiteral("Emitida DIAN"));
         QCOMPARE(s.venta(contado_).texto("cliente"), QStringLiteral("Consumidor final"));
         QCOMPARE(s.venta(factura_).texto("cliente"), QStringLiteral("Cliente 900500600"));
         QCOMPARE(s.venta(contado_).texto("metodo"), QStringLiteral("Efectivo"));
