@@ -433,7 +433,8 @@ private slots:
     // A debit note on a cash sale, collected in cash: the charge enters the shift. On a credit
     // sale there is no choice: the charge is added to the receivable. A quantity typed "1.5" is
     // one and a half (the field turns the point into the decimal comma, as every quantity field
-    // does), never fifteen; a row without a concept counts in the total but is not sent.
+    // does), never fifteen; a row without a concept is not sent, so it is marked and left out of
+    // the total.
     void notasDebito()
     {
         {
@@ -454,8 +455,11 @@ private slots:
             QCOMPARE(textoDe(fila, QStringLiteral("valorCargo")), QStringLiteral("23.800"));
             tocar(d->findChild<AppButton *>(QStringLiteral("agregarConcepto")));
             QCOMPARE(d->lineas().size(), 2);
+            QVERIFY(d->lineas().last().concepto->error().isEmpty());
             escribir(d->lineas().last().fila, QStringLiteral("valorCargo"), QStringLiteral("5000"));
-            QCOMPARE(s.valorFila(QStringLiteral("totalCobrar")), QStringLiteral("$ 28.800"));
+            QCOMPARE(s.valorFila(QStringLiteral("totalCobrar")), QStringLiteral("$ 23.800"));
+            QCOMPARE(d->lineas().last().concepto->error(), QStringLiteral("Escribe el concepto del cargo"));
+            QVERIFY(d->lineas().first().concepto->error().isEmpty());
             QCOMPARE(d->solicitud().items.size(), 1);
             QCOMPARE(d->solicitud().items.first().cantidad, 1.5);
             captura(s.ventana.get(), QStringLiteral("nota_debito_efectivo.png"));
@@ -581,7 +585,7 @@ private slots:
         QVERIFY(!claves.first().isEmpty());
         QCOMPARE(claves.last(), claves.first());
         QCOMPARE(notasDe(credito ? "notas_credito" : "notas_debito", v), 1);
-        QCOMPARE(s.venta(v).texto("estado"), credito ? QStringLiteral("Anulada") : QString());
+        QCOMPARE(s.venta(v).texto("estado"), credito ? QStringLiteral("Anulada") : QStringLiteral("Registrada"));
     }
 
     // A cashier with no open shift cannot give cash back: the server's text shows and the dialog

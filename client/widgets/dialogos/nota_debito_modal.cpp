@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,6 +146,14 @@ void NotaDebitoModal::agregarLinea()
     l.valor->setKeyboardType(Qt::ImhDigitsOnly);
     l.valor->setInputFormatters({moneda::MonedaInputFormatter{}});
     connect(l.valor, &AppTextField::changed, this, [this] { actualizar(); });
+    // A row with a value but no concept is not sent: its concept field says so.
+    QPointer<AppTextField> valor(l.valor);
+    l.concepto->setValidator([valor](const QString &texto) {
+        const bool conValor = valor && moneda::parseMoneda(valor->text()).value_or(Dinero()) > Dinero();
+        return conValor && texto.trimmed().isEmpty() ? QStringLiteral("Escribe el concepto del cargo") : QString();
+    });
+    connect(l.concepto, &AppTextField::changed, this, [this] { actualizar(); });
+    connect(l.cantidad, &AppTextField::changed, this, [this] { actualizar(); });
     QWidget *fila = l.fila;
     l.quitar = OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .tam = 16, .color = &OrvaneColors::danger,
                                             .tinte = &OrvaneColors::danger, .tooltip = QStringLiteral("Quitar"), .onTap = [this, fila] {
@@ -220,9 +229,10 @@ double NotaDebitoModal::cantidadDe(const QString &texto) { return cantidad::pars
 
 Dinero NotaDebitoModal::totalCargo() const
 {
+    // What is sent, and only that: a row the request leaves out adds nothing.
     Dinero t;
-    for (const LineaCargo &l : lineas_)
-        t += moneda::parseMoneda(l.valor->text()).value_or(Dinero());
+    for (const SolicitudNotaDebito::Item &i : solicitud().items)
+        t += i.valorTotal;
     return t;
 }
 
@@ -255,8 +265,10 @@ void NotaDebitoModal::actualizar()
         cancelar_->setVisible(!cargando_);
     if (principal_)
         principal_->setVisible(!cargando_);
-    for (const LineaCargo &l : lineas_)
+    for (const LineaCargo &l : lineas_) {
         nota_comun::activar(l.quitar, lineas_.size() > 1, &OrvaneColors::danger);
+        l.concepto->validar();
+    }
     for (int i = 0; i < cobro_.size(); ++i)
         cobro_.at(i)->setSeleccionada(opcionesCobro().at(i).metodo == metodo_);
     if (totalFila_)
