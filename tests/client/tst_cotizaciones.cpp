@@ -2,6 +2,7 @@
 // detail, the history's cards when the server sends no figures and its state menu, the paper (A4
 // and the roll, file and job names), and, against the real server, the editor that scans, saves
 // and starts over, and the history that lists, voids and opens the editor of a quotation.
+#include "apoyo_documentos.h"
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
@@ -281,6 +282,31 @@ private slots:
         QCOMPARE(rollo(larga).size(), 1);
         QCOMPARE(rollo(larga).first().tamano.width(), pdf::FormatoPagina::rollo80().ancho);
         QVERIFY(rollo(larga).first().tamano.height() > rollo(corta).first().tamano.height());
+    }
+
+    // Every withholding the quotation carries is printed, so its rows add up to the total offered.
+    void pdfConRetenciones()
+    {
+        QJsonObject c = cot({{"codigo_comercial", "COT-000002"}, {"fecha", "2026-12-14T10:00:00"}, {"nombre_cliente", "Constructora Andina S.A.S."},
+                             {"valor_retencion", 2101}, {"valor_reteiva", 2395}, {"valor_reteica", 810}, {"total", 100000 - 2101 - 2395 - 810}});
+        c.insert(QStringLiteral("detalles"), QJsonArray{linea(QStringLiteral("Cemento gris"), 4, 100000)});
+        const QJsonObject negocio{{QStringLiteral("nombre_negocio"), QStringLiteral("Ferretería El Tornillo")}};
+        for (const bool rollo : {false, true}) {
+            const QString txt = textoDelPdf(CotizacionPdf::documento(c, negocio, std::nullopt, rollo),
+                                            rollo ? QStringLiteral("cotizacion_retenciones_rollo") : QStringLiteral("cotizacion_retenciones"));
+            if (txt.isEmpty())
+                QSKIP("pdftotext not available");
+            QCOMPARE(importeImpreso(txt, QStringLiteral("ReteIVA")), -2395);
+            QCOMPARE(importeImpreso(txt, QStringLiteral("ReteICA")), -810);
+            qint64 suma = 0;
+            for (const QString &f : {QStringLiteral("Subtotal"), QStringLiteral("IVA (19%)"), QString::fromUtf8("Retención"), QStringLiteral("ReteIVA"),
+                                     QStringLiteral("ReteICA")}) {
+                const std::optional<qint64> v = importeImpreso(txt, f);
+                QVERIFY2(v, qPrintable(f));
+                suma += *v;
+            }
+            QCOMPARE(importeImpreso(txt, QStringLiteral("TOTAL OFERTADO")), suma);
+        }
     }
 
     // ---- against the server

@@ -90,6 +90,11 @@ QList<std::pair<QString, QString>> filasTotales(const Datos &x)
     if (x.d.retencion > Dinero())
         f.append({QStringLiteral("Retención") + (x.tarifa ? QStringLiteral(" (") + QString::number(*x.tarifa) + QStringLiteral("%)") : QString()),
                   QStringLiteral("- ") + dinero(x.d.retencion)});
+    // The other withholdings the quotation carries, so that the rows add up to its total.
+    if (x.d.reteiva > Dinero())
+        f.append({QStringLiteral("ReteIVA"), QStringLiteral("- ") + dinero(x.d.reteiva)});
+    if (x.d.reteica > Dinero())
+        f.append({QStringLiteral("ReteICA"), QStringLiteral("- ") + dinero(x.d.reteica)});
     return f;
 }
 
