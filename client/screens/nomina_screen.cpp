@@ -8,6 +8,7 @@
 #include "services/nomina_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
+#include "utils/enlace_web.h"
 #include "utils/export/comprobante_nomina_pdf.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
@@ -391,10 +392,14 @@ QCoro::Task<> NominaScreen::accionPeriodo(QWidget *dialogo, QString titulo, QStr
 
 QCoro::Task<> NominaScreen::abrirPdf(QString direccion)
 {
-    const QUrl url(direccion, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    // The address comes from the server: only a web address is opened, never a local file, a share
+    // or another program's scheme.
+    const std::optional<QUrl> url = enlace_web::abrible(direccion);
+    if (!url) {
+        aviso(QStringLiteral("El enlace del PDF no es una dirección web válida"), false);
         co_return;
-    if (!QDesktopServices::openUrl(url))
+    }
+    if (!QDesktopServices::openUrl(*url))
         aviso(QStringLiteral("No se pudo abrir el PDF"), false);
 }
 

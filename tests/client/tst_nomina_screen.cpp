@@ -11,6 +11,7 @@
 #include "screens/nomina_screen.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/enlace_web.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
@@ -65,6 +66,30 @@ private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("nomina_pantalla")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
+
+    // The payslip's "Ver PDF" hands the server's address to the system only when it is a web address.
+    void enlacePdf_data()
+    {
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<QString>("abierta");   // empty: refused
+        QTest::newRow("https") << "https://catalogo-vpfe.dian.gov.co/document/searchqr?documentkey=abc"
+                               << "https://catalogo-vpfe.dian.gov.co/document/searchqr?documentkey=abc";
+        QTest::newRow("http, blanks around") << "  http://127.0.0.1:8750/pdf/1  " << "http://127.0.0.1:8750/pdf/1";
+        QTest::newRow("mayúsculas en el esquema") << "HTTPS://ejemplo.co/a" << "https://ejemplo.co/a";
+        QTest::newRow("archivo local") << "file:///etc/passwd" << "";
+        QTest::newRow("recurso compartido") << "smb://servidor/carpeta/x.pdf" << "";
+        QTest::newRow("otro programa") << "javascript:alert(1)" << "";
+        QTest::newRow("sin esquema") << "/home/usuario/x.pdf" << "";
+        QTest::newRow("web sin servidor") << "https:///x.pdf" << "";
+        QTest::newRow("texto") << "no disponible" << "";
+    }
+    void enlacePdf()
+    {
+        QFETCH(QString, direccion);
+        QFETCH(QString, abierta);
+        const std::optional<QUrl> u = enlace_web::abrible(direccion);
+        QCOMPARE(u ? u->toString() : QString(), abierta);
+    }
 
     void liquidarCerrar()
     {
