@@ -468,7 +468,8 @@ AppCelda InventarioScreen::celda(const FichaProducto &p, int columna) const
 AccionesFila InventarioScreen::acciones(const FichaProducto &p)
 {
     AccionesFila a;
-    if (!multisede())
+    // Moving stock is an inventory edit: offered only to who may make one.
+    if (!multisede() || !puede(QStringLiteral("INVENTARIO"), QStringLiteral("editar")))
         return a;
     QPointer<InventarioScreen> yo(this);
     a.agregar({.nombre = QStringLiteral("trasladar"), .icono = QStringLiteral("arrows-left-right"), .color = &OrvaneColors::accent,
@@ -504,7 +505,9 @@ QCoro::Task<> InventarioScreen::abrirTraslado(FichaProducto producto)
     const std::optional<qint64> idProducto = producto.idProducto();
     if (activas.size() < 2 || !idNegocio || !idProducto)
         co_return;
-    const std::optional<qint64> sede = sedeElegida();
+    // A user bound to a branch sends stock out of that branch (the server refuses any other).
+    const std::optional<qint64> propia = puedeElegirSede(ambito_.auth().state()) ? std::nullopt : sedeUsuario(ambito_.auth().state());
+    const std::optional<qint64> sede = propia ? propia : sedeElegida();
     const std::optional<qint64> origen = sede ? sede : lectura::entero(activas.first().value(QStringLiteral("id_sede")));
     auto *form = new TrasladoStockForm(activas, origen);
     QPointer<TrasladoStockForm> pf(form);

@@ -62,6 +62,8 @@ Respuesta trasladar(Contexto &c)
     const qint64 idProducto = campos::entero(b, QStringLiteral("id_producto"), QStringLiteral("producto"));
     const qint64 origen = campos::entero(b, QStringLiteral("id_sede_origen"), QStringLiteral("sede de origen"));
     const qint64 destino = campos::entero(b, QStringLiteral("id_sede_destino"), QStringLiteral("sede de destino"));
+    // A user bound to a branch sends stock out of their own branch only.
+    c.exigirSedePropia(origen);
     const double cantidad = stock::redondear(campos::cantidad(b, QStringLiteral("cantidad"), QStringLiteral("cantidad")));
     QString tipoStock = campos::textoOpcional(b, QStringLiteral("tipo_stock"), QStringLiteral("tipo de stock"), 20).toLower();
     if (tipoStock.isEmpty())

@@ -324,6 +324,17 @@ private slots:
         QCOMPARE(textosMovimientos(s.modal()->cuerpo(), QStringLiteral("cantidad")).first(), QStringLiteral("↔ 2.5"));
         QVERIFY(textosMovimientos(s.modal()->cuerpo(), QStringLiteral("referencia")).first().endsWith(QStringLiteral("Surtido semanal")));
         captura(s.ventana.get(), QStringLiteral("inventario_kardex_traslado.png"));
+        s.modal()->pulsarCerrar();
+        QTRY_VERIFY(!s.modal());
+
+        // Moving stock is an edit: who may only look at the inventory is not offered it.
+        const NegocioPrueba lector = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("solo_mira_inv"), QStringLiteral("Consulta"),
+                                                        matrizPermisos({{"INVENTARIO", {"ver"}}}));
+        QVERIFY(lector.idNegocio > 0);
+        Pantalla l(lector);
+        QVERIFY(l.cargada());
+        QVERIFY(l.fila(arroz));
+        QVERIFY(!l.fila(arroz).accion(QStringLiteral("trasladar")));
     }
 
     void trasladoRechazado_data()

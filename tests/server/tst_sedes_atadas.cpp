@@ -3,7 +3,8 @@
 // stock, reads adjustments and opens cash shifts in that branch only: another branch named by a
 // write is refused (403, nothing written), a list is narrowed to the user's branch. Everyone else,
 // the super administrator included, works in any branch. A change of the account's branch or flag
-// counts from the very next request. Transfers and branch stock reads stay open to everyone.
+// counts from the very next request. A transfer leaves the user's own branch only; branch stock reads
+// stay open to everyone.
 // Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
 #include "productos_prueba.h"
@@ -275,9 +276,9 @@ private slots:
         QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/cerrar").arg(id), {{"saldo_contado", 0}}, n.access).status, 200);
     }
 
-    // The inventory screen offers every active branch as origin and destination of a transfer,
-    // and the stock of any branch, to every user: a bound user keeps both.
-    void trasladoYStockSiguenAbiertos()
+    // A bound user sends stock out of their own branch only (to any other); the stock of any
+    // branch stays readable to every user.
+    void trasladoDesdeSuSedeYStockAbierto()
     {
         const NegocioPrueba &atado = quien_.value("atado");
         const auto trasladar = [&](qint64 origen, qint64 destino) {
@@ -286,8 +287,18 @@ private slots:
                                 {"id_sede_destino", destino}, {"cantidad", 2}},
                                atado.access);
         };
-        QCOMPARE(trasladar(principal_, norte_).status, 201);
+        const QString antes = huellaStock();
+        const RespuestaHttp ajena = trasladar(principal_, norte_);
+        QCOMPARE(ajena.status, 403);
+        QCOMPARE(mensajeDe(ajena), QStringLiteral("Solo puedes operar en tu sede"));
+        QCOMPARE(huellaStock(), antes);
         QCOMPARE(trasladar(norte_, principal_).status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/sedes/traslado"),
+                             {{"id_negocio", a_.idNegocio}, {"id_producto", producto_}, {"id_sede_origen", principal_},
+                              {"id_sede_destino", norte_}, {"cantidad", 2}},
+                             quien_.value("supernumerario").access)
+                     .status,
+                 201);
         const RespuestaHttp r = http_->get(QStringLiteral("/api/sedes/stock/%1?id_sede=%2").arg(a_.idNegocio).arg(principal_), atado.access);
         QCOMPARE(r.status, 200);
         const QJsonArray filas = r.json.value("stock").toArray();
