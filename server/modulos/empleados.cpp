@@ -320,8 +320,8 @@ Respuesta guardar(Contexto &c)
     return Respuesta::exito(m, {{QStringLiteral("id_empleado"), id}, {QStringLiteral("data"), ficha}}, previo ? 200 : 201);
 }
 
-// Whether the employee can go: deleted when nothing points at it (no login account), deactivated
-// otherwise; the caller's own employee record cannot be touched.
+// Whether the employee can go: deleted when nothing points at it (no login account, payslip, table
+// account or service order), deactivated otherwise; the caller's own employee record cannot be touched.
 QJsonObject estadoEliminable(Contexto &c, const QJsonObject &e)
 {
     const qint64 id = e.value(QStringLiteral("id_empleado")).toInteger();
@@ -332,21 +332,32 @@ QJsonObject estadoEliminable(Contexto &c, const QJsonObject &e)
                                       {{":u", c.yo().idUsuario}, {":e", id}}).isValid();
     QJsonValue motivo = QJsonValue::Null;
     bool bloqueado = true;
-    if (propio)
+    bool conRegistros = false;
+    if (propio) {
         motivo = QStringLiteral("Es tu propio registro de empleado: no puedes eliminarlo ni desactivarlo");
-    else if (cuenta && !activo)
+    } else if (cuenta && !activo) {
         motivo = QStringLiteral("El empleado ya está inactivo");
-    else {
+    } else if (cuenta) {
         bloqueado = false;
-        if (cuenta)
-            motivo = QStringLiteral("Tiene una cuenta de acceso vinculada");
+        motivo = QStringLiteral("Tiene una cuenta de acceso vinculada");
+    } else {
+        bloqueado = false;
+        // Payslips, table accounts and service orders keep pointing at the employee: it is
+        // deactivated, and the question says so before the user confirms.
+        conRegistros = c.db.valor(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM nomina_comprobantes WHERE id_empleado = :e1) "
+                                                 "OR EXISTS (SELECT 1 FROM cuentas_mesa WHERE id_empleado_mesero = :e2 OR id_empleado_repartidor = :e3) "
+                                                 "OR EXISTS (SELECT 1 FROM ordenes_servicio WHERE id_empleado_responsable = :e4)"),
+                                  {{":e1", id}, {":e2", id}, {":e3", id}, {":e4", id}})
+                           .isValid();
+        if (conRegistros)
+            motivo = QStringLiteral("Tiene comprobantes de nómina u otros registros a su nombre");
     }
     return {{QStringLiteral("success"), true},
             {QStringLiteral("id_empleado"), id},
             {QStringLiteral("nombre"), e.value(QStringLiteral("nombre_completo"))},
             {QStringLiteral("activo"), activo},
             {QStringLiteral("bloqueado"), bloqueado},
-            {QStringLiteral("puede_eliminar"), !bloqueado && !cuenta},
+            {QStringLiteral("puede_eliminar"), !bloqueado && !cuenta && !conRegistros},
             {QStringLiteral("motivo"), motivo}};
 }
 

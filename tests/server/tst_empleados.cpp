@@ -357,6 +357,22 @@ private slots:
         f = http_->get(lista(a_, QStringLiteral("&search=6006")), a_.access).json.value(QStringLiteral("empleados")).toArray().first().toObject();
         QCOMPARE(f.value(QStringLiteral("activo")), QJsonValue(true));
 
+        // With a payslip and no account: the question already says it will be deactivated, and it is.
+        const qint64 pagado = crear(cuerpo(a_.idNegocio, QStringLiteral("Con"), QStringLiteral("Nomina"), QStringLiteral("8008")));
+        const RespuestaHttp liq = http_->post(QStringLiteral("/api/nomina/%1/liquidar").arg(a_.idNegocio),
+                                              {{QStringLiteral("anio"), 2026}, {QStringLiteral("mes"), 3}, {QStringLiteral("dias_default"), 30},
+                                               {QStringLiteral("empleados"), QJsonArray{QJsonObject{{QStringLiteral("id_empleado"), pagado},
+                                                                                                    {QStringLiteral("dias"), 30}}}}},
+                                              a_.access);
+        QVERIFY2(liq.status == 200 || liq.status == 201, liq.cuerpo.constData());
+        e = http_->get(QStringLiteral("/api/empleados/%1/eliminable").arg(pagado), a_.access);
+        QCOMPARE(e.json.value(QStringLiteral("puede_eliminar")), QJsonValue(false));
+        QCOMPARE(e.json.value(QStringLiteral("bloqueado")), QJsonValue(false));
+        QCOMPARE(e.json.value(QStringLiteral("motivo")).toString(), QStringLiteral("Tiene comprobantes de nómina u otros registros a su nombre"));
+        d = http_->del(QStringLiteral("/api/empleados/%1").arg(pagado), a_.access);
+        QCOMPARE(d.status, 200);
+        QCOMPARE(d.json.value(QStringLiteral("desactivado")), QJsonValue(true));
+
         // The administrator's own employee record is locked.
         const qint64 propio = srv_->db().valor(QStringLiteral("SELECT id_empleado FROM usuarios WHERE id_usuario = :u"), {{":u", a_.idUsuario}}).toLongLong();
         QVERIFY(propio > 0);
