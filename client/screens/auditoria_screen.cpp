@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/auditoria_service.h"
 #include "theme/app_theme.h"
+#include "utils/fechas.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_paginator.h"
@@ -32,10 +33,8 @@ const QList<int> kFlex = {16, 22, 14, 36, 12};
 AppCelda celdaMovimiento(const QJsonObject &m, int columna)
 {
     switch (columna) {
-    case 0: {
-        const QString fecha = m.value(QStringLiteral("fecha")).toString();
-        return AppCelda::leyenda(fecha.isEmpty() ? s("-") : fecha).llamada(QStringLiteral("fecha"));
-    }
+    case 0:
+        return AppCelda::leyenda(fechas::textoFechaHora(m.value(QStringLiteral("fecha")), s("-"))).llamada(QStringLiteral("fecha"));
     case 1: {
         const QString usuario = m.value(QStringLiteral("usuario_nombre")).toString();
         return AppCelda::de(usuario.isEmpty() ? s("Sistema") : usuario, 700).conIcono(s("user")).llamada(QStringLiteral("usuario"));
@@ -45,7 +44,7 @@ AppCelda celdaMovimiento(const QJsonObject &m, int columna)
         for (const AuditoriaScreen::Accion &a : AuditoriaScreen::acciones())
             if (a.codigo == codigo)
                 return AppCelda::de(a.label, 600, a.tono).conIcono(a.icono).llamada(QStringLiteral("accion"));
-        return AppCelda::de(codigo, 600, &OrvaneColors::text3).conIcono(s("circle")).llamada(QStringLiteral("accion"));
+        return AppCelda::de(AuditoriaScreen::etiquetaAccion(codigo), 600, &OrvaneColors::text3).conIcono(s("circle")).llamada(QStringLiteral("accion"));
     }
     case 3: {
         const QString descripcion = m.value(QStringLiteral("descripcion")).toString();
@@ -126,12 +125,50 @@ QList<AuditoriaScreen::Entidad> AuditoriaScreen::_entidadesDelModo(const QString
     return r;
 }
 
+namespace {
+// What the server records beyond the filter's choices, in words.
+const QHash<QString, QString> &otrasAcciones()
+{
+    static const QHash<QString, QString> h = {
+        {s("ANULAR"), s("Anuló")},        {s("APROBAR"), s("Aprobó")},         {s("CAMBIAR_ESTADO"), s("Cambió el estado")},
+        {s("ESTADO"), s("Cambió el estado")}, {s("COBRAR"), s("Cobró")},       {s("CONVERTIR"), s("Convirtió")},
+        {s("DESCARTAR"), s("Descartó")},  {s("DIVIDIR"), s("Dividió")},        {s("EMITIR"), s("Emitió")},
+        {s("FACTURAR"), s("Facturó")},    {s("IMPORTAR"), s("Importó")},       {s("MOVER"), s("Movió")},
+        {s("SINCRONIZAR"), s("Sincronizó")}, {s("UNIR"), s("Unió")},
+    };
+    return h;
+}
+
+const QHash<QString, QString> &otrasEntidades()
+{
+    static const QHash<QString, QString> h = {
+        {s("GENERACION_CONTRATO"), s("Generación de contrato")},
+        {s("DOCUMENTO_SOPORTE"), s("Documento soporte")},
+        {s("RESOLUCION_DIAN"), s("Resolución DIAN")},
+        {s("FACTURACION_ELECTRONICA"), s("Facturación electrónica")},
+        {s("CUENTAS_CONTABLES"), s("Cuentas contables")},
+        {s("ABONO_CXC"), s("Abono a cuenta por cobrar")},
+        {s("ABONO_CXP"), s("Abono a cuenta por pagar")},
+        {s("SALON"), s("Salón")},
+    };
+    return h;
+}
+}
+
+QString AuditoriaScreen::etiquetaAccion(const QString &codigo)
+{
+    for (const Accion &a : acciones())
+        if (a.codigo == codigo)
+            return a.label;
+    return otrasAcciones().value(codigo, codigo.isEmpty() ? s("-") : codigo);
+}
+
 QString AuditoriaScreen::etiquetaEntidad(const QString &codigo)
 {
     for (const Entidad &e : entidades())
         if (e.codigo == codigo)
             return e.label;
-    return codigo.isEmpty() ? s("-") : codigo;
+    return otrasEntidades().value(codigo, codigo.isEmpty() ? s("-") : codigo);
 }
 
 QString AuditoriaScreen::textoTotal(qint64 total, bool minimo)

@@ -37,6 +37,9 @@ public:
     static QList<Entidad> _entidadesDelModo(const QString &modo);
     // The entity's label, else the code itself, else "-".
     static QString etiquetaEntidad(const QString &codigo);
+    // An action code in words: the filter's own, then the others the server records; the code
+    // itself when unknown.
+    static QString etiquetaAccion(const QString &codigo);
     // The KPI's text: plain digits, "+" when only a lower bound.
     static QString textoTotal(qint64 total, bool minimo);
 

@@ -14,6 +14,7 @@
 #include "services/reporte_service.h"
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
+#include "utils/fechas.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_date_field.h"
@@ -461,6 +462,10 @@ private slots:
             QVERIFY2(!codigos.contains(c), qPrintable(c));
         QCOMPARE(AuditoriaScreen::etiquetaEntidad(QStringLiteral("NOTA_CREDITO")), QStringLiteral("Nota crédito"));
         QCOMPARE(AuditoriaScreen::etiquetaEntidad(QStringLiteral("OTRA")), QStringLiteral("OTRA"));
+        QCOMPARE(AuditoriaScreen::etiquetaEntidad(QStringLiteral("GENERACION_CONTRATO")), QStringLiteral("Generación de contrato"));
+        QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("APROBAR")), QStringLiteral("Aprobó"));
+        QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("CREAR")), QStringLiteral("Creó"));
+        QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("OTRA")), QStringLiteral("OTRA"));
         QCOMPARE(AuditoriaScreen::textoTotal(1000, true), QStringLiteral("1000+"));
         QCOMPARE(AuditoriaScreen::textoTotal(1234, false), QStringLiteral("1234"));
     }
@@ -480,6 +485,11 @@ private slots:
         QVERIFY(red.consultas().last().contains(QStringLiteral("page=1&per_page=50&accion=CREAR&entidad=VENTA")));
         QVERIFY(hayEtiquetaEn(a.p, QStringLiteral("Creó")));
         QVERIFY(hayEtiquetaEn(a.p, QStringLiteral("Venta")));
+        // Dates as "dd/MM/yyyy HH:mm", never the server's ISO text.
+        const QString fecha = a.p->filas().first().value(QStringLiteral("fecha")).toString();
+        QVERIFY(fecha.contains(QLatin1Char('T')));
+        QVERIFY(hayEtiquetaEn(a.p, fechas::textoFechaHora(QJsonValue(fecha))));
+        QVERIFY(!hayEtiquetaEn(a.p, fecha));
         // Every edit of the search loads again, as typed.
         auto *busqueda = a.p->findChild<AppSearchBar *>(QStringLiteral("busquedaAuditoria"));
         red.limpiar();
