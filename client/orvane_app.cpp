@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QCoroTimer>
@@ -89,6 +90,16 @@ QCoro::Task<void> mostrarAvisoSesionTerminada(QWidget *padre)
     co_await AppModal::show(padre, QStringLiteral("Tu sesión terminó"), texto, {.actions = {entendido}});
 }
 
+QRect OrvaneApp::geometriaInicial(const QRect &disponible)
+{
+    if (!disponible.isValid())
+        return QRect(0, 0, 1280, 800);
+    const QSize tam(std::min(1280, disponible.width()), std::min(800, disponible.height()));
+    QRect r(QPoint(), tam);
+    r.moveCenter(disponible.center());
+    return r;
+}
+
 OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
     : QWidget(parent)
     , ambito_(ambito)
@@ -97,7 +108,10 @@ OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
     setWindowTitle(constantes::kNombreApp);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
     setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
-    resize(1280, 800);
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        setGeometry(geometriaInicial(pantalla->availableGeometry()));
+    else
+        resize(1280, 800);
 
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);

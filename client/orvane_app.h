@@ -40,6 +40,10 @@ public:
     // the session, returns the whole stack to the sign-in screen and shows "Tu sesión terminó".
     static QCoro::Task<void> manejarSesionExpirada(QPointer<AmbitoRaiz> ambito);
 
+    // The window's first place: 1280×800 where the screen's available area takes it, else that
+    // area (a small screen or a large text setting of the system), centred in it.
+    static QRect geometriaInicial(const QRect &disponible);
+
     // Text scale = system scale × font-scale preference, held within [0.8, 1.3].
     static double resolverEscalaTexto(double escalaSistema, double escalaFuente);
     // The platform's own text scale (Windows' "make text bigger"; 1.0 elsewhere).

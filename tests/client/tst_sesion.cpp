@@ -444,6 +444,27 @@ private slots:
         QCOMPARE(OrvaneApp::resolverEscalaTexto(sistema, preferencia), aplicada);
     }
 
+    // The window opens inside the screen's available area, centred; 1280×800 where it fits.
+    void geometriaInicial_data()
+    {
+        QTest::addColumn<QRect>("disponible");
+        QTest::addColumn<QRect>("ventana");
+        QTest::newRow("1920x1080 with a task bar") << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800);
+        QTest::newRow("1366x768") << QRect(0, 0, 1366, 728) << QRect(43, 0, 1280, 728);
+        QTest::newRow("1280x720, bar on the left") << QRect(48, 0, 1232, 720) << QRect(48, 0, 1232, 720);
+        QTest::newRow("second screen to the right") << QRect(1920, 0, 1600, 900) << QRect(2080, 50, 1280, 800);
+        QTest::newRow("no screen geometry") << QRect() << QRect(0, 0, 1280, 800);
+    }
+    void geometriaInicial()
+    {
+        QFETCH(QRect, disponible);
+        QFETCH(QRect, ventana);
+        const QRect r = OrvaneApp::geometriaInicial(disponible);
+        QCOMPARE(r.size(), ventana.size());
+        QVERIFY(!disponible.isValid() || disponible.contains(r));
+        QCOMPARE(r, ventana);
+    }
+
     void escalaAplicadaALaFuente()
     {
         const QFont original = QApplication::font();
