@@ -794,16 +794,22 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
     if (!yo)
         co_return;
     std::optional<QString> concepto;
+    QString nombreConcepto;
     if (previa)
         for (const QJsonObject &r : previa->retenciones())
             if (r.value(QStringLiteral("tipo")).toString() == QStringLiteral("fuente") && r.value(QStringLiteral("concepto")).isString()) {
                 concepto = r.value(QStringLiteral("concepto")).toString();
+                nombreConcepto = lectura::primerTexto(r, {QStringLiteral("nombre"), QStringLiteral("descripcion")}).value_or(*concepto);
                 break;
             }
     QList<QPair<QVariant, QString>> opciones{{QString(), QStringLiteral("Sin retención")}};
     if (config)
         for (const ConceptoRetencion &c : config->conceptos)
             opciones.append({c.codigo, c.nombre});
+    // The drop-down shows what is sent: a concept the server chose that the configured list lacks
+    // (or that list could not be read) is offered as it came.
+    if (concepto && std::none_of(opciones.cbegin(), opciones.cend(), [&](const auto &o) { return o.first.toString() == *concepto; }))
+        opciones.append({*concepto, nombreConcepto});
 
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("aprobarGeneracion"));
@@ -816,10 +822,7 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
     auto *retencion = new AppDropdownField(QStringLiteral("RETENCIÓN EN LA FUENTE"), QStringLiteral("Sin retención"), cuerpo);
     retencion->setObjectName(QStringLiteral("retencion"));
     retencion->setOptions(opciones);
-    bool enOpciones = false;
-    for (const auto &o : opciones)
-        enOpciones = enOpciones || (concepto && o.first.toString() == *concepto);
-    retencion->setValue(enOpciones ? *concepto : QString());
+    retencion->setValue(concepto ? *concepto : QString());
     col->addWidget(retencion);
     auto *zona = new QVBoxLayout;
     col->addLayout(zona);

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QJsonValue nuloSiVacio(const QString &t)
 {
@@ -453,6 +455,10 @@ void OrdenServicioFormScreen::pintar()
     if (retenciones_)
         for (const ConceptoRetencion &c : retenciones_->conceptos)
             conceptos.append({c.codigo, c.nombre});
+    // The drop-down shows what is sent: a concept the order carries that the list lacks (or
+    // before the list is read) is offered by its code.
+    if (concepto_ && std::none_of(conceptos.cbegin(), conceptos.cend(), [this](const auto &o) { return o.first.toString() == *concepto_; }))
+        conceptos.append({*concepto_, *concepto_});
     if (retencion_->options() != conceptos)
         retencion_->setOptions(conceptos);
     retencion_->setValue(concepto_.value_or(QString()));
