@@ -1,9 +1,11 @@
 #include "screens/cobro_documento.h"
 
+#include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "screens/cotizaciones_comun.h"
+#include "services/facturacion_service.h"
 #include "services/venta_service.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/cliente_modal.h"
@@ -12,9 +14,34 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/orvane_toast.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace cobro_documento {
+QCoro::Task<> DisponibilidadFe::leer(qint64 idNegocio)
+{
+    leyendo_ = true;
+    QPointer<DisponibilidadFe> yo(this);
+    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(idNegocio);
+    if (!yo)
+        co_return;
+    sinLeer_ = !config.has_value();
+    disponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
+    leida_ = true;
+    emit leida();
+}
+
+QCoro::Task<> DisponibilidadFe::lista()
+{
+    if (leida_)
+        co_return;
+    if (!leyendo_) {
+        sinLeer_ = true;
+        co_return;
+    }
+    co_await qCoro(this, &DisponibilidadFe::leida);
+}
+
 
 QCoro::Task<std::optional<DatosCobro>> pedir(QWidget *pantalla, Cobro c)
 {

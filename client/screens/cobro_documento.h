@@ -7,6 +7,7 @@
 #include "widgets/shared/modal_cobro.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 #include <QCoroTask>
@@ -17,6 +18,26 @@
 class AmbitoRaiz;
 
 namespace cobro_documento {
+// Whether a charge may offer electronic invoicing: the business's settings, read once per screen
+// after its first frame. A charge asked for before the answer came waits for it, since the switch
+// would otherwise start off; a failed read counts as read ("sin leer": the server decides).
+class DisponibilidadFe : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QCoro::Task<> leer(qint64 idNegocio);
+    // Completes once the settings are read (at once when they were, or when no read was started).
+    QCoro::Task<> lista();
+    bool disponible() const { return disponible_; }
+    bool sinLeer() const { return sinLeer_; }
+
+signals:
+    void leida();
+
+private:
+    bool leyendo_ = false, leida_ = false, disponible_ = false, sinLeer_ = false;
+};
+
 struct Cobro {
     QString ruta;                      // the document's preview route
     QList<FilaResumenCobro> filas;     // the document's own rows (its withholdings follow them)

@@ -1,13 +1,11 @@
 #include "screens/historial_cotizaciones_screen.h"
 
-#include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
 #include "screens/cotizaciones_screen.h"
 #include "services/cotizacion_service.h"
-#include "services/facturacion_service.h"
 #include "services/venta_service.h"
 #include "theme/app_theme.h"
 #include "utils/fechas.h"
@@ -187,12 +185,7 @@ void HistorialCotizacionesScreen::showEvent(QShowEvent *e)
 
 QCoro::Task<> HistorialCotizacionesScreen::cargarDisponibilidadFe(qint64 idNegocio)
 {
-    QPointer<HistorialCotizacionesScreen> yo(this);
-    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(idNegocio);
-    if (!yo)
-        co_return;
-    yo->feSinLeer_ = !config.has_value();
-    yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
+    co_await fe_->leer(idNegocio);
 }
 
 void HistorialCotizacionesScreen::pintarCifras(const EstadoLista<QJsonObject> &s)
@@ -450,6 +443,9 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
         if (!yo || !si)
             co_return;
     }
+    co_await fe_->lista();
+    if (!yo)
+        co_return;
     // A quotation closed to the final consumer leaves no one to owe the balance.
     const bool consumidorFinal = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))).toUpper() == QStringLiteral("CONSUMIDOR FINAL");
     const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
@@ -457,8 +453,8 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
                .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
                          {QStringLiteral("IVA"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("iva"))))}},
                .respaldo = Dinero::desdeJson(fila.value(QStringLiteral("total"))).value_or(Dinero()),
-               .feSinLeer = feSinLeer_,
-               .feDisponible = feDisponible_,
+               .feSinLeer = fe_->sinLeer(),
+               .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Convertir en venta"),
                .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))),
                .sinCredito = consumidorFinal ? QStringLiteral("Esta cotización se cerró a Consumidor Final: el crédito requiere un cliente identificado")

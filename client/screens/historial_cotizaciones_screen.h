@@ -8,6 +8,7 @@
 // closes), the state menu, void, and the conversion into a sale for those who may sell (the
 // expired-offer question, the server's preview, the shared charge dialog, then the closed
 // register, the incomplete customer and the earlier conversion).
+#include "screens/cobro_documento.h"
 #include "screens/pantalla_lista.h"
 
 #include <QCoroTask>
@@ -57,7 +58,7 @@ public:
 
     // The editor page pushed over the list, if any.
     CotizacionesScreen *editor() const { return editor_; }
-    bool facturacionDisponible() const { return feDisponible_; }
+    bool facturacionDisponible() const { return fe_->disponible(); }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -69,6 +70,6 @@ private:
 
     AppKpiCard *kpiMes_, *kpiMonto_, *kpiTasa_, *kpiTotal_;
     QPointer<CotizacionesScreen> editor_;
-    bool feDisponible_ = false, feSinLeer_ = false;
+    cobro_documento::DisponibilidadFe *fe_ = new cobro_documento::DisponibilidadFe(this);
     bool primerCuadro_ = true;
 };

@@ -1,12 +1,10 @@
 #include "screens/ordenes_servicio_screen.h"
 
-#include "models/config_facturacion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
 #include "screens/orden_servicio_form_screen.h"
-#include "services/facturacion_service.h"
 #include "services/orden_servicio_service.h"
 #include "services/venta_service.h"
 #include "theme/app_theme.h"
@@ -337,12 +335,9 @@ QCoro::Task<> OrdenesServicioScreen::cargarDisponibilidadFe()
     if (!id)
         co_return;
     QPointer<OrdenesServicioScreen> yo(this);
-    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(*id);
-    if (!yo)
-        co_return;
-    yo->feSinLeer_ = !config.has_value();
-    yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
-    emit yo->configFeLeida();
+    co_await fe_->leer(*id);
+    if (yo)
+        emit yo->configFeLeida();
 }
 
 // ---------------------------------------------------------------- editor in place of the list
@@ -508,13 +503,16 @@ QCoro::Task<> OrdenesServicioScreen::editarOrden(QJsonObject o)
 QCoro::Task<> OrdenesServicioScreen::facturar(QJsonObject o)
 {
     QPointer<OrdenesServicioScreen> yo(this);
+    co_await fe_->lista();
+    if (!yo)
+        co_return;
     const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
         this, {.ruta = OrdenServicioService::rutaPrevisualizar(o.value(QStringLiteral("id_orden")).toInteger()),
                .filas = {{QStringLiteral("Subtotal"), dinero(o, "subtotal")}, {QStringLiteral("IVA"), dinero(o, "iva")}},
                // The order's own total when the preview failed.
                .respaldo = Dinero::desdeJson(o.value(QStringLiteral("total"))).value_or(Dinero()),
-               .feSinLeer = feSinLeer_,
-               .feDisponible = feDisponible_,
+               .feSinLeer = fe_->sinLeer(),
+               .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Facturar orden de servicio"),
                .subtitulo = o.value(QStringLiteral("nombre_cliente")).toString()});
     if (!yo || !datos)

@@ -13,6 +13,7 @@
 // switches to this section, and the screen opens a new order once, on its first frame:
 //   ambito.de<AbrirNuevaOrdenNotifier>().pedir();  alSeleccionar("ORDENES_SERVICIO");
 #include "providers/notificador.h"
+#include "screens/cobro_documento.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "screens/pantalla_lista.h"
 #include "widgets/shared/app_card.h"
@@ -77,8 +78,8 @@ public:
     OrdenServicioFormScreen *editor() const { return editor_; }
     AppButton *botonNueva() const { return nueva_; }
     // Electronic invoicing as read when the screen opened (the charge dialog's two inputs).
-    bool feDisponible() const { return feDisponible_; }
-    bool feSinLeer() const { return feSinLeer_; }
+    bool feDisponible() const { return fe_->disponible(); }
+    bool feSinLeer() const { return fe_->sinLeer(); }
 
 signals:
     // The electronic-invoicing settings were read (or could not be).
@@ -94,6 +95,5 @@ private:
     AppKpiCard *kpiMes_, *kpiPendientes_, *kpiPorFacturar_, *kpiTotal_;
     AppButton *nueva_;
     QPointer<OrdenServicioFormScreen> editor_;
-    bool feDisponible_ = false;
-    bool feSinLeer_ = false;
+    cobro_documento::DisponibilidadFe *fe_ = new cobro_documento::DisponibilidadFe(this);
 };

@@ -311,6 +311,33 @@ private slots:
 
     // ---- against the server
 
+    // A conversion (or an order's invoicing) asked for before the invoicing settings came waits
+    // for them: the switch would otherwise start off. Without a read started, nothing waits.
+    void disponibilidadFeEspera()
+    {
+        {
+            cobro_documento::DisponibilidadFe sinLectura;
+            esperar(sinLectura.lista());
+            QVERIFY(sinLectura.sinLeer());
+        }
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotfe"));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, t.n);
+        cobro_documento::DisponibilidadFe fe;
+        bool lista = false;
+        QCoro::Task<> lectura = fe.leer(t.n.idNegocio);
+        QCoro::Task<> espera = [](cobro_documento::DisponibilidadFe &fe, bool &lista) -> QCoro::Task<> {
+            co_await fe.lista();
+            lista = true;
+        }(fe, lista);
+        QVERIFY(!lista);
+        esperar(std::move(lectura));
+        QTRY_VERIFY(lista);
+        QVERIFY(!fe.sinLeer());
+        esperar(std::move(espera));
+        esperar(fe.lista());
+    }
+
     void editorEscaneaYGuarda()
     {
         TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, QStringLiteral("cotedit"));
