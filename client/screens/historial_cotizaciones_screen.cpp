@@ -446,8 +446,11 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
     co_await fe_->lista();
     if (!yo)
         co_return;
-    // A quotation closed to the final consumer leaves no one to owe the balance.
-    const bool consumidorFinal = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))).toUpper() == QStringLiteral("CONSUMIDOR FINAL");
+    // A quotation closed to the final consumer leaves no one to owe the balance: one without a
+    // customer, or whose customer is the final consumer's record.
+    const QString cliente = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))).trimmed();
+    const bool consumidorFinal = !lectura::entero(fila.value(QStringLiteral("id_cliente"))) || cliente.isEmpty()
+                                 || cliente.toUpper() == QStringLiteral("CONSUMIDOR FINAL");
     const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
         this, {.ruta = CotizacionService::rutaPrevisualizar(*id),
                .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
@@ -456,7 +459,7 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
                .feSinLeer = fe_->sinLeer(),
                .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Convertir en venta"),
-               .subtitulo = lectura::texto(fila.value(QStringLiteral("nombre_cliente"))),
+               .subtitulo = cliente.isEmpty() ? QStringLiteral("CONSUMIDOR FINAL") : cliente,
                .sinCredito = consumidorFinal ? QStringLiteral("Esta cotización se cerró a Consumidor Final: el crédito requiere un cliente identificado")
                                              : QString(),
                .textoConfirmar = QStringLiteral("Confirmar y convertir")});

@@ -613,6 +613,24 @@ private slots:
         pulsar(d->botonConfirmar());
         QTRY_VERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Cotización convertida · Venta ")); }));
         QTRY_COMPARE(s->fila(aFinal).value(QStringLiteral("estado")).toString(), QStringLiteral("convertida"));
+
+        // One made without any customer is the final consumer's as well.
+        const RespuestaHttp sinCliente = http_->post(
+            QStringLiteral("/api/cotizaciones/registrar"),
+            {{QStringLiteral("id_negocio"), t.n.idNegocio}, {QStringLiteral("id_cliente"), QJsonValue::Null}, {QStringLiteral("dias_validez"), 15},
+             {QStringLiteral("productos"), QJsonArray{lineaProducto(t.producto, 1, 238000)}}},
+            t.n.access, claveNueva());
+        QVERIFY2(sinCliente.status == 201 || sinCliente.status == 200, sinCliente.cuerpo.constData());
+        const QJsonObject anonima = sinCliente.json.value(QStringLiteral("cotizacion")).toObject();
+        esperar(h->lista().recargar(true));
+        QTRY_VERIFY(!s->fila(anonima).isEmpty());
+        d = abrirCobro(anonima);
+        QVERIFY(d);
+        pulsarCredito(d);
+        QTest::qWait(300);
+        QCOMPARE(d->tipoVenta(), QStringLiteral("Contado"));
+        QVERIFY(!d->campoDias()->isVisibleTo(d));
+        AppModal::superior(&v.ventana)->cerrarCon({});
     }
 
     void historialAnulaYEdita()
