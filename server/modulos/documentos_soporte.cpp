@@ -268,8 +268,7 @@ Respuesta generar(Contexto &c)
     const bool declarante = campos::booleano(b, QStringLiteral("proveedor_declarante"), QStringLiteral("declara renta")).value_or(true);
 
     const QDateTime ahora = c.ahora();
-    const Dinero retencion = concepto ? Dinero::centavos(retenciones::calcular(*concepto, total.centavos(), declarante,
-                                                                               retenciones::uvt(ahora.date().year())))
+    const Dinero retencion = concepto ? Dinero::centavos(retenciones::calcular(*concepto, total.centavos(), declarante, ahora.date()))
                                       : Dinero();
     const Dinero aPagar = total - retencion;
     const bool credito = metodo == QStringLiteral("credito");

@@ -94,7 +94,7 @@ private slots:
                      201);
         QVERIFY(abrirCaja(*http_, a_, 100000) > 0);
         const retenciones::Concepto compras = *retenciones::concepto(QStringLiteral("compras_generales"));
-        umbralUnidades_ = retenciones::basePesos(compras.baseUvt, retenciones::uvt(srv_->hoyNegocio().year())) / 1000;
+        umbralUnidades_ = retenciones::basePesos(compras, srv_->hoyNegocio()) / 1000;
     }
 
     void cleanupTestCase() { emision::usar(nullptr); }
