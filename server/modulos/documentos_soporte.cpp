@@ -367,6 +367,9 @@ Respuesta conOk(const QString &mensaje, bool ok, QJsonObject datos = {})
 Respuesta anular(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_documento_soporte"));
+    // The document stays locked until the end, so two annulments at the same time (another
+    // server process) never both give back its cash and its withholdings.
+    c.db.valor(QStringLiteral("SELECT id_documento_soporte FROM documentos_soporte WHERE id_documento_soporte = :d{{FOR_UPDATE}}"), {{":d", id}});
     const QJsonObject fila = filaPropia(c, id);
     const QString codigo = fila.value(QStringLiteral("codigo_comercial")).toString();
     if (fila.value(QStringLiteral("estado")).toString() == QStringLiteral("anulado"))
