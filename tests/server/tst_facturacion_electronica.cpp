@@ -509,12 +509,7 @@ private slots:
         QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio),
                             {{QStringLiteral("reteica_transmitir_dian"), QStringLiteral("1")}}, a_.access).status,
                  200);
-        QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
-                             {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
-                              {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 9.66},
-                              {QStringLiteral("id_negocio"), a_.idNegocio}},
-                             a_.access, claveNueva()).status,
-                 201);
+        QCOMPARE(sembrarTarifaIca(*http_, a_), 201);
         const qint64 cliente = sembrarCliente(*http_, a_, QStringLiteral("800199436"),
                                               {{QStringLiteral("retiene_iva"), true}, {QStringLiteral("retiene_ica"), true}});
         const qint64 producto = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Taladro"), 714000, {{QStringLiteral("stock_inicial"), 5}}));
