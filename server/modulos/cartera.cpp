@@ -77,6 +77,10 @@ Respuesta cobrar(Contexto &c)
     const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
     if (monto <= Dinero())
         err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    // The receivable stays locked until the end: instalments at the same time (another server
+    // process) take their turns, and each reads the balance the one before it left.
+    c.db.valor(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_cxc = :x AND id_negocio = :n{{FOR_UPDATE}}"),
+               {{":x", id}, {":n", c.negocio()}});
     const QJsonObject cuenta = cuentaPropia(c, id);
     const qint64 n = cuenta.value(QStringLiteral("id_negocio")).toInteger();
     const QString estado = cuenta.value(QStringLiteral("estado")).toString();

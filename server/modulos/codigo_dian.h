@@ -11,6 +11,9 @@
 //
 // Dates are YYYY-MM-DD, times HH:MM:SS followed by the offset (-05:00 in Colombia); TipoAmbiente
 // is "1" in production and "2" in the test environment; NITs go without the verification digit.
+// ValTot (ValTol) is the document's payable amount before withholdings, and the taxes are the ones
+// the document charges: withholdings (ReteFuente, ReteIVA, ReteICA) are none of the chain's fields,
+// so ValImp3 is the ICA tax, 0.00 on a sale that charges none.
 #include "common/dinero.h"
 
 #include <QDateTime>
@@ -27,9 +30,9 @@ struct Campos {
     Dinero subtotal;             // value before taxes (payroll: accrued)
     Dinero iva;
     Dinero inc;                  // CUFE, CUDE
-    Dinero ica;                  // CUFE, CUDE
+    Dinero ica;                  // CUFE, CUDE: the ICA tax charged, never the ReteICA withheld
     Dinero deducciones;          // CUNE
-    Dinero total;                // payable total (payroll: net paid)
+    Dinero total;                // payable total before withholdings (payroll: net paid)
     QString nitEmisor;           // the business's NIT without verification digit
     QString numeroTercero;       // acquirer, seller (CUDS) or employee (CUNE) identification
     QString clave;               // technical key (CUFE) or software PIN (the others)

@@ -129,7 +129,8 @@ emision::Documento documentoSoporte(BaseDatos &db, qint64 idCompra)
     d.tipo = kSoporte;
     d.subtotal = cent("total_compra") - cent("descuento");
     d.iva = cent("impuesto_iva");
-    d.total = cent("total_final");
+    // What the purchase is worth, before the withholding practised on the seller.
+    d.total = cent("total_final") + cent("retencion_fuente");
     d.identificacionTercero = compra.value(QStringLiteral("nit_proveedor")).toString();
     QJsonArray lineas;
     for (const QJsonValue &v : compra.value(QStringLiteral("detalles")).toArray()) {

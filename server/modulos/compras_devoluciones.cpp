@@ -144,7 +144,8 @@ emision::Resultado emitirNota(Contexto &c, qint64 idDevolucion)
     doc.tipo = QStringLiteral("nota_ajuste_soporte");
     doc.subtotal = cent("subtotal") - cent("descuento");
     doc.iva = cent("iva");
-    doc.total = cent("total");
+    // What the return is worth, before the share of the withholding it takes back.
+    doc.total = cent("total") + cent("retencion_fuente");
     doc.identificacionTercero = compra.value(QStringLiteral("nit_proveedor")).toString();
     doc.detalle = {{QStringLiteral("codigo"), d.value(QStringLiteral("codigo_comercial"))},
                    {QStringLiteral("documento_referencia"), compra.value(QStringLiteral("numero_dian"))},

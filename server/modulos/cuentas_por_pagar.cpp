@@ -26,6 +26,21 @@ QJsonObject cuentaPropia(Contexto &c, qint64 id)
     return *f;
 }
 
+// Locks the payable until the end of the transaction, so payments at the same time (another
+// server process) take their turns and each reads the balance the one before it left. A
+// purchase's payable is locked after its purchase, the order a return of the purchase takes them
+// in, so a payment and a return never wait on each other.
+void bloquear(Contexto &c, qint64 id)
+{
+    const auto origen = c.db.fila(QStringLiteral("SELECT origen, id_origen FROM cuentas_por_pagar WHERE id_cxp = :x AND id_negocio = :n"),
+                                  {{":x", id}, {":n", c.negocio()}}, FormatoFila::crudo());
+    if (origen && origen->value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
+        c.db.valor(QStringLiteral("SELECT id_compra FROM compras WHERE id_compra = :c{{FOR_UPDATE}}"),
+                   {{":c", origen->value(QStringLiteral("id_origen")).toInteger()}});
+    c.db.valor(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE id_cxp = :x AND id_negocio = :n{{FOR_UPDATE}}"),
+               {{":x", id}, {":n", c.negocio()}});
+}
+
 // GET /api/compras/cxp/<id_negocio>: every open payable, soonest due first.
 Respuesta lista(Contexto &c)
 {
@@ -69,6 +84,7 @@ Respuesta pagar(Contexto &c)
     const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
     if (monto <= Dinero())
         err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    bloquear(c, id);
     const QJsonObject cuenta = cuentaPropia(c, id);
     const QString estado = cuenta.value(QStringLiteral("estado")).toString();
     const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());

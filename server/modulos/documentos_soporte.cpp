@@ -268,8 +268,7 @@ Respuesta generar(Contexto &c)
     const bool declarante = campos::booleano(b, QStringLiteral("proveedor_declarante"), QStringLiteral("declara renta")).value_or(true);
 
     const QDateTime ahora = c.ahora();
-    const Dinero retencion = concepto ? Dinero::centavos(retenciones::calcular(*concepto, total.centavos(), declarante,
-                                                                               retenciones::uvt(ahora.date().year())))
+    const Dinero retencion = concepto ? Dinero::centavos(retenciones::calcular(*concepto, total.centavos(), declarante, ahora.date()))
                                       : Dinero();
     const Dinero aPagar = total - retencion;
     const bool credito = metodo == QStringLiteral("credito");
@@ -368,6 +367,9 @@ Respuesta conOk(const QString &mensaje, bool ok, QJsonObject datos = {})
 Respuesta anular(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_documento_soporte"));
+    // The document stays locked until the end, so two annulments at the same time (another
+    // server process) never both give back its cash and its withholdings.
+    c.db.valor(QStringLiteral("SELECT id_documento_soporte FROM documentos_soporte WHERE id_documento_soporte = :d{{FOR_UPDATE}}"), {{":d", id}});
     const QJsonObject fila = filaPropia(c, id);
     const QString codigo = fila.value(QStringLiteral("codigo_comercial")).toString();
     if (fila.value(QStringLiteral("estado")).toString() == QStringLiteral("anulado"))

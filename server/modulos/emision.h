@@ -21,10 +21,10 @@ struct Documento {
     Dinero subtotal;
     Dinero iva;
     Dinero inc;
-    Dinero ica;
-    Dinero total;
+    Dinero ica;                      // ICA tax charged; a withholding is never a tax of the document
+    Dinero total;                    // payable amount before withholdings
     QString identificacionTercero;
-    QJsonObject detalle;             // lines and references the provider carries
+    QJsonObject detalle;             // lines, withholdings and references the provider carries
 };
 
 // The document's state after an attempt.

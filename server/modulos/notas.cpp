@@ -96,13 +96,15 @@ QString motivoExigido(const QJsonObject &b, const QList<Motivo> &lista)
     err::solicitudInvalida(QStringLiteral("El concepto de corrección «%1» no existe").arg(codigo));
 }
 
-// The sale a note corrects: of the business (404) and in force (422).
+// The sale a note corrects: of the business (404) and in force (422). Its row stays locked until
+// the note's transaction ends, so notes of one sale written at the same time (another server
+// process) take their turns, and each sees what the ones before it credited.
 QJsonObject ventaCorregible(Contexto &c, qint64 n, qint64 idVenta)
 {
     const auto v = c.db.fila(QStringLiteral("SELECT id_venta, id_negocio, id_sede, id_cliente, nombre_cliente, identificacion_cliente, "
                                             "codigo_comercial, estado, tipo_venta, metodo_pago, total, valor_retencion, valor_reteiva, "
-                                            "valor_reteica, estado_dian, cufe FROM ventas WHERE id_venta = :v"),
-                             {{":v", idVenta}});
+                                            "valor_reteica, estado_dian, cufe FROM ventas WHERE id_venta = :v AND id_negocio = :n{{FOR_UPDATE}}"),
+                             {{":v", idVenta}, {":n", n}});
     if (!v || v->value(QStringLiteral("id_negocio")).toInteger() != n)
         err::noEncontrado(QStringLiteral("Venta no encontrada"));
     if (v->value(QStringLiteral("estado")).toString() == QStringLiteral("anulada"))

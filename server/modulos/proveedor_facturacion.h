@@ -61,9 +61,9 @@ struct Documento {
     Dinero subtotal;                 // before taxes (payroll: accrued)
     Dinero iva;
     Dinero inc;
-    Dinero ica;
+    Dinero ica;                      // ICA tax charged (never the ReteICA withheld)
     Dinero deducciones;              // payroll only
-    Dinero total;                    // payable total (payroll: net paid)
+    Dinero total;                    // payable total before withholdings (payroll: net paid)
     QString identificacionTercero;   // customer, seller or employee identification (no verification digit)
     QJsonObject detalle;             // kept with the document for the provider (lines, references)
 };

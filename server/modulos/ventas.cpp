@@ -298,8 +298,10 @@ void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
                  {":m", r.mensaje}, {":v", idVenta}});
 }
 
-// The invoice of a sale. ReteICA travels in it only when the business says so
-// (`reteica_transmitir_dian` "1"); otherwise it is computed and kept on the sale all the same.
+// The invoice of a sale. Its total is what the sale is worth before the customer's withholdings,
+// and a sale charges no ICA tax: the withholdings travel apart from the taxes, ReteICA only when
+// the business says so (`reteica_transmitir_dian` "1"); otherwise it is computed and kept on the
+// sale all the same.
 emision::Documento documentoElectronico(Contexto &c, const Liquidacion &liq, qint64 idVenta, const QString &codigo)
 {
     const bool conIca = configNegocio(c.db, liq.idNegocio).value(QStringLiteral("reteica_transmitir_dian")).toVariant().toString()
@@ -311,15 +313,18 @@ emision::Documento documentoElectronico(Contexto &c, const Liquidacion &liq, qin
     d.subtotal = liq.subtotal;
     d.iva = liq.iva;
     d.inc = liq.inc;
-    d.ica = conIca ? liq.valorReteica : Dinero();
-    d.total = liq.totalFinal;
+    d.total = liq.totalBruto;
     d.identificacionTercero = liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString();
     QJsonArray lineas;
     for (const Linea &l : liq.lineas)
         lineas.append(QJsonObject{{QStringLiteral("nombre"), l.nombre}, {QStringLiteral("cantidad"), l.cantidad},
                                   {QStringLiteral("base"), l.base.aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
                                   {QStringLiteral("tributo"), l.tributo}, {QStringLiteral("tarifa"), l.ivaRate}});
-    d.detalle = {{QStringLiteral("codigo"), codigo}, {QStringLiteral("lineas"), lineas}};
+    QJsonArray retenciones;
+    for (const Retencion &r : liq.retenciones())
+        if (conIca || r.tipo != QStringLiteral("ica"))
+            retenciones.append(retencionJson(r.tipo, r.concepto, r.nombre, r.base, r.tarifa, r.valor));
+    d.detalle = {{QStringLiteral("codigo"), codigo}, {QStringLiteral("lineas"), lineas}, {QStringLiteral("retenciones"), retenciones}};
     return d;
 }
 

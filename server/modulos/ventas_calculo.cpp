@@ -352,7 +352,7 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
             liq.tarifaRetencion = redondearTasa((declarante ? concepto->rateDeclarante : concepto->rateNoDeclarante) * 100.0);
             liq.baseRetencion = liq.subtotal;
             liq.valorRetencion = Dinero::centavos(
-                retenciones::calcular(*concepto, liq.subtotal.centavos(), declarante, retenciones::uvt(c.hoy().year())));
+                retenciones::calcular(*concepto, liq.subtotal.centavos(), declarante, c.hoy()));
         }
         if (liq.cliente->value(QStringLiteral("retiene_iva")).toBool() && liq.iva > Dinero()) {
             liq.tarifaReteiva = reteivaPorcentaje(config);

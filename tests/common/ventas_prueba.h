@@ -56,6 +56,18 @@ inline qint64 sembrarServicio(ServidorPrueba &srv, const NegocioPrueba &n, const
          {":t", ahora}, {":t2", ahora}});
 }
 
+// The business's ICA tariff in its own municipality (Medellín, DANE 05001) for activity 4752, at
+// `porMil` per mil; the answer's status (201 when stored).
+inline int sembrarTarifaIca(ClienteHttp &http, const NegocioPrueba &n, double porMil = 9.66)
+{
+    return http.post(QStringLiteral("/api/config/tarifas-ica"),
+                     {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
+                      {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), porMil},
+                      {QStringLiteral("id_negocio"), n.idNegocio}},
+                     n.access, QUuid::createUuid().toByteArray())
+        .status;
+}
+
 // Opens the user's register shift; its id (0 when refused).
 inline qint64 abrirCaja(ClienteHttp &http, const NegocioPrueba &n, double base = 0)
 {

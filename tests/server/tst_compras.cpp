@@ -56,6 +56,13 @@ private:
             b.insert(it.key(), it.value());
         return b;
     }
+    // The fields a stored electronic document's code was taken of.
+    QString cadenaDian(const QString &origen, qint64 id)
+    {
+        const QString detalle = srv_->db().valor(QStringLiteral("SELECT detalle FROM fe_documentos WHERE origen = :o AND id_origen = :i"),
+                                                 {{":o", origen}, {":i", id}}).toString();
+        return QJsonDocument::fromJson(detalle.toUtf8()).object().value(QStringLiteral("cadena")).toString();
+    }
     RespuestaHttp registrar(const NegocioPrueba &n, const QJsonObject &cuerpo, const QByteArray &clave = claveNueva())
     {
         return http_->post(QStringLiteral("/api/compras/registro"), cuerpo, n.access, clave);
@@ -531,7 +538,7 @@ private slots:
         const qint64 prod = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Leña"), 5000));
         QString &simulacion = srv_->servidor().servicios().config.feSimulacion;
         simulacion = QStringLiteral("rechazar");
-        RespuestaHttp r = registrar(n, compra(n, prov, {linea(prod, 10, 2000, false)}));
+        RespuestaHttp r = registrar(n, compra(n, prov, {linea(prod, 10, 2000, false)}, {{QStringLiteral("retencion_fuente"), 500}}));
         simulacion = QStringLiteral("normal");
         QCOMPARE(r.status, 201);
         QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
@@ -544,6 +551,11 @@ private slots:
         c = r.json.value(QStringLiteral("compra")).toObject();
         QCOMPARE(c.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
         QVERIFY(!c.value(QStringLiteral("cude")).toString().isEmpty());
+        // Its CUDS is taken over what was bought (20.000), not over what is paid after the
+        // withholding (19.500).
+        QCOMPARE(c.value(QStringLiteral("total_final")).toDouble(), 19500.0);
+        QVERIFY2(cadenaDian(QStringLiteral("compra"), id).contains(QStringLiteral("20000.00" "01" "0.00" "20000.00" "1020304050")),
+                 qPrintable(cadenaDian(QStringLiteral("compra"), id)));
 
         // Its return carries an adjustment note.
         r = http_->post(QStringLiteral("/api/devoluciones-compra/crear"),
@@ -571,6 +583,13 @@ private slots:
         nota = r.json.value(QStringLiteral("devolucion")).toObject().value(QStringLiteral("nota_ajuste_soporte")).toObject();
         QCOMPARE(nota.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
         QVERIFY(!nota.value(QStringLiteral("codigo_comercial")).toString().isEmpty());
+        // Two of ten units: 4.000 returned, of which the note's code counts all, though 100 of
+        // the withholding comes back with them.
+        dev = r.json.value(QStringLiteral("devolucion")).toObject();
+        QCOMPARE(dev.value(QStringLiteral("total")).toDouble(), 3900.0);
+        const qint64 idDev = dev.value(QStringLiteral("id_devolucion")).toInteger();
+        QVERIFY2(cadenaDian(QStringLiteral("devolucion_compra"), idDev).contains(QStringLiteral("4000.00" "01" "0.00" "4000.00" "1020304050")),
+                 qPrintable(cadenaDian(QStringLiteral("devolucion_compra"), idDev)));
     }
 };
 

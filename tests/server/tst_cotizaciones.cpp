@@ -74,12 +74,7 @@ private slots:
         retenedor_ = sembrarCliente(*http_, a_, QStringLiteral("900300200"), {{QStringLiteral("retiene_iva"), true}, {QStringLiteral("retiene_ica"), true}});
         QVERIFY(producto_ > 0 && servicioOrden_ > 0 && cliente_ > 0 && retenedor_ > 0);
         // ICA of the business's municipality (Medellín, DANE 05001) at 9,66 per mil.
-        QCOMPARE(http_->post(QStringLiteral("/api/config/tarifas-ica"),
-                             {{QStringLiteral("municipality_id"), 5001}, {QStringLiteral("codigo_actividad"), QStringLiteral("4752")},
-                              {QStringLiteral("nombre_actividad"), QStringLiteral("Ferretería")}, {QStringLiteral("tarifa_por_mil"), 9.66},
-                              {QStringLiteral("id_negocio"), a_.idNegocio}},
-                             a_.access, claveNueva()).status,
-                 201);
+        QCOMPARE(sembrarTarifaIca(*http_, a_), 201);
     }
 
     // The offer is priced by the server as a sale of the same lines would be.

@@ -3,9 +3,11 @@
 // examples); the settings with their secrets (refused activation, kept secrets, never answered,
 // never in the database in clear); catalogues, synchronisation, connection test and resolutions;
 // numbering inside the chosen range, refused past its end or validity; the simulated provider's
-// refusal and time-out with the retry of a sale; rights. Runs on SQLite, and again on PostgreSQL.
+// refusal and time-out with the retry of a sale; rights; the CUFE of a sale whose customer
+// withholds, over the sale's total before withholdings. Runs on SQLite, and again on PostgreSQL.
 #include "facturacion_prueba.h"
 #include "suite_servidor.h"
+#include "ventas_prueba.h"
 #include "core/base_datos.h"
 #include "core/errores.h"
 #include "core/servicios.h"
@@ -495,6 +497,60 @@ private slots:
         QCOMPARE(r.intentos, 4);
         QCOMPARE(reintentar(QStringLiteral("venta"), 99999, &r), 404);
         QCOMPARE(reintentar(QStringLiteral("venta"), 700, &r, &b_), 404);
+    }
+
+    // A sale of $ 714.000 (base 600.000, IVA 114.000) to a customer who practises ReteFuente,
+    // ReteIVA and ReteICA: its CUFE is taken over the total before withholdings, with ICA 0.00
+    // (the sale charges no ICA tax), even when the business transmits ReteICA; the withholdings
+    // travel apart, with the invoice's detail.
+    void cufeDeVentaConRetenciones()
+    {
+        activar(a_);
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio),
+                            {{QStringLiteral("reteica_transmitir_dian"), QStringLiteral("1")}}, a_.access).status,
+                 200);
+        QCOMPARE(sembrarTarifaIca(*http_, a_), 201);
+        const qint64 cliente = sembrarCliente(*http_, a_, QStringLiteral("800199436"),
+                                              {{QStringLiteral("retiene_iva"), true}, {QStringLiteral("retiene_ica"), true}});
+        const qint64 producto = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Taladro"), 714000, {{QStringLiteral("stock_inicial"), 5}}));
+        QVERIFY(cliente > 0 && producto > 0);
+        QVERIFY(abrirCaja(*http_, a_) > 0);
+        const RespuestaHttp r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(producto, 1, 714000)},
+                                                                        {{QStringLiteral("id_cliente"), cliente},
+                                                                         {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")},
+                                                                         {QStringLiteral("facturar_electronicamente"), true}}));
+        QCOMPARE(r.status, 201);
+        const QJsonObject venta = r.json.value(QStringLiteral("venta")).toObject();
+        QCOMPARE(venta.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
+        // 3,5 % of 600.000, 15 % of 114.000 and 9,66 per mil of 600.000 stay with the customer.
+        QCOMPARE(venta.value(QStringLiteral("valor_retencion")).toDouble(), 21000.0);
+        QCOMPARE(venta.value(QStringLiteral("valor_reteiva")).toDouble(), 17100.0);
+        QCOMPARE(venta.value(QStringLiteral("valor_reteica")).toDouble(), 5796.0);
+        QCOMPARE(venta.value(QStringLiteral("total")).toDouble(), 670104.0);
+
+        const auto doc = srv_->db().fila(QStringLiteral("SELECT numero, emitido_en, codigo, qr, detalle FROM fe_documentos "
+                                                        "WHERE origen = 'venta' AND id_origen = :v"),
+                                         {{":v", venta.value(QStringLiteral("id_venta")).toInteger()}});
+        QVERIFY(doc);
+        const QJsonObject detalle = QJsonDocument::fromJson(doc->value(QStringLiteral("detalle")).toString().toUtf8()).object();
+        const QString clave = srv_->db().valor(QStringLiteral("SELECT r.clave_tecnica FROM fe_rangos r JOIN fe_documentos d ON d.id_rango = r.id_rango "
+                                                              "WHERE d.origen = 'venta' AND d.id_origen = %1")
+                                                   .arg(venta.value(QStringLiteral("id_venta")).toInteger()))
+                                  .toString();
+        const QString nit = srv_->db().valor(QStringLiteral("SELECT nit FROM negocios WHERE id_negocio = %1").arg(a_.idNegocio))
+                                .toString().section(QLatin1Char('-'), 0, 0);
+        const QString emitido = doc->value(QStringLiteral("emitido_en")).toString();
+        const QString cadena = doc->value(QStringLiteral("numero")).toString() + emitido.left(10) + emitido.mid(11, 8) + QStringLiteral("-05:00")
+                               + QStringLiteral("600000.00" "01" "114000.00" "04" "0.00" "03" "0.00" "714000.00") + nit
+                               + QStringLiteral("800199436") + clave + QStringLiteral("2");
+        QCOMPARE(detalle.value(QStringLiteral("cadena")).toString(), cadena);
+        QCOMPARE(doc->value(QStringLiteral("codigo")).toString(), sha384(cadena));
+        QCOMPARE(venta.value(QStringLiteral("cufe")).toString(), sha384(cadena));
+        QVERIFY(doc->value(QStringLiteral("qr")).toString().contains(QStringLiteral("ValOtroIm: 0.00\nValTolFac: 714000.00")));
+        QStringList tipos;
+        for (const QJsonValue &v : detalle.value(QStringLiteral("retenciones")).toArray())
+            tipos << v.toObject().value(QStringLiteral("tipo")).toString() + QLatin1Char('=') + QString::number(v.toObject().value(QStringLiteral("valor")).toDouble(), 'f', 0);
+        QCOMPARE(tipos, (QStringList{QStringLiteral("fuente=21000"), QStringLiteral("iva=17100"), QStringLiteral("ica=5796")}));
     }
 
     // Nothing ever answered carries a secret, and the database holds none in clear.

@@ -621,14 +621,22 @@ private slots:
     {
         emisor_->activos.insert(a_.idNegocio);
         const qint64 p = producto(QStringLiteral("Impresora"), 595000, 10);
-        const qint64 cli = sembrarCliente(*http_, a_, QStringLiteral("860777888"));
+        const qint64 cli = sembrarCliente(*http_, a_, QStringLiteral("860777888"), {{QStringLiteral("retiene_iva"), true}});
         const QJsonObject emitida = vender({lineaProducto(p, 2, 1190000)}, {{QStringLiteral("id_cliente"), cli},
+                                                                              {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")},
                                                                               {QStringLiteral("facturar_electronicamente"), true}});
         QCOMPARE(emitida.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
         // A rejected note, retried by an administrator until accepted; a cashier may not.
         emisor_->proximos = {QStringLiteral("rechazada")};
         RespuestaHttp r = notaCredito(emitida, QStringLiteral("parcial"), {item(p, 1)});
         QCOMPARE(r.status, 201);
+        // The customer's withholdings stay out of the note's CUDE: it is taken over what the note
+        // credits, taxes included.
+        QVERIFY(r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("retenciones")).toDouble() > 0);
+        QCOMPARE(emisor_->emitidos.last().origen, QStringLiteral("nota_credito"));
+        QCOMPARE(emisor_->emitidos.last().subtotal, Dinero::pesos(500000));
+        QCOMPARE(emisor_->emitidos.last().iva, Dinero::pesos(95000));
+        QCOMPARE(emisor_->emitidos.last().total, Dinero::pesos(595000));
         QCOMPARE(r.json.value(QStringLiteral("facturacion_electronica")).toObject().value(QStringLiteral("estado_dian")).toString(),
                  QStringLiteral("rechazada"));
         const qint64 nc = r.json.value(QStringLiteral("nota")).toObject().value(QStringLiteral("id_nota_credito")).toInteger();

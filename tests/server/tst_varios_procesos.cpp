@@ -1,9 +1,14 @@
 // Several orvane-server processes on one PostgreSQL database (the way a business outgrows one
 // machine), hit at once with requests that race: transfers of the last units of a product, cash
-// exits from one drawer, and names that must stay unique. Stock and cash never go below what
-// the rules allow and each name is stored once. PostgreSQL only (skipped without one).
+// exits from one drawer, names that must stay unique, and documents that take what is left of
+// another (credit notes of a sale's last unit, payments of a receivable's or a payable's whole
+// balance, annulments of one support document). Stock and cash never go below what the rules
+// allow, each name is stored once, and what is left of a document is taken once; the others are
+// refused in Spanish. PostgreSQL only (skipped without one).
+#include "facturacion_prueba.h"
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
+#include "ventas_prueba.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +16,7 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,13 +40,16 @@ class PruebaVariosProcesos : public QObject {
     qint64 norte_ = 0;
     int claves_ = 0;
 
-    // Sends every request at once, spread over the processes; the statuses, in order.
-    QList<int> enParalelo(const QList<Envio> &envios)
+    // Sends every request at once, spread over the processes; the statuses, in order, and the
+    // answers' texts (`mensaje`) to `mensajes` when given.
+    QList<int> enParalelo(const QList<Envio> &envios, QStringList *mensajes = nullptr)
     {
         std::vector<std::unique_ptr<QNetworkAccessManager>> redes;
         for (int i = 0; i < kProcesos; ++i)
             redes.push_back(std::make_unique<QNetworkAccessManager>());
         QList<int> estados(envios.size(), 0);
+        if (mensajes)
+            *mensajes = QStringList(envios.size(), QString());
         int listas = 0;
         for (qsizetype i = 0; i < envios.size(); ++i) {
             QNetworkRequest req(QUrl(envios.at(i).url));
@@ -51,6 +60,8 @@ class PruebaVariosProcesos : public QObject {
             QNetworkReply *r = redes.at(i % kProcesos)->post(req, envios.at(i).cuerpo);
             QObject::connect(r, &QNetworkReply::finished, r, [&, r, i] {
                 estados[i] = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (mensajes)
+                    (*mensajes)[i] = QJsonDocument::fromJson(r->readAll()).object().value(QStringLiteral("mensaje")).toString();
                 ++listas;
                 r->deleteLater();
             });
@@ -61,6 +72,72 @@ class PruebaVariosProcesos : public QObject {
     }
 
     QString url(int i, const QString &ruta) const { return urls_.at(i % kProcesos) + ruta; }
+    // `veces` copies of one request, spread over the processes.
+    QList<Envio> copias(int veces, const QString &ruta, const QJsonObject &cuerpo) const
+    {
+        QList<Envio> envios;
+        for (int i = 0; i < veces; ++i)
+            envios.append({url(i, ruta), json(cuerpo)});
+        return envios;
+    }
+    // The statuses other than `exito`: all `refusal`, each with one of the `textos`.
+    static bool rechazos(const QList<int> &estados, const QStringList &mensajes, int exito, int rechazo, const QStringList &textos)
+    {
+        for (qsizetype i = 0; i < estados.size(); ++i) {
+            if (estados.at(i) == exito)
+                continue;
+            const bool conocido = std::any_of(textos.begin(), textos.end(), [&](const QString &t) { return mensajes.at(i).contains(t); });
+            if (estados.at(i) != rechazo || !conocido) {
+                qWarning() << "unexpected answer" << estados.at(i) << mensajes.at(i);
+                return false;
+            }
+        }
+        return true;
+    }
+    // A list the server answers as a bare array.
+    QJsonArray lista(ClienteHttp &h, const QString &ruta) { return QJsonDocument::fromJson(h.get(ruta, n_.access).cuerpo).array(); }
+    // An open account of a document: the list of accounts, the key naming the document in it and
+    // its id, the account's own id key, where it is paid and where its payments are listed.
+    struct Cuenta {
+        QString lista, claveDocumento;
+        qint64 documento;
+        QString clave, pagar, pagos;
+    };
+    // 10 payments at once of the account's whole `saldo`: one is taken and the account lists it
+    // alone; the rest are told `pagada`.
+    void pagosDelSaldo(const Cuenta &cuenta, double saldo, const QString &pagada)
+    {
+        ClienteHttp h(urls_.at(2));
+        qint64 id = 0;
+        for (const QJsonValue &x : lista(h, cuenta.lista))
+            if (x.toObject().value(cuenta.claveDocumento).toInteger() == cuenta.documento)
+                id = x.toObject().value(cuenta.clave).toInteger();
+        QVERIFY(id > 0);
+        QStringList mensajes;
+        const QList<int> estados = enParalelo(
+            copias(10, cuenta.pagar, {{cuenta.clave, id}, {QStringLiteral("monto"), saldo}, {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}),
+            &mensajes);
+        QCOMPARE(estados.count(200), 1);
+        QVERIFY(rechazos(estados, mensajes, 200, 409, {pagada}));
+        QCOMPARE(lista(h, cuenta.pagos + QString::number(id)).size(), 1);
+    }
+    // The user's register shift, opened when it is not (a sale needs it).
+    void cajaAbierta(ClienteHttp &h)
+    {
+        const int status = h.post(QStringLiteral("/api/caja/abrir"), {{QStringLiteral("base_inicial"), 0}}, n_.access, claveNueva()).status;
+        QVERIFY2(status == 201 || status == 409, qPrintable(QString::number(status)));
+    }
+    qint64 proveedor(ClienteHttp &h, const QString &nit)
+    {
+        return h.post(QStringLiteral("/api/proveedores/"),
+                      {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("nit"), nit},
+                       {QStringLiteral("nombre_empresa"), QStringLiteral("Proveedor ") + nit}, {QStringLiteral("tipo_persona"), QStringLiteral("natural")},
+                       {QStringLiteral("obligado_facturar"), false}, {QStringLiteral("departamento_empresa"), QStringLiteral("Antioquia")},
+                       {QStringLiteral("ciudad_empresa"), QStringLiteral("Medellín")},
+                       {QStringLiteral("direccion_empresa"), QStringLiteral("Carrera 43 # 10-20")}},
+                      n_.access, claveNueva())
+            .json.value(QStringLiteral("id_proveedor")).toInteger();
+    }
     static QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
     double stockEn(qint64 producto, qint64 sede)
@@ -138,6 +215,123 @@ private slots:
         QCOMPARE(estados.count(422), 10);
         const RespuestaHttp actual = h.get(QStringLiteral("/api/caja/%1/actual").arg(n_.idNegocio), n_.access);
         QCOMPARE(actual.json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble(), 0.0);
+    }
+
+    void notasCreditoDeLaUltimaUnidad()
+    {
+        // 20 credit notes of one unit on a sale of one unit: one note, 19 refusals.
+        ClienteHttp h(urls_.at(0));
+        cajaAbierta(h);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Única"), 11900, {{QStringLiteral("stock_inicial"), 5}}));
+        QVERIFY(producto > 0);
+        const RespuestaHttp v = registrarVenta(h, n_, cuerpoVenta(n_, {lineaProducto(producto, 1, 11900)},
+                                                                   {{QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}));
+        QCOMPARE(v.status, 201);
+        const qint64 venta = v.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(stockEn(producto, principal_), 4.0);
+        QStringList mensajes;
+        const QList<int> estados = enParalelo(
+            copias(20, QStringLiteral("/api/notas-credito/crear"),
+                   {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_venta"), venta}, {QStringLiteral("tipo"), QStringLiteral("parcial")},
+                    {QStringLiteral("motivo_codigo"), QStringLiteral("1")},
+                    {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("producto")},
+                                                                     {QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), 1}}}}}),
+            &mensajes);
+        QCOMPARE(estados.count(201), 1);
+        QVERIFY(rechazos(estados, mensajes, 201, 422, {QStringLiteral("supera la disponible"), QStringLiteral("ya está anulada")}));
+        const QJsonArray notas = h.get(QStringLiteral("/api/notas-credito/venta/%1").arg(venta), n_.access).json.value(QStringLiteral("notas")).toArray();
+        QCOMPARE(notas.size(), 1);
+        QCOMPARE(notas.first().toObject().value(QStringLiteral("total")).toDouble(), 11900.0);
+        QCOMPARE(stockEn(producto, principal_), 5.0);
+    }
+
+    void abonosDelSaldoCompleto()
+    {
+        // 10 instalments of the whole balance of one receivable: one is taken, the rest are told
+        // the receivable is paid.
+        ClienteHttp h(urls_.at(0));
+        cajaAbierta(h);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Fiado"), 50000, {{QStringLiteral("stock_inicial"), 5}}));
+        const qint64 cliente = sembrarCliente(h, n_, QStringLiteral("901777333"));
+        QVERIFY(producto > 0 && cliente > 0);
+        const RespuestaHttp v = registrarVenta(h, n_, cuerpoVenta(n_, {lineaProducto(producto, 1, 50000)},
+                                                                   {{QStringLiteral("id_cliente"), cliente},
+                                                                    {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                                                                    {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")}}));
+        QCOMPARE(v.status, 201);
+        const qint64 venta = v.json.value(QStringLiteral("id_venta")).toInteger();
+        pagosDelSaldo({QStringLiteral("/api/ventas/cxc/%1").arg(n_.idNegocio), QStringLiteral("id_venta"), venta, QStringLiteral("id_cxc"),
+                       QStringLiteral("/api/ventas/cobrar"), QStringLiteral("/api/ventas/cxc/abonos/")},
+                      50000, QStringLiteral("Esta cuenta por cobrar ya está pagada"));
+    }
+
+    void pagosDelSaldoCompletoDeUnaCompra()
+    {
+        // 10 payments of the whole balance of a purchase bought on credit: one is taken.
+        ClienteHttp h(urls_.at(0));
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Insumo"), 5000));
+        const qint64 prov = proveedor(h, QStringLiteral("900777444"));
+        QVERIFY(producto > 0 && prov > 0);
+        const RespuestaHttp c = h.post(QStringLiteral("/api/compras/registro"),
+                                       {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_proveedor"), prov},
+                                        {QStringLiteral("numero_factura"), QStringLiteral("FV-RACE-1")}, {QStringLiteral("metodo_pago"), QStringLiteral("credito")},
+                                        {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
+                                                                                             {QStringLiteral("cantidad"), 10},
+                                                                                             {QStringLiteral("costo_unitario"), 3000},
+                                                                                             {QStringLiteral("aplica_iva"), false}}}}},
+                                       n_.access, claveNueva());
+        QCOMPARE(c.status, 201);
+        const qint64 compra = c.json.value(QStringLiteral("compra")).toObject().value(QStringLiteral("id_compra")).toInteger();
+        pagosDelSaldo({QStringLiteral("/api/compras/cxp/%1").arg(n_.idNegocio), QStringLiteral("id_origen"), compra, QStringLiteral("id_cxp"),
+                       QStringLiteral("/api/compras/pagar"), QStringLiteral("/api/compras/cxp/pagos/")},
+                      30000, QStringLiteral("Esta cuenta por pagar ya está pagada"));
+    }
+
+    void anulacionesDeUnDocumentoSoporte()
+    {
+        // 10 annulments of one support document paid from the register: one annuls it and gives
+        // its cash back once; the rest are told it is annulled.
+        ClienteHttp h(urls_.at(0));
+        const QString fallo = activarFacturacion(h, n_, {{QStringLiteral("fe_email"), QStringLiteral("fe@procesos.co")},
+                                                         {QStringLiteral("fe_client_id"), QStringLiteral("cliente-procesos")},
+                                                         {QStringLiteral("fe_client_secret"), QStringLiteral("Secreto-Procesos-31")},
+                                                         {QStringLiteral("fe_password"), QStringLiteral("Clave-Procesos-58")}});
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        cajaAbierta(h);
+        const qint64 payee = proveedor(h, QStringLiteral("1036777555"));
+        QVERIFY(payee > 0);
+        const auto enCaja = [&] {
+            return h.get(QStringLiteral("/api/caja/%1/actual").arg(n_.idNegocio), n_.access)
+                .json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble();
+        };
+        // Cash for the payment first.
+        QCOMPARE(h.post(QStringLiteral("/api/caja/%1/movimiento").arg(h.get(QStringLiteral("/api/caja/%1/actual").arg(n_.idNegocio), n_.access)
+                                                                        .json.value(QStringLiteral("caja")).toObject()
+                                                                        .value(QStringLiteral("id_caja_sesion")).toInteger()),
+                        {{QStringLiteral("tipo"), QStringLiteral("entrada")}, {QStringLiteral("categoria"), QStringLiteral("otro_ingreso")},
+                         {QStringLiteral("concepto"), QStringLiteral("Base")}, {QStringLiteral("monto"), 80000}},
+                        n_.access, claveNueva()).status,
+                 201);
+        const double antes = enCaja();
+        const RespuestaHttp d = h.post(QStringLiteral("/api/documentos-soporte/registro"),
+                                       {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_proveedor"), payee},
+                                        {QStringLiteral("lineas"), QJsonArray{QJsonObject{{QStringLiteral("descripcion"), QStringLiteral("Arreglo")},
+                                                                                          {QStringLiteral("cantidad"), 1},
+                                                                                          {QStringLiteral("valor_unitario"), 50000}}}},
+                                        {QStringLiteral("pagar_con_caja"), true}, {QStringLiteral("tipo_gasto"), QStringLiteral("servicios")}},
+                                       n_.access, claveNueva());
+        QCOMPARE(d.status, 201);
+        const QJsonObject doc = d.json.value(QStringLiteral("documento")).toObject();
+        QCOMPARE(doc.value(QStringLiteral("estado_dian")).toString(), QStringLiteral("emitida"));
+        QCOMPARE(enCaja(), antes - 50000.0);
+        QStringList mensajes;
+        const QList<int> estados = enParalelo(
+            copias(10, QStringLiteral("/api/documentos-soporte/%1/anular/%2").arg(n_.idNegocio).arg(doc.value(QStringLiteral("id_documento_soporte")).toInteger()),
+                   {{QStringLiteral("motivo"), QStringLiteral("Pagado dos veces")}}),
+            &mensajes);
+        QCOMPARE(estados.count(200), 1);
+        QVERIFY(rechazos(estados, mensajes, 200, 409, {QStringLiteral("ya está anulado")}));
+        QCOMPARE(enCaja(), antes);
     }
 
     void nombresUnicos_data()

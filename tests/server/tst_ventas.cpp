@@ -94,7 +94,7 @@ private slots:
                      201);
         QVERIFY(abrirCaja(*http_, a_, 100000) > 0);
         const retenciones::Concepto compras = *retenciones::concepto(QStringLiteral("compras_generales"));
-        umbralUnidades_ = retenciones::basePesos(compras.baseUvt, retenciones::uvt(srv_->hoyNegocio().year())) / 1000;
+        umbralUnidades_ = retenciones::basePesos(compras, srv_->hoyNegocio()) / 1000;
     }
 
     void cleanupTestCase() { emision::usar(nullptr); }
@@ -394,7 +394,9 @@ private slots:
         QVERIFY(!r.json.value(QStringLiteral("venta")).toObject().contains(QStringLiteral("estado_dian")));
         QVERIFY(r.json.value(QStringLiteral("facturacion_electronica")).isNull());
 
-        // ReteICA travels in the invoice only when the business says so; the sale keeps it either way.
+        // ReteICA travels in the invoice, as a withholding, only when the business says so; the sale
+        // keeps it either way. It is never the invoice's ICA tax, and the invoice's total is the
+        // sale's before withholdings.
         for (const bool transmitir : {false, true}) {
             QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio),
                                 {{QStringLiteral("reteica_transmitir_dian"), transmitir ? QStringLiteral("1") : QStringLiteral("0")}}, a_.access)
@@ -406,7 +408,15 @@ private slots:
             QCOMPARE(r.status, 201);
             const double reteica = r.json.value(QStringLiteral("venta")).toObject().value(QStringLiteral("valor_reteica")).toDouble();
             QVERIFY(reteica > 0);
-            QCOMPARE(emisor_->emitidos.last().ica.aJson().toDouble(), transmitir ? reteica : 0.0);
+            const emision::Documento &d = emisor_->emitidos.last();
+            QCOMPARE(d.ica, Dinero());
+            QCOMPARE(d.total, Dinero::pesos(2380));
+            const QJsonArray rets = d.detalle.value(QStringLiteral("retenciones")).toArray();
+            QCOMPARE(rets.size(), transmitir ? 1 : 0);
+            if (transmitir) {
+                QCOMPARE(rets.first().toObject().value(QStringLiteral("tipo")).toString(), QStringLiteral("ica"));
+                QCOMPARE(rets.first().toObject().value(QStringLiteral("valor")).toDouble(), reteica);
+            }
         }
         QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(a_.idNegocio), {{QStringLiteral("reteica_transmitir_dian"), QStringLiteral("0")}},
                             a_.access).status,
