@@ -125,7 +125,7 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
                .pulsable = [](const AjusteDocumento &) { return true; }});
     alPulsarFila([this](const AjusteDocumento &d) { AjusteDetalleModal::show(this, d.idAjuste); });
     alCambiar([this](const EstadoLista<AjusteDocumento> &s) {
-        kpiDocs_->setValue(QString::number(lectura::entero(s.stats.value(QStringLiteral("documentos"))).value_or(0)));
+        kpiDocs_->setValue(cantidad::entero(lectura::entero(s.stats.value(QStringLiteral("documentos"))).value_or(0)));
         kpiNeto_->setValue(textoNeto(s.stats));
         kpiValor_->setValue(moneda::formatoMoneda(lectura::numero(s.stats.value(QStringLiteral("total_costo")))));
     });

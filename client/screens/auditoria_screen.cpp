@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/auditoria_service.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/fechas.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -173,7 +174,7 @@ QString AuditoriaScreen::etiquetaEntidad(const QString &codigo)
 
 QString AuditoriaScreen::textoTotal(qint64 total, bool minimo)
 {
-    return QString::number(total) + (minimo ? s("+") : QString());
+    return cantidad::entero(total) + (minimo ? s("+") : QString());
 }
 
 AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)

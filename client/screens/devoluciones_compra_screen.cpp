@@ -123,7 +123,7 @@ DevolucionesCompraScreen::DevolucionesCompraScreen(AmbitoRaiz &ambito, QWidget *
         }
         if (s.cargando || !s.respondida)
             return;
-        kpiTotal_->setValue(QString::number(s.total));
+        kpiTotal_->setValue(cantidad::entero(s.total));
         kpiPagina_->setValue(dinero(sumaPagina(s.filas)));
     });
     iniciar();

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "screens/usuarios_screen.h"
 #include "services/empleado_service.h"
+#include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
@@ -97,9 +98,9 @@ EmpleadosScreen::EmpleadosScreen(AmbitoRaiz &ambito, QWidget *parent)
 void EmpleadosScreen::pintarCabecera(const EstadoLista<QJsonObject> &s)
 {
     nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
-    kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
-    kpiActivos_->setValue(QString::number(cifra(s.stats, QStringLiteral("activos"))));
-    kpiNuevos_->setValue(QStringLiteral("+") + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
+    kpiTotal_->setValue(cantidad::entero(cifra(s.stats, QStringLiteral("total_registros"))));
+    kpiActivos_->setValue(cantidad::entero(cifra(s.stats, QStringLiteral("activos"))));
+    kpiNuevos_->setValue(QStringLiteral("+") + cantidad::entero(cifra(s.stats, QStringLiteral("nuevos_mes"))));
 }
 
 AppCelda EmpleadosScreen::celda(const QJsonObject &e, int columna) const

@@ -8,6 +8,7 @@
 #include "services/cotizacion_service.h"
 #include "services/venta_service.h"
 #include "theme/app_theme.h"
+#include "utils/cantidad.h"
 #include "utils/fechas.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
@@ -198,10 +199,10 @@ void HistorialCotizacionesScreen::pintarCifras(const EstadoLista<QJsonObject> &s
     if (s.cargando || !s.respondida)
         return;
     const Cifras c = cifras(s.cuerpo.value(QStringLiteral("resumen")).toObject(), s.filas, reloj::hoyServidor());
-    kpiMes_->setValue(QString::number(c.delMes));
+    kpiMes_->setValue(cantidad::entero(c.delMes));
     kpiMonto_->setValue(moneda::formatoMoneda(c.montoVigente));
     kpiTasa_->setValue(QString::number(qint64(std::round(c.tasaConversion))) + QStringLiteral("%"));
-    kpiTotal_->setValue(QString::number(s.total));
+    kpiTotal_->setValue(cantidad::entero(s.total));
 }
 
 AppCelda HistorialCotizacionesScreen::celda(const QJsonObject &c, int columna) const

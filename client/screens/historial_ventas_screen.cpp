@@ -5,6 +5,7 @@
 #include "providers/logo_negocio_provider.h"
 #include "services/facturacion_service.h"
 #include "services/venta_service.h"
+#include "utils/cantidad.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/export/recibo_venta_pdf.h"
 #include "utils/fechas.h"
@@ -134,11 +135,11 @@ void HistorialVentasScreen::pintarCifras(const EstadoLista<DocumentoVenta> &s)
     if (s.cargando || !s.respondida)
         return;
     const CifrasHoy hoy = cifrasHoy(s.cuerpo, s.filas, reloj::hoyServidor());
-    kpiVentas_->setValue(QString::number(hoy.ventas));
+    kpiVentas_->setValue(cantidad::entero(hoy.ventas));
     kpiVendido_->setValue(moneda::formatoMoneda(hoy.vendido.pesos()));
     // A search that matches very many sales is counted only up to a cap (`total_exacto` false).
     const bool exacto = s.cuerpo.value(QStringLiteral("total_exacto")) != QJsonValue(false);
-    kpiTotal_->setValue((exacto ? QString() : QStringLiteral("Más de ")) + QString::number(s.total));
+    kpiTotal_->setValue((exacto ? QString() : QStringLiteral("Más de ")) + cantidad::entero(s.total));
 }
 
 AppCelda HistorialVentasScreen::celda(const DocumentoVenta &v, int columna) const

@@ -329,7 +329,7 @@ QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
         total += numero(v.toObject().value(QStringLiteral("total")));
         ventas += v.toObject().value(QStringLiteral("count")).toInteger();
     }
-    auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + QString::number(ventas) + s(" ventas"), AppTextStyle::caption,
+    auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + cantidad::conteo(ventas, s("venta")), AppTextStyle::caption,
                           &OrvaneColors::text3, nullptr, QStringLiteral("resumenGrafico"));
     t->contenido()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
     t->contenido()->addWidget(new GraficoIngresos(serie, t));
@@ -654,14 +654,14 @@ QList<HomePanelScreen::Kpi> HomePanelScreen::kpis(const QJsonObject &datos, cons
         const std::optional<double> cambio = cambioHoy(datos, ahora);
         r << Kpi{s("Ventas hoy"), pesos(k.value(QStringLiteral("ventas_hoy"))), cambio ? s("vs ayer") : s("Corte del día"), s("trend-up"), cambio, {}};
         r << Kpi{s("Ventas del mes"), pesos(k.value(QStringLiteral("ventas_mes"))),
-                 QString::number(k.value(QStringLiteral("ventas_count_mes")).toInteger()) + s(" transacciones"), s("chart-line-up"), std::nullopt,
+                 cantidad::conteo(k.value(QStringLiteral("ventas_count_mes")).toInteger(), s("transacción"), s("transacciones")), s("chart-line-up"), std::nullopt,
                  sparkline(serieDias(datos), ahora.date())};
     }
     if (visible(s("COMPRAS")) || visible(s("HISTORIAL_COMPRAS")))
         r << Kpi{s("Compras del mes"), pesos(k.value(QStringLiteral("compras_mes"))), s("Acumulado del mes"), s("shopping-bag"), std::nullopt, {}};
     if (datos.value(QStringLiteral("servicios")).isObject() && visible(s("ORDENES_SERVICIO"))) {
         const QJsonObject sv = datos.value(QStringLiteral("servicios")).toObject();
-        r << Kpi{s("Órdenes abiertas"), QString::number(sv.value(QStringLiteral("ordenes_abiertas")).toInteger()),
+        r << Kpi{s("Órdenes abiertas"), cantidad::entero(sv.value(QStringLiteral("ordenes_abiertas")).toInteger()),
                  captionAgendadas(sv.value(QStringLiteral("agendadas_hoy")).toInteger()), s("wrench"), std::nullopt, {}};
     }
     const auto pendiente = [&](const char *clave) { return numero(k.value(QLatin1String(clave))) > 0 ? s("Pendiente") : s("Al día"); };

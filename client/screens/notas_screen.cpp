@@ -143,7 +143,7 @@ void NotasScreen::pintarCifras(const EstadoLista<QJsonObject> &s)
     Dinero suma;
     for (const QJsonObject &o : s.filas)
         suma += NotaVenta::fromJson(clase_, o).total();
-    kpiTotal_->setValue(QString::number(s.total));
+    kpiTotal_->setValue(cantidad::entero(s.total));
     kpiPagina_->setValue(moneda::formatoMoneda(suma.pesos()));
 }
 

@@ -299,7 +299,7 @@ void OrdenesServicioScreen::pintarCifras(const EstadoLista<QJsonObject> &s)
     kpiPendientes_->setValue(cifra("pendientes"));
     kpiPorFacturar_->setValue(cifra("por_facturar"));
     const QJsonValue total = s.stats.value(QStringLiteral("total"));
-    kpiTotal_->setValue(QString::number(total.isDouble() ? qint64(total.toDouble()) : s.total));
+    kpiTotal_->setValue(cantidad::entero(total.isDouble() ? qint64(total.toDouble()) : s.total));
 }
 
 AppCelda OrdenesServicioScreen::celda(const QJsonObject &o, int columna) const

@@ -1,5 +1,6 @@
 #include "screens/pantalla_directorio.h"
 
+#include "utils/cantidad.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_text_field.h"
@@ -29,8 +30,8 @@ PantallaDirectorio::PantallaDirectorio(AmbitoRaiz &ambito, Directorio directorio
 
     setRecargaDesdeLaPrimera(true);
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
-        kpiTotal_->setValue(QString::number(cifra(s.stats, QStringLiteral("total_registros"))));
-        kpiNuevos_->setValue(directorio_.prefijoNuevos + QString::number(cifra(s.stats, QStringLiteral("nuevos_mes"))));
+        kpiTotal_->setValue(cantidad::entero(cifra(s.stats, QStringLiteral("total_registros"))));
+        kpiNuevos_->setValue(directorio_.prefijoNuevos + cantidad::entero(cifra(s.stats, QStringLiteral("nuevos_mes"))));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/usuario_service.h"
+#include "utils/cantidad.h"
 #include "utils/fechas.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
@@ -144,7 +145,7 @@ UsuariosScreen::UsuariosScreen(AmbitoRaiz &ambito, QWidget *parent)
                .acciones = [this](const QJsonObject &c) { return acciones(c); }});
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         nuevo_->setVisible(puede(kSeccion, QStringLiteral("crear")));
-        kpiTotal_->setValue(QString::number(s.total));
+        kpiTotal_->setValue(cantidad::entero(s.total));
     });
     iniciar();
 }

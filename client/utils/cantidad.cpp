@@ -108,7 +108,20 @@ QString conteo(qint64 n, const QString &palabra, const QString &plural)
     QString w = palabra;
     if (n != 1)
         w = plural.isEmpty() ? palabra + QLatin1Char('s') : plural;
-    return QString::number(n) + QLatin1Char(' ') + w;
+    return entero(n) + QLatin1Char(' ') + w;
+}
+
+QString entero(qint64 n)
+{
+    const QString digitos = QString::number(n < 0 ? -n : n);
+    QString t;
+    t.reserve(digitos.size() + digitos.size() / 3 + 1);
+    for (qsizetype i = 0; i < digitos.size(); ++i) {
+        if (i > 0 && (digitos.size() - i) % 3 == 0)
+            t += QLatin1Char('.');
+        t += digitos.at(i);
+    }
+    return n < 0 ? QLatin1Char('-') + t : t;
 }
 
 namespace {

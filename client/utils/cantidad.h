@@ -29,8 +29,10 @@ QMap<QString, double> mapaPorUnidad(const QJsonValue &mapa);
 QString cantidadesPorUnidad(const QMap<QString, double> &porUnidad, bool conSigno = false);
 // Spanish plural of a unit name: unidad -> unidades, caja -> cajas, botón -> botones, mes -> mes.
 QString pluralUnidad(const QString &unidad);
-// "1 producto", "3 productos", "2 unidades de medida" (with the given plural).
+// "1 producto", "3 productos", "5.000 productos", "2 unidades de medida" (with the given plural).
 QString conteo(qint64 n, const QString &palabra, const QString &plural = {});
+// A whole count with "." grouping thousands: "5.000", "-1.250", "12".
+QString entero(qint64 n);
 
 // Input formatter for quantities: "." becomes ",", digits and one "," with at most 5 decimals, no minus.
 // A sixth decimal, a second comma or a minus is not taken, and the edit says so.

@@ -249,7 +249,11 @@ private slots:
         QCOMPARE(cantidad::conteo(1, "producto"), QStringLiteral("1 producto"));
         QCOMPARE(cantidad::conteo(0, "producto"), QStringLiteral("0 productos"));
         QCOMPARE(cantidad::conteo(2, "unidad", "unidades"), QStringLiteral("2 unidades"));
-        QCOMPARE(cantidad::conteo(1500, "venta"), QStringLiteral("1500 ventas"));
+        QCOMPARE(cantidad::conteo(5000, "producto"), QStringLiteral("5.000 productos"));
+        for (const auto &[n, t] : {std::pair<qint64, const char *>{0, "0"}, {999, "999"}, {1000, "1.000"}, {2002, "2.002"},
+                                   {1234567, "1.234.567"}, {-1250, "-1.250"}})
+            QCOMPARE(cantidad::entero(n), QString::fromLatin1(t));
+        QCOMPARE(cantidad::conteo(1500, "venta"), QStringLiteral("1.500 ventas"));
     }
 };
 

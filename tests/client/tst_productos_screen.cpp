@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1 producto"));
         auto *buscador = s.p->findChild<AppSearchBar *>(QStringLiteral("buscarProductos"));
         QVERIFY(s.tras([&] { QTest::keyClicks(buscador->lineEdit(), QStringLiteral("a")); }));
-        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("Más de 10000 productos"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("Más de 10.000 productos"));
     }
 
     void respuestasAdelantadasSeDescartan()

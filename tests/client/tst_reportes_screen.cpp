@@ -466,8 +466,8 @@ private slots:
         QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("APROBAR")), QStringLiteral("Aprobó"));
         QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("CREAR")), QStringLiteral("Creó"));
         QCOMPARE(AuditoriaScreen::etiquetaAccion(QStringLiteral("OTRA")), QStringLiteral("OTRA"));
-        QCOMPARE(AuditoriaScreen::textoTotal(1000, true), QStringLiteral("1000+"));
-        QCOMPARE(AuditoriaScreen::textoTotal(1234, false), QStringLiteral("1234"));
+        QCOMPARE(AuditoriaScreen::textoTotal(1000, true), QStringLiteral("1.000+"));
+        QCOMPARE(AuditoriaScreen::textoTotal(1234, false), QStringLiteral("1.234"));
     }
 
     // The log against the server: the sales recorded, a filter by action back to page 1, a search

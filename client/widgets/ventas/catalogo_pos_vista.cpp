@@ -279,7 +279,7 @@ void PaginadorCompacto::setDatos(int pagina, int totalPaginas, qint64 total)
     p_ = pagina;
     P_ = totalPaginas;
     total_->setProperty("total", total);
-    total_->setText(QString::number(total) + QStringLiteral(" resultado") + (total == 1 ? QString() : QStringLiteral("s")));
+    total_->setText(cantidad::conteo(total, QStringLiteral("resultado")));
     pagina_->setText(QStringLiteral("%1 / %2").arg(pagina).arg(totalPaginas));
     // A disabled button ignores taps (no action) and looks muted.
     anterior_->setEnabled(pagina > 1);
