@@ -301,8 +301,13 @@ private slots:
         QVERIFY(botonTexto(s.modal(), QStringLiteral("Registrar")));
         QVERIFY(!d->findChild<AppDropdownField *>(QStringLiteral("municipio"))->activo());
         auto *tipo = d->findChild<AppSegmented *>(QStringLiteral("tipoPersona"));
+        // The identity fields are named for the person type.
+        QCOMPARE(d->findChild<AppTextField *>(QStringLiteral("identificacion"))->label(), QStringLiteral("NIT *"));
+        QCOMPARE(d->findChild<AppTextField *>(QStringLiteral("nombre"))->label(), QString::fromUtf8("RAZÓN SOCIAL / NOMBRE COMERCIAL *"));
         QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
         QCOMPARE(d->tipoPersona(), QStringLiteral("natural"));
+        QCOMPARE(d->findChild<AppTextField *>(QStringLiteral("identificacion"))->label(), QString::fromUtf8("NÚMERO DE DOCUMENTO (CC / CE / NIT) *"));
+        QCOMPARE(d->findChild<AppTextField *>(QStringLiteral("nombre"))->label(), QStringLiteral("NOMBRE COMPLETO *"));
         escribir(d, QStringLiteral("identificacion"), QStringLiteral(" 1.017.222.333 "));
         escribir(d, QStringLiteral("nombre"), QStringLiteral("  josé pérez  "));
         QVERIFY(elegir(d, QStringLiteral("departamento"), QStringLiteral("Valle del Cauca")));

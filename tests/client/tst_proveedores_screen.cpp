@@ -170,6 +170,13 @@ private slots:
         ProveedorModal *m = s.dialogo();
         QVERIFY(!hijo<AppTextField>(m, QStringLiteral("nit"))->isEnabled());
         QCOMPARE(m->cuerpo().value(QStringLiteral("ciudad_empresa")).toString(), QStringLiteral("Envigado"));
+        // A natural person's supplier has a document number and a full name, not a NIT and a business name.
+        QCOMPARE(hijo<AppTextField>(m, QStringLiteral("nit"))->label(), QStringLiteral("NIT"));
+        auto *tipo = hijo<AppSegmented>(m, QStringLiteral("tipoPersona"));
+        QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
+        QCOMPARE(m->tipoPersona(), QStringLiteral("natural"));
+        QCOMPARE(hijo<AppTextField>(m, QStringLiteral("nit"))->label(), QString::fromUtf8("NÚMERO DE DOCUMENTO (CC / CE / NIT)"));
+        QCOMPARE(hijo<AppTextField>(m, QStringLiteral("nombreEmpresa"))->label(), QStringLiteral("NOMBRE COMPLETO"));
         auto *dep = m->findChild<DepartamentoDropdown *>();
         QVERIFY(dep);
         QVERIFY(elegirEnMenu(dep->abrir(), QStringLiteral("Caldas")));

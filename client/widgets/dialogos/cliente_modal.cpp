@@ -186,6 +186,9 @@ void ClienteModal::setTipoPersona(const QString &tipo)
 {
     tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
     tipo_->setSelected(tipoPersona_);
+    const ficha_tercero::EtiquetasIdentidad e = ficha_tercero::etiquetasIdentidad(tipoPersona_);
+    identificacion_->setLabel(e.identificacion + QStringLiteral(" *"));
+    nombre_->setLabel(e.nombre + QStringLiteral(" *"));
 }
 
 QStringList ClienteModal::faltantes() const

@@ -11,6 +11,14 @@
 #include <QHBoxLayout>
 
 namespace ficha_tercero {
+EtiquetasIdentidad etiquetasIdentidad(const QString &tipoPersona)
+{
+    if (tipoPersonaValido(tipoPersona) == QStringLiteral("natural"))
+        return {QString::fromUtf8("NÚMERO DE DOCUMENTO (CC / CE / NIT)"), QStringLiteral("NOMBRE COMPLETO"),
+                QString::fromUtf8("El número de documento y el nombre son obligatorios")};
+    return {QStringLiteral("NIT"), QString::fromUtf8("RAZÓN SOCIAL / NOMBRE COMERCIAL"), QString::fromUtf8("NIT y razón social son obligatorios")};
+}
+
 namespace {
 QCoro::Task<> nada()
 {

@@ -37,6 +37,12 @@ QCoro::Task<> abrir(QPointer<QWidget> contexto, QWidget *cuerpo, Marco marco);
 AppSegmented *tipoPersona(QWidget *padre, std::function<void(const QString &)> alCambiar);
 // Any value other than "natural" is "juridica".
 QString tipoPersonaValido(const QString &tipo);
+// What the identification and name fields are called for a person type: a company has a NIT and a
+// business name, a natural person a document number and a full name.
+struct EtiquetasIdentidad {
+    QString identificacion, nombre, faltan;
+};
+EtiquetasIdentidad etiquetasIdentidad(const QString &tipoPersona);
 
 // A text field named `nombre`, holding `valor`.
 AppTextField *campo(QWidget *padre, const QString &nombre, const QString &label, const QString &hint, const QString &valor);

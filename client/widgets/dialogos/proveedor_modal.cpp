@@ -132,6 +132,9 @@ void ProveedorModal::setTipoPersona(const QString &tipo)
 {
     tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
     tipo_->setSelected(tipoPersona_);
+    const ficha_tercero::EtiquetasIdentidad e = ficha_tercero::etiquetasIdentidad(tipoPersona_);
+    nit_->setLabel(e.identificacion);
+    nombre_->setLabel(e.nombre);
 }
 
 void ProveedorModal::setObligado(bool obligado)
@@ -167,7 +170,7 @@ QCoro::Task<> ProveedorModal::guardar(QPointer<ProveedorModal> modal, QPointer<Q
     if (!modal)
         co_return;
     if (modal->nit_->text().trimmed().isEmpty() || modal->nombre_->text().trimmed().isEmpty()) {
-        OrvaneToast::warning(modal, QStringLiteral("NIT y razón social son obligatorios"));
+        OrvaneToast::warning(modal, ficha_tercero::etiquetasIdentidad(modal->tipoPersona_).faltan);
         co_return;
     }
     const QJsonObject body = modal->cuerpo();

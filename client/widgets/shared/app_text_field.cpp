@@ -303,6 +303,14 @@ void AppTextField::setText(const QString &texto)
         area_->setPlainText(texto);
 }
 
+void AppTextField::setLabel(const QString &label)
+{
+    label_->setText(label);
+    label_->setVisible(!label.isEmpty());
+}
+
+QString AppTextField::label() const { return label_->text(); }
+
 void AppTextField::setHint(const QString &hint)
 {
     hint_ = hint;

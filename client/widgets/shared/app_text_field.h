@@ -74,6 +74,9 @@ public:
 
     QString text() const;
     void setText(const QString &texto);
+    // The label above the box; empty hides it.
+    void setLabel(const QString &label);
+    QString label() const;
     void setHint(const QString &hint);
     void setIcono(const QString &icono);
     void setObscureText(bool oculto);
