@@ -277,7 +277,7 @@ QString ConfiguracionScreen::resumenDomicilio(const QJsonObject &cfg)
 {
     return truncado(cfg, QStringLiteral("restaurante_id_servicio_domicilio"), 0) != 0
                ? QStringLiteral("Configurado · el cargo de envío se cobra con este servicio")
-               : QStringLiteral("Sin configurar · un domicilio con envío no se podrá cobrar");
+               : QString::fromUtf8("Sin configurar · el envío se cobra con el servicio «Cargo de envío», creado al primer cobro");
 }
 
 // ------------------------------------------------------------------ screen

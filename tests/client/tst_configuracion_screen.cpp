@@ -409,7 +409,7 @@ private slots:
         p.modal()->cerrarCon({});
         QTRY_VERIFY(p.modal() == nullptr);
 
-        QCOMPARE(p.subtitulo(QStringLiteral("Servicio de domicilio")), QStringLiteral("Sin configurar · un domicilio con envío no se podrá cobrar"));
+        QCOMPARE(p.subtitulo(QStringLiteral("Servicio de domicilio")), QString::fromUtf8("Sin configurar · el envío se cobra con el servicio «Cargo de envío», creado al primer cobro"));
         p.pulsarOpcion(QStringLiteral("Servicio de domicilio"));
         QTRY_VERIFY(p.modal() && p.modal()->titulo() == QStringLiteral("Servicio de domicilio"));
         QVERIFY(p.modal()->findChild<QLabel *>(QStringLiteral("sinServicios")));

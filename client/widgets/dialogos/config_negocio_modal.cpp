@@ -413,7 +413,7 @@ QCoro::Task<> abrirDomicilio(QJsonObject config, QPointer<QWidget> contexto, qin
         QObject::connect(campo, &AppDropdownField::changed, campo, [campo](const QVariant &v) { campo->setValue(v); });
         d->campos()->addWidget(campo);
     }
-    d->campos()->addWidget(textoPequeno(QStringLiteral("Sin configurar, un domicilio con cargo de envío no se podrá cobrar."), d));
+    d->campos()->addWidget(textoPequeno(QString::fromUtf8("Sin configurar, el cargo de envío de un domicilio se cobra con el servicio «Cargo de envío», que se crea solo al primer cobro."), d));
     QPointer<AppDropdownField> pc(campo);
     d->setParcial([pc, inicial] {
         const bool elegido = pc && !pc->muestraPlaceholder();
