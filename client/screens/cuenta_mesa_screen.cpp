@@ -118,6 +118,7 @@ struct Borrador {
     QString resumen;
     AppTextField *cantidad = nullptr;
     AppTextField *nota = nullptr;
+    QString cantidadInicial = QStringLiteral("1");   // the quantity until its field is drawn
 };
 struct Tanda {
     QList<std::shared_ptr<Borrador>> items;
@@ -137,7 +138,12 @@ QCoro::Task<> agregarAlBorrador(QPointer<CuentaMesaScreen> yo, std::shared_ptr<T
         const std::optional<QJsonObject> r = co_await ServicioService::fetchModificadores(b->id);
         if (!tanda->dialogo || !yo)
             co_return;
-        const QJsonArray grupos = r ? r->value(QStringLiteral("grupos")).toArray() : QJsonArray();
+        // Without its options the dish cannot be ordered as the kitchen must make it: said, not skipped.
+        if (!r) {
+            OrvaneToast::error(tanda->dialogo, u("No se pudieron cargar las opciones de ") + item.nombre() + u(". Vuelve a intentarlo."));
+            co_return;
+        }
+        const QJsonArray grupos = r->value(QStringLiteral("grupos")).toArray();
         if (!grupos.isEmpty()) {
             const std::optional<QList<qint64>> ids = co_await yo->elegirModificadores(grupos, item.nombre(), item.precioVenta());
             if (!ids || !tanda->dialogo)
@@ -145,6 +151,23 @@ QCoro::Task<> agregarAlBorrador(QPointer<CuentaMesaScreen> yo, std::shared_ptr<T
             b->mods = *ids;
             b->resumen = CuentaMesaScreen::resumenModificadores(grupos, *ids);
         }
+    }
+    // The same dish again, with the same options and no note yet, is one more of that line.
+    for (const std::shared_ptr<Borrador> &o : tanda->items) {
+        const bool sinNota = !o->nota || o->nota->text().trimmed().isEmpty();
+        if (o->tipo != b->tipo || o->id != b->id || o->mods != b->mods || !sinNota)
+            continue;
+        const QString antes = o->cantidad ? o->cantidad->text() : o->cantidadInicial;
+        const std::optional<double> n = cantidad::parseCantidad(antes);
+        if (!n || !(*n > 0))
+            break;
+        const QString despues = cantidad::formatearCantidad(*n + 1);
+        o->cantidadInicial = despues;
+        if (o->cantidad)
+            o->cantidad->setText(despues);
+        if (tanda->pintar)
+            tanda->pintar();
+        co_return;
     }
     tanda->items.append(b);
     if (tanda->pintar)
@@ -740,7 +763,7 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
                 nom->addWidget(etiqueta(b->resumen, AppTextStyle::caption, &OrvaneColors::accent));
             h->addLayout(nom);
             // The fields keep what was typed across repaints: they move to the new row.
-            const QString cant = b->cantidad ? b->cantidad->text() : QStringLiteral("1");
+            const QString cant = b->cantidad ? b->cantidad->text() : b->cantidadInicial;
             const QString nota = b->nota ? b->nota->text() : QString();
             b->cantidad = new AppTextField(QStringLiteral("CANT."));
             b->cantidad->setObjectName(QStringLiteral("cantidadBorrador"));
@@ -847,11 +870,11 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
 
 QCoro::Task<> CuentaMesaScreen::imprimirTanda(QJsonObject tanda)
 {
-    try {
-        co_await ComandaPdf::imprimir(tanda, this);
-    } catch (const ErrorExportacion &) {
-        // The round is sent already; the tickets can be printed again with "Reimprimir".
-    }
+    // The round is sent already: a ticket that did not print is said, and "Reimprimir" repeats it.
+    QPointer<CuentaMesaScreen> yo(this);
+    const QStringList fallas = co_await ComandaPdf::imprimir(tanda, this);
+    if (yo && !fallas.isEmpty())
+        OrvaneToast::warning(yo, u("No se pudo imprimir la comanda de ") + fallas.join(u("; ")) + u(". Usa «Reimprimir» para repetirla."));
 }
 
 QCoro::Task<> CuentaMesaScreen::enviarACocina()

@@ -9,8 +9,13 @@
 #include "utils/fechas.h"
 #include "servidor_prueba.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace ce = cocina_estados;
@@ -255,6 +260,36 @@ private slots:
         QFile f(carpetaSalidaPruebas() + QStringLiteral("/comanda_parrilla.pdf"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(t.at(0).documento.pdf());
+    }
+
+    // A station's ticket that fails to print is said, and the other stations' tickets still go to
+    // the print dialog. (Accepted here with no printer to reach, so each one fails.)
+    void comandaQueFallaNoDetieneLasDemas()
+    {
+        const QJsonObject tanda = json(R"({"numero":5,"tipo_pedido":"mesa","nombre_mesa":"2","enviado_en":"2026-12-14T19:05:00","por_estacion":[
+            {"nombre_estacion":"Parrilla","lineas":[{"cantidad":1,"nombre":"Churrasco","modificadores":[]}]},
+            {"nombre_estacion":"Bar","lineas":[{"cantidad":2,"nombre":"Limonada","modificadores":[]}]}]})");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList trabajos;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QPrintDialog *>(w);
+                if (!d || !d->isVisible())
+                    continue;
+                trabajos << d->printer()->docName();
+                d->printer()->setOutputFileName(dir.filePath(QStringLiteral("no/existe/comanda.pdf")));
+                d->accept();
+            }
+        });
+        vigia.start(20);
+        const QStringList fallas = QCoro::waitFor(ComandaPdf::imprimir(tanda));
+        vigia.stop();
+        QCOMPARE(trabajos, (QStringList{QStringLiteral("Comanda 2 T5 Parrilla"), QStringLiteral("Comanda 2 T5 Bar")}));
+        QCOMPARE(fallas.size(), 2);
+        QVERIFY2(fallas.at(0).startsWith(QStringLiteral("Parrilla: ")), qPrintable(fallas.at(0)));
+        QVERIFY2(fallas.at(1).startsWith(QStringLiteral("Bar: ")), qPrintable(fallas.at(1)));
     }
 
     void tableroDeCocina_data()

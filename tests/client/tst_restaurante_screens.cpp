@@ -206,7 +206,10 @@ private slots:
         QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
         pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
         QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
-        escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador"), QStringLiteral("2"));
+        // The same dish twice is one line of two.
+        pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+        QTRY_COMPARE(textoDe(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador")), QStringLiteral("2"));
+        QVERIFY(!visible<QWidget>(m, QStringLiteral("borrador_1")));
         escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador"), QStringLiteral("sin cebolla"));
         pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
         QTRY_COMPARE(estados(cuenta_).size(), 2);

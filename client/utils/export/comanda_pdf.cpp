@@ -1,6 +1,7 @@
 #include "utils/export/comanda_pdf.h"
 
 #include "models/cocina_estados.h"
+#include "utils/export/error_exportacion.h"
 #include "utils/export/impresion.h"
 
 #include <QDateTime>
@@ -114,13 +115,23 @@ QList<ComandaPdf::Ticket> ComandaPdf::construir(const QJsonObject &tanda)
                                         tanda.value(QStringLiteral("numero")).toVariant().toString(),
                                         grupo.value(QStringLiteral("nombre_estacion")).toString())
                                    .trimmed();
-        out.append({documento(tanda, grupo), nombre});
+        out.append({documento(tanda, grupo), nombre, grupo.value(QStringLiteral("nombre_estacion")).toString()});
     }
     return out;
 }
 
-QCoro::Task<void> ComandaPdf::imprimir(QJsonObject tanda, QWidget *padre)
+QCoro::Task<QStringList> ComandaPdf::imprimir(QJsonObject tanda, QWidget *padre)
 {
-    for (const Ticket &t : construir(tanda))
-        co_await impresion::imprimirDocumento(t.documento, t.nombreTrabajo, padre);
+    QStringList fallas;
+    for (const Ticket &t : construir(tanda)) {
+        QString falla;
+        try {
+            co_await impresion::imprimirDocumento(t.documento, t.nombreTrabajo, padre);
+        } catch (const ErrorExportacion &e) {
+            falla = e.texto();
+        }
+        if (!falla.isNull())
+            fallas << (t.estacion.isEmpty() ? QStringLiteral("Cocina") : t.estacion) + QStringLiteral(": ") + falla;
+    }
+    co_return fallas;
 }

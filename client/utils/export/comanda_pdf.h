@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QCoroTask>
 
@@ -19,11 +20,13 @@ public:
     struct Ticket {
         pdf::Documento documento;
         QString nombreTrabajo;   // "Comanda <mesa> T<n> <estación>"
+        QString estacion;        // the station's name as the round gives it
     };
     // One ticket per station group with lines, in the round's order.
     static QList<Ticket> construir(const QJsonObject &tanda);
-    // Prints the tickets one after another; a failure stops the rest and reaches the caller.
-    static QCoro::Task<void> imprimir(QJsonObject tanda, QWidget *padre = nullptr);
+    // Prints the tickets one after another. A ticket that fails does not keep the other stations'
+    // from printing: each failure comes back as "<estación>: <motivo>", in the round's order.
+    static QCoro::Task<QStringList> imprimir(QJsonObject tanda, QWidget *padre = nullptr);
 
     // The order's title: the table label of a table round, the order's name otherwise; in capitals.
     static QString tituloPedido(const QJsonObject &tanda);
