@@ -1,7 +1,8 @@
 // Several orvane-server processes on one PostgreSQL database (the way a business outgrows one
 // machine), hit at once with requests that race: transfers of the last units of a product, cash
-// exits from one drawer, and names that must stay unique. Stock and cash never go below what
-// the rules allow and each name is stored once. PostgreSQL only (skipped without one).
+// exits from one drawer, names that must stay unique, and one supplier invoice sent many times.
+// Stock and cash never go below what the rules allow, each name is stored once and the invoice is
+// registered once. PostgreSQL only (skipped without one).
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
 
@@ -138,6 +139,34 @@ private slots:
         QCOMPARE(estados.count(422), 10);
         const RespuestaHttp actual = h.get(QStringLiteral("/api/caja/%1/actual").arg(n_.idNegocio), n_.access);
         QCOMPARE(actual.json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble(), 0.0);
+    }
+
+    void facturaDeProveedorUnaVez()
+    {
+        // One supplier invoice registered 12 times at once (in any case, with blanks around it):
+        // stored once, the rest 409, and the stock comes in once.
+        ClienteHttp h(urls_.at(0));
+        const RespuestaHttp prov = h.post(QStringLiteral("/api/proveedores/"),
+                                          {{QStringLiteral("nit"), QStringLiteral("900111222")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Ferretería")},
+                                           {QStringLiteral("tipo_persona"), QStringLiteral("juridica")}, {QStringLiteral("obligado_facturar"), true}},
+                                          n_.access, "proveedor-carrera");
+        QCOMPARE(prov.status, 201);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Clavos"), 300));
+        QVERIFY(producto > 0);
+        QList<Envio> envios;
+        for (int i = 0; i < 12; ++i)
+            envios.append({url(i, QStringLiteral("/api/compras/registro")),
+                           json({{QStringLiteral("id_proveedor"), prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+                                 {QStringLiteral("numero_factura"), i % 2 ? QStringLiteral(" fe-77 ") : QStringLiteral("FE-77")},
+                                 {QStringLiteral("metodo_pago"), QStringLiteral("contado")}, {QStringLiteral("id_sede"), principal_},
+                                 {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
+                                                                                      {QStringLiteral("cantidad"), 5},
+                                                                                      {QStringLiteral("costo_unitario"), 200},
+                                                                                      {QStringLiteral("aplica_iva"), false}}}}})});
+        const QList<int> estados = enParalelo(envios);
+        QCOMPARE(estados.count(201), 1);
+        QCOMPARE(estados.count(409), 11);
+        QCOMPARE(stockEn(producto, principal_), 5.0);
     }
 
     void nombresUnicos_data()
