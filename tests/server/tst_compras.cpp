@@ -4,6 +4,7 @@
 // the support document of a supplier not obliged to invoice, and purchase returns. Runs on SQLite,
 // and again on PostgreSQL when available.
 #include "facturacion_prueba.h"
+#include "core/claves.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "productos_prueba.h"
@@ -604,6 +605,35 @@ private slots:
         QCOMPARE(escrituras(), antes);
         // A new request (another key) with that invoice is a second registration.
         QCOMPARE(registrar(a_, cuerpo).status, 409);
+    }
+
+    // Purchases stored before invoice numbers were compared get their keys at start; two old ones
+    // with the same number do not stop the server (one keeps the number), and one returned in full
+    // holds none. A new registration of that number is then refused naming the one that holds it.
+    void facturasViejas()
+    {
+        QList<qint64> ids;
+        for (const QString &f : {QStringLiteral("FV-9200"), QStringLiteral("FV-9201"), QStringLiteral("FV-9202")}) {
+            const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 1, 1000)}, {{QStringLiteral("numero_factura"), f}}));
+            QCOMPARE(r.status, 201);
+            ids.append(r.json.value(QStringLiteral("id_compra")).toInteger());
+        }
+        QCOMPARE(devolver(a_, ids.at(2), {item(producto_, 1)}).status, 201);
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura = 'fv-9200' WHERE id_compra = :c"), {{":c", ids.at(1)}});
+        db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura = 'FV-9200' WHERE id_compra = :c"), {{":c", ids.at(2)}});
+        for (const qint64 id : ids)
+            db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura_clave = NULL WHERE id_compra = :c"), {{":c", id}});
+        claves::completar(db);
+        QStringList conClave;
+        for (const qint64 id : ids)
+            if (!db.valor(QStringLiteral("SELECT numero_factura_clave FROM compras WHERE id_compra = :c"), {{":c", id}}).isNull())
+                conClave << db.valor(QStringLiteral("SELECT codigo_comercial FROM compras WHERE id_compra = :c"), {{":c", id}}).toString();
+        QCOMPARE(conClave.size(), 1);
+        QVERIFY(db.valor(QStringLiteral("SELECT numero_factura_clave FROM compras WHERE id_compra = :c"), {{":c", ids.at(2)}}).isNull());
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 1, 1000)}, {{QStringLiteral("numero_factura"), QStringLiteral("Fv-9200")}}));
+        QCOMPARE(r.status, 409);
+        QVERIFY2(r.json.value(QStringLiteral("error")).toString().contains(conClave.first()), r.cuerpo.constData());
     }
 
     // A return's IVA is that of the lines it returns, each at its own rate: a purchase of 4 bags of
