@@ -1,8 +1,7 @@
 // Several orvane-server processes on one PostgreSQL database (the way a business outgrows one
 // machine), hit at once with requests that race: transfers of the last units of a product, cash
-// exits from one drawer, names that must stay unique, and one supplier invoice sent many times.
-// Stock and cash never go below what the rules allow, each name is stored once and the invoice is
-// registered once. PostgreSQL only (skipped without one).
+// exits from one drawer, and names that must stay unique. Stock and cash never go below what
+// the rules allow and each name is stored once. PostgreSQL only (skipped without one).
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
 
@@ -141,10 +140,31 @@ private slots:
         QCOMPARE(actual.json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble(), 0.0);
     }
 
+    void nombresUnicos_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("roles") << QStringLiteral("/api/roles") << QStringLiteral("Cajero nocturno");
+        QTest::newRow("branches") << QStringLiteral("/api/sedes") << QStringLiteral("Sur");
+    }
+
+    void nombresUnicos()
+    {
+        // The same name (in any case) created 16 times at once: stored once, the rest 409.
+        QFETCH(QString, ruta);
+        QFETCH(QString, nombre);
+        QList<Envio> envios;
+        for (int i = 0; i < 16; ++i)
+            envios.append({url(i, ruta), json({{QStringLiteral("nombre"), i % 2 ? nombre.toUpper() : nombre}})});
+        const QList<int> estados = enParalelo(envios);
+        QCOMPARE(estados.count(201), 1);
+        QCOMPARE(estados.count(409), 15);
+    }
+
+    // One supplier invoice registered 12 times at once (in any case, with blanks around it):
+    // stored once, the rest refused (409), and the stock comes in once.
     void facturaDeProveedorUnaVez()
     {
-        // One supplier invoice registered 12 times at once (in any case, with blanks around it):
-        // stored once, the rest 409, and the stock comes in once.
         ClienteHttp h(urls_.at(0));
         const RespuestaHttp prov = h.post(QStringLiteral("/api/proveedores/"),
                                           {{QStringLiteral("nit"), QStringLiteral("900111222")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Ferretería")},
@@ -167,27 +187,6 @@ private slots:
         QCOMPARE(estados.count(201), 1);
         QCOMPARE(estados.count(409), 11);
         QCOMPARE(stockEn(producto, principal_), 5.0);
-    }
-
-    void nombresUnicos_data()
-    {
-        QTest::addColumn<QString>("ruta");
-        QTest::addColumn<QString>("nombre");
-        QTest::newRow("roles") << QStringLiteral("/api/roles") << QStringLiteral("Cajero nocturno");
-        QTest::newRow("branches") << QStringLiteral("/api/sedes") << QStringLiteral("Sur");
-    }
-
-    void nombresUnicos()
-    {
-        // The same name (in any case) created 16 times at once: stored once, the rest 409.
-        QFETCH(QString, ruta);
-        QFETCH(QString, nombre);
-        QList<Envio> envios;
-        for (int i = 0; i < 16; ++i)
-            envios.append({url(i, ruta), json({{QStringLiteral("nombre"), i % 2 ? nombre.toUpper() : nombre}})});
-        const QList<int> estados = enParalelo(envios);
-        QCOMPARE(estados.count(201), 1);
-        QCOMPARE(estados.count(409), 15);
     }
 };
 
