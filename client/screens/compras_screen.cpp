@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -640,8 +641,16 @@ QWidget *ComprasScreen::construirPanel()
     pie->addWidget(total_);
     card->contenido()->addLayout(pie);
     continuar_ = AppButton::primary(QStringLiteral("Continuar al pago"), {.icono = QStringLiteral("arrow-right"), .onPressedAsync = [yo]() -> QCoro::Task<> {
+                                                                            if (!yo)
+                                                                                co_return;
+                                                                            co_await yo->abrirModalPago();
+                                                                            // The button frees itself once this returns; then it
+                                                                            // follows the purchase again (empty once registered).
                                                                             if (yo)
-                                                                                co_await yo->abrirModalPago();
+                                                                                QTimer::singleShot(0, yo, [yo] {
+                                                                                    if (yo)
+                                                                                        yo->continuar_->setEnabled(yo->puedeContinuar());
+                                                                                });
                                                                         }});
     continuar_->setObjectName(QStringLiteral("continuarPago"));
     card->contenido()->addWidget(continuar_);

@@ -14,6 +14,7 @@ void completar(BaseDatos &db)
 {
     struct Columna {
         const char *tabla, *id, *texto, *clave;
+        const char *condicion = "1 = 1";   // the rows that carry a key
     };
     // Table and column names are fixed here, never taken from a request.
     static const Columna kColumnas[] = {{"usuarios", "id_usuario", "username", "username_clave"},
@@ -21,11 +22,13 @@ void completar(BaseDatos &db)
                                         {"productos", "id_producto", "codigo_comercial", "codigo_clave"},
                                         {"productos", "id_producto", "referencia", "referencia_clave"},
                                         {"roles", "id_rol", "nombre", "nombre_clave"},
-                                        {"sedes", "id_sede", "nombre", "nombre_clave"}};
+                                        {"sedes", "id_sede", "nombre", "nombre_clave"},
+                                        {"compras", "id_compra", "numero_factura", "numero_factura_clave", "estado <> 'anulada' AND numero_factura <> ''"}};
     for (const Columna &c : kColumnas) {
         const QString tabla = QString::fromLatin1(c.tabla), id = QString::fromLatin1(c.id), texto = QString::fromLatin1(c.texto),
                       clave = QString::fromLatin1(c.clave);
-        const QJsonArray faltan = db.filas(QStringLiteral("SELECT %1 AS id, %2 AS texto FROM %3 WHERE %4 IS NULL").arg(id, texto, tabla, clave));
+        const QJsonArray faltan = db.filas(QStringLiteral("SELECT %1 AS id, %2 AS texto FROM %3 WHERE %4 IS NULL AND %5")
+                                               .arg(id, texto, tabla, clave, QString::fromLatin1(c.condicion)));
         if (faltan.isEmpty())
             continue;
         db.comenzar();

@@ -4,6 +4,7 @@
 // stored purchase as every answer carries it, the paged history with its figures, and the retry
 // of a support document.
 #include "modulos/compras.h"
+#include "core/claves.h"
 #include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/listas.h"
@@ -170,6 +171,30 @@ emision::Resultado emitirSoporte(Contexto &c, qint64 idCompra)
     return r;
 }
 
+// One invoice of a supplier is registered once: its number compared by its key (case folded, the
+// blanks around it already gone), among the purchases of the supplier not returned in full (a full
+// return frees the number). The supplier's row stays locked until the transaction ends, so of two
+// requests with the same number the second sees the first; the unique key stops any other writer.
+// Answers the key to store.
+QString exigirFacturaNueva(Contexto &c, qint64 idProveedor, const QString &factura, const QString &nombreProveedor)
+{
+    const QString clave = claves::deTexto(factura);
+    c.db.valor(QStringLiteral("SELECT id_proveedor FROM proveedores WHERE id_proveedor = :p{{FOR_UPDATE}}"), {{":p", idProveedor}});
+    const auto previa = c.db.fila(QStringLiteral("SELECT id_compra, codigo_comercial, numero_factura, fecha FROM compras "
+                                                 "WHERE id_proveedor = :p AND numero_factura_clave = :f"),
+                                  {{":p", idProveedor}, {":f", clave}});
+    if (previa) {
+        const QString fecha = QDate::fromString(previa->value(QStringLiteral("fecha")).toString().left(10), Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+        throw ErrorApi(409,
+                       QStringLiteral("La factura %1 de %2 ya está registrada en la compra %3 del %4")
+                           .arg(previa->value(QStringLiteral("numero_factura")).toString(), nombreProveedor,
+                                previa->value(QStringLiteral("codigo_comercial")).toString(), fecha),
+                       {{QStringLiteral("id_compra"), previa->value(QStringLiteral("id_compra"))},
+                        {QStringLiteral("codigo_compra"), previa->value(QStringLiteral("codigo_comercial"))}});
+    }
+    return clave;
+}
+
 // ---- routes ------------------------------------------------------------------------------------------
 
 // POST /api/compras/registro
@@ -242,6 +267,8 @@ Respuesta registrar(Contexto &c)
         err::solicitudInvalida(QStringLiteral("La retención (%1) supera la base de la compra (%2)").arg(textoPesos(retencion), textoPesos(neto)));
     const Dinero total = neto + iva + flete - retencion;
 
+    const QString claveFactura = exigirFacturaNueva(c, idProveedor, factura, prov->value(QStringLiteral("nombre_empresa")).toString());
+
     const auto caja = conCaja ? caja::turnoAbierto(c, n, yo.idUsuario) : std::nullopt;
     if (conCaja && !caja)
         throw ErrorApi(409, QStringLiteral("Abre tu caja para pagar la compra con su efectivo"), {{QStringLiteral("requiere_caja"), true}});
@@ -251,17 +278,20 @@ Respuesta registrar(Contexto &c)
     const QString ahora = c.ahoraIso();
     const QString nombreProv = prov->value(QStringLiteral("nombre_empresa")).toString();
     const QString nit = prov->value(QStringLiteral("nit")).toString();
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO compras (id_negocio, id_sede, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
-        "codigo_comercial, numero_factura, fecha, total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final, metodo_pago, "
-        "estado_pago, estado, pagada_con_caja, id_caja_sesion, fecha_vencimiento, creado_en) VALUES (:n, :s, :p, :np, :nit, :u, :nu, :num, "
-        ":cod, :fac, :f, :sub, :desc, :flete, :iva, :ret, :tot, :mp, :ep, 'activa', :cc, :caja, :vence, :f2) RETURNING id_compra"),
-        {{":n", n}, {":s", sede}, {":p", idProveedor}, {":np", nombreProv}, {":nit", nit}, {":u", yo.idUsuario},
-         {":nu", yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto}, {":num", numero}, {":cod", codigo}, {":fac", factura},
-         {":f", ahora}, {":sub", subtotal.centavos()}, {":desc", descuento.centavos()}, {":flete", flete.centavos()},
-         {":iva", iva.centavos()}, {":ret", retencion.centavos()}, {":tot", total.centavos()}, {":mp", metodo},
-         {":ep", credito ? QStringLiteral("pendiente") : QStringLiteral("pagado")}, {":cc", conCaja ? 1 : 0},
-         {":caja", caja ? QVariant(*caja) : QVariant()}, {":vence", credito ? QVariant(vence) : QVariant()}, {":f2", ahora}});
+    const qint64 id = siDuplicado(QStringLiteral("La factura %1 de %2 ya está registrada").arg(factura, nombreProv), [&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO compras (id_negocio, id_sede, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
+            "codigo_comercial, numero_factura, numero_factura_clave, fecha, total_compra, descuento, flete, impuesto_iva, retencion_fuente, "
+            "total_final, metodo_pago, estado_pago, estado, pagada_con_caja, id_caja_sesion, fecha_vencimiento, creado_en) VALUES (:n, :s, "
+            ":p, :np, :nit, :u, :nu, :num, :cod, :fac, :facc, :f, :sub, :desc, :flete, :iva, :ret, :tot, :mp, :ep, 'activa', :cc, :caja, "
+            ":vence, :f2) RETURNING id_compra"),
+            {{":n", n}, {":s", sede}, {":p", idProveedor}, {":np", nombreProv}, {":nit", nit}, {":u", yo.idUsuario},
+             {":nu", yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto}, {":num", numero}, {":cod", codigo}, {":fac", factura},
+             {":facc", claveFactura}, {":f", ahora}, {":sub", subtotal.centavos()}, {":desc", descuento.centavos()},
+             {":flete", flete.centavos()}, {":iva", iva.centavos()}, {":ret", retencion.centavos()}, {":tot", total.centavos()},
+             {":mp", metodo}, {":ep", credito ? QStringLiteral("pendiente") : QStringLiteral("pagado")}, {":cc", conCaja ? 1 : 0},
+             {":caja", caja ? QVariant(*caja) : QVariant()}, {":vence", credito ? QVariant(vence) : QVariant()}, {":f2", ahora}});
+    });
 
     // Lines, the products' costs and prices, and the stock that comes in (in cart order).
     int posicion = 0;

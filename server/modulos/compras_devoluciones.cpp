@@ -1,7 +1,8 @@
 // Purchase returns: goods of a registered purchase sent back to its supplier (all that is left, or
-// chosen quantities), with their share of the purchase's discount, freight, IVA and withholding;
-// the stock they take out of the purchase's branch, the payable they lower, the adjustment note of
-// the purchase's support document; the paged list and the note's retry.
+// chosen quantities), with their share of the purchase's discount, freight and withholding and the
+// IVA their own lines carried; the stock they take out of the purchase's branch, the payable they
+// lower, the cash refund of a purchase paid from the register back into the user's open shift, the
+// adjustment note of the purchase's support document; the paged list and the note's retry.
 #include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/listas.h"
@@ -9,6 +10,7 @@
 #include "core/numeracion.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
+#include "modulos/caja.h"
 #include "modulos/compras.h"
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
@@ -98,16 +100,23 @@ QJsonObject devolucion(BaseDatos &db, qint64 id)
 }
 
 // What each product of a purchase was bought and has been returned: quantities, amounts before
-// IVA (cents) and names, by product id.
+// IVA and the IVA its lines carried (cents, before the purchase's discount), and names, by product id.
 struct Producto {
     QString nombre;
     double comprado = 0, devuelto = 0;
-    qint64 subtotal = 0, subtotalDevuelto = 0;
+    qint64 subtotal = 0, subtotalDevuelto = 0, iva = 0;
+
+    // The IVA of the product's lines that its returns take back once they have returned
+    // `subtotalHasta` of its amount: the same share of it, in exact cents.
+    qint64 ivaHasta(qint64 subtotalHasta) const
+    {
+        return subtotal > 0 ? Dinero::centavos(iva).fraccion(std::min(subtotalHasta, subtotal), subtotal).centavos() : 0;
+    }
 };
 QHash<qint64, Producto> productosDeCompra(BaseDatos &db, qint64 idCompra, QList<qint64> *orden = nullptr)
 {
     QHash<qint64, Producto> m;
-    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT id_producto, nombre_producto, cantidad_paquetes, subtotal FROM compra_detalles "
+    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT id_producto, nombre_producto, cantidad_paquetes, subtotal, iva FROM compra_detalles "
                                                        "WHERE id_compra = :c ORDER BY posicion"),
                                         {{":c", idCompra}})) {
         const QJsonObject o = v.toObject();
@@ -118,6 +127,7 @@ QHash<qint64, Producto> productosDeCompra(BaseDatos &db, qint64 idCompra, QList<
         p.nombre = o.value(QStringLiteral("nombre_producto")).toString();
         p.comprado += o.value(QStringLiteral("cantidad_paquetes")).toDouble();
         p.subtotal += o.value(QStringLiteral("subtotal")).toInteger();
+        p.iva += o.value(QStringLiteral("iva")).toInteger();
     }
     for (const QJsonValue &v : db.filas(QStringLiteral("SELECT x.id_producto, SUM(x.cantidad) AS cantidad, SUM(x.subtotal) AS subtotal "
                                                        "FROM devolucion_compra_detalles x JOIN devoluciones_compra d ON d.id_devolucion = x.id_devolucion "
@@ -208,8 +218,8 @@ Respuesta crear(Contexto &c)
     // The purchase's row stays locked until the end, so two returns of it never pass the same
     // available quantities.
     c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = estado WHERE id_compra = :c"), {{":c", idCompra}});
-    const auto compra = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, codigo_comercial, metodo_pago, estado, tipo_documento_dian, "
-                                                 "total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final FROM compras "
+    const auto compra = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, codigo_comercial, metodo_pago, pagada_con_caja, estado, "
+                                                 "tipo_documento_dian, total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final FROM compras "
                                                  "WHERE id_compra = :c"),
                                   {{":c", idCompra}});
     if (!compra || compra->value(QStringLiteral("id_negocio")).toInteger() != n)
@@ -264,8 +274,12 @@ Respuesta crear(Contexto &c)
         double cantidad;
         qint64 subtotal;
     };
+    // The IVA follows the lines returned, each product at its own rate: what its lines carried, in
+    // the share of its amount returned so far (this return included); the purchase's IVA, after its
+    // discount, goes back in the share that this is of what all its lines carried. Goods without
+    // IVA take none back.
     QList<Devuelta> lineas;
-    qint64 base = 0;
+    qint64 base = 0, ivaLineas = 0, ivaLineasHasta = 0;
     bool completa = true;
     for (const qint64 p : orden) {
         Producto &pr = productos[p];
@@ -276,18 +290,21 @@ Respuesta crear(Contexto &c)
         const bool ultima = cant >= disponible - kResto;
         if (!ultima)
             completa = false;
-        if (cant <= 0)
-            continue;
-        const qint64 sub = ultima ? pr.subtotal - pr.subtotalDevuelto
-                                  : Dinero::centavos(pr.subtotal).porTasa(cant / pr.comprado).centavos();
-        lineas.append({p, pr.nombre, cant, sub});
-        base += sub;
+        qint64 sub = 0;
+        if (cant > 0) {
+            sub = ultima ? pr.subtotal - pr.subtotalDevuelto : Dinero::centavos(pr.subtotal).porTasa(cant / pr.comprado).centavos();
+            lineas.append({p, pr.nombre, cant, sub});
+            base += sub;
+        }
+        ivaLineas += pr.iva;
+        ivaLineasHasta += pr.ivaHasta(pr.subtotalDevuelto + sub);
     }
 
-    // The purchase's discount, freight, IVA and withholding follow the returned share of its net
-    // subtotal: each return takes the exact share (integers, rounded once half away from zero) of
-    // what the returns have returned up to it, less what the earlier ones took, so together they
-    // never drift from it; the return that empties the purchase takes exactly what is left of each.
+    // The purchase's discount, freight and withholding follow the returned share of its net
+    // subtotal, and its IVA the returned share of its lines' IVA: each return takes the exact share
+    // (integers, rounded once half away from zero) of what the returns have returned up to it, less
+    // what the earlier ones took, so together they never drift from it; the return that empties the
+    // purchase takes exactly what is left of each.
     const auto cent = [&](const char *k) { return compra->value(QLatin1String(k)).toInteger(); };
     const auto yaDevuelto = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(subtotal), 0) AS subtotal, COALESCE(SUM(descuento), 0) AS descuento, "
                                                      "COALESCE(SUM(flete), 0) AS flete, COALESCE(SUM(iva), 0) AS iva, "
@@ -297,18 +314,29 @@ Respuesta crear(Contexto &c)
     const auto previo = [&](const char *k) { return yaDevuelto->value(QLatin1String(k)).toVariant().toLongLong(); };
     const qint64 totalCompra = cent("total_compra");
     const qint64 hasta = std::min(previo("subtotal") + base, totalCompra);
-    const auto proporcion = [&](const char *columna, const char *devuelto) -> qint64 {
+    const auto proporcion = [&](const char *columna, const char *devuelto, qint64 parte, qint64 todo) -> qint64 {
         if (completa)
             return cent(columna) - previo(devuelto);
-        if (totalCompra <= 0)
+        if (todo <= 0)
             return 0;
-        return std::max<qint64>(0, Dinero::centavos(cent(columna)).fraccion(hasta, totalCompra).centavos() - previo(devuelto));
+        return std::max<qint64>(0, Dinero::centavos(cent(columna)).fraccion(parte, todo).centavos() - previo(devuelto));
     };
-    const qint64 descuento = proporcion("descuento", "descuento");
-    const qint64 flete = proporcion("flete", "flete");
-    const qint64 iva = proporcion("impuesto_iva", "iva");
-    const qint64 ret = proporcion("retencion_fuente", "ret");
+    const qint64 descuento = proporcion("descuento", "descuento", hasta, totalCompra);
+    const qint64 flete = proporcion("flete", "flete", hasta, totalCompra);
+    const qint64 iva = proporcion("impuesto_iva", "iva", ivaLineasHasta, ivaLineas);
+    const qint64 ret = proporcion("retencion_fuente", "ret", hasta, totalCompra);
     const qint64 total = completa ? cent("total_final") - previo("total") : base - descuento + flete + iva - ret;
+
+    // Cash the supplier hands back for a purchase paid from the register goes back into a
+    // register: the user's open shift, as a cash entry.
+    std::optional<qint64> turno;
+    if (reembolso == QStringLiteral("efectivo") && cent("pagada_con_caja") != 0 && total > 0) {
+        turno = caja::turnoAbierto(c, n, yo.idUsuario);
+        if (!turno)
+            throw ErrorApi(409, QStringLiteral("Abre tu caja: esta compra se pagó con su efectivo y el reembolso en efectivo vuelve a ella. "
+                                               "Si el proveedor reembolsa por otro medio, elige «Otro medio»."),
+                           {{QStringLiteral("requiere_caja"), true}});
+    }
 
     const qint64 numero = numeracion::siguiente(c.db, n, QStringLiteral("devolucion_compra"));
     const QString codigo = QStringLiteral("DVC-%1").arg(numero, 6, 10, QLatin1Char('0'));
@@ -361,8 +389,21 @@ Respuesta crear(Contexto &c)
             advertencias << QStringLiteral("La cuenta por pagar solo tenía %1 de saldo: el proveedor debe reembolsar %2.")
                                 .arg(textoPesos(baja), textoPesos(Dinero::centavos(total) - baja));
     }
-    c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = :e WHERE id_compra = :c"),
-                  {{":e", completa ? QStringLiteral("anulada") : QStringLiteral("devuelta_parcial")}, {":c", idCompra}});
+    if (turno) {
+        caja::PagoEnCaja mov;
+        mov.idCajaSesion = *turno;
+        mov.categoria = QStringLiteral("devolucion_compra");
+        mov.origen = QStringLiteral("Devolución de compra");
+        mov.concepto = QStringLiteral("Reembolso %1 de la compra %2").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString());
+        mov.montoCentavos = total;
+        mov.idReferencia = id;
+        caja::registrarPago(c, mov);
+    }
+    // Returned in full, the purchase gives its supplier's invoice number back: it may be registered again.
+    if (completa)
+        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'anulada', numero_factura_clave = NULL WHERE id_compra = :c"), {{":c", idCompra}});
+    else
+        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'devuelta_parcial' WHERE id_compra = :c"), {{":c", idCompra}});
     compras::registrarRetencion(c, idCompra, id);
 
     busqueda::indexar(c.db, n, kIndice, id,
@@ -376,7 +417,9 @@ Respuesta crear(Contexto &c)
               QStringLiteral("%1 de %2 por %3").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString(),
                                                    textoPesos(Dinero::centavos(total))));
     return Respuesta::creado({{QStringLiteral("success"), true},
-                              {QStringLiteral("mensaje"), QStringLiteral("Devolución %1 registrada").arg(codigo)},
+                              {QStringLiteral("mensaje"), turno ? QStringLiteral("Devolución %1 registrada: el reembolso de %2 entró a tu caja")
+                                                                          .arg(codigo, textoPesos(Dinero::centavos(total)))
+                                                                    : QStringLiteral("Devolución %1 registrada").arg(codigo)},
                               {QStringLiteral("devolucion"), devolucion(c.db, id)},
                               {QStringLiteral("compra"), compras::documento(c.db, idCompra)},
                               {QStringLiteral("advertencias"), QJsonArray::fromStringList(advertencias)}});

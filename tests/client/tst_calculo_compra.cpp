@@ -1,8 +1,8 @@
 // The arithmetic of a purchase being entered: its totals (IVA taken out of the cost, the discount
 // before IVA lowering the IVA in proportion, the withholding on the discounted base), the item
 // editor's margin and sale price both ways (also for a product sold with the consumption tax), the
-// line it makes, and the return dialog's rules (what is left to return, the proportional total,
-// the stepper).
+// line it makes, and the return dialog's rules (what is left to return, the estimate of what a
+// return gives back, the stepper).
 #include "utils/calculo_compra.h"
 #include "widgets/dialogos/devolucion_compra_modal.h"
 
@@ -147,6 +147,59 @@ private slots:
         QCOMPARE(abajo, (QList<double>{2.5, 1.5, 0.5, 0}));
         QVERIFY(DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("Credito")}}));
         QVERIFY(!DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("contado")}}));
+    }
+
+    // The dialog's estimate follows the server's rule: 4 bags of sand without IVA (20.000) and 3 of
+    // cement at 19 % (30.000 + 5.700), with or without a discount of 5.000 (the IVA then 5.130) and a
+    // freight of 1.000. Each return carries the IVA of what it returns, never the sand's share of
+    // the cement's IVA; all of it is the invoice total.
+    void estimadoDevolucion_data()
+    {
+        QTest::addColumn<double>("descuento");
+        QTest::addColumn<double>("flete");
+        QTest::addColumn<double>("arena");
+        QTest::addColumn<double>("cemento");
+        QTest::addColumn<double>("total");
+        QTest::newRow("arena sin IVA") << 0.0 << 0.0 << 4.0 << 0.0 << 20000.0;
+        QTest::newRow("cemento al 19 %") << 0.0 << 0.0 << 0.0 << 3.0 << 35700.0;
+        QTest::newRow("mixta") << 0.0 << 0.0 << 2.0 << 1.0 << 21900.0;
+        QTest::newRow("arena con descuento y flete") << 5000.0 << 1000.0 << 2.0 << 0.0 << 9200.0;
+        QTest::newRow("un cemento con descuento") << 5000.0 << 0.0 << 0.0 << 1.0 << 10710.0;
+        QTest::newRow("todo, con descuento y flete") << 5000.0 << 1000.0 << 4.0 << 3.0 << 51130.0;
+        QTest::newRow("nada") << 5000.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void estimadoDevolucion()
+    {
+        QFETCH(double, descuento);
+        QFETCH(double, flete);
+        QFETCH(double, arena);
+        QFETCH(double, cemento);
+        const auto lineaCompra = [](int id, double cantidad, double costo, double subtotal, double iva) {
+            return QJsonObject{{QStringLiteral("id_producto"), id}, {QStringLiteral("cantidad_paquetes"), cantidad},
+                               {QStringLiteral("costo_unitario_paquete"), costo}, {QStringLiteral("subtotal"), subtotal},
+                               {QStringLiteral("iva"), iva}};
+        };
+        const double iva = descuento > 0 ? 5130 : 5700;
+        const QJsonObject compra{{QStringLiteral("total_compra"), 50000}, {QStringLiteral("descuento"), descuento},
+                                 {QStringLiteral("flete"), flete}, {QStringLiteral("impuesto_iva"), iva},
+                                 {QStringLiteral("retencion_fuente"), 0}, {QStringLiteral("total_final"), 50000 - descuento + flete + iva},
+                                 {QStringLiteral("detalles"), QJsonArray{lineaCompra(1, 4, 5000, 20000, 0), lineaCompra(2, 3, 10000, 30000, 5700)}}};
+        QTEST(DevolucionCompraModal::estimado(compra, {{1, arena}, {2, cemento}}).pesos(), "total");
+    }
+
+    // Lines without their amounts (an older answer) fall back to the share of the invoice total;
+    // the cash refund's note says whether the cash goes back into the register.
+    void estimadoSinMontosYNotaDeEfectivo()
+    {
+        const QJsonObject compra{{QStringLiteral("total_compra"), 100}, {QStringLiteral("total_final"), 114},
+                                 {QStringLiteral("detalles"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("id_producto"), 1}, {QStringLiteral("cantidad_paquetes"), 4},
+                                                         {QStringLiteral("costo_unitario_paquete"), 25}}}}};
+        QCOMPARE(DevolucionCompraModal::estimado(compra, {{1, 2}}).pesos(), 57.0);
+        QCOMPARE(DevolucionCompraModal::notaEfectivo({{QStringLiteral("pagada_con_caja"), true}}),
+                 QStringLiteral("Entra a tu caja abierta: la compra se pagó con su efectivo"));
+        QCOMPARE(DevolucionCompraModal::notaEfectivo({{QStringLiteral("pagada_con_caja"), false}}),
+                 QStringLiteral("Registro informativo; no genera movimiento de caja"));
     }
 
     // A product bought on two lines of one purchase (the editor adds a second line when it is chosen

@@ -201,8 +201,11 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM cuentas_por_pagar x JOIN compras c ON c.id_compra = x.id_origen "
                                        "WHERE c.numero_factura = 'FV-1001' AND x.saldo_pendiente = 4760000")), 1);
         QCOMPARE(contar(QStringLiteral("SELECT precio_venta FROM productos WHERE id_producto = %1").arg(producto_)), 1700000);
-        // The screen is empty again; the withholding rate chosen stays.
+        // The screen is empty again, and so nothing can go on to payment once the button is free;
+        // the withholding rate chosen stays.
         QVERIFY(p->carrito().isEmpty());
+        QTRY_VERIFY(!p->botonContinuar()->ocupado());
+        QTRY_VERIFY(!p->botonContinuar()->isEnabled());
         QVERIFY(!p->proveedor());
         QVERIFY(p->campoFactura()->text().isEmpty());
         QCOMPARE(p->metodoPago(), QStringLiteral("contado"));

@@ -4,6 +4,7 @@
 // the support document of a supplier not obliged to invoice, and purchase returns. Runs on SQLite,
 // and again on PostgreSQL when available.
 #include "facturacion_prueba.h"
+#include "core/claves.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "productos_prueba.h"
@@ -81,10 +82,38 @@ private:
                            {{QStringLiteral("id_cxp"), cxp}, {QStringLiteral("monto"), monto}, {QStringLiteral("metodo_pago"), metodo}}, a_.access,
                            clave);
     }
-    double esperadoEnCaja()
+    double esperadoEnCaja() { return esperadoEnCaja(a_); }
+    double esperadoEnCaja(const NegocioPrueba &n)
     {
-        return http_->get(QStringLiteral("/api/caja/%1/actual").arg(a_.idNegocio), a_.access)
+        return http_->get(QStringLiteral("/api/caja/%1/actual").arg(n.idNegocio), n.access)
             .json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")).toDouble();
+    }
+    RespuestaHttp devolver(const NegocioPrueba &n, qint64 idCompra, const QJsonArray &items, const QJsonObject &extra = {})
+    {
+        QJsonObject b{{QStringLiteral("id_compra"), idCompra}, {QStringLiteral("tipo"), QStringLiteral("parcial")},
+                      {QStringLiteral("reducir_inventario"), false}, {QStringLiteral("items"), items}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            b.insert(it.key(), it.value());
+        return http_->post(QStringLiteral("/api/devoluciones-compra/crear"), b, n.access, claveNueva());
+    }
+    static QJsonObject item(qint64 producto, double cantidad)
+    {
+        return {{QStringLiteral("id_producto"), producto}, {QStringLiteral("cantidad"), cantidad}};
+    }
+    // The rows of the deductible IVA of today's purchases: rate, base and IVA (the net row left out).
+    QList<QList<double>> ivaDescontable(const NegocioPrueba &n)
+    {
+        const QString hoy = srv_->hoyNegocio().toString(Qt::ISODate);
+        const QJsonArray filas = http_->get(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva&desde=%2&hasta=%2").arg(n.idNegocio).arg(hoy),
+                                            n.access)
+                                     .json.value(QStringLiteral("meta")).toObject().value(QStringLiteral("tabla_extra")).toObject()
+                                     .value(QStringLiteral("filas")).toArray();
+        QList<QList<double>> out;
+        for (const QJsonValue &v : filas)
+            if (v.toObject().contains(QStringLiteral("tarifa")))
+                out.append({v.toObject().value(QStringLiteral("tarifa")).toDouble(), v.toObject().value(QStringLiteral("base")).toDouble(),
+                            v.toObject().value(QStringLiteral("impuesto")).toDouble()});
+        return out;
     }
     qint64 escrituras() { return contar(QStringLiteral("SELECT (SELECT COUNT(*) FROM compras) + (SELECT COUNT(*) FROM kardex) + "
                                                        "(SELECT COUNT(*) FROM cuentas_por_pagar)")); }
@@ -523,6 +552,201 @@ private slots:
             QCOMPARE(retenido(QStringLiteral("compra"), id, c) + retenido(QStringLiteral("devolucion_compra"), primera, c)
                          + retenido(QStringLiteral("devolucion_compra"), resto, c),
                      0);
+    }
+
+    // A supplier's invoice number is registered once, compared without the blanks around it and
+    // without regard to case (accented letters too, on both engines): the second is refused naming
+    // the purchase that holds it, and writes nothing. Another supplier may use the same number, and
+    // a purchase returned in full gives its number back.
+    void facturaRepetida_data()
+    {
+        QTest::addColumn<QString>("primera");
+        QTest::addColumn<QString>("segunda");
+        QTest::addColumn<bool>("otroProveedor");
+        QTest::addColumn<bool>("devueltaDelTodo");
+        QTest::addColumn<int>("status");
+        QTest::newRow("el mismo número") << "FV-9001" << "FV-9001" << false << false << 409;
+        QTest::newRow("otra caja y espacios") << "fv-9002" << "  FV-9002 " << false << false << 409;
+        QTest::newRow("letras con tilde") << "FAC-ÑÁ-9003" << "fac-ñá-9003" << false << false << 409;
+        QTest::newRow("otro número") << "FV-9004" << "FV-90040" << false << false << 201;
+        QTest::newRow("otro proveedor") << "FV-9005" << "FV-9005" << true << false << 201;
+        QTest::newRow("devuelta del todo") << "FV-9006" << "fv-9006" << false << true << 201;
+    }
+    void facturaRepetida()
+    {
+        QFETCH(QString, primera);
+        QFETCH(QString, segunda);
+        QFETCH(bool, otroProveedor);
+        QFETCH(bool, devueltaDelTodo);
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 2, 1000)}, {{QStringLiteral("numero_factura"), primera}}));
+        QCOMPARE(r.status, 201);
+        const QJsonObject c = r.json.value(QStringLiteral("compra")).toObject();
+        if (devueltaDelTodo)
+            QCOMPARE(devolver(a_, c.value(QStringLiteral("id_compra")).toInteger(), {item(producto_, 2)}).status, 201);
+        const qint64 antes = escrituras();
+        const qint64 prov = otroProveedor ? sembrarProveedor(a_, QStringLiteral("900100299")) : proveedor_;
+        const RespuestaHttp d = registrar(a_, compra(a_, prov, {linea(producto_, 2, 1000)},
+                                                     {{QStringLiteral("numero_factura"), segunda}}));
+        QTEST(d.status, "status");
+        if (d.status == 409) {
+            const QString error = d.json.value(QStringLiteral("error")).toString();
+            QVERIFY2(error.contains(c.value(QStringLiteral("codigo_comercial")).toString()), qPrintable(error));
+            QVERIFY2(error.contains(srv_->hoyNegocio().toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(error));
+            QVERIFY2(error.contains(primera), qPrintable(error));
+            QCOMPARE(escrituras(), antes);
+        }
+    }
+
+    // The same registration sent again with its key (a retry after a lost answer) gets the first
+    // purchase back; it is not refused as a repeated invoice, and nothing is registered twice.
+    void facturaReintentada()
+    {
+        const QByteArray clave = claveNueva();
+        const QJsonObject cuerpo = compra(a_, proveedor_, {linea(producto_, 1, 1000)}, {{QStringLiteral("numero_factura"), QStringLiteral("FV-9100")}});
+        const RespuestaHttp r = registrar(a_, cuerpo, clave);
+        QCOMPARE(r.status, 201);
+        const qint64 antes = escrituras();
+        const RespuestaHttp otra = registrar(a_, cuerpo, clave);
+        QCOMPARE(otra.status, 201);
+        QCOMPARE(otra.json.value(QStringLiteral("id_compra")).toInteger(), r.json.value(QStringLiteral("id_compra")).toInteger());
+        QCOMPARE(escrituras(), antes);
+        // A new request (another key) with that invoice is a second registration.
+        QCOMPARE(registrar(a_, cuerpo).status, 409);
+    }
+
+    // Purchases stored before invoice numbers were compared get their keys at start; two old ones
+    // with the same number do not stop the server (one keeps the number), and one returned in full
+    // holds none. A new registration of that number is then refused naming the one that holds it.
+    void facturasViejas()
+    {
+        QList<qint64> ids;
+        for (const QString &f : {QStringLiteral("FV-9200"), QStringLiteral("FV-9201"), QStringLiteral("FV-9202")}) {
+            const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 1, 1000)}, {{QStringLiteral("numero_factura"), f}}));
+            QCOMPARE(r.status, 201);
+            ids.append(r.json.value(QStringLiteral("id_compra")).toInteger());
+        }
+        QCOMPARE(devolver(a_, ids.at(2), {item(producto_, 1)}).status, 201);
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura = 'fv-9200' WHERE id_compra = :c"), {{":c", ids.at(1)}});
+        db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura = 'FV-9200' WHERE id_compra = :c"), {{":c", ids.at(2)}});
+        for (const qint64 id : ids)
+            db.ejecutar(QStringLiteral("UPDATE compras SET numero_factura_clave = NULL WHERE id_compra = :c"), {{":c", id}});
+        claves::completar(db);
+        QStringList conClave;
+        for (const qint64 id : ids)
+            if (!db.valor(QStringLiteral("SELECT numero_factura_clave FROM compras WHERE id_compra = :c"), {{":c", id}}).isNull())
+                conClave << db.valor(QStringLiteral("SELECT codigo_comercial FROM compras WHERE id_compra = :c"), {{":c", id}}).toString();
+        QCOMPARE(conClave.size(), 1);
+        QVERIFY(db.valor(QStringLiteral("SELECT numero_factura_clave FROM compras WHERE id_compra = :c"), {{":c", ids.at(2)}}).isNull());
+        const RespuestaHttp r = registrar(a_, compra(a_, proveedor_, {linea(producto_, 1, 1000)}, {{QStringLiteral("numero_factura"), QStringLiteral("Fv-9200")}}));
+        QCOMPARE(r.status, 409);
+        QVERIFY2(r.json.value(QStringLiteral("error")).toString().contains(conClave.first()), r.cuerpo.constData());
+    }
+
+    // A return's IVA is that of the lines it returns, each at its own rate: a purchase of 4 bags of
+    // sand without IVA (5.000 each) and 3 of cement at 19 % (10.000 + 1.900 each), with or without
+    // a discount of 5.000 (10 % of its subtotal: the IVA goes from 5.700 to 5.130). Each return
+    // takes back the IVA of what it returns, shrunk by the discount like the purchase's; the
+    // deductible IVA then shows what is left at 19 % of its base.
+    void ivaDeDevolucion_data()
+    {
+        QTest::addColumn<double>("descuento");
+        QTest::addColumn<QList<QList<double>>>("devoluciones");   // each: sand, cement
+        QTest::addColumn<QList<double>>("ivas");                  // the IVA each return took back
+        QTest::addColumn<QList<double>>("totales");
+        QTest::addColumn<QList<double>>("quedan");                // the 19 % row: base and IVA; empty: no row at all
+        QTest::newRow("arena sin IVA") << 0.0 << QList<QList<double>>{{4, 0}} << QList<double>{0} << QList<double>{20000}
+                                       << QList<double>{30000, 5700};
+        QTest::newRow("cemento al 19 %") << 0.0 << QList<QList<double>>{{0, 3}} << QList<double>{5700} << QList<double>{35700}
+                                         << QList<double>{0, 0};
+        QTest::newRow("mixta") << 0.0 << QList<QList<double>>{{2, 1}} << QList<double>{1900} << QList<double>{21900}
+                               << QList<double>{20000, 3800};
+        QTest::newRow("arena con descuento") << 5000.0 << QList<QList<double>>{{2, 0}} << QList<double>{0} << QList<double>{9000}
+                                             << QList<double>{27000, 5130};
+        QTest::newRow("cemento en partes con descuento") << 5000.0 << QList<QList<double>>{{0, 1}, {0, 1}} << QList<double>{1710, 1710}
+                                                         << QList<double>{10710, 10710} << QList<double>{9000, 1710};
+        QTest::newRow("arena, luego el resto") << 5000.0 << QList<QList<double>>{{1, 0}, {3, 3}} << QList<double>{0, 5130}
+                                               << QList<double>{4500, 45630} << QList<double>{};
+    }
+    void ivaDeDevolucion()
+    {
+        QFETCH(double, descuento);
+        QFETCH(QList<QList<double>>, devoluciones);
+        QFETCH(QList<double>, ivas);
+        QFETCH(QList<double>, totales);
+        QFETCH(QList<double>, quedan);
+        static int casos = 0;
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("comprasiva%1").arg(++casos));
+        QVERIFY(n.idNegocio > 0);
+        const qint64 prov = sembrarProveedor(n, QStringLiteral("800200300"));
+        const qint64 arena = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arena"), 8000));
+        const qint64 cemento = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Cemento"), 30000));
+        const RespuestaHttp r = registrar(n, compra(n, prov, {linea(arena, 4, 5000, false, 0), linea(cemento, 3, 11900)},
+                                                    {{QStringLiteral("descuento"), descuento}}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_compra")).toInteger();
+        for (qsizetype k = 0; k < devoluciones.size(); ++k) {
+            QJsonArray items;
+            if (devoluciones.at(k).at(0) > 0)
+                items.append(item(arena, devoluciones.at(k).at(0)));
+            if (devoluciones.at(k).at(1) > 0)
+                items.append(item(cemento, devoluciones.at(k).at(1)));
+            const RespuestaHttp d = devolver(n, id, items);
+            QVERIFY2(d.status == 201, d.cuerpo.constData());
+            const QJsonObject dev = d.json.value(QStringLiteral("devolucion")).toObject();
+            QCOMPARE(dev.value(QStringLiteral("iva")).toDouble(), ivas.at(k));
+            QCOMPARE(dev.value(QStringLiteral("total")).toDouble(), totales.at(k));
+        }
+        const QList<QList<double>> filas = ivaDescontable(n);
+        if (quedan.isEmpty()) {
+            QCOMPARE(filas.size(), 0);
+        } else {
+            QCOMPARE(filas.size(), 1);
+            QCOMPARE(filas.first(), (QList<double>{19.0, quedan.at(0), quedan.at(1)}));
+        }
+    }
+
+    // Cash the supplier refunds for a purchase paid from the register enters the user's open
+    // shift; without one it is refused (the user opens it, or says the refund came otherwise). Cash
+    // refunded for a purchase paid otherwise stays informative, and a refund by other means never
+    // touches the register.
+    void reembolsoEnEfectivoALaCaja()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("comprascaja"));
+        const qint64 prov = sembrarProveedor(n, QStringLiteral("800200301"));
+        const qint64 prod = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Tornillo"), 500));
+        QVERIFY(abrirCaja(*http_, n, 100000) > 0);
+        const auto comprar = [&](bool conCaja) {
+            const RespuestaHttp r = registrar(n, compra(n, prov, {linea(prod, 4, 11900)}, {{QStringLiteral("pagada_con_caja"), conCaja}}));
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("id_compra")).toInteger();
+        };
+        const qint64 deCaja = comprar(true);
+        const qint64 deBanco = comprar(false);
+        QCOMPARE(esperadoEnCaja(n), 100000.0 - 47600.0);
+        const auto efectivo = [](const QString &m) { return QJsonObject{{QStringLiteral("metodo_reembolso"), m}}; };
+
+        RespuestaHttp d = devolver(n, deCaja, {item(prod, 1)}, efectivo(QStringLiteral("efectivo")));
+        QCOMPARE(d.status, 201);
+        QCOMPARE(esperadoEnCaja(n), 100000.0 - 47600.0 + 11900.0);
+        QVERIFY(d.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("entró a tu caja")));
+        const qint64 idDev = d.json.value(QStringLiteral("devolucion")).toObject().value(QStringLiteral("id_devolucion")).toInteger();
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM caja_movimientos WHERE id_negocio = %1 AND tipo = 'entrada' AND monto = 1190000 "
+                                       "AND id_referencia = %2").arg(n.idNegocio).arg(idDev)),
+                 1);
+        QCOMPARE(devolver(n, deCaja, {item(prod, 1)}, efectivo(QStringLiteral("no_efectivo"))).status, 201);
+        QCOMPARE(devolver(n, deBanco, {item(prod, 1)}, efectivo(QStringLiteral("efectivo"))).status, 201);
+        QCOMPARE(esperadoEnCaja(n), 100000.0 - 47600.0 + 11900.0);
+
+        // The shift closed: the cash refund is refused whole; another means still goes through.
+        srv_->db().ejecutar(QStringLiteral("UPDATE caja_sesiones SET estado = 'cerrada' WHERE id_negocio = :n"), {{":n", n.idNegocio}});
+        const qint64 antes = contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra"));
+        d = devolver(n, deCaja, {item(prod, 1)}, efectivo(QStringLiteral("efectivo")));
+        QCOMPARE(d.status, 409);
+        QCOMPARE(d.json.value(QStringLiteral("requiere_caja")).toBool(), true);
+        QVERIFY(d.json.value(QStringLiteral("error")).toString().contains(QStringLiteral("Abre tu caja")));
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra")), antes);
+        QCOMPARE(devolver(n, deCaja, {item(prod, 1)}, efectivo(QStringLiteral("no_efectivo"))).status, 201);
     }
 
     // A supplier not obliged to invoice: the purchase carries the business's support document.

@@ -602,8 +602,9 @@ private slots:
         QTest::addColumn<double>("saldo");      // still owed on the payable
         // 108.000 + 17.100 IVA (19.000 less the discount's 10 %) = 125.100.
         QTest::newRow("sin devolver") << 1 << 108000.0 << 17100.0 << 125100.0 << 0.0 << 125100.0;
-        // Half the bags: 50.000 of base less 5.000 of discount, 7.125 of IVA: 52.125 returned.
-        QTest::newRow("devuelta en parte") << 2 << 63000.0 << 9975.0 << 72975.0 << 52125.0 << 72975.0;
+        // Half the bags: 50.000 of base less 5.000 of discount, and half the bags' IVA after the
+        // discount, 8.550 (the sand carried none): 53.550 returned. What is left is at 19 %.
+        QTest::newRow("devuelta en parte") << 2 << 63000.0 << 8550.0 << 71550.0 << 53550.0 << 71550.0;
         QTest::newRow("devuelta del todo") << 3 << 0.0 << 0.0 << 0.0 << 125100.0 << 0.0;
     }
     void comprasNetas()
@@ -674,8 +675,8 @@ private slots:
 
     // A return counts in the month it is made, whatever the month of its purchase: January's
     // purchase (10 bags at 11.900 with 19 % IVA and 4 of sand at 5.000 without it, 3.000 withheld:
-    // 136.000) returned in part (3 bags: 30.000 of base, 4.750 of IVA, 750 of the withholding,
-    // 34.000 in all), in full, or in part and then the rest (102.000), in January or in February.
+    // 136.000) returned in part (3 bags: 30.000 of base, their 5.700 of IVA, 750 of the withholding,
+    // 34.950 in all), in full, or in part and then the rest (101.050), in January or in February.
     // The purchase's own figures are its net amount whenever its returns were made.
     void devolucionEnSuMes_data()
     {
@@ -685,16 +686,16 @@ private slots:
         QTest::addColumn<QList<double>>("febrero");
         QTest::addColumn<double>("ultima");        // what the last return took off
         QTest::addColumn<double>("neto");          // the purchase's net total in its history
-        QTest::newRow("en parte el mismo mes") << QList<int>{1} << false << QList<double>{14250, 70000, 102000, 2250, 90000}
-                                               << QList<double>{0, 0, 0, 0, 0} << 34000.0 << 102000.0;
+        QTest::newRow("en parte el mismo mes") << QList<int>{1} << false << QList<double>{13300, 70000, 101050, 2250, 90000}
+                                               << QList<double>{0, 0, 0, 0, 0} << 34950.0 << 101050.0;
         QTest::newRow("en parte al mes siguiente") << QList<int>{2} << false << QList<double>{19000, 100000, 136000, 3000, 120000}
-                                                   << QList<double>{-4750, -30000, -34000, -750, -30000} << 34000.0 << 102000.0;
+                                                   << QList<double>{-5700, -30000, -34950, -750, -30000} << 34950.0 << 101050.0;
         QTest::newRow("entera al mes siguiente") << QList<int>{2} << true << QList<double>{19000, 100000, 136000, 3000, 120000}
                                                  << QList<double>{-19000, -100000, -136000, -3000, -120000} << 136000.0 << 0.0;
         QTest::newRow("entera el mismo mes") << QList<int>{1} << true << QList<double>{0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0} << 136000.0
                                              << 0.0;
-        QTest::newRow("en parte y el resto al mes siguiente") << QList<int>{1, 2} << true << QList<double>{14250, 70000, 102000, 2250, 90000}
-                                                              << QList<double>{-14250, -70000, -102000, -2250, -90000} << 102000.0 << 0.0;
+        QTest::newRow("en parte y el resto al mes siguiente") << QList<int>{1, 2} << true << QList<double>{13300, 70000, 101050, 2250, 90000}
+                                                              << QList<double>{-13300, -70000, -101050, -2250, -90000} << 101050.0 << 0.0;
     }
     void devolucionEnSuMes()
     {

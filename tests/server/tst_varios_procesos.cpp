@@ -354,6 +354,34 @@ private slots:
         QCOMPARE(estados.count(201), 1);
         QCOMPARE(estados.count(409), 15);
     }
+
+    // One supplier invoice registered 12 times at once (in any case, with blanks around it):
+    // stored once, the rest refused (409), and the stock comes in once.
+    void facturaDeProveedorUnaVez()
+    {
+        ClienteHttp h(urls_.at(0));
+        const RespuestaHttp prov = h.post(QStringLiteral("/api/proveedores/"),
+                                          {{QStringLiteral("nit"), QStringLiteral("900111222")}, {QStringLiteral("nombre_empresa"), QStringLiteral("Ferretería")},
+                                           {QStringLiteral("tipo_persona"), QStringLiteral("juridica")}, {QStringLiteral("obligado_facturar"), true}},
+                                          n_.access, "proveedor-carrera");
+        QCOMPARE(prov.status, 201);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Clavos"), 300));
+        QVERIFY(producto > 0);
+        QList<Envio> envios;
+        for (int i = 0; i < 12; ++i)
+            envios.append({url(i, QStringLiteral("/api/compras/registro")),
+                           json({{QStringLiteral("id_proveedor"), prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+                                 {QStringLiteral("numero_factura"), i % 2 ? QStringLiteral(" fe-77 ") : QStringLiteral("FE-77")},
+                                 {QStringLiteral("metodo_pago"), QStringLiteral("contado")}, {QStringLiteral("id_sede"), principal_},
+                                 {QStringLiteral("productos"), QJsonArray{QJsonObject{{QStringLiteral("id_producto"), producto},
+                                                                                      {QStringLiteral("cantidad"), 5},
+                                                                                      {QStringLiteral("costo_unitario"), 200},
+                                                                                      {QStringLiteral("aplica_iva"), false}}}}})});
+        const QList<int> estados = enParalelo(envios);
+        QCOMPARE(estados.count(201), 1);
+        QCOMPARE(estados.count(409), 11);
+        QCOMPARE(stockEn(producto, principal_), 5.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaVariosProcesos)

@@ -86,6 +86,53 @@ Dinero DevolucionCompraModal::totalADevolver(const QJsonObject &compra, double b
     return total.porTasa(base / subtotal);
 }
 
+Dinero DevolucionCompraModal::estimado(const QJsonObject &compra, const QHash<qint64, double> &elegidas)
+{
+    struct Producto {
+        double comprado = 0;
+        Dinero subtotal, iva, costo;
+    };
+    QHash<qint64, Producto> productos;
+    bool conMontos = true;
+    for (const QJsonObject &l : lectura::objetos(compra.value(QStringLiteral("detalles")).toArray())) {
+        const auto subtotal = Dinero::desdeJson(l.value(QStringLiteral("subtotal")));
+        const auto iva = Dinero::desdeJson(l.value(QStringLiteral("iva")));
+        conMontos = conMontos && subtotal && iva;
+        Producto &p = productos[lectura::entero(l.value(QStringLiteral("id_producto"))).value_or(0)];
+        const double cantidad = lectura::numero(l.value(QStringLiteral("cantidad_paquetes")));
+        p.comprado += cantidad;
+        p.subtotal += subtotal.value_or(Dinero());
+        p.iva += iva.value_or(Dinero());
+        p.costo += costoDe(l).porCantidad(cantidad);
+    }
+    Dinero base, ivaLineas, ivaElegido, baseCostos;
+    for (auto it = productos.cbegin(); it != productos.cend(); ++it) {
+        ivaLineas += it->iva;
+        const double q = std::min(elegidas.value(it.key()), it->comprado);
+        if (q <= kResto || it->comprado <= kResto)
+            continue;
+        const Dinero sub = it->subtotal.porTasa(q / it->comprado);
+        base += sub;
+        baseCostos += it->costo.porTasa(q / it->comprado);
+        if (it->subtotal > Dinero())
+            ivaElegido += it->iva.fraccion(sub.centavos(), it->subtotal.centavos());
+    }
+    if (!conMontos)
+        return totalADevolver(compra, baseCostos.pesos());
+    const auto monto = [&](const char *k) { return Dinero::desdeJson(compra.value(QLatin1String(k))).value_or(Dinero()); };
+    const Dinero subtotal = monto("total_compra");
+    const auto parte = [&](const char *k) { return subtotal > Dinero() ? monto(k).fraccion(base.centavos(), subtotal.centavos()) : Dinero(); };
+    const Dinero iva = ivaLineas > Dinero() ? monto("impuesto_iva").fraccion(ivaElegido.centavos(), ivaLineas.centavos()) : Dinero();
+    return base - parte("descuento") + parte("flete") + iva - parte("retencion_fuente");
+}
+
+QString DevolucionCompraModal::notaEfectivo(const QJsonObject &compra)
+{
+    return lectura::esVerdadero(compra.value(QStringLiteral("pagada_con_caja")))
+               ? QStringLiteral("Entra a tu caja abierta: la compra se pagó con su efectivo")
+               : QStringLiteral("Registro informativo; no genera movimiento de caja");
+}
+
 QString DevolucionCompraModal::textoCantidad(double q)
 {
     return std::abs(q - std::round(q)) < kResto ? QString::number(qint64(std::llround(q))) : QString::number(q, 'f', 2);
@@ -281,7 +328,7 @@ void DevolucionCompraModal::construir()
     } else {
         col->addWidget(AppType::etiqueta(QStringLiteral("¿CÓMO NOS REEMBOLSA EL PROVEEDOR?"), AppTextStyle::label, &OrvaneColors::text2, contenido_));
         const QList<std::tuple<QString, QString, QString>> opcionesReembolso = {
-            {kEfectivo, QStringLiteral("Efectivo"), QStringLiteral("Registro informativo; no genera movimiento de caja")},
+            {kEfectivo, QStringLiteral("Efectivo"), notaEfectivo(compra_)},
             {kNoEfectivo, QStringLiteral("Otro medio (transferencia/nota)"), QStringLiteral("Se reversa fuera del sistema")}};
         for (const auto &[valor, titulo, nota] : opcionesReembolso) {
             auto *o = new AppOpcionRadio(titulo, nota, [this, v = valor] { elegirReembolso(v); }, contenido_);
@@ -361,7 +408,7 @@ double DevolucionCompraModal::baseElegida() const
 
 QString DevolucionCompraModal::textoTotal() const
 {
-    return dinero(totalADevolver(compra_, baseElegida()));
+    return dinero(estimado(compra_, elegidas_));
 }
 
 QJsonObject DevolucionCompraModal::solicitud() const

@@ -2,9 +2,9 @@
 // The purchase return: goods of a registered purchase sent back to its supplier, all that is left
 // of it ("Devolución total") or chosen quantities ("Parcial"), with a reason, an optional note,
 // whether the stock goes down, and for a cash purchase how the supplier refunds it (a credit
-// purchase lowers the supplier's payable). The total to return is the chosen share of the
-// purchase's net subtotal applied to its invoice total (shown only: the server computes the
-// return's amounts). Opened from the purchase history's detail.
+// purchase lowers the supplier's payable; cash for a purchase paid from the register goes back into
+// the user's open register). The total to return is estimated by the server's rule (shown only: the
+// server computes the return's amounts). Opened from the purchase history's detail.
 //
 //   if (co_await DevolucionCompraModal::show(this, compra, idNegocio) == true) recargar();
 //
@@ -54,6 +54,14 @@ public:
     static QList<Disponible> disponibles(const QJsonObject &compra, const QJsonObject &devueltoPorProducto);
     // `total_final` × (chosen base ÷ `total_compra`); 0 when the purchase has no subtotal.
     static Dinero totalADevolver(const QJsonObject &compra, double baseElegida);
+    // What returning `elegidas` (product id → quantity) gives back, as the server computes it: each
+    // product's share of the amount and the IVA of its lines (so goods without IVA carry none), the
+    // purchase's discount, freight and withholding in the share of its subtotal returned, and its
+    // IVA in the share of its lines' IVA returned. A purchase whose lines lack their amounts
+    // (`subtotal`, `iva`) falls back to `totalADevolver` on the chosen base.
+    static Dinero estimado(const QJsonObject &compra, const QHash<qint64, double> &elegidas);
+    // The note under the cash refund: it enters the open register when the purchase was paid from it.
+    static QString notaEfectivo(const QJsonObject &compra);
     // A quantity without decimals when whole, else two ("2.50").
     static QString textoCantidad(double q);
     // The stepper: one less (not below 0) and one more (not above the maximum).
