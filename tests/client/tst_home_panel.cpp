@@ -44,6 +44,20 @@ void administradorSinServidor(AmbitoRaiz &ambito, const QString &modo)
 class TstHomePanel : public SuitePantallas {
     Q_OBJECT
 
+private:
+    // Shows a panel and waits for its first load, which must succeed.
+    static bool cargar(HomePanelScreen &panel)
+    {
+        panel.resize(1200, 800);
+        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        panel.show();
+        if (!cargas.wait(10000) || !panel.datos()) {
+            qWarning() << panel.error();
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("home_panel")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
@@ -373,11 +387,7 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         HomePanelScreen panel(ambito, {});
-        panel.resize(1200, 800);
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
-        panel.show();
-        QVERIFY(cargas.wait(10000));
-        QVERIFY2(panel.datos(), qPrintable(panel.error()));
+        QVERIFY(cargar(panel));
         auto *ordenes = visible<AppKpiCard>(&panel, QStringLiteral("kpi_Órdenes abiertas"));
         QVERIFY(ordenes);
         QCOMPARE(ordenes->value(), QStringLiteral("2"));
@@ -392,11 +402,7 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         HomePanelScreen panel(ambito, {});
-        panel.resize(1200, 800);
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
-        panel.show();
-        QVERIFY(cargas.wait(10000));
-        QVERIFY2(panel.datos(), qPrintable(panel.error()));
+        QVERIFY(cargar(panel));
         QWidget *rama = visible<QWidget>(&panel, QStringLiteral("tarjetaRama"));
         QVERIFY(rama);
         QStringList textos;
