@@ -106,6 +106,9 @@ HistorialVentasScreen::HistorialVentasScreen(AmbitoRaiz &ambito, QWidget *parent
     kpiVentas_->setObjectName(QStringLiteral("kpiVentasHoy"));
     kpiVendido_ = new AppKpiCard(QStringLiteral("Vendido hoy"), moneda::formatoMoneda(0), QStringLiteral("coins"), 230);
     kpiVendido_->setObjectName(QStringLiteral("kpiVendidoHoy"));
+    // The server's figure is what was sold, net of today's notes, before the customers'
+    // withholdings: the rows' totals are what each customer paid.
+    kpiVendido_->setCaption(QStringLiteral("Antes de retenciones"));
     kpiTotal_ = new AppKpiCard(QStringLiteral("Total registros"), QStringLiteral("0"), QStringLiteral("receipt"));
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
     pagina_->cabecera()->addKpi(kpiVentas_);

@@ -1,10 +1,14 @@
 // The home panel's figures: GET "/api/dashboard/<id_negocio>". Every signed-in user has a home
 // panel, so the route is open to all of them; each block is filled only for a caller who may see
 // the section it comes from (sales figures need VENTAS or HISTORIAL_VENTAS, and so on), and is
-// empty otherwise. Days and months follow the business clock.
+// empty otherwise; the service orders' block is there only in the modes that have them. Days and
+// months follow the business clock.
+#include "common/ordenes_servicio.h"
+#include "common/secciones.h"
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/modulos.h"
+#include "modulos/cifras_ventas.h"
 #include "modulos/compras.h"
 #include "modulos/reportes.h"
 
@@ -67,25 +71,20 @@ Respuesta dashboard(Contexto &c)
     QJsonObject respuesta;
 
     if (ve(c, {"VENTAS", "HISTORIAL_VENTAS"})) {
-        // One point per day of the month, days without sales included.
-        QHash<QString, QJsonObject> porDia;
-        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT substr(fecha, 1, 10) AS dia, SUM(total) AS tot, COUNT(*) AS n FROM ventas "
-                                                             "WHERE id_negocio = :n AND estado <> 'anulada' AND fecha >= :d AND fecha < :h "
-                                                             "GROUP BY substr(fecha, 1, 10)"),
-                                              {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}}))
-            porDia.insert(x.toObject().value(QStringLiteral("dia")).toString(), x.toObject());
+        // One point per day of the month, days without sales included: what was sold net of the
+        // notes, each document on its own day, before withholdings (the sales report's total).
+        const std::map<QString, cifras_ventas::Dia> porDia = cifras_ventas::porDia(c.db, n, inicioMes, inicioSiguiente);
         QJsonArray serie;
         Dinero mes;
         qint64 cuenta = 0;
         for (QDate d = inicioMes; d < inicioSiguiente; d = d.addDays(1)) {
-            const QJsonObject p = porDia.value(dia(d));
-            const Dinero total = dinero(p.value(QStringLiteral("tot")));
-            const qint64 k = p.value(QStringLiteral("n")).toVariant().toLongLong();
-            serie.append(QJsonObject{{QStringLiteral("fecha"), dia(d)}, {QStringLiteral("total"), total.aJson()}, {QStringLiteral("count"), k}});
-            mes += total;
-            cuenta += k;
+            const auto p = porDia.find(dia(d));
+            const cifras_ventas::Dia x = p == porDia.end() ? cifras_ventas::Dia() : p->second;
+            serie.append(QJsonObject{{QStringLiteral("fecha"), dia(d)}, {QStringLiteral("total"), x.total.aJson()}, {QStringLiteral("count"), x.ventas}});
+            mes += x.total;
+            cuenta += x.ventas;
             if (d == hoy)
-                kpis.insert(QStringLiteral("ventas_hoy"), total.aJson());
+                kpis.insert(QStringLiteral("ventas_hoy"), x.total.aJson());
         }
         kpis.insert(QStringLiteral("ventas_mes"), mes.aJson());
         kpis.insert(QStringLiteral("ventas_count_mes"), cuenta);
@@ -101,10 +100,12 @@ Respuesta dashboard(Contexto &c)
         }
         respuesta.insert(QStringLiteral("ultimas_ventas"), ultimas);
 
+        // The month's lines by line of business, less what credit notes took back of them (the
+        // debit notes' charges belong to neither).
         QJsonObject rama{{QStringLiteral("producto"), 0}, {QStringLiteral("servicio"), 0}};
-        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT d.tipo_item, SUM(d.subtotal) AS tot FROM venta_detalles d "
-                                                             "JOIN ventas v ON v.id_venta = d.id_venta WHERE v.id_negocio = :n "
-                                                             "AND v.estado <> 'anulada' AND v.fecha >= :d AND v.fecha < :h GROUP BY d.tipo_item"),
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT l.tipo_item, SUM(l.total) AS tot FROM %1 WHERE l.id_negocio = :n "
+                                                             "AND l.fecha >= :d AND l.fecha < :h GROUP BY l.tipo_item")
+                                                  .arg(cifras_ventas::lineas()),
                                               {{":n", n}, {":d", dia(inicioMes)}, {":h", dia(inicioSiguiente)}})) {
             const QString tipo = x.toObject().value(QStringLiteral("tipo_item")).toString();
             if (tipo == QStringLiteral("producto") || tipo == QStringLiteral("servicio"))
@@ -130,6 +131,21 @@ Respuesta dashboard(Contexto &c)
                                       Dinero::centavos(qRound64(r.value(QStringLiteral("valor")).toVariant().toDouble())).aJson()},
                                      {QStringLiteral("en_negativo"), r.value(QStringLiteral("en_negativo")).toVariant().toLongLong()},
                                      {QStringLiteral("agotados"), r.value(QStringLiteral("agotados")).toVariant().toLongLong()}});
+    }
+
+    // The service orders, in the modes that have them: the open ones (not yet invoiced nor
+    // voided) and those scheduled for today.
+    const QString modo = c.db.valor(QStringLiteral("SELECT negocio_modo FROM negocios WHERE id_negocio = :n"), {{":n", n}}).toString();
+    if (secciones::delModo(modo).contains(QStringLiteral("ORDENES_SERVICIO")) && ve(c, {"ORDENES_SERVICIO"})) {
+        using namespace ordenes_servicio;
+        const auto o = c.db.fila(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN estado IN (:b, :p, :e, :x) THEN 1 ELSE 0 END), 0) AS abiertas, "
+                                                "COALESCE(SUM(CASE WHEN estado <> :a AND fecha_programada >= :d AND fecha_programada < :h "
+                                                "THEN 1 ELSE 0 END), 0) AS hoy FROM ordenes_servicio WHERE id_negocio = :n"),
+                                 {{":b", kBorrador}, {":p", kProgramada}, {":e", kEnProceso}, {":x", kEjecutada}, {":a", kAnulada},
+                                  {":d", dia(hoy)}, {":h", dia(hoy.addDays(1))}, {":n", n}});
+        respuesta.insert(QStringLiteral("servicios"),
+                         QJsonObject{{QStringLiteral("ordenes_abiertas"), o->value(QStringLiteral("abiertas")).toVariant().toLongLong()},
+                                     {QStringLiteral("agendadas_hoy"), o->value(QStringLiteral("hoy")).toVariant().toLongLong()}});
     }
 
     // The month's purchases: those made in it at their full amount, less the returns made in it

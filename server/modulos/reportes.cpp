@@ -71,19 +71,9 @@ QJsonObject Periodo::json() const
     return {{QStringLiteral("desde"), desde ? QJsonValue(desde->toString(Qt::ISODate)) : QJsonValue()},
             {QStringLiteral("hasta"), hasta ? QJsonValue(hasta->toString(Qt::ISODate)) : QJsonValue()}};
 }
-}
-
-namespace {
-using reportes::columna;
-using reportes::fechaDe;
-using reportes::dinero;
-using reportes::Periodo;
-using reportes::pesos;
-
-const QString kSeccion = QStringLiteral("REPORTES");
 
 QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArray &columnas, const QJsonArray &filas,
-                      const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {})
+                      const QJsonObject &totales, const QJsonObject &meta, const QString &subtitulo)
 {
     QJsonObject d{{QStringLiteral("titulo"), titulo}, {QStringLiteral("columnas"), columnas}, {QStringLiteral("filas"), filas},
                   {QStringLiteral("totales"), totales}, {QStringLiteral("meta"), meta}};
@@ -97,7 +87,6 @@ QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArra
 QString v(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toString(); }
 QJsonValue j(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)); }
 
-// A positive id of the query (400 when it is there and is not one).
 std::optional<qint64> idDe(const Contexto &c, const QString &clave)
 {
     const QString t = c.req.q(clave).trimmed();
@@ -110,17 +99,7 @@ std::optional<qint64> idDe(const Contexto &c, const QString &clave)
     return id;
 }
 
-// The conditions of a report's query with their parameters.
-struct Filtro {
-    QStringList cond;
-    ParametrosLista p;
-    QString where() const { return cond.join(QStringLiteral(" AND ")); }
-};
-
-// The rows in scope of a report's query (by their alias): the business's, in its period and
-// branch. `porSede`: the reports the query's branch narrows (taxes and accounting are the
-// business's).
-Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede = true)
+Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede)
 {
     Filtro f{{alias + QStringLiteral(".id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(alias + QStringLiteral(".fecha"), f.cond, f.p);
@@ -131,13 +110,61 @@ Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &al
     return f;
 }
 
-// The sales "v" in scope, not voided.
-Filtro filtroVentas(const Contexto &c, const Periodo &per, bool porSede = true)
+QString agrupacion(const Contexto &c, const QStringList &permitidas)
 {
-    Filtro f = filtroDocumentos(c, per, QStringLiteral("v"), porSede);
-    f.cond << QStringLiteral("v.estado <> 'anulada'");
-    return f;
+    const QString a = c.req.q(QStringLiteral("agrupar")).trimmed();
+    if (a.isEmpty())
+        return permitidas.first();
+    if (!permitidas.contains(a))
+        err::solicitudInvalida(QStringLiteral("Agrupación no válida: %1").arg(a));
+    return a;
 }
+
+const Grupo &grupoPorDia()
+{
+    static const Grupo g{QStringLiteral("substr(p.fecha, 1, 10) AS k, substr(p.fecha, 1, 10) AS etiqueta"), QStringLiteral("substr(p.fecha, 1, 10)"),
+                         QStringLiteral("dia"), QStringLiteral("Día"), QStringLiteral("fecha")};
+    return g;
+}
+
+Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo)
+{
+    const QString orden = porPeriodo ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
+    const QJsonArray datos = c.db.filas(QStringLiteral("SELECT %1, %2 AS n, SUM(%3) AS sub, SUM(%4) AS imp, SUM(%5) AS tot "
+                                                       "%6 WHERE %7 GROUP BY %8 ORDER BY %9")
+                                            .arg(g.select, a.conteo, a.subtotal, a.impuesto, a.total, a.desde, f.where(), g.groupBy, orden),
+                                        f.p);
+    QJsonArray filas;
+    qint64 n = 0;
+    Dinero sub, imp, tot;
+    for (const QJsonValue &x : datos) {
+        const QJsonObject d = x.toObject();
+        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {a.claveConteo, j(d, "n")},
+                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {a.claveImpuesto, pesos(j(d, "imp"))},
+                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
+        if (!j(d, "k").isNull())
+            fila.insert(g.claveFila, j(d, "k"));
+        filas.append(fila);
+        n += j(d, "n").toVariant().toLongLong();
+        sub += dinero(j(d, "sub"));
+        imp += dinero(j(d, "imp"));
+        tot += dinero(j(d, "tot"));
+    }
+    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
+                          columna(a.claveConteo, a.etiquetaConteo, QStringLiteral("numero"), QStringLiteral("der")),
+                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(a.claveImpuesto, a.etiquetaImpuesto, QStringLiteral("moneda"), QStringLiteral("der")),
+                          columna(QStringLiteral("total"), a.etiquetaTotal, QStringLiteral("moneda"), QStringLiteral("der"))};
+    const QJsonObject totales{{a.claveConteo, n}, {QStringLiteral("subtotal"), sub.aJson()},
+                              {a.claveImpuesto, imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
+    return Respuesta::ok(documento(a.titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
+}
+}
+
+namespace {
+using namespace reportes;
+
+const QString kSeccion = QStringLiteral("REPORTES");
 
 // ---------------------------------------------------------------------------------------------
 // Cash register: one row per shift.
@@ -211,264 +238,6 @@ Respuesta caja(Contexto &c)
     return Respuesta::ok(documento(QStringLiteral("Movimientos de caja"), per, cols, filas, sesiones.isEmpty() ? QJsonObject() : totales));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sales
-
-const QStringList kAgruparVentas = {QStringLiteral("periodo"), QStringLiteral("producto"), QStringLiteral("rama"),
-                                    QStringLiteral("cliente"), QStringLiteral("metodo"),   QStringLiteral("vendedor"),
-                                    QStringLiteral("sede"),    QStringLiteral("general")};
-
-QString agrupacion(const Contexto &c, const QStringList &permitidas)
-{
-    const QString a = c.req.q(QStringLiteral("agrupar")).trimmed();
-    if (a.isEmpty())
-        return permitidas.first();
-    if (!permitidas.contains(a))
-        err::solicitudInvalida(QStringLiteral("Agrupación no válida: %1").arg(a));
-    return a;
-}
-
-QString nombreRama(const QString &tipoItem)
-{
-    return tipoItem == QStringLiteral("servicio") ? QStringLiteral("Servicios") : QStringLiteral("Productos");
-}
-
-// A grouping of a grouped report: its SQL ("k", the key, and "etiqueta"), the row key the
-// drill-down reads, and the header of the label column.
-struct Grupo {
-    QString select;
-    QString groupBy;
-    QString claveFila;
-    QString etiqueta;
-    QString tipo = QStringLiteral("texto");
-};
-
-// What a grouped report sums: the documents it counts (their FROM clause), the SQL of its
-// subtotal, tax and total, and the keys and labels of the count and tax columns.
-struct Agregado {
-    QString titulo;
-    QString desde;      // "FROM ... " with the joins the groupings use
-    QString subtotal, impuesto, total;
-    QString claveConteo, etiquetaConteo;
-    QString claveImpuesto, etiquetaImpuesto;
-};
-
-// One row per group of documents: its label, count, subtotal, taxes and total; the row keeps the
-// group's key for the drill-down.
-Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo)
-{
-    const QString orden = porPeriodo ? QStringLiteral("k") : QStringLiteral("tot DESC, etiqueta");
-    const QJsonArray datos = c.db.filas(QStringLiteral("SELECT %1, COUNT(*) AS n, SUM(%2) AS sub, SUM(%3) AS imp, SUM(%4) AS tot "
-                                                       "%5 WHERE %6 GROUP BY %7 ORDER BY %8")
-                                            .arg(g.select, a.subtotal, a.impuesto, a.total, a.desde, f.where(), g.groupBy, orden),
-                                        f.p);
-    QJsonArray filas;
-    qint64 n = 0;
-    Dinero sub, imp, tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("grupo"), j(d, "etiqueta")},   {a.claveConteo, j(d, "n")},
-                         {QStringLiteral("subtotal"), pesos(j(d, "sub"))}, {a.claveImpuesto, pesos(j(d, "imp"))},
-                         {QStringLiteral("total"), pesos(j(d, "tot"))}};
-        if (!j(d, "k").isNull())
-            fila.insert(g.claveFila, j(d, "k"));
-        filas.append(fila);
-        n += j(d, "n").toVariant().toLongLong();
-        sub += dinero(j(d, "sub"));
-        imp += dinero(j(d, "imp"));
-        tot += dinero(j(d, "tot"));
-    }
-    const QJsonArray cols{columna(QStringLiteral("grupo"), g.etiqueta, g.tipo),
-                          columna(a.claveConteo, a.etiquetaConteo, QStringLiteral("numero"), QStringLiteral("der")),
-                          columna(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(a.claveImpuesto, a.etiquetaImpuesto, QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    const QJsonObject totales{{a.claveConteo, n}, {QStringLiteral("subtotal"), sub.aJson()},
-                              {a.claveImpuesto, imp.aJson()}, {QStringLiteral("total"), tot.aJson()}};
-    return Respuesta::ok(documento(a.titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
-}
-
-Respuesta ventasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
-{
-    static const QHash<QString, Grupo> grupos = {
-        {QStringLiteral("periodo"), {QStringLiteral("substr(v.fecha, 1, 10) AS k, substr(v.fecha, 1, 10) AS etiqueta"),
-                                     QStringLiteral("substr(v.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
-                                     QStringLiteral("fecha")}},
-        {QStringLiteral("cliente"), {QStringLiteral("v.id_cliente AS k, COALESCE(MAX(v.nombre_cliente), 'Consumidor Final') AS etiqueta"),
-                                     QStringLiteral("v.id_cliente"), QStringLiteral("id_cliente"), QStringLiteral("Cliente")}},
-        {QStringLiteral("metodo"), {QStringLiteral("v.metodo_pago AS k, v.metodo_pago AS etiqueta"), QStringLiteral("v.metodo_pago"),
-                                    QStringLiteral("metodo"), QStringLiteral("Método de pago")}},
-        {QStringLiteral("vendedor"), {QStringLiteral("v.id_usuario AS k, MAX(v.nombre_usuario) AS etiqueta"), QStringLiteral("v.id_usuario"),
-                                      QStringLiteral("id_usuario"), QStringLiteral("Vendedor")}},
-        {QStringLiteral("sede"), {QStringLiteral("v.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("v.id_sede"),
-                                  QStringLiteral("id_sede"), QStringLiteral("Sede")}},
-    };
-    static const Agregado ventas{QStringLiteral("Ventas"), QStringLiteral("FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede"),
-                                 QStringLiteral("v.subtotal"), QStringLiteral("v.iva + v.inc"), QStringLiteral("v.total"),
-                                 QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("impuestos"), QStringLiteral("Impuestos")};
-    return reportePorGrupo(c, per, f, ventas, grupos[agrupar], agrupar == QStringLiteral("periodo"));
-}
-
-// One row per item (or per line of business): quantity and amount sold, taxes included.
-Respuesta ventasPorItem(Contexto &c, const Periodo &per, const Filtro &f, bool porRama)
-{
-    const QString sql = porRama
-        ? QStringLiteral("SELECT d.tipo_item, SUM(d.cantidad) AS cant, SUM(d.subtotal) AS tot FROM venta_detalles d "
-                         "JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 GROUP BY d.tipo_item ORDER BY d.tipo_item")
-        : QStringLiteral("SELECT d.tipo_item, d.id_producto, d.id_servicio, MAX(d.nombre) AS nombre, SUM(d.cantidad) AS cant, "
-                         "SUM(d.subtotal) AS tot FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
-                         "GROUP BY d.tipo_item, d.id_producto, d.id_servicio ORDER BY tot DESC, nombre");
-    const QJsonArray datos = c.db.filas(sql.arg(f.where()), f.p);
-    QJsonArray filas;
-    double cant = 0;
-    Dinero tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("cantidad"), j(d, "cant")}, {QStringLiteral("total"), pesos(j(d, "tot"))}};
-        if (porRama) {
-            fila.insert(QStringLiteral("item"), nombreRama(v(d, "tipo_item")));
-        } else {
-            fila.insert(QStringLiteral("item"), j(d, "nombre"));
-            fila.insert(QStringLiteral("tipo"), v(d, "tipo_item") == QStringLiteral("servicio") ? QStringLiteral("Servicio") : QStringLiteral("Producto"));
-            fila.insert(QStringLiteral("tipo_item"), j(d, "tipo_item"));
-            for (const char *clave : {"id_producto", "id_servicio"})
-                if (!j(d, clave).isNull())
-                    fila.insert(QLatin1String(clave), j(d, clave));
-        }
-        filas.append(fila);
-        cant += j(d, "cant").toDouble();
-        tot += dinero(j(d, "tot"));
-    }
-    QJsonArray cols{columna(QStringLiteral("item"), porRama ? QStringLiteral("Rama") : QStringLiteral("Ítem"))};
-    if (!porRama)
-        cols.append(columna(QStringLiteral("tipo"), QStringLiteral("Tipo")));
-    cols.append(columna(QStringLiteral("cantidad"), QStringLiteral("Cantidad"), QStringLiteral("numero"), QStringLiteral("der")));
-    cols.append(columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der")));
-    const QJsonObject totales{{QStringLiteral("cantidad"), cant}, {QStringLiteral("total"), tot.aJson()}};
-    return Respuesta::ok(documento(QStringLiteral("Ventas"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totales));
-}
-
-// One row per sale (the general listing and the drill-downs that are not by item).
-QJsonArray columnasPorVenta()
-{
-    return {columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
-            columna(QStringLiteral("codigo"), QStringLiteral("Venta")),
-            columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
-            columna(QStringLiteral("vendedor"), QStringLiteral("Vendedor")),
-            columna(QStringLiteral("metodo"), QStringLiteral("Método")),
-            columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-}
-
-QJsonObject ventasUnaPorFila(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, QString *subtitulo = nullptr)
-{
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.nombre_usuario, "
-                       "v.metodo_pago, v.total, COALESCE(s.nombre, '') AS sede FROM ventas v LEFT JOIN sedes s ON s.id_sede = v.id_sede "
-                       "WHERE %1 ORDER BY v.fecha, v.id_venta")
-            .arg(f.where()),
-        f.p);
-    QJsonArray filas;
-    Dinero tot;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},         {QStringLiteral("codigo"), j(d, "codigo_comercial")},
-                                 {QStringLiteral("cliente"), j(d, "cliente")},     {QStringLiteral("vendedor"), j(d, "nombre_usuario")},
-                                 {QStringLiteral("metodo"), j(d, "metodo_pago")},  {QStringLiteral("total"), pesos(j(d, "total"))},
-                                 {QStringLiteral("sede"), j(d, "sede")}});
-        tot += dinero(j(d, "total"));
-    }
-    if (subtitulo && !filas.isEmpty())
-        *subtitulo = filas.first().toObject().value(*subtitulo).toString();
-    return documento(titulo, per, columnasPorVenta(), filas,
-                     filas.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("codigo"), QStringLiteral("%1 ventas").arg(filas.size())},
-                                                                   {QStringLiteral("total"), tot.aJson()}},
-                     {}, subtitulo ? *subtitulo : QString());
-}
-
-Respuesta reporteVentas(Contexto &c)
-{
-    const Periodo per = Periodo::leer(c);
-    const QString agrupar = agrupacion(c, kAgruparVentas);
-    const Filtro f = filtroVentas(c, per);
-    if (agrupar == QStringLiteral("producto") || agrupar == QStringLiteral("rama"))
-        return ventasPorItem(c, per, f, agrupar == QStringLiteral("rama"));
-    if (agrupar == QStringLiteral("general"))
-        return Respuesta::ok(ventasUnaPorFila(c, QStringLiteral("Ventas"), per, f));
-    return ventasPorGrupo(c, per, f, agrupar);
-}
-
-// The sales behind one row of the sales report: by item, one row per line sold; otherwise one
-// row per sale.
-Respuesta ventasDetalle(Contexto &c)
-{
-    const Periodo per = Periodo::leer(c);
-    Filtro f = filtroVentas(c, per);
-    for (const char *clave : {"id_producto", "id_servicio"}) {
-        const std::optional<qint64> id = idDe(c, QLatin1String(clave));
-        if (!id)
-            continue;
-        f.cond << QStringLiteral("d.%1 = :k").arg(QLatin1String(clave));
-        f.p.append({QStringLiteral(":k"), *id});
-        const QJsonArray datos = c.db.filas(
-            QStringLiteral("SELECT v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, d.nombre, "
-                           "d.cantidad, d.subtotal FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
-                           "ORDER BY v.fecha, v.id_venta, d.posicion")
-                .arg(f.where()),
-            f.p);
-        QJsonArray filas;
-        double cant = 0;
-        Dinero tot;
-        for (const QJsonValue &x : datos) {
-            const QJsonObject d = x.toObject();
-            filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},       {QStringLiteral("codigo"), j(d, "codigo_comercial")},
-                                     {QStringLiteral("cliente"), j(d, "cliente")},   {QStringLiteral("cantidad"), j(d, "cantidad")},
-                                     {QStringLiteral("total"), pesos(j(d, "subtotal"))}});
-            cant += j(d, "cantidad").toDouble();
-            tot += dinero(j(d, "subtotal"));
-        }
-        const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
-                              columna(QStringLiteral("codigo"), QStringLiteral("Venta")),
-                              columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
-                              columna(QStringLiteral("cantidad"), QStringLiteral("Cantidad"), QStringLiteral("numero"), QStringLiteral("der")),
-                              columna(QStringLiteral("total"), QStringLiteral("Total"), QStringLiteral("moneda"), QStringLiteral("der"))};
-        return Respuesta::ok(documento(QStringLiteral("Detalle de ventas"), per, cols, filas,
-                                       filas.isEmpty() ? QJsonObject()
-                                                       : QJsonObject{{QStringLiteral("cantidad"), cant}, {QStringLiteral("total"), tot.aJson()}},
-                                       {}, datos.isEmpty() ? QString() : datos.first().toObject().value(QStringLiteral("nombre")).toString()));
-    }
-    // The other keys name a column of the sale; the subtitle names the group from the first row.
-    struct Clave {
-        const char *nombre;
-        const char *condicion;
-        const char *subtitulo;
-        bool esId;
-    };
-    static const Clave claves[] = {{"id_cliente", "v.id_cliente = :k", "cliente", true},
-                                   {"metodo", "v.metodo_pago = :k", "metodo", false},
-                                   {"id_usuario", "v.id_usuario = :k", "vendedor", true},
-                                   {"id_sede", "v.id_sede = :k", "sede", true}};
-    for (const Clave &k : claves) {
-        const QString nombre = QLatin1String(k.nombre);
-        if (!c.req.tieneQ(nombre))
-            continue;
-        f.cond << QLatin1String(k.condicion);
-        f.p.append({QStringLiteral(":k"), k.esId ? QVariant(*idDe(c, nombre)) : QVariant(c.req.q(nombre))});
-        QString subtitulo = QLatin1String(k.subtitulo);
-        return Respuesta::ok(ventasUnaPorFila(c, QStringLiteral("Detalle de ventas"), per, f, &subtitulo));
-    }
-    if (c.req.tieneQ(QStringLiteral("dia"))) {
-        const std::optional<QDate> dia = fechaDe(c, QStringLiteral("dia"));
-        if (!dia)
-            err::solicitudInvalida(QStringLiteral("Falta el día"));
-        f.cond << QStringLiteral("v.fecha >= :dia") << QStringLiteral("v.fecha < :diasig");
-        f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
-        f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
-        QJsonObject d = ventasUnaPorFila(c, QStringLiteral("Detalle de ventas"), per, f);
-        d.insert(QStringLiteral("subtitulo"), dia->toString(QStringLiteral("dd/MM/yyyy")));
-        return Respuesta::ok(d);
-    }
-    err::solicitudInvalida(QStringLiteral("Indica qué fila del reporte quieres ver"));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Purchases: each counts in full on its own date and each return takes its amounts off on the
@@ -498,9 +267,7 @@ const QStringList kAgruparCompras = {QStringLiteral("periodo"), QStringLiteral("
 Respuesta comprasPorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
 {
     static const QHash<QString, Grupo> grupos = {
-        {QStringLiteral("periodo"), {QStringLiteral("substr(p.fecha, 1, 10) AS k, substr(p.fecha, 1, 10) AS etiqueta"),
-                                     QStringLiteral("substr(p.fecha, 1, 10)"), QStringLiteral("dia"), QStringLiteral("Día"),
-                                     QStringLiteral("fecha")}},
+        {QStringLiteral("periodo"), grupoPorDia()},
         {QStringLiteral("proveedor"), {QStringLiteral("c.id_proveedor AS k, MAX(c.nombre_proveedor) AS etiqueta"),
                                        QStringLiteral("c.id_proveedor"), QStringLiteral("id_proveedor"), QStringLiteral("Proveedor")}},
         {QStringLiteral("sede"), {QStringLiteral("c.id_sede AS k, COALESCE(MAX(s.nombre), 'Sin sede') AS etiqueta"), QStringLiteral("c.id_sede"),
@@ -768,221 +535,6 @@ Respuesta cartera(Contexto &c)
                                    totales, {{QStringLiteral("diferencia"), (monto - abonado - devuelto - saldo).aJson()}}));
 }
 
-// A purchase as its deductible IVA is shared out: its lines grouped by product and rate, and
-// its returns with what they took off each product before IVA. Amounts in cents.
-struct LineasIva {
-    qint64 producto, tarifa, lineas;   // tarifa: the rate in thousandths of a percent
-    bool grava;
-    qint64 base, iva;
-};
-struct DevolucionIva {
-    QString fecha;
-    qint64 base = 0, iva = 0, total = 0;
-    QHash<qint64, qint64> porProducto;
-};
-struct CompraIva {
-    QString fecha;
-    qint64 iva = 0, bruto = 0, descuento = 0, total = 0;
-    QList<LineasIva> grupos;
-    QList<DevolucionIva> devoluciones;
-};
-struct ParteIva {
-    qint64 tarifa, lineas;
-    Dinero base, iva;
-};
-
-// What is left of a purchase's IVA by rate after its returns dated before `corte` (all of them
-// when it is empty); nothing once they took all of it back. Its IVA, less what the returns took
-// off, already carries its discount: it is shared among its rates by the IVA of what is left of
-// their lines (the last rate takes the remainder), and the base is what is left of the lines,
-// shrunk by the same discount. What was returned of a product comes off its lines in proportion
-// to their amounts.
-QList<ParteIva> ivaQueQueda(const CompraIva &x, const QString &corte)
-{
-    DevolucionIva suma;   // what those returns took off together
-    int devoluciones = 0;
-    for (const DevolucionIva &d : x.devoluciones) {
-        if (!corte.isEmpty() && d.fecha >= corte)
-            continue;
-        ++devoluciones;
-        suma.base += d.base;
-        suma.iva += d.iva;
-        suma.total += d.total;
-        for (auto it = d.porProducto.cbegin(); it != d.porProducto.cend(); ++it)
-            suma.porProducto[it.key()] += it.value();
-    }
-    if (devoluciones > 0 && suma.base == x.bruto && suma.iva == x.iva && suma.total == x.total)
-        return {};
-    // Each product's amount over its lines, to share out what was returned of it.
-    QHash<qint64, qint64> basePorProducto;
-    for (const LineasIva &g : x.grupos)
-        basePorProducto[g.producto] += g.base;
-    struct Resto {
-        qint64 tarifa, lineas;
-        double base, peso;
-    };
-    QList<Resto> restos;
-    double sumaPesos = 0;
-    for (const LineasIva &g : x.grupos) {
-        if (!g.grava || g.iva <= 0)
-            continue;
-        const double base = double(g.base);
-        const qint64 total = basePorProducto.value(g.producto);
-        const double parte = total > 0 ? double(suma.porProducto.value(g.producto)) * base / double(total) : 0.0;
-        const double queda = std::max(0.0, base - parte);
-        restos.append({g.tarifa, g.lineas, queda, base > 0 ? double(g.iva) * queda / base : double(g.iva)});
-        sumaPesos += restos.last().peso;
-    }
-    const double neto = x.bruto > 0 ? double(x.bruto - x.descuento) / double(x.bruto) : 1.0;
-    const Dinero ivaNeto = Dinero::centavos(x.iva - suma.iva);
-    Dinero restante = ivaNeto;
-    QList<ParteIva> out;
-    for (qsizetype k = 0; k < restos.size(); ++k) {
-        const Resto &r = restos.at(k);
-        const double peso = sumaPesos > 0 ? r.peso / sumaPesos : 1.0 / double(restos.size());
-        const Dinero parte = k + 1 == restos.size() ? restante : Dinero::centavos(std::llround(double(ivaNeto.centavos()) * peso));
-        restante -= parte;
-        out.append({r.tarifa, r.lineas, Dinero::centavos(std::llround(r.base * neto)), parte});
-    }
-    return out;
-}
-
-// The deductible IVA of the period's purchases, one row per rate, then what is left to pay on
-// the IVA generated. The period counts what each purchase stood at when it ended less what it
-// stood at when it began: a purchase made in it counts net of the returns made in it, and a
-// return of an earlier purchase takes its share off the period of the return, not that of the
-// purchase. The lines are those of the purchases made in the period.
-QJsonArray filasIvaDescontable(Contexto &c, const Periodo &per, Dinero ivaGenerado)
-{
-    const Filtro f = filtroCompras(c, per, false);
-    const QString enElPeriodo = QStringLiteral("IN (SELECT m.id_compra FROM %1 WHERE %2)").arg(compras::movimientos(), f.where());
-    QHash<qint64, CompraIva> porCompra;
-    QList<qint64> orden;
-    for (const QJsonValue &x : c.db.filas(
-             QStringLiteral("SELECT c.id_compra, c.fecha, c.impuesto_iva, c.total_compra, c.descuento, c.total_final, d.id_producto, d.iva_rate, "
-                            "CASE WHEN d.iva > 0 THEN 1 ELSE 0 END AS grava, COUNT(*) AS n, SUM(d.subtotal) AS base, SUM(d.iva) AS iva "
-                            "FROM compra_detalles d JOIN compras c ON c.id_compra = d.id_compra WHERE c.id_compra %1 "
-                            "GROUP BY c.id_compra, c.fecha, c.impuesto_iva, c.total_compra, c.descuento, c.total_final, d.id_producto, "
-                            "d.iva_rate, CASE WHEN d.iva > 0 THEN 1 ELSE 0 END ORDER BY c.id_compra, d.iva_rate, d.id_producto")
-                 .arg(enElPeriodo),
-             f.p)) {
-        const QJsonObject d = x.toObject();
-        const qint64 id = j(d, "id_compra").toInteger();
-        if (!porCompra.contains(id)) {
-            orden.append(id);
-            porCompra.insert(id, {v(d, "fecha"), dinero(j(d, "impuesto_iva")).centavos(), dinero(j(d, "total_compra")).centavos(),
-                                  dinero(j(d, "descuento")).centavos(), dinero(j(d, "total_final")).centavos(), {}, {}});
-        }
-        porCompra[id].grupos.append({j(d, "id_producto").toInteger(), std::llround(j(d, "iva_rate").toDouble() * 100000.0),
-                                     j(d, "n").toVariant().toLongLong(), j(d, "grava").toInteger() != 0, dinero(j(d, "base")).centavos(),
-                                     dinero(j(d, "iva")).centavos()});
-    }
-    // Their returns in order (the rows of one return together), each with what it took off each
-    // product before IVA.
-    qint64 ultima = 0;
-    for (const QJsonValue &x : c.db.filas(
-             QStringLiteral("SELECT dv.id_devolucion, dv.id_compra, dv.fecha, dv.subtotal AS dsub, dv.iva AS diva, dv.total AS dtot, x.id_producto, "
-                            "SUM(x.subtotal) AS base FROM devoluciones_compra dv JOIN devolucion_compra_detalles x ON x.id_devolucion = dv.id_devolucion "
-                            "WHERE dv.id_compra %1 GROUP BY dv.id_devolucion, dv.id_compra, dv.fecha, dv.subtotal, dv.iva, dv.total, x.id_producto "
-                            "ORDER BY dv.id_devolucion")
-                 .arg(enElPeriodo),
-             f.p)) {
-        const QJsonObject d = x.toObject();
-        const auto compra = porCompra.find(j(d, "id_compra").toInteger());
-        if (compra == porCompra.end())
-            continue;
-        if (const qint64 id = j(d, "id_devolucion").toInteger(); id != ultima) {
-            ultima = id;
-            compra->devoluciones.append({v(d, "fecha"), dinero(j(d, "dsub")).centavos(), dinero(j(d, "diva")).centavos(), dinero(j(d, "dtot")).centavos(), {}});
-        }
-        compra->devoluciones.last().porProducto[j(d, "id_producto").toInteger()] += dinero(j(d, "base")).centavos();
-    }
-
-    const QString desde = per.desde ? per.desde->toString(Qt::ISODate) : QString();
-    const QString fin = per.hasta ? per.hasta->addDays(1).toString(Qt::ISODate) : QString();
-    struct PorTarifa {
-        qint64 lineas = 0;
-        Dinero base, iva;
-    };
-    std::map<qint64, PorTarifa, std::greater<>> tarifas;   // by rate in thousandths of a percent, highest first
-    for (const qint64 id : orden) {
-        const CompraIva &x = *porCompra.constFind(id);
-        const bool antes = !desde.isEmpty() && x.fecha < desde;
-        for (const ParteIva &p : ivaQueQueda(x, fin)) {
-            PorTarifa &t = tarifas[p.tarifa];
-            t.lineas += antes ? 0 : p.lineas;
-            t.base += p.base;
-            t.iva += p.iva;
-        }
-        if (antes)
-            for (const ParteIva &p : ivaQueQueda(x, desde)) {
-                PorTarifa &t = tarifas[p.tarifa];
-                t.base -= p.base;
-                t.iva -= p.iva;
-            }
-    }
-    QJsonArray filas;
-    Dinero descontable;
-    for (const auto &[tarifa, t] : tarifas) {
-        if (t.lineas == 0 && t.base == Dinero() && t.iva == Dinero())
-            continue;
-        filas.append(QJsonObject{{QStringLiteral("concepto"), QStringLiteral("IVA descontable")},
-                                 {QStringLiteral("tarifa"), double(tarifa) / 1000.0},
-                                 {QStringLiteral("lineas"), t.lineas},
-                                 {QStringLiteral("base"), t.base.aJson()},
-                                 {QStringLiteral("impuesto"), t.iva.aJson()}});
-        descontable += t.iva;
-    }
-    if (!filas.isEmpty())
-        filas.append(QJsonObject{{QStringLiteral("concepto"), QStringLiteral("IVA neto (generado − descontable)")},
-                                 {QStringLiteral("impuesto"), (ivaGenerado - descontable).aJson()},
-                                 {QStringLiteral("destacado"), true}});
-    return filas;
-}
-
-Respuesta impuestos(Contexto &c)
-{
-    const Periodo per = Periodo::leer(c);
-    const Filtro f = filtroVentas(c, per, false);
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT d.tributo, d.iva_rate, SUM(d.base_gravable) AS base, SUM(d.valor_impuesto) AS imp, COUNT(*) AS n "
-                       "FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta WHERE %1 "
-                       "GROUP BY d.tributo, d.iva_rate ORDER BY d.tributo DESC, d.iva_rate DESC")
-            .arg(f.where()),
-        f.p);
-    QJsonArray filas;
-    Dinero base, imp, ivaGenerado;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        const double tarifa = std::round(j(d, "iva_rate").toDouble() * 100000.0) / 1000.0;
-        const bool inc = v(d, "tributo") == QStringLiteral("INC");
-        if (!inc)
-            ivaGenerado += dinero(j(d, "imp"));
-        const QString tributo = inc ? QStringLiteral("Impuesto al consumo") : QStringLiteral("IVA generado");
-        filas.append(QJsonObject{{QStringLiteral("concepto"), tributo},
-                                 {QStringLiteral("tarifa"), tarifa},
-                                 {QStringLiteral("lineas"), j(d, "n")},
-                                 {QStringLiteral("base"), pesos(j(d, "base"))},
-                                 {QStringLiteral("impuesto"), pesos(j(d, "imp"))}});
-        base += dinero(j(d, "base"));
-        imp += dinero(j(d, "imp"));
-    }
-    const QJsonArray cols{columna(QStringLiteral("concepto"), QStringLiteral("Concepto")),
-                          columna(QStringLiteral("tarifa"), QStringLiteral("Tarifa"), QStringLiteral("porcentaje"), QStringLiteral("der")),
-                          columna(QStringLiteral("lineas"), QStringLiteral("Líneas"), QStringLiteral("numero"), QStringLiteral("der")),
-                          columna(QStringLiteral("base"), QStringLiteral("Base gravable"), QStringLiteral("moneda"), QStringLiteral("der")),
-                          columna(QStringLiteral("impuesto"), QStringLiteral("Impuesto"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    QJsonObject meta;
-    if (const QJsonArray compras = filasIvaDescontable(c, per, ivaGenerado); !compras.isEmpty())
-        meta.insert(QStringLiteral("tabla_extra"),
-                    QJsonObject{{QStringLiteral("titulo"), QStringLiteral("IVA descontable en compras")},
-                                {QStringLiteral("columnas"), cols},
-                                {QStringLiteral("filas"), compras}});
-    return Respuesta::ok(documento(QStringLiteral("Resumen de IVA"), per, cols, filas,
-                                   filas.isEmpty() ? QJsonObject()
-                                                   : QJsonObject{{QStringLiteral("base"), base.aJson()}, {QStringLiteral("impuesto"), imp.aJson()}},
-                                   meta));
-}
 
 QString nombreTipoRetencion(const QString &tipo)
 {
@@ -1513,13 +1065,13 @@ void registrarReportes(Enrutador &r)
 {
     const Acceso ver = Acceso::permiso(kSeccion, QStringLiteral("ver"));
     r.get(QStringLiteral("/api/reportes/caja"), ver, caja);
-    r.get(QStringLiteral("/api/reportes/ventas"), ver, reporteVentas);
-    r.get(QStringLiteral("/api/reportes/ventas/detalle"), ver, ventasDetalle);
+    r.get(QStringLiteral("/api/reportes/ventas"), ver, reportes::reporteVentas);
+    r.get(QStringLiteral("/api/reportes/ventas/detalle"), ver, reportes::reporteVentasDetalle);
     r.get(QStringLiteral("/api/reportes/compras"), ver, reporteCompras);
     r.get(QStringLiteral("/api/reportes/compras/detalle"), ver, comprasDetalle);
     r.get(QStringLiteral("/api/reportes/inventario"), ver, inventario);
     r.get(QStringLiteral("/api/reportes/cartera"), ver, cartera);
-    r.get(QStringLiteral("/api/reportes/impuestos"), ver, impuestos);
+    r.get(QStringLiteral("/api/reportes/impuestos"), ver, reportes::reporteImpuestos);
     r.get(QStringLiteral("/api/reportes/retenciones"), ver, [](Contexto &c) { return retencionesDe(c, QStringLiteral("cliente")); });
     r.get(QStringLiteral("/api/reportes/retenciones-practicadas"), ver,
           [](Contexto &c) { return retencionesDe(c, QStringLiteral("proveedor")); });

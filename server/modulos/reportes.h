@@ -5,6 +5,7 @@
 // A report document is {titulo, subtitulo?, periodo {desde, hasta}?, columnas [{clave, etiqueta,
 // tipo, alinear}], filas [...], totales {...}, meta {...}}; money goes out in pesos.
 #include "common/dinero.h"
+#include "core/base_datos.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <optional>
 
 class Contexto;
+struct Respuesta;
 
 namespace reportes {
 // One column of a document ("texto", "moneda", "numero", "porcentaje" or "fecha"; "izq", "der", "centro").
@@ -38,4 +40,64 @@ struct Periodo {
     // {desde, hasta} of the document, or an empty object when neither is set.
     QJsonObject json() const;
 };
+
+// A report document (see the top of this file); `periodo` only when the period has a bound.
+QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArray &columnas, const QJsonArray &filas,
+                      const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {});
+
+// A column of a row read back from the database, as text and as it came.
+QString v(const QJsonObject &f, const char *clave);
+QJsonValue j(const QJsonObject &f, const char *clave);
+
+// A positive id of the query (400 when it is there and is not one).
+std::optional<qint64> idDe(const Contexto &c, const QString &clave);
+
+// The query's `agrupar`, one of `permitidas` (the first when absent; 400 when it is another).
+QString agrupacion(const Contexto &c, const QStringList &permitidas);
+
+// The conditions of a report's query with their parameters.
+struct Filtro {
+    QStringList cond;
+    ParametrosLista p;
+    QString where() const { return cond.join(QStringLiteral(" AND ")); }
+};
+
+// The rows in scope of a report's query (by their alias): the business's, in its period and
+// branch. `porSede`: the reports the query's branch narrows (taxes and accounting are the
+// business's).
+Filtro filtroDocumentos(const Contexto &c, const Periodo &per, const QString &alias, bool porSede = true);
+
+// A grouping of a grouped report: its SQL ("k", the key, and "etiqueta"), the row key the
+// drill-down reads, and the header of the label column.
+struct Grupo {
+    QString select;
+    QString groupBy;
+    QString claveFila;
+    QString etiqueta;
+    QString tipo = QStringLiteral("texto");
+};
+
+// By the day of the documents' date "p.fecha" (the drill-down key "dia").
+const Grupo &grupoPorDia();
+
+// What a grouped report sums: the documents it counts (their FROM clause), the SQL of its count,
+// subtotal, tax and total, and the keys and labels of the count, tax and total columns.
+struct Agregado {
+    QString titulo;
+    QString desde;      // "FROM ... " with the joins the groupings use
+    QString subtotal, impuesto, total;
+    QString claveConteo, etiquetaConteo;
+    QString claveImpuesto, etiquetaImpuesto;
+    QString conteo = QStringLiteral("COUNT(*)");
+    QString etiquetaTotal = QStringLiteral("Total");
+};
+
+// One row per group of documents: its label, count, subtotal, taxes and total; the row keeps the
+// group's key for the drill-down.
+Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo);
+
+// The sales reports (modulos/reportes_ventas.cpp) and the IVA summary (modulos/reportes_impuestos.cpp).
+Respuesta reporteVentas(Contexto &c);
+Respuesta reporteVentasDetalle(Contexto &c);
+Respuesta reporteImpuestos(Contexto &c);
 }

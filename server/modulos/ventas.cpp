@@ -12,6 +12,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/caja.h"
 #include "modulos/certificados_retencion.h"
+#include "modulos/cifras_ventas.h"
 #include "modulos/clientes.h"
 #include "modulos/emision.h"
 #include "modulos/notas.h"
@@ -394,20 +395,16 @@ Respuesta historial(Contexto &c)
                                               pagina))
             ids.append(v.toObject().value(QStringLiteral("id_venta")).toInteger());
     }
-    // Today's figures on the business's day: sales in force (an annulled sale is no sale).
+    // Today's figures on the business's day, as the home panel's: what was sold net of today's
+    // notes, before withholdings, and the sales made (one voided today is none).
     const QString hoy = c.hoy().toString(Qt::ISODate);
-    const QString manana = c.hoy().addDays(1).toString(Qt::ISODate);
-    const auto dia = c.db.fila(QStringLiteral("SELECT COUNT(*) AS cantidad, COALESCE(SUM(total), 0) AS total FROM ventas "
-                                              "WHERE id_negocio = :n AND fecha >= :d AND fecha < :h AND estado <> 'anulada'"),
-                               {{":n", n}, {":d", hoy}, {":h", manana}});
+    const cifras_ventas::Dia dia = cifras_ventas::porDia(c.db, n, c.hoy(), c.hoy().addDays(1))[hoy];
     QJsonObject out = listas::pagina(QStringLiteral("items"), documentos(c.db, ids), total, pg);
     out.insert(QStringLiteral("sort_by"), orden.clave);
     out.insert(QStringLiteral("ascending"), orden.ascendente);
     out.insert(QStringLiteral("total_exacto"), totalExacto);
     out.insert(QStringLiteral("resumen_hoy"),
-               QJsonObject{{QStringLiteral("fecha"), hoy},
-                           {QStringLiteral("cantidad"), dia->value(QStringLiteral("cantidad")).toVariant().toLongLong()},
-                           {QStringLiteral("total"), Dinero::centavos(dia->value(QStringLiteral("total")).toVariant().toLongLong()).aJson()}});
+               QJsonObject{{QStringLiteral("fecha"), hoy}, {QStringLiteral("cantidad"), dia.ventas}, {QStringLiteral("total"), dia.total.aJson()}});
     return Respuesta::ok(out);
 }
 

@@ -152,11 +152,15 @@ private slots:
 
         const QJsonArray items = http_->get(QStringLiteral("/api/ventas/historial/%1?page=1&per_page=200").arg(t_.n.idNegocio), t_.n.access)
                                      .json.value("items").toArray();
+        // What was sold, before the withholdings (the sale with a withholding was paid less), as
+        // its card says.
         double vendido = 0;
         for (const QJsonValue &v : items)
-            vendido += v.toObject().value("total").toDouble();
+            for (const char *k : {"subtotal", "iva", "inc"})
+                vendido += v.toObject().value(QLatin1String(k)).toDouble();
         QCOMPARE(s.kpi(QStringLiteral("kpiVentasHoy")), QString::number(items.size()));
         QCOMPARE(s.kpi(QStringLiteral("kpiVendidoHoy")), moneda::formatoMoneda(vendido));
+        QCOMPARE(s.p->findChild<AppKpiCard *>(QStringLiteral("kpiVendidoHoy"))->caption(), QStringLiteral("Antes de retenciones"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QString::number(items.size()));
     }
 

@@ -44,6 +44,20 @@ void administradorSinServidor(AmbitoRaiz &ambito, const QString &modo)
 class TstHomePanel : public SuitePantallas {
     Q_OBJECT
 
+private:
+    // Shows a panel and waits for its first load, which must succeed.
+    static bool cargar(HomePanelScreen &panel)
+    {
+        panel.resize(1200, 800);
+        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        panel.show();
+        if (!cargas.wait(10000) || !panel.datos()) {
+            qWarning() << panel.error();
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(iniciar(QStringLiteral("home_panel")), qPrintable(fallo_)); }
     void cleanupTestCase() { terminar(); }
@@ -294,8 +308,9 @@ private slots:
         QCOMPARE(panel->findChild<AppKpiCard *>(QStringLiteral("kpi_Por cobrar"))->value(), moneda::formatoMoneda(20000));
         for (const char *t : {"tarjetaGrafico", "tarjetaUltimasVentas", "tarjetaInventario", "tarjetaCxp", "tarjetaCxc"})
             QVERIFY2(visible<QWidget>(panel, QLatin1String(t)), t);
-        // A business in "comercio" sells no services: no income by line of business.
+        // A business in "comercio" sells no services: no income by line of business, no orders.
         QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("tarjetaRama")));
+        QVERIFY(!panel->findChild<AppKpiCard *>(QStringLiteral("kpi_Órdenes abiertas")));
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("resumenGrafico"))->text(), moneda::formatoMoneda(80000) + QStringLiteral(" · 2 ventas"));
         QVERIFY(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia")));
         QCOMPARE(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia"))->text(),
@@ -350,6 +365,35 @@ private slots:
         captura(&v.ventana, QStringLiteral("home_panel_cajero.png"));
     }
 
+    // In the modes with service orders the server sends their figures and the strip shows the
+    // open orders with today's scheduled ones.
+    void ordenesAbiertas_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("servicios") << "servicios";
+        QTest::newRow("comercio y servicios") << "comercio_servicios";
+    }
+    void ordenesAbiertas()
+    {
+        QFETCH(QString, modo);
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("panel_os_") + modo, modo);
+        const qint64 cliente = sembrarCliente(*http_, n, QStringLiteral("800333") + QString::number(modo.size()));
+        const QString hoy = srv_->hoyNegocio().toString(Qt::ISODate);
+        for (int k = 1; k <= 2; ++k)
+            srv_->db().ejecutar(QStringLiteral("INSERT INTO ordenes_servicio (id_negocio, numero, codigo_comercial, estado, id_cliente, nombre_cliente, "
+                                               "fecha, fecha_programada, creado_en, actualizado_en) VALUES (:n, :num, :cod, 'programada', :c, '', :f, :fp, :f2, :f3)"),
+                                {{":n", n.idNegocio}, {":num", k}, {":cod", QStringLiteral("OS-%1").arg(k)}, {":c", cliente}, {":f", hoy},
+                                 {":fp", k == 1 ? QVariant(hoy + QStringLiteral("T09:00:00")) : QVariant()}, {":f2", hoy}, {":f3", hoy}});
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n);
+        HomePanelScreen panel(ambito, {});
+        QVERIFY(cargar(panel));
+        auto *ordenes = visible<AppKpiCard>(&panel, QStringLiteral("kpi_Órdenes abiertas"));
+        QVERIFY(ordenes);
+        QCOMPARE(ordenes->value(), QStringLiteral("2"));
+        QCOMPARE(ordenes->caption(), QStringLiteral("1 agendada para hoy"));
+    }
+
     // Income by line of business, where the business sells both: a restaurant names its second
     // line "CARTA"; with nothing sold both shares read 0.
     void ingresoPorRama()
@@ -358,11 +402,7 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         HomePanelScreen panel(ambito, {});
-        panel.resize(1200, 800);
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
-        panel.show();
-        QVERIFY(cargas.wait(10000));
-        QVERIFY2(panel.datos(), qPrintable(panel.error()));
+        QVERIFY(cargar(panel));
         QWidget *rama = visible<QWidget>(&panel, QStringLiteral("tarjetaRama"));
         QVERIFY(rama);
         QStringList textos;

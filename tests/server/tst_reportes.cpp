@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QSet>
+#include <QUrl>
 #include <QtTest>
 
 class PruebaReportes : public SuiteServidor {
@@ -97,6 +98,63 @@ private:
         [&] { QCOMPARE(cierre.status, 201); }();
         [&] { QVERIFY(abrirCaja(*http_, x) > 0); }();
     }
+    // The business of the notes, on two days of March 2026. On the 10th: S1, 2 bags of rice
+    // (23.800, 3.800 of it IVA) by card; S2, a consultancy (1.190.000, 190.000 of IVA) by transfer
+    // to a customer who withholds at source and IVA; S3, a block of panela (5.950) in cash, voided
+    // the same day. On the 11th: one bag of S1 credited (11.900) and a debit note on S1 of 5.950
+    // (950 of IVA) charged outside the register.
+    NegocioPrueba notas_;
+    QString clienteNotas_, arrozNotas_;
+    static QString diaNotas(int dia) { return QStringLiteral("2026-03-%1").arg(dia); }
+    void sembrarNotas()
+    {
+        if (notas_.idNegocio)
+            return;
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        reloj.fijar(QDateTime(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC));
+        notas_ = registrarNegocio(*http_, QStringLiteral("reportescifras"));
+        QVERIFY(abrirCaja(*http_, notas_) > 0);
+        QJsonObject p = cuerpoProducto(QStringLiteral("Arroz"), 11900);
+        p.insert(QStringLiteral("stock_inicial"), 20);
+        const qint64 arroz = sembrarProducto(*http_, notas_, p);
+        arrozNotas_ = QString::number(arroz);
+        p = cuerpoProducto(QStringLiteral("Panela"), 5950);
+        p.insert(QStringLiteral("stock_inicial"), 20);
+        const qint64 panela = sembrarProducto(*http_, notas_, p);
+        const qint64 asesoria = sembrarServicio(*srv_, notas_, QStringLiteral("Asesoría"), 1190000);
+        const qint64 retenedor = sembrarCliente(*http_, notas_, QStringLiteral("830111222"), {{QStringLiteral("retiene_iva"), true}});
+        clienteNotas_ = QString::number(retenedor);
+        const auto vender = [&](const QJsonObject &cuerpo) {
+            const RespuestaHttp r = registrarVenta(*http_, notas_, cuerpo);
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("venta")).toObject();
+        };
+        const QJsonObject s1 = vender(cuerpoVenta(notas_, {lineaProducto(arroz, 2, 23800)}, {{QStringLiteral("metodo_pago"), QStringLiteral("Datáfono")}}));
+        const QJsonObject s2 = vender(cuerpoVenta(notas_, {lineaServicio(asesoria, 1, 1190000)},
+                                                 {{QStringLiteral("id_cliente"), retenedor}, {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")},
+                                                  {QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales")}}));
+        QVERIFY(s2.value(QStringLiteral("total")).toDouble() < 1190000);   // withheld: the customer pays less than was sold
+        const QJsonObject s3 = vender(cuerpoVenta(notas_, {lineaProducto(panela, 1, 5950)}));
+        const auto nota = [&](const QString &ruta, const QJsonObject &cuerpo) {
+            const RespuestaHttp r = http_->post(ruta, cuerpo, notas_.access, claveNueva());
+            if (r.status != 201)
+                qWarning() << r.cuerpo;
+            [&] { QCOMPARE(r.status, 201); }();
+        };
+        const auto acreditar = [&](const QJsonObject &venta, const char *tipo, qint64 producto, double cantidad) {
+            nota(QStringLiteral("/api/notas-credito/crear"),
+                 {{"id_negocio", notas_.idNegocio}, {"id_venta", venta.value(QStringLiteral("id_venta"))}, {"tipo", tipo}, {"motivo_codigo", "1"},
+                  {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", producto}, {"cantidad", cantidad}}}}});
+        };
+        acreditar(s3, "total", panela, 1);
+        alDia(notas_, 3, 11);
+        acreditar(s1, "parcial", arroz, 1);
+        nota(QStringLiteral("/api/notas-debito/crear"),
+             {{"id_negocio", notas_.idNegocio}, {"id_venta", s1.value(QStringLiteral("id_venta"))}, {"motivo_codigo", "2"}, {"metodo_cobro", "no_efectivo"},
+              {"items", QJsonArray{QJsonObject{{"concepto", "Envío"}, {"cantidad", 1}, {"valor_total", 5950}, {"tributo", "IVA"}, {"iva_rate", 0.19}}}}});
+    }
+    static QString periodoNotas(int desde, int hasta) { return QStringLiteral("&desde=%1&hasta=%2").arg(diaNotas(desde), diaNotas(hasta)); }
+
     static QString inicioDe(int mes) { return QStringLiteral("2026-%1-01").arg(mes, 2, 10, QLatin1Char('0')); }
     static QString finDe(int mes) { return QDate(2026, mes, 1).addMonths(1).addDays(-1).toString(Qt::ISODate); }
 
@@ -370,6 +428,184 @@ private slots:
         QCOMPARE(rama.value(QStringLiteral("servicio")).toDouble(), 119000.0);
         QCOMPARE(rama.value(QStringLiteral("producto")).toDouble(), vendido - 119000);
         QCOMPARE(panel.value(QStringLiteral("resumen_inventario")).toObject().value(QStringLiteral("en_negativo")).toInt(), 2);
+    }
+
+    // What was sold, net of the notes on their own days, before withholdings, adds up to the same
+    // in every grouping, and each row's subtotal plus taxes is its total. The 10th holds the three
+    // sales (S3 and its annulment cancel out and S3 counts as no sale), the 11th the two notes.
+    void ventasNetasDeNotas_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<QString>("periodo");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<QList<double>>("cifras");   // subtotal, taxes, total; sales made (-1: the grouping has no count)
+        const QList<double> ambos{1015000, 192850, 1207850}, dia10{1020000, 193800, 1213800}, dia11{-5000, -950, -5950};
+        struct Caso {
+            const char *agrupar;
+            int filas[3];   // both days, the 10th, the 11th
+            bool cuenta;
+        };
+        // Rice (net one bag), the consultancy and the debit note's charge; the voided panela nets
+        // to nothing and is not listed.
+        const Caso casos[] = {{"periodo", {2, 1, 1}, true},  {"producto", {3, 2, 2}, false}, {"rama", {3, 2, 2}, false},
+                              {"cliente", {2, 2, 1}, true},  {"metodo", {2, 2, 1}, true},     {"vendedor", {1, 1, 1}, true},
+                              {"sede", {1, 1, 1}, true},     {"general", {6, 4, 2}, false}};
+        for (const Caso &k : casos)
+            for (int i = 0; i < 3; ++i) {
+                QList<double> c = i == 0 ? ambos : i == 1 ? dia10 : dia11;
+                c << (k.cuenta ? (i == 2 ? 0 : 2) : -1);
+                QTest::addRow("%s %s", k.agrupar, i == 0 ? "10-11" : i == 1 ? "10" : "11")
+                    << k.agrupar << (i == 0 ? periodoNotas(10, 11) : i == 1 ? periodoNotas(10, 10) : periodoNotas(11, 11)) << k.filas[i] << c;
+            }
+    }
+    void ventasNetasDeNotas()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(QString, periodo);
+        QFETCH(int, filas);
+        QFETCH(QList<double>, cifras);
+        sembrarNotas();
+        alDia(notas_, 3, 11);   // a token of the notes' day
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=%2").arg(notas_.idNegocio).arg(agrupar) + periodo, notas_);
+        const QJsonArray f = doc.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(f.size(), filas);
+        QCOMPARE(total(doc, QStringLiteral("subtotal")), cifras.at(0));
+        QCOMPARE(total(doc, QStringLiteral("impuestos")), cifras.at(1));
+        QCOMPARE(total(doc), cifras.at(2));
+        if (cifras.at(3) >= 0)
+            QCOMPARE(total(doc, QStringLiteral("ventas")), cifras.at(3));
+        for (const QJsonValue &x : f) {
+            const QJsonObject r = x.toObject();
+            QCOMPARE(redondo(r.value(QStringLiteral("subtotal")).toDouble() + r.value(QStringLiteral("impuestos")).toDouble()),
+                     r.value(QStringLiteral("total")).toDouble());
+        }
+        // The total says its base.
+        bool rotulado = false;
+        for (const QJsonValue &c : doc.value(QStringLiteral("columnas")).toArray())
+            if (c.toObject().value(QStringLiteral("clave")).toString() == QStringLiteral("total"))
+                rotulado = c.toObject().value(QStringLiteral("etiqueta")).toString().contains(QStringLiteral("antes de retenciones"));
+        QVERIFY(rotulado);
+    }
+
+    // The drill-down of a row adds up to the row: the documents of a day, of a customer, the lines
+    // of an item (the sale and the note that credited part of it).
+    void detalleNetoDeNotas_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<double>("total");
+        QTest::newRow("el día de las notas") << "dia=2026-03-11" << 2 << -5950.0;
+        QTest::newRow("el método de la venta con notas") << "metodo=Datáfono" << 3 << 23800.0 - 11900 + 5950;
+        QTest::newRow("el cliente que retiene") << "id_cliente=CLIENTE" << 1 << 1190000.0;
+        QTest::newRow("el arroz") << "id_producto=ARROZ" << 2 << 11900.0;
+    }
+    void detalleNetoDeNotas()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(int, filas);
+        QFETCH(double, total);
+        sembrarNotas();
+        alDia(notas_, 3, 11);   // a token of the notes' day
+        consulta.replace(QStringLiteral("CLIENTE"), clienteNotas_).replace(QStringLiteral("ARROZ"), arrozNotas_);
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/ventas/detalle?id_negocio=%1").arg(notas_.idNegocio) + periodoNotas(10, 11)
+                                            + '&' + QString::fromUtf8(QUrl::toPercentEncoding(consulta, "=")), notas_);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), filas);
+        QCOMPARE(PruebaReportes::total(doc), total);
+    }
+
+    // The IVA the sales generated is net of the notes, each on its own day, and equals the tax
+    // the accounting export posts for the same period; the home panel and the sales history's day
+    // figures are the sales report's, on the same base.
+    void cifrasNetasFueraDelReporte()
+    {
+        sembrarNotas();
+        alDia(notas_, 3, 11);   // a token of the notes' day
+        for (const auto &[desde, hasta] : {std::pair{10, 11}, std::pair{10, 10}, std::pair{11, 11}}) {
+            const QString periodo = periodoNotas(desde, hasta);
+            const QJsonObject iva = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(notas_.idNegocio) + periodo, notas_);
+            const QJsonObject ventas = reporte(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=periodo").arg(notas_.idNegocio) + periodo, notas_);
+            QCOMPARE(total(iva, QStringLiteral("impuesto")), total(ventas, QStringLiteral("impuestos")));
+            QCOMPARE(total(iva, QStringLiteral("base")), total(ventas, QStringLiteral("subtotal")));
+            const QMap<QString, double> contable = netoContable(notas_, QStringLiteral("libro-auxiliar"), diaNotas(desde), diaNotas(hasta));
+            QCOMPARE(-contable.value(QStringLiteral("2408")), total(iva, QStringLiteral("impuesto")));
+            QCOMPARE(-contable.value(QStringLiteral("4135")), total(ventas, QStringLiteral("subtotal")));
+        }
+        // Both days: one 19 % row, the six lines of the three sales and three notes.
+        const QJsonObject iva = reporte(QStringLiteral("/api/reportes/impuestos?id_negocio=%1&tipo=iva").arg(notas_.idNegocio) + periodoNotas(10, 11), notas_);
+        QCOMPARE(iva.value(QStringLiteral("filas")).toArray().size(), 1);
+        QCOMPARE(iva.value(QStringLiteral("filas")).toArray().first().toObject().value(QStringLiteral("lineas")).toInt(), 6);
+        QCOMPARE(total(iva, QStringLiteral("impuesto")), 192850.0);
+
+        // Today is the 11th: today the notes, the month both days.
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(notas_.idNegocio), notas_);
+        const QJsonObject kpis = panel.value(QStringLiteral("kpis")).toObject();
+        QCOMPARE(kpis.value(QStringLiteral("ventas_hoy")).toDouble(), -5950.0);
+        QCOMPARE(kpis.value(QStringLiteral("ventas_mes")).toDouble(), 1207850.0);
+        QCOMPARE(kpis.value(QStringLiteral("ventas_count_mes")).toInt(), 2);
+        const QJsonArray dias = panel.value(QStringLiteral("ventas_mes_dias")).toArray();
+        QCOMPARE(dias.at(9).toObject().value(QStringLiteral("total")).toDouble(), 1213800.0);
+        QCOMPARE(dias.at(9).toObject().value(QStringLiteral("count")).toInt(), 2);
+        QCOMPARE(dias.at(10).toObject().value(QStringLiteral("count")).toInt(), 0);
+        // By line of business: the rice left (the panela voided), the consultancy; the debit
+        // note's charge belongs to neither.
+        const QJsonObject rama = panel.value(QStringLiteral("ingreso_por_rama")).toObject();
+        QCOMPARE(rama.value(QStringLiteral("producto")).toDouble(), 11900.0);
+        QCOMPARE(rama.value(QStringLiteral("servicio")).toDouble(), 1190000.0);
+        const QJsonObject hoy = reporte(QStringLiteral("/api/ventas/historial/%1?page=1").arg(notas_.idNegocio), notas_)
+                                    .value(QStringLiteral("resumen_hoy")).toObject();
+        QCOMPARE(hoy.value(QStringLiteral("total")).toDouble(), -5950.0);
+        QCOMPARE(hoy.value(QStringLiteral("cantidad")).toInt(), 0);
+        alDia(notas_, 3, 10);
+        const QJsonObject ayer = reporte(QStringLiteral("/api/ventas/historial/%1?page=1").arg(notas_.idNegocio), notas_)
+                                     .value(QStringLiteral("resumen_hoy")).toObject();
+        QCOMPARE(ayer.value(QStringLiteral("total")).toDouble(), 1213800.0);
+        QCOMPARE(ayer.value(QStringLiteral("cantidad")).toInt(), 2);
+    }
+
+    // The panel counts the open service orders and those scheduled for today in the modes that
+    // have them, and sends no such block in the others.
+    void panelOrdenesDeServicio_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<bool>("conOrdenes");
+        QTest::newRow("servicios") << "servicios" << true;
+        QTest::newRow("comercio y servicios") << "comercio_servicios" << true;
+        QTest::newRow("comercio") << "comercio" << false;
+        QTest::newRow("restaurante") << "restaurante" << false;
+    }
+    void panelOrdenesDeServicio()
+    {
+        QFETCH(QString, modo);
+        QFETCH(bool, conOrdenes);
+        static int negocios = 0;
+        const NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportesos%1").arg(++negocios), modo);
+        QVERIFY(x.idNegocio > 0);
+        const QString hoy = srv_->hoyNegocio().toString(Qt::ISODate);
+        const QString manana = srv_->hoyNegocio().addDays(1).toString(Qt::ISODate);
+        const qint64 cliente = sembrarCliente(*http_, x, QStringLiteral("900444%1").arg(negocios, 3, 10, QLatin1Char('0')));
+        int numero = 0;
+        for (const auto &[estado, programada] : {std::pair{"programada", hoy}, std::pair{"en_proceso", manana}, std::pair{"ejecutada", QString()},
+                                                 std::pair{"facturada", hoy}, std::pair{"anulada", hoy}}) {
+            ++numero;
+            srv_->db().ejecutar(QStringLiteral("INSERT INTO ordenes_servicio (id_negocio, numero, codigo_comercial, estado, id_usuario, id_cliente, "
+                                               "nombre_cliente, fecha, fecha_programada, creado_en, actualizado_en) VALUES (:n, :num, :cod, :e, :u, :c, '', "
+                                               ":f, :fp, :f2, :f3)"),
+                                {{":n", x.idNegocio}, {":c", cliente}, {":num", numero}, {":cod", QStringLiteral("OS-%1").arg(numero)}, {":e", QString::fromLatin1(estado)},
+                                 {":u", x.idUsuario}, {":f", hoy + QStringLiteral("T08:00:00")},
+                                 {":fp", programada.isEmpty() ? QVariant() : QVariant(programada + QStringLiteral("T10:00:00"))},
+                                 {":f2", hoy}, {":f3", hoy}});
+        }
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(x.idNegocio), x);
+        QCOMPARE(panel.contains(QStringLiteral("servicios")), conOrdenes);
+        if (conOrdenes) {
+            const QJsonObject sv = panel.value(QStringLiteral("servicios")).toObject();
+            QCOMPARE(sv.value(QStringLiteral("ordenes_abiertas")).toInt(), 3);   // before invoicing, not voided
+            QCOMPARE(sv.value(QStringLiteral("agendadas_hoy")).toInt(), 2);      // today's, the voided one out
+            // A user who may not see the orders gets no such block.
+            const NegocioPrueba cajero = crearUsuarioConRol(*srv_, *http_, x, QStringLiteral("cajero_os%1").arg(negocios), QStringLiteral("Cajero"),
+                                                            {{QStringLiteral("VENTAS"), QJsonArray{QStringLiteral("ver")}}});
+            QVERIFY(!reporte(QStringLiteral("/api/dashboard/%1").arg(x.idNegocio), cajero).contains(QStringLiteral("servicios")));
+        }
     }
 
     // A user without the sections gets the panel without their figures, and no report or log.

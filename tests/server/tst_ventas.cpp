@@ -683,10 +683,15 @@ private slots:
         QCOMPARE(hoy.value(QStringLiteral("cantidad")).toInteger(), 5);
         const QJsonArray items = h.value(QStringLiteral("items")).toArray();
         QCOMPARE(items.first().toObject().value(QStringLiteral("id_venta")).toInteger(), ids.last());
-        double suma = 0;
-        for (const QJsonValue &v : items)
-            suma += v.toObject().value(QStringLiteral("total")).toDouble();
-        QCOMPARE(hoy.value(QStringLiteral("total")).toDouble(), suma);
+        // What was sold today, before the customer's withholdings (the ReteIVA sale's total is less).
+        double suma = 0, cobrado = 0;
+        for (const QJsonValue &v : items) {
+            for (const char *k : {"subtotal", "iva", "inc"})
+                suma += v.toObject().value(QLatin1String(k)).toDouble();
+            cobrado += v.toObject().value(QStringLiteral("total")).toDouble();
+        }
+        QCOMPARE(hoy.value(QStringLiteral("total")).toDouble(), std::round(suma * 100) / 100);
+        QVERIFY(cobrado < suma);
         // Complete rows: the dish with its modifier and consumption tax, the split payments, the
         // customer's ReteIVA.
         const QJsonObject dish = items.at(0).toObject();
@@ -740,9 +745,15 @@ private slots:
         const QJsonObject p2 = pagina(QStringLiteral("page=2&per_page=2&sort_by=fecha&ascending=false"));
         QCOMPARE(p2.value(QStringLiteral("total_pages")).toInteger(), 3);
         QCOMPARE(p2.value(QStringLiteral("items")).toArray().first().toObject().value(QStringLiteral("id_venta")).toInteger(), ids.at(2));
-        // An annulled sale leaves today's figures.
-        srv_->db().ejecutar(QStringLiteral("UPDATE ventas SET estado = 'anulada' WHERE id_venta = :v"), {{":v", ids.first()}});
-        QCOMPARE(pagina(QStringLiteral("page=1")).value(QStringLiteral("resumen_hoy")).toObject().value(QStringLiteral("cantidad")).toInteger(), 4);
+        // A sale annulled today (by its credit note) leaves today's figures.
+        const RespuestaHttp anulacion = http_->post(QStringLiteral("/api/notas-credito/crear"),
+                                                    {{"id_negocio", n.idNegocio}, {"id_venta", ids.first()}, {"tipo", "total"}, {"motivo_codigo", "2"},
+                                                     {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", p}, {"cantidad", 3}}}}},
+                                                    n.access, claveNueva());
+        QCOMPARE(anulacion.status, 201);
+        const QJsonObject sinAnulada = pagina(QStringLiteral("page=1")).value(QStringLiteral("resumen_hoy")).toObject();
+        QCOMPARE(sinAnulada.value(QStringLiteral("cantidad")).toInteger(), 4);
+        QCOMPARE(sinAnulada.value(QStringLiteral("total")).toDouble(), std::round((suma - 3000) * 100) / 100);
         // Other businesses and roles without the history: refused.
         QCOMPARE(http_->get(QStringLiteral("/api/ventas/historial/%1").arg(n.idNegocio), a_.access).status, 403);
         const NegocioPrueba cajero = crearUsuarioConRol(*srv_, *http_, n, QStringLiteral("cajero_hist"), QStringLiteral("Cajero"),
