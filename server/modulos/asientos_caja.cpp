@@ -1,6 +1,6 @@
 // The register in the books: the movements a cashier records by hand and the differences of the
-// counts, as double entries against the cash account (modulos/reportes.h).
-#include "modulos/reportes.h"
+// counts, as double entries against the cash account.
+#include "modulos/asientos_caja.h"
 
 #include "core/base_datos.h"
 #include "core/http.h"
@@ -9,8 +9,8 @@ namespace reportes {
 namespace {
 const QString kCaja = QStringLiteral("CAJA");
 
-// The account a movement recorded by hand goes against, by its category (and its kind when the
-// category names none), with the words its ledger line reads.
+// The account a movement recorded by hand goes against, with the words its ledger line reads: an
+// entry ("otro_ingreso") is other income of the register, an exit ("gasto") an expense paid from it.
 struct Contrapartida {
     QString concepto;
     QString detalle;
@@ -18,10 +18,6 @@ struct Contrapartida {
 
 Contrapartida contrapartidaDe(const QString &categoria, bool entrada)
 {
-    if (categoria == QStringLiteral("retiro"))
-        return {QStringLiteral("RETIRO_CAJA"), QStringLiteral("Retiro del propietario")};
-    if (categoria == QStringLiteral("ajuste"))
-        return {QStringLiteral("AJUSTE_CAJA"), QStringLiteral("Ajuste de caja")};
     if (categoria == QStringLiteral("gasto") || (categoria != QStringLiteral("otro_ingreso") && !entrada))
         return {QStringLiteral("GASTO_CAJA"), QStringLiteral("Gasto pagado desde caja")};
     return {QStringLiteral("OTRO_INGRESO"), QStringLiteral("Ingreso a caja")};

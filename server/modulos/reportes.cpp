@@ -6,6 +6,7 @@
 #include "core/http.h"
 #include "core/listas.h"
 #include "core/modulos.h"
+#include "modulos/asientos_caja.h"
 #include "modulos/compras.h"
 #include "modulos/contabilidad.h"
 #include "modulos/productos.h"
