@@ -192,12 +192,7 @@ private slots:
         const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz"), 11900));
         const qint64 id = abrirCaja(*http_, n, 100000);
         QVERIFY(id > 0);
-        const QJsonArray mixto{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")}, {QStringLiteral("monto"), 5000}},
-                               QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Datáfono")}, {QStringLiteral("monto"), 6900}}};
-        QCOMPARE(registrarVenta(*http_, n, cuerpoVenta(n, {lineaProducto(arroz, 1, 11900)},
-                                                       {{QStringLiteral("metodo_pago"), QStringLiteral("Mixto")}, {QStringLiteral("pagos"), mixto}}))
-                     .status,
-                 201);
+        QCOMPARE(registrarVentaMixta(*http_, n, arroz, 5000, 6900).status, 201);
         QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/movimiento").arg(id),
                              {{"tipo", "salida"}, {"categoria", "gasto"}, {"concepto", "Compra de bolsas"}, {"monto", 20000}}, n.access, claveNueva())
                      .status,

@@ -310,12 +310,7 @@ private slots:
         const qint64 id = abrir(n, 100000.0).json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("id_caja_sesion")).toInteger();
         QVERIFY(id > 0);
         QCOMPARE(registrarVenta(*http_, n, cuerpoVenta(n, {lineaProducto(arroz, 2, 23800)})).status, 201);
-        const QJsonArray mixto{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")}, {QStringLiteral("monto"), 5000}},
-                               QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Datáfono")}, {QStringLiteral("monto"), 6900}}};
-        QCOMPARE(registrarVenta(*http_, n, cuerpoVenta(n, {lineaProducto(arroz, 1, 11900)},
-                                                       {{QStringLiteral("metodo_pago"), QStringLiteral("Mixto")}, {QStringLiteral("pagos"), mixto}}))
-                     .status,
-                 201);
+        QCOMPARE(registrarVentaMixta(*http_, n, arroz, 5000, 6900).status, 201);
         QCOMPARE(mover(n, id, QStringLiteral("entrada"), 50000.0).status, 201);
         QCOMPARE(mover(n, id, QStringLiteral("salida"), 20000.0).status, 201);
         const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
