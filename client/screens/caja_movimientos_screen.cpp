@@ -233,8 +233,16 @@ QWidget *CajaMovimientosScreen::listaMovimientos()
                  return AppCelda::de(fechas::textoFechaHora(f.value(QStringLiteral("fecha"))), 400, &OrvaneColors::text3, 12).llamada(QStringLiteral("fecha"));
              case 1:
                  return AppCelda::de(texto(f.value(QStringLiteral("origen"))), 400, &OrvaneColors::text2).llamada(QStringLiteral("origen"));
-             case 2:
+             case 2: {
+                 // The opening and the payments by other means are listed for the record: they
+                 // move no cash, so neither column takes them and their text reads quieter.
+                 if (f.value(QStringLiteral("informativo")) == QJsonValue(true)) {
+                     AppCelda c = AppCelda::de(texto(f.value(QStringLiteral("concepto"))), 500, &OrvaneColors::text2);
+                     c.cursiva = true;
+                     return c.llamada(QStringLiteral("concepto"));
+                 }
                  return AppCelda::de(texto(f.value(QStringLiteral("concepto"))), 600).llamada(QStringLiteral("concepto"));
+             }
              case 3:
                  return monto(lectura::numero(f.value(QStringLiteral("entrada"))), &OrvaneColors::success).llamada(QStringLiteral("entrada"));
              case 4:

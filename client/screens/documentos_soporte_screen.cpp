@@ -1,4 +1,5 @@
 #include "screens/documentos_soporte_screen.h"
+#include "screens/restaurante_comun.h"
 
 #include "models/ficha_proveedor.h"
 #include "providers/ambito_raiz.h"
@@ -27,7 +28,6 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
-#include <QCoroSignal>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -215,12 +215,9 @@ DocumentosSoporteScreen::DocumentosSoporteScreen(AmbitoRaiz &ambito, QWidget *pa
 
 QCoro::Task<void> DocumentosSoporteScreen::abrir(QWidget *contexto, AmbitoRaiz &ambito)
 {
-    Navegador *n = contexto ? Navegador::de(contexto) : nullptr;
-    if (!n)
-        co_return;
-    auto *pagina = new DocumentosSoporteScreen(ambito);
-    n->push(pagina);
-    co_await qCoro(pagina, &QObject::destroyed);
+    // Awaited through a watcher: a wait on the page's own `destroyed` would never be delivered.
+    if (contexto && Navegador::de(contexto))
+        co_await restaurante::abrirPagina(contexto, new DocumentosSoporteScreen(ambito));
 }
 
 qint64 DocumentosSoporteScreen::idNegocio() const
@@ -924,6 +921,7 @@ bool FormularioDocumentoSoporte::enEfectivo() const
 void FormularioDocumentoSoporte::pintarPago()
 {
     const std::optional<SesionCaja> caja = ambito_.caja().state().caja;
+    conCaja_ = conCaja_ && caja.has_value();   // nothing is paid from a register that is not open
     cajaTexto_->setText(caja ? QStringLiteral("El pago queda como salida de tu caja. Hay ") + moneda::formatoMoneda(CajaNotifier::esperado(*caja))
                                    + QStringLiteral(" en efectivo.")
                              : QStringLiteral("No tienes una caja abierta. Ábrela en Movimientos de Caja si el pago sale de ahí."));

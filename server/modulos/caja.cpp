@@ -2,6 +2,7 @@
 #include "modulos/caja.h"
 #include "common/meses.h"
 #include "core/base_datos.h"
+#include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/numeracion.h"
 #include "core/modulos.h"
@@ -179,6 +180,10 @@ Respuesta baseSugerida(Contexto &c)
     return Respuesta::ok({{QStringLiteral("base_sugerida"), 0}, {QStringLiteral("origen"), QJsonValue()}});
 }
 
+// The shift's detail as a report document: the opening, then every movement with the drawer's
+// balance after it. Only cash fills the entry and exit columns (they add up to the shift's
+// totals); a payment by other means is listed for the record with its method and amount in the
+// concept and leaves the balance as it was. `meta` carries the cash count the client shows.
 Respuesta detalle(Contexto &c)
 {
     const bool deOtros = c.puede(QStringLiteral("REPORTES"), QStringLiteral("ver"));
@@ -191,7 +196,7 @@ Respuesta detalle(Contexto &c)
     filas.append(QJsonObject{{QStringLiteral("fecha"), s.value(QStringLiteral("fecha_apertura"))},
                              {QStringLiteral("origen"), QStringLiteral("Apertura")},
                              {QStringLiteral("concepto"), QStringLiteral("Base inicial")},
-                             {QStringLiteral("entrada"), base.aJson()},
+                             {QStringLiteral("entrada"), 0},
                              {QStringLiteral("salida"), 0},
                              {QStringLiteral("saldo"), saldo.aJson()},
                              {QStringLiteral("informativo"), true}});
@@ -201,33 +206,43 @@ Respuesta detalle(Contexto &c)
     for (const QJsonValue &v : movs) {
         const QJsonObject m = v.toObject();
         const Dinero monto = Dinero::centavos(m.value(QStringLiteral("monto")).toInteger());
-        const bool efectivo = m.value(QStringLiteral("metodo_pago")).toString() == QStringLiteral("Efectivo");
+        const QString metodo = m.value(QStringLiteral("metodo_pago")).toString();
+        const bool efectivo = metodo == QStringLiteral("Efectivo");
         const bool entrada = m.value(QStringLiteral("tipo")).toString() == QStringLiteral("entrada");
         if (efectivo)
             saldo += entrada ? monto : -monto;
         QString concepto = m.value(QStringLiteral("concepto")).toString();
         if (!efectivo)
-            concepto += QStringLiteral(" (%1)").arg(m.value(QStringLiteral("metodo_pago")).toString());
+            concepto += QStringLiteral(" · %1 %2, no %3 la caja")
+                            .arg(metodo, textoPesos(monto), entrada ? QStringLiteral("entra a") : QStringLiteral("sale de"));
+        const Dinero enCaja = efectivo ? monto : Dinero();
         filas.append(QJsonObject{{QStringLiteral("fecha"), m.value(QStringLiteral("fecha"))},
                                  {QStringLiteral("origen"), m.value(QStringLiteral("origen"))},
                                  {QStringLiteral("concepto"), concepto},
-                                 {QStringLiteral("entrada"), (entrada ? monto : Dinero()).aJson()},
-                                 {QStringLiteral("salida"), (entrada ? Dinero() : monto).aJson()},
+                                 {QStringLiteral("entrada"), (entrada ? enCaja : Dinero()).aJson()},
+                                 {QStringLiteral("salida"), (entrada ? Dinero() : enCaja).aJson()},
                                  {QStringLiteral("saldo"), saldo.aJson()},
+                                 {QStringLiteral("metodo_pago"), metodo},
                                  {QStringLiteral("informativo"), !efectivo}});
     }
     const auto col = [](const char *clave, const char *etiqueta, const char *tipo, const char *alinear) {
         return QJsonObject{{QStringLiteral("clave"), QString::fromUtf8(clave)}, {QStringLiteral("etiqueta"), QString::fromUtf8(etiqueta)},
                            {QStringLiteral("tipo"), QString::fromUtf8(tipo)}, {QStringLiteral("alinear"), QString::fromUtf8(alinear)}};
     };
-    QJsonObject totales{{QStringLiteral("base"), s.value(QStringLiteral("base_inicial"))},
-                        {QStringLiteral("entradas"), s.value(QStringLiteral("total_entradas"))},
-                        {QStringLiteral("salidas"), s.value(QStringLiteral("total_salidas"))},
-                        {QStringLiteral("esperado"), s.value(QStringLiteral("estado")).toString() == QStringLiteral("abierta")
-                                                         ? s.value(QStringLiteral("saldo_esperado_actual"))
-                                                         : s.value(QStringLiteral("saldo_esperado"))},
-                        {QStringLiteral("contado"), s.value(QStringLiteral("saldo_contado"))},
-                        {QStringLiteral("diferencia"), s.value(QStringLiteral("diferencia"))}};
+    // An open shift expects what its drawer holds now; a closed one what it held at the close.
+    const bool abierta = s.value(QStringLiteral("estado")).toString() == QStringLiteral("abierta");
+    const QJsonValue esperado = abierta ? s.value(QStringLiteral("saldo_esperado_actual")) : s.value(QStringLiteral("saldo_esperado"));
+    const QJsonObject totales{{QStringLiteral("entrada"), s.value(QStringLiteral("total_entradas"))},
+                              {QStringLiteral("salida"), s.value(QStringLiteral("total_salidas"))},
+                              {QStringLiteral("saldo"), esperado}};
+    // The cash count: counted cash and difference stay null until someone counts the drawer.
+    const QJsonObject meta{{QStringLiteral("caja"), s},
+                           {QStringLiteral("base_inicial"), s.value(QStringLiteral("base_inicial"))},
+                           {QStringLiteral("total_entradas"), s.value(QStringLiteral("total_entradas"))},
+                           {QStringLiteral("total_salidas"), s.value(QStringLiteral("total_salidas"))},
+                           {QStringLiteral("saldo_esperado"), esperado},
+                           {QStringLiteral("saldo_contado"), s.value(QStringLiteral("saldo_contado"))},
+                           {QStringLiteral("diferencia"), s.value(QStringLiteral("diferencia"))}};
     const QString fin = s.value(QStringLiteral("fecha_cierre")).toString();
     return Respuesta::ok({{QStringLiteral("titulo"), QStringLiteral("Caja #%1").arg(s.value(QStringLiteral("numero")).toInteger())},
                           {QStringLiteral("subtitulo"), s.value(QStringLiteral("usuario")).toString()},
@@ -239,7 +254,7 @@ Respuesta detalle(Contexto &c)
                                                                  col("saldo", "Saldo", "moneda", "der")}},
                           {QStringLiteral("filas"), filas},
                           {QStringLiteral("totales"), totales},
-                          {QStringLiteral("meta"), QJsonObject{{QStringLiteral("caja"), s}}}});
+                          {QStringLiteral("meta"), meta}});
 }
 
 // The month's report (one row per shift, totals and whether it may be closed) and its totals in

@@ -23,7 +23,9 @@ struct PagoEnCaja {
     QString concepto;
     QString metodoPago = QStringLiteral("Efectivo");
     qint64 montoCentavos = 0;
-    std::optional<qint64> idReferencia;   // the sale, payment or note
+    // The sale, payment or note. Only a movement recorded by hand has none: the accounting
+    // reports book those by their category (documents book their own).
+    std::optional<qint64> idReferencia;
     bool hastaElEfectivo = false;         // an exit refused (422) beyond the cash expected in the drawer
 };
 // Records it; returns the movement id. 409 when the shift is not open. The shift's row stays

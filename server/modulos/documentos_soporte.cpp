@@ -329,7 +329,8 @@ Respuesta generar(Contexto &c)
                                      .monto = aPagar,
                                      .fechaVencimiento = ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
 
-    // The payment leaves the user's open shift as an exit of cash.
+    // The payment leaves the user's open shift as an exit of cash, refused beyond the cash expected
+    // in the drawer (the whole document with it).
     if (turno && aPagar > Dinero()) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *turno;
@@ -339,6 +340,7 @@ Respuesta generar(Contexto &c)
         mov.concepto = QStringLiteral("Documento soporte %1 · %2").arg(codigo, nombreProveedor);
         mov.montoCentavos = aPagar.centavos();
         mov.idReferencia = id;
+        mov.hastaElEfectivo = true;   // as a purchase or a payment: no more than the drawer holds
         caja::registrarPago(c, mov);
     }
 

@@ -6,6 +6,7 @@
 #include "core/http.h"
 #include "core/listas.h"
 #include "core/modulos.h"
+#include "modulos/asientos_caja.h"
 #include "modulos/compras.h"
 #include "modulos/contabilidad.h"
 #include "modulos/productos.h"
@@ -729,17 +730,10 @@ Respuesta documentosSoporte(Contexto &c)
 namespace {
 // ---------------------------------------------------------------------------------------------
 // Accounting: the period's sales, credit and debit notes, instalments, support documents,
-// purchases with their returns and payments to suppliers as double entries on the business's
-// accounts.
+// purchases with their returns, payments to suppliers and the register's own movements as double
+// entries on the business's accounts.
 
-struct Asiento {
-    QString fecha;       // local ISO date-time
-    QString comprobante;
-    QString tercero;
-    QString concepto;    // accounting concept (contabilidad::cuentasEstandar)
-    QString detalle;
-    Dinero debito, credito;
-};
+using reportes::Asiento;
 
 // An entry of document `d` (its date, its code and the third party under `tercero`); none when it
 // moves nothing. `reverso`: the entry that undoes it (debits and credits swapped).
@@ -981,6 +975,7 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
     asientosDeSoporte(c, per, r);
     asientosDeCompras(c, per, r);
     asientosDePagosAProveedores(c, per, r);
+    reportes::asientosDeCaja(c, per, r);
     return r;
 }
 

@@ -3,6 +3,7 @@
 // state holder's rules and the date-time format.
 #include "apoyo_suite.h"
 #include "servidor_simulado.h"
+#include "ventas_prueba.h"
 #include "core/base_datos.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -19,6 +20,7 @@
 #include "widgets/caja/caja_panel.h"
 #include "widgets/seccion_host.h"
 #include "screens/home_panel_screen.h"
+#include "screens/reporte_viewer_screen.h"
 #include "screens/reportes_screen.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -177,6 +179,63 @@ private slots:
         QTRY_VERIFY(visible<QWidget>(s.p, QStringLiteral("sinCaja")));
         QVERIFY(!visible<AppButton>(s.p, QStringLiteral("nuevoMovimiento")));
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT diferencia FROM caja_sesiones WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong(), -500000);
+    }
+
+    // A split sale lists its card part for the record only: no entry, the balance unchanged. Once
+    // the shift is closed short, its detail shows the count ("Arqueo de caja") and the entry and
+    // exit columns add up to the totals row.
+    void detalleDelTurno()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(n.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
+                            n.access).status, 200);
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz"), 11900));
+        const qint64 id = abrirCaja(*http_, n, 100000);
+        QVERIFY(id > 0);
+        QCOMPARE(registrarVentaMixta(*http_, n, arroz, 5000, 6900).status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/movimiento").arg(id),
+                             {{"tipo", "salida"}, {"categoria", "gasto"}, {"concepto", "Compra de bolsas"}, {"monto", 20000}}, n.access, claveNueva())
+                     .status,
+                 201);
+
+        Pantalla s(n);
+        QVERIFY(s.esperarDetalle());
+        QTRY_VERIFY(!celdas(s.p, 3).isEmpty());
+        QCOMPARE(celdas(s.p, 1).mid(3), (QStringList{QStringLiteral("$ 5.000"), QStringLiteral("-"), QStringLiteral("$ 105.000")}));
+        const QStringList tarjeta = celdas(s.p, 2);
+        QCOMPARE(tarjeta.mid(3), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("$ 105.000")}));
+        QVERIFY2(tarjeta.at(2).endsWith(QStringLiteral(" · Datáfono $ 6.900, no entra a la caja")), qPrintable(tarjeta.at(2)));
+        const FilaTabla filaTarjeta{visible<AppTableView>(s.p, QStringLiteral("filasMovimientos")), 2};
+        QVERIFY(filaTarjeta.celda(QStringLiteral("concepto"))->cursiva);
+        QCOMPARE(s.kpi(QStringLiteral("kpiEntradas")), QStringLiteral("$ 5.000"));
+        QCOMPARE(s.kpi(QStringLiteral("kpiEsperado")), QStringLiteral("$ 85.000"));
+        captura(s.ventana.get(), QStringLiteral("caja_movimientos_pago_mixto.png"));
+
+        QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/cerrar").arg(id), {{"saldo_contado", 80000}}, n.access, claveNueva()).status, 200);
+        const std::optional<ReporteData> d = esperar(CajaService::detalle(id));
+        QVERIFY(d);
+        VentanaPrueba v;
+        auto *visor = new ReporteViewerScreen(*d);
+        v.navegador->push(visor);
+        auto *arqueo = visor->findChild<QWidget *>(QStringLiteral("encabezadoArqueo"));
+        QVERIFY(arqueo && visor->findChild<QWidget *>(QStringLiteral("tablaArqueo")));
+        QCOMPARE(arqueo->findChild<QLabel *>(QStringLiteral("tituloTabla"))->text(), QStringLiteral("Arqueo de caja"));
+        QCOMPARE(arqueo->findChild<QLabel *>(QStringLiteral("textoEstado"))->text(), QStringLiteral("Faltante de $ 5.000"));
+        // The totals row under the entry, exit and balance columns, and the rows above it.
+        auto *tabla = visor->findChild<AppTableView *>(QStringLiteral("tablaPrincipal"));
+        QVERIFY(tabla);
+        QStringList pie;
+        for (const AppCelda &c : tabla->pie())
+            pie << c.texto;
+        QCOMPARE(pie.mid(3), (QStringList{QStringLiteral("$ 5.000"), QStringLiteral("$ 20.000"), QStringLiteral("$ 85.000")}));
+        double entradas = 0, salidas = 0;
+        for (const QJsonObject &f : d->filas) {
+            entradas += lectura::numero(f.value(QStringLiteral("entrada")));
+            salidas += lectura::numero(f.value(QStringLiteral("salida")));
+        }
+        QCOMPARE(entradas, 5000.0);
+        QCOMPARE(salidas, 20000.0);
+        captura(&v.ventana, QStringLiteral("caja_detalle_arqueo.png"));
     }
 
     // A refused opening in a blocked month stores the pending month and shows the server's text.

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 
 namespace {
 QJsonObject doc(const QJsonObject &campos)
@@ -225,16 +226,24 @@ private slots:
         QCOMPARE(f->solicitud().value(QStringLiteral("dias_credito")).toInt(), 30);
         captura(&v.ventana, QStringLiteral("documento_soporte_formulario.png"));
         captura(f, QStringLiteral("documento_soporte_formulario_completo.png"));
+        // The server refuses taking more than the drawer holds; the form stays as it was.
+        pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
+        QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("La salida supera el efectivo esperado en caja"), OrvaneToast::Variante::error), 10000);
+        QVERIFY(AppModal::superior(&v.ventana));
+        QCOMPARE(f->total(), 300000.0);
+        // One unit: 200.000 - 11 % = 178.000 fits.
+        escribir(f, QStringLiteral("cantidad"), QStringLiteral("1"));
+        QTRY_VERIFY(!visible<QLabel>(f, QStringLiteral("avisoCaja")));
         pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
         QTRY_VERIFY(!AppModal::superior(&v.ventana));
         QTRY_COMPARE(pagina->documentos().size(), 1);
         const QJsonObject d = pagina->documentos().first();
-        QCOMPARE(lectura::numero(d.value(QStringLiteral("total"))), 300000.0);
-        QCOMPARE(lectura::numero(d.value(QStringLiteral("total_pagado"))), 267000.0);
+        QCOMPARE(lectura::numero(d.value(QStringLiteral("total"))), 200000.0);
+        QCOMPARE(lectura::numero(d.value(QStringLiteral("total_pagado"))), 178000.0);
         QCOMPARE(documento_soporte::pago(d), QStringLiteral("Caja"));
         QCOMPARE(documento_soporte::badge(d).texto, QStringLiteral("Emitida DIAN"));
         // The register state followed the exit.
-        QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja - 267000.0);
+        QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja - 178000.0);
 
         captura(&v.ventana, QStringLiteral("documentos_soporte_lista.png"));
         // Annul: an empty reason keeps the dialog open.
@@ -254,6 +263,42 @@ private slots:
         // Back to the cash movements.
         pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
         QTRY_COMPARE(v.tope(), caja);
+
+        // There and back without touching the register: the button is ready again and the list
+        // is read anew.
+        QSignalSpy leida(caja, SIGNAL(cargado()));
+        QTRY_VERIFY((abrir = visible<AppButton>(caja, QStringLiteral("documentosSoporte"))) && abrir->isEnabled());
+        pulsar(abrir);
+        QTRY_VERIFY((pagina = v.tope<DocumentosSoporteScreen>()));
+        QTRY_VERIFY(!pagina->cargando());
+        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        QTRY_COMPARE(v.tope(), caja);
+        QTRY_VERIFY_WITH_TIMEOUT(leida.count() > 0, 10000);
+        QTRY_VERIFY((abrir = visible<AppButton>(caja, QStringLiteral("documentosSoporte"))) && abrir->isEnabled());
+    }
+
+    // The "pay from the register" switch follows the register: on while one is open, off and
+    // locked once it is closed, and what is sent follows it.
+    void interruptorSigueLaCaja()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("dsinterr"));
+        const qint64 id = abrirCaja(*http_, n, 50000);
+        QVERIFY(id > 0);
+        PantallaPrueba<FormularioDocumentoSoporte> s(n);
+        esperar(s.ambito->caja().cargar(n.idNegocio));
+        QTRY_VERIFY(!s.p->cargando());
+        auto *interruptor = hijo<AppSwitch>(s.p, QStringLiteral("pagarConCaja"));
+        QVERIFY(interruptor->isEnabled());
+        pulsar(interruptor);
+        QVERIFY(interruptor->value());
+        QCOMPARE(s.p->solicitud().value(QStringLiteral("pagar_con_caja")), QJsonValue(true));
+        QCOMPARE(http_->post(QStringLiteral("/api/caja/%1/cerrar").arg(id), {{"saldo_contado", 50000}}, n.access, claveNueva()).status, 200);
+        esperar(s.ambito->caja().cargar(n.idNegocio));
+        QVERIFY(!s.ambito->caja().state().caja);
+        QVERIFY(!interruptor->value());
+        QVERIFY(!interruptor->isEnabled());
+        QCOMPARE(s.p->solicitud().value(QStringLiteral("pagar_con_caja")), QJsonValue(false));
+        QVERIFY(visible<QWidget>(s.p, QStringLiteral("metodoPago")));
     }
 
     // A credit document's balance paid from the list with the register's cash: the amount starts

@@ -121,6 +121,15 @@ inline RespuestaHttp registrarVenta(ClienteHttp &http, const NegocioPrueba &n, c
     return http.post(QStringLiteral("/api/ventas/registrar"), cuerpo, n.access, clave);
 }
 
+// A sale of one unit of `producto`, paid in part in cash and in part by card ("Mixto").
+inline RespuestaHttp registrarVentaMixta(ClienteHttp &http, const NegocioPrueba &n, qint64 producto, double efectivo, double datafono)
+{
+    const QJsonArray pagos{QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Efectivo")}, {QStringLiteral("monto"), efectivo}},
+                           QJsonObject{{QStringLiteral("metodo"), QStringLiteral("Datáfono")}, {QStringLiteral("monto"), datafono}}};
+    return registrarVenta(http, n, cuerpoVenta(n, {lineaProducto(producto, 1, efectivo + datafono)},
+                                               {{QStringLiteral("metodo_pago"), QStringLiteral("Mixto")}, {QStringLiteral("pagos"), pagos}}));
+}
+
 // A provider whose answers the test scripts: which businesses emit, and the state of each next
 // attempt (emitida when nothing is queued).
 class EmisorGuionado : public emision::Emisor {

@@ -1,7 +1,9 @@
 // Cash register over real HTTP: one open shift per user, movements, close by count, replays
 // of the idempotency key, isolation between users and businesses, shifts forgotten on an
-// earlier day and the monthly close. Runs on SQLite, and again on PostgreSQL when available.
+// earlier day, the monthly close, the shift's detail with its cash count, and the register in
+// the accounting books. Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
+#include "ventas_prueba.h"
 #include "core/base_datos.h"
 #include "modulos/caja.h"
 #include "core/http.h"
@@ -264,6 +266,11 @@ private slots:
         const QJsonArray filas = http_->get(QStringLiteral("/api/caja/%1/detalle").arg(id), d.access).json.value(QStringLiteral("filas")).toArray();
         QCOMPARE(filas.size(), 3);
         QCOMPARE(filas.at(2).toObject().value(QStringLiteral("saldo")).toDouble(), 35000.0);
+        // The card payment is listed for the record: no cash entry, its method and amount in the concept.
+        const QJsonObject conTarjeta = filas.at(2).toObject();
+        QCOMPARE(conTarjeta.value(QStringLiteral("entrada")).toDouble(), 0.0);
+        QCOMPARE(conTarjeta.value(QStringLiteral("informativo")), QJsonValue(true));
+        QCOMPARE(conTarjeta.value(QStringLiteral("concepto")).toString(), QStringLiteral("Venta #1 · Datáfono $ 9.000, no entra a la caja"));
         // Another business's caller cannot write into it; a closed shift takes nothing.
         ContextoPrueba ajeno(*srv_, a_.idNegocio, a_.idUsuario);
         bool negado = false;
@@ -281,6 +288,91 @@ private slots:
             cerrada = e.status() == 409;
         }
         QVERIFY(cerrada);
+    }
+
+    // A day of sales (one split with a card), a manual entry and exit, a support document paid
+    // from the drawer, and a close that counts short, over or exact.
+    void diaEnLosLibros_data()
+    {
+        QTest::addColumn<double>("diferencia");
+        QTest::newRow("faltante") << -5000.0;
+        QTest::newRow("sobrante") << 3000.0;
+        QTest::newRow("cuadra") << 0.0;
+    }
+    void diaEnLosLibros()
+    {
+        QFETCH(double, diferencia);
+        static int dia = 0;
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("cajalibros%1").arg(++dia));
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(n.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
+                            n.access).status, 200);
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz"), 11900));
+        const qint64 id = abrir(n, 100000.0).json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("id_caja_sesion")).toInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(registrarVenta(*http_, n, cuerpoVenta(n, {lineaProducto(arroz, 2, 23800)})).status, 201);
+        QCOMPARE(registrarVentaMixta(*http_, n, arroz, 5000, 6900).status, 201);
+        QCOMPARE(mover(n, id, QStringLiteral("entrada"), 50000.0).status, 201);
+        QCOMPARE(mover(n, id, QStringLiteral("salida"), 20000.0).status, 201);
+        const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
+                                               {{"id_negocio", n.idNegocio}, {"nit", "71000999"}, {"nombre_empresa", "Aseo Pérez"},
+                                                {"tipo_persona", "natural"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
+                                                {"ciudad_empresa", "Medellín"}, {"direccion_empresa", "Calle 10 # 5-20"}},
+                                               n.access, claveNueva());
+        QCOMPARE(prov.status, 201);
+        const RespuestaHttp soporte = http_->post(
+            QStringLiteral("/api/documentos-soporte/registro"),
+            {{"id_negocio", n.idNegocio}, {"id_proveedor", prov.json.value(QStringLiteral("id_proveedor")).toInteger()},
+             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Aseo del local"}, {"cantidad", 1}, {"valor_unitario", 30000}}}},
+             {"pagar_con_caja", true}, {"tipo_gasto", "servicios"}, {"retencion_concepto", QJsonValue::Null}},
+            n.access, claveNueva());
+        QCOMPARE(soporte.status, 201);
+        // 100.000 + 23.800 + 5.000 + 50.000 − 20.000 − 30.000
+        const double esperado = 128800.0;
+        QCOMPARE(cerrar(n, id, esperado + diferencia).json.value(QStringLiteral("diferencia")).toDouble(), diferencia);
+
+        // The detail: the entry and exit columns add up to the totals and carry only cash; the
+        // count is in `meta` for the client's "Arqueo de caja".
+        const QJsonObject d = http_->get(QStringLiteral("/api/caja/%1/detalle").arg(id), n.access).json;
+        const QJsonObject totales = d.value(QStringLiteral("totales")).toObject(), meta = d.value(QStringLiteral("meta")).toObject();
+        double entradas = 0, salidas = 0;
+        for (const QJsonValue &f : d.value(QStringLiteral("filas")).toArray()) {
+            entradas += f.toObject().value(QStringLiteral("entrada")).toDouble();
+            salidas += f.toObject().value(QStringLiteral("salida")).toDouble();
+        }
+        QCOMPARE(entradas, 78800.0);
+        QCOMPARE(salidas, 50000.0);
+        QCOMPARE(totales.value(QStringLiteral("entrada")).toDouble(), entradas);
+        QCOMPARE(totales.value(QStringLiteral("salida")).toDouble(), salidas);
+        QCOMPARE(d.value(QStringLiteral("filas")).toArray().last().toObject().value(QStringLiteral("saldo")).toDouble(), esperado);
+        QCOMPARE(meta.value(QStringLiteral("base_inicial")).toDouble(), 100000.0);
+        QCOMPARE(meta.value(QStringLiteral("total_entradas")).toDouble(), entradas);
+        QCOMPARE(meta.value(QStringLiteral("total_salidas")).toDouble(), salidas);
+        QCOMPARE(meta.value(QStringLiteral("saldo_esperado")).toDouble(), esperado);
+        QCOMPARE(meta.value(QStringLiteral("saldo_contado")).toDouble(), esperado + diferencia);
+        QCOMPARE(meta.value(QStringLiteral("diferencia")).toDouble(), diferencia);
+
+        // The books: every voucher balances, and the cash account moves as the drawer did, from
+        // the base to what was counted.
+        const QString hoy = srv_->hoyNegocio().toString(Qt::ISODate);
+        for (const QString &ruta : {QStringLiteral("libro-auxiliar"), QStringLiteral("comprobante-diario")}) {
+            const RespuestaHttp r = http_->get(QStringLiteral("/api/contabilidad/%1/%2?desde=%3&hasta=%3").arg(n.idNegocio).arg(ruta, hoy), n.access);
+            QCOMPARE(r.status, 200);
+            QMap<QString, qint64> neto, porComprobante;
+            for (const QJsonValue &v : r.json.value(QStringLiteral("filas")).toArray()) {
+                const QJsonObject f = v.toObject();
+                const qint64 cts = std::llround(f.value(QStringLiteral("debito")).toDouble() * 100) - std::llround(f.value(QStringLiteral("credito")).toDouble() * 100);
+                neto[f.value(QStringLiteral("cuenta")).toString()] += cts;
+                porComprobante[f.value(QStringLiteral("comprobante")).toString() + QLatin1Char('|') + f.value(QStringLiteral("fecha")).toString()] += cts;
+            }
+            for (auto it = porComprobante.cbegin(); it != porComprobante.cend(); ++it)
+                QVERIFY2(it.value() == 0, qPrintable(ruta + QLatin1Char(' ') + it.key()));
+            QCOMPARE(neto.value(QStringLiteral("110505")), std::llround((esperado + diferencia - 100000.0) * 100));
+            QCOMPARE(neto.value(QStringLiteral("4295")), -5000000);   // the manual entry, "Otros ingresos de caja"
+            QCOMPARE(neto.value(QStringLiteral("5195")), 2000000);    // the manual exit, "Gastos pagados desde caja"
+            QCOMPARE(neto.value(QStringLiteral("5135")), 3000000);    // the support document, booked once
+            QCOMPARE(neto.value(QStringLiteral("5315")), std::llround(-diferencia * 100));   // "Ajustes de caja"
+            QCOMPARE(neto.value(QStringLiteral("111005")), 690000);   // the card part
+        }
     }
 };
 

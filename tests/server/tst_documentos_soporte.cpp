@@ -123,6 +123,8 @@ private slots:
         QTest::newRow("método") << "metodo" << 400 << "método de pago";
         QTest::newRow("concepto") << "concepto" << 400 << "no existe";
         QTest::newRow("de la caja sin caja abierta") << "sinCaja" << 409 << "Abre tu caja";
+        // Like a purchase or a payment from the register: never more than the cash expected in it.
+        QTest::newRow("más que el efectivo de la caja") << "sinEfectivo" << 422 << "La salida supera el efectivo esperado en caja";
     }
     void rechazos()
     {
@@ -146,17 +148,21 @@ private slots:
             extra = {{"metodo_pago", "cheque"}};
         else if (caso == QStringLiteral("concepto"))
             extra = {{"retencion_concepto", "inventado"}};
+        else if (caso == QStringLiteral("sinEfectivo"))
+            extra = {{"pagar_con_caja", true}, {"lineas", QJsonArray{linea("Obra del local", 1, 5000000)}}};
         else if (caso == QStringLiteral("sinCaja")) {
             p = proveedor(b_, QStringLiteral("71000333"), false);
             extra = {{"pagar_con_caja", true}};
         }
         const qint64 antes = contar(QStringLiteral("SELECT COUNT(*) FROM documentos_soporte"));
+        const qint64 movimientos = contar(QStringLiteral("SELECT COUNT(*) FROM caja_movimientos"));
         const RespuestaHttp r = generar(n, cuerpo(n, p, extra));
         QCOMPARE(r.status, status);
         QVERIFY2(mensajeDe(r).contains(texto), qPrintable(mensajeDe(r)));
         if (caso == QStringLiteral("sinCaja"))
             QCOMPARE(r.json.value(QStringLiteral("requiere_caja")), QJsonValue(true));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM documentos_soporte")), antes);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM caja_movimientos")), movimientos);
     }
 
     // Paid from the register with withholding: the cash leaves the shift, DIAN validates it; the

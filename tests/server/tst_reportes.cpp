@@ -1427,7 +1427,7 @@ private slots:
         QVERIFY(x.idNegocio > 0);
         EmisorGuionado *emisor = EmisorGuionado::instalar();   // the document must reach DIAN before it can be annulled
         emisor->activos.insert(x.idNegocio);
-        QVERIFY(abrirCaja(*http_, x) > 0);
+        QVERIFY(abrirCaja(*http_, x, 1000000) > 0);   // the drawer holds what the document takes from it
         const RespuestaHttp prov = http_->post(QStringLiteral("/api/proveedores/"),
                                                {{"id_negocio", x.idNegocio}, {"nit", "71999333"}, {"nombre_empresa", "Inmuebles Luz Mejía"},
                                                 {"tipo_persona", "natural"}, {"obligado_facturar", false}, {"departamento_empresa", "Antioquia"},
