@@ -139,7 +139,7 @@ double EditorLinea::cantidad() const
 
 double EditorLinea::stockDisponible() const
 {
-    return menudeo_ ? stockEmpaquetado_ + stockMenudeo_ : stockEmpaquetado_;
+    return menudeo_ ? cantidad::stockEnUnidades(stockEmpaquetado_, stockMenudeo_, porEmpaque_) : stockEmpaquetado_;
 }
 
 bool EditorLinea::excede() const
@@ -148,7 +148,7 @@ bool EditorLinea::excede() const
         return false;
     if (menudeo_) {
         const std::optional<double> m = cantidadMenudeo();
-        return m && *m > stockEmpaquetado_ + stockMenudeo_;
+        return m && *m > stockDisponible();
     }
     return double(cantidadEntera()) > stockEmpaquetado_;
 }

@@ -145,7 +145,8 @@ QCoro::Task<> AjusteController::hidratarStock(QList<qint64> ids)
         co_return;
     for (const QJsonObject &f : *filas)
         if (const auto id = lectura::entero(f.value(QStringLiteral("id_producto"))))
-            yo->stockSede.insert(*id, lectura::numero(f.value(QStringLiteral("stock_empaquetado"))));
+            yo->stockSede.insert(*id, lectura::numero(f.value(f.contains(QStringLiteral("stock_total")) ? QStringLiteral("stock_total")
+                                                                                                       : QStringLiteral("stock_empaquetado"))));
     for (qint64 id : faltan)
         if (!yo->stockSede.contains(id))
             yo->stockSede.insert(id, 0);

@@ -44,7 +44,7 @@ public:
     QString motivo;
     QString observaciones;
     QList<AjusteLinea> lineas;              // newest first
-    QHash<qint64, double> stockSede;        // product -> stock_empaquetado at idSede
+    QHash<qint64, double> stockSede;        // product -> stock_total at idSede (loose pieces as their share of a package), else stock_empaquetado
     bool cargandoStockSede = false;
     std::optional<qint64> idResaltado;
 

@@ -18,6 +18,12 @@ QString formatearCantidadConUnidad(std::optional<double> valor, const QString &u
     return u.isEmpty() ? q : q + QLatin1Char(' ') + u;
 }
 
+double stockEnUnidades(double empaquetado, double menudeo, double unidadesPorEmpaque)
+{
+    const double total = empaquetado + menudeo / (unidadesPorEmpaque > 0 ? unidadesPorEmpaque : 1.0);
+    return std::round(total * 1e6) / 1e6;
+}
+
 std::optional<QString> textoDecimal(const QString &texto)
 {
     QString limpio;

@@ -22,6 +22,10 @@ std::optional<double> parseCantidad(const QString &texto);
 // The same reading as plain decimal text ("-1234.56"), for exact conversions (moneda::parseMoneda).
 std::optional<QString> textoDecimal(const QString &texto);
 double parseCantidadOCero(const QString &texto);
+// The stock of a product in its unit: the packaged stock plus the loose pieces as their share of a
+// package, so 9 boxes and 75 loose pieces of a box of 100 are 9,75 boxes. A package of no pieces
+// (0 or less) counts as one.
+double stockEnUnidades(double empaquetado, double menudeo, double unidadesPorEmpaque);
 // A JSON object unit -> number (missing or non-number values count 0); anything else gives an empty map.
 QMap<QString, double> mapaPorUnidad(const QJsonValue &mapa);
 // "1 caja · 3 unidades": units in ascending order, zero quantities skipped, plural unless |q| == 1,

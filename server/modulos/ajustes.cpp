@@ -186,34 +186,50 @@ Respuesta registrarLote(Contexto &c)
     QStringList textos{codigo, motivo, observaciones, nombreUsuario, nombreSede};
     for (const LineaPedida &l : lineas) {
         const auto prod = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, referencia, codigo_comercial, unidad_medida, activo, "
-                                                   "costo_unitario FROM productos WHERE id_producto = :p"),
+                                                   "costo_unitario, permite_menudeo, unidades_por_empaque FROM productos WHERE id_producto = :p"),
                                     {{":p", l.idProducto}});
         if (!prod || prod->value(QStringLiteral("id_negocio")).toInteger() != n)
             err::noEncontrado(QStringLiteral("Producto no encontrado"));
         const QString nombre = prod->value(QStringLiteral("nombre")).toString();
         if (prod->value(QStringLiteral("activo")).toInteger() == 0)
             err::noProcesable(QStringLiteral("El producto \"%1\" está inactivo").arg(nombre));
-        const double cambio = l.tipo == kEntrada ? l.cantidad : -l.cantidad;
+        // A product sold by fractions moves whole packages and, for the rest, whole loose pieces
+        // (to the nearest one): the line keeps the quantity that moved.
+        const qint64 unidades = std::max<qint64>(1, prod->value(QStringLiteral("unidades_por_empaque")).toInteger());
+        const bool porPiezas = stock::porPiezas(prod->value(QStringLiteral("permite_menudeo")).toInteger() != 0, unidades);
+        const stock::Partes partes = stock::partir(l.cantidad, porPiezas, unidades);
+        const double cantidad = stock::redondear(partes.paquetes + partes.piezas / double(unidades));
+        if (!(cantidad > 0))
+            err::solicitudInvalida(QStringLiteral("La cantidad de \"%1\" es menor que una pieza: cada paquete tiene %2").arg(nombre).arg(unidades));
+        const double cambio = l.tipo == kEntrada ? cantidad : -cantidad;
         const qint64 costoUnit = prod->value(QStringLiteral("costo_unitario")).toInteger();
-        const qint64 magnitud = stock::valor(costoUnit, l.cantidad);
+        const qint64 magnitud = stock::valor(costoUnit, cantidad);
         const qint64 valor = l.tipo == kEntrada ? magnitud : -magnitud;
 
         stock::Movimiento m;
         m.idProducto = l.idProducto;
         m.idSede = sede;
-        m.cantidad = cambio;
         m.tipo = QStringLiteral("AJUSTE");
         m.referencia = codigo + QStringLiteral(" · ") + (l.motivo.isEmpty() ? motivo : l.motivo);
         m.documento = QStringLiteral("ajuste");
         m.idDocumento = id;
         m.costoCentavos = magnitud;
-        if (!negativoPermitido)
-            m.sinExistencias = [&](double hay) {
-                err::noProcesable(QStringLiteral("Stock insuficiente de \"%1\" en %2: hay %3 disponibles")
-                                      .arg(nombre, nombreSede, stock::textoCantidad(hay)));
-            };
-        // What the branch held before and after, from the change itself.
-        const double despues = stock::aplicar(c, m).empaquetado;
+        if (l.tipo == kEntrada) {
+            stock::devolver(c, m, partes, unidades);
+        } else {
+            stock::Falta falta;
+            if (!negativoPermitido)
+                falta = [&](const QString &, double) {
+                    return [&](double hay) {
+                        err::noProcesable(QStringLiteral("Stock insuficiente de \"%1\" en %2: hay %3 disponibles")
+                                              .arg(nombre, nombreSede, stock::textoCantidad(hay)));
+                    };
+                };
+            stock::sacar(c, m, partes, unidades, falta);
+        }
+        // What the branch held before and after, in packages (loose pieces as their share of one),
+        // from the change itself.
+        const double despues = stock::enSede(c.db, l.idProducto, sede).total;
         const double antes = stock::redondear(despues - cambio);
 
         QString referencia = prod->value(QStringLiteral("referencia")).toString();
@@ -225,7 +241,7 @@ Respuesta registrarLote(Contexto &c)
         c.db.ejecutar(QStringLiteral(
             "INSERT INTO ajustes_detalle (id_ajuste, id_producto, producto, referencia, unidad, tipo_movimiento, cantidad, costo_unitario, "
             "costo_del_ajuste, motivo, stock_anterior, stock_resultante) VALUES (:a, :p, :nom, :ref, :u, :t, :c, :cu, :v, :m, :sa, :sr)"),
-            {{":a", id}, {":p", l.idProducto}, {":nom", nombre}, {":ref", referencia}, {":u", unidad}, {":t", l.tipo}, {":c", l.cantidad},
+            {{":a", id}, {":p", l.idProducto}, {":nom", nombre}, {":ref", referencia}, {":u", unidad}, {":t", l.tipo}, {":c", cantidad},
              {":cu", costoUnit}, {":v", valor}, {":m", l.motivo.isEmpty() ? QVariant() : QVariant(l.motivo)}, {":sa", antes},
              {":sr", despues}});
         totalCosto = stock::acotado(Dinero::centavos(totalCosto) + Dinero::centavos(valor)).centavos();

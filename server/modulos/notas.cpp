@@ -384,6 +384,8 @@ struct Item {
     double ivaRate = 0;
     QString tributo;
     qint64 unidadesPorEmpaque = 1;
+    bool porFracciones = false;   // a product sold by fractions
+    qint64 piezas = 0;            // of such a product with several pieces a package: the whole pieces the sale took
 };
 
 QString claveItem(const QString &tipo, qint64 id) { return (tipo == QStringLiteral("servicio") ? QStringLiteral("s") : QStringLiteral("p")) + QString::number(id); }
@@ -409,7 +411,7 @@ Respuesta crearCredito(Contexto &c)
     QStringList orden;
     for (const QJsonValue &v : c.db.filas(QStringLiteral(
              "SELECT d.tipo_item, d.id_producto, d.id_servicio, d.nombre, d.cantidad, d.subtotal, d.valor_impuesto, d.costo, d.iva_rate, d.tributo, "
-             "COALESCE(p.unidades_por_empaque, 1) AS upe FROM venta_detalles d LEFT JOIN productos p ON p.id_producto = d.id_producto "
+             "COALESCE(p.unidades_por_empaque, 1) AS upe, COALESCE(p.permite_menudeo, 0) AS men FROM venta_detalles d LEFT JOIN productos p ON p.id_producto = d.id_producto "
              "WHERE d.id_venta = :v ORDER BY d.posicion"),
                                           {{":v", idVenta}})) {
         const QJsonObject o = v.toObject();
@@ -427,8 +429,12 @@ Respuesta crearCredito(Contexto &c)
             it.ivaRate = o.value(QStringLiteral("iva_rate")).toDouble();
             it.tributo = o.value(QStringLiteral("tributo")).toString();
             it.unidadesPorEmpaque = std::max<qint64>(1, o.value(QStringLiteral("upe")).toInteger());
+            it.porFracciones = o.value(QStringLiteral("men")).toInteger() != 0;
         }
         it.vendido += o.value(QStringLiteral("cantidad")).toDouble();
+        // Each line took whole pieces (a retail line to the nearest one, a package line its whole
+        // packages and the rest): the same as the sale's exits.
+        it.piezas += stock::aPiezas(o.value(QStringLiteral("cantidad")).toDouble(), it.unidadesPorEmpaque);
         it.valor += Dinero::centavos(o.value(QStringLiteral("subtotal")).toInteger());
         it.impuesto += Dinero::centavos(o.value(QStringLiteral("valor_impuesto")).toInteger());
         it.costo += Dinero::centavos(o.value(QStringLiteral("costo")).toInteger());
@@ -469,6 +475,7 @@ Respuesta crearCredito(Contexto &c)
         Item item;
         double cantidad = 0;
         Dinero valor, impuesto, costo;
+        stock::Partes vuelve;   // what comes back to the stock (products)
     };
     QList<Linea> lineas;
     Dinero subtotal, iva, inc, total;
@@ -492,7 +499,20 @@ Respuesta crearCredito(Contexto &c)
         const Dinero impuestoHasta = parte(it.impuesto);
         const Dinero costoHasta = parte(it.costo);
         Linea l{it, q, std::max(Dinero(), valorHasta - previo.valor), std::max(Dinero(), impuestoHasta - previo.impuesto),
-                std::max(Dinero(), costoHasta - previo.costo)};
+                std::max(Dinero(), costoHasta - previo.costo), {}};
+        // The goods come back as the sale took them: whole packages, and the fraction of a product
+        // sold by fractions as loose pieces. In whole pieces when its package holds several: the
+        // pieces of the share credited up to this note less those of earlier notes, so the notes
+        // give back exactly the pieces the sale took (a third of a box of 3 is one piece).
+        if (stock::porPiezas(it.porFracciones, it.unidadesPorEmpaque)) {
+            const auto piezasHasta = [&](qint64 h) {
+                return h >= vendido - kToleranciaMillonesimas ? it.piezas
+                                                              : qint64((__int128(it.piezas) * h * 2 + vendido) / (__int128(vendido) * 2));
+            };
+            l.vuelve = stock::partirPiezas(piezasHasta(hasta) - piezasHasta(previo.millonesimas), it.unidadesPorEmpaque);
+        } else {
+            l.vuelve = stock::partir(q, it.porFracciones, it.unidadesPorEmpaque);
+        }
         l.impuesto = std::min(l.impuesto, l.valor);
         subtotal += l.valor - l.impuesto;
         (it.tributo == QStringLiteral("INC") ? inc : iva) += l.impuesto;
@@ -624,9 +644,8 @@ Respuesta crearCredito(Contexto &c)
                                     antesServicio + l.cantidad >= l.item.vendido - kTolerancia ? 1.0 : (antesServicio + l.cantidad) / l.item.vendido, m);
             continue;
         }
-        // The goods come back: whole packages to the packaged stock, the fraction as loose pieces.
         m.idProducto = l.item.id;
-        stock::devolver(c, m, l.cantidad, l.item.unidadesPorEmpaque, true);
+        stock::devolver(c, m, l.vuelve, l.item.unidadesPorEmpaque);
     }
 
     // The sale's withholdings, its receivable, the customer's balance and the register.

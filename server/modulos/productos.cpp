@@ -372,17 +372,26 @@ Respuesta historial(Contexto &c)
     limite = std::min<qint64>(limite, 1000);
     const QJsonArray filas = c.db.filas(QStringLiteral(
         "SELECT k.id_movimiento, k.tipo, k.referencia, k.fecha, k.cantidad, k.costo, k.neutro, k.tipo_stock, k.documento, "
-        "k.id_documento, k.id_sede, s.nombre AS sede, k.id_sede_destino, d.nombre AS sede_destino, k.saldo, k.usuario "
-        "FROM kardex k LEFT JOIN sedes s ON s.id_sede = k.id_sede LEFT JOIN sedes d ON d.id_sede = k.id_sede_destino "
+        "k.id_documento, k.id_sede, s.nombre AS sede, k.id_sede_destino, d.nombre AS sede_destino, k.saldo, k.usuario, "
+        "p.unidades_por_empaque FROM kardex k JOIN productos p ON p.id_producto = k.id_producto "
+        "LEFT JOIN sedes s ON s.id_sede = k.id_sede LEFT JOIN sedes d ON d.id_sede = k.id_sede_destino "
         "WHERE k.id_producto = :p ORDER BY k.id_movimiento DESC LIMIT :l"),
         {{":p", id}, {":l", limite}}, {{QStringLiteral("neutro")}});
-    // Newest first; the quantity travels without its sign, which `es_positivo` gives.
+    // Newest first; the quantity travels without its sign, which `es_positivo` gives, in the
+    // product's unit as the balance is: loose pieces as their share of a package, and the pieces
+    // themselves under `piezas`.
     QJsonArray out;
     for (const QJsonValue &v : filas) {
         QJsonObject m = v.toObject();
         const double cantidad = m.value(QStringLiteral("cantidad")).toDouble();
+        const qint64 unidades = std::max<qint64>(1, m.take(QStringLiteral("unidades_por_empaque")).toInteger());
         m.insert(QStringLiteral("es_positivo"), cantidad >= 0);
-        m.insert(QStringLiteral("cantidad"), std::abs(cantidad));
+        if (m.value(QStringLiteral("tipo_stock")).toString() == stock::kMenudeo) {
+            m.insert(QStringLiteral("piezas"), std::abs(cantidad));
+            m.insert(QStringLiteral("cantidad"), stock::redondear(std::abs(cantidad) / double(unidades)));
+        } else {
+            m.insert(QStringLiteral("cantidad"), std::abs(cantidad));
+        }
         out.append(m);
     }
     return Respuesta::arreglo(out);
@@ -1276,6 +1285,8 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
         err::solicitudInvalida(QStringLiteral("El stock inicial no puede ser negativo"));
     if (menudeoInicial && *menudeoInicial > 0 && !d.menudeo.value_or(false))
         err::solicitudInvalida(QStringLiteral("Solo un producto con venta por menudeo tiene stock de menudeo"));
+    if (menudeoInicial && stock::porPiezas(d.menudeo.value_or(false), d.unidades.value_or(1)) && *menudeoInicial != std::round(*menudeoInicial))
+        err::solicitudInvalida(QStringLiteral("El stock inicial de menudeo se cuenta en piezas enteras"));
     const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     if (sedePedida)
         stock::exigirSede(c.db, n, *sedePedida);

@@ -12,6 +12,7 @@
 #include "modulos/productos.h"
 #include "modulos/ventas.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <map>
@@ -441,16 +442,26 @@ Respuesta inventario(Contexto &c)
             cond << QStringLiteral("k.id_sede = :sede");
             p.append({QStringLiteral(":sede"), *sede});
         }
+        // Every figure in the product's unit: loose pieces count as their share of a package. The
+        // totals add whole packages and, per package size, whole pieces, so pieces that make up
+        // packages add up to them exactly.
         QJsonArray filas;
         double entradas = 0, salidas = 0;
-        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT k.fecha, p.nombre, k.tipo, k.referencia, k.cantidad, k.saldo "
-                                                             "FROM kardex k JOIN productos p ON p.id_producto = k.id_producto "
+        QHash<qint64, double> piezasEntrada, piezasSalida;
+        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT k.fecha, p.nombre, k.tipo, k.referencia, k.cantidad, k.saldo, k.tipo_stock, "
+                                                             "p.unidades_por_empaque FROM kardex k JOIN productos p ON p.id_producto = k.id_producto "
                                                              "WHERE %1 ORDER BY k.fecha, k.id_movimiento")
                                                   .arg(cond.join(QStringLiteral(" AND "))),
                                               p)) {
             const QJsonObject d = x.toObject();
-            const double q = j(d, "cantidad").toDouble();
-            (q >= 0 ? entradas : salidas) += std::abs(q);
+            const double cantidad = j(d, "cantidad").toDouble();
+            const qint64 unidades = std::max<qint64>(1, j(d, "unidades_por_empaque").toInteger());
+            const bool piezas = j(d, "tipo_stock").toString() == stock::kMenudeo;
+            const double q = piezas ? stock::redondear(cantidad / double(unidades)) : cantidad;
+            if (piezas)
+                (cantidad >= 0 ? piezasEntrada : piezasSalida)[unidades] += std::abs(cantidad);
+            else
+                (cantidad >= 0 ? entradas : salidas) += std::abs(cantidad);
             filas.append(QJsonObject{{QStringLiteral("fecha"), j(d, "fecha")},
                                      {QStringLiteral("producto"), j(d, "nombre")},
                                      {QStringLiteral("tipo"), j(d, "tipo")},
@@ -459,6 +470,12 @@ Respuesta inventario(Contexto &c)
                                      {QStringLiteral("salida"), q < 0 ? -q : 0.0},
                                      {QStringLiteral("saldo"), j(d, "saldo")}});
         }
+        for (auto it = piezasEntrada.cbegin(); it != piezasEntrada.cend(); ++it)
+            entradas += it.value() / double(it.key());
+        for (auto it = piezasSalida.cbegin(); it != piezasSalida.cend(); ++it)
+            salidas += it.value() / double(it.key());
+        entradas = stock::redondear(entradas);
+        salidas = stock::redondear(salidas);
         const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                               columna(QStringLiteral("producto"), QStringLiteral("Producto")),
                               columna(QStringLiteral("tipo"), QStringLiteral("Movimiento")),
@@ -468,7 +485,7 @@ Respuesta inventario(Contexto &c)
                               columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("numero"), QStringLiteral("der"))};
         return Respuesta::ok(documento(QStringLiteral("Kardex de inventario"), sinPeriodo, cols, filas,
                                        {{QStringLiteral("entrada"), entradas}, {QStringLiteral("salida"), salidas}},
-                                       {{QStringLiteral("neto"), entradas - salidas}}));
+                                       {{QStringLiteral("neto"), stock::redondear(entradas - salidas)}}));
     }
     err::solicitudInvalida(QStringLiteral("Tipo de reporte de inventario no válido: %1").arg(tipo));
 }

@@ -189,27 +189,104 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     return s;
 }
 
-Partes partir(double cantidad, bool porFracciones)
+bool porPiezas(bool porFracciones, qint64 unidadesPorEmpaque)
 {
+    return porFracciones && unidadesPorEmpaque > 1;
+}
+
+qint64 aPiezas(double paquetes, qint64 unidadesPorEmpaque)
+{
+    return std::llround(paquetes * double(std::max<qint64>(1, unidadesPorEmpaque)));
+}
+
+Partes partirPiezas(qint64 piezas, qint64 unidadesPorEmpaque)
+{
+    const qint64 u = std::max<qint64>(1, unidadesPorEmpaque);
+    return {double(piezas / u), double(piezas % u)};
+}
+
+Partes partir(double cantidad, bool porFracciones, qint64 unidadesPorEmpaque)
+{
+    if (porPiezas(porFracciones, unidadesPorEmpaque))
+        return partirPiezas(aPiezas(cantidad, unidadesPorEmpaque), unidadesPorEmpaque);
     Partes p;
     p.paquetes = porFracciones ? std::floor(cantidad + 0.000001) : redondear(cantidad);
-    p.resto = porFracciones ? std::max(0.0, redondear(cantidad - p.paquetes)) : 0;
+    p.piezas = porFracciones ? redondear(std::max(0.0, redondear(cantidad - p.paquetes)) * double(std::max<qint64>(1, unidadesPorEmpaque)))
+                             : 0;
     return p;
 }
 
-void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones)
+namespace {
+// A movement split in packages and pieces: the part of its given value (when it has one) that the
+// packages carry; the pieces carry the rest.
+qint64 costoDePaquetes(const Movimiento &base, const Partes &p, qint64 unidades)
 {
-    const Partes partes = partir(cantidad, porFracciones);
-    const double fraccion = redondear(partes.resto * double(std::max<qint64>(1, unidadesPorEmpaque)));
+    if (base.costoCentavos < 0)
+        return -1;
+    const double enUnidades = p.paquetes + p.piezas / double(std::max<qint64>(1, unidades));
+    return enUnidades > 0 ? Dinero::centavos(base.costoCentavos).porTasa(p.paquetes / enUnidades).centavos() : 0;
+}
+qint64 costoDePiezas(const Movimiento &base, qint64 dePaquetes)
+{
+    return base.costoCentavos < 0 ? -1 : base.costoCentavos - (dePaquetes > 0 ? dePaquetes : 0);
+}
+}
+
+void devolver(Contexto &c, const Movimiento &base, const Partes &partes, qint64 unidadesPorEmpaque)
+{
     Movimiento m = base;
+    m.sinExistencias = nullptr;
+    const qint64 dePaquetes = partes.paquetes > 0 ? costoDePaquetes(base, partes, unidadesPorEmpaque) : 0;
     if (partes.paquetes > 0) {
         m.cantidad = partes.paquetes;
+        m.costoCentavos = dePaquetes;
         aplicar(c, m);
     }
-    if (fraccion > 0.000001) {
+    if (partes.piezas > 0.000001) {
         m.tipoStock = kMenudeo;
-        m.cantidad = fraccion;
+        m.cantidad = partes.piezas;
+        m.costoCentavos = costoDePiezas(base, dePaquetes);
         aplicar(c, m);
     }
+}
+
+qint64 sacar(Contexto &c, const Movimiento &base, const Partes &partes, qint64 unidadesPorEmpaque, const Falta &falta)
+{
+    const qint64 unidades = std::max<qint64>(1, unidadesPorEmpaque);
+    qint64 costo = 0;
+    const qint64 dePaquetes = partes.paquetes > 0 ? costoDePaquetes(base, partes, unidades) : 0;
+    if (partes.paquetes > 0) {
+        Movimiento m = base;
+        m.cantidad = -partes.paquetes;
+        m.costoCentavos = dePaquetes;
+        m.sinExistencias = falta ? falta(QStringLiteral("empaquetadas"), partes.paquetes) : nullptr;
+        costo += aplicar(c, m).costo;
+    }
+    if (!(partes.piezas > 0))
+        return costo;
+    const Saldo actual = enSede(c.db, base.idProducto, base.idSede);
+    if (actual.menudeo + 0.0000005 < partes.piezas) {
+        const double faltan = partes.piezas - std::max(0.0, actual.menudeo);
+        const double paquetes = std::ceil(faltan / double(unidades) - 0.0000005);
+        Movimiento abre = base;
+        abre.tipo = QStringLiteral("APERTURA");
+        abre.cantidad = -paquetes;
+        abre.costoCentavos = -1;
+        abre.sinExistencias = falta ? falta(QStringLiteral("empaquetadas para abrir"), paquetes) : nullptr;
+        aplicar(c, abre);
+        Movimiento suelta = base;
+        suelta.tipo = QStringLiteral("APERTURA");
+        suelta.tipoStock = kMenudeo;
+        suelta.cantidad = paquetes * double(unidades);
+        suelta.costoCentavos = 0;
+        suelta.sinExistencias = nullptr;
+        aplicar(c, suelta);
+    }
+    Movimiento m = base;
+    m.tipoStock = kMenudeo;
+    m.cantidad = -partes.piezas;
+    m.costoCentavos = costoDePiezas(base, dePaquetes);
+    m.sinExistencias = falta ? falta(QStringLiteral("en fracciones"), partes.piezas) : nullptr;
+    return costo + aplicar(c, m).costo;
 }
 }

@@ -47,18 +47,36 @@ struct Saldo {
 // apply the business's rule: see permiteNegativo).
 Saldo aplicar(Contexto &c, const Movimiento &m);
 
-// A quantity of packages of a product sold by fractions (`porFracciones`) as it leaves and comes
-// back: whole packages, and the rest (in packages) as loose pieces; otherwise all of it packages.
+// A product sold by fractions whose package holds several pieces keeps its loose stock in whole
+// pieces, so that fractions add up exactly (three thirds of a box are one box, never 0,99999).
+bool porPiezas(bool porFracciones, qint64 unidadesPorEmpaque);
+// A quantity of packages in whole pieces, to the nearest piece: 0,16667 of a box of 30 is 5, and
+// 0,33333 of a box of 3 is 1.
+qint64 aPiezas(double paquetes, qint64 unidadesPorEmpaque);
+
+// A quantity of packages of a product as it leaves and comes back: whole packages, and for a
+// product sold by fractions (`porFracciones`) the rest as loose pieces (whole pieces when the
+// package holds several); otherwise all of it packages.
 struct Partes {
     double paquetes = 0;
-    double resto = 0;
+    double piezas = 0;
 };
-Partes partir(double cantidad, bool porFracciones);
+Partes partir(double cantidad, bool porFracciones, qint64 unidadesPorEmpaque);
+// Whole pieces as whole packages and the loose rest.
+Partes partirPiezas(qint64 piezas, qint64 unidadesPorEmpaque);
 
-// Puts `cantidad` packages of a product back into a branch the way a sale took them (partir): the
-// whole packages into the packaged stock and the rest as loose pieces. `base` gives the branch,
-// kind, reference and document.
-void devolver(Contexto &c, const Movimiento &base, double cantidad, qint64 unidadesPorEmpaque, bool porFracciones);
+// Puts packages and loose pieces of a product back into a branch (`base` gives the product,
+// branch, kind, reference and document; its cost, when given, is shared between the two parts).
+void devolver(Contexto &c, const Movimiento &base, const Partes &partes, qint64 unidadesPorEmpaque);
+
+// What an exit that finds less than it needs does, given what was short ("empaquetadas",
+// "empaquetadas para abrir", "en fracciones") and how much it asked for: it raises the refusal.
+using Falta = std::function<std::function<void(double disponible)>(const QString &que, double pedido)>;
+// Takes packages and loose pieces of a product out of a branch: the packages from the packaged
+// stock, the pieces from the loose ones, opening whole packages when these do not reach (the
+// opening is no exit: its history entries carry no value). Without `falta` the stock may go below
+// zero. Returns the value the stock history gave what left.
+qint64 sacar(Contexto &c, const Movimiento &base, const Partes &partes, qint64 unidadesPorEmpaque, const Falta &falta);
 
 // The stock of a product in a branch (zeros when it has no row there).
 Saldo enSede(BaseDatos &db, qint64 idProducto, qint64 idSede);

@@ -7,6 +7,8 @@
 #include "modulos/productos.h"
 #include "modulos/stock.h"
 
+#include <cmath>
+
 namespace {
 const QStringList kSeccionesStock = {QStringLiteral("INVENTARIO"), QStringLiteral("AJUSTE_INVENTARIO"), QStringLiteral("PRODUCTOS"),
                                      QStringLiteral("COMPRAS"), QStringLiteral("VENTAS")};
@@ -86,6 +88,12 @@ Respuesta trasladar(Contexto &c)
         err::solicitudInvalida(QStringLiteral("El origen y el destino deben ser sedes distintas."));
     if (cantidad <= 0)
         err::solicitudInvalida(QStringLiteral("La cantidad debe ser mayor que cero"));
+    // A product sold by fractions keeps whole packages and whole loose pieces.
+    const qint64 unidades = std::max<qint64>(1, prod->value(QStringLiteral("unidades_por_empaque")).toInteger());
+    if (stock::porPiezas(prod->value(QStringLiteral("permite_menudeo")).toInteger() != 0, unidades) && cantidad != std::round(cantidad))
+        err::solicitudInvalida(tipoStock == stock::kMenudeo
+                                   ? QStringLiteral("Las fracciones de \"%1\" se trasladan en piezas enteras").arg(nombre)
+                                   : QStringLiteral("\"%1\" se traslada en paquetes enteros; el resto, como menudeo en piezas").arg(nombre));
     const QString nombreOrigen = stock::exigirSede(c.db, n, origen);
     const QString nombreDestino = stock::exigirSede(c.db, n, destino);
 
@@ -115,7 +123,6 @@ Respuesta trasladar(Contexto &c)
         {{":n", n}, {":p", idProducto}, {":o", origen}, {":d", destino}, {":ts", tipoStock}, {":c", cantidad}, {":m", motivo},
          {":u", usuario}, {":un", yo.username}, {":f", ahora}});
     // One neutral history entry: the product's total does not change.
-    const qint64 unidades = std::max<qint64>(1, prod->value(QStringLiteral("unidades_por_empaque")).toInteger());
     const double enUnidades = tipoStock == stock::kMenudeo ? cantidad / double(unidades) : cantidad;
     QString referencia = QStringLiteral("%1 → %2").arg(nombreOrigen, nombreDestino);
     if (!motivo.isEmpty())

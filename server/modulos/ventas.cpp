@@ -144,45 +144,13 @@ std::function<void(double)> faltaStock(const QString &nombre, qint64 idProducto,
     };
 }
 
-// Takes `cantidad` packages of a product out of the branch's stock (`base` gives the product,
-// branch and document): from the packaged stock, or, `porFracciones`, as loose fractions, opening
-// whole packages when the loose ones do not reach. Without negative stock an exit beyond what the
-// branch holds refuses the whole sale, naming the product (`nombre`). Returns the value the stock
-// history gave what left (the opening of packages is no exit).
-Dinero sacar(Contexto &c, const stock::Movimiento &base, const QString &nombre, double cantidad, bool porFracciones,
-             qint64 unidadesPorEmpaque, bool sinNegativo)
+// What a sale's exits do when the branch holds less than they need, without negative stock:
+// refuse the whole sale naming the product (`nombre`); with negative stock allowed, nothing.
+stock::Falta faltaDe(const QString &nombre, qint64 idProducto, bool sinNegativo)
 {
-    if (!porFracciones) {
-        stock::Movimiento m = base;
-        m.cantidad = -cantidad;
-        if (sinNegativo)
-            m.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("empaquetadas"), cantidad);
-        return Dinero::centavos(stock::aplicar(c, m).costo);
-    }
-    const double fracciones = stock::redondear(cantidad * double(unidadesPorEmpaque));
-    const stock::Saldo actual = stock::enSede(c.db, base.idProducto, base.idSede);
-    if (actual.menudeo + 0.0000005 < fracciones) {
-        const double faltan = fracciones - std::max(0.0, actual.menudeo);
-        const double paquetes = std::ceil(faltan / double(unidadesPorEmpaque) - 0.0000005);
-        stock::Movimiento abre = base;
-        abre.tipo = QStringLiteral("APERTURA");
-        abre.cantidad = -paquetes;
-        if (sinNegativo)
-            abre.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("empaquetadas para abrir"), paquetes);
-        stock::aplicar(c, abre);
-        stock::Movimiento suelta = base;
-        suelta.tipo = QStringLiteral("APERTURA");
-        suelta.tipoStock = stock::kMenudeo;
-        suelta.cantidad = paquetes * double(unidadesPorEmpaque);
-        suelta.costoCentavos = 0;
-        stock::aplicar(c, suelta);
-    }
-    stock::Movimiento m = base;
-    m.tipoStock = stock::kMenudeo;
-    m.cantidad = -fracciones;
-    if (sinNegativo)
-        m.sinExistencias = faltaStock(nombre, base.idProducto, QStringLiteral("en fracciones"), fracciones);
-    return Dinero::centavos(stock::aplicar(c, m).costo);
+    if (!sinNegativo)
+        return nullptr;
+    return [nombre, idProducto](const QString &que, double pedido) { return faltaStock(nombre, idProducto, que, pedido); };
 }
 
 stock::Movimiento salidaDeVenta(qint64 idProducto, qint64 sede, qint64 idVenta, const QString &referencia)
@@ -197,12 +165,19 @@ stock::Movimiento salidaDeVenta(qint64 idProducto, qint64 sede, qint64 idVenta, 
     return m;
 }
 
-// Takes a product line out of the branch's stock: a package line from the packaged stock, a
-// retail line as loose fractions.
+// Takes a product line out of the branch's stock: a package line from the packaged stock (the
+// rest of a part package of a product sold by fractions as loose pieces), a retail line as loose
+// pieces, whole ones when the package holds several.
 void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
 {
-    sacar(c, salidaDeVenta(l.idProducto, sede, idVenta, codigo), QStringLiteral("«%1»").arg(l.nombre), l.cantidad, l.esMenudeo,
-          l.unidadesPorEmpaque, sinNegativo);
+    stock::Partes partes;
+    if (l.esMenudeo)
+        partes.piezas = stock::porPiezas(true, l.unidadesPorEmpaque) ? double(stock::aPiezas(l.cantidad, l.unidadesPorEmpaque))
+                                                                     : stock::redondear(l.cantidad * double(l.unidadesPorEmpaque));
+    else
+        partes = stock::partir(l.cantidad, stock::porPiezas(l.porFracciones, l.unidadesPorEmpaque), l.unidadesPorEmpaque);
+    stock::sacar(c, salidaDeVenta(l.idProducto, sede, idVenta, codigo), partes, l.unidadesPorEmpaque,
+                 faltaDe(QStringLiteral("«%1»").arg(l.nombre), l.idProducto, sinNegativo));
 }
 
 // The cost of a service line, as the service editor adds it up: its labour and indirect cost and
@@ -278,11 +253,8 @@ Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, c
         const stock::Movimiento base = salidaDeVenta(producto, sede, idVenta, referencia);
         // Whole packages leave as a package line would; the rest of a product sold by fractions
         // as a retail line would.
-        const stock::Partes partes = stock::partir(cantidad, i.porFracciones);
-        if (partes.paquetes > 0)
-            costo += sacar(c, base, nombre, partes.paquetes, false, i.unidadesPorEmpaque, sinNegativo);
-        if (partes.resto > 0)
-            costo += sacar(c, base, nombre, partes.resto, true, i.unidadesPorEmpaque, sinNegativo);
+        costo += Dinero::centavos(stock::sacar(c, base, stock::partir(cantidad, i.porFracciones, i.unidadesPorEmpaque),
+                                               i.unidadesPorEmpaque, faltaDe(nombre, producto, sinNegativo)));
         c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
                                      "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
                       {{":v", idVenta}, {":s", l.idServicio}, {":p", producto}, {":c", cantidad}});
@@ -552,14 +524,28 @@ void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desd
                                           {{":v", idVenta}, {":s", idServicio}})) {
         const QJsonObject f = v.toObject();
         const double tomado = f.value(QStringLiteral("cantidad")).toDouble();
-        const double vuelve = stock::redondear(parte(tomado, hasta) - parte(tomado, desde));
-        if (!(vuelve > 0))
-            continue;
+        const qint64 unidades = std::max<qint64>(1, f.value(QStringLiteral("unidades_por_empaque")).toInteger());
+        const bool porFracciones = f.value(QStringLiteral("permite_menudeo")).toInteger() != 0;
+        stock::Partes vuelve;
+        if (stock::porPiezas(porFracciones, unidades)) {
+            // In whole pieces: each note the pieces of its share, so that together the notes give
+            // back exactly the pieces the sale took.
+            const qint64 piezas = stock::aPiezas(tomado, unidades);
+            const auto piezasHasta = [&](double fraccion) { return fraccion >= 1 ? piezas : std::llround(double(piezas) * fraccion); };
+            const qint64 n = piezasHasta(hasta) - piezasHasta(desde);
+            if (n <= 0)
+                continue;
+            vuelve = stock::partirPiezas(n, unidades);
+        } else {
+            const double cantidad = stock::redondear(parte(tomado, hasta) - parte(tomado, desde));
+            if (!(cantidad > 0))
+                continue;
+            vuelve = stock::partir(cantidad, porFracciones, unidades);
+        }
         stock::Movimiento m = base;
         m.idProducto = f.value(QStringLiteral("id_producto")).toInteger();
         // Back the way the sale took it: whole packages, and loose pieces of a product sold by fractions.
-        stock::devolver(c, m, vuelve, f.value(QStringLiteral("unidades_por_empaque")).toInteger(),
-                        f.value(QStringLiteral("permite_menudeo")).toInteger() != 0);
+        stock::devolver(c, m, vuelve, unidades);
     }
 }
 

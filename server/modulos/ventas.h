@@ -37,6 +37,7 @@ struct Linea {
     QString unidadMedida;
     double cantidad = 0;            // packages (a fraction of one on a retail line)
     bool esMenudeo = false;
+    bool porFracciones = false;     // the product is sold by fractions
     qint64 unidadesPorEmpaque = 1;
     Dinero precioUnitario;          // with tax
     Dinero total;                   // with tax

@@ -118,8 +118,14 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l)
     l.tributo = p->value(QStringLiteral("tribute_id")).toInteger() == 4 ? QStringLiteral("INC") : QStringLiteral("IVA");
     l.unidadesPorEmpaque = std::max<qint64>(1, p->value(QStringLiteral("unidades_por_empaque")).toInteger());
     l.esMenudeo = campos::booleano(o, QStringLiteral("es_menudeo"), QStringLiteral("menudeo ") + cual).value_or(false);
-    if (l.esMenudeo && p->value(QStringLiteral("permite_menudeo")).toInteger() == 0)
+    l.porFracciones = p->value(QStringLiteral("permite_menudeo")).toInteger() != 0;
+    if (l.esMenudeo && !l.porFracciones)
         err::noProcesable(QStringLiteral("El producto «%1» no se vende al menudeo").arg(l.nombre));
+    // A retail line leaves the stock in whole pieces: one that rounds to none would sell nothing.
+    if (l.esMenudeo && stock::porPiezas(true, l.unidadesPorEmpaque) && stock::aPiezas(l.cantidad, l.unidadesPorEmpaque) <= 0)
+        err::noProcesable(QStringLiteral("La cantidad de «%1» es menor que una fracción: cada %2 tiene %3")
+                              .arg(l.nombre, l.unidadMedida.isEmpty() ? QStringLiteral("unidad") : l.unidadMedida)
+                              .arg(l.unidadesPorEmpaque));
     l.costo = Dinero::centavos(p->value(QStringLiteral("costo_unitario")).toInteger()).porCantidad(l.cantidad);
 }
 

@@ -214,6 +214,12 @@ private slots:
                                    << "2,5 Unidades disponibles" << ""
                                    << QJsonObject{{"cantidad", 0.33333}, {"total_linea", 3000}, {"precio_unitario", 3000 / 0.33333},
                                                   {"unidad_medida", "1/3 Unidad"}, {"es_menudeo", true}};
+        // Loose pieces count as their share of a box: 9 boxes and 75 pieces of 100 are 9,75 boxes.
+        const QJsonObject cajas = producto(3, 9000, {{"permite_menudeo", true}, {"unidades_por_empaque", 100}, {"unidad_medida", "Caja"},
+                                                     {"stock_empaquetado", 9.0}, {"stock_menudeo", 75.0}});
+        QTest::newRow("piezas sueltas de una caja") << cajas << false << QStringList{"menudeo", "den:4"} << false << "2.250" << "—" << true
+                                                    << "9,75 Cajas disponibles" << ""
+                                                    << QJsonObject{{"cantidad", 0.25}, {"unidad_medida", "1/4 Caja"}, {"es_menudeo", true}};
         QTest::newRow("decimal 0,25") << nueveMil << false << QStringList{"menudeo", "decimal", "dec:0,25"} << false << "2.250" << "—"
                                       << true << "" << ""
                                       << QJsonObject{{"cantidad", 0.25}, {"total_linea", 2250}, {"unidad_medida", "0,25 Unidad"}};

@@ -244,6 +244,28 @@ private slots:
 
     // ------------------------------------------------------------------ catalogue
 
+    // A product sold by fractions shows its stock in its unit, loose pieces as their share of a
+    // package: 9 boxes and 75 loose pieces of 100 are 9,75 boxes, never 84.
+    void catalogoStockDeFracciones_data()
+    {
+        QTest::addColumn<QJsonObject>("entrada");
+        QTest::addColumn<QString>("detalle");
+        const auto caja = [](double empaquetado, double menudeo, const QJsonValue &unidades) {
+            return QJsonObject{{"tipo_item", "producto"}, {"id_producto", 7}, {"nombre", "Tornillos"}, {"unidad_medida", "Caja"},
+                               {"permite_menudeo", true}, {"unidades_por_empaque", unidades}, {"stock_empaquetado", empaquetado},
+                               {"stock_menudeo", menudeo}};
+        };
+        QTest::newRow("9 cajas y 75 piezas de 100") << caja(9, 75, 100) << "REF: - | STOCK: 9,75 Caja";
+        QTest::newRow("solo piezas sueltas") << caja(0, 1, 3) << "REF: - | STOCK: 0,33333 Caja";
+        QTest::newRow("sin divisiones cuenta 1") << caja(2, 0.5, QJsonValue()) << "REF: - | STOCK: 2,5 Caja";
+    }
+    void catalogoStockDeFracciones()
+    {
+        QFETCH(QJsonObject, entrada);
+        QFETCH(QString, detalle);
+        QCOMPARE(FilaCatalogo::detalle(ItemCatalogo::fromJson(entrada)), detalle);
+    }
+
     void catalogoInsigniasYBloqueos()
     {
         const NegocioPrueba n = negocio();

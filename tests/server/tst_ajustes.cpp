@@ -314,6 +314,56 @@ private slots:
         QCOMPARE(http_->get(lista, lector.access).status, 200);
         QCOMPARE(http_->get(lista, ventas.access).status, 403);
     }
+
+    // A product sold by fractions is adjusted in whole packages and, for the rest, whole loose
+    // pieces to the nearest one (0,16667 of a box of 30 is 5 pieces, opening a box when the loose
+    // ones do not reach); the line keeps what moved and the stock before and after in boxes.
+    void fraccionesEnPiezas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<double>("cantidad");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("empaquetado");   // of 2 boxes of 30, in the main branch
+        QTest::addColumn<double>("menudeo");
+        QTest::addColumn<double>("movido");        // the line's quantity
+        QTest::addColumn<double>("resultante");
+        QTest::newRow("salida de 5 piezas") << "SALIDA" << 0.16667 << 201 << 1.0 << 25.0 << 0.166667 << 1.833333;
+        QTest::newRow("entrada de caja y media") << "ENTRADA" << 1.5 << 201 << 3.0 << 15.0 << 1.5 << 3.5;
+        QTest::newRow("menos de una pieza") << "SALIDA" << 0.01 << 400 << 2.0 << 0.0 << 0.0 << 0.0;
+    }
+    void fraccionesEnPiezas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(double, cantidad);
+        QFETCH(int, status);
+        QFETCH(double, empaquetado);
+        QFETCH(double, menudeo);
+        QFETCH(double, movido);
+        QFETCH(double, resultante);
+        static int caso = 0;
+        const qint64 p = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Caja de 30 %1").arg(++caso), 30000,
+                                                                    {{"stock_inicial", 2}, {"id_sede", principal_}, {"permite_menudeo", true},
+                                                                     {"unidades_por_empaque", 30}, {"costo_unitario", 3000}}));
+        QVERIFY(p > 0);
+        const RespuestaHttp r = lote(a_, {{"id_sede", principal_}, {"motivo", "Conteo"}, {"lineas", QJsonArray{linea(p, tipo, cantidad)}}});
+        QVERIFY2(r.status == status, r.cuerpo.constData());
+        const auto fila = srv_->db().fila(QStringLiteral("SELECT stock_empaquetado, stock_menudeo FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
+                                          {{":p", p}, {":s", principal_}});
+        QCOMPARE(fila->value(QStringLiteral("stock_empaquetado")).toDouble(), empaquetado);
+        QCOMPARE(fila->value(QStringLiteral("stock_menudeo")).toDouble(), menudeo);
+        if (status != 201)
+            return;
+        const auto d = srv_->db().fila(QStringLiteral("SELECT cantidad, stock_anterior, stock_resultante, costo_del_ajuste FROM ajustes_detalle "
+                                                      "WHERE id_producto = :p"),
+                                       {{":p", p}});
+        QCOMPARE(d->value(QStringLiteral("cantidad")).toDouble(), movido);
+        QCOMPARE(d->value(QStringLiteral("stock_anterior")).toDouble(), 2.0);
+        QCOMPARE(d->value(QStringLiteral("stock_resultante")).toDouble(), resultante);
+        // The history values what moved as the line does.
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT SUM(ABS(costo)) FROM kardex WHERE id_producto = :p AND tipo = 'AJUSTE'"), {{":p", p}})
+                     .toLongLong(),
+                 std::abs(d->value(QStringLiteral("costo_del_ajuste")).toInteger()));
+    }
 };
 
 int main(int argc, char **argv)

@@ -450,6 +450,53 @@ private slots:
         QCOMPARE(enCaja(), caja - pesos(efectivo));
     }
 
+    // Credit notes give back a product sold by fractions in whole pieces: each note the pieces of
+    // the share credited up to it less those of earlier notes, so together they give back exactly
+    // what the sale took and the stock returns to what it was (never 0,99999 of a piece).
+    void fraccionesDevueltasEnPiezas_data()
+    {
+        QTest::addColumn<int>("unidades");                 // pieces to a box
+        QTest::addColumn<double>("paquetes");              // sold as a package line (0: none)
+        QTest::addColumn<double>("fraccion");              // sold as a retail line
+        QTest::addColumn<QList<double>>("cantidades");     // one note each
+        QTest::addColumn<QList<double>>("menudeo");        // loose pieces after each note
+        QTest::addColumn<QList<double>>("empaquetado");    // packages after each note
+        // 2 boxes in stock; selling a third of a box of 3 opens one: 1 box and 2 pieces.
+        QTest::newRow("un tercio, una nota") << 3 << 0.0 << 0.33333 << QList<double>{0.33333} << QList<double>{3} << QList<double>{1};
+        QTest::newRow("un tercio, dos notas") << 3 << 0.0 << 0.33333 << QList<double>{0.2, 0.13333} << QList<double>{3, 3}
+                                              << QList<double>{1, 1};
+        // 1 box and 5 pieces of 30 sold from 2 boxes: 0 boxes and 25 pieces left.
+        QTest::newRow("caja y 5 piezas de 30") << 30 << 1.0 << 0.16667 << QList<double>{1, 0.16667} << QList<double>{25, 30}
+                                               << QList<double>{1, 1};
+    }
+    void fraccionesDevueltasEnPiezas()
+    {
+        QFETCH(int, unidades);
+        QFETCH(double, paquetes);
+        QFETCH(double, fraccion);
+        QFETCH(QList<double>, cantidades);
+        QFETCH(QList<double>, menudeo);
+        QFETCH(QList<double>, empaquetado);
+        static int caso = 0;
+        const qint64 p = producto(QStringLiteral("Caja por piezas %1").arg(++caso), 9000, 2,
+                                  {{QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), unidades}});
+        QJsonArray lineas;
+        if (paquetes > 0)
+            lineas.append(lineaProducto(p, paquetes, 9000 * paquetes));
+        lineas.append(lineaProducto(p, fraccion, 3000, true));
+        const QJsonObject venta = vender(lineas);
+        QVERIFY(!venta.isEmpty());
+        for (int i = 0; i < cantidades.size(); ++i) {
+            const RespuestaHttp r = notaCredito(venta, QStringLiteral("parcial"), {item(p, cantidades.at(i))});
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+            const auto fila = srv_->db().fila(QStringLiteral("SELECT stock_empaquetado, stock_menudeo FROM productos WHERE id_producto = :p"),
+                                              {{":p", p}});
+            QCOMPARE(fila->value(QStringLiteral("stock_menudeo")).toDouble(), menudeo.at(i));
+            QCOMPARE(fila->value(QStringLiteral("stock_empaquetado")).toDouble(), empaquetado.at(i));
+        }
+        QCOMPARE(stockDe(p), 2.0);
+    }
+
     // Notes that credit an item bit by bit: each takes the item's share credited up to it (exact,
     // in millionths of the quantity, rounded once) less what earlier notes took, and the one that
     // completes the item the rest, for its value, tax and cost alike; together they credit the sale

@@ -1052,6 +1052,27 @@ private slots:
         QCOMPARE(en.srv.db().valor(QStringLiteral("SELECT COUNT(*) FROM auditoria WHERE entidad = 'TRASLADO_SEDE' AND id_negocio = :n"),
                                    {{":n", n.idNegocio}}).toInt(), 1);
 
+        // A product sold by fractions moves whole packages and whole loose pieces.
+        const qint64 cajas = crear(en, n, cuerpoProducto(QStringLiteral("Caja de tornillos"), 30000,
+                                                         {{QStringLiteral("stock_inicial"), 2}, {QStringLiteral("stock_menudeo_inicial"), 75},
+                                                          {QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), 100}}));
+        QVERIFY(cajas > 0);
+        const auto trasladoCajas = [&](double q, const QString &tipo) {
+            return en.http.post(QStringLiteral("/api/sedes/traslado"),
+                                {{QStringLiteral("id_negocio"), n.idNegocio}, {QStringLiteral("id_producto"), cajas},
+                                 {QStringLiteral("id_sede_origen"), principal}, {QStringLiteral("id_sede_destino"), norte},
+                                 {QStringLiteral("cantidad"), q}, {QStringLiteral("tipo_stock"), tipo}},
+                                n.access);
+        };
+        r = trasladoCajas(2.5, QStringLiteral("menudeo"));
+        QCOMPARE(r.status, 400);
+        QVERIFY2(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("piezas enteras")), r.cuerpo.constData());
+        QCOMPARE(trasladoCajas(0.5, QStringLiteral("empaquetado")).status, 400);
+        r = trasladoCajas(25, QStringLiteral("menudeo"));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json.value(QStringLiteral("stock_origen")).toObject().value(QStringLiteral("stock_total")).toDouble(), 2.5);
+        QCOMPARE(r.json.value(QStringLiteral("stock_destino")).toObject().value(QStringLiteral("stock_total")).toDouble(), 0.25);
+
         // A transfer needs the inventory edit right.
         const NegocioPrueba lector = crearUsuarioConRol(en.srv, en.http, n, QStringLiteral("lector_") + en.sufijo(), QStringLiteral("Lector"),
                                                         {{QStringLiteral("INVENTARIO"), QJsonArray{QStringLiteral("ver")}}});

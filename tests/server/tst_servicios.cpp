@@ -491,8 +491,10 @@ private slots:
         QTest::newRow("receta") << false << false << true << 0.4 << 58000.0 << 9.2 << 0.0 << 9.6;
         QTest::newRow("opción elegida") << false << true << true << 0.5 << 60000.0 << 9.0 << 0.0 << 9.5;
         QTest::newRow("no descuenta stock") << false << false << false << 0.4 << 58000.0 << 10.0 << 0.0 << 10.0;
-        QTest::newRow("fracciones, abre un paquete") << true << false << true << 0.25 << 55000.0 << 9.0 << 5.0 << 9.75;
-        QTest::newRow("paquete y fracciones") << true << false << true << 0.75 << 65000.0 << 8.0 << 5.0 << 9.25;
+        // Loose pieces come back whole: half of the 5 pieces taken is 3 to the nearest piece (the
+        // last note the other 2), half of 1 package and 5 pieces is 8 pieces.
+        QTest::newRow("fracciones, abre un paquete") << true << false << true << 0.25 << 55000.0 << 9.0 << 5.0 << 9.8;
+        QTest::newRow("paquete y fracciones") << true << false << true << 0.75 << 65000.0 << 8.0 << 5.0 << 9.3;
     }
     void costoEInsumosDeLaVenta()
     {

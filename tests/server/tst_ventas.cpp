@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 class PruebaVentas : public SuiteServidor {
@@ -530,6 +531,74 @@ private slots:
         r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(p, 2, 8000, true)}));
         QCOMPARE(r.status, 409);
         QCOMPARE(stockDe(p), 1.75);
+    }
+
+    // Retail fractions leave whole pieces, to the nearest one, so they add up exactly: three
+    // thirds of a box are one box (never 1,00001 left of 2), five sales of 0,16667 of a box of 30
+    // take 25 pieces. The product's history counts in boxes, loose pieces as their share of one, so
+    // its entries less its exits are the stock.
+    void fraccionesExactas_data()
+    {
+        QTest::addColumn<int>("unidades");          // pieces to a box
+        QTest::addColumn<double>("cantidad");       // of a box, as the point of sale sends it
+        QTest::addColumn<int>("ventas");
+        QTest::addColumn<double>("empaquetado");    // left of 2 boxes
+        QTest::addColumn<double>("menudeo");        // loose pieces left
+        QTest::addColumn<double>("total");
+        QTest::newRow("tres tercios de caja de 3") << 3 << 0.33333 << 3 << 1.0 << 0.0 << 1.0;
+        QTest::newRow("tercios de caja de 3, cuatro ventas") << 3 << 0.33333 << 4 << 0.0 << 2.0 << 0.666667;
+        QTest::newRow("5 piezas de 30, cinco ventas") << 30 << 0.16667 << 5 << 1.0 << 5.0 << 1.166667;
+        QTest::newRow("30 piezas de 180, seis ventas") << 180 << 0.16667 << 6 << 1.0 << 0.0 << 1.0;
+        QTest::newRow("media pieza redondea a una") << 4 << 0.125 << 2 << 1.0 << 2.0 << 1.5;
+    }
+    void fraccionesExactas()
+    {
+        QFETCH(int, unidades);
+        QFETCH(double, cantidad);
+        QFETCH(int, ventas);
+        QFETCH(double, empaquetado);
+        QFETCH(double, menudeo);
+        QFETCH(double, total);
+        static int caso = 0;
+        const qint64 p = productoConStock(QStringLiteral("Caja fraccionada %1").arg(++caso), 30000, 2,
+                                          {{QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), unidades}});
+        for (int i = 0; i < ventas; ++i) {
+            const RespuestaHttp r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(p, cantidad, 1000, true)}));
+            QVERIFY2(r.status == 201, r.cuerpo.constData());
+        }
+        const auto fila = srv_->db().fila(QStringLiteral("SELECT p.stock_empaquetado, p.stock_menudeo, p.stock_actual, s.stock_menudeo AS sede "
+                                                         "FROM productos p JOIN stock_sedes s ON s.id_producto = p.id_producto WHERE p.id_producto = :p"),
+                                          {{":p", p}});
+        QCOMPARE(fila->value(QStringLiteral("stock_empaquetado")).toDouble(), empaquetado);
+        QCOMPARE(fila->value(QStringLiteral("stock_menudeo")).toDouble(), menudeo);
+        QCOMPARE(fila->value(QStringLiteral("sede")).toDouble(), menudeo);
+        QCOMPARE(fila->value(QStringLiteral("stock_actual")).toDouble(), total);
+        const RespuestaHttp h = http_->get(QStringLiteral("/api/productos/historial/%1").arg(p), a_.access);
+        QCOMPARE(h.status, 200);
+        qint64 millonesimas = 0;
+        const QJsonArray movimientos = QJsonDocument::fromJson(h.cuerpo).array();
+        QVERIFY(!movimientos.isEmpty());
+        for (const QJsonValue &v : movimientos) {
+            const QJsonObject m = v.toObject();
+            const qint64 q = std::llround(m.value(QStringLiteral("cantidad")).toDouble() * 1e6);
+            millonesimas += m.value(QStringLiteral("es_positivo")).toBool() ? q : -q;
+            if (m.value(QStringLiteral("tipo_stock")).toString() == QStringLiteral("menudeo"))
+                QCOMPARE(m.value(QStringLiteral("piezas")).toDouble(), std::round(m.value(QStringLiteral("piezas")).toDouble()));
+        }
+        QVERIFY2(std::abs(double(millonesimas) / 1e6 - total) <= 0.000001 * movimientos.size(),
+                 qPrintable(QString::number(double(millonesimas) / 1e6)));
+    }
+
+    // A retail quantity that rounds to no piece sells nothing: refused, with nothing written.
+    void fraccionMenorQueUnaPieza()
+    {
+        const qint64 p = productoConStock(QStringLiteral("Cinta por metro"), 30000, 2,
+                                          {{QStringLiteral("permite_menudeo"), true}, {QStringLiteral("unidades_por_empaque"), 10}});
+        const QList<double> antes = huella();
+        const RespuestaHttp r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(p, 0.04, 1200, true)}));
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("menor que una fracción")), r.cuerpo.constData());
+        QCOMPARE(huella(), antes);
     }
 
     // The same key twice, then twenty times at once over several connections: one sale, one

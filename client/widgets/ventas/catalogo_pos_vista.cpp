@@ -67,7 +67,8 @@ QString FilaCatalogo::detalle(const ItemCatalogo &e)
     const FilaCatalogo f = de(e, true);
     const QString ref = e.referencia().isEmpty() ? QStringLiteral("-") : e.referencia();
     return QStringLiteral("REF: ") + ref + QStringLiteral(" | STOCK: ")
-           + cantidad::formatearCantidadConUnidad(f.stockEmpaquetado + f.stockMenudeo, e.unidadMedida());
+           + cantidad::formatearCantidadConUnidad(cantidad::stockEnUnidades(f.stockEmpaquetado, f.stockMenudeo, e.unidadesPorEmpaque()),
+                                                 e.unidadMedida());
 }
 
 // ---------------------------------------------------------------- ModeloCatalogoPos

@@ -211,7 +211,9 @@ QStringList lineasSinExistencia(const QList<QJsonObject> &lineas, bool permiteNe
         Producto &p = productos[clave];
         p.vendido += numeroDe(l.value(QStringLiteral("cantidad")));
         p.nombre = l.value(QStringLiteral("nombre")).isString() ? l.value(QStringLiteral("nombre")).toString() : QStringLiteral("-");
-        p.existencia = numeroDe(l.value(QStringLiteral("stock_empaquetado"))) + numeroDe(l.value(QStringLiteral("stock_menudeo")));
+        p.existencia = cantidad::stockEnUnidades(numeroDe(l.value(QStringLiteral("stock_empaquetado"))),
+                                                 numeroDe(l.value(QStringLiteral("stock_menudeo"))),
+                                                 numeroDe(l.value(QStringLiteral("unidades_por_empaque"))));
     }
     QStringList out;
     for (const qint64 id : orden) {
