@@ -11,6 +11,7 @@
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -1276,7 +1277,7 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
         err::solicitudInvalida(QStringLiteral("El stock inicial no puede ser negativo"));
     if (menudeoInicial && *menudeoInicial > 0 && !d.menudeo.value_or(false))
         err::solicitudInvalida(QStringLiteral("Solo un producto con venta por menudeo tiene stock de menudeo"));
-    const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    const auto sedePedida = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     if (sedePedida)
         stock::exigirSede(c.db, n, *sedePedida);
 
