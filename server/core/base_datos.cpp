@@ -291,7 +291,7 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
     if (!q.exec()) {
         // On PostgreSQL a failed statement aborts the transaction, and the release of a prepared
         // statement sent then fails too (the driver's "Unable to free statement"), leaving it in the
-        // session for good: it is let go of once the transaction has ended (soltarFallidas).
+        // session for good: it is kept in fallidas_ and let go of once the transaction has ended.
         if (motor_ == Motor::PostgreSQL && enTransaccion_) {
             QT_WARNING_PUSH
             QT_WARNING_DISABLE_DEPRECATED

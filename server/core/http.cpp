@@ -631,7 +631,6 @@ QDate fechaEnRango(const QDate &d, const QString &etiqueta)
     return d;
 }
 
-
 Dinero dinero(const QJsonObject &o, const QString &clave, const QString &etiqueta)
 {
     const auto v = dineroOpcional(o, clave, etiqueta);

@@ -61,14 +61,6 @@ std::optional<qint64> propia(const Contexto &c, const QJsonObject &o, const QStr
     return v;
 }
 
-qint64 propiaObligatoria(const Contexto &c, const QJsonObject &o, const QString &clave, const QString &etiqueta,
-                         const QString &regla)
-{
-    if (o.value(clave).isUndefined() || o.value(clave).isNull())
-        err::solicitudInvalida(QStringLiteral("El campo %1 es obligatorio").arg(etiqueta));
-    return *propia(c, o, clave, etiqueta, regla);
-}
-
 bool tieneReferencias(BaseDatos &db, const QString &tabla, qint64 id)
 {
     for (const auto &[t, columna] : columnasQueApuntan(db, tabla))

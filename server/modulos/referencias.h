@@ -9,8 +9,8 @@
 // business in scope, or the answer is that rule's 404, as for a path id.
 //
 //   const auto sede = referencias::propia(c, b, QStringLiteral("id_sede"), QStringLiteral("sede"));
-//   const qint64 origen = referencias::propiaObligatoria(c, b, QStringLiteral("id_sede_origen"),
-//                                                        QStringLiteral("sede de origen"), QStringLiteral("id_sede"));
+//   const qint64 producto = referencias::idObligatorio(linea, QStringLiteral("id_producto"), QStringLiteral("producto"));
+//   ... and the module reads that product of its business, as it needs it.
 //
 // And whether a record is named by rows of other tables, found from the schema's foreign keys:
 // the documents of later modules keep a customer or a supplier from being deleted without the
@@ -32,8 +32,6 @@ qint64 idObligatorio(const QJsonObject &o, const QString &clave, const QString &
 // (`clave` when empty): that rule's 404 otherwise.
 std::optional<qint64> propia(const Contexto &c, const QJsonObject &o, const QString &clave, const QString &etiqueta,
                              const QString &regla = {});
-qint64 propiaObligatoria(const Contexto &c, const QJsonObject &o, const QString &clave, const QString &etiqueta,
-                         const QString &regla = {});
 
 // True when some table holds a foreign key to `tabla` (a fixed table name of the caller, never
 // from a request) whose value is `id`.
