@@ -1,4 +1,5 @@
 #include "core/base_datos.h"
+#include "core/privado.h"
 #include "core/errores.h"
 #include "core/json_salida.h"
 #include "common/dinero.h"
@@ -93,8 +94,16 @@ BaseDatos::BaseDatos(const QString &url, const QString &nombreConexion, const Op
         motor_ = Motor::SQLite;
         const QString ruta = url.mid(7);
         compartible_ = ruta != QStringLiteral(":memory:") && !ruta.isEmpty();
-        if (compartible_)
-            QDir().mkpath(QFileInfo(ruta).absolutePath());
+        if (compartible_ && !soloLectura_) {
+            // Owner-only from the start; SQLite gives its journal, WAL and shared-memory files the
+            // database file's permissions.
+            privado::crearCarpeta(QFileInfo(ruta).absolutePath());
+            if (QFileInfo::exists(ruta) && privado::legiblePorOtros(ruta))
+                qWarning().noquote() << "the database file" << ruta
+                                     << "can be read by other users of this machine (it holds password hashes, salaries "
+                                        "and bank accounts): make it readable by the server's account only (chmod 600)";
+            privado::crearArchivo(ruta);
+        }
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
         db_.setDatabaseName(ruta);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (soloLectura_ ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
@@ -142,6 +151,7 @@ BaseDatos::~BaseDatos()
         sqlite3_finalize(st);
     directas_.clear();
     sentencias_.clear();
+    fallidas_.clear();
     for (auto &c : controles_)
         c.reset();
     db_.close();
@@ -238,6 +248,12 @@ void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que)
     if (soloLectura_ && (e.nativeErrorCode() == QStringLiteral("8") || e.nativeErrorCode() == QStringLiteral("25006")))
         throw EscrituraEnLectura{};
     qWarning().noquote() << que << e.text() << "|" << texto.simplified().left(300);
+    // A reference to a row that does not exist (SQLite's foreign-key failure, PostgreSQL's
+    // foreign_key_violation): the request named a record it should not have, which the module did
+    // not check (modulos/referencias.h); a refusal of the request, not a fault of the server.
+    if (e.nativeErrorCode() == QStringLiteral("787") || e.nativeErrorCode() == QStringLiteral("23503")
+        || e.text().contains(QStringLiteral("FOREIGN KEY constraint failed")))
+        throw ErrorApi(422, QStringLiteral("Un dato de la operación hace referencia a un registro que no existe"));
     throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
 }
 
@@ -272,8 +288,18 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
         else
             q.bindValue(nombre, v);
     }
-    if (!q.exec())
+    if (!q.exec()) {
+        // On PostgreSQL a failed statement aborts the transaction, and the release of a prepared
+        // statement sent then fails too (the driver's "Unable to free statement"), leaving it in the
+        // session for good: it is kept in fallidas_ and let go of once the transaction has ended.
+        if (motor_ == Motor::PostgreSQL && enTransaccion_) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            fallidas_.append(QSqlQuery(q));
+            QT_WARNING_POP
+        }
         fallo(q, texto, "SQL failed:");
+    }
     return q;
 }
 
@@ -960,6 +986,7 @@ bool BaseDatos::intentarEnPuntoGuardado(const QString &nombre, const std::functi
     } catch (const ErrorApi &) {
         ejecutar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + nombre);
         ejecutar(QStringLiteral("RELEASE SAVEPOINT ") + nombre);
+        fallidas_.clear(); // the transaction goes on, no longer aborted
         return false;
     }
 }
@@ -981,8 +1008,10 @@ void BaseDatos::confirmar()
     enTransaccion_ = false;
     if (!(motor_ == Motor::SQLite ? control(kCommit) : db_.commit())) {
         motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
+        fallidas_.clear();
         throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
     }
+    fallidas_.clear();
 }
 
 void BaseDatos::revertir()
@@ -991,6 +1020,7 @@ void BaseDatos::revertir()
         return;
     enTransaccion_ = false;
     motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
+    fallidas_.clear();
 }
 
 bool BaseDatos::control(Control c)

@@ -167,6 +167,9 @@ private:
     // prepare and its release are round trips of their own). A statement in use is never here.
     static constexpr int kMaxSentencias = 256;
     QHash<QString, QSqlQuery> sentencias_;
+    // PostgreSQL: statements that failed in the transaction in course, released when it ends (see
+    // preparar).
+    QList<QSqlQuery> fallidas_;
     // How the rows of each statement become JSON, worked out on its first run (by SQL text).
     const ConversorFilas &conversor(const QString &texto, const QSqlQuery &q, const FormatoFila &f);
     const ConversorFilas &conversor(const QString &texto, const FormatoFila &f, const std::function<QStringList()> &columnas);

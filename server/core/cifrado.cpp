@@ -1,4 +1,5 @@
 #include "core/cifrado.h"
+#include "core/privado.h"
 
 #include "core/configuracion.h"
 #include "core/seguridad.h"
@@ -81,7 +82,7 @@ QByteArray CifradoSecretos::claveDeAjustes(const Configuracion &c)
                            reinterpret_cast<const unsigned char *>(t.constData()), quint64(t.size()), nullptr, 0);
         return k;
     }
-    QDir().mkpath(c.carpetaDatos);
+    privado::crearCarpeta(c.carpetaDatos);
     QFile f(QDir(c.carpetaDatos).filePath(QStringLiteral("fe_clave.key")));
     if (f.exists()) {
         if (!f.open(QIODevice::ReadOnly))

@@ -1,4 +1,5 @@
 #include "core/configuracion.h"
+#include "core/privado.h"
 
 #include <QDir>
 #include <QSettings>
@@ -162,7 +163,7 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
     if (carpeta.isEmpty())
         carpeta = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                   + QStringLiteral("/orvane");
-    QDir().mkpath(carpeta);
+    privado::crearCarpeta(carpeta);
     c.carpetaDatos = carpeta;
     const QSettings ini(carpeta + QStringLiteral("/orvane-server.ini"), QSettings::IniFormat);
 
@@ -225,6 +226,12 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
     c.maxIntentosClave = positivo("ORVANE_KEYWORD_ATTEMPTS", QStringLiteral("keyword_attempts"), c.maxIntentosClave);
     c.maxRegistrosDireccion = positivo("ORVANE_SIGNUPS_PER_ADDRESS", QStringLiteral("signups_per_address"), c.maxRegistrosDireccion);
     c.silencioso = args.contains(QStringLiteral("--quiet"));
+    c.registroSolicitudes = valor(QStringList(), QString(), QStringLiteral("ORVANE_REQUEST_LOG"), ini, QStringLiteral("request_log")).trimmed();
+    if (c.registroSolicitudes.isEmpty())
+        c.registroSolicitudes = QStringLiteral("-");
+    if (c.silencioso || QStringList{QStringLiteral("off"), QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("none")}
+                            .contains(c.registroSolicitudes.toLower()))
+        c.registroSolicitudes.clear();
     c.feClave = valor(args, QStringLiteral("--fe-clave"), QStringLiteral("ORVANE_FE_CLAVE"), ini, QStringLiteral("fe_clave"));
     const QString simulacion = valor(args, QStringLiteral("--fe-simulacion"), QStringLiteral("ORVANE_FE_SIMULACION"), ini,
                                      QStringLiteral("fe_simulacion"));

@@ -65,6 +65,10 @@ struct Configuracion {
     int mmapSqliteMb = 1024;
 
     bool silencioso = false;
+    // The request log (core/registro_solicitudes.h): "-" standard error, a file's path, empty none.
+    // The program logs to standard error unless ORVANE_REQUEST_LOG [request_log] says "off" or a
+    // file, or --quiet is given.
+    QString registroSolicitudes;
     // Key of the stored provider secrets (see core/cifrado.h); empty: the key file of the data folder.
     QString feClave;
     // How the simulated electronic-invoicing provider behaves: "normal", "rechazar" (it refuses

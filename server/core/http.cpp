@@ -274,8 +274,21 @@ void Contexto::resolverNegocio()
     negocio_ = n;
 }
 
+bool Contexto::esPropio(const ReglaPropiedad &r, qint64 id) const
+{
+    if (id <= 0)
+        return false;
+    const std::optional<qint64> dueno = db.entero(r.consulta, {{":id", id}});
+    if (!dueno)
+        return false;
+    if (r.columnaNegocio.isEmpty() || (yo_ && yo_->esSuper && negocio_ <= 0))
+        return true;
+    return *dueno == negocio_;
+}
+
 void Contexto::comprobarPropiedad(const Enrutador &rutas)
 {
+    rutas_ = &rutas;
     for (auto it = req.params.cbegin(); it != req.params.cend(); ++it) {
         const ReglaPropiedad *r = rutas.regla(it.key());
         if (!r)
@@ -488,6 +501,13 @@ namespace {
 {
     err::solicitudInvalida(QStringLiteral("El campo %1 %2").arg(etiqueta, que));
 }
+
+Dinero montoEnRango(Dinero d, const QString &etiqueta)
+{
+    if (d.centavos() > kMaxMonto * 100 || d.centavos() < -kMaxMonto * 100)
+        invalido(etiqueta, QStringLiteral("admite máximo %1 pesos").arg(QLocale(QLocale::Spanish, QLocale::Colombia).toString(kMaxMonto)));
+    return d;
+}
 }
 
 QString texto(const QJsonObject &o, const QString &clave, const QString &etiqueta, int maxLen)
@@ -601,6 +621,13 @@ std::optional<Dinero> dineroOpcional(const QJsonObject &o, const QString &clave,
     if (!d)
         invalido(etiqueta, v.isString() && !decimal::deTexto(v.toString()) ? QStringLiteral("debe ser un número")
                                                                            : QStringLiteral("está fuera de rango"));
+    return montoEnRango(*d, etiqueta);
+}
+
+QDate fechaEnRango(const QDate &d, const QString &etiqueta)
+{
+    if (!d.isValid() || d.year() < kPrimerAnio || d.year() > kUltimoAnio)
+        invalido(etiqueta, QStringLiteral("debe ser una fecha entre %1 y %2").arg(kPrimerAnio).arg(kUltimoAnio));
     return d;
 }
 

@@ -84,6 +84,10 @@ struct Solicitud {
     QByteArray cuerpoCrudo;
     QString ipRemota;
     std::shared_ptr<MemoToken> memoToken; // the connection's (none for a request made in-process)
+    // What the server made of it, for the request log (core/registro_solicitudes.h): the pattern of
+    // the route it matched (empty: none) and the caller's business (0: none).
+    QString patron;
+    qint64 idNegocioLlamante = 0;
 
     QByteArray cabecera(const QByteArray &nombreMinusculas) const { return cabeceras.value(nombreMinusculas); }
     // The body as a JSON object (empty when there is none); 400 with a Spanish message when it is
@@ -327,8 +331,15 @@ public:
     // Run by the router before the handler: the business in scope and the path ids.
     void resolverNegocio();
     void comprobarPropiedad(const Enrutador &rutas);
+    // The rule a path id of that name follows (nothing outside a routed request, or when no route
+    // declares one): the body's references use the same rules (modulos/referencias.h).
+    const ReglaPropiedad *regla(const QString &param) const { return rutas_ ? rutas_->regla(param) : nullptr; }
+    // Whether `id` names a row of the rule's table that belongs to the business in scope (a super
+    // administrator who names no business: any row).
+    bool esPropio(const ReglaPropiedad &r, qint64 id) const;
 
 private:
+    const Enrutador *rutas_ = nullptr;
     std::optional<Llamante> yo_;
     qint64 negocio_ = 0;
     mutable std::optional<QTimeZone> zona_;
@@ -349,9 +360,21 @@ QString textoOpcional(const QJsonObject &o, const QString &clave, const QString 
 qint64 entero(const QJsonObject &o, const QString &clave, const QString &etiqueta);
 std::optional<qint64> enteroOpcional(const QJsonObject &o, const QString &clave, const QString &etiqueta);
 // Money: a JSON number in pesos or its text, rounded to cents as people round (1.005 is 1.01);
-// 400 when it is something else or beyond ±Dinero::kMaxPesos. Required / optional.
+// 400 when it is something else or beyond ±kMaxMonto. Required / optional.
 Dinero dinero(const QJsonObject &o, const QString &clave, const QString &etiqueta);
 std::optional<Dinero> dineroOpcional(const QJsonObject &o, const QString &clave, const QString &etiqueta);
+// The largest figure a request may state, in pesos: a million millions, far beyond any amount,
+// salary or balance of a business this program serves, so a figure above it is a typing or a
+// forged request. It leaves room for what is worked out from such figures: ten times it is still
+// within what money takes from outside (Dinero::kMaxPesos), and the sum of many thousands of them
+// fits in 64-bit cents.
+inline constexpr qint64 kMaxMonto = 1'000'000'000'000;
+// Dates a request states (a start, a due date, a birth date): within kPrimerAnio and kUltimoAnio,
+// 400 naming the field otherwise (as for 9999-12-31). Every reader of a date of a body passes the
+// day it read (each module reads its own forms: a date, a date-time, an instant in a time zone).
+inline constexpr int kPrimerAnio = 1900;
+inline constexpr int kUltimoAnio = 2100;
+QDate fechaEnRango(const QDate &d, const QString &etiqueta);
 // Number (a quantity or a rate), required / optional.
 double numero(const QJsonObject &o, const QString &clave, const QString &etiqueta);
 std::optional<double> numeroOpcional(const QJsonObject &o, const QString &clave, const QString &etiqueta);

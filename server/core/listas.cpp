@@ -68,6 +68,14 @@ Orden leerOrden(const Solicitud &s, const QHash<QString, QString> &permitidas, c
     return o;
 }
 
+void rechazarOrdenOculta(const Solicitud &s, const QStringList &ocultas)
+{
+    const QString pedida = s.qFormulario(QStringLiteral("sort_by")).trimmed();
+    for (const QString &o : ocultas)
+        if (o.compare(pedida, Qt::CaseInsensitive) == 0)
+            err::prohibido(QStringLiteral("No puedes ordenar la lista por un dato que tu rol no puede ver"));
+}
+
 qint64 contarHasta(BaseDatos &db, const QString &select, const ParametrosLista &p, qint64 tope)
 {
     ParametrosLista conTope = p;

@@ -47,6 +47,9 @@ struct Orden {
 };
 Orden leerOrden(const Solicitud &s, const QHash<QString, QString> &permitidas, const QString &porDefecto,
                 bool ascendentePorDefecto = true);
+// The keys of a list whose field the caller does not see (a salary for a role without the payroll
+// right): `sort_by` naming one answers 403, so the order of the rows never tells the hidden values.
+void rechazarOrdenOculta(const Solicitud &s, const QStringList &ocultas);
 
 // How many rows a SELECT gives, counting no further than `tope` (a list's total that stays cheap
 // however many rows match; the SELECT's own columns do not matter).

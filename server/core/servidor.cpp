@@ -11,6 +11,7 @@
 #include "modulos/roles_sistema.h"
 #include "modulos/sesion.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QThread>
 #include <cstdlib>
@@ -102,6 +103,11 @@ quint16 ServidorOrvane::iniciar(QString *error)
         seguridad::hashFicticio();
     } catch (const std::exception &e) {
         if (error) *error = QString::fromUtf8(e.what());
+        return 0;
+    }
+    registro_ = std::make_unique<RegistroSolicitudes>(config_.registroSolicitudes);
+    if (!registro_->error().isEmpty()) {
+        if (error) *error = registro_->error();
         return 0;
     }
     claves_ = new ColaClaves(config_.hilosHash, config_.colaHash, this);
@@ -267,6 +273,7 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
         if (!ruta)
             return otroMetodo ? Respuesta{405, cuerpoError(QStringLiteral("Método no permitido"))}
                               : Respuesta{404, cuerpoError(QStringLiteral("Recurso no encontrado"))};
+        s.patron = ruta->patron;
         // A read runs whole in one read transaction, its caller included: one snapshot, and one
         // taking of the database's read lock instead of one per statement.
         struct Lectura {
@@ -279,6 +286,7 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
             lectura.emplace(db);
         bool tokenInvalido = false;
         std::optional<Llamante> yo = resolverLlamante(db, s, &tokenInvalido);
+        s.idNegocioLlamante = yo ? yo->idNegocio : 0;
         if (ruta->acceso.necesitaToken()) {
             if (!yo)
                 return {401, cuerpoError(tokenInvalido ? QStringLiteral("Sesión vencida o no válida")
@@ -317,17 +325,31 @@ struct ServidorOrvane::EnCurso {
     int rondas = 0;
 };
 
+void ServidorOrvane::anotarAlResponder(EnCurso &e)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    // The answer is the request's own (it lives in `e`, which outlives every call of it).
+    e.responder = [this, &e, reloj, responder = std::move(e.responder)](const SalidaHttp &r) {
+        registro_->anotar(e.solicitud.metodo, e.solicitud.patron, r.status, reloj.nsecsElapsed(), e.solicitud.idNegocioLlamante);
+        responder(r);
+    };
+}
+
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
+    auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0});
+    if (registro_ && registro_->activo())
+        anotarAlResponder(*e);
     // A read alone (nothing else in flight, no other connection with a request waiting) runs here
     // at once: handing it to another thread and back would cost more than it saves.
-    if (!lectores_ || s.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
-        return continuar(std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0}));
+    if (!lectores_ || e->solicitud.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
+        return continuar(e);
     ++lecturasEnCurso_;
-    auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), [this, responder = std::move(responder)](const SalidaHttp &r) {
-                                                   --lecturasEnCurso_;
-                                                   responder(r);
-                                               }, {}, 0});
+    e->responder = [this, responder = std::move(e->responder)](const SalidaHttp &r) {
+        --lecturasEnCurso_;
+        responder(r);
+    };
     // Reads that come together: decided on the next turn of the event loop, once every request that
     // arrived with this one has been read; one still alone by then runs here, the others go
     // to the reading threads.

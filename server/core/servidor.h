@@ -2,6 +2,7 @@
 #include "core/configuracion.h"
 #include "core/frente_http.h"
 #include "core/http.h"
+#include "core/registro_solicitudes.h"
 
 #include <QObject>
 #include <memory>
@@ -48,6 +49,8 @@ private:
     struct EnCurso;
     void continuar(const std::shared_ptr<EnCurso> &e);
     void leer(const std::shared_ptr<EnCurso> &e);
+    // Makes the request's answer write its line in the request log first.
+    void anotarAlResponder(EnCurso &e);
     std::optional<Llamante> resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido);
     // The request in one transaction, with its idempotency record when it carries a key.
     Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);
@@ -67,4 +70,5 @@ private:
     // Test switch (ORVANE_TEST_ABORT, read only when set): "before-commit" or "after-commit" ends
     // the process at that point of the first write that carries an idempotency key.
     QString abortoPrueba_;
+    std::unique_ptr<RegistroSolicitudes> registro_;
 };

@@ -10,6 +10,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/productos.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -48,7 +49,7 @@ QList<LineaPedida> leerLineas(const QJsonObject &b)
             err::solicitudInvalida(QStringLiteral("La línea %1 del ajuste no es válida").arg(i + 1));
         const QJsonObject o = a.at(i).toObject();
         LineaPedida l;
-        l.idProducto = campos::entero(o, QStringLiteral("id_producto"), QStringLiteral("producto"));
+        l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto"));
         l.tipo = campos::texto(o, QStringLiteral("tipo_movimiento"), QStringLiteral("tipo de movimiento"), 20).toUpper();
         if (l.tipo != kEntrada && l.tipo != kSalida)
             err::solicitudInvalida(QStringLiteral("El tipo de movimiento debe ser ENTRADA o SALIDA"));
@@ -151,7 +152,7 @@ Respuesta registrarLote(Contexto &c)
 {
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
-    const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    const auto sedePedida = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     // A user bound to a branch adjusts that branch only; naming none means it too.
     if (sedePedida)
         c.exigirSedePropia(*sedePedida);

@@ -249,7 +249,7 @@ QVariant fechaOpcional(const QJsonObject &b, const QString &clave, const QString
     const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
     if (!d.isValid())
         err::solicitudInvalida(QStringLiteral("La fecha de %1 no es válida").arg(etiqueta));
-    return d.toString(Qt::ISODate);
+    return campos::fechaEnRango(d, QStringLiteral("fecha de ") + etiqueta).toString(Qt::ISODate);
 }
 
 QString opcion(const QJsonObject &b, const QString &clave, const QString &etiqueta, const QStringList &validas)

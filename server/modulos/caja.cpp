@@ -8,6 +8,7 @@
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/sesion.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -379,7 +380,7 @@ Respuesta abrir(Contexto &c)
     if (base.esNegativo())
         err::solicitudInvalida(QStringLiteral("La base inicial no puede ser negativa"));
     const QString notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), 500);
-    auto sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    auto sede = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     // The shift's branch is where its sales take their stock from: a user bound to a branch
     // opens shifts in that branch only.
     if (sede)

@@ -8,6 +8,7 @@
 #include "modulos/caja.h"
 #include "modulos/clientes.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
@@ -72,7 +73,7 @@ Respuesta cobrar(Contexto &c)
     if (yo.idUsuario <= 0)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar abonos"));
     const QJsonObject b = c.req.cuerpo();
-    const qint64 id = campos::entero(b, QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"));
+    const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"));
     const Dinero monto = ventas::monto(b, QStringLiteral("monto"), QStringLiteral("monto"));
     const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
     if (monto <= Dinero())

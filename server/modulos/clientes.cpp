@@ -364,7 +364,7 @@ Respuesta guardar(Contexto &c)
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
     const Datos d = leer(b);
-    const auto id = campos::enteroOpcional(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
+    const auto id = referencias::id(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
     if (!id)
         return crear(c, n, d);
     if (*id <= 0)

@@ -18,6 +18,7 @@
 #include "modulos/emision.h"
 #include "modulos/proveedores.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -69,7 +70,7 @@ Linea leerLinea(Contexto &c, qint64 n, const QJsonObject &o, int posicion)
 {
     Linea l;
     const QString donde = QStringLiteral(" (línea %1)").arg(posicion);
-    l.idProducto = campos::entero(o, QStringLiteral("id_producto"), QStringLiteral("producto") + donde);
+    l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto") + donde);
     const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, activo, tribute_id FROM productos WHERE id_producto = :p"),
                              {{":p", l.idProducto}});
     if (!p || p->value(QStringLiteral("id_negocio")).toInteger() != n)
@@ -206,7 +207,7 @@ Respuesta registrar(Contexto &c)
     const qint64 n = c.negocio();
     const QJsonObject b = c.req.cuerpo();
 
-    const qint64 idProveedor = campos::entero(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
+    const qint64 idProveedor = referencias::idObligatorio(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
     const auto prov = proveedores::ficha(c.db, idProveedor);
     if (!prov || prov->value(QStringLiteral("id_negocio")).toInteger() != n)
         err::noEncontrado(QStringLiteral("Proveedor no encontrado"));
@@ -219,7 +220,7 @@ Respuesta registrar(Contexto &c)
     const bool credito = metodo == QStringLiteral("credito");
     const bool conCaja = !credito && campos::booleano(b, QStringLiteral("pagada_con_caja"), QStringLiteral("pagada con caja")).value_or(false);
 
-    qint64 sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede")).value_or(0);
+    qint64 sede = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede")).value_or(0);
     if (sede <= 0)
         sede = yo.idSede > 0 ? yo.idSede : stock::sedePrincipal(c.db, n);
     stock::exigirSede(c.db, n, sede);
@@ -234,6 +235,7 @@ Respuesta registrar(Contexto &c)
             const QDate d = QDate::fromString(texto.left(10), Qt::ISODate);
             if (!d.isValid() || (texto.size() > 10 && !dt.isValid()))
                 err::solicitudInvalida(QStringLiteral("La fecha de vencimiento no es válida"));
+            campos::fechaEnRango(d, QStringLiteral("fecha de vencimiento"));
             vence = texto.size() > 10 ? dt.toString(Qt::ISODate) : d.toString(Qt::ISODate);
         }
     }

@@ -15,6 +15,7 @@
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <QHash>
 
@@ -214,7 +215,7 @@ Respuesta crear(Contexto &c)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar devoluciones"));
     const qint64 n = c.negocio();
     const QJsonObject b = c.req.cuerpo();
-    const qint64 idCompra = campos::entero(b, QStringLiteral("id_compra"), QStringLiteral("compra"));
+    const qint64 idCompra = referencias::idObligatorio(b, QStringLiteral("id_compra"), QStringLiteral("compra"));
     // The purchase's row stays locked until the end, so two returns of it never pass the same
     // available quantities.
     c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = estado WHERE id_compra = :c"), {{":c", idCompra}});
@@ -258,7 +259,7 @@ Respuesta crear(Contexto &c)
     QHash<qint64, double> pedido;
     for (const QJsonValue &v : itemsJson.toArray()) {
         const QJsonObject o = v.toObject();
-        const qint64 p = campos::entero(o, QStringLiteral("id_producto"), QStringLiteral("producto"));
+        const qint64 p = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto"));
         const double cant = stock::redondear(campos::cantidad(o, QStringLiteral("cantidad"), QStringLiteral("cantidad")));
         if (!productos.contains(p))
             err::noProcesable(QStringLiteral("El producto %1 no está en esta compra").arg(p));

@@ -10,6 +10,7 @@
 #include "core/numeracion.h"
 #include "modulos/cotizaciones_lineas.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QHash>
@@ -71,7 +72,7 @@ std::optional<QDate> leerFecha(const QJsonObject &o, const QString &clave, const
     const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
     if (!d.isValid() || (t.size() > 10 && t.at(10) != QLatin1Char('T')))
         err::solicitudInvalida(QStringLiteral("La %1 no es válida").arg(etiqueta));
-    return d;
+    return campos::fechaEnRango(d, etiqueta);
 }
 
 // ---- the generation of periods --------------------------------------------------------------
@@ -197,9 +198,7 @@ struct Datos {
 Datos leerDatos(Contexto &c, qint64 n, const QJsonObject &b)
 {
     Datos d;
-    d.sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
-    if (d.sede && c.db.valor(QStringLiteral("SELECT id_negocio FROM sedes WHERE id_sede = :s"), {{":s", *d.sede}}).toLongLong() != n)
-        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    d.sede = referencias::propia(c, b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     d.periodicidad = campos::texto(b, QStringLiteral("periodicidad"), QStringLiteral("periodicidad"), 20).toLower();
     if (meses(d.periodicidad) == 0)
         err::solicitudInvalida(QStringLiteral("La periodicidad debe ser mensual, bimestral, trimestral, semestral o anual"));

@@ -122,6 +122,7 @@ Cabecera leerCabecera(Contexto &c, const QJsonObject &b)
         dia = QDate::fromString(texto.left(10), Qt::ISODate);
         if (!dia.isValid() || (texto.size() > 10 && texto.at(10) != QLatin1Char('T')))
             err::solicitudInvalida(QStringLiteral("La fecha de vencimiento no es válida"));
+        campos::fechaEnRango(dia, QStringLiteral("fecha de vencimiento"));
     }
     h.vence = dia.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
     h.notas = campos::textoOpcional(b, QStringLiteral("notas"), QStringLiteral("notas"), kMaxNotas).trimmed();

@@ -7,6 +7,7 @@
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/caja.h"
+#include "modulos/referencias.h"
 
 namespace cuentas_por_pagar {
 
@@ -79,7 +80,7 @@ Respuesta pagar(Contexto &c)
     if (yo.idUsuario <= 0)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar pagos"));
     const QJsonObject b = c.req.cuerpo();
-    const qint64 id = campos::entero(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
+    const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
     const Dinero monto = campos::dinero(b, QStringLiteral("monto"), QStringLiteral("monto"));
     const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
     if (monto <= Dinero())

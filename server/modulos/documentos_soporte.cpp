@@ -15,6 +15,7 @@
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
 #include "modulos/retenciones.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -200,7 +201,7 @@ Respuesta generar(Contexto &c)
 {
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
-    const qint64 idProveedor = campos::entero(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
+    const qint64 idProveedor = referencias::idObligatorio(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
     const auto proveedor = c.db.fila(QStringLiteral("SELECT * FROM proveedores WHERE id_proveedor = :p"), {{":p", idProveedor}});
     if (!proveedor || proveedor->value(QStringLiteral("id_negocio")).toInteger() != n)
         err::noEncontrado(QStringLiteral("Proveedor no encontrado"));

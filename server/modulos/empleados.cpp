@@ -7,6 +7,7 @@
 #include "core/servicios.h"
 #include "modulos/administracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -146,6 +147,9 @@ Respuesta listar(Contexto &c)
         {QStringLiteral("CARGO"), QStringLiteral("LOWER(e.cargo)")},
         {QStringLiteral("SALARIO"), QStringLiteral("e.salario_base")},
         {QStringLiteral("ESTADO"), QStringLiteral("e.activo")}};
+    // The summary leaves out the salary and the document: no ordering by them either.
+    if (!completo)
+        listas::rechazarOrdenOculta(c.req, {QStringLiteral("SALARIO"), QStringLiteral("DOCUMENTO")});
     const listas::Orden o = listas::leerOrden(c.req, ordenes, QStringLiteral("NOMBRE"));
     const QString donde = QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
 
@@ -203,9 +207,9 @@ QVariant fecha(const QJsonObject &b, const QString &clave, const QString &etique
         if (dt.isValid())
             d = (dt.timeSpec() == Qt::LocalTime ? dt : dt.toTimeZone(zona)).date();
     }
-    if (!d.isValid() || d.year() < 1900 || d.year() > 2200)
+    if (!d.isValid())
         err::solicitudInvalida(QStringLiteral("La %1 no es una fecha válida").arg(etiqueta));
-    return d.toString(Qt::ISODate);
+    return campos::fechaEnRango(d, etiqueta).toString(Qt::ISODate);
 }
 
 Respuesta guardar(Contexto &c)
@@ -249,7 +253,7 @@ Respuesta guardar(Contexto &c)
     poner(QStringLiteral("ciudad"), ciu.isEmpty() ? QVariant() : QVariant(ciu));
     // The branch keys come only from a business with several branches; absent, they keep their value.
     if (b.contains(QStringLiteral("id_sede"))) {
-        const auto idSede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+        const auto idSede = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
         const bool mismo = previo && idSede && previo->value(QStringLiteral("id_sede")).toInteger() == *idSede;
         if (idSede && !mismo
             && !c.db.valor(QStringLiteral("SELECT 1 FROM sedes WHERE id_sede = :s AND id_negocio = :n AND activo = 1"),

@@ -11,6 +11,7 @@
 #include "modulos/emision.h"
 #include "modulos/nomina_calculo.h"
 #include "modulos/proveedor_facturacion.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QHash>
@@ -188,7 +189,7 @@ Solicitado leerEmpleado(const QJsonValue &v, const nomina::Parametros &p)
         err::solicitudInvalida(QStringLiteral("Cada empleado a liquidar es un objeto"));
     const QJsonObject o = v.toObject();
     Solicitado s;
-    s.idEmpleado = campos::entero(o, QStringLiteral("id_empleado"), QStringLiteral("empleado"));
+    s.idEmpleado = referencias::idObligatorio(o, QStringLiteral("id_empleado"), QStringLiteral("empleado"));
     const qint64 dias = campos::enteroOpcional(o, QStringLiteral("dias"), QStringLiteral("días")).value_or(30);
     if (dias < 0 || dias > 30)
         err::solicitudInvalida(QStringLiteral("Los días trabajados van de 0 a 30."));

@@ -18,6 +18,7 @@
 #include "modulos/sesion.h"
 #include "modulos/stock.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QHash>
@@ -154,7 +155,7 @@ Pedido pedido(Contexto &c)
     Pedido p{.cuerpo = c.req.cuerpo(), .negocio = c.negocio(), .idUsuario = c.yo().idUsuario};
     if (p.idUsuario <= 0)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
-    p.venta = ventaCorregible(c, p.negocio, campos::entero(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
+    p.venta = ventaCorregible(c, p.negocio, referencias::idObligatorio(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
     p.idVenta = p.venta.value(QStringLiteral("id_venta")).toInteger();
     return p;
 }
@@ -458,7 +459,7 @@ Respuesta crearCredito(Contexto &c)
             t = o.contains(QStringLiteral("id_producto")) ? QStringLiteral("producto") : QStringLiteral("servicio");
         if (t != QStringLiteral("producto") && t != QStringLiteral("servicio"))
             err::solicitudInvalida(QStringLiteral("El tipo de ítem debe ser producto o servicio"));
-        const qint64 id = campos::entero(o, t == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"),
+        const qint64 id = referencias::idObligatorio(o, t == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"),
                                          t == QStringLiteral("servicio") ? QStringLiteral("servicio") : QStringLiteral("producto"));
         const double q = campos::numero(o, QStringLiteral("cantidad"), QStringLiteral("cantidad a devolver"));
         if (!(q > 0) || q > 1e6)

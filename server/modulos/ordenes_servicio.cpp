@@ -13,6 +13,7 @@
 #include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <QHash>
@@ -127,11 +128,11 @@ QVariant textoONulo(const QJsonObject &b, const QString &clave, const QString &e
 Cabecera leerCabecera(Contexto &c, qint64 n, const QJsonObject &b)
 {
     Cabecera h;
-    const auto cliente = campos::enteroOpcional(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
+    const auto cliente = referencias::id(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
     if (!cliente)
         err::solicitudInvalida(QStringLiteral("Selecciona un cliente: una orden de servicio siempre necesita a quién llamar o visitar"));
     h.idCliente = *cliente;
-    h.idEmpleado = campos::enteroOpcional(b, QStringLiteral("id_empleado_responsable"), QStringLiteral("técnico responsable"));
+    h.idEmpleado = referencias::id(b, QStringLiteral("id_empleado_responsable"), QStringLiteral("técnico responsable"));
     if (h.idEmpleado) {
         const auto e = c.db.fila(QStringLiteral("SELECT id_negocio, nombres, apellidos FROM empleados WHERE id_empleado = :e"),
                                  {{":e", *h.idEmpleado}});
@@ -145,6 +146,7 @@ Cabecera leerCabecera(Contexto &c, qint64 n, const QJsonObject &b)
         QDateTime f = QDateTime::fromString(fecha, Qt::ISODateWithMs);
         if (!f.isValid() || fecha.size() < 16)
             err::solicitudInvalida(QStringLiteral("La fecha programada debe ser una fecha y hora como 2026-03-14T14:30:00"));
+        campos::fechaEnRango(f.date(), QStringLiteral("fecha programada"));
         // The business's local time as typed; a zone, when sent, is not kept.
         h.fechaProgramada = QDateTime(f.date(), QTime(f.time().hour(), f.time().minute(), f.time().second())).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }

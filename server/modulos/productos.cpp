@@ -11,6 +11,7 @@
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -1287,7 +1288,7 @@ qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
         err::solicitudInvalida(QStringLiteral("Solo un producto con venta por menudeo tiene stock de menudeo"));
     if (menudeoInicial && stock::porPiezas(d.menudeo.value_or(false), d.unidades.value_or(1)) && *menudeoInicial != std::round(*menudeoInicial))
         err::solicitudInvalida(QStringLiteral("El stock inicial de menudeo se cuenta en piezas enteras"));
-    const auto sedePedida = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    const auto sedePedida = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
     if (sedePedida)
         stock::exigirSede(c.db, n, *sedePedida);
 

@@ -263,7 +263,7 @@ Respuesta actualizar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_proveedor"));
     const QJsonObject actual = filaPropia(c, id);
     const QJsonObject b = c.req.cuerpo();
-    if (const auto otro = campos::enteroOpcional(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor")); otro && *otro != id)
+    if (const auto otro = referencias::id(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor")); otro && *otro != id)
         err::solicitudInvalida(QStringLiteral("El cuerpo nombra otro proveedor que la dirección"));
     const Datos d = leer(b);
     const qint64 negocio = actual.value(QStringLiteral("id_negocio")).toInteger();

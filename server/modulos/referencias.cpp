@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <stdexcept>
 
 namespace referencias {
 namespace {
@@ -26,6 +27,38 @@ QString comillas(QString nombre)
 {
     return QLatin1Char('"') + nombre.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
+}
+
+std::optional<qint64> id(const QJsonObject &o, const QString &clave, const QString &etiqueta)
+{
+    const std::optional<qint64> v = campos::enteroOpcional(o, clave, etiqueta);
+    if (v && *v <= 0)
+        throw ErrorApi(422, QStringLiteral("El campo %1 no es válido: debe indicar un registro existente").arg(etiqueta),
+                       {{QStringLiteral("campo"), clave}});
+    return v;
+}
+
+qint64 idObligatorio(const QJsonObject &o, const QString &clave, const QString &etiqueta)
+{
+    const std::optional<qint64> v = id(o, clave, etiqueta);
+    if (!v)
+        err::solicitudInvalida(QStringLiteral("El campo %1 es obligatorio").arg(etiqueta));
+    return *v;
+}
+
+std::optional<qint64> propia(const Contexto &c, const QJsonObject &o, const QString &clave, const QString &etiqueta,
+                             const QString &regla)
+{
+    const std::optional<qint64> v = id(o, clave, etiqueta);
+    if (!v)
+        return v;
+    const ReglaPropiedad *r = c.regla(regla.isEmpty() ? clave : regla);
+    // A reference without a rule would be one nobody checks: a fault of the code, not of the request.
+    if (!r)
+        throw std::logic_error(("no ownership rule for " + (regla.isEmpty() ? clave : regla)).toStdString());
+    if (!c.esPropio(*r, *v))
+        throw ErrorApi(404, r->noEncontrado, {{QStringLiteral("campo"), clave}});
+    return v;
 }
 
 bool tieneReferencias(BaseDatos &db, const QString &tabla, qint64 id)

@@ -12,6 +12,7 @@
 #include "modulos/restaurante.h"
 #include "modulos/servicios.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -180,7 +181,7 @@ QJsonObject mesaDelNegocio(Contexto &c, qint64 idMesa, bool activa = true)
 // An active employee of the business named by a body (waiter, courier); nothing for null.
 std::optional<qint64> empleadoDelNegocio(Contexto &c, const QJsonObject &b, const QString &clave, const QString &etiqueta)
 {
-    const auto id = campos::enteroOpcional(b, clave, etiqueta);
+    const auto id = referencias::id(b, clave, etiqueta);
     if (!id)
         return std::nullopt;
     const auto e = c.db.fila(QStringLiteral("SELECT id_negocio FROM empleados WHERE id_empleado = :e"), {{":e", *id}});
@@ -525,7 +526,7 @@ Respuesta abrir(Contexto &c)
         err::solicitudInvalida(QStringLiteral("El tipo de pedido debe ser mesa, llevar o domicilio"));
     qint64 id = 0;
     if (tipo == QStringLiteral("mesa")) {
-        const qint64 idMesa = campos::entero(b, QStringLiteral("id_mesa"), QStringLiteral("mesa"));
+        const qint64 idMesa = referencias::idObligatorio(b, QStringLiteral("id_mesa"), QStringLiteral("mesa"));
         const QJsonObject mesa = mesaDelNegocio(c, idMesa);
         if (const auto abierta = cuentaDeMesa(c.db, idMesa))
             throw ErrorApi(409, s("La mesa «%1» ya tiene una cuenta abierta").arg(mesa.value(QStringLiteral("nombre")).toString()),
@@ -570,7 +571,7 @@ ItemTanda leerItemTanda(Contexto &c, qint64 n, const QJsonObject &o, int pos)
         err::solicitudInvalida(s("La cantidad %1 debe ser mayor que cero").arg(cual));
     it.nota = campos::textoOpcional(o, QStringLiteral("nota_libre"), QStringLiteral("nota ") + cual, 300).trimmed();
     const bool servicio = it.tipo == QStringLiteral("servicio");
-    it.id = campos::entero(o, servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"), servicio ? s("servicio") : s("producto"));
+    it.id = referencias::idObligatorio(o, servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"), servicio ? s("servicio") : s("producto"));
     const auto f = servicio ? c.db.fila(QStringLiteral("SELECT id_negocio, nombre, precio_venta, activo, es_cargo_envio FROM servicios "
                                                        "WHERE id_servicio = :i"), {{":i", it.id}})
                             : c.db.fila(QStringLiteral("SELECT id_negocio, nombre, precio_venta, activo, 0 AS es_cargo_envio FROM productos "
@@ -720,7 +721,7 @@ Respuesta dividir(Contexto &c)
         err::solicitudInvalida(s("Elige al menos una línea, y no todas: eso es mover, no dividir"));
     const QString tipo = cu.value(QStringLiteral("tipo_pedido")).toString();
     QVariant mesa = cu.value(QStringLiteral("id_mesa")).toVariant();
-    if (const auto destino = campos::enteroOpcional(b, QStringLiteral("id_mesa_destino"), QStringLiteral("mesa de destino"))) {
+    if (const auto destino = referencias::id(b, QStringLiteral("id_mesa_destino"), QStringLiteral("mesa de destino"))) {
         if (tipo != QStringLiteral("mesa"))
             err::solicitudInvalida(s("Un pedido sin mesa se divide sin mesa de destino"));
         if (*destino != cu.value(QStringLiteral("id_mesa")).toInteger())
@@ -744,7 +745,7 @@ Respuesta unir(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_cuenta_mesa"));
     const QJsonObject destino = cuentaAbierta(c, id);
-    const qint64 origen = campos::entero(c.req.cuerpo(), QStringLiteral("id_cuenta_origen"), QStringLiteral("cuenta de origen"));
+    const qint64 origen = referencias::idObligatorio(c.req.cuerpo(), QStringLiteral("id_cuenta_origen"), QStringLiteral("cuenta de origen"));
     if (origen == id)
         err::solicitudInvalida(s("Una cuenta no se une consigo misma"));
     const auto o = c.db.fila(QStringLiteral("SELECT id_negocio FROM cuentas_mesa WHERE id_cuenta_mesa = :c"), {{":c", origen}});
@@ -769,7 +770,7 @@ Respuesta mover(Contexto &c)
     const QJsonObject cu = cuentaAbierta(c, id);
     if (cu.value(QStringLiteral("tipo_pedido")).toString() != QStringLiteral("mesa"))
         err::solicitudInvalida(s("Un pedido sin mesa no se mueve de mesa"));
-    const qint64 destino = campos::entero(c.req.cuerpo(), QStringLiteral("id_mesa_destino"), QStringLiteral("mesa de destino"));
+    const qint64 destino = referencias::idObligatorio(c.req.cuerpo(), QStringLiteral("id_mesa_destino"), QStringLiteral("mesa de destino"));
     if (destino == cu.value(QStringLiteral("id_mesa")).toInteger())
         err::solicitudInvalida(s("La cuenta ya está en esa mesa"));
     exigirMesaLibre(c, destino);
@@ -977,14 +978,8 @@ int enteroAcotado(const QJsonObject &b, const QString &clave, const QString &eti
 
 QVariant sedeDeZona(Contexto &c, const QJsonObject &b)
 {
-    const auto sede = campos::enteroOpcional(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
-    if (!sede)
-        return {};
-    const auto f = c.db.fila(QStringLiteral("SELECT id_negocio FROM sedes WHERE id_sede = :s"), {{":s", *sede}});
-    if (!f)
-        err::noEncontrado(QStringLiteral("Sede no encontrada"));
-    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
-    return *sede;
+    const auto sede = referencias::propia(c, b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    return sede ? QVariant(*sede) : QVariant();
 }
 
 Respuesta crearZona(Contexto &c)
@@ -1035,7 +1030,7 @@ Respuesta eliminarZona(Contexto &c)
 
 qint64 zonaDelCuerpo(Contexto &c, const QJsonObject &b)
 {
-    const qint64 z = campos::entero(b, QStringLiteral("id_zona"), QStringLiteral("zona"));
+    const qint64 z = referencias::idObligatorio(b, QStringLiteral("id_zona"), QStringLiteral("zona"));
     const auto f = c.db.fila(QStringLiteral("SELECT id_negocio FROM zonas_salon WHERE id_zona = :z"), {{":z", z}});
     if (!f)
         err::noEncontrado(QStringLiteral("Zona no encontrada"));

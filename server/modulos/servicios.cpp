@@ -10,6 +10,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/productos.h"
 #include "modulos/retenciones.h"
+#include "modulos/referencias.h"
 
 #include <QSet>
 #include <cmath>
@@ -164,6 +165,12 @@ Campo<qint64> enteroNulable(const QJsonObject &b, const QString &clave, const QS
     return c;
 }
 
+// A reference that may be cleared with null (referencias::id).
+Campo<qint64> referenciaNulable(const QJsonObject &b, const QString &clave, const QString &etiqueta)
+{
+    return {b.contains(clave), referencias::id(b, clave, etiqueta)};
+}
+
 Datos leer(const QJsonObject &b)
 {
     Datos d;
@@ -180,12 +187,12 @@ Datos leer(const QJsonObject &b)
     if (b.contains(QStringLiteral("unidad_cobro")))
         d.unidad = campos::textoOpcional(b, QStringLiteral("unidad_cobro"), QStringLiteral("unidad de cobro"), 40);
     d.precio = productos::montoUnitario(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
-    d.categoria = enteroNulable(b, QStringLiteral("id_categoria"), QStringLiteral("categoría"), 1, std::numeric_limits<qint64>::max());
+    d.categoria = referenciaNulable(b, QStringLiteral("id_categoria"), QStringLiteral("categoría"));
     d.precioMinimo = montoNulable(b, QStringLiteral("precio_minimo"), QStringLiteral("precio mínimo"));
     d.manoObra = montoNulable(b, QStringLiteral("costo_mano_obra"), QStringLiteral("costo de mano de obra"));
     d.indirecto = montoNulable(b, QStringLiteral("costo_indirecto"), QStringLiteral("costo indirecto"));
     d.duracion = enteroNulable(b, QStringLiteral("duracion_estimada_min"), QStringLiteral("duración estimada"), 0, 100000);
-    d.estacion = enteroNulable(b, QStringLiteral("id_estacion"), QStringLiteral("estación"), 1, std::numeric_limits<qint64>::max());
+    d.estacion = referenciaNulable(b, QStringLiteral("id_estacion"), QStringLiteral("estación"));
     if (b.contains(QStringLiteral("concepto_retencion_default"))) {
         d.concepto.presente = true;
         const QString codigo = campos::textoOpcional(b, QStringLiteral("concepto_retencion_default"), QStringLiteral("concepto de retención"), 60);
@@ -314,7 +321,7 @@ QList<LineaInsumo> leerInsumos(Contexto &c, const QJsonObject &b)
         const QJsonObject o = a.at(i).toObject();
         const QString cual = QStringLiteral("del insumo %1").arg(i + 1);
         LineaInsumo l;
-        l.idProducto = campos::entero(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
+        l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
         const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre FROM productos WHERE id_producto = :p"), {{":p", l.idProducto}});
         if (!p || p->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
             err::noEncontrado(QStringLiteral("El producto %1 no existe en este negocio").arg(cual));

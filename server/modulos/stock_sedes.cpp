@@ -6,6 +6,7 @@
 #include "core/servicios.h"
 #include "modulos/productos.h"
 #include "modulos/stock.h"
+#include "modulos/referencias.h"
 
 #include <cmath>
 
@@ -61,9 +62,9 @@ Respuesta trasladar(Contexto &c)
 {
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
-    const qint64 idProducto = campos::entero(b, QStringLiteral("id_producto"), QStringLiteral("producto"));
-    const qint64 origen = campos::entero(b, QStringLiteral("id_sede_origen"), QStringLiteral("sede de origen"));
-    const qint64 destino = campos::entero(b, QStringLiteral("id_sede_destino"), QStringLiteral("sede de destino"));
+    const qint64 idProducto = referencias::idObligatorio(b, QStringLiteral("id_producto"), QStringLiteral("producto"));
+    const qint64 origen = referencias::idObligatorio(b, QStringLiteral("id_sede_origen"), QStringLiteral("sede de origen"));
+    const qint64 destino = referencias::idObligatorio(b, QStringLiteral("id_sede_destino"), QStringLiteral("sede de destino"));
     // A user bound to a branch sends stock out of their own branch only.
     c.exigirSedePropia(origen);
     const double cantidad = stock::redondear(campos::cantidad(b, QStringLiteral("cantidad"), QStringLiteral("cantidad")));

@@ -9,6 +9,7 @@
 #include "core/servicios.h"
 #include "modulos/administracion.h"
 #include "modulos/sesion.h"
+#include "modulos/referencias.h"
 
 #include <algorithm>
 
@@ -160,14 +161,14 @@ Respuesta crear(Contexto &c)
     const qint64 n = c.negocio();
     const QString password = leerPassword(b, true);
     const QString nombre = campos::texto(b, QStringLiteral("nombre_completo"), QStringLiteral("nombre completo"), 150);
-    const QJsonObject rol = rolAsignable(c, campos::entero(b, QStringLiteral("id_rol"), QStringLiteral("rol")), n);
+    const QJsonObject rol = rolAsignable(c, referencias::idObligatorio(b, QStringLiteral("id_rol"), QStringLiteral("rol")), n);
 
     // An account made for an employee works where the employee does: its branch (none: the main
     // branch) and its supernumerary flag.
     QVariant idEmpleado;
     qint64 idSede = 0;
     int supernumerario = 0;
-    if (const auto e = campos::enteroOpcional(b, QStringLiteral("id_empleado"), QStringLiteral("empleado"))) {
+    if (const auto e = referencias::id(b, QStringLiteral("id_empleado"), QStringLiteral("empleado"))) {
         const auto emp = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, es_supernumerario FROM empleados WHERE id_empleado = :e"),
                                    {{":e", *e}});
         if (!emp || emp->value(QStringLiteral("id_negocio")).toInteger() != n)
@@ -215,7 +216,7 @@ Respuesta actualizar(Contexto &c)
         cambios << QStringLiteral("nombre");
     }
     bool quedaAdmin = esAdministrador(cuenta);
-    if (const auto idRol = campos::enteroOpcional(b, QStringLiteral("id_rol"), QStringLiteral("rol"))) {
+    if (const auto idRol = referencias::id(b, QStringLiteral("id_rol"), QStringLiteral("rol"))) {
         if (*idRol != cuenta.value(QStringLiteral("id_rol")).toInteger()) {
             if (propia)
                 err::noProcesable(QStringLiteral("No puedes cambiar el rol de tu propia cuenta"));

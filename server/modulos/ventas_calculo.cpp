@@ -8,6 +8,7 @@
 #include "modulos/sesion.h"
 #include "modulos/tarifas_ica.h"
 #include "modulos/ventas.h"
+#include "modulos/referencias.h"
 
 #include <QDate>
 #include <cmath>
@@ -88,7 +89,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l)
 {
     const QString cual = etiquetaLinea(l.posicion);
     if (l.tipoItem == QStringLiteral("servicio")) {
-        l.idServicio = campos::entero(o, QStringLiteral("id_servicio"), QStringLiteral("servicio ") + cual);
+        l.idServicio = referencias::idObligatorio(o, QStringLiteral("id_servicio"), QStringLiteral("servicio ") + cual);
         const auto s = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, unidad_cobro, iva_rate, tribute_id, activo, requiere_orden "
                                                 "FROM servicios WHERE id_servicio = :s"),
                                  {{":s", l.idServicio}});
@@ -104,7 +105,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l)
         l.esMenudeo = false;
         return;
     }
-    l.idProducto = campos::entero(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
+    l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
     const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, unidad_medida, iva_rate, tribute_id, activo, permite_menudeo, "
                                             "unidades_por_empaque, costo_unitario FROM productos WHERE id_producto = :p"),
                              {{":p", l.idProducto}});
@@ -278,7 +279,7 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
     liq.idNegocio = idNegocio;
 
     // The customer: null (or absent) is the final consumer.
-    if (const auto idCliente = campos::enteroOpcional(cuerpo, QStringLiteral("id_cliente"), QStringLiteral("cliente"))) {
+    if (const auto idCliente = referencias::id(cuerpo, QStringLiteral("id_cliente"), QStringLiteral("cliente"))) {
         const auto ficha = clientes::ficha(c.db, *idCliente);
         if (!ficha || ficha->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
             err::noEncontrado(QStringLiteral("Cliente no encontrado"));

@@ -157,6 +157,9 @@ bool ServidorHijo::iniciar(const QString &urlBaseDatos, const QString &carpetaDa
     detener();
     proc_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The request log goes to a file of the data folder, as on a busy server: on standard error it
+    // would pile up unread in this process.
+    env.insert(QStringLiteral("ORVANE_REQUEST_LOG"), carpetaDatos + QStringLiteral("/solicitudes.log"));
     for (const QString &e : entorno)
         env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     proc_->setProcessEnvironment(env);

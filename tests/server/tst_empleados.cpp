@@ -405,6 +405,38 @@ private slots:
         QVERIFY(!r.json.contains(QStringLiteral("stats")));
     }
 
+    // A role that reads only the summary cannot order it by what the summary leaves out (the
+    // order would rank the hidden salaries); the staff and payroll rights can.
+    void ordenPorDatoOculto_data()
+    {
+        QTest::addColumn<QString>("permiso");
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<int>("status");
+        QTest::newRow("resumen: salario") << "SALON" << "SALARIO" << 403;
+        QTest::newRow("resumen: salario en minúsculas") << "SALON" << "salario" << 403;
+        QTest::newRow("resumen: documento") << "SALON" << "DOCUMENTO" << 403;
+        QTest::newRow("resumen: nombre") << "SALON" << "NOMBRE" << 200;
+        QTest::newRow("resumen: cargo") << "SALON" << "CARGO" << 200;
+        QTest::newRow("empleados: salario") << "EMPLEADOS" << "SALARIO" << 200;
+        QTest::newRow("nómina: salario") << "NOMINA" << "SALARIO" << 200;
+    }
+
+    void ordenPorDatoOculto()
+    {
+        QFETCH(QString, permiso);
+        QFETCH(QString, orden);
+        QFETCH(int, status);
+        static int cuenta = 0;
+        const QString nombre = QStringLiteral("orden%1").arg(++cuenta);
+        const NegocioPrueba quien = crearUsuarioConRol(*srv_, *http_, a_, nombre, QStringLiteral("Rol ") + nombre,
+                                                       QJsonObject{{permiso, QJsonArray{QStringLiteral("ver")}}});
+        QVERIFY(!quien.access.isEmpty());
+        const RespuestaHttp r = http_->get(lista(a_, QStringLiteral("&sort_by=%1&order=desc").arg(orden)), quien.access);
+        QCOMPARE(r.status, status);
+        if (status == 403)
+            QCOMPARE(mensajeDe(r), QStringLiteral("No puedes ordenar la lista por un dato que tu rol no puede ver"));
+    }
+
     // Saving an employee carries its branch and supernumerary flag onto its login account in the
     // same write: the account's next request (session record and branch binding) follows, though
     // it was signed in and resolved before. The account was made for the employee, so it starts

@@ -11,6 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class PruebaEndurecimiento : public QObject {
@@ -423,6 +425,140 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(sumar(1e7), 201);
         QCOMPARE(sumar(1), 422);
+    }
+
+    // Figures and dates a business would never state are refused by name, whatever the endpoint:
+    // money up to a million millions of pesos, dates from 1900 to 2100.
+    void limitesDeCifrasYFechas_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QJsonObject>("cuerpo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("campo"); // named in the refusal
+        const auto empleado = [](const char *clave, const QJsonValue &v) {
+            static int n = 0;
+            return QJsonObject{{QStringLiteral("nombres"), QStringLiteral("Cifra")}, {QStringLiteral("apellidos"), QStringLiteral("Límite")},
+                               {QStringLiteral("numero_documento"), QStringLiteral("LIM-%1").arg(++n)}, {QLatin1String(clave), v}};
+        };
+        const QString empleados = QStringLiteral("/api/empleados");
+        QTest::newRow("salario de 10^13") << empleados << empleado("salario_base", 1e13) << 400 << "salario base";
+        QTest::newRow("salario negativo enorme") << empleados << empleado("salario_base", -2e12) << 400 << "salario base";
+        QTest::newRow("salario de 10^12") << empleados << empleado("salario_base", 1e12) << 201 << "";
+        QTest::newRow("ingreso 9999-12-31") << empleados << empleado("fecha_ingreso", QStringLiteral("9999-12-31")) << 400 << "fecha de ingreso";
+        QTest::newRow("ingreso 2101-01-01") << empleados << empleado("fecha_ingreso", QStringLiteral("2101-01-01")) << 400 << "fecha de ingreso";
+        QTest::newRow("ingreso 2100-12-31") << empleados << empleado("fecha_ingreso", QStringLiteral("2100-12-31")) << 201 << "";
+        QTest::newRow("nacimiento 1899-12-31") << empleados << empleado("fecha_nacimiento", QStringLiteral("1899-12-31")) << 400
+                                               << "fecha de nacimiento";
+        QTest::newRow("nacimiento 1900-01-01") << empleados << empleado("fecha_nacimiento", QStringLiteral("1900-01-01")) << 201 << "";
+        QTest::newRow("base de caja de 10^13") << QStringLiteral("/api/caja/abrir") << QJsonObject{{QStringLiteral("base_inicial"), 1e13}} << 400
+                                               << "base inicial";
+        QTest::newRow("pago de 10^13") << QStringLiteral("/api/compras/pagar")
+                                       << QJsonObject{{QStringLiteral("id_cxp"), 1}, {QStringLiteral("monto"), QStringLiteral("10000000000000")},
+                                                      {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}
+                                       << 400 << "monto";
+        QTest::newRow("contrato desde 9999") << QStringLiteral("/api/contratos")
+                                             << QJsonObject{{QStringLiteral("periodicidad"), QStringLiteral("mensual")}, {QStringLiteral("dia_corte"), 1},
+                                                            {QStringLiteral("fecha_inicio"), QStringLiteral("9999-12-31")}}
+                                             << 400 << "fecha de inicio";
+    }
+
+    void limitesDeCifrasYFechas()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QJsonObject, cuerpo);
+        QFETCH(int, status);
+        QFETCH(QString, campo);
+        const RespuestaHttp r = http_->post(ruta, cuerpo, a_.access);
+        QVERIFY2(r.status == status, qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.cuerpo))));
+        if (!campo.isEmpty()) {
+            QVERIFY2(mensajeDe(r).contains(campo), qPrintable(mensajeDe(r)));
+            QVERIFY2(mensajeDe(r).contains(QStringLiteral("1.000.000.000.000")) || mensajeDe(r).contains(QStringLiteral("entre 1900 y 2100")),
+                     qPrintable(mensajeDe(r)));
+        }
+    }
+
+    // The data folder, the database with its WAL and shared-memory files and the key file are the
+    // owner's only; an existing database others can read is warned about at start.
+    void archivosPrivados()
+    {
+        if (motor_ == ServidorPrueba::Motor::PostgreSQL)
+            QSKIP("files of SQLite's");
+        const auto privado = [](const QString &ruta) {
+            const QFile::Permissions p = QFile::permissions(ruta);
+            const QFile::Permissions ajenos = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                              | QFile::ExeOther;
+            return QFileInfo::exists(ruta) && (p & QFile::ReadOwner) && !(p & ajenos);
+        };
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("nueva/orvane"));
+        QString error;
+        const Configuracion c = Configuracion::desdeEntorno({QStringLiteral("orvane-server"), QStringLiteral("--data-dir"), carpeta}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(privado(carpeta));
+        {
+            BaseDatos db(QStringLiteral("sqlite:") + carpeta + QStringLiteral("/orvane.db"), QStringLiteral("prueba-privados"));
+            db.ejecutar(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+            db.ejecutar(QStringLiteral("INSERT INTO t (x) VALUES (:x)"), {{":x", 1}});
+            for (const char *sufijo : {"", "-wal", "-shm"})
+                QVERIFY2(privado(carpeta + QStringLiteral("/orvane.db") + QLatin1String(sufijo)), sufijo);
+            const Servicios srv(c);
+            QVERIFY(privado(carpeta + QStringLiteral("/fe_clave.key")));
+        }
+
+        static QStringList avisos;
+        avisos.clear();
+        const QString abierta = dir.filePath(QStringLiteral("abierta.db"));
+        {
+            QFile f(abierta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::setPermissions(abierta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QtMessageHandler previo = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { avisos << m; });
+        {
+            BaseDatos db(QStringLiteral("sqlite:") + abierta, QStringLiteral("prueba-abierta"));
+        }
+        qInstallMessageHandler(previo);
+        QVERIFY2(avisos.join(QLatin1Char('\n')).contains(QStringLiteral("can be read by other users")), qPrintable(avisos.join(QLatin1Char('\n'))));
+    }
+
+    // The request log: one line per request with its route's pattern, status, time and business,
+    // and nothing of the request's own data (token, ids, query values, body).
+    void registroDeSolicitudes()
+    {
+        QTemporaryDir dir;
+        Configuracion c = ServidorPrueba::configuracionPrueba();
+        c.registroSolicitudes = dir.filePath(QStringLiteral("solicitudes.log"));
+        Otro o = otro(c);
+        QVERIFY(o.http);
+        const NegocioPrueba n = registrarNegocio(*o.http, QStringLiteral("bitacora"));
+        QVERIFY(n.idNegocio > 0);
+        QCOMPARE(o.http->get(QStringLiteral("/api/empleados/%1?search=Secreto&page=1").arg(n.idNegocio), n.access).status, 200);
+        QCOMPARE(o.http->get(QStringLiteral("/api/empleados/987654/eliminable"), n.access).status, 404);
+        QCOMPARE(o.http->get(QStringLiteral("/api/no-existe/123"), n.access).status, 404);
+        QVERIFY(login(*o.http, n.username, QStringLiteral("ClaveEquivocada-1")).status >= 400);
+
+        QFile f(c.registroSolicitudes);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(f.readAll());
+        QVERIFY(!(QFile::permissions(c.registroSolicitudes) & (QFile::ReadGroup | QFile::ReadOther)));
+        const QStringList lineas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lineas.size() >= 5);
+        static const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (GET|POST|PUT|PATCH|DELETE) \\S+ \\d{3} "
+                                                             "\\d+\\.\\dms negocio=\\d+$"));
+        for (const QString &l : lineas)
+            QVERIFY2(forma.match(l).hasMatch(), qPrintable(l));
+        const QString negocio = QStringLiteral(" negocio=%1").arg(n.idNegocio);
+        const auto hay = [&](const QString &inicio, const QString &fin) {
+            return std::any_of(lineas.begin(), lineas.end(), [&](const QString &l) { return l.section(QLatin1Char(' '), 1).startsWith(inicio) && l.endsWith(fin); });
+        };
+        QVERIFY(hay(QStringLiteral("POST /auth/register 201 "), QStringLiteral(" negocio=0")));
+        QVERIFY(hay(QStringLiteral("GET /api/empleados/<id_negocio> 200 "), negocio));
+        QVERIFY(hay(QStringLiteral("GET /api/empleados/<id_empleado>/eliminable 404 "), negocio));
+        QVERIFY(hay(QStringLiteral("GET - 404 "), QStringLiteral(" negocio=0")));
+        QVERIFY(hay(QStringLiteral("POST /auth/login 4"), QStringLiteral(" negocio=0")));
+        for (const QString &secreto : {n.access, n.refresh, n.password, n.username, QStringLiteral("Secreto"), QStringLiteral("987654"),
+                                       QStringLiteral("ClaveEquivocada"), QStringLiteral("no-existe")})
+            QVERIFY2(!texto.contains(secreto), qPrintable(secreto));
     }
 };
 

@@ -191,6 +191,43 @@ private slots:
         db.ejecutar(QStringLiteral("DELETE FROM prueba_sentencias WHERE id = 6"));
     }
 
+    // A statement that fails aborts its transaction on PostgreSQL; its prepared statement is let go
+    // of once the transaction has ended, not left in the session for good (nor warned about as a
+    // statement that could not be freed). Counted on the connection itself.
+    void sentenciaFallidaNoQuedaPreparada()
+    {
+        BaseDatos &db = srv_->db();
+        const bool pg = motor_ == ServidorPrueba::Motor::PostgreSQL;
+        const auto preparadas = [&] { return pg ? db.valor(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toLongLong() : 0; };
+        static QStringList avisos;
+        avisos.clear();
+        const QtMessageHandler previo = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { avisos << m; });
+        const qint64 antes = preparadas();
+        for (int i = 0; i < 5; ++i) {
+            // A duplicate key, then (in another round) a savepoint that undoes only its own failure.
+            db.comenzar();
+            int status = 0;
+            try {
+                db.ejecutar(QStringLiteral("INSERT INTO prueba_sentencias (id, marca) VALUES (:i, :m)"), {{":i", 1}, {":m", i}});
+            } catch (const ErrorApi &e) {
+                status = e.status();
+            }
+            db.revertir();
+            QCOMPARE(status, 409);
+            db.comenzar();
+            QVERIFY(!db.intentarEnPuntoGuardado(QStringLiteral("prueba"), [&] {
+                db.ejecutar(QStringLiteral("INSERT INTO prueba_sentencias (id, marca) VALUES (:i, :m)"), {{":i", 2}, {":m", i}});
+            }));
+            QCOMPARE(db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_sentencias WHERE id = :i"), {{":i", 2}}).toInt(), 1);
+            db.revertir();
+        }
+        qInstallMessageHandler(previo);
+        // The reads of the loop stay prepared (once each); the failed inserts do not.
+        QVERIFY2(preparadas() <= antes + 1, qPrintable(QStringLiteral("%1 -> %2").arg(antes).arg(preparadas())));
+        for (const QString &m : std::as_const(avisos))
+            QVERIFY2(!m.contains(QStringLiteral("Unable to free statement")), qPrintable(m));
+    }
+
     void cleanupTestCase()
     {
         srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_sentencias"));

@@ -1,0 +1,33 @@
+#pragma once
+// The request log: one line per request answered, so an operator can see what the server does.
+//
+//   2026-03-02T14:05:09.123Z POST /api/ventas/registrar 201 12.4ms negocio=3
+//   2026-03-02T14:05:10.004Z GET /api/ventas/<id_venta> 404 0.8ms negocio=3
+//
+// The time (UTC), the method, the route's pattern (its ids as <names>, never the values; "-" when
+// no route matched), the status, the milliseconds from the request read to its answer handed to
+// the connection, and the caller's business (0: none). Never a token, a query, a body or a name.
+// Written by the server's own thread only, a line at a time (cheap: no lock, one write each).
+#include <QString>
+
+#include <cstdio>
+
+class RegistroSolicitudes {
+public:
+    // `destino`: "-" for standard error, a file's path (appended to, created readable by the
+    // owner only), or empty for no log.
+    explicit RegistroSolicitudes(const QString &destino);
+    ~RegistroSolicitudes();
+    RegistroSolicitudes(const RegistroSolicitudes &) = delete;
+    RegistroSolicitudes &operator=(const RegistroSolicitudes &) = delete;
+
+    bool activo() const { return salida_ != nullptr; }
+    // Why the file could not be opened (empty when it was, or when there is none to open).
+    const QString &error() const { return error_; }
+    void anotar(const QString &metodo, const QString &patron, int status, qint64 nanosegundos, qint64 idNegocio);
+
+private:
+    std::FILE *salida_ = nullptr;
+    bool propio_ = false;
+    QString error_;
+};
