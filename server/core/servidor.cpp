@@ -123,6 +123,8 @@ quint16 ServidorOrvane::iniciar(QString *error)
     limites.plazoCabeceraMs = config_.plazoCabeceraMs;
     limites.plazoCuerpoMs = config_.plazoCuerpoMs;
     limites.plazoInactivaMs = config_.plazoInactivaMs;
+    // The Date of every answer is the server's clock, the one its records and keys are dated by.
+    limites.reloj = [this] { return srv_->reloj.segundos(); };
     limites.maxCuerpoDeRuta = [this](const QString &metodo, const QString &ruta) -> qint64 {
         QHash<QString, QString> params;
         bool otroMetodo = false;
