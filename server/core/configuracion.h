@@ -29,8 +29,8 @@ struct Configuracion {
     int ttlAccesoSeg = 1800;     // access tokens: longer than the client's 1200 s refresh tick
     int ttlRefrescoSeg = 30 * 24 * 3600;
     int graciaRefrescoSeg = 60;  // a rotated refresh token still works this long
-    // Every comparison with the access keyword (the keyword door, and user names checked against
-    // it) per address and window. Ordinary sign-ins pass the door too.
+    // Wrong keywords at the access-keyword door per address and window (ordinary sign-ins pass
+    // the door too; new accounts' user names are compared with the keyword without counting).
     int maxIntentosClave = 20;
     int ventanaIntentosSeg = 900;
     // Stored idempotency keys are kept this long, and never less than a week: the client reuses a
