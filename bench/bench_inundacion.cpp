@@ -1,14 +1,15 @@
-// Signed-in reads per second and their latency (median, p99) while eight clients flood sign-in
-// with wrong passwords, beside the same reads without the flood. The goal: p99 under 20 ms
-// during the flood.
+// Signed-in reads per second and their latency (median, p99) while 64 clients flood sign-in
+// with wrong passwords, beside the same reads without the flood, in one run. The goal: p99 under
+// 5 ms during the flood.
 //
 // The server is a separate orvane-server process on a temporary SQLite database, with the
 // sign-in limits lifted so that every flood request reaches password hashing (the worst case:
-// its hashing threads stay saturated; with the default limits the flood is soon refused without
-// hashing at all). The flood runs on a thread of its own, the reads on the main thread with
-// `--lectores` requests in flight.
+// its hashing threads stay saturated and their queue full, so most of the flood is answered 429
+// at once and comes straight back; with the default limits the flood is soon refused without
+// hashing at all). The flood runs on a thread of its own, `--clientes` connections each sending
+// one sign-in after another; the reads on the main thread with `--lectores` requests in flight.
 //
-//   bench_inundacion [--segundos S] [--lectores N] [--servidor PATH]
+//   bench_inundacion [--segundos S] [--lectores N] [--clientes N] [--servidor PATH]
 #include "servidor_prueba.h"
 
 #include <QCoreApplication>
@@ -79,10 +80,10 @@ Cifras leer(const QString &url, const QByteArray &token, int segundos, int enVue
     return c;
 }
 
-// Eight clients, each sending wrong-password sign-ins one after another until told to stop.
+// `clientes` clients, each sending wrong-password sign-ins one after another until told to stop.
 class Inundacion {
 public:
-    Inundacion(QString url, QString usuario) : url_(std::move(url)), usuario_(std::move(usuario)) {}
+    Inundacion(QString url, QString usuario, int clientes) : url_(std::move(url)), usuario_(std::move(usuario)), clientes_(clientes) {}
     void empezar()
     {
         hilo_.reset(QThread::create([this] { correr(); }));
@@ -119,7 +120,7 @@ private:
                     enviar(red, n + 1);
             });
         };
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < clientes_; ++i) {
             redes.push_back(std::make_unique<QNetworkAccessManager>());
             enviar(redes.back().get(), i * 1000000);
         }
@@ -129,6 +130,7 @@ private:
 
     QString url_;
     QString usuario_;
+    int clientes_;
     std::unique_ptr<QThread> hilo_;
     std::atomic<bool> parar_ = false;
     std::atomic<int> rechazadas_ = 0, ocupadas_ = 0, otras_ = 0;
@@ -148,6 +150,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int segundos = opcion(args, QStringLiteral("--segundos"), QStringLiteral("5")).toInt();
     const int lectores = opcion(args, QStringLiteral("--lectores"), QStringLiteral("4")).toInt();
+    const int clientes = opcion(args, QStringLiteral("--clientes"), QStringLiteral("64")).toInt();
     const QString programa = opcion(args, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN));
 
     QTemporaryDir dir;
@@ -177,7 +180,7 @@ int main(int argc, char **argv)
 
     leer(lectura, n.access.toUtf8(), 1, lectores); // warm-up
     const Cifras sola = leer(lectura, n.access.toUtf8(), segundos, lectores);
-    Inundacion inundacion(url, n.username);
+    Inundacion inundacion(url, n.username, clientes);
     inundacion.empezar();
     QThread::msleep(500);
     const Cifras conInundacion = leer(lectura, n.access.toUtf8(), segundos, lectores);
@@ -193,9 +196,9 @@ int main(int argc, char **argv)
                    .arg(c.p99Ms, 8, 'f', 2).arg(c.fallidas, 8);
     };
     fila(QStringLiteral("without flood"), sola);
-    fila(QStringLiteral("8 clients flooding"), conInundacion);
+    fila(QStringLiteral("%1 clients flooding").arg(clientes), conInundacion);
     out << QStringLiteral("flood sign-ins answered: %1 hashed and refused (400), %2 turned away at once (429), %3 other\n")
                .arg(inundacion.rechazadas()).arg(inundacion.ocupadas()).arg(inundacion.otras());
-    out << QStringLiteral("goal: p99 under 20 ms during the flood: %1\n").arg(conInundacion.p99Ms < 20 ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    out << QStringLiteral("goal: p99 under 5 ms during the flood: %1\n").arg(conInundacion.p99Ms < 5 ? QStringLiteral("met") : QStringLiteral("NOT met"));
     return 0;
 }

@@ -126,9 +126,7 @@ quint16 ServidorOrvane::iniciar(QString *error)
     // The Date of every answer is the server's clock, the one its records and keys are dated by.
     limites.reloj = [this] { return srv_->reloj.segundos(); };
     limites.maxCuerpoDeRuta = [this](const QString &metodo, const QString &ruta) -> qint64 {
-        QHash<QString, QString> params;
-        bool otroMetodo = false;
-        const Ruta *r = rutas_.buscar(metodo, ruta, &params, &otroMetodo);
+        const Ruta *r = rutaDe(metodo, ruta);
         return r ? r->maxCuerpo : 0;
     };
     frente_ = new FrenteHttp(limites, [this](Solicitud &&s, Responder r) { recibir(std::move(s), std::move(r)); }, this);
@@ -319,8 +317,29 @@ struct ServidorOrvane::EnCurso {
     int rondas = 0;
 };
 
+const Ruta *ServidorOrvane::rutaDe(const QString &metodo, const QString &ruta) const
+{
+    QHash<QString, QString> params;
+    bool otroMetodo = false;
+    return rutas_.buscar(metodo, ruta, &params, &otroMetodo);
+}
+
+bool ServidorOrvane::esperaHash(const Solicitud &s) const
+{
+    if (s.metodo == QStringLiteral("GET") || !claves_->lleno())
+        return false;
+    const Ruta *r = rutaDe(s.metodo, s.ruta);
+    return r && r->calculaClave;
+}
+
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
+    // A sign-in while the hashing threads have no room: refused before it runs, so that a flood
+    // of them costs the serving thread (and the signed-in requests it serves) next to nothing.
+    if (esperaHash(s)) {
+        static const SalidaHttp ocupado(Respuesta{429, cuerpoError(kOcupado)});
+        return responder(ocupado);
+    }
     // A read alone (nothing else in flight, no other connection with a request waiting) runs here
     // at once: handing it to another thread and back would cost more than it saves.
     if (!lectores_ || s.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
