@@ -13,11 +13,14 @@
 
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
 // Runs of one request waiting for password hashing: a request needs one or two.
 constexpr int kMaxRondasClaves = 4;
+// How long a sign-in refused for want of a hashing slot waits for its answer.
+constexpr int kPausaOcupadoMs = 500;
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
 }
 
@@ -336,9 +339,12 @@ void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
     // A sign-in while the hashing threads have no room: refused before it runs, so that a flood
     // of them costs the serving thread (and the signed-in requests it serves) next to nothing.
+    // The refusal goes out after a pause: a client that sends its next sign-in as soon as it is
+    // refused comes back twice a second instead of thousands of times, and waiting costs a timer.
     if (esperaHash(s)) {
         static const SalidaHttp ocupado(Respuesta{429, cuerpoError(kOcupado)});
-        return responder(ocupado);
+        QTimer::singleShot(kPausaOcupadoMs, this, [responder = std::move(responder)] { responder(ocupado); });
+        return;
     }
     // A read alone (nothing else in flight, no other connection with a request waiting) runs here
     // at once: handing it to another thread and back would cost more than it saves.
