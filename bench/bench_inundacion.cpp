@@ -25,7 +25,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <thread>
 #include <vector>
 
