@@ -1,29 +1,32 @@
-// Signed-in reads per second and their latency (median, p99) while eight clients flood sign-in
-// with wrong passwords, beside the same reads without the flood. The goal: p99 under 20 ms
-// during the flood.
+// Signed-in reads per second and their latency (median, p99) while 64 clients flood sign-in
+// with wrong passwords, beside the same reads without the flood, in one run. The goal: p99 under
+// 5 ms during the flood.
 //
 // The server is a separate orvane-server process on a temporary SQLite database, with the
 // sign-in limits lifted so that every flood request reaches password hashing (the worst case:
-// its hashing threads stay saturated; with the default limits the flood is soon refused without
-// hashing at all). The flood runs on a thread of its own, the reads on the main thread with
-// `--lectores` requests in flight.
+// its hashing threads stay saturated and their queue full, so most of the flood is answered 429
+// at once and comes straight back; with the default limits the flood is soon refused without
+// hashing at all). The flood is `--clientes` connections, each sending one sign-in after another;
+// the reads `--lectores` connections; every connection is a plain socket on a thread of its own
+// (carga_http.h), so the client's own costs stay out of the figures.
 //
-//   bench_inundacion [--segundos S] [--lectores N] [--servidor PATH]
+//   bench_inundacion [--segundos S] [--lectores N] [--clientes N] [--servidor PATH]
+#include "carga_http.h"
 #include "servidor_prueba.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 struct Cifras {
@@ -41,95 +44,101 @@ double percentil(std::vector<double> v, double p)
     return v.at(std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5)));
 }
 
-// Signed-in reads for `segundos`, `enVuelo` at a time.
-Cifras leer(const QString &url, const QByteArray &token, int segundos, int enVuelo)
+// Signed-in reads for `segundos`, `enVuelo` connections at a time, each on a thread of its own
+// with a plain socket (carga_http.h), so that the client's own costs stay out of the figures.
+Cifras leer(quint16 puerto, const QString &ruta, const QString &token, int segundos, int enVuelo)
 {
-    QNetworkAccessManager red;
-    std::vector<double> latencias;
-    int fallidas = 0, enCurso = 0;
+    const QByteArray pedido = carga::pedido("GET", ruta, token);
+    std::vector<std::vector<double>> latencias(static_cast<size_t>(enVuelo));
+    std::atomic<int> fallidas = 0;
     QElapsedTimer total;
     total.start();
-    std::function<void()> enviar = [&] {
-        QNetworkRequest req{QUrl(url)};
-        req.setRawHeader("Authorization", "Bearer " + token);
-        auto *reloj = new QElapsedTimer;
-        reloj->start();
-        ++enCurso;
-        QNetworkReply *r = red.get(req);
-        QObject::connect(r, &QNetworkReply::finished, r, [&, r, reloj] {
-            latencias.push_back(double(reloj->nsecsElapsed()) / 1e6);
-            delete reloj;
-            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-                ++fallidas;
-            r->deleteLater();
-            --enCurso;
-            if (total.elapsed() < segundos * 1000)
-                enviar();
+    std::vector<std::thread> hilos;
+    for (int c = 0; c < enVuelo; ++c) {
+        hilos.emplace_back([&, c] {
+            const int fd = carga::detalle::conectar(puerto);
+            QByteArray buffer;
+            while (fd >= 0 && total.elapsed() < segundos * 1000) {
+                QElapsedTimer t;
+                t.start();
+                if (::send(fd, pedido.constData(), size_t(pedido.size()), MSG_NOSIGNAL) < 0)
+                    break;
+                const int status = carga::detalle::leerRespuesta(fd, buffer);
+                latencias[size_t(c)].push_back(double(t.nsecsElapsed()) / 1e6);
+                if (status != 200)
+                    ++fallidas;
+                if (status == 0)
+                    break;
+            }
+            if (fd >= 0)
+                ::close(fd);
         });
-    };
-    for (int i = 0; i < enVuelo; ++i)
-        enviar();
-    while (enCurso > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    for (std::thread &h : hilos)
+        h.join();
+    std::vector<double> todas;
+    for (const auto &l : latencias)
+        todas.insert(todas.end(), l.begin(), l.end());
     Cifras c;
-    c.porSegundo = double(latencias.size()) / (double(total.nsecsElapsed()) / 1e9);
-    c.medianaMs = percentil(latencias, 0.5);
-    c.p99Ms = percentil(latencias, 0.99);
+    c.porSegundo = double(todas.size()) / (double(total.nsecsElapsed()) / 1e9);
+    c.medianaMs = percentil(todas, 0.5);
+    c.p99Ms = percentil(todas, 0.99);
     c.fallidas = fallidas;
     return c;
 }
 
-// Eight clients, each sending wrong-password sign-ins one after another until told to stop.
+// `clientes` clients, each on a thread of its own with a plain keep-alive socket, sending
+// wrong-password sign-ins one after another until told to stop (a new connection when the server
+// closes one).
 class Inundacion {
 public:
-    Inundacion(QString url, QString usuario) : url_(std::move(url)), usuario_(std::move(usuario)) {}
+    Inundacion(quint16 puerto, QString usuario, int clientes) : puerto_(puerto), usuario_(std::move(usuario)), clientes_(clientes) {}
     void empezar()
     {
-        hilo_.reset(QThread::create([this] { correr(); }));
-        hilo_->start();
+        for (int i = 0; i < clientes_; ++i)
+            hilos_.emplace_back([this, i] { correr(i); });
     }
     void parar()
     {
         parar_ = true;
-        hilo_->wait();
+        for (std::thread &h : hilos_)
+            h.join();
     }
     int rechazadas() const { return rechazadas_; }   // 400: hashed and refused
-    int ocupadas() const { return ocupadas_; }       // 429: hashing queue full
+    int ocupadas() const { return ocupadas_; }       // 429: turned away
     int otras() const { return otras_; }
 
 private:
-    void correr()
+    void correr(int cliente)
     {
-        std::vector<std::unique_ptr<QNetworkAccessManager>> redes;
-        int activas = 0;
-        std::function<void(QNetworkAccessManager *, int)> enviar = [&](QNetworkAccessManager *red, int n) {
-            QNetworkRequest req{QUrl(url_ + QStringLiteral("/auth/login"))};
-            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        int fd = -1;
+        QByteArray buffer;
+        for (int n = 0; !parar_; ++n) {
+            if (fd < 0) {
+                fd = carga::detalle::conectar(puerto_);
+                buffer.clear();
+                if (fd < 0)
+                    continue;
+            }
             const QByteArray cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("username"), usuario_},
-                                                                {QStringLiteral("password"), QStringLiteral("equivocada-%1").arg(n)}})
+                                                                {QStringLiteral("password"), QStringLiteral("equivocada-%1-%2").arg(cliente).arg(n)}})
                                           .toJson(QJsonDocument::Compact);
-            ++activas;
-            QNetworkReply *r = red->post(req, cuerpo);
-            QObject::connect(r, &QNetworkReply::finished, r, [&, r, red, n] {
-                const int s = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                (s == 400 ? rechazadas_ : s == 429 ? ocupadas_ : otras_)++;
-                r->deleteLater();
-                --activas;
-                if (!parar_)
-                    enviar(red, n + 1);
-            });
-        };
-        for (int i = 0; i < 8; ++i) {
-            redes.push_back(std::make_unique<QNetworkAccessManager>());
-            enviar(redes.back().get(), i * 1000000);
+            const QByteArray p = carga::pedido("POST", QStringLiteral("/auth/login"), {}, cuerpo);
+            const int s = ::send(fd, p.constData(), size_t(p.size()), MSG_NOSIGNAL) < 0 ? 0 : carga::detalle::leerRespuesta(fd, buffer);
+            (s == 400 ? rechazadas_ : s == 429 ? ocupadas_ : otras_)++;
+            if (s == 0) {
+                ::close(fd);
+                fd = -1;
+            }
         }
-        while (activas > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (fd >= 0)
+            ::close(fd);
     }
 
-    QString url_;
+    quint16 puerto_;
     QString usuario_;
-    std::unique_ptr<QThread> hilo_;
+    int clientes_;
+    std::vector<std::thread> hilos_;
     std::atomic<bool> parar_ = false;
     std::atomic<int> rechazadas_ = 0, ocupadas_ = 0, otras_ = 0;
 };
@@ -148,6 +157,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int segundos = opcion(args, QStringLiteral("--segundos"), QStringLiteral("5")).toInt();
     const int lectores = opcion(args, QStringLiteral("--lectores"), QStringLiteral("4")).toInt();
+    const int clientes = opcion(args, QStringLiteral("--clientes"), QStringLiteral("64")).toInt();
     const QString programa = opcion(args, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN));
 
     QTemporaryDir dir;
@@ -173,14 +183,15 @@ int main(int argc, char **argv)
         out << "sign-up failed" << Qt::endl;
         return 1;
     }
-    const QString lectura = url + QStringLiteral("/api/sedes/%1").arg(n.idNegocio);
+    const QString lectura = QStringLiteral("/api/sedes/%1").arg(n.idNegocio);
+    const quint16 puerto = quint16(QUrl(url).port());
 
-    leer(lectura, n.access.toUtf8(), 1, lectores); // warm-up
-    const Cifras sola = leer(lectura, n.access.toUtf8(), segundos, lectores);
-    Inundacion inundacion(url, n.username);
+    leer(puerto, lectura, n.access, 1, lectores); // warm-up
+    const Cifras sola = leer(puerto, lectura, n.access, segundos, lectores);
+    Inundacion inundacion(puerto, n.username, clientes);
     inundacion.empezar();
     QThread::msleep(500);
-    const Cifras conInundacion = leer(lectura, n.access.toUtf8(), segundos, lectores);
+    const Cifras conInundacion = leer(puerto, lectura, n.access, segundos, lectores);
     inundacion.parar();
 
     servidor.terminate();
@@ -193,9 +204,9 @@ int main(int argc, char **argv)
                    .arg(c.p99Ms, 8, 'f', 2).arg(c.fallidas, 8);
     };
     fila(QStringLiteral("without flood"), sola);
-    fila(QStringLiteral("8 clients flooding"), conInundacion);
+    fila(QStringLiteral("%1 clients flooding").arg(clientes), conInundacion);
     out << QStringLiteral("flood sign-ins answered: %1 hashed and refused (400), %2 turned away at once (429), %3 other\n")
                .arg(inundacion.rechazadas()).arg(inundacion.ocupadas()).arg(inundacion.otras());
-    out << QStringLiteral("goal: p99 under 20 ms during the flood: %1\n").arg(conInundacion.p99Ms < 20 ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    out << QStringLiteral("goal: p99 under 5 ms during the flood: %1\n").arg(conInundacion.p99Ms < 5 ? QStringLiteral("met") : QStringLiteral("NOT met"));
     return 0;
 }

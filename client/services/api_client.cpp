@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QTimer>
@@ -109,6 +110,7 @@ struct EsperaRefresco {
 
 struct EstadoCliente {
     std::shared_ptr<RefrescoCompartido> pendiente;
+    QSet<QString> clavesVencidas;
     std::function<void()> onPasswordPendiente;
     std::function<void()> onSesionExpirada;
 };
@@ -295,6 +297,17 @@ void detectarPasswordPendiente(const RespuestaApi &r)
         estado().onPasswordPendiente();
 }
 
+// The server refused a key as too old to tell whether its first send was done (409 with
+// `clave_vencida`): noted, so that the attempt holding it makes a new one for the user's next try.
+void anotarClaveVencida(const RespuestaApi &r, const QString &clave)
+{
+    if (r.status != 409 || clave.isEmpty())
+        return;
+    const auto cuerpo = r.objeto();
+    if (cuerpo && cuerpo->value(QStringLiteral("clave_vencida")) == QJsonValue(true))
+        estado().clavesVencidas.insert(clave);
+}
+
 QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -316,6 +329,7 @@ QCoro::Task<RespuestaApi> ApiClient::conRefresh(QByteArray metodo, QString ruta,
                                             idempotencyKey);
         }
         detectarPasswordPendiente(r);
+        anotarClaveVencida(r, idempotencyKey);
         co_return r;
     } catch (const ErrorAlmacenSeguro &e) {
         co_return fallo(e.texto());
@@ -429,10 +443,14 @@ QString ApiClient::formatearClaveIdempotencia(qint64 microsegundos, quint32 a, q
         + QString::number(b, 16);
 }
 
+bool ApiClient::claveVencida(const QString &clave)
+{
+    return estado().clavesVencidas.contains(clave);
+}
+
 QString ApiClient::nuevaClaveIdempotencia()
 {
-    using namespace std::chrono;
-    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const qint64 micros = reloj::microsegundosServidor();
     constexpr quint32 kLimite = 1u << 30;
     QRandomGenerator *g = QRandomGenerator::global();
     const quint32 a = g->bounded(kLimite);

@@ -70,7 +70,14 @@ public:
     // A fresh idempotency key: "fe-" + microseconds since the epoch + "-" + two random integers
     // in [0, 2^30) in lower-case hexadecimal, one directly after the other. Make one per user
     // action, just before the post, and pass it to `post`: its resend after a refresh repeats it.
+    // The time is the server's (reloj::microsegundosServidor): the server keeps a key for a week
+    // and refuses one older than that, measured by its own clock, so a workstation whose clock
+    // is off must not date its keys by it.
     static QString nuevaClaveIdempotencia();
+    // Whether the server refused `clave` as older than it keeps keys (409 with `clave_vencida`:
+    // the user is asked to check whether the write was done). The attempt that holds it then
+    // makes a new key for the next try (IntentoEscritura).
+    static bool claveVencida(const QString &clave);
     // The same format from given parts (the draws must be below 2^30).
     static QString formatearClaveIdempotencia(qint64 microsegundos, quint32 a, quint32 b);
 

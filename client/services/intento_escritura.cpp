@@ -4,7 +4,9 @@
 
 QString IntentoEscritura::clave(const QJsonObject &cuerpo)
 {
-    if (!cuerpo_ || *cuerpo_ != cuerpo || clave_.isEmpty()) {
+    // A key the server refused as too old was answered "check whether it was done": the user's
+    // next try is a new write.
+    if (!cuerpo_ || *cuerpo_ != cuerpo || clave_.isEmpty() || ApiClient::claveVencida(clave_)) {
         cuerpo_ = cuerpo;
         clave_ = ApiClient::nuevaClaveIdempotencia();
     }

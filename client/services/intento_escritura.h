@@ -20,7 +20,9 @@
 // A dialog built by a free function (no class of its own) keeps its attempt on its body widget:
 //   const QString clave = IntentoEscritura::de(cuerpo).clave(json);
 // A dialog that keeps its key must stay open when the write fails without an answer, so that the
-// retry (the same press again) carries the same key.
+// retry (the same press again) carries the same key. The server keeps a key for a week; a key
+// older than that is refused with "verifica si la operación quedó registrada", and the next
+// press after that refusal carries a new key.
 #include <QJsonObject>
 #include <QObject>
 #include <QString>

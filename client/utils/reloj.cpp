@@ -59,6 +59,12 @@ std::chrono::milliseconds desfaseServidor()
     return desfase();
 }
 
+qint64 microsegundosServidor()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch() + desfase()).count();
+}
+
 void anotarHoraServidor(const QDateTime &servidor, const QDateTime &recibida)
 {
     if (servidor.isValid() && recibida.isValid())

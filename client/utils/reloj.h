@@ -34,6 +34,10 @@ void fijar(std::optional<QDateTime> momento);
 QDateTime ahoraServidor();
 QDate hoyServidor();
 std::chrono::milliseconds desfaseServidor();
+// The server's clock now in microseconds since the epoch: this machine's clock (never a moment
+// fixed by a test) moved by desfaseServidor(). Idempotency keys are dated by it, since the server
+// measures their age by its own clock.
+qint64 microsegundosServidor();
 // The server said it was `servidor` when this clock read `recibida`. The `Date` names a whole
 // second: pass its middle.
 void anotarHoraServidor(const QDateTime &servidor, const QDateTime &recibida);

@@ -2,26 +2,38 @@
 
 #include <QThread>
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-// The hashing threads yield to the thread that serves requests when the CPU is short: under a
-// flood they are busy all the time, and signed-in work must not wait behind them.
+// The hashing threads run only on CPU time nobody else wants: under a flood they are busy all the
+// time, and the thread that serves requests (and the reading threads) must never wait behind
+// them. SCHED_IDLE on Linux; where it is refused, the weakest nice level.
 void cederPrioridad()
 {
     thread_local const bool hecho = [] {
-        (void)::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+        sched_param p{};
+        if (::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &p) != 0)
+            (void)::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
         return true;
     }();
     (void)hecho;
+}
+
+// At most one thread fewer than the cores (one at least): one core always stays for requests.
+int hilosDeHash(int pedidos)
+{
+    const int tope = std::max(1, QThread::idealThreadCount() - 1);
+    return std::min(tope, pedidos > 0 ? pedidos : std::clamp(QThread::idealThreadCount() / 2, 1, 4));
 }
 }
 
 ColaClaves::ColaClaves(int hilos, int maxEnEspera, QObject *parent)
     : QObject(parent),
-      hilos_(hilos > 0 ? hilos : std::clamp(QThread::idealThreadCount() / 2, 1, 4)),
+      hilos_(hilosDeHash(hilos)),
       maxEnEspera_(std::max(0, maxEnEspera))
 {
     pool_.setMaxThreadCount(hilos_);
@@ -37,7 +49,7 @@ ColaClaves::~ColaClaves()
 
 bool ColaClaves::encolar(const seguridad::TrabajoClave &t, std::function<void(const seguridad::ResultadoClave &)> listo)
 {
-    if (pendientes_ >= hilos_ + maxEnEspera_)
+    if (lleno())
         return false;
     ++pendientes_;
     pool_.start([this, t, listo = std::move(listo)]() mutable {

@@ -12,8 +12,9 @@
 class ColaClaves : public QObject {
     Q_OBJECT
 public:
-    // `hilos` threads (0: half the cores, at least 1, at most 4); at most `maxEnEspera` pieces of
-    // work wait beyond those being computed.
+    // `hilos` threads (0: half the cores, at least 1, at most 4; never more than the cores less
+    // one), at the lowest scheduling priority; at most `maxEnEspera` pieces of work wait beyond
+    // those being computed.
     ColaClaves(int hilos, int maxEnEspera, QObject *parent = nullptr);
     ~ColaClaves() override;
 
@@ -22,6 +23,8 @@ public:
     bool encolar(const seguridad::TrabajoClave &t, std::function<void(const seguridad::ResultadoClave &)> listo);
 
     int hilos() const { return hilos_; }
+    // No room for more work: encolar() would refuse it.
+    bool lleno() const { return pendientes_ >= hilos_ + maxEnEspera_; }
     int pendientes() const { return pendientes_; }
     qint64 calculados() const { return calculados_; } // pieces of work done so far
 

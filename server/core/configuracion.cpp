@@ -208,7 +208,8 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
     c.ttlAccesoSeg = entero("ORVANE_ACCESS_TTL", QStringLiteral("access_ttl"), c.ttlAccesoSeg);
     c.ttlRefrescoSeg = entero("ORVANE_REFRESH_TTL", QStringLiteral("refresh_ttl"), c.ttlRefrescoSeg);
     c.graciaRefrescoSeg = entero("ORVANE_REFRESH_GRACE", QStringLiteral("refresh_grace"), c.graciaRefrescoSeg);
-    c.vigenciaIdempotenciaSeg = std::max(60, entero("ORVANE_IDEMPOTENCY_TTL", QStringLiteral("idempotency_ttl"), c.vigenciaIdempotenciaSeg));
+    c.vigenciaIdempotenciaSeg = std::max(Configuracion::kVigenciaMinimaIdempotenciaSeg,
+                                         entero("ORVANE_IDEMPOTENCY_TTL", QStringLiteral("idempotency_ttl"), c.vigenciaIdempotenciaSeg));
     c.maxConexiones = positivo("ORVANE_MAX_CONNECTIONS", QStringLiteral("max_connections"), c.maxConexiones);
     c.maxCabeceraBytes = positivo("ORVANE_MAX_HEADER_BYTES", QStringLiteral("max_header_bytes"), c.maxCabeceraBytes);
     c.maxCuerpoBytes = positivo("ORVANE_MAX_BODY_BYTES", QStringLiteral("max_body_bytes"), int(c.maxCuerpoBytes));

@@ -29,11 +29,16 @@ struct Configuracion {
     int ttlAccesoSeg = 1800;     // access tokens: longer than the client's 1200 s refresh tick
     int ttlRefrescoSeg = 30 * 24 * 3600;
     int graciaRefrescoSeg = 60;  // a rotated refresh token still works this long
-    // Every comparison with the access keyword (the keyword door, and user names checked against
-    // it) per address and window. Ordinary sign-ins pass the door too.
+    // Wrong keywords at the access-keyword door per address and window (ordinary sign-ins pass
+    // the door too; new accounts' user names are compared with the keyword without counting).
     int maxIntentosClave = 20;
     int ventanaIntentosSeg = 900;
-    int vigenciaIdempotenciaSeg = 24 * 3600; // stored idempotency keys are kept this long
+    // Stored idempotency keys are kept this long, and never less than a week: the client reuses a
+    // write's key for as long as its dialog keeps that write pending (a retry), and a register left
+    // open over a long weekend must still get its first answer back. A key that carries its time
+    // and is older than this is refused, never run again (core/idempotencia.h).
+    static constexpr int kVigenciaMinimaIdempotenciaSeg = 7 * 24 * 3600;
+    int vigenciaIdempotenciaSeg = kVigenciaMinimaIdempotenciaSeg;
     // Failed sign-ins: per user name and address, and per address across user names.
     int maxFallosLogin = 10;
     int ventanaFallosLoginSeg = 300;

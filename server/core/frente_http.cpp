@@ -36,15 +36,14 @@ constexpr qint64 kTrozoCuerpo = 64 * 1024;
 // A failure that only means "not now" on a non-blocking descriptor.
 bool sinDatosAun() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
-// The answer's Date (an HTTP date, "Tue, 15 Dec 2026 11:09:55 GMT"), written once a second per
-// thread; clients measure their clock against it.
-const QByteArray &fechaHttp()
+// The answer's Date (an HTTP date, "Tue, 15 Dec 2026 11:09:55 GMT") of the instant `ahora`,
+// written once a second per thread; clients measure their clock against it.
+const QByteArray &fechaHttp(time_t ahora)
 {
     static constexpr const char *kDias[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char *kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     thread_local time_t segundo = -1;
     thread_local QByteArray texto;
-    const time_t ahora = ::time(nullptr);
     if (ahora != segundo) {
         segundo = ahora;
         struct tm t {};
@@ -523,14 +522,15 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
     salida_.clear();
     salida_.reserve(200 + (esHead_ ? 0 : cuerpo.size()));
     salida_.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
-    salida_.append("\r\nDate: ").append(fechaHttp());
+    const LimitesHttp &lim = frente_->limites();
+    salida_.append("\r\nDate: ").append(fechaHttp(lim.reloj ? time_t(lim.reloj()) : ::time(nullptr)));
     salida_.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
     salida_.append(QByteArray::number(cuerpo.size()));
     salida_.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
         salida_.append(cuerpo);
     enviado_ = 0;
-    entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : frente_->limites().plazoCuerpoMs);
+    entrarEn(cerrarDespues ? Fase::Cerrando : Fase::Escribiendo, cerrarDespues ? kEsperaCierreMs : lim.plazoCuerpoMs);
     enviar();
 }
 

@@ -61,6 +61,8 @@ struct LimitesHttp {
     int plazoCabeceraMs = 10'000;
     int plazoCuerpoMs = 30'000;
     int plazoInactivaMs = 30'000;
+    // The clock the answers' Date tells, in seconds since the epoch (the system's when unset).
+    std::function<qint64()> reloj;
 };
 
 // An answer ready to be written: its status and its JSON body, serialised on whichever thread

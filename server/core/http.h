@@ -213,12 +213,21 @@ struct Ruta {
     Manejador manejador;
     int literales = 0;
     bool exigeClave = false;
+    bool calculaClave = false;
     qsizetype maxCuerpo = 0;   // the largest body the route takes (413 above it); 0: the server's setting
 
     // Refuses a write that comes without an Idempotency-Key (400).
     Ruta &conClave()
     {
         exigeClave = true;
+        return *this;
+    }
+    // Hashes a password on (nearly) every request: sign-in, sign-up, the keyword door. While the
+    // hashing queue is full such a request is refused with 429 before it runs (no transaction, no
+    // handler), so a flood of them costs the serving thread next to nothing.
+    Ruta &conCalculoDeClave()
+    {
+        calculaClave = true;
         return *this;
     }
     // Takes bodies up to `bytes` instead of the server's limit (file uploads). The front refuses a

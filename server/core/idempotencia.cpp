@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace idempotencia {
 namespace {
@@ -17,6 +18,19 @@ QString texto(const Respuesta &r)
 {
     return QString::fromUtf8(r.serializado());
 }
+
+const QString kVencida = QStringLiteral("Esta operación se envió hace demasiado tiempo y ya no se puede saber si quedó registrada. "
+                                        "Verifica si la operación quedó registrada antes de repetirla");
+}
+
+std::optional<qint64> momentoDeClave(const QString &clave)
+{
+    // Sixteen digits of microseconds: from 2001 to 2286.
+    static const QRegularExpression forma(QStringLiteral("^fe-([0-9]{16})-[0-9a-f]{2,16}$"));
+    const QRegularExpressionMatch m = forma.match(clave);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong() / 1'000'000;
 }
 
 QString huella(const QByteArray &cuerpo)
@@ -30,19 +44,27 @@ QString huella(const QByteArray &cuerpo)
 
 std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint64 vigenciaSeg)
 {
+    // A key past the validity is answered only from a record still kept; a key dated a little
+    // ahead (the client's estimate of this clock) is kept from its own moment, so that it is never
+    // purged before it would be refused. `creado_en` is when the record starts to count.
+    const std::optional<qint64> momento = momentoDeClave(k.clave);
+    const bool vencida = momento && *momento <= ahora - vigenciaSeg;
+    const qint64 desde = momento && *momento > ahora && *momento <= ahora + vigenciaSeg ? *momento : ahora;
     ParametrosLista ins = donde(k);
     ins.append({QStringLiteral(":h"), k.huella});
-    ins.append({QStringLiteral(":c"), ahora});
+    ins.append({QStringLiteral(":c"), desde});
     const QString insertar = QStringLiteral(
         "INSERT INTO idempotencia (id_negocio, id_usuario, alcance, clave, huella, creado_en) VALUES (:n, :u, :a, :k, :h, :c) "
         "ON CONFLICT (id_negocio, id_usuario, alcance, clave) DO NOTHING RETURNING creado_en");
     // On PostgreSQL a concurrent request holding the same key makes this wait until it ends:
     // then its record is there (replay) or it was undone (the key is ours).
-    if (db.fila(insertar, ins))
+    if (!vencida && db.fila(insertar, ins))
         return std::nullopt;
     const auto previo = db.fila(QStringLiteral("SELECT huella, status, respuesta, creado_en FROM idempotencia WHERE ") + kDonde, donde(k));
     if (!previo || previo->value(QStringLiteral("creado_en")).toInteger() <= ahora - vigenciaSeg) {
-        // Expired: the key is new again.
+        if (vencida)
+            throw ErrorApi(409, kVencida, {{QStringLiteral("clave_vencida"), true}});
+        // Expired, and the key does not date itself past the validity: it is new again.
         db.ejecutar(QStringLiteral("DELETE FROM idempotencia WHERE ") + kDonde, donde(k));
         if (db.fila(insertar, ins))
             return std::nullopt;

@@ -3,7 +3,15 @@
 // both are committed together or neither is, so a crash can never leave an effect without its
 // record nor a record without its effect. Only answers below 400 are kept: a refusal leaves the
 // key free for a corrected body, and a server failure or a crash leaves nothing behind.
-// Records expire after a setting (`idempotency_ttl`, 24 h by default) and are purged.
+// Records expire after a setting (`idempotency_ttl`, a week at least) and are purged.
+//
+// The program's keys carry the moment they were made, by the server's clock: "fe-" + microseconds
+// since the epoch + "-" + random hexadecimal (the client adds the offset of its clock to the
+// server's, so a workstation whose clock is off still dates its keys right). Such a key is kept at
+// least until its own moment plus the validity, and once it is older than the validity with no
+// record left it is refused (409 with `clave_vencida`): its first request may have been done and
+// its record purged, so running it again could write the same sale twice. Keys without a moment
+// (other callers) are kept for the validity from their first use and are new again after it.
 #include "core/http.h"
 
 class BaseDatos;
@@ -17,12 +25,16 @@ struct Clave {
     QString huella;         // SHA-256 of the body as JSON
 };
 
+// The moment (seconds since the epoch) a key of the program's form carries; nothing for any other key.
+std::optional<qint64> momentoDeClave(const QString &clave);
+
 // The fingerprint of a body: its JSON without blanks (keys sorted), or the bytes when it is none.
 QString huella(const QByteArray &cuerpo);
 
 // Inside the request's transaction, before the handler: the stored answer of the key (the same
 // body again: replay), 422 (another body), or nothing once the key is taken for this request.
-// A second request with the same key waits for the first to end, then replays its answer.
+// A second request with the same key waits for the first to end, then replays its answer. Throws
+// ErrorApi 409 for a key older than the validity that has no record.
 std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint64 vigenciaSeg);
 // After a handler answered below 400, still inside its transaction.
 void guardar(BaseDatos &db, const Clave &k, const Respuesta &r);

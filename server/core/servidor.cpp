@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
 // Runs of one request waiting for password hashing: a request needs one or two.
 constexpr int kMaxRondasClaves = 4;
+// How long a sign-in refused for want of a hashing slot waits for its answer.
+constexpr int kPausaOcupadoMs = 500;
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
 }
 
@@ -129,10 +132,10 @@ quint16 ServidorOrvane::iniciar(QString *error)
     limites.plazoCabeceraMs = config_.plazoCabeceraMs;
     limites.plazoCuerpoMs = config_.plazoCuerpoMs;
     limites.plazoInactivaMs = config_.plazoInactivaMs;
+    // The Date of every answer is the server's clock, the one its records and keys are dated by.
+    limites.reloj = [this] { return srv_->reloj.segundos(); };
     limites.maxCuerpoDeRuta = [this](const QString &metodo, const QString &ruta) -> qint64 {
-        QHash<QString, QString> params;
-        bool otroMetodo = false;
-        const Ruta *r = rutas_.buscar(metodo, ruta, &params, &otroMetodo);
+        const Ruta *r = rutaDe(metodo, ruta);
         return r ? r->maxCuerpo : 0;
     };
     frente_ = new FrenteHttp(limites, [this](Solicitud &&s, Responder r) { recibir(std::move(s), std::move(r)); }, this);
@@ -336,11 +339,35 @@ void ServidorOrvane::anotarAlResponder(EnCurso &e)
     };
 }
 
+const Ruta *ServidorOrvane::rutaDe(const QString &metodo, const QString &ruta) const
+{
+    QHash<QString, QString> params;
+    bool otroMetodo = false;
+    return rutas_.buscar(metodo, ruta, &params, &otroMetodo);
+}
+
+bool ServidorOrvane::esperaHash(const Solicitud &s) const
+{
+    if (s.metodo == QStringLiteral("GET") || !claves_->lleno())
+        return false;
+    const Ruta *r = rutaDe(s.metodo, s.ruta);
+    return r && r->calculaClave;
+}
+
 void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
 {
     auto e = std::make_shared<EnCurso>(EnCurso{std::move(s), std::move(responder), {}, 0});
     if (registro_ && registro_->activo())
         anotarAlResponder(*e);
+    // A sign-in while the hashing threads have no room: refused before it runs, so that a flood
+    // of them costs the serving thread (and the signed-in requests it serves) next to nothing.
+    // The refusal goes out after a pause: a client that sends its next sign-in as soon as it is
+    // refused comes back twice a second instead of thousands of times, and waiting costs a timer.
+    if (esperaHash(e->solicitud)) {
+        static const SalidaHttp ocupado(Respuesta{429, cuerpoError(kOcupado)});
+        QTimer::singleShot(kPausaOcupadoMs, this, [e] { e->responder(ocupado); });
+        return;
+    }
     // A read alone (nothing else in flight, no other connection with a request waiting) runs here
     // at once: handing it to another thread and back would cost more than it saves.
     if (!lectores_ || e->solicitud.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))

@@ -51,6 +51,10 @@ private:
     void leer(const std::shared_ptr<EnCurso> &e);
     // Makes the request's answer write its line in the request log first.
     void anotarAlResponder(EnCurso &e);
+    // The route of a method and path (nothing when none matches).
+    const Ruta *rutaDe(const QString &metodo, const QString &ruta) const;
+    // A request of a route that hashes a password while the hashing queue has no room for it.
+    bool esperaHash(const Solicitud &s) const;
     std::optional<Llamante> resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido);
     // The request in one transaction, with its idempotency record when it carries a key.
     Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);

@@ -141,8 +141,10 @@ QString leerUsernameNuevo(Contexto &c, const QJsonObject &b)
     if (c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE username_clave = :u"), {{":u", claves::deTexto(u)}}).isValid())
         err::conflicto(QStringLiteral("El nombre de usuario ya está en uso"));
     // The sign-in form tries what is typed as user name as the console's access keyword first:
-    // an account named like the keyword could never sign in.
-    if (coincideConClaveAcceso(c, u))
+    // an account named like the keyword could never sign in. Creating accounts is no sign-in: it
+    // spends none of the address's keyword attempts (an administrator adding staff, sign-ups
+    // from one office).
+    if (esClaveAcceso(c, u))
         err::conflicto(QStringLiteral("El nombre de usuario ya está en uso"));
     return u;
 }

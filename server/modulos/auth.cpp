@@ -382,11 +382,11 @@ Respuesta registrar(Contexto &c)
 
 void registrarAuth(Enrutador &r)
 {
-    r.post(QStringLiteral("/auth/login"), Acceso::publico(), login);
+    r.post(QStringLiteral("/auth/login"), Acceso::publico(), login).conCalculoDeClave();
     r.post(QStringLiteral("/auth/refresh"), Acceso::publico(), refresh);
     r.get(QStringLiteral("/auth/verify"), Acceso::sesion(), verify);
-    r.post(QStringLiteral("/auth/register"), Acceso::publico(), registrar);
-    r.post(QStringLiteral("/auth/cambiar-password"), Acceso::sesion(), cambiarPassword);
-    r.post(QStringLiteral("/auth/clave-acceso-super"), Acceso::publico(), claveAccesoSuper);
-    r.post(QStringLiteral("/auth/superlogin"), Acceso::publico(), superLogin);
+    r.post(QStringLiteral("/auth/register"), Acceso::publico(), registrar).conCalculoDeClave();
+    r.post(QStringLiteral("/auth/cambiar-password"), Acceso::sesion(), cambiarPassword).conCalculoDeClave();
+    r.post(QStringLiteral("/auth/clave-acceso-super"), Acceso::publico(), claveAccesoSuper).conCalculoDeClave();
+    r.post(QStringLiteral("/auth/superlogin"), Acceso::publico(), superLogin).conCalculoDeClave();
 }

@@ -142,10 +142,26 @@ void cerrarSesiones(BaseDatos &db, qint64 idUsuario, qint64 idSuper, const QStri
                     {{":i", id}, {":s", salvo}});
 }
 
+namespace {
+// The stored keyword's hash when `texto` could be the keyword; empty when it cannot or none is set.
+QString hashAComparar(Contexto &c, const QString &texto)
+{
+    if (texto.isEmpty() || texto.size() > 200)
+        return {};
+    return c.db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_acceso_super'")).toString();
+}
+}
+
+bool esClaveAcceso(Contexto &c, const QString &texto)
+{
+    const QString hash = hashAComparar(c, texto);
+    return !hash.isEmpty() && seguridad::verificarPassword(hash, texto);
+}
+
 bool coincideConClaveAcceso(Contexto &c, const QString &texto, const QJsonObject &extraSiBloqueado)
 {
-    const QString hash = c.db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_acceso_super'")).toString();
-    if (hash.isEmpty() || texto.isEmpty() || texto.size() > 200)
+    const QString hash = hashAComparar(c, texto);
+    if (hash.isEmpty())
         return false;
     const QString origen = c.req.ipRemota;
     if (c.srv.intentosClave.bloqueado(origen))

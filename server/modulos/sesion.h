@@ -29,9 +29,12 @@ QJsonObject emitirTokens(BaseDatos &db, const Servicios &srv, const TokensSesion
 // Ends the open sessions of an account (its access and refresh tokens), all of them or all but
 // `salvo` (the session making the change).
 void cerrarSesiones(BaseDatos &db, qint64 idUsuario, qint64 idSuper, const QString &salvo = QString());
-// Whether `texto` is the super-administrator access keyword. Every comparison counts in the
-// keyword's per-address limit (a mismatch is a failed guess); once the address is over it, 429.
+// Whether `texto` is the super-administrator access keyword, at the sign-in door: a mismatch
+// counts in the keyword's per-address limit (a failed guess); once the address is over it, 429.
 // False, without counting, when no keyword is configured or the text cannot be one.
 bool coincideConClaveAcceso(Contexto &c, const QString &texto, const QJsonObject &extraSiBloqueado = {});
+// The same comparison (constant time, against the stored hash) without the limit: a new account's
+// user name, which must never be the keyword, spends none of the door's attempts.
+bool esClaveAcceso(Contexto &c, const QString &texto);
 // Password rules when a password is set (sign-up, change, reset): 400 with the reason.
 void validarPasswordNueva(const QString &password);

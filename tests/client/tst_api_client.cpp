@@ -3,6 +3,7 @@
 #include "apoyo_suite.h"
 #include "servidor_simulado.h"
 #include "core/base_datos.h"
+#include "core/servicios.h"
 
 #include "services/api_client.h"
 #include "services/intento_escritura.h"
@@ -409,6 +410,65 @@ private slots:
         constantes::fijarDireccionServidor(srv_->url());
         QVERIFY(esperar(ApiClient::enviarDirecto("GET", QStringLiteral("/api/no-existe"), {}, {})).conectada());
         QVERIFY2(std::abs(desfase()) < 60, qPrintable(QString::number(desfase())));
+    }
+
+    // This workstation's clock thirty days behind the server's. The keys it makes carry the
+    // server's time (its clock moved by what the last answer's Date told), so the server keeps
+    // them and replays a retry; a key dated by the workstation's own clock would be refused as
+    // older than the server keeps keys. A dialog left open longer than the server keeps its key
+    // is told to check the write, and its next try carries a new key.
+    void clavesConElRelojDelServidor()
+    {
+        using namespace std::chrono;
+        Reloj &relojServidor = srv_->servidor().servicios().reloj;
+        relojServidor.fijar(QDateTime::currentDateTimeUtc().addDays(30));
+        const NegocioPrueba admin = registrarNegocio(*http_, QStringLiteral("desfase"));
+        QVERIFY(admin.idNegocio > 0);
+        constantes::fijarDireccionServidor(srv_->url());
+        esperar(TokenService::saveToken(admin.access));
+        QCOMPARE(esperar(ApiClient::get(QStringLiteral("/api/sedes/%1").arg(admin.idNegocio))).status, 200);
+
+        const QString clave = ApiClient::nuevaClaveIdempotencia();
+        const qint64 segundosClave = clave.section(QLatin1Char('-'), 1, 1).toLongLong() / 1'000'000;
+        QVERIFY2(std::abs(segundosClave - relojServidor.segundos()) < 60, qPrintable(clave));
+        const auto sedes = [&](const QString &nombre) {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM sedes WHERE id_negocio = :n AND nombre = :s"),
+                                    {{":n", admin.idNegocio}, {":s", nombre}}).toInt();
+        };
+        const QJsonObject norte{{QStringLiteral("nombre"), QStringLiteral("Sede desfase")}, {QStringLiteral("id_negocio"), admin.idNegocio}};
+        const RespuestaApi primera = esperar(ApiClient::post(QStringLiteral("/api/sedes"), norte, std::nullopt, clave));
+        QCOMPARE(primera.status, 201);
+        const RespuestaApi repetida = esperar(ApiClient::post(QStringLiteral("/api/sedes"), norte, std::nullopt, clave));
+        QCOMPARE(repetida.status, 201);
+        QCOMPARE(repetida.cuerpo, primera.cuerpo);
+        QCOMPARE(sedes(QStringLiteral("Sede desfase")), 1);
+
+        const qint64 microsLocales = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+        const QJsonObject sur{{QStringLiteral("nombre"), QStringLiteral("Sede local")}, {QStringLiteral("id_negocio"), admin.idNegocio}};
+        const RespuestaApi local = esperar(ApiClient::post(QStringLiteral("/api/sedes"), sur, std::nullopt,
+                                                           ApiClient::formatearClaveIdempotencia(microsLocales, 1, 2)));
+        QCOMPARE(local.status, 409);
+        QCOMPARE(sedes(QStringLiteral("Sede local")), 0);
+
+        // A dialog's key made now, sent after the server stopped keeping it.
+        IntentoEscritura intento;
+        const QString vieja = intento.clave(sur);
+        relojServidor.avanzar(srv_->servidor().servicios().config.vigenciaIdempotenciaSeg + 3600);
+        const RespuestaHttp entrada = http_->post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), admin.username},
+                                                                                   {QStringLiteral("password"), admin.password}});
+        esperar(TokenService::saveToken(entrada.json.value(QStringLiteral("access_token")).toString()));
+        const ResultadoServicio refusal = ResultadoServicio::desde(esperar(ApiClient::post(QStringLiteral("/api/sedes"), sur, std::nullopt, vieja)));
+        QVERIFY(!refusal.exito());
+        QVERIFY2(refusal.texto().contains(QStringLiteral("Verifica si la operación quedó registrada")), qPrintable(refusal.texto()));
+        QCOMPARE(sedes(QStringLiteral("Sede local")), 0);
+        const QString nueva = intento.clave(sur);
+        QVERIFY(nueva != vieja);
+        QCOMPARE(intento.clave(sur), nueva);
+        QCOMPARE(esperar(ApiClient::post(QStringLiteral("/api/sedes"), sur, std::nullopt, nueva)).status, 201);
+        QCOMPARE(sedes(QStringLiteral("Sede local")), 1);
+
+        relojServidor.soltar();
+        QVERIFY(esperar(ApiClient::enviarDirecto("GET", QStringLiteral("/api/no-existe"), {}, {})).conectada());
     }
 
     void conexionFallidaEsUnValor()

@@ -355,7 +355,7 @@ private slots:
 
     void claveLimitadaEnIntentos()
     {
-        // Every comparison with the keyword counts per address, the user names that ordinary
+        // Every wrong keyword at the door counts per address, the user names that ordinary
         // sign-ins ask with included (anyone can create a user name to test a guess with). The
         // right keyword clears the count; past the limit even the right one is refused.
         Configuracion c = ServidorPrueba::configuracionPrueba();
@@ -368,7 +368,7 @@ private slots:
         const auto clave = [&](const QString &texto) {
             return h.post(QStringLiteral("/auth/clave-acceso-super"), {{QStringLiteral("clave"), texto}});
         };
-        // The sign-up compared its user name with the keyword: one; three sign-ins: four.
+        // The sign-up compared its user name with the keyword without counting; three sign-ins: three.
         for (int i = 0; i < 3; ++i)
             QCOMPARE(clave(n.username).json.value(QStringLiteral("acceso")), QJsonValue(false));
         QCOMPARE(clave(QStringLiteral("clave-super")).json.value(QStringLiteral("acceso")), QJsonValue(true));

@@ -8,11 +8,15 @@
 #include "core/cola_claves.h"
 #include "core/frente_http.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -136,6 +140,28 @@ class PruebaConexiones : public QObject {
     }
 
 private slots:
+    void hilosDeHashAlFondo()
+    {
+        // The hashing threads: never more than the cores less one, and at the lowest scheduling
+        // priority (SCHED_IDLE), so that a flood of sign-ins never takes the CPU from requests.
+        ColaClaves cola(1000, 0);
+        QVERIFY(cola.hilos() <= std::max(1, QThread::idealThreadCount() - 1));
+        bool listo = false;
+        QVERIFY(cola.encolar({QString(), QStringLiteral("x")}, [&](const seguridad::ResultadoClave &) { listo = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(listo, 60000);
+        int alFondo = 0;
+        for (const QString &t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(t));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray stat = f.readAll();
+            // After "pid (name) ", the fields from the third one on; the policy is the 41st.
+            const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (campos.value(41 - 3).toInt() == SCHED_IDLE)
+                ++alFondo;
+        }
+        QVERIFY(alFondo >= 1);
+    }
+
     void inactivasNoDejanFueraAOtros()
     {
         // Far more idle connections than the cap: the oldest idle ones are closed to make
@@ -303,6 +329,11 @@ private slots:
                                                                     {QStringLiteral("password"), QStringLiteral("equivocada")}});
         QCOMPARE(r.status, 429);
         QVERIFY(r.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("ocupado")));
+        // Refused before it runs: one its handler would refuse (no password) gets the same 429,
+        // and so do the sign-up and the keyword door.
+        QCOMPARE(http.post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), n.username}}).status, 429);
+        QCOMPARE(http.post(QStringLiteral("/auth/register"), {}).status, 429);
+        QCOMPARE(http.post(QStringLiteral("/auth/clave-acceso-super"), {{QStringLiteral("clave"), QStringLiteral("x")}}).status, 429);
         QCOMPARE(http.get(QStringLiteral("/auth/verify"), n.access).status, 200);
         QCOMPARE(http.get(QStringLiteral("/api/sedes/%1").arg(n.idNegocio), n.access).status, 200);
         QVERIFY(cola.pendientes() > 0);

@@ -149,17 +149,22 @@ private slots:
         QVERIFY(mensajeDe(r).contains(QStringLiteral("demasiados negocios")));
     }
 
-    void oraculoDeLaClave()
+    void claveSoloEnLaPuerta()
     {
-        // Account creation and sign-up compare the user name with the keyword: each comparison
-        // counts in the keyword's per-address limit, so neither is an unlimited oracle.
+        // Only the keyword door spends the address's keyword attempts. New accounts' user names
+        // are compared with the keyword too (an account named like it is refused as a taken
+        // name) but spend nothing: an administrator adding more accounts than the limit, and
+        // sign-ups from the same office, go on; the door keeps its own count.
         Configuracion c = ServidorPrueba::configuracionPrueba();
         c.maxIntentosClave = 4;
         Otro o = otro(c);
         QVERIFY(o.http);
-        const NegocioPrueba n = registrarNegocio(*o.http, QStringLiteral("oraculo")); // one comparison
+        const NegocioPrueba n = registrarNegocio(*o.http, QStringLiteral("oraculo"));
         QVERIFY(n.idNegocio > 0);
         const qint64 idRol = o.srv->db().valor(QStringLiteral("SELECT id_rol FROM roles WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong();
+        const auto puerta = [&](const QString &clave) {
+            return o.http->post(QStringLiteral("/auth/clave-acceso-super"), {{QStringLiteral("clave"), clave}});
+        };
 
         // Sign-up applies the checks of account creation.
         QJsonObject cuerpo = cuerpoRegistro(QStringLiteral("oraculo2"));
@@ -172,15 +177,28 @@ private slots:
         QCOMPARE(mensajeDe(r), QStringLiteral("El nombre de usuario ya está en uso"));
         QCOMPARE(registrar(QStringLiteral("ab")).status, 400);
         QCOMPARE(registrar(QStringLiteral("con\tespacio")).status, 400);
-        QCOMPARE(registrar(QStringLiteral("clave-super")).status, 409);
+        for (int i = 0; i < 2; ++i) {
+            r = registrar(QStringLiteral("clave-super"));
+            QCOMPARE(r.status, 409);
+            QCOMPARE(mensajeDe(r), QStringLiteral("El nombre de usuario ya está en uso"));
+            QCOMPARE(crearCuentaComo(*o.http, n, QStringLiteral("clave-super"), idRol).status, 409);
+        }
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(crearCuentaComo(*o.http, n, QStringLiteral("personal%1").arg(i), idRol).status, 201);
+        QVERIFY(registrarNegocio(*o.http, QStringLiteral("oraculo3")).idNegocio > 0);
 
-        // Three more guesses through account creation reach the limit...
+        // The door still has all its attempts: three wrong ones, then the right keyword.
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(crearCuentaComo(*o.http, n, QStringLiteral("adivina%1").arg(i), idRol).status, 201);
-        r = crearCuentaComo(*o.http, n, QStringLiteral("adivina9"), idRol);
-        QCOMPARE(r.status, 429);
-        // ...which the keyword door shares.
-        QCOMPARE(o.http->post(QStringLiteral("/auth/clave-acceso-super"), {{QStringLiteral("clave"), QStringLiteral("clave-super")}}).status, 429);
+            QCOMPARE(puerta(QStringLiteral("adivina%1").arg(i)).json.value(QStringLiteral("acceso")), QJsonValue(false));
+        QCOMPARE(puerta(QStringLiteral("clave-super")).json.value(QStringLiteral("acceso")), QJsonValue(true));
+        // Four wrong ones close it...
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(puerta(QStringLiteral("adivina%1").arg(i)).status, 200);
+        QCOMPARE(puerta(QStringLiteral("clave-super")).status, 429);
+        // ...and account creation goes on, the keyword still refused as a name.
+        QCOMPARE(crearCuentaComo(*o.http, n, QStringLiteral("personal9"), idRol).status, 201);
+        QCOMPARE(crearCuentaComo(*o.http, n, QStringLiteral("clave-super"), idRol).status, 409);
+        QCOMPARE(registrar(QStringLiteral("oraculo4")).status, 201);
     }
 
     void sinEscaladaDentroDelNegocio()

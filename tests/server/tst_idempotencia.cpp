@@ -1,9 +1,11 @@
 // Idempotency keys over real HTTP: the key's scope is the route and its ids (not the literal
 // path), a refusal leaves the key free for a corrected body, a route may demand a key, records
-// expire after the setting and are purged, and a crash between the effect and the answer (the
+// expire after the setting and are purged, a key dated by the server's clock is refused once it
+// is older than the server keeps it (never run again), and a crash between the effect and the answer (the
 // real program, killed by its test switch and started again on the same database) never yields
 // a second effect on retry. Runs on SQLite, and again on PostgreSQL when available.
 #include "suite_servidor.h"
+#include "ventas_prueba.h"
 #include "core/base_datos.h"
 #include "core/servicios.h"
 
@@ -24,11 +26,22 @@ private:
             .json.value(QStringLiteral("access_token")).toString();
     }
     QJsonObject producto(const QString &nombre) { return {{QStringLiteral("nombre"), nombre}, {QStringLiteral("precio_venta"), 1000}}; }
+    // A key as the program makes it, dated `segundos` since the epoch.
+    static QByteArray claveDel(qint64 segundos, const char *azar)
+    {
+        return "fe-" + QByteArray::number(segundos * 1'000'000 + 123456) + '-' + azar;
+    }
+    qint64 vigencia() { return srv_->servidor().servicios().config.vigenciaIdempotenciaSeg; }
+    qint64 caja_ = 0;
+    qint64 tornillo_ = 0;
 
 private slots:
     void initTestCase()
     {
         iniciar({{QStringLiteral("idema")}});
+        caja_ = abrirCaja(*http_, a_, 50000);
+        tornillo_ = sembrarProducto(*http_, a_, cuerpoProducto(QStringLiteral("Tornillo fijo"), 1190, {{QStringLiteral("stock_inicial"), 10}}));
+        QVERIFY(caja_ > 0 && tornillo_ > 0);
     }
 
     // "/api/productos", "/api/productos/" and "/api//productos" are one route: one key, one product.
@@ -83,21 +96,101 @@ private slots:
         QCOMPARE(http_->post(QStringLiteral("/api/clientes"), QJsonDocument::fromJson(cuerpo).object(), a_.access, "con-clave-1").status, 201);
     }
 
-    // Keys live for the setting's time (24 h by default), then the same key is new and old
-    // records are purged.
+    // A key without a moment (another caller's) lives for the setting's time (a week at least),
+    // then the same key is new; old records are purged.
     void vencimientoYPurga()
     {
+        QVERIFY(vigencia() >= 7 * 24 * 3600);
         Reloj &reloj = srv_->servidor().servicios().reloj;
         reloj.fijar(QDateTime::currentDateTimeUtc());
         QCOMPARE(http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Vence A")), entrar(), "vence-1").status, 201);
-        reloj.avanzar(23 * 3600);
+        reloj.avanzar(vigencia() - 3600);
         QCOMPARE(http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Vence B")), entrar(), "vence-1").status, 422);
         reloj.avanzar(2 * 3600);
         QCOMPARE(http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Vence B")), entrar(), "vence-1").status, 201);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre LIKE 'Vence %'")), 2);
-        // Every record of a day ago is gone; the one just written stays.
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM idempotencia WHERE creado_en <= %1").arg(reloj.segundos() - 24 * 3600)), 0);
+        // Every record older than the validity is gone; the one just written stays.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM idempotencia WHERE creado_en <= %1").arg(reloj.segundos() - vigencia())), 0);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM idempotencia WHERE clave = 'vence-1'")), 1);
+        reloj.soltar();
+    }
+
+    // A write that moves money or stock, retried with the program's key: replayed while the
+    // server keeps the key; once the key is older than that (its record purged), refused with 409
+    // and a clear text, never written a second time.
+    void claveVencidaNoSeRepite_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QJsonObject>("cuerpo");
+        QTest::addColumn<QString>("conteo");
+        const QString n = QString::number(a_.idNegocio);
+        QTest::newRow("venta") << QStringLiteral("/api/ventas/registrar") << cuerpoVenta(a_, {lineaProducto(tornillo_, 1, 1190)})
+                               << QStringLiteral("SELECT COUNT(*) * 1000 + CAST(MIN(p.stock_actual) AS INTEGER) FROM ventas v, productos p WHERE v.id_negocio = %1 "
+                                                 "AND p.id_producto = %2").arg(n).arg(tornillo_);
+        QTest::newRow("movimiento de caja") << QStringLiteral("/api/caja/%1/movimiento").arg(caja_)
+                                            << QJsonObject{{QStringLiteral("tipo"), QStringLiteral("salida")},
+                                                           {QStringLiteral("categoria"), QStringLiteral("gasto")},
+                                                           {QStringLiteral("concepto"), QStringLiteral("Domicilio")},
+                                                           {QStringLiteral("monto"), 3000}}
+                                            << QStringLiteral("SELECT COUNT(*) FROM caja_movimientos WHERE id_caja_sesion = %1").arg(caja_);
+        QTest::newRow("producto") << QStringLiteral("/api/productos") << producto(QStringLiteral("Una vez"))
+                                  << QStringLiteral("SELECT COUNT(*) FROM productos WHERE id_negocio = ") + n;
+    }
+    void claveVencidaNoSeRepite()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QJsonObject, cuerpo);
+        QFETCH(QString, conteo);
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        reloj.fijar(QDateTime::currentDateTimeUtc());
+        const QByteArray clave = claveDel(reloj.segundos(), "1a2b");
+        const RespuestaHttp primera = http_->post(ruta, cuerpo, entrar(), clave);
+        QVERIFY2(primera.status == 200 || primera.status == 201, primera.cuerpo.constData());
+        const qint64 hechas = contar(conteo);
+
+        reloj.avanzar(vigencia() - 60);
+        const RespuestaHttp repetida = http_->post(ruta, cuerpo, entrar(), clave);
+        QCOMPARE(repetida.status, primera.status);
+        QCOMPARE(repetida.json, primera.json);
+
+        reloj.avanzar(120);
+        const RespuestaHttp tarde = http_->post(ruta, cuerpo, entrar(), clave);
+        QCOMPARE(tarde.status, 409);
+        QCOMPARE(tarde.json.value(QStringLiteral("clave_vencida")), QJsonValue(true));
+        QVERIFY2(tarde.json.value(QStringLiteral("mensaje")).toString().contains(QStringLiteral("Verifica si la operación quedó registrada")),
+                 tarde.cuerpo.constData());
+        QCOMPARE(contar(conteo), hechas);
+        // The refusal holds nothing: the record is gone and stays gone.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM idempotencia WHERE clave = '%1'").arg(QString::fromLatin1(clave))), 0);
+        QCOMPARE(http_->post(ruta, cuerpo, entrar(), clave).status, 409);
+        QCOMPARE(contar(conteo), hechas);
+        reloj.soltar();
+    }
+
+    // The key's moment is the server's clock as the client knows it. A workstation that dated its
+    // keys by its own clock, ten days behind, would be refused at once (nothing written); dated a
+    // little ahead (the client's estimate of this clock), the key is kept from that moment, so it
+    // is replayed, never purged before it would be refused.
+    void momentoDeLaClave()
+    {
+        Reloj &reloj = srv_->servidor().servicios().reloj;
+        reloj.fijar(QDateTime::currentDateTimeUtc());
+        const qint64 antes = contar(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre = 'Desfase'"));
+        const RespuestaHttp atrasada = http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Desfase")), entrar(),
+                                                   claveDel(reloj.segundos() - 10 * 24 * 3600, "ab"));
+        QCOMPARE(atrasada.status, 409);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre = 'Desfase'")), antes);
+
+        const QByteArray adelantada = claveDel(reloj.segundos() + 3600, "cd");
+        const RespuestaHttp primera = http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Desfase")), entrar(), adelantada);
+        QCOMPARE(primera.status, 201);
+        reloj.avanzar(vigencia() + 1800);
+        const RespuestaHttp otra = http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Desfase")), entrar(), adelantada);
+        QCOMPARE(otra.status, 201);
+        QCOMPARE(otra.json.value(QStringLiteral("id_producto")), primera.json.value(QStringLiteral("id_producto")));
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre = 'Desfase'")), antes + 1);
+        // Keys of another form carry no moment, whatever digits they hold.
+        QCOMPARE(http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Sin momento")), entrar(), "fe-1-abc").status, 201);
         reloj.soltar();
     }
 
