@@ -102,11 +102,13 @@ private:
     QTcpServer servidor_;
 };
 
-// A toast tells of the connection's failure, in any of the program's wordings.
+// A toast tells of the connection's failure or of an answer cut short, in any of the program's
+// wordings.
 inline bool hayErrorDeConexion()
 {
     return hayToastQue([](const QString &t) {
-        return t.startsWith(QStringLiteral("Error de conexión")) || t.startsWith(QStringLiteral("No se pudo conectar"));
+        return t.startsWith(QStringLiteral("Error de conexión")) || t.startsWith(QStringLiteral("No se pudo conectar"))
+               || t.startsWith(QStringLiteral("Respuesta inesperada del servidor"));
     });
 }
 

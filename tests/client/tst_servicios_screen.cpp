@@ -7,6 +7,7 @@
 #include "servicios_prueba.h"
 #include "servidor_simulado.h"
 
+#include "core/base_datos.h"
 #include "models/servicio_editor.h"
 #include "screens/servicios_screen.h"
 #include "utils/constantes.h"
