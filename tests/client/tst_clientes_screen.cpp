@@ -344,7 +344,7 @@ private slots:
     void nuevoConRespuestaPerdida()
     {
         const NegocioPrueba n = negocio();
-        RespuestaPerdida perdida(srv_->url(), "/api/clientes");
+        RespuestaPerdida perdida(srv_->url(), "/api/clientes/");
         Pantalla s(n);
         QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoCliente")), Qt::LeftButton);
         QTRY_VERIFY(s.dialogo());
@@ -357,11 +357,12 @@ private slots:
         QVERIFY(elegir(d, QStringLiteral("municipio"), QStringLiteral("Cali")));
         escribir(d, QStringLiteral("direccion"), QStringLiteral("Cra 5 # 10-20"));
         escribir(d, QStringLiteral("telefono"), QStringLiteral("3157778899"));
+        escribir(d, QStringLiteral("email"), QStringLiteral("marta@correo.co"));
         const auto clientes = [&] {
             return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM clientes WHERE id_negocio = %1 AND identificacion = '1017444555'").arg(n.idNegocio)).toInt();
         };
-        QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton);
-        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); });
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|')) + perdida.detalle()));
         QCOMPARE(perdida.envios(), 1);
         QCOMPARE(s.dialogo(), d);
         QCOMPARE(clientes(), 1);
