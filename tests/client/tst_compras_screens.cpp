@@ -313,61 +313,6 @@ private slots:
         QVERIFY(e.p->carrito().isEmpty());
     }
 
-    // A payable's payment and a purchase return whose answers are lost: the dialog stays with the
-    // error, and the same press again pays and returns once.
-    void pagoYDevolucionConRespuestaPerdida_data()
-    {
-        QTest::addColumn<QByteArray>("ruta");
-        QTest::newRow("pago de cuenta por pagar") << QByteArray("/api/compras/pagar");
-        QTest::newRow("devolución de compra") << QByteArray("/api/devoluciones-compra/crear");
-    }
-    void pagoYDevolucionConRespuestaPerdida()
-    {
-        QFETCH(QByteArray, ruta);
-        const qint64 compra = compraACredito();
-        const qint64 cxp = contar(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'compra' AND id_origen = %1").arg(compra));
-        RespuestaPerdida perdida(srv_->url(), ruta);
-        if (ruta == "/api/compras/pagar") {
-            PantallaPrueba<CuentasPorPagarScreen> s(n_);
-            QVERIFY(s.cargada());
-            const QString fila = QStringLiteral("cxp_%1").arg(cxp);
-            QTRY_VERIFY(s.accion(fila, QStringLiteral("pagar")).habilitada());
-            s.accion(fila, QStringLiteral("pagar")).pulsar();
-            QTRY_VERIFY(s.dialogo<AbonoDialog>());
-            AbonoDialog *d = s.dialogo<AbonoDialog>();
-            escribir(d->campoMonto(), QStringLiteral("30000"));
-            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
-            QTRY_COMPARE(perdida.envios(), 1);
-            QTRY_VERIFY(s.dialogo<AbonoDialog>() == d && !d->enviando());
-            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 8900000);
-            QSignalSpy pagado(s.p, &CuentasPorPagarScreen::pagoRegistrado);
-            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
-            QVERIFY(pagado.count() > 0 || pagado.wait(10000));
-            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM abonos_cxp WHERE id_cxp = %1").arg(cxp)), 1);
-        } else {
-            PantallaPrueba<HistorialComprasScreen> h(n_);
-            QVERIFY(h.cargada());
-            const QString fila = QStringLiteral("compra_%1").arg(compra);
-            QTRY_VERIFY(!h.fila(fila).texto(QStringLiteral("factura")).isEmpty());
-            h.fila(fila).pulsar();
-            QTRY_VERIFY(h.modal() && h.modal()->cuerpo()->objectName() == QStringLiteral("detalleCompra"));
-            pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
-            QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
-            DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
-            d->setCantidad(producto_, 2);
-            pulsar(d->botonRegistrar());
-            QTRY_COMPARE(perdida.envios(), 1);
-            QTRY_VERIFY(d->botonRegistrar()->isEnabled() && hayErrorDeConexion());
-            QCOMPARE(h.dialogo<DevolucionCompraModal>(), d);
-            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
-            QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
-            QTRY_VERIFY(!h.dialogo<DevolucionCompraModal>());
-            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
-            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 11900000 - 2380000);
-        }
-        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
-    }
-
     // The unfinished purchase comes back when the section opens again; an empty one leaves no draft.
     void borrador()
     {
@@ -540,6 +485,62 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 0);
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT estado FROM compras WHERE id_compra = %1").arg(compra)).toString(),
                  QStringLiteral("anulada"));
+    }
+
+    // A payable's payment and a purchase return whose answers are lost: the dialog stays with the
+    // error, and the same press again pays and returns once. (Last: the returns list above counts
+    // the shared business's returns.)
+    void pagoYDevolucionConRespuestaPerdida_data()
+    {
+        QTest::addColumn<QByteArray>("ruta");
+        QTest::newRow("pago de cuenta por pagar") << QByteArray("/api/compras/pagar");
+        QTest::newRow("devolución de compra") << QByteArray("/api/devoluciones-compra/crear");
+    }
+    void pagoYDevolucionConRespuestaPerdida()
+    {
+        QFETCH(QByteArray, ruta);
+        const qint64 compra = compraACredito();
+        const qint64 cxp = contar(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'compra' AND id_origen = %1").arg(compra));
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        if (ruta == "/api/compras/pagar") {
+            PantallaPrueba<CuentasPorPagarScreen> s(n_);
+            QVERIFY(s.cargada());
+            const QString fila = QStringLiteral("cxp_%1").arg(cxp);
+            QTRY_VERIFY(s.accion(fila, QStringLiteral("pagar")).habilitada());
+            s.accion(fila, QStringLiteral("pagar")).pulsar();
+            QTRY_VERIFY(s.dialogo<AbonoDialog>());
+            AbonoDialog *d = s.dialogo<AbonoDialog>();
+            escribir(d->campoMonto(), QStringLiteral("30000"));
+            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
+            QTRY_COMPARE(perdida.envios(), 1);
+            QTRY_VERIFY(s.dialogo<AbonoDialog>() == d && !d->enviando());
+            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 8900000);
+            QSignalSpy pagado(s.p, &CuentasPorPagarScreen::pagoRegistrado);
+            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
+            QVERIFY(pagado.count() > 0 || pagado.wait(10000));
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM abonos_cxp WHERE id_cxp = %1").arg(cxp)), 1);
+        } else {
+            PantallaPrueba<HistorialComprasScreen> h(n_);
+            QVERIFY(h.cargada());
+            const QString fila = QStringLiteral("compra_%1").arg(compra);
+            QTRY_VERIFY(!h.fila(fila).texto(QStringLiteral("factura")).isEmpty());
+            h.fila(fila).pulsar();
+            QTRY_VERIFY(h.modal() && h.modal()->cuerpo()->objectName() == QStringLiteral("detalleCompra"));
+            pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
+            QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
+            DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
+            d->setCantidad(producto_, 2);
+            pulsar(d->botonRegistrar());
+            QTRY_COMPARE(perdida.envios(), 1);
+            QTRY_VERIFY(d->botonRegistrar()->isEnabled() && hayErrorDeConexion());
+            QCOMPARE(h.dialogo<DevolucionCompraModal>(), d);
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
+            QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
+            QTRY_VERIFY(!h.dialogo<DevolucionCompraModal>());
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
+            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 11900000 - 2380000);
+        }
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
     }
 };
 
