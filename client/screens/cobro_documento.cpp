@@ -6,6 +6,7 @@
 #include "providers/caja_provider.h"
 #include "screens/cotizaciones_comun.h"
 #include "services/facturacion_service.h"
+#include "services/intento_escritura.h"
 #include "services/venta_service.h"
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/dialogos/cliente_modal.h"
@@ -108,5 +109,15 @@ QCoro::Task<> avisarYaVendido(QWidget *pantalla, QString titulo, QString hecho, 
                                          }});
     co_await AppModal::show(pantalla, titulo, cuerpo,
                             {.actions = {entendido}, .subtitle = codigo.isEmpty() ? QString() : QStringLiteral("Venta ") + codigo, .width = 440});
+}
+
+QString claveCobro(QWidget *pantalla, qint64 idDocumento, const QJsonObject &cuerpo)
+{
+    return IntentoEscritura::de(pantalla).clave(QJsonObject{{QStringLiteral("documento"), idDocumento}, {QStringLiteral("cobro"), cuerpo}});
+}
+
+void concluirCobro(QWidget *pantalla)
+{
+    IntentoEscritura::de(pantalla).concluir();
 }
 }

@@ -6,6 +6,7 @@
 #include "common/dinero.h"
 #include "widgets/shared/modal_cobro.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -65,4 +66,12 @@ QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito,
 // and `hecho` ("Esta orden ya se había facturado antes") followed by where that sale is. Completes
 // when it closes.
 QCoro::Task<> avisarYaVendido(QWidget *pantalla, QString titulo, QString hecho, QString codigo);
+
+// The Idempotency-Key of the charge of document `idDocumento` with `cuerpo`, kept by `pantalla`:
+// charging the same document with the same data again (after an answer that never came, after
+// opening the register, after completing the customer) carries the same key, so the server answers
+// with the sale it made the first time instead of making a second one. concluirCobro() once the
+// charge succeeded.
+QString claveCobro(QWidget *pantalla, qint64 idDocumento, const QJsonObject &cuerpo);
+void concluirCobro(QWidget *pantalla);
 }

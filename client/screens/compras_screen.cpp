@@ -898,6 +898,18 @@ QJsonObject ComprasScreen::solicitud(const QDateTime &ahora) const
     return b;
 }
 
+QJsonObject ComprasScreen::cuerpoDelIntento()
+{
+    // The data of the purchase: the body without its due date, with the term it counts.
+    const QJsonObject ahora = solicitud(reloj::ahora());
+    QJsonObject datos = ahora;
+    datos.remove(QStringLiteral("fecha_vencimiento"));
+    datos.insert(QStringLiteral("plazo"), dias_->text().trimmed());
+    if (!enviada_ || datos != enviada_->first)
+        enviada_ = std::pair(datos, ahora);
+    return enviada_->second;
+}
+
 QCoro::Task<> ComprasScreen::guardarCompra()
 {
     if (!puedeContinuar()) {
@@ -920,7 +932,8 @@ QCoro::Task<> ComprasScreen::guardarCompra()
     // way still closes the progress dialog and leaves the purchase as it was.
     std::optional<ResultadoServicio> r;
     try {
-        r = co_await CompraService::registrarCompra(solicitud(reloj::ahora()));
+        const QJsonObject cuerpo = cuerpoDelIntento();
+        r = co_await CompraService::registrarCompra(cuerpo, intento_.clave(cuerpo));
     } catch (const std::exception &e) {
         qWarning("Registro de compra: %s", e.what());
     }
@@ -940,6 +953,8 @@ QCoro::Task<> ComprasScreen::guardarCompra()
         co_return;
     }
     mensaje(QStringLiteral("¡COMPRA GUARDADA EXITOSAMENTE!"), false);
+    intento_.concluir();
+    enviada_.reset();
     borradores().remove(claveBorrador_);
     vaciar();
     emit compraRegistrada(r->valor(QStringLiteral("codigo")).toString());

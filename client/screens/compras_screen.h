@@ -9,6 +9,7 @@
 //
 // An unfinished purchase is kept in memory per business and user for the run: leaving the screen
 // and coming back (also after signing out and in) finds it again; a registration clears it.
+#include "services/intento_escritura.h"
 #include "utils/calculo_compra.h"
 
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class AmbitoRaiz;
 class AppButton;
@@ -124,9 +126,14 @@ private:
     QCoro::Task<> nuevoProveedor();
     QCoro::Task<> nuevoProducto();
     QCoro::Task<> buscarYEditar(int indice);
+    // The body to send now and its key: a retry of the same purchase (its data unchanged, only
+    // the clock moved) sends the last attempt's body again, due date included, under its key.
+    QJsonObject cuerpoDelIntento();
 
     AmbitoRaiz &ambito_;
     QString claveBorrador_;
+    IntentoEscritura intento_;
+    std::optional<std::pair<QJsonObject, QJsonObject>> enviada_;   // the data and body of the last attempt not known to be registered
     QList<QJsonObject> carrito_;
     std::optional<QJsonObject> proveedor_;
     QList<QJsonObject> cache_;

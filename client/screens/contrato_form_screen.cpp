@@ -12,6 +12,7 @@
 #include "services/catalogo_service.h"
 #include "services/contrato_service.h"
 #include "services/facturacion_service.h"
+#include "services/intento_escritura.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/fechas.h"
@@ -557,9 +558,10 @@ QCoro::Task<> ContratoFormScreen::guardar()
             co_return;
         }
     QPointer<ContratoFormScreen> yo(this);
+    const QJsonObject contrato = cuerpo();
     const ResultadoServicio r = contrato_ ? co_await ContratoService::actualizarContrato(
-                                                lectura::entero(contrato_->value(QStringLiteral("id_contrato"))).value_or(0), cuerpo())
-                                          : co_await ContratoService::registrarContrato(cuerpo());
+                                                lectura::entero(contrato_->value(QStringLiteral("id_contrato"))).value_or(0), contrato)
+                                          : co_await ContratoService::registrarContrato(contrato, IntentoEscritura::de(this).clave(contrato));
     if (!yo)
         co_return;
     if (!r.exito()) {

@@ -871,7 +871,8 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
 QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerpo)
 {
     QPointer<TabPendientes> yo(this);
-    const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0), cuerpo);
+    const qint64 id = lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0);
+    const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(id, cuerpo, cobro_documento::claveCobro(this, id, cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -887,6 +888,7 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
         co_return;
     }
     if (r.success) {
+        cobro_documento::concluirCobro(yo);
         const QString venta = r.venta ? texto(*r.venta, "codigo_comercial") : QString();
         OrvaneToast::success(yo, QStringLiteral("Generación aprobada") + (venta.isEmpty() ? QString() : QStringLiteral(" · Venta ") + venta));
         co_await yo->cargar();

@@ -550,10 +550,13 @@ QCoro::Task<> CotizacionesScreen::guardar(bool rollo, bool copiaPdf, bool imprim
     }
     QPointer<CotizacionesScreen> yo(this);
     const bool nueva = !idCotizacion_.has_value();
-    const ResultadoServicio r = nueva ? co_await CotizacionService::registrarCotizacion(solicitud())
-                                      : co_await CotizacionService::actualizarCotizacion(*idCotizacion_, solicitud());
+    const QJsonObject cuerpo = solicitud();
+    const ResultadoServicio r = nueva ? co_await CotizacionService::registrarCotizacion(cuerpo, intento_.clave(cuerpo))
+                                      : co_await CotizacionService::actualizarCotizacion(*idCotizacion_, cuerpo);
     if (!yo)
         co_return;
+    if (r.exito())
+        yo->intento_.concluir();
     if (!r.exito()) {
         OrvaneToast::error(yo, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar la cotización") : r.texto());
         co_return;

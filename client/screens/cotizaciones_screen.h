@@ -8,6 +8,7 @@
 // a new quotation or, when editing, close the page. No register and no stock check.
 #include "models/linea_carrito.h"
 #include "services/config_service.h"
+#include "services/intento_escritura.h"
 #include "widgets/shared/carrito_lista.h"
 
 #include <QDateTime>
@@ -106,6 +107,7 @@ private:
     int validezDefecto_ = 15;
     QString notasDefecto_;
     std::optional<qint64> idCotizacion_;
+    IntentoEscritura intento_;   // the key of a new quotation's registration
     QString estado_ = QStringLiteral("borrador");
     bool sucio_ = false;
     bool pintando_ = false;

@@ -5,7 +5,6 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
-#include "services/api_client.h"
 #include "services/compra_service.h"
 #include "services/documento_soporte_service.h"
 #include "services/proveedor_service.h"
@@ -482,10 +481,12 @@ QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
     const double valor = moneda::parseMonedaOCero(pm->text());
     const QString forma = pmet->selected().toString();
     const qint64 idCxp = lectura::entero(d.value(QStringLiteral("id_cxp"))).value_or(0);
-    // A fresh idempotency key for this payment.
-    const ResultadoServicio pago = co_await CompraService::registrarPago(idCxp, forma, valor);
+    const QString clave = IntentoEscritura::de(this).clave(CompraService::cuerpoPago(idCxp, forma, valor));   // a retry is replayed
+    const ResultadoServicio pago = co_await CompraService::registrarPago(idCxp, forma, valor, clave);
     if (!yo)
         co_return;
+    if (pago.exito())
+        IntentoEscritura::de(yo).concluir();
     if (forma == deCaja)
         co_await yo->refrescarCaja();
     if (!yo)
@@ -549,8 +550,9 @@ QCoro::Task<> DocumentosSoporteScreen::anular(QJsonObject d)
     if (!yo || !r.toBool() || !pm)
         co_return;
     const QString texto = pm->text().trimmed();
-    const ResultadoServicio res = co_await DocumentoSoporteService::anular(
-        idNegocio(), lectura::entero(d.value(QStringLiteral("id_documento_soporte"))).value_or(0), texto, ApiClient::nuevaClaveIdempotencia());
+    const qint64 idDocumento = lectura::entero(d.value(QStringLiteral("id_documento_soporte"))).value_or(0);
+    const QString clave = IntentoEscritura::de(this).clave({{QStringLiteral("anular"), idDocumento}, {QStringLiteral("motivo"), texto}});
+    const ResultadoServicio res = co_await DocumentoSoporteService::anular(idNegocio(), idDocumento, texto, clave);
     if (!yo)
         co_return;
     if (conCaja)

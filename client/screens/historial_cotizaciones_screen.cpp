@@ -475,7 +475,7 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
     if (!id)
         co_return;
     QPointer<HistorialCotizacionesScreen> yo(this);
-    const ResultadoCobro r = co_await CotizacionService::convertirEnVenta(*id, cuerpo);
+    const ResultadoCobro r = co_await CotizacionService::convertirEnVenta(*id, cuerpo, cobro_documento::claveCobro(this, *id, cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -494,6 +494,7 @@ QCoro::Task<> HistorialCotizacionesScreen::ejecutarConversion(QJsonObject fila, 
         co_return;
     }
     if (r.success) {
+        cobro_documento::concluirCobro(yo);
         const QString venta = r.venta ? lectura::texto(r.venta->value(QStringLiteral("codigo_comercial"))) : QString();
         OrvaneToast::success(yo, QStringLiteral("Cotización convertida") + (venta.isEmpty() ? QString() : QStringLiteral(" · Venta ") + venta));
         yo->recargar();

@@ -3,6 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/importacion_service.h"
+#include "services/intento_escritura.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
@@ -18,6 +19,7 @@
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/texto_enlaces.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -575,10 +577,18 @@ QCoro::Task<> ImportacionScreen::subir(bool confirmar)
     QPointer<ImportacionScreen> yo(this);
     subiendo_ = true;
     pintar();
-    const ResultadoImportacion r = co_await ImportacionService::subirExcel(*negocio, *bytes_, nombre_, confirmar);
+    // An import's key comes from the file: importing the same file again after an answer that
+    // never came is answered with the import already done.
+    const QString clave = confirmar ? IntentoEscritura::de(this).clave(
+                                          {{QStringLiteral("archivo"), nombre_},
+                                           {QStringLiteral("huella"), QString::fromLatin1(QCryptographicHash::hash(*bytes_, QCryptographicHash::Sha256).toHex())}})
+                                    : QString();
+    const ResultadoImportacion r = co_await ImportacionService::subirExcel(*negocio, *bytes_, nombre_, confirmar, clave);
     if (!yo)
         co_return;
     subiendo_ = false;
+    if (confirmar && r.ok && r.importado)
+        IntentoEscritura::de(this).concluir();
     if (r.ok && (!confirmar || r.importado)) {
         (confirmar ? importacion_ : validacion_) = r;
         paso_ = confirmar ? Paso::resultado : Paso::reporte;

@@ -6,6 +6,7 @@
 #include "screens/cotizaciones_comun.h"
 #include "services/empleado_service.h"
 #include "services/orden_servicio_service.h"
+#include "services/intento_escritura.h"
 #include "services/producto_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
@@ -736,8 +737,9 @@ QCoro::Task<> OrdenServicioFormScreen::guardar()
     }
     QPointer<OrdenServicioFormScreen> yo(this);
     const bool nueva = !existente_;
-    const ResultadoServicio r = nueva ? co_await OrdenServicioService::registrarOrden(cuerpo())
-                                      : co_await OrdenServicioService::actualizarOrden(existente_->value(QStringLiteral("id_orden")).toInteger(), cuerpo());
+    const QJsonObject orden = cuerpo();
+    const ResultadoServicio r = nueva ? co_await OrdenServicioService::registrarOrden(orden, IntentoEscritura::de(this).clave(orden))
+                                      : co_await OrdenServicioService::actualizarOrden(existente_->value(QStringLiteral("id_orden")).toInteger(), orden);
     if (!yo)
         co_return;
     if (!r.exito()) {

@@ -523,7 +523,9 @@ QCoro::Task<> OrdenesServicioScreen::facturar(QJsonObject o)
 QCoro::Task<> OrdenesServicioScreen::ejecutarFacturacion(QJsonObject o, DatosCobro datos)
 {
     QPointer<OrdenesServicioScreen> yo(this);
-    const ResultadoCobro r = co_await OrdenServicioService::facturarOrden(o.value(QStringLiteral("id_orden")).toInteger(), datos.toJson());
+    const qint64 id = o.value(QStringLiteral("id_orden")).toInteger();
+    const QJsonObject cuerpo = datos.toJson();
+    const ResultadoCobro r = co_await OrdenServicioService::facturarOrden(id, cuerpo, cobro_documento::claveCobro(this, id, cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -534,6 +536,7 @@ QCoro::Task<> OrdenesServicioScreen::ejecutarFacturacion(QJsonObject o, DatosCob
     } else if (r.clienteIncompleto) {
         co_await yo->corregirClienteYReintentar(datos, r.mensaje.value_or(QStringLiteral("Faltan datos del cliente para poder facturar.")), o);
     } else if (r.success) {
+        cobro_documento::concluirCobro(yo);
         QString texto = QStringLiteral("Orden facturada");
         if (r.venta && r.venta->value(QStringLiteral("codigo_comercial")).isString())
             texto += QStringLiteral(" · Venta ") + r.venta->value(QStringLiteral("codigo_comercial")).toString();

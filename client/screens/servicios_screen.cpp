@@ -263,7 +263,7 @@ AccionesFila ServiciosContent::acciones(const FichaServicio &s)
                        if (yo)
                            yo->reactivarFila(QStringLiteral("servicio"), QStringLiteral("¿Deseas reactivar \"") + nombre + QStringLiteral("\"?"),
                                              nombre, [idServicio] {
-                                                 return ServicioService::saveServicio(QJsonObject{{QStringLiteral("activo"), true}}, idServicio);
+                                                 return ServicioService::saveServicio(QJsonObject{{QStringLiteral("activo"), true}}, idServicio, {});
                                              });
                    }},
                   puede(kSeccion, QStringLiteral("editar")));

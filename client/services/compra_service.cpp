@@ -15,13 +15,11 @@ std::optional<QJsonObject> objetoDe(const RespuestaApi &r, QString *porque)
         r.conectada() ? QStringLiteral("la respuesta del servidor no es válida (HTTP %1)").arg(r.status) : r.error);
     return std::nullopt;
 }
-
-QString claveO(const QString &clave) { return clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave; }
 }
 
 QCoro::Task<ResultadoServicio> CompraService::registrarCompra(QJsonObject solicitud, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/compras/registro"), solicitud, std::nullopt, claveO(clave));
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/compras/registro"), solicitud, std::nullopt, clave);
     QString porque;
     const std::optional<QJsonObject> o = objetoDe(r, &porque);
     if (!o)
@@ -54,7 +52,7 @@ QJsonObject CompraService::cuerpoPago(qint64 idCxp, const QString &metodoPago, d
 QCoro::Task<ResultadoServicio> CompraService::registrarPago(qint64 idCxp, QString metodoPago, double monto, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/compras/pagar"), cuerpoPago(idCxp, metodoPago, monto), std::nullopt,
-                                                    claveO(clave));
+                                                    clave);
     QString porque;
     const std::optional<QJsonObject> o = objetoDe(r, &porque);
     if (!o)

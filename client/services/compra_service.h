@@ -19,11 +19,11 @@ class CompraService {
 public:
     static constexpr int kPorPaginaHistorial = 50;
 
-    // POST "/api/compras/registro" with the purchase and `clave` as its idempotency key (a fresh
-    // one when empty). Success only on 201: {success, mensaje (else "Compra registrada con éxito"),
+    // POST "/api/compras/registro" with the purchase and `clave` as its idempotency key (the
+    // screen's, from the purchase's data). Success only on 201: {success, mensaje (else "Compra registrada con éxito"),
     // codigo, compra}; a failure carries `error` (the body's, else "Error en el servidor";
     // "Error de conexión: " + why without a readable answer).
-    static QCoro::Task<ResultadoServicio> registrarCompra(QJsonObject solicitud, QString clave = {});
+    static QCoro::Task<ResultadoServicio> registrarCompra(QJsonObject solicitud, QString clave);
     // GET "/api/compras/<id_negocio>?page=&per_page=50&search=&sort_by=&ascending=" (the search
     // always sent, empty included): the page on 200 (`stats` holds total_compras, total_iva and
     // total_pendiente); otherwise the failed page with `error`.
@@ -33,11 +33,11 @@ public:
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorPagar(qint64 idNegocio);
     // The body of a payment: {id_cxp, monto, metodo_pago}.
     static QJsonObject cuerpoPago(qint64 idCxp, const QString &metodoPago, double monto);
-    // POST "/api/compras/pagar" with that body and `clave` as its idempotency key (a fresh one when
-    // empty). Success only on 200 with the body's `success` true: {success, mensaje (else "Pago
+    // POST "/api/compras/pagar" with that body and `clave` as its idempotency key (the
+    // dialog's, from the body). Success only on 200 with the body's `success` true: {success, mensaje (else "Pago
     // registrado con éxito"), nuevo_saldo}; a failure carries `error` (the body's, else "No se pudo
     // registrar el pago"; "Error de conexión: " + why without an answer).
-    static QCoro::Task<ResultadoServicio> registrarPago(qint64 idCxp, QString metodoPago, double monto, QString clave = {});
+    static QCoro::Task<ResultadoServicio> registrarPago(qint64 idCxp, QString metodoPago, double monto, QString clave);
     // GET "/api/compras/cxp/pagos/<id_cxp>": the payments on 200 when the body is a list; nothing
     // on any other status or failure (the caller tells "none" from "unknown").
     static QCoro::Task<std::optional<QJsonArray>> fetchHistorialPagos(qint64 idCxp);

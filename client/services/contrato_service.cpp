@@ -69,9 +69,9 @@ QCoro::Task<std::optional<QJsonObject>> ContratoService::fetchDetalle(qint64 idC
     co_return lectura::objeto(co_await ApiClient::get(kBase + QLatin1Char('/') + QString::number(idContrato)));
 }
 
-QCoro::Task<ResultadoServicio> ContratoService::registrarContrato(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> ContratoService::registrarContrato(QJsonObject cuerpo, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(kBase, cuerpo, std::nullopt, ApiClient::nuevaClaveIdempotencia());
+    const RespuestaApi r = co_await ApiClient::post(kBase, cuerpo, std::nullopt, clave);
     co_return conContrato(r, regla({200, 201}, ModoExito::Estado));
 }
 
@@ -99,10 +99,10 @@ QCoro::Task<ListaContratos> ContratoService::fetchGeneraciones(QString estado)
     co_return ListaContratos::desde(co_await ApiClient::get(kBase + QStringLiteral("/generaciones?estado=") + enc(estado)));
 }
 
-QCoro::Task<ResultadoCobro> ContratoService::aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo)
+QCoro::Task<ResultadoCobro> ContratoService::aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("/generaciones/") + QString::number(idGeneracion) + QStringLiteral("/aprobar"),
-                                                    cuerpo, std::nullopt, ApiClient::nuevaClaveIdempotencia());
+                                                    cuerpo, std::nullopt, clave);
     co_return ResultadoCobro::desde(r);
 }
 

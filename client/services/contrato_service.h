@@ -8,7 +8,7 @@
 //
 //   const ListaContratos l = co_await ContratoService::fetchContratos(QStringLiteral("activo"));
 //   if (l.error) ... l.errorRed ? "No se pudo conectar con el servidor" : "El servidor no pudo procesar la solicitud" ...
-//   const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(id, {{"concepto_retencion", QJsonValue::Null}});
+//   const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(id, cuerpo, intento.clave(cuerpo));
 #include "services/resultado_servicio.h"
 #include "services/venta_service.h"
 
@@ -38,8 +38,8 @@ public:
     static QCoro::Task<ListaContratos> fetchPorRenovar();
     // GET "/api/contratos/<id>": the contract on 200; nothing otherwise.
     static QCoro::Task<std::optional<QJsonObject>> fetchDetalle(qint64 idContrato);
-    // POST "/api/contratos" with a fresh idempotency key: {success (200 or 201), mensaje, contrato}.
-    static QCoro::Task<ResultadoServicio> registrarContrato(QJsonObject cuerpo);
+    // POST "/api/contratos" with `clave` as its idempotency key: {success (200 or 201), mensaje, contrato}.
+    static QCoro::Task<ResultadoServicio> registrarContrato(QJsonObject cuerpo, QString clave);
     // PUT "/api/contratos/<id>": {success (200 and the body's success), mensaje, contrato}.
     static QCoro::Task<ResultadoServicio> actualizarContrato(qint64 idContrato, QJsonObject cuerpo);
     // DELETE "/api/contratos/<id>": {success (200), mensaje ("Error al eliminar" on a failure without one)}.
@@ -48,8 +48,8 @@ public:
     static QCoro::Task<ResultadoServicio> cambiarEstado(qint64 idContrato, QString estado);
     // GET "/api/contratos/generaciones?estado=" (always sent).
     static QCoro::Task<ListaContratos> fetchGeneraciones(QString estado);
-    // POST ".../generaciones/<id>/aprobar" {concepto_retencion} with a fresh idempotency key.
-    static QCoro::Task<ResultadoCobro> aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo);
+    // POST ".../generaciones/<id>/aprobar" {concepto_retencion} with `clave` as its idempotency key.
+    static QCoro::Task<ResultadoCobro> aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo, QString clave);
     // POST ".../generaciones/<id>/descartar" {motivo}: {success (200 and the body's success), mensaje}.
     static QCoro::Task<ResultadoServicio> descartarGeneracion(qint64 idGeneracion, QString motivo);
     static QString rutaPrevisualizar(qint64 idGeneracion);

@@ -68,10 +68,9 @@ QCoro::Task<std::optional<QJsonObject>> CotizacionService::fetchDetalle(qint64 i
     co_return lectura::objeto(co_await ApiClient::get(kBase + QStringLiteral("detalle/") + QString::number(idCotizacion)));
 }
 
-QCoro::Task<ResultadoServicio> CotizacionService::registrarCotizacion(QJsonObject solicitud)
+QCoro::Task<ResultadoServicio> CotizacionService::registrarCotizacion(QJsonObject solicitud, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("registrar"), solicitud, std::nullopt,
-                                                    ApiClient::nuevaClaveIdempotencia());
+    const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("registrar"), solicitud, std::nullopt, clave);
     co_return ResultadoServicio::desde(r, reglaRegistro());
 }
 
@@ -93,10 +92,10 @@ QCoro::Task<ResultadoServicio> CotizacionService::anularCotizacion(qint64 idCoti
                                        reglaCambio());
 }
 
-QCoro::Task<ResultadoCobro> CotizacionService::convertirEnVenta(qint64 idCotizacion, QJsonObject cuerpo)
+QCoro::Task<ResultadoCobro> CotizacionService::convertirEnVenta(qint64 idCotizacion, QJsonObject cuerpo, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idCotizacion) + QStringLiteral("/convertir"), cuerpo,
-                                                    std::nullopt, ApiClient::nuevaClaveIdempotencia());
+                                                    std::nullopt, clave);
     co_return ResultadoCobro::desde(r);
 }
 

@@ -5,9 +5,9 @@
 // Stateless static coroutines that never throw: every failure comes back as a value.
 //
 //   const PaginaLista p = co_await CotizacionService::fetchHistorialPaginado(idNegocio, 1, "", "fecha", false, "");
-//   const ResultadoServicio r = co_await CotizacionService::registrarCotizacion(solicitud.toJson());
+//   const ResultadoServicio r = co_await CotizacionService::registrarCotizacion(cuerpo, intento.clave(cuerpo));
 //   if (r.exito()) ... r.valor("codigo_comercial") ... r.valor("cotizacion").toObject() ...
-//   const ResultadoCobro c = co_await CotizacionService::convertirEnVenta(id, cuerpo);
+//   const ResultadoCobro c = co_await CotizacionService::convertirEnVenta(id, cuerpo, intento.clave(cuerpo));
 #include "models/linea_carrito.h"
 #include "services/resultado_servicio.h"
 #include "services/venta_service.h"
@@ -47,17 +47,18 @@ public:
     // GET "/api/cotizaciones/detalle/<id>": the quotation with `detalles` on 200 when the body is an
     // object; nothing otherwise.
     static QCoro::Task<std::optional<QJsonObject>> fetchDetalle(qint64 idCotizacion);
-    // POST "/api/cotizaciones/registrar" with a fresh idempotency key. {success: status 200 or 201,
+    // POST "/api/cotizaciones/registrar" with `clave` as its idempotency key. {success: status 200 or 201,
     // mensaje (the body's `mensaje`, else `error`; on a failure without either "Error en la
     // transacción"), id_cotizacion, codigo_comercial, consolidado, cotizacion}.
-    static QCoro::Task<ResultadoServicio> registrarCotizacion(QJsonObject solicitud);
+    static QCoro::Task<ResultadoServicio> registrarCotizacion(QJsonObject solicitud, QString clave);
     // PUT "/api/cotizaciones/<id>", POST ".../estado" {estado} and POST ".../anular" {}: success only
     // on 200 with the body's `success` true; {success, mensaje, cotizacion}.
     static QCoro::Task<ResultadoServicio> actualizarCotizacion(qint64 idCotizacion, QJsonObject solicitud);
     static QCoro::Task<ResultadoServicio> cambiarEstado(qint64 idCotizacion, QString estado);
     static QCoro::Task<ResultadoServicio> anularCotizacion(qint64 idCotizacion);
-    // POST "/api/cotizaciones/<id>/convertir" with a fresh idempotency key on every call.
-    static QCoro::Task<ResultadoCobro> convertirEnVenta(qint64 idCotizacion, QJsonObject cuerpo);
+    // POST "/api/cotizaciones/<id>/convertir" with `clave` as its idempotency key (the dialog's, from
+    // its body, so a retry after a lost answer is replayed and not converted twice).
+    static QCoro::Task<ResultadoCobro> convertirEnVenta(qint64 idCotizacion, QJsonObject cuerpo, QString clave);
     // The path of the conversion's charge preview.
     static QString rutaPrevisualizar(qint64 idCotizacion);
     // Every write's transport failure reads "Error de conexión con el servidor: " + why.

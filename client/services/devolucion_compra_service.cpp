@@ -33,7 +33,7 @@ QCoro::Task<QJsonObject> DevolucionCompraService::fetchDeCompra(qint64 idCompra)
 QCoro::Task<ResultadoServicio> DevolucionCompraService::crear(QJsonObject solicitud, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/devoluciones-compra/crear"), solicitud, std::nullopt,
-                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
+                                                    clave);
     const std::optional<QJsonObject> o = r.objeto();
     if (!r.conectada() || !o)
         co_return ResultadoServicio::fallo(textoConexion(r), QStringLiteral("mensaje"));

@@ -21,11 +21,11 @@ public:
     // GET "/api/devoluciones-compra/compra/<id_compra>": {devoluciones, devuelto_por_producto}; on
     // any failure both empty.
     static QCoro::Task<QJsonObject> fetchDeCompra(qint64 idCompra);
-    // POST "/api/devoluciones-compra/crear" with `clave` as its idempotency key (a fresh one when
-    // empty): {success (200 or 201 and the body's `success` true), mensaje (the body's `mensaje`,
+    // POST "/api/devoluciones-compra/crear" with `clave` as its idempotency key (the
+    // dialog's, from the body): {success (200 or 201 and the body's `success` true), mensaje (the body's `mensaje`,
     // else `error`, else "No se pudo registrar la devolución" on a failure), devolucion, compra,
     // advertencias (texts; empty when missing)}; "Error de conexión: " + why without an answer.
-    static QCoro::Task<ResultadoServicio> crear(QJsonObject solicitud, QString clave = {});
+    static QCoro::Task<ResultadoServicio> crear(QJsonObject solicitud, QString clave);
     // POST "/api/devoluciones-compra/<id_negocio>/emitir-ajuste/<id_devolucion>", whatever the
     // status: {ok, mensaje (`resultado`.`mensaje`, else `error`, else "Sin respuesta")}.
     static QCoro::Task<ResultadoServicio> reintentarAjuste(qint64 idNegocio, qint64 idDevolucion);

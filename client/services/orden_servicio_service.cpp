@@ -49,9 +49,9 @@ QCoro::Task<std::optional<QJsonObject>> OrdenServicioService::fetchDetalle(qint6
     co_return lectura::objeto(co_await ApiClient::get(kBase + QStringLiteral("detalle/") + QString::number(idOrden)));
 }
 
-QCoro::Task<ResultadoServicio> OrdenServicioService::registrarOrden(QJsonObject orden)
+QCoro::Task<ResultadoServicio> OrdenServicioService::registrarOrden(QJsonObject orden, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("registrar"), orden, std::nullopt, ApiClient::nuevaClaveIdempotencia());
+    const RespuestaApi r = co_await ApiClient::post(kBase + QStringLiteral("registrar"), orden, std::nullopt, clave);
     co_return ResultadoServicio::desde(r, regla({200, 201}, ModoExito::Estado,
                                                 {QStringLiteral("id_orden"), QStringLiteral("codigo_comercial"), QStringLiteral("orden")}));
 }
@@ -75,10 +75,9 @@ QCoro::Task<ResultadoServicio> OrdenServicioService::anularOrden(qint64 idOrden)
     co_return ResultadoServicio::desde(r, regla({200}, ModoExito::EstadoYCuerpo, {QStringLiteral("orden"), QStringLiteral("id_venta_generada")}));
 }
 
-QCoro::Task<ResultadoCobro> OrdenServicioService::facturarOrden(qint64 idOrden, QJsonObject datosCobro)
+QCoro::Task<ResultadoCobro> OrdenServicioService::facturarOrden(qint64 idOrden, QJsonObject datosCobro, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idOrden) + QStringLiteral("/facturar"), datosCobro, std::nullopt,
-                                                    ApiClient::nuevaClaveIdempotencia());
+    const RespuestaApi r = co_await ApiClient::post(kBase + QString::number(idOrden) + QStringLiteral("/facturar"), datosCobro, std::nullopt, clave);
     co_return ResultadoCobro::desde(r);
 }
 

@@ -48,17 +48,17 @@ public:
                                                            OpcionesHistorial op = {});
     // GET "/api/ordenes-servicio/detalle/<id_orden>": the order on 200; nothing otherwise.
     static QCoro::Task<std::optional<QJsonObject>> fetchDetalle(qint64 idOrden);
-    // POST "/api/ordenes-servicio/registrar": success on 200 or 201; {success, mensaje, id_orden,
+    // POST "/api/ordenes-servicio/registrar" with `clave` as its idempotency key: success on 200 or 201; {success, mensaje, id_orden,
     // codigo_comercial, orden}.
-    static QCoro::Task<ResultadoServicio> registrarOrden(QJsonObject orden);
+    static QCoro::Task<ResultadoServicio> registrarOrden(QJsonObject orden, QString clave);
     // PUT "/api/ordenes-servicio/<id_orden>": success on 200 with the body's success; {success, mensaje, orden}.
     static QCoro::Task<ResultadoServicio> actualizarOrden(qint64 idOrden, QJsonObject orden);
     // POST ".../<id_orden>/estado" {estado}: {success, mensaje, orden, estado_actual, estado_solicitado}.
     static QCoro::Task<ResultadoServicio> cambiarEstado(qint64 idOrden, QString estado);
     // POST ".../<id_orden>/anular" {}: {success, mensaje, orden, id_venta_generada}.
     static QCoro::Task<ResultadoServicio> anularOrden(qint64 idOrden);
-    // POST ".../<id_orden>/facturar" with the charge data: success on 200 or 201.
-    static QCoro::Task<ResultadoCobro> facturarOrden(qint64 idOrden, QJsonObject datosCobro);
+    // POST ".../<id_orden>/facturar" with the charge data and `clave` as its idempotency key: success on 200 or 201.
+    static QCoro::Task<ResultadoCobro> facturarOrden(qint64 idOrden, QJsonObject datosCobro, QString clave);
     // The preview path of an order's charge (posted with VentaService::previsualizarRuta).
     static QString rutaPrevisualizar(qint64 idOrden);
 };

@@ -2,9 +2,9 @@
 // The two answer shapes that services hand to screens, and helpers that build them from an
 // ApiClient answer so that each service operation stays a few lines:
 //
-//   QCoro::Task<ResultadoServicio> ClienteService::crear(QJsonObject cuerpo) {
-//       const RespuestaApi r = co_await ApiClient::post("/api/clientes", cuerpo, {},
-//                                                       ApiClient::nuevaClaveIdempotencia());
+//   QCoro::Task<ResultadoServicio> ClienteService::crear(QJsonObject cuerpo, QString clave) {
+//       // `clave`: the dialog's IntentoEscritura key for this body.
+//       const RespuestaApi r = co_await ApiClient::post("/api/clientes", cuerpo, {}, clave);
 //       co_return ResultadoServicio::desde(r, {.estadosExito = {201}, .porDefecto = "Cliente creado"});
 //   }
 //

@@ -107,8 +107,7 @@ std::optional<qint64> ServicioService::idCategoriaCreada(const ResultadoServicio
 QCoro::Task<ResultadoServicio> ServicioService::saveServicio(QJsonObject cuerpo, std::optional<qint64> idServicio, QString clave)
 {
     if (!idServicio) {
-        co_return co_await recurso_api::enviar(kBase, cuerpo, clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave,
-                                               reglaGuardado({200, 201}));
+        co_return co_await recurso_api::enviar(kBase, cuerpo, clave, reglaGuardado({200, 201}));
     }
     const RespuestaApi r = co_await ApiClient::put(rutaServicio(*idServicio), cuerpo);
     co_return ResultadoServicio::desde(r, reglaGuardado({200, 201}));

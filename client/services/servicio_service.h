@@ -48,11 +48,11 @@ public:
     // data.id_categoria; nothing when neither is an integer.
     static std::optional<qint64> idCategoriaCreada(const ResultadoServicio &r);
 
-    // Without an id: POST "/api/servicios/" with `clave` as idempotency key (a fresh one when
-    // empty); with an id: PUT "/api/servicios/<id>" (a partial body is enough; {activo: true}
+    // Without an id: POST "/api/servicios/" with `clave` as idempotency key (the dialog's,
+    // from the body); with an id (`clave` unused): PUT "/api/servicios/<id>" (a partial body is enough; {activo: true}
     // reactivates). Success on 200 or 201; the text is the body's `mensaje`, else `error`, else
     // "Operación finalizada"; a created service's id at data.servicio.id_servicio.
-    static QCoro::Task<ResultadoServicio> saveServicio(QJsonObject cuerpo, std::optional<qint64> idServicio, QString clave = {});
+    static QCoro::Task<ResultadoServicio> saveServicio(QJsonObject cuerpo, std::optional<qint64> idServicio, QString clave);
     // GET "/api/servicios/<id>/eliminable": {success: status is 200, ...every key of the answer}.
     static QCoro::Task<ResultadoServicio> checkEliminable(qint64 idServicio);
     // DELETE "/api/servicios/<id>": success is the body's `success` when it has one, else status

@@ -105,7 +105,7 @@ QCoro::Task<std::optional<VistaPreviaCobro>> VentaService::previsualizarRuta(QSt
 QCoro::Task<ResultadoCobro> VentaService::registrarVenta(QJsonObject cuerpo, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/registrar"), cuerpo, std::nullopt,
-                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
+                                                    clave);
     co_return ResultadoCobro::desde(r);
 }
 
@@ -122,7 +122,7 @@ QJsonObject VentaService::cuerpoAbono(qint64 idCxc, const QString &metodoPago, d
 QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/cobrar"), cuerpoAbono(idCxc, metodoPago, monto), std::nullopt,
-                                                    clave.isEmpty() ? ApiClient::nuevaClaveIdempotencia() : clave);
+                                                    clave);
     const QString error = QStringLiteral("error");
     const std::optional<QJsonValue> v = r.json();
     if (!r.conectada() || !v) {

@@ -92,19 +92,18 @@ public:
     // contract generation) with its own body.
     static QCoro::Task<std::optional<VistaPreviaCobro>> previsualizarRuta(QString ruta, QJsonObject cuerpo);
     // POST "/api/ventas/registrar" with the charge's idempotency key (the point of sale keeps one
-    // per charge, so a retry of the same sale is answered with the sale already registered); a
-    // fresh key when none is given.
-    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo, QString clave = {});
+    // per charge, so a retry of the same sale is answered with the sale already registered).
+    static QCoro::Task<ResultadoCobro> registrarVenta(QJsonObject cuerpo, QString clave);
     // GET "/api/ventas/cxc/<id_negocio>": the receivables on 200 when the body is a list; nothing otherwise.
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorCobrar(qint64 idNegocio);
     // The body of an instalment: {id_cxc, monto, metodo_pago}.
     static QJsonObject cuerpoAbono(qint64 idCxc, const QString &metodoPago, double monto);
-    // POST "/api/ventas/cobrar" with that body and `clave` as its idempotency key (a fresh one when
-    // empty; the instalment dialog keeps one per attempt, so a retry after a lost answer pays once).
+    // POST "/api/ventas/cobrar" with that body and `clave` as its idempotency key (the
+    // instalment dialog keeps one per attempt, so a retry after a lost answer pays once).
     // Success only on 200 with the body's `success` true: {success, mensaje (else "Abono registrado
     // con éxito"), nuevo_saldo}; a failure carries its text under `error` (the body's, else "No se
     // pudo registrar el abono"; "Error de conexión: " + why without an answer).
-    static QCoro::Task<ResultadoServicio> registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave = {});
+    static QCoro::Task<ResultadoServicio> registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave);
     // GET "/api/ventas/cxc/abonos/<id_cxc>": the instalments on 200 when the body is a list; an
     // empty list on any failure.
     static QCoro::Task<QJsonArray> fetchHistorialAbonos(qint64 idCxc);

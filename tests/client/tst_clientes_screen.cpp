@@ -1,6 +1,8 @@
 // The customers screen, the customer dialog and the customer search field, driven offscreen with
 // real clicks and typing against the stand-in server running in this process; the list state's
-// reading of answers and the list query as tables of cases.
+// reading of answers and the list query as tables of cases. A new customer whose answer is lost is
+// registered once when "Registrar" is pressed again.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
@@ -340,6 +342,40 @@ private slots:
         QCOMPARE(g.value("email").toString(), QStringLiteral("jose.perez@correo.co"));
         QCOMPARE(s.kpi(QStringLiteral("kpiTotal")), QStringLiteral("1"));
         QCOMPARE(s.kpi(QStringLiteral("kpiNuevos")), QStringLiteral("+1"));
+    }
+
+    // The answer of a new customer is lost on the way: the dialog stays with the connection error,
+    // and "Registrar" again carries the same key, so the server answers with the customer it made.
+    void nuevoConRespuestaPerdida()
+    {
+        const NegocioPrueba n = negocio();
+        RespuestaPerdida perdida(srv_->url(), "/api/clientes/");
+        Pantalla s(n);
+        QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoCliente")), Qt::LeftButton);
+        QTRY_VERIFY(s.dialogo());
+        ClienteModal *d = s.dialogo();
+        auto *tipo = d->findChild<AppSegmented *>(QStringLiteral("tipoPersona"));
+        QTest::mouseClick(tipo, Qt::LeftButton, {}, tipo->rectSegmento(1).center().toPoint());
+        escribir(d, QStringLiteral("identificacion"), QStringLiteral("1017444555"));
+        escribir(d, QStringLiteral("nombre"), QStringLiteral("Marta Gómez"));
+        QVERIFY(elegir(d, QStringLiteral("departamento"), QStringLiteral("Valle del Cauca")));
+        QVERIFY(elegir(d, QStringLiteral("municipio"), QStringLiteral("Cali")));
+        escribir(d, QStringLiteral("direccion"), QStringLiteral("Cra 5 # 10-20"));
+        escribir(d, QStringLiteral("telefono"), QStringLiteral("3157778899"));
+        escribir(d, QStringLiteral("email"), QStringLiteral("marta@correo.co"));
+        const auto clientes = [&] {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM clientes WHERE id_negocio = %1 AND identificacion = '1017444555'").arg(n.idNegocio)).toInt();
+        };
+        s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); });
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|')) + perdida.detalle()));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(s.dialogo(), d);
+        QCOMPARE(clientes(), 1);
+        QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
+        QTRY_VERIFY(!s.modal());
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(clientes(), 1);
+        QCOMPARE(s.nombres(), QStringList{QStringLiteral("MARTA GÓMEZ")});
     }
 
     void faltanDatos_data()

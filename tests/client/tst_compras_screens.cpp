@@ -3,7 +3,10 @@
 // removed, the invoice typed, paid on credit) and registered into stock; the unfinished purchase
 // kept per business and user while the program runs; the payable paid from the payables screen;
 // the purchase history's detail with its payments; a partial return from it; and the returns list.
+// Each write whose answer is lost on the way (purchase, payment, return) is recorded once when the
+// user presses again.
 #include "apoyo_pantallas.h"
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "productos_prueba.h"
 #include "ventas_prueba.h"
@@ -14,6 +17,7 @@
 #include "screens/devoluciones_compra_screen.h"
 #include "screens/historial_compras_screen.h"
 #include "utils/constantes.h"
+#include "utils/reloj.h"
 #include "widgets/dialogos/devolucion_compra_modal.h"
 #include "widgets/seccion_host.h"
 #include "widgets/shared/app_fila_dato.h"
@@ -261,6 +265,57 @@ private slots:
         QVERIFY(e.p->carrito().isEmpty());
     }
 
+    // The answer of a registered purchase is lost: the screen keeps the purchase with the error,
+    // and "Confirmar operación" again carries the same key, so the server answers with the purchase
+    // it made. On credit the due date counts from the clock, which moved in between: the retry
+    // still sends the first attempt's body.
+    void compraConRespuestaPerdida_data()
+    {
+        QTest::addColumn<bool>("credito");
+        QTest::newRow("de contado") << false;
+        QTest::newRow("a crédito, el reloj avanzó") << true;
+    }
+    void compraConRespuestaPerdida()
+    {
+        QFETCH(bool, credito);
+        const QString factura = QStringLiteral("FV-PERDIDA-%1").arg(credito ? 2 : 1);
+        RespuestaPerdida perdida(srv_->url(), "/api/compras/registro");
+        const QDateTime inicio = QDateTime::currentDateTime();
+        reloj::fijar(inicio);
+        Entrada e(n_);
+        e.elegirProducto(QStringLiteral("Cemento"));
+        escribir(e.p->campoCosto(), QStringLiteral("10000"));
+        pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
+        e.p->elegirProveedor(proveedor_);
+        escribir(e.p->campoFactura(), factura);
+        QSignalSpy registrada(e.p, &ComprasScreen::compraRegistrada);
+        const auto confirmar = [&] {
+            pulsar(e.p->botonContinuar());
+            QTRY_VERIFY(e.modal());
+            if (credito)
+                pulsar(e.modal()->findChild<AppOpcionRadio *>(QStringLiteral("metodo_credito")));
+            pulsar(e.modal()->findChild<AppButton *>(QStringLiteral("confirmarCompra")));
+        };
+        confirmar();
+        QTRY_COMPARE(perdida.envios(), 1);
+        QTRY_VERIFY(!e.modal());
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(registrada.count(), 0);
+        QCOMPARE(e.p->carrito().size(), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE numero_factura = '%1'").arg(factura)), 1);
+
+        reloj::fijar(inicio.addSecs(90));
+        confirmar();
+        QVERIFY(registrada.count() > 0 || registrada.wait(10000));
+        reloj::fijar(std::nullopt);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE numero_factura = '%1'").arg(factura)), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM cuentas_por_pagar x JOIN compras c ON c.id_compra = x.id_origen "
+                                       "WHERE x.origen = 'compra' AND c.numero_factura = '%1'").arg(factura)),
+                 credito ? 1 : 0);
+        QVERIFY(e.p->carrito().isEmpty());
+    }
+
     // The unfinished purchase comes back when the section opens again; an empty one leaves no draft.
     void borrador()
     {
@@ -433,6 +488,62 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 0);
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT estado FROM compras WHERE id_compra = %1").arg(compra)).toString(),
                  QStringLiteral("anulada"));
+    }
+
+    // A payable's payment and a purchase return whose answers are lost: the dialog stays with the
+    // error, and the same press again pays and returns once. (Last: the returns list above counts
+    // the shared business's returns.)
+    void pagoYDevolucionConRespuestaPerdida_data()
+    {
+        QTest::addColumn<QByteArray>("ruta");
+        QTest::newRow("pago de cuenta por pagar") << QByteArray("/api/compras/pagar");
+        QTest::newRow("devolución de compra") << QByteArray("/api/devoluciones-compra/crear");
+    }
+    void pagoYDevolucionConRespuestaPerdida()
+    {
+        QFETCH(QByteArray, ruta);
+        const qint64 compra = compraACredito();
+        const qint64 cxp = contar(QStringLiteral("SELECT id_cxp FROM cuentas_por_pagar WHERE origen = 'compra' AND id_origen = %1").arg(compra));
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        if (ruta == "/api/compras/pagar") {
+            PantallaPrueba<CuentasPorPagarScreen> s(n_);
+            QVERIFY(s.cargada());
+            const QString fila = QStringLiteral("cxp_%1").arg(cxp);
+            QTRY_VERIFY(s.accion(fila, QStringLiteral("pagar")).habilitada());
+            s.accion(fila, QStringLiteral("pagar")).pulsar();
+            QTRY_VERIFY(s.dialogo<AbonoDialog>());
+            AbonoDialog *d = s.dialogo<AbonoDialog>();
+            escribir(d->campoMonto(), QStringLiteral("30000"));
+            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
+            QTRY_COMPARE(perdida.envios(), 1);
+            QTRY_VERIFY(s.dialogo<AbonoDialog>() == d && !d->enviando());
+            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 8900000);
+            QSignalSpy pagado(s.p, &CuentasPorPagarScreen::pagoRegistrado);
+            QTest::mouseClick(d->botonConfirmar(), Qt::LeftButton);
+            QVERIFY(pagado.count() > 0 || pagado.wait(10000));
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM abonos_cxp WHERE id_cxp = %1").arg(cxp)), 1);
+        } else {
+            PantallaPrueba<HistorialComprasScreen> h(n_);
+            QVERIFY(h.cargada());
+            const QString fila = QStringLiteral("compra_%1").arg(compra);
+            QTRY_VERIFY(!h.fila(fila).texto(QStringLiteral("factura")).isEmpty());
+            h.fila(fila).pulsar();
+            QTRY_VERIFY(h.modal() && h.modal()->cuerpo()->objectName() == QStringLiteral("detalleCompra"));
+            pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
+            QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
+            DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
+            d->setCantidad(producto_, 2);
+            pulsar(d->botonRegistrar());
+            QTRY_COMPARE(perdida.envios(), 1);
+            QTRY_VERIFY(d->botonRegistrar()->isEnabled() && hayErrorDeConexion());
+            QCOMPARE(h.dialogo<DevolucionCompraModal>(), d);
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
+            QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
+            QTRY_VERIFY(!h.dialogo<DevolucionCompraModal>());
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM devoluciones_compra WHERE id_compra = %1").arg(compra)), 1);
+            QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 11900000 - 2380000);
+        }
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
     }
 };
 

@@ -2,7 +2,9 @@
 // service's list shapes, and, against the real server, the contracts tab (cards, detail actions by
 // state, activation), the editor (lines rebuilt, the partial body of a contract that bills, save,
 // credit days the server would refuse) and the approval inbox (a closed register, approval into a
-// sale, discard with a reason).
+// sale, discard with a reason). A new contract and an approval whose answers are lost are recorded
+// once when pressed again.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
@@ -21,6 +23,7 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
+#include "widgets/shared/linea_documento_modal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -470,6 +473,78 @@ private slots:
         }
         while (AppModal *abierto = AppModal::superior(&v.ventana))
             abierto->cerrarCon({});
+    }
+
+    // The answer of a new contract, and of a period's approval, is lost on the way: the editor
+    // (or the inbox) stays with the connection error; the same press again carries the same key,
+    // and the server holds one contract, and one sale of the period.
+    void respuestaPerdida_data()
+    {
+        QTest::addColumn<bool>("aprobar");
+        QTest::newRow("nuevo contrato") << false;
+        QTest::newRow("aprobar un período") << true;
+    }
+    void respuestaPerdida()
+    {
+        QFETCH(bool, aprobar);
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, aprobar ? QStringLiteral("ctrpierdeap") : QStringLiteral("ctrpierde"));
+        const auto cuantas = [&](const char *tabla) {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_negocio = %2").arg(QLatin1String(tabla)).arg(t.n.idNegocio)).toInt();
+        };
+        if (!aprobar) {
+            RespuestaPerdida perdida(srv_->url(), "/api/contratos");
+            PantallaPrueba<ContratosScreen> s(t.n);
+            QVERIFY(s.cargada());
+            s.p->contratos()->nuevo();
+            ContratoFormScreen *ed = nullptr;
+            QTRY_VERIFY((ed = s.p->findChild<ContratoFormScreen *>()) && !ed->cargando());
+            QTRY_COMPARE(ed->panelCatalogo()->estado(), QStringLiteral("lista"));
+            QLineEdit *busqueda = ed->panelCatalogo()->buscador()->lineEdit();
+            busqueda->setText(t.barras);
+            QTest::keyClick(busqueda, Qt::Key_Return);
+            QTRY_VERIFY(s.dialogo<LineaDocumentoModal>());
+            pulsar(s.dialogo<LineaDocumentoModal>()->botonConfirmar());
+            QTRY_COMPARE(ed->lineas().size(), 1);
+            ed->setCliente({{QStringLiteral("id_cliente"), t.cliente}, {QStringLiteral("nombre"), QStringLiteral("Cliente 900500600")},
+                            {QStringLiteral("identificacion"), QStringLiteral("900500600")}});
+            ed->setDiaCorte(1);
+            ed->setFechaInicio(srv_->hoyNegocio().addDays(30));
+            pulsar(ed->botonGuardar());
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QCOMPARE(perdida.envios(), 1);
+            QCOMPARE(s.p->findChild<ContratoFormScreen *>(), ed);
+            QCOMPARE(cuantas("contratos"), 1);
+            pulsar(ed->botonGuardar());
+            QTRY_VERIFY(!s.p->findChild<ContratoFormScreen *>());
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+            QCOMPARE(cuantas("contratos"), 1);
+            return;
+        }
+        const QDate hoy = srv_->hoyNegocio();
+        const QJsonObject c = crearContrato(t.n, t.producto, t.cliente, QDate(hoy.addMonths(-1).year(), hoy.addMonths(-1).month(), 1),
+                                            QStringLiteral("activo"));
+        PantallaPrueba<ContratosScreen> s(t.n);
+        QVERIFY(s.cargada());
+        QSignalSpy cargas(s.p, &ContratosScreen::cargado);
+        s.p->elegirPestana(1);
+        QVERIFY(cargas.count() > 0 || cargas.wait(10000));
+        TabPendientes *tab = s.p->pendientes();
+        QJsonObject g;
+        for (const QJsonObject &x : tab->generaciones())
+            if (x.value(QStringLiteral("id_contrato")) == c.value(QStringLiteral("id_contrato")))
+                g = x;
+        QVERIFY(!g.isEmpty());
+        const QByteArray ruta = QStringLiteral("/api/contratos/generaciones/%1/aprobar").arg(g.value(QStringLiteral("id_generacion")).toInteger()).toLatin1();
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        const QJsonObject cuerpo{{QStringLiteral("concepto_retencion"), QJsonValue::Null}};
+        esperar(tab->ejecutarAprobacion(g, cuerpo));
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(cuantas("ventas"), 1);
+        esperar(tab->ejecutarAprobacion(g, cuerpo));
+        QTRY_VERIFY(hayToastQue([](const QString &x) { return x.startsWith(QStringLiteral("Generación aprobada · Venta VEN-")); }));
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(cuantas("ventas"), 1);
     }
 };
 

@@ -1,8 +1,10 @@
 // Quotations in the program: the service's request shapes, the state badges and titles of the
 // detail, the history's cards when the server sends no figures and its state menu, the paper (A4
 // and the roll, file and job names), and, against the real server, the editor that scans, saves
-// and starts over, and the history that lists, voids and opens the editor of a quotation.
+// and starts over, and the history that lists, voids and opens the editor of a quotation. A save
+// and a conversion whose answers are lost are recorded once when pressed again.
 #include "apoyo_documentos.h"
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
@@ -631,6 +633,71 @@ private slots:
         QCOMPARE(d->tipoVenta(), QStringLiteral("Contado"));
         QVERIFY(!d->campoDias()->isVisibleTo(d));
         AppModal::superior(&v.ventana)->cerrarCon({});
+    }
+
+    // A quotation saved, and one converted into a sale, whose answers are lost on the way: the
+    // screen shows the connection error and keeps what it had; the same press again carries the
+    // same key, and the server holds one quotation and one sale of it.
+    void respuestaPerdida_data()
+    {
+        QTest::addColumn<bool>("convertir");
+        QTest::newRow("guardar la cotización") << false;
+        QTest::newRow("convertir en venta") << true;
+    }
+    void respuestaPerdida()
+    {
+        QFETCH(bool, convertir);
+        TiendaPrueba t = TiendaPrueba::abrir(*srv_, *http_, convertir ? QStringLiteral("cotpierdeconv") : QStringLiteral("cotpierde"));
+        const auto cuantas = [&](const char *tabla) {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_negocio = %2").arg(QLatin1String(tabla)).arg(t.n.idNegocio)).toInt();
+        };
+        if (!convertir) {
+            RespuestaPerdida perdida(srv_->url(), "/api/cotizaciones/registrar");
+            PantallaPrueba<CotizacionesScreen> e(t.n);
+            QVERIFY(e.cargada());
+            QLineEdit *l = e.p->panelCatalogo()->buscador()->lineEdit();
+            l->setText(t.barras);
+            QTest::keyClick(l, Qt::Key_Return);
+            QTRY_COMPARE(e.p->carrito().size(), 1);
+            QSignalSpy guardado(e.p, &CotizacionesScreen::guardado);
+            e.p->guardar(false, false, false, false);
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QCOMPARE(perdida.envios(), 1);
+            QCOMPARE(guardado.count(), 0);
+            QCOMPARE(e.p->carrito().size(), 1);
+            QCOMPARE(cuantas("cotizaciones"), 1);
+            e.p->guardar(false, false, false, false);
+            QTRY_COMPARE(guardado.count(), 1);
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+            QCOMPARE(cuantas("cotizaciones"), 1);
+            return;
+        }
+        const QJsonObject c = registrarCotizacion(t, 1);
+        QVERIFY(!c.isEmpty());
+        const QByteArray ruta = QStringLiteral("/api/cotizaciones/%1/convertir").arg(c.value(QStringLiteral("id_cotizacion")).toInteger()).toLatin1();
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        const std::unique_ptr<Historial> s = abrirHistorial(t);
+        QVERIFY(s);
+        QTRY_VERIFY(!s->fila(c).isEmpty());
+        const int ventas = cuantas("ventas");
+        const auto convertirConContado = [&] {
+            s->h->convertirEnVenta(s->fila(c));
+            QTRY_VERIFY(modalAbierto(&s->v.ventana, QStringLiteral("Convertir en venta")));
+            auto *d = qobject_cast<ModalCobro *>(AppModal::superior(&s->v.ventana)->cuerpo());
+            QVERIFY(d);
+            pulsar(d->botonConfirmar());
+        };
+        convertirConContado();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(cuantas("ventas"), ventas + 1);
+        // The row still reads as it was: the user converts it again, with the same charge.
+        QVERIFY(s->fila(c).value(QStringLiteral("estado")).toString() != QStringLiteral("convertida"));
+        convertirConContado();
+        QTRY_VERIFY(hayToastQue([](const QString &x) { return x.startsWith(QStringLiteral("Cotización convertida · Venta ")); }));
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(cuantas("ventas"), ventas + 1);
+        QTRY_COMPARE(s->fila(c).value(QStringLiteral("estado")).toString(), QStringLiteral("convertida"));
     }
 
     void historialAnulaYEdita()

@@ -4,6 +4,7 @@
 // list), amounts refused before and by the server, the instalment history in local time, a retried
 // instalment after a lost answer that pays once, and the "Cobrar" button by the role's rights. The
 // portfolio summary's due-date rules as a table of cases.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
@@ -19,82 +20,8 @@
 #include "widgets/ventas/abono_dialog.h"
 
 #include <QJsonArray>
-#include <QLocale>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
-// A relay in front of the server that can lose answers: the request reaches the server and is
-// done there, and the client receives the first bytes of the answer and then a closed connection.
-// It can also move the answers' Date, as a server whose clock is off would send it.
-class RelevoQuePierde : public QObject {
-public:
-    int perder = 0;          // answers of POST requests still to lose
-    qint64 adelantar = 0;    // seconds added to the Date of the answers passed on
-
-    explicit RelevoQuePierde(const QUrl &destino) : destino_(destino)
-    {
-        servidor_.listen(QHostAddress::LocalHost, 0);
-        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *c = servidor_.nextPendingConnection())
-                enlazar(c);
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(servidor_.serverPort()); }
-
-private:
-    void enlazar(QTcpSocket *cliente)
-    {
-        auto *s = new QTcpSocket(cliente);
-        auto pendiente = std::make_shared<QByteArray>();
-        auto perderEsta = std::make_shared<bool>(false);
-        s->connectToHost(destino_.host(), quint16(destino_.port()));
-        connect(s, &QTcpSocket::connected, s, [s, pendiente] { s->write(*pendiente); pendiente->clear(); });
-        connect(cliente, &QTcpSocket::readyRead, s, [this, s, cliente, pendiente, perderEsta] {
-            const QByteArray datos = cliente->readAll();
-            if (perder > 0 && datos.startsWith("POST ")) {
-                --perder;
-                *perderEsta = true;
-            }
-            if (s->state() == QAbstractSocket::ConnectedState)
-                s->write(datos);
-            else
-                pendiente->append(datos);
-        });
-        connect(s, &QTcpSocket::readyRead, cliente, [this, s, cliente, perderEsta] {
-            const QByteArray datos = s->readAll();
-            if (!*perderEsta) {
-                cliente->write(conFecha(datos));
-                return;
-            }
-            // The head of an answer and the start of its body, then the connection closes: the
-            // answer is lost (with bytes received, the network layer does not send it again).
-            Q_UNUSED(datos);
-            cliente->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"succ");
-            cliente->disconnectFromHost();
-            s->abort();
-        });
-        connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
-    }
-
-    // The answer's head comes in one piece: its Date, moved.
-    QByteArray conFecha(QByteArray datos) const
-    {
-        const qsizetype i = datos.indexOf("\r\nDate: ");
-        const qsizetype fin = i < 0 ? -1 : datos.indexOf("\r\n", i + 2);
-        if (adelantar == 0 || fin < 0)
-            return datos;
-        const std::optional<QDateTime> d = ApiClient::leerFechaHttp(datos.mid(i + 8, fin - i - 8));
-        if (!d)
-            return datos;
-        const QByteArray movida = QLocale::c().toString(d->addSecs(adelantar), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
-        return datos.replace(i + 8, fin - i - 8, movida);
-    }
-
-    QUrl destino_;
-    QTcpServer servidor_;
-};
-
 struct Pantalla : PantallaPrueba<CuentasPorCobrarScreen> {
     explicit Pantalla(const NegocioPrueba &n) : PantallaPrueba(n) { QVERIFY(cargada()); }
 

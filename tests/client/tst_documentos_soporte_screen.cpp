@@ -1,7 +1,9 @@
 // Support documents on the client: the rules of a row (actions, badge, payment, concept, DIAN
 // messages) and of the form (withholding estimate, suggested expense type) as tables of cases;
 // then the form and the page driven offscreen against the stand-in server running in this process,
-// reached from the cash movements as an administrator does.
+// reached from the cash movements as an administrator does. A document, a payment and an annulment
+// whose answers are lost are each recorded once when pressed again.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "facturacion_prueba.h"
 #include "ventas_prueba.h"
@@ -336,6 +338,73 @@ private slots:
         QTRY_VERIFY(hayToast(QStringLiteral("Pago registrado con éxito"), OrvaneToast::Variante::success));
         QCOMPARE(lectura::numero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), 150000.0);
         QCOMPARE(CajaNotifier::esperado(*s.ambito->caja().state().caja), enCaja - 100000.0);
+    }
+
+    // The answer is lost on the way of a new document and of a payment of its balance: the form
+    // stays, or the payment is entered again with the same data, and the same press carries the
+    // same key; the server holds one of each.
+    void respuestaPerdida_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("generar") << "generar";
+        QTest::newRow("pagar el saldo") << "abonar";
+    }
+    void respuestaPerdida()
+    {
+        QFETCH(QString, accion);
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("dspierde") + accion);
+        const qint64 payee = proveedor(n, QStringLiteral("71888%1").arg(accion.size(), 3, 10, QLatin1Char('0')), false);
+        QVERIFY(abrirCaja(*http_, n, 400000) > 0);
+        const auto cuantos = [&](const QString &sql) { return srv_->db().valor(sql.arg(n.idNegocio)).toInt(); };
+        const QString documentos = QStringLiteral("SELECT COUNT(*) FROM documentos_soporte WHERE id_negocio = %1");
+        const QString pagos = QStringLiteral("SELECT COUNT(*) FROM abonos_cxp a JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp WHERE x.id_negocio = %1");
+        if (accion == QStringLiteral("generar")) {
+            RespuestaPerdida perdida(srv_->url(), "/api/documentos-soporte/registro");
+            PantallaPrueba<DocumentosSoporteScreen> s(n);
+            QVERIFY(s.cargada());
+            pulsar(hijo<AppButton>(s.p, QStringLiteral("generarDocumento")));
+            FormularioDocumentoSoporte *f = nullptr;
+            QTRY_VERIFY((f = s.modal() ? qobject_cast<FormularioDocumentoSoporte *>(s.modal()->cuerpo()) : nullptr));
+            QTRY_VERIFY(!f->cargando());
+            QVERIFY(elegir(f, QStringLiteral("proveedor"), QStringLiteral("PAYEE %1 · %1").arg(QStringLiteral("71888%1").arg(accion.size(), 3, 10, QLatin1Char('0')))));
+            escribir(f, QStringLiteral("descripcion"), QStringLiteral("Arriendo bodega"));
+            escribir(f, QStringLiteral("valor"), QStringLiteral("200000"));
+            pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QCOMPARE(perdida.envios(), 1);
+            QVERIFY(s.modal() && s.modal()->cuerpo() == f);
+            QCOMPARE(cuantos(documentos), 1);
+            pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
+            QTRY_VERIFY(!s.modal());
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+            QCOMPARE(cuantos(documentos), 1);
+            return;
+        }
+        const RespuestaHttp g = http_->post(QStringLiteral("/api/documentos-soporte/registro"),
+                                            {{"id_proveedor", payee}, {"metodo_pago", "credito"}, {"tipo_gasto", "servicios"},
+                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", 250000}}}}},
+                                            n.access, "perdida-ds-" + accion.toLatin1());
+        QCOMPARE(g.status, 201);
+        PantallaPrueba<DocumentosSoporteScreen> s(n);
+        QVERIFY(s.cargada());
+        QCOMPARE(s.p->documentos().size(), 1);
+        const QJsonObject d = s.p->documentos().first();
+        RespuestaPerdida perdida(srv_->url(), "/api/compras/pagar");
+        const auto pagar = [&] {
+            auto t = s.p->ejecutar(accion, d);
+            QTRY_VERIFY(s.modal());
+            escribir(s.modal(), QStringLiteral("monto"), QStringLiteral("100000"));
+            pulsar(hijo<AppButton>(s.modal(), QStringLiteral("confirmarAbono")));
+            esperar(std::move(t));
+        };
+        pagar();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(cuantos(pagos), 1);
+        pagar();
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(cuantos(pagos), 1);
+        QTRY_VERIFY(hayToast(QStringLiteral("Pago registrado con éxito"), OrvaneToast::Variante::success));
     }
 
     // Opened from the form, the supplier dialog starts as a natural person who issues no invoices.

@@ -2,8 +2,11 @@
 // the real one never gives on demand (401 with refresh and resend, 413, an HTML 502, malformed
 // parts); the page driven offscreen with real clicks against the real server in this process:
 // texts per business mode, the report with errors, warnings and skipped rows, the import, the
-// refused import, restarting, the template download, the way in from the settings and back out;
-// pictures of each step for review.
+// refused import, restarting, the template download, the way in from the settings and back out; an
+// import whose answer is lost, pressed again (the same key and bytes, done once); pictures of each
+// step for review.
+#include "apoyo_perdida.h"
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "importacion_prueba.h"
 #include "libro_prueba.h"
@@ -176,7 +179,7 @@ private slots:
         constantes::fijarDireccionServidor(sim.url());
         sim.responder([&](const PeticionSimulada &) { return RespuestaSimulada{status, cuerpo, tipo}; });
         esperar(TokenService::saveToken(QStringLiteral("t1")));
-        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK-bytes", QStringLiteral("a.xlsx"), false));
+        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK-bytes", QStringLiteral("a.xlsx"), false, {}));
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.importado, importado);
         QCOMPARE(r.message, mensaje);
@@ -189,8 +192,8 @@ private slots:
         sim.responder([](const PeticionSimulada &) { return ServidorSimulado::json(200, R"({"resumen":{}})"); });
         esperar(TokenService::saveToken(QStringLiteral("t1")));
         const QByteArray bytes("PK\x03\x04 contenido\r\n--no-es-limite", 33);
-        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("mis \"datos\".xlsx"), false));
-        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("b.xlsx"), true));
+        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("mis \"datos\".xlsx"), false, {}));
+        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("b.xlsx"), true, QStringLiteral("fe-prueba")));
         QCOMPARE(sim.peticiones().size(), 2);
         const PeticionSimulada &v = sim.peticiones().at(0);
         QCOMPARE(v.metodo, QByteArray("POST"));
@@ -207,10 +210,10 @@ private slots:
         QCOMPARE(partes->at(0).datos, bytes);
         const PeticionSimulada &c = sim.peticiones().at(1);
         QCOMPARE(c.ruta, QByteArray("/api/importacion/7/excel?confirmar=1"));
-        QVERIFY(c.cabecera("idempotency-key").startsWith("fe-"));
+        QCOMPARE(c.cabecera("idempotency-key"), QByteArray("fe-prueba"));
         // Without a token there is no Authorization header.
         esperar(TokenService::deleteToken());
-        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("c.xlsx"), false));
+        esperar(ImportacionService::subirExcel(7, bytes, QStringLiteral("c.xlsx"), false, {}));
         QVERIFY(!sim.peticiones().at(2).tiene("authorization"));
     }
 
@@ -230,18 +233,21 @@ private slots:
         });
         esperar(TokenService::saveToken(QStringLiteral("viejo")));
         esperar(TokenService::saveRefreshToken(QStringLiteral("r1")));
-        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), true));
+        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), true, QStringLiteral("fe-prueba")));
         QVERIFY(r.ok && r.importado);
         QCOMPARE(r.resumen.value(QStringLiteral("clientes")).ok, 3);
         const QList<PeticionSimulada> envios = sim.de("POST", "/api/importacion/7/excel?confirmar=1");
         QCOMPARE(envios.size(), 2);
         QCOMPARE(envios.at(1).cabecera("authorization"), QByteArray("Bearer nuevo"));
-        QVERIFY(envios.at(0).cabecera("idempotency-key") != envios.at(1).cabecera("idempotency-key"));
+        // The refused send held nothing: the resend is the same import, the same key and bytes.
+        QCOMPARE(envios.at(1).cabecera("idempotency-key"), QByteArray("fe-prueba"));
+        QCOMPARE(envios.at(1).cabecera("idempotency-key"), envios.at(0).cabecera("idempotency-key"));
+        QCOMPARE(envios.at(1).cuerpo, envios.at(0).cuerpo);
         QCOMPARE(sim.contar("POST", "/auth/refresh"), 1);
 
         // A second 401 after the refresh is the answer: no second refresh, no third send.
         siempre401 = true;
-        const ResultadoImportacion r2 = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), false));
+        const ResultadoImportacion r2 = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), false, {}));
         QVERIFY(!r2.ok);
         QCOMPARE(r2.message, std::optional<QString>(QStringLiteral("Sesión vencida")));
         QCOMPARE(sim.de("POST", "/api/importacion/7/excel?confirmar=0").size(), 2);
@@ -251,7 +257,7 @@ private slots:
     void sinConexion()
     {
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:1"));
-        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), false));
+        const ResultadoImportacion r = esperar(ImportacionService::subirExcel(7, "PK", QStringLiteral("a.xlsx"), false, {}));
         QVERIFY(!r.ok);
         QVERIFY2(r.message && r.message->startsWith(QStringLiteral("Error de conexión: ")), qPrintable(r.message.value_or(QString())));
     }
@@ -343,6 +349,30 @@ private slots:
         QVERIFY(fila);
         QCOMPARE(fila->findChild<QLabel *>(QStringLiteral("columnaReporte"))->text(), QStringLiteral("email"));
         captura(pg.ventana.get(), QStringLiteral("importacion_avisos_1200.png"));
+    }
+
+    // The answer of an import is lost on the way: the page stays on the report with the connection
+    // error; "Importar" again sends the same bytes under the same key, and the server answers with
+    // the import it did.
+    void importacionConRespuestaPerdida()
+    {
+        const NegocioPrueba n = negocio();
+        Pagina pg(n);
+        elegir(libroXlsx(migracion(3, 4, 2)), QStringLiteral("perdida.xlsx"));
+        pg.pulsar(QStringLiteral("elegirArchivo"));
+        QTRY_VERIFY_WITH_TIMEOUT(pg.p->paso() == ImportacionScreen::Paso::reporte, 20000);
+        RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/importacion/%1/excel").arg(n.idNegocio).toLatin1());
+        pg.pulsar(QStringLiteral("botonPrincipal"));
+        QTRY_VERIFY2_WITH_TIMEOUT(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))), 20000);
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(pg.p->paso(), ImportacionScreen::Paso::reporte);
+        QCOMPARE(contar(QStringLiteral("clientes"), n), 3);
+        pg.pulsar(QStringLiteral("botonPrincipal"));
+        QTRY_VERIFY_WITH_TIMEOUT(pg.p->paso() == ImportacionScreen::Paso::resultado, 20000);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(contar(QStringLiteral("clientes"), n), 3);
+        QCOMPARE(contar(QStringLiteral("productos"), n), 4);
+        QCOMPARE(pg.pastilla(QStringLiteral("productos"), QStringLiteral("ok")), 4);
     }
 
     void informeConErrores()

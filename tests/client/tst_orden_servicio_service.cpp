@@ -48,7 +48,7 @@ private slots:
         respuesta_ = ServidorSimulado::json(status, cuerpo);
         ResultadoServicio r;
         if (operacion == QStringLiteral("registrar"))
-            r = esperar(OrdenServicioService::registrarOrden({{QStringLiteral("id_cliente"), 1}}));
+            r = esperar(OrdenServicioService::registrarOrden({{QStringLiteral("id_cliente"), 1}}, QStringLiteral("fe-4-1a")));
         else if (operacion == QStringLiteral("actualizar"))
             r = esperar(OrdenServicioService::actualizarOrden(3, {{QStringLiteral("id_cliente"), 1}}));
         else if (operacion == QStringLiteral("estado"))
@@ -86,7 +86,7 @@ private slots:
         QFETCH(bool, caja);
         QFETCH(bool, ventaGenerada);
         respuesta_ = ServidorSimulado::json(status, cuerpo);
-        const ResultadoCobro r = esperar(OrdenServicioService::facturarOrden(3, {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}}));
+        const ResultadoCobro r = esperar(OrdenServicioService::facturarOrden(3, {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}}, QStringLiteral("fe-4-2a")));
         QCOMPARE(r.success, exito);
         QCOMPARE(r.requiereCaja, caja);
         QCOMPARE(r.idVentaGenerada.isDouble(), ventaGenerada);
@@ -96,18 +96,20 @@ private slots:
             QCOMPARE(r.venta->value(QStringLiteral("codigo_comercial")).toString(), QStringLiteral("VEN-000010"));
     }
 
-    // Every invoicing call carries a key of its own, with the same body.
+    // The invoicing carries the key it is given and makes none: the same attempt twice carries
+    // the same key with the same body, and a new attempt its own.
     void clavePorIntento()
     {
         respuesta_ = ServidorSimulado::json(409, "{\"requiere_caja\":true}");
         const int antes = e_.guion->peticiones().size();
-        for (int i = 0; i < 2; ++i)
-            esperar(OrdenServicioService::facturarOrden(3, {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}}));
+        for (const char *clave : {"fe-5-1a", "fe-5-1a", "fe-5-2a"})
+            esperar(OrdenServicioService::facturarOrden(3, {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}}, QString::fromLatin1(clave)));
         const QList<PeticionSimulada> &p = e_.guion->peticiones();
-        QCOMPARE(p.size(), antes + 2);
+        QCOMPARE(p.size(), antes + 3);
         QCOMPARE(p.at(antes).ruta, QByteArray("/api/ordenes-servicio/3/facturar"));
-        QVERIFY(!p.at(antes).cabecera("idempotency-key").isEmpty());
-        QVERIFY(p.at(antes).cabecera("idempotency-key") != p.at(antes + 1).cabecera("idempotency-key"));
+        QCOMPARE(p.at(antes).cabecera("idempotency-key"), QByteArray("fe-5-1a"));
+        QCOMPARE(p.at(antes + 1).cabecera("idempotency-key"), QByteArray("fe-5-1a"));
+        QCOMPARE(p.at(antes + 2).cabecera("idempotency-key"), QByteArray("fe-5-2a"));
         QCOMPARE(p.at(antes).cuerpo, p.at(antes + 1).cuerpo);
     }
 

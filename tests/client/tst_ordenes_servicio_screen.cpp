@@ -2,8 +2,10 @@
 // the list with its figures, the detail's actions by state and rights, a step forward, the
 // invoicing through the charge dialog (in cash, on credit with a term the server takes, and the
 // closed register on the way), the editor that creates and changes an order, and the agenda's
-// window, groups and titles.
+// window, groups and titles. A new order and an invoicing whose answers are lost are recorded once
+// when pressed again.
 #include "apoyo_pantallas.h"
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "apoyo_ventas.h"
 
@@ -430,6 +432,74 @@ private slots:
             s.p->editor()->confirmarSalir();   // untouched: closes at once
             QTRY_VERIFY(!s.p->editor());
         }
+    }
+
+    // The answer of a new order, and of an order's invoicing, is lost on the way: the editor (or
+    // the list) stays with the connection error; the same press again carries the same key, and
+    // the server holds one order, and one sale of it.
+    void respuestaPerdida_data()
+    {
+        QTest::addColumn<bool>("facturar");
+        QTest::newRow("nueva orden") << false;
+        QTest::newRow("facturar la orden") << true;
+    }
+    void respuestaPerdida()
+    {
+        QFETCH(bool, facturar);
+        const auto cuantas = [&](const char *tabla) {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_negocio = %2").arg(QLatin1String(tabla)).arg(t_.n.idNegocio)).toInt();
+        };
+        if (!facturar) {
+            RespuestaPerdida perdida(srv_->url(), "/api/ordenes-servicio/registrar");
+            Ordenes s(t_.n);
+            QVERIFY(s.cargada());
+            pulsar(s.p->botonNueva());
+            OrdenServicioFormScreen *e = s.p->editor();
+            QVERIFY(e);
+            QTRY_VERIFY(!e->cargando());
+            ItemCatalogo entrada;
+            for (const ItemCatalogo &i : e->paginaCatalogo())
+                if (i.idServicio() == servicio_)
+                    entrada = i;
+            e->agregarEntrada(entrada);
+            QTRY_VERIFY(s.dialogo<LineaDocumentoModal>());
+            pulsar(s.dialogo<LineaDocumentoModal>()->botonConfirmar());
+            QTRY_COMPARE(e->lineas().size(), 1);
+            e->elegirCliente({{QStringLiteral("id_cliente"), t_.cliente}, {QStringLiteral("nombre"), QStringLiteral("Cliente 900500600")},
+                              {QStringLiteral("identificacion"), QStringLiteral("900500600")}});
+            const int antes = cuantas("ordenes_servicio");
+            pulsar(e->botonGuardar());
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QCOMPARE(perdida.envios(), 1);
+            QCOMPARE(s.p->editor(), e);
+            QCOMPARE(cuantas("ordenes_servicio"), antes + 1);
+            pulsar(e->botonGuardar());
+            QTRY_VERIFY(!s.p->editor());
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+            QCOMPARE(cuantas("ordenes_servicio"), antes + 1);
+            return;
+        }
+        const QJsonObject o = registrar();
+        avanzarHasta(o, ordenes_servicio::kEjecutada);
+        const QString codigo = o.value(QStringLiteral("codigo_comercial")).toString();
+        RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/ordenes-servicio/%1/facturar").arg(o.value("id_orden").toInteger()).toLatin1());
+        Ordenes s(t_.n);
+        QVERIFY(s.cargada());
+        const int ventas = cuantas("ventas");
+        const auto cobrar = [&] {
+            s.p->facturar(s.orden(codigo));
+            QTRY_VERIFY(s.dialogo<ModalCobro>());
+            pulsar(s.dialogo<ModalCobro>()->botonConfirmar());
+        };
+        cobrar();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(estadoEnServidor(o), QStringLiteral("facturada"));
+        QCOMPARE(cuantas("ventas"), ventas + 1);
+        cobrar();
+        QTRY_VERIFY(hayToastQue([](const QString &t) { return t.startsWith(QStringLiteral("Orden facturada · Venta VEN-")); }));
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(cuantas("ventas"), ventas + 1);
     }
 
     // An existing order's lines come back with the line editor's keys, completed from the catalogue.

@@ -22,9 +22,9 @@ Operacion operacion(const QString &nombre)
     const QJsonObject cuerpo{{"nombre", "X"}};
     const QJsonArray lineas{LineaInsumo::payload(4, 1.5, false, true)};
     if (nombre == "crear")
-        return [=] { return ServicioService::saveServicio(cuerpo, std::nullopt); };
+        return [=] { return ServicioService::saveServicio(cuerpo, std::nullopt, QStringLiteral("fe-3-1a")); };
     if (nombre == "actualizar")
-        return [=] { return ServicioService::saveServicio(cuerpo, 9); };
+        return [=] { return ServicioService::saveServicio(cuerpo, 9, {}); };
     if (nombre == "categoria")
         return [=] { return ServicioService::saveCategoria(cuerpo); };
     if (nombre == "receta")
@@ -174,6 +174,8 @@ private slots:
         QVERIFY(!r.contiene(QStringLiteral("mensaje")));
         // Only the creation of a service carries an idempotency key.
         QCOMPARE(p.tiene("idempotency-key"), op == QStringLiteral("crear"));
+        if (op == QStringLiteral("crear"))
+            QCOMPARE(p.cabecera("idempotency-key"), QByteArray("fe-3-1a"));
         if (op.contains(QStringLiteral("receta")) || op.contains(QStringLiteral("insumos"))) {
             const QJsonArray l = QJsonDocument::fromJson(p.cuerpo).object().value("insumos").toArray();
             QCOMPARE(l.size(), 1);

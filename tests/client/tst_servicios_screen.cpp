@@ -1,10 +1,13 @@
 // The service catalogue and the service editor (recipe and modifier groups included), driven
-// offscreen with real clicks and typing against the stand-in server running in this process.
+// offscreen with real clicks and typing against the stand-in server running in this process. A new
+// service whose answer is lost is made once, with its recipe, when "Registrar" is pressed again.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "productos_prueba.h"
 #include "servicios_prueba.h"
 #include "servidor_simulado.h"
 
+#include "core/base_datos.h"
 #include "models/servicio_editor.h"
 #include "screens/servicios_screen.h"
 #include "utils/constantes.h"
@@ -224,6 +227,42 @@ private slots:
         QCOMPARE(receta.at(0).toObject().value("id_producto").toInteger(), shampoo);
         QCOMPARE(receta.at(0).toObject().value("cantidad").toDouble(), 1.5);
         QCOMPARE(receta.at(0).toObject().value("descontar_al_vender"), QJsonValue(false));
+    }
+
+    // The answer of a new service is lost on the way: the editor stays with the connection error
+    // and its recipe unsent; "Registrar" again carries the same key, so the server answers with
+    // the service it made, and the recipe follows it.
+    void nuevoConRespuestaPerdida()
+    {
+        const NegocioPrueba n = negocio();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Shampoo"), 20000, {{"ultimo_costo_neto", 1500}}));
+        RespuestaPerdida perdida(srv_->url(), "/api/servicios/");
+        Pantalla s(n);
+        QVERIFY(s.cargada());
+        QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoServicio")), Qt::LeftButton);
+        QTRY_VERIFY(s.editor());
+        ServicioModal *e = s.editor();
+        escribir(e, QStringLiteral("nombre"), QStringLiteral("Lavado de cabello"));
+        escribir(e, QStringLiteral("precio"), QStringLiteral("35000"));
+        RecetaEditor *r = e->receta();
+        QVERIFY(r);
+        QVERIFY(elegir(r, QStringLiteral("selectorInsumo"), QStringLiteral("Shampoo")));
+        pulsar(r->findChild<AppButton *>(QStringLiteral("agregarInsumo")));
+        QCOMPARE(r->lineas().size(), 1);
+        const auto servicios = [&] {
+            return srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM servicios WHERE id_negocio = %1").arg(n.idNegocio)).toInt();
+        };
+        QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton);
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QCOMPARE(perdida.envios(), 1);
+        QCOMPARE(s.editor(), e);
+        QCOMPARE(servicios(), 1);
+        QVERIFY(s.tras([&] { QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Registrar")), Qt::LeftButton); }));
+        QTRY_VERIFY(!s.modal());
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(servicios(), 1);
+        QCOMPARE(s.nombres(), QStringList{"Lavado de cabello"});
+        QCOMPARE(recetaEnServidor(n, *s.estado().filas.first().idServicio()).size(), 1);
     }
 
     void avisosAlGuardar_data()

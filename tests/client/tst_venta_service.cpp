@@ -93,20 +93,19 @@ private slots:
         QFETCH(bool, requiereCaja);
         QFETCH(bool, clienteIncompleto);
         respuesta_ = con(status, cuerpo);
-        const ResultadoCobro r = esperar(VentaService::registrarVenta({{"id_negocio", 7}}));
+        const ResultadoCobro r = esperar(VentaService::registrarVenta({{"id_negocio", 7}}, QStringLiteral("fe-1-1a")));
         QCOMPARE(r.success, exito);
         QCOMPARE(r.mensaje.value_or(QStringLiteral("<none>")), mensaje);
         QCOMPARE(r.requiereCaja, requiereCaja);
         QCOMPARE(r.clienteIncompleto, clienteIncompleto);
         if (status == 201)
             QCOMPARE(r.venta->value("id_venta"), QJsonValue(9));
-        // A fresh key on every call: a repeated call is a new attempt.
-        esperar(VentaService::registrarVenta({{"id_negocio", 7}}));
-        const QByteArray k1 = srv_->peticiones().at(0).cabecera("Idempotency-Key");
-        QVERIFY(k1.startsWith("fe-"));
-        QVERIFY(k1 != srv_->peticiones().at(1).cabecera("Idempotency-Key"));
+        // The charge's own key travels as it is: the service makes none, so a repeated call with
+        // the same key is the same attempt.
+        esperar(VentaService::registrarVenta({{"id_negocio", 7}}, QStringLiteral("fe-1-1a")));
+        QCOMPARE(srv_->peticiones().at(0).cabecera("Idempotency-Key"), QByteArray("fe-1-1a"));
+        QCOMPARE(srv_->peticiones().at(1).cabecera("Idempotency-Key"), QByteArray("fe-1-1a"));
         QCOMPARE(srv_->peticiones().at(0).ruta, QByteArray("/api/ventas/registrar"));
-        // The charge's own key, when it gives one, travels as it is.
         esperar(VentaService::registrarVenta({{"id_negocio", 7}}, QStringLiteral("fe-1-2a")));
         QCOMPARE(srv_->peticiones().at(2).cabecera("Idempotency-Key"), QByteArray("fe-1-2a"));
     }
@@ -114,11 +113,11 @@ private slots:
     void sinConexion()
     {
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:1"));
-        QVERIFY(esperar(VentaService::registrarVenta({})).mensaje->startsWith(QStringLiteral("Error de conexión con el servidor: ")));
+        QVERIFY(esperar(VentaService::registrarVenta({}, QStringLiteral("fe-1-3a"))).mensaje->startsWith(QStringLiteral("Error de conexión con el servidor: ")));
         QVERIFY(!esperar(VentaService::previsualizarVenta({})).has_value());
         QVERIFY(!esperar(VentaService::fetchCuentasPorCobrar(3)).has_value());
         QVERIFY(esperar(VentaService::fetchHistorialAbonos(3)).isEmpty());
-        const ResultadoServicio a = esperar(VentaService::registrarAbono(3, QStringLiteral("Efectivo"), 1000));
+        const ResultadoServicio a = esperar(VentaService::registrarAbono(3, QStringLiteral("Efectivo"), 1000, QStringLiteral("fe-2-1a")));
         QVERIFY(!a.exito());
         QVERIFY(a.valor("error").toString().startsWith(QStringLiteral("Error de conexión: ")));
         const PaginaLista h = esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("fecha"), false));
@@ -149,14 +148,14 @@ private slots:
         QFETCH(QString, clave);
         QFETCH(QString, texto);
         respuesta_ = con(status, cuerpo);
-        const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), 2500.5));
+        const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), 2500.5, QStringLiteral("fe-2-2a")));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.valor(clave).toString(), texto);
         if (exito)
             QVERIFY(r.contiene("nuevo_saldo"));
         const PeticionSimulada &p = srv_->peticiones().first();
         QCOMPARE(p.ruta, QByteArray("/api/ventas/cobrar"));
-        QVERIFY(p.cabecera("Idempotency-Key").startsWith("fe-"));
+        QCOMPARE(p.cabecera("Idempotency-Key"), QByteArray("fe-2-2a"));
         QCOMPARE(QJsonDocument::fromJson(p.cuerpo).object(),
                  (QJsonObject{{"id_cxc", 12}, {"monto", 2500.5}, {"metodo_pago", "Transferencia"}}));
     }
