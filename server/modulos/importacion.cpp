@@ -6,6 +6,7 @@
 // record is made exactly like one typed in the program (index words, audit entry, opening stock
 // with its history entry on the main branch).
 #include "modulos/importacion.h"
+#include "modulos/importacion_tramos.h"
 #include "common/dinero.h"
 #include "common/secciones.h"
 #include "core/base_datos.h"
@@ -15,6 +16,7 @@
 #include "core/multipart.h"
 #include "core/numeracion.h"
 #include "core/servicios.h"
+#include "core/trabajos.h"
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
 #include "modulos/productos.h"
@@ -23,6 +25,7 @@
 #include "modulos/tarifas_ica.h"
 #include "xlsx/lector_xlsx.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -433,6 +436,9 @@ public:
     {
     }
 
+    // Called for every row read after the header (the job's progress; it may throw to stop).
+    std::function<void()> alAvanzar;
+
     // Reads the sheet and validates each row as it comes; `alListo` (when set) receives each row
     // that can go in, so nothing of the file is kept but its keys. Merged ranges are known only at
     // the end of a sheet: when some cover the template's columns, the sheet is read a second time
@@ -472,6 +478,8 @@ private:
                 cabeceraValida_ = leerCabecera(f);
                 return cabeceraValida_;
             }
+            if (alAvanzar)
+                alAvanzar();
             QList<xlsx::Celda> celdas;
             bool algo = false;
             for (int i = 0; i < e_.columnas.size(); ++i) {
@@ -877,114 +885,10 @@ QString nombreParaAuditoria(const QString &nombre)
     return limpio;
 }
 
-Respuesta excel(Contexto &c)
+// The report as the answer carries it (validation or import).
+Respuesta respuesta(const Informe &inf, const QList<const Entidad *> &ofrecidas, bool confirmar, int filasImportadas)
 {
-    const qint64 n = c.negocio();
-    const QString confirmarTexto = c.req.q(QStringLiteral("confirmar"));
-    if (confirmarTexto != QStringLiteral("0") && confirmarTexto != QStringLiteral("1"))
-        err::solicitudInvalida(QStringLiteral("El parámetro confirmar debe ser 0 o 1"));
-    const bool confirmar = confirmarTexto == QStringLiteral("1");
-    const multipart::Parte archivo = archivoSubido(c.req);
-
-    std::optional<xlsx::Libro> libro;
-    try {
-        libro.emplace(xlsx::Libro::abrir(archivo.datos));
-    } catch (const xlsx::ErrorXlsx &e) {
-        err::noProcesable(e.mensaje());
-    }
-
-    const QStringList delModo = secciones::delModo(c.db.valor(QStringLiteral("SELECT negocio_modo FROM negocios WHERE id_negocio = :n"),
-                                                              {{":n", n}}).toString());
-    QList<const Entidad *> ofrecidas;
-    for (const Entidad &e : entidades())
-        if (delModo.contains(e.seccion))
-            ofrecidas.append(&e);
-
-    Informe inf;
-    for (const Entidad *e : ofrecidas)
-        inf.resumen.insert(e->clave, {});
-    QHash<QString, QString> hojaDe;   // entity key -> sheet name in the file
-    for (const QString &hoja : libro->hojas()) {
-        const QString t = hoja.trimmed();
-        if (t.compare(QStringLiteral("Instrucciones"), Qt::CaseInsensitive) == 0)
-            continue;
-        bool usada = false;
-        for (const Entidad *e : ofrecidas)
-            if (t.compare(e->hoja, Qt::CaseInsensitive) == 0 && !hojaDe.contains(e->clave)) {
-                hojaDe.insert(e->clave, hoja);
-                usada = true;
-            }
-        if (!usada)
-            inf.hojasIgnoradas.append(hoja);
-    }
-    if (hojaDe.isEmpty()) {
-        QStringList nombres;
-        for (const Entidad *e : ofrecidas)
-            nombres << e->hoja;
-        err::noProcesable(QStringLiteral("El archivo no tiene ninguna hoja de la plantilla (%1). Descarga la plantilla y copia tus "
-                                         "datos en ella")
-                              .arg(nombres.join(QStringLiteral(", "))));
-    }
-
-    // Validating stores nothing. Importing writes each good row as it is read, inside the
-    // request's transaction: a wrong row anywhere makes the answer a refusal, and the refusal
-    // undoes every row written before it.
-    const std::optional<qint64> sede = confirmar ? std::optional<qint64>(stock::sedePrincipal(c.db, n)) : std::nullopt;
-    int filasImportadas = 0;
-    if (confirmar)
-        productos::diferirResumen(c.db, n);
-    try {
-        for (const Entidad *e : ofrecidas) {
-            if (!hojaDe.contains(e->clave))
-                continue;
-            const QString hoja = hojaDe.value(e->clave);
-            std::optional<Codigos> codigos;
-            AlListo crearFila;
-            if (confirmar) {
-                codigos.emplace(c.db, n, *e);
-                crearFila = [&](int fila, const QJsonObject &cuerpo) {
-                    try {
-                        if (e->clave == QStringLiteral("clientes")) {
-                            clientes::crear(c, n, cuerpo, codigos->siguiente());
-                        } else if (e->clave == QStringLiteral("productos")) {
-                            QJsonObject p = cuerpo;
-                            p.insert(QStringLiteral("codigo_comercial"), codigos->siguiente());
-                            p.insert(QStringLiteral("id_sede"), *sede);
-                            productos::crear(c, n, p);
-                        } else {
-                            proveedores::crear(c, n, cuerpo, codigos->siguiente());
-                        }
-                    } catch (const ErrorApi &x) {
-                        // Validation passed the row: a refusal now is a rule of the module or a
-                        // change made meanwhile by someone else. Nothing is kept.
-                        throw ErrorApi(x.status() >= 500 ? x.status() : 409,
-                                       QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)")
-                                           .arg(fila)
-                                           .arg(hoja, x.mensaje()));
-                    }
-                    ++filasImportadas;
-                };
-            }
-            ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(c.db, n, e->clave));
-            v.leer(*libro, crearFila);
-            if (codigos)
-                codigos->cerrar();
-        }
-        if (confirmar)
-            productos::rehacerResumen(c.db, n);
-    } catch (const xlsx::ErrorXlsx &e) {
-        err::noProcesable(e.mensaje());
-    }
-
     const bool importado = confirmar && inf.filasConError == 0;
-    if (importado) {
-        QStringList partes;
-        for (const Entidad *e : ofrecidas)
-            partes << QStringLiteral("%1 %2").arg(e->hoja).arg(inf.resumen.value(e->clave).ok);
-        c.auditar(QStringLiteral("IMPORTAR"), QStringLiteral("IMPORTACION"), QVariant(),
-                  QStringLiteral("%1 (archivo %2)").arg(partes.join(QStringLiteral(", ")), nombreParaAuditoria(archivo.archivo)));
-    }
-
     QJsonObject resumen;
     for (const Entidad *e : ofrecidas) {
         const Resumen r = inf.resumen.value(e->clave);
@@ -1021,6 +925,259 @@ Respuesta excel(Contexto &c)
     cuerpo.insert(QStringLiteral("message"), m);
     return Respuesta::ok(cuerpo);
 }
+
+// ------------------------------------------------------------------ the job
+
+const QString kTipoTrabajo = QStringLiteral("importacion");
+// On SQLite an import commits its rows in parts of about this long, so another write waits at most
+// that much for the one writing lock.
+constexpr qint64 kTramoMs = 100;
+
+// What the job of an upload needs: the request without its body, the caller and the file.
+struct Carga {
+    Solicitud solicitud;
+    std::optional<Llamante> yo;
+    QByteArray datos;
+    QString nombre;
+    bool confirmar = false;
+};
+
+// The whole upload, on the job thread. The file is read three times: once to count its rows (the
+// progress' total, and a sheet over the row limit is refused before any row is validated), once
+// to validate every row in one reading snapshot, storing nothing, and, to import, once more to
+// write (validating again, against the records as they are by then).
+//
+// Writing is all or nothing. On PostgreSQL it is one transaction on the job's own connection:
+// readers never wait for it, and writers of other businesses touch none of its rows. On SQLite,
+// where one writer at a time holds the database, the rows go in parts of about kTramoMs, each
+// committed, so no other write waits longer than one part; the business is held meanwhile (its
+// own writes are refused for those seconds), and if the import cannot end, every part committed
+// is taken back (deshacer). Should the process itself die halfway, what was written are whole
+// records, and sending the same file again skips them and adds the rest.
+Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t)
+{
+    Contexto c(carga.solicitud, db, srv, carga.yo);
+    c.resolverNegocio();
+    const qint64 n = c.negocio();
+    const bool confirmar = carga.confirmar;
+    const auto avance = [&t] {
+        if (t.detener())
+            throw ErrorApi(503, QStringLiteral("El servidor se detuvo antes de terminar: no se importó nada. Vuelve a subir el archivo"));
+        t.avanzar();
+    };
+
+    std::optional<xlsx::Libro> libro;
+    try {
+        libro.emplace(xlsx::Libro::abrir(carga.datos));
+    } catch (const xlsx::ErrorXlsx &e) {
+        err::noProcesable(e.mensaje());
+    }
+
+    db.comenzar(false);
+    const QStringList delModo = secciones::delModo(db.valor(QStringLiteral("SELECT negocio_modo FROM negocios WHERE id_negocio = :n"),
+                                                            {{":n", n}}).toString());
+    QList<const Entidad *> ofrecidas;
+    for (const Entidad &e : entidades())
+        if (delModo.contains(e.seccion))
+            ofrecidas.append(&e);
+
+    QStringList ignoradas;
+    QHash<QString, QString> hojaDe;   // entity key -> sheet name in the file
+    for (const QString &hoja : libro->hojas()) {
+        const QString tt = hoja.trimmed();
+        if (tt.compare(QStringLiteral("Instrucciones"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool usada = false;
+        for (const Entidad *e : ofrecidas)
+            if (tt.compare(e->hoja, Qt::CaseInsensitive) == 0 && !hojaDe.contains(e->clave)) {
+                hojaDe.insert(e->clave, hoja);
+                usada = true;
+            }
+        if (!usada)
+            ignoradas.append(hoja);
+    }
+    if (hojaDe.isEmpty()) {
+        QStringList nombres;
+        for (const Entidad *e : ofrecidas)
+            nombres << e->hoja;
+        err::noProcesable(QStringLiteral("El archivo no tiene ninguna hoja de la plantilla (%1). Descarga la plantilla y copia tus "
+                                         "datos en ella")
+                              .arg(nombres.join(QStringLiteral(", "))));
+    }
+
+    // One walk of every sheet (of the template's entities) with its validator; `crear` gives what
+    // receives each row that can go in (nothing: validate only).
+    const auto recorrerTodo = [&](Informe &inf, const std::function<AlListo(const Entidad &, const QString &hoja)> &crear,
+                                  const std::function<void()> &alTerminarHoja) {
+        inf.hojasIgnoradas = ignoradas;
+        for (const Entidad *e : ofrecidas)
+            inf.resumen.insert(e->clave, {});
+        try {
+            for (const Entidad *e : ofrecidas) {
+                if (!hojaDe.contains(e->clave))
+                    continue;
+                const QString hoja = hojaDe.value(e->clave);
+                const AlListo alListo = crear ? crear(*e, hoja) : AlListo();
+                ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(db, n, e->clave));
+                v.alAvanzar = avance;
+                v.leer(*libro, alListo);
+                if (alTerminarHoja)
+                    alTerminarHoja();
+            }
+        } catch (const xlsx::ErrorXlsx &e) {
+            err::noProcesable(e.mensaje());
+        }
+    };
+
+    qint64 filas = 0;
+    try {
+        for (const Entidad *e : ofrecidas) {
+            if (!hojaDe.contains(e->clave))
+                continue;
+            const xlsx::InfoHoja info = libro->recorrerHoja(hojaDe.value(e->clave), [&](const xlsx::Fila &) {
+                if (t.detener())
+                    avance();
+                return true;
+            });
+            if (info.limiteFilas)
+                err::noProcesable(QStringLiteral("La hoja %1 tiene más de %2 filas con datos: divide los datos en varios archivos y "
+                                                 "súbelos uno por uno")
+                                      .arg(hojaDe.value(e->clave), miles(info.filasConDatos)));
+            filas += std::max(0, info.filasConDatos - 1);
+        }
+    } catch (const xlsx::ErrorXlsx &e) {
+        err::noProcesable(e.mensaje());
+    }
+    t.fijarTotal(confirmar ? 2 * filas : filas);
+
+    Informe validacion;
+    recorrerTodo(validacion, {}, {});
+    db.revertir();
+    if (!confirmar || validacion.filasConError > 0)
+        return respuesta(validacion, ofrecidas, confirmar, 0);
+
+    // Importing: every good row becomes its module's record. A wrong row now (the records changed
+    // since the validation) makes the answer a refusal, and nothing stays written.
+    const bool porTramos = db.motor() == BaseDatos::Motor::SQLite;
+    std::optional<Retencion> retencion;
+    if (porTramos)
+        retencion.emplace(srv.trabajos, n);
+    Escritos escritos;
+    db.comenzar(true);
+    if (porTramos) {
+        QStringList series;
+        for (const Entidad *e : ofrecidas)
+            series << e->serie;
+        anotarInicio(db, n, series, escritos);
+    }
+    const std::optional<qint64> sede = stock::sedePrincipal(db, n);
+    int filasImportadas = 0;
+    std::optional<Codigos> codigos;
+    QElapsedTimer tramo;
+    tramo.start();
+    Informe inf;
+    try {
+        productos::diferirResumen(db, n);
+        recorrerTodo(inf, [&](const Entidad &e, const QString &hoja) -> AlListo {
+            codigos.emplace(db, n, e);
+            return [&, hoja](int fila, const QJsonObject &cuerpo) {
+                qint64 id = 0;
+                try {
+                    if (e.clave == QStringLiteral("clientes")) {
+                        id = clientes::crear(c, n, cuerpo, codigos->siguiente());
+                    } else if (e.clave == QStringLiteral("productos")) {
+                        QJsonObject p = cuerpo;
+                        p.insert(QStringLiteral("codigo_comercial"), codigos->siguiente());
+                        p.insert(QStringLiteral("id_sede"), *sede);
+                        id = productos::crear(c, n, p);
+                    } else {
+                        id = proveedores::crear(c, n, cuerpo, codigos->siguiente());
+                    }
+                } catch (const ErrorApi &x) {
+                    // Validation passed the row: a refusal now is a rule of the module or a
+                    // change made meanwhile by someone else. Nothing is kept.
+                    throw ErrorApi(x.status() >= 500 ? x.status() : 409,
+                                   QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)")
+                                       .arg(fila)
+                                       .arg(hoja, x.mensaje()));
+                }
+                ++filasImportadas;
+                if (!porTramos)
+                    return;
+                escritos.ids[e.clave].append(id);
+                if (tramo.elapsed() >= kTramoMs) {
+                    codigos->cerrar();
+                    db.confirmar();
+                    ++escritos.tramos;
+                    db.comenzar(true);
+                    tramo.restart();
+                }
+            };
+        }, [&] { codigos->cerrar(); });
+        if (inf.filasConError == 0) {
+            productos::rehacerResumen(db, n);
+            QStringList partes;
+            for (const Entidad *e : ofrecidas)
+                partes << QStringLiteral("%1 %2").arg(e->hoja).arg(inf.resumen.value(e->clave).ok);
+            c.auditar(QStringLiteral("IMPORTAR"), QStringLiteral("IMPORTACION"), QVariant(),
+                      QStringLiteral("%1 (archivo %2)").arg(partes.join(QStringLiteral(", ")), nombreParaAuditoria(carga.nombre)));
+        }
+    } catch (...) {
+        db.revertir();
+        if (escritos.tramos > 0)
+            deshacer(db, n, escritos);
+        throw;
+    }
+    if (inf.filasConError > 0) {
+        db.revertir();
+        if (escritos.tramos > 0)
+            deshacer(db, n, escritos);
+    } else {
+        db.confirmar();
+    }
+    return respuesta(inf, ofrecidas, true, filasImportadas);
+}
+
+qint64 usuarioDe(const Llamante &yo)
+{
+    return yo.idUsuario > 0 ? yo.idUsuario : -yo.idSuper;
+}
+
+// Starts the job and answers at once: 202 with the job's state (see estado).
+Respuesta excel(Contexto &c)
+{
+    const qint64 n = c.negocio();
+    const QString confirmarTexto = c.req.q(QStringLiteral("confirmar"));
+    if (confirmarTexto != QStringLiteral("0") && confirmarTexto != QStringLiteral("1"))
+        err::solicitudInvalida(QStringLiteral("El parámetro confirmar debe ser 0 o 1"));
+    const multipart::Parte archivo = archivoSubido(c.req);
+    auto carga = std::make_shared<Carga>(Carga{c.req, c.yo(), archivo.datos, archivo.archivo, confirmarTexto == QStringLiteral("1")});
+    carga->solicitud.cuerpoCrudo.clear();
+    Servicios &srv = c.srv;
+    const auto t = srv.trabajos->iniciar(kTipoTrabajo, n, usuarioDe(c.yo()),
+                                         {{QStringLiteral("confirmar"), carga->confirmar},
+                                          {QStringLiteral("archivo"), nombreParaAuditoria(carga->nombre)}},
+                                         [carga, &srv](BaseDatos &db, Trabajo &t) { return procesar(db, srv, *carga, t); });
+    return {202, t->json()};
+}
+
+// GET .../trabajos/<id_trabajo>: the state of one upload of this business and user (404 for anyone
+// else's).
+Respuesta estado(Contexto &c)
+{
+    const auto t = c.srv.trabajos->buscar(c.req.param(QStringLiteral("id_trabajo")), c.negocio(), usuarioDe(c.yo()));
+    if (!t || t->tipo != kTipoTrabajo)
+        err::noEncontrado(QStringLiteral("No se encontró esa importación: vuelve a subir el archivo"));
+    return Respuesta::ok(t->json());
+}
+
+// GET .../trabajos/ultimo: the last upload of this business and user still kept (`trabajo` null:
+// none), so the page picks up a running or finished one when it opens.
+Respuesta ultimo(Contexto &c)
+{
+    const auto t = c.srv.trabajos->ultimo(kTipoTrabajo, c.negocio(), usuarioDe(c.yo()));
+    return Respuesta::ok({{QStringLiteral("trabajo"), t ? QJsonValue(t->json()) : QJsonValue()}});
+}
 }
 }
 
@@ -1028,4 +1185,7 @@ void registrarImportacion(Enrutador &r)
 {
     // Administrators only: an import creates records of every kind at once.
     r.post(QStringLiteral("/api/importacion/<id_negocio>/excel"), Acceso::admin(), importacion::excel).conCuerpoMaximo(importacion::kMaxCuerpo);
+    r.libre(QStringLiteral("id_trabajo"));
+    r.get(QStringLiteral("/api/importacion/<id_negocio>/trabajos/ultimo"), Acceso::admin(), importacion::ultimo);
+    r.get(QStringLiteral("/api/importacion/<id_negocio>/trabajos/<id_trabajo>"), Acceso::admin(), importacion::estado);
 }
