@@ -5,6 +5,10 @@
 // of the usual 20 s, refreshes the token once on 401 through the shared refresh and sends again,
 // and each import send carries a fresh idempotency key.
 //
+// The server runs the work as a job: the upload's answer is then 202 with the job's id (the
+// result's `idTrabajo`), and `estado` reads the job's progress and, once it ends, its report;
+// `ultimo` finds the caller's last job still kept, so the page picks it up when it opens again.
+//
 //   const ResultadoImportacion r = co_await ImportacionService::subirExcel(id, bytes, "clientes.xlsx", false);
 //   if (!r.ok) OrvaneToast::error(this, r.message.value_or("No se pudo validar el archivo"));
 #include "models/resultado_importacion.h"
@@ -24,6 +28,12 @@ public:
 
     // Never throws; every failure is a result with `ok` false and its text.
     static QCoro::Task<ResultadoImportacion> subirExcel(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar);
+
+    // The state of a job; a failure is a state with `leido` false and its text.
+    static QCoro::Task<EstadoImportacion> estado(qint64 idNegocio, QString idTrabajo);
+    // The caller's last job of this business still kept by the server; nothing when there is none
+    // or it could not be read.
+    static QCoro::Task<std::optional<EstadoImportacion>> ultimo(qint64 idNegocio);
 
     // One send with the token given (none: no Authorization header).
     static QCoro::Task<RespuestaApi> _enviar(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar,

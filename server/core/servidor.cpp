@@ -234,6 +234,12 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
         k.huella = idempotencia::huella(s.cuerpoCrudo);
         purgarClaves();
     }
+    // A write lets a job that writes in parts know it waits (core/trabajos.h).
+    struct Escritura {
+        explicit Escritura(Trabajos *t) : t(t) { if (t) t->escritura(true); }
+        ~Escritura() { if (t) t->escritura(false); }
+        Trabajos *t;
+    } escritura(lectura ? nullptr : trabajos_.get());
     db.comenzar(!lectura); // a read's began with its caller (atender)
     try {
         if (conClave) {

@@ -124,6 +124,12 @@ bool Trabajos::retenido(qint64 negocio) const
     return retenidos_.contains(negocio);
 }
 
+void Trabajos::ceder() const
+{
+    for (int i = 0; i < 1000 && escrituras_.load() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void Trabajos::purgar(qint64 ahora)
 {
     const auto vencido = [&](const std::shared_ptr<Trabajo> &t) {

@@ -98,6 +98,13 @@ public:
     void retener(qint64 negocio, bool retenido);
     bool retenido(qint64 negocio) const;
 
+    // A write of the serving path starts (true) or ends (false). Between two parts, a job that
+    // writes in parts first lets such writes through (`ceder`, on the job's thread, waits while
+    // one waits or runs, at most a second): SQLite's busy wait retries by sleeping, and a job
+    // taking the lock again at once would keep a waiting write out until it gives up.
+    void escritura(bool empieza) { escrituras_.fetch_add(empieza ? 1 : -1); }
+    void ceder() const;
+
 private:
     void bucle();
     void ejecutar(BaseDatos *db, const std::shared_ptr<Trabajo> &t, const Tarea &tarea);
@@ -111,6 +118,7 @@ private:
     std::deque<std::pair<std::shared_ptr<Trabajo>, Tarea>> cola_;
     QList<std::shared_ptr<Trabajo>> trabajos_;   // oldest first
     QHash<qint64, int> retenidos_;               // business -> holds
+    std::atomic<int> escrituras_{0};
     std::shared_ptr<Trabajo> enCurso_;
     bool parar_ = false;
     std::thread hilo_;

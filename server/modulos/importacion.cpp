@@ -6,14 +6,13 @@
 // record is made exactly like one typed in the program (index words, audit entry, opening stock
 // with its history entry on the main branch).
 #include "modulos/importacion.h"
-#include "modulos/importacion_tramos.h"
+#include "modulos/importacion_trabajo.h"
 #include "common/dinero.h"
 #include "common/secciones.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/http.h"
 #include "core/modulos.h"
-#include "core/multipart.h"
 #include "core/numeracion.h"
 #include "core/servicios.h"
 #include "core/trabajos.h"
@@ -107,11 +106,8 @@ std::optional<bool> siNo(const QString &texto)
 }
 
 namespace {
-// The multipart body may hold the file and its framing, a little more than the file.
-constexpr qint64 kMaxCuerpo = kMaxArchivo + 256 * 1024;
 // Rows listed per kind in an answer; the counters of `resumen` count every one.
 constexpr int kMaxListadas = 1000;
-const QString kTextoTamano = QStringLiteral("El archivo supera el tamaño máximo permitido (10 MB).");
 
 enum class Tipo { Texto, Dinero, Cantidad, Entero, SiNo, Iva };
 
@@ -858,32 +854,7 @@ private:
 
 // ------------------------------------------------------------------ the request
 
-// The uploaded file: the part "archivo" of the multipart body. Its name is only shown in the
-// audit trail, cleaned; it never names anything on disk.
-multipart::Parte archivoSubido(const Solicitud &s)
-{
-    const auto partes = multipart::leer(s.cabecera("content-type"), s.cuerpoCrudo);
-    if (!partes)
-        err::solicitudInvalida(QStringLiteral("Envía el archivo de Excel como formulario (multipart/form-data) en el campo archivo"));
-    for (const multipart::Parte &p : *partes)
-        if (p.campo == QStringLiteral("archivo")) {
-            if (p.datos.size() > kMaxArchivo)
-                throw ErrorApi(413, kTextoTamano);
-            if (p.datos.isEmpty())
-                err::solicitudInvalida(QStringLiteral("El archivo está vacío"));
-            return p;
-        }
-    err::solicitudInvalida(QStringLiteral("Falta el archivo de Excel (campo archivo)"));
-}
 
-QString nombreParaAuditoria(const QString &nombre)
-{
-    QString limpio;
-    for (const QChar ch : nombre.right(120))
-        if (ch.isPrint())
-            limpio.append(ch);
-    return limpio;
-}
 
 // The report as the answer carries it (validation or import).
 Respuesta respuesta(const Informe &inf, const QList<const Entidad *> &ofrecidas, bool confirmar, int filasImportadas)
@@ -926,21 +897,8 @@ Respuesta respuesta(const Informe &inf, const QList<const Entidad *> &ofrecidas,
     return Respuesta::ok(cuerpo);
 }
 
-// ------------------------------------------------------------------ the job
 
-const QString kTipoTrabajo = QStringLiteral("importacion");
-// On SQLite an import commits its rows in parts of about this long, so another write waits at most
-// that much for the one writing lock.
-constexpr qint64 kTramoMs = 100;
-
-// What the job of an upload needs: the request without its body, the caller and the file.
-struct Carga {
-    Solicitud solicitud;
-    std::optional<Llamante> yo;
-    QByteArray datos;
-    QString nombre;
-    bool confirmar = false;
-};
+} // namespace
 
 // The whole upload, on the job thread. The file is read three times: once to count its rows (the
 // progress' total, and a sheet over the row limit is refused before any row is validated), once
@@ -949,8 +907,8 @@ struct Carga {
 //
 // Writing is all or nothing. On PostgreSQL it is one transaction on the job's own connection:
 // readers never wait for it, and writers of other businesses touch none of its rows. On SQLite,
-// where one writer at a time holds the database, the rows go in parts of about kTramoMs, each
-// committed, so no other write waits longer than one part; the business is held meanwhile (its
+// where one writer at a time holds the database, the rows go in parts of about 100 ms, each
+// committed, so no other write waits longer than one part (Configuracion::tramoImportacionMs); the business is held meanwhile (its
 // own writes are refused for those seconds), and if the import cannot end, every part committed
 // is taken back (deshacer). Should the process itself die halfway, what was written are whole
 // records, and sending the same file again skips them and adds the rest.
@@ -965,6 +923,7 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
             throw ErrorApi(503, QStringLiteral("El servidor se detuvo antes de terminar: no se importó nada. Vuelve a subir el archivo"));
         t.avanzar();
     };
+    std::function<void()> alFila = avance;   // run for every row read (the import adds its parts)
 
     std::optional<xlsx::Libro> libro;
     try {
@@ -1019,7 +978,7 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
                 const QString hoja = hojaDe.value(e->clave);
                 const AlListo alListo = crear ? crear(*e, hoja) : AlListo();
                 ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(db, n, e->clave));
-                v.alAvanzar = avance;
+                v.alAvanzar = alFila;
                 v.leer(*libro, alListo);
                 if (alTerminarHoja)
                     alTerminarHoja();
@@ -1063,7 +1022,34 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
     if (porTramos)
         retencion.emplace(srv.trabajos, n);
     Escritos escritos;
-    db.comenzar(true);
+    int filasImportadas = 0;
+    std::optional<Codigos> codigos;
+    // SQLite: a part holds the writing lock from its first write to its commit, which comes once it
+    // has lasted tramoImportacionMs (checked at every row read, written or not); between parts (the
+    // reader's own work, the reads of a sheet's existing records, which the hold keeps still) no
+    // transaction is open.
+    QElapsedTimer tramo;
+    const auto abrirTramo = [&] {
+        if (!db.enTransaccion()) {
+            srv.trabajos->ceder();
+            db.comenzar(true);
+            tramo.restart();
+        }
+    };
+    const auto cerrarTramo = [&] {
+        if (!porTramos || !db.enTransaccion())
+            return;
+        if (codigos)
+            codigos->cerrar();
+        db.confirmar();
+        ++escritos.tramos;
+    };
+    alFila = [&] {
+        avance();
+        if (porTramos && db.enTransaccion() && tramo.elapsed() >= srv.config.tramoImportacionMs)
+            cerrarTramo();
+    };
+    db.comenzar(!porTramos);
     if (porTramos) {
         QStringList series;
         for (const Entidad *e : ofrecidas)
@@ -1071,16 +1057,19 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
         anotarInicio(db, n, series, escritos);
     }
     const std::optional<qint64> sede = stock::sedePrincipal(db, n);
-    int filasImportadas = 0;
-    std::optional<Codigos> codigos;
-    QElapsedTimer tramo;
-    tramo.start();
+    if (porTramos)
+        db.revertir();   // only read
     Informe inf;
     try {
         productos::diferirResumen(db, n);
         recorrerTodo(inf, [&](const Entidad &e, const QString &hoja) -> AlListo {
+            if (porTramos)
+                abrirTramo();
             codigos.emplace(db, n, e);
+            cerrarTramo();
             return [&, hoja](int fila, const QJsonObject &cuerpo) {
+                if (porTramos)
+                    abrirTramo();
                 qint64 id = 0;
                 try {
                     if (e.clave == QStringLiteral("clientes")) {
@@ -1105,16 +1094,16 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
                 if (!porTramos)
                     return;
                 escritos.ids[e.clave].append(id);
-                if (tramo.elapsed() >= kTramoMs) {
-                    codigos->cerrar();
-                    db.confirmar();
-                    ++escritos.tramos;
-                    db.comenzar(true);
-                    tramo.restart();
-                }
+                if (tramo.elapsed() >= srv.config.tramoImportacionMs)
+                    cerrarTramo();
             };
-        }, [&] { codigos->cerrar(); });
+        }, [&] {
+            if (db.enTransaccion())
+                codigos->cerrar();
+        });
         if (inf.filasConError == 0) {
+            if (porTramos)
+                abrirTramo();
             productos::rehacerResumen(db, n);
             QStringList partes;
             for (const Entidad *e : ofrecidas)
@@ -1123,13 +1112,15 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
                       QStringLiteral("%1 (archivo %2)").arg(partes.join(QStringLiteral(", ")), nombreParaAuditoria(carga.nombre)));
         }
     } catch (...) {
-        db.revertir();
+        if (db.enTransaccion())
+            db.revertir();
         if (escritos.tramos > 0)
             deshacer(db, n, escritos);
         throw;
     }
     if (inf.filasConError > 0) {
-        db.revertir();
+        if (db.enTransaccion())
+            db.revertir();
         if (escritos.tramos > 0)
             deshacer(db, n, escritos);
     } else {
@@ -1137,55 +1128,4 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
     }
     return respuesta(inf, ofrecidas, true, filasImportadas);
 }
-
-qint64 usuarioDe(const Llamante &yo)
-{
-    return yo.idUsuario > 0 ? yo.idUsuario : -yo.idSuper;
-}
-
-// Starts the job and answers at once: 202 with the job's state (see estado).
-Respuesta excel(Contexto &c)
-{
-    const qint64 n = c.negocio();
-    const QString confirmarTexto = c.req.q(QStringLiteral("confirmar"));
-    if (confirmarTexto != QStringLiteral("0") && confirmarTexto != QStringLiteral("1"))
-        err::solicitudInvalida(QStringLiteral("El parámetro confirmar debe ser 0 o 1"));
-    const multipart::Parte archivo = archivoSubido(c.req);
-    auto carga = std::make_shared<Carga>(Carga{c.req, c.yo(), archivo.datos, archivo.archivo, confirmarTexto == QStringLiteral("1")});
-    carga->solicitud.cuerpoCrudo.clear();
-    Servicios &srv = c.srv;
-    const auto t = srv.trabajos->iniciar(kTipoTrabajo, n, usuarioDe(c.yo()),
-                                         {{QStringLiteral("confirmar"), carga->confirmar},
-                                          {QStringLiteral("archivo"), nombreParaAuditoria(carga->nombre)}},
-                                         [carga, &srv](BaseDatos &db, Trabajo &t) { return procesar(db, srv, *carga, t); });
-    return {202, t->json()};
-}
-
-// GET .../trabajos/<id_trabajo>: the state of one upload of this business and user (404 for anyone
-// else's).
-Respuesta estado(Contexto &c)
-{
-    const auto t = c.srv.trabajos->buscar(c.req.param(QStringLiteral("id_trabajo")), c.negocio(), usuarioDe(c.yo()));
-    if (!t || t->tipo != kTipoTrabajo)
-        err::noEncontrado(QStringLiteral("No se encontró esa importación: vuelve a subir el archivo"));
-    return Respuesta::ok(t->json());
-}
-
-// GET .../trabajos/ultimo: the last upload of this business and user still kept (`trabajo` null:
-// none), so the page picks up a running or finished one when it opens.
-Respuesta ultimo(Contexto &c)
-{
-    const auto t = c.srv.trabajos->ultimo(kTipoTrabajo, c.negocio(), usuarioDe(c.yo()));
-    return Respuesta::ok({{QStringLiteral("trabajo"), t ? QJsonValue(t->json()) : QJsonValue()}});
-}
-}
-}
-
-void registrarImportacion(Enrutador &r)
-{
-    // Administrators only: an import creates records of every kind at once.
-    r.post(QStringLiteral("/api/importacion/<id_negocio>/excel"), Acceso::admin(), importacion::excel).conCuerpoMaximo(importacion::kMaxCuerpo);
-    r.libre(QStringLiteral("id_trabajo"));
-    r.get(QStringLiteral("/api/importacion/<id_negocio>/trabajos/ultimo"), Acceso::admin(), importacion::ultimo);
-    r.get(QStringLiteral("/api/importacion/<id_negocio>/trabajos/<id_trabajo>"), Acceso::admin(), importacion::estado);
 }

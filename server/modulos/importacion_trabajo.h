@@ -1,14 +1,38 @@
 #pragma once
-// An import that commits its rows in parts (on SQLite, see importacion.cpp): what it wrote so far,
-// how to take all of it back, and the hold on its business while it writes.
+// The spreadsheet import as a job (see modulos/importacion.h and core/trabajos.h): its routes, what
+// its job carries, and, for an import that commits its rows in parts (on SQLite), what it wrote so
+// far, how to take all of it back, and the hold on its business while it writes.
+#include "core/http.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class BaseDatos;
+class Servicios;
+class Trabajo;
 class Trabajos;
 
 namespace importacion {
+// What the job of an upload needs: the request without its body, the caller and the file.
+struct Carga {
+    Solicitud solicitud;
+    std::optional<Llamante> yo;
+    QByteArray datos;
+    QString nombre;
+    bool confirmar = false;
+};
+
+// The whole upload, on the job thread: its answer (modulos/importacion.cpp).
+Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t);
+
+// The file's name as the audit trail and the job's state show it: printable characters only, at
+// most 120. It never names anything on disk.
+QString nombreParaAuditoria(const QString &nombre);
+
 // The rows written so far, to take them back if the import cannot end.
 struct Escritos {
     QHash<QString, QList<qint64>> ids;   // entity key ("clientes", "productos", "proveedores") -> new ids
