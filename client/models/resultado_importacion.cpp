@@ -102,3 +102,32 @@ int total(const ResultadoImportacion &r, int ResumenEntidad::*campo, qsizetype e
 int ResultadoImportacion::totalErrores() const { return total(*this, &ResumenEntidad::errores, errores.size()); }
 int ResultadoImportacion::totalOmitidas() const { return total(*this, &ResumenEntidad::omitidas, omitidas.size()); }
 int ResultadoImportacion::totalAvisos() const { return total(*this, &ResumenEntidad::avisos, avisos.size()); }
+
+EstadoImportacion EstadoImportacion::fallo(const QString &mensaje)
+{
+    EstadoImportacion e;
+    e.message = mensaje;
+    return e;
+}
+
+std::optional<EstadoImportacion> EstadoImportacion::fromJson(const QJsonObject &o)
+{
+    EstadoImportacion e;
+    e.idTrabajo = lectura::texto(o.value(QStringLiteral("id_trabajo")));
+    if (e.idTrabajo.isEmpty())
+        return std::nullopt;
+    e.leido = true;
+    e.confirmar = lectura::esVerdadero(o.value(QStringLiteral("confirmar")));
+    e.archivo = lectura::texto(o.value(QStringLiteral("archivo")));
+    e.terminado = lectura::texto(o.value(QStringLiteral("estado"))) == QStringLiteral("terminado");
+    e.procesadas = lectura::entero(o.value(QStringLiteral("procesadas"))).value_or(0);
+    e.total = lectura::entero(o.value(QStringLiteral("total"))).value_or(0);
+    if (e.terminado) {
+        const int status = int(lectura::entero(o.value(QStringLiteral("status"))).value_or(0));
+        const QJsonValue r = o.value(QStringLiteral("resultado"));
+        e.resultado = r.isObject() ? ResultadoImportacion::fromJson(r.toObject(), status) : std::nullopt;
+        if (!e.resultado)
+            e.resultado = ResultadoImportacion::fallo(QStringLiteral("Error de conexión: la respuesta del servidor no tiene la forma esperada"));
+    }
+    return e;
+}

@@ -35,6 +35,9 @@ struct ResultadoImportacion {
     QList<ObservacionImportacion> errores, omitidas, avisos;
     QStringList hojasIgnoradas;
     std::optional<QString> message;   // the answer's `error`, or the text of a failure
+    // The server took the upload as a job (202) and this is its id: the report comes from the job's
+    // state once it ends (EstadoImportacion).
+    std::optional<QString> idTrabajo;
 
     static ResultadoImportacion fallo(const QString &mensaje);
     // From a decoded answer object and its status: processed when the answer carries `resumen` or
@@ -47,4 +50,23 @@ struct ResultadoImportacion {
     int totalErrores() const;
     int totalOmitidas() const;
     int totalAvisos() const;
+};
+
+// The state of an upload the server runs as a job: its progress while it runs, its answer once it
+// ends (GET /api/importacion/<id_negocio>/trabajos/<id>).
+struct EstadoImportacion {
+    bool leido = false;          // the state was read (else `message` says why)
+    bool noEncontrado = false;   // the server does not know the job (expired, or the server restarted)
+    std::optional<QString> message;
+    QString idTrabajo;
+    bool confirmar = false;      // the job imports (else it validates)
+    QString archivo;             // the uploaded file's name
+    bool terminado = false;
+    qint64 procesadas = 0;       // rows done of `total` (an import counts each row twice: checked, then saved)
+    qint64 total = 0;
+    std::optional<ResultadoImportacion> resultado;   // a finished job's answer, read as the upload's own
+
+    static EstadoImportacion fallo(const QString &mensaje);
+    // Nothing when the object is not a job's state (no `id_trabajo`).
+    static std::optional<EstadoImportacion> fromJson(const QJsonObject &o);
 };

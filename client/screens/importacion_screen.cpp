@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -285,6 +286,15 @@ QString ImportacionScreen::textoAvisos(int campos)
            + (campos == 1 ? s("no cabe y se importará vacío") : s("no caben y se importarán vacíos")) + s(" — el resto de la fila entra normal");
 }
 
+QString ImportacionScreen::textoProgreso(bool confirmando, qint64 procesadas, qint64 total)
+{
+    if (total <= 0)
+        return confirmando ? s("Importando…") : s("Leyendo el archivo…");
+    if (confirmando)
+        return s("Importando: %1 %").arg(std::min<qint64>(100, procesadas * 100 / total));
+    return s("Validando filas: ") + cantidad::formatearCantidad(double(std::min(procesadas, total))) + s(" de ") + cantidad::formatearCantidad(double(total));
+}
+
 QString ImportacionScreen::textoOmitidas(int filas)
 {
     return cantidad::conteo(filas, s("fila")) + s(" ")
@@ -299,7 +309,8 @@ std::function<QCoro::Task<std::optional<ImportacionScreen::ArchivoElegido>>(QWid
     return f;
 }
 
-ImportacionScreen::ImportacionScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ImportacionScreen::ImportacionScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), imp_(ambito.de<ImportacionNotifier>())
 {
     setObjectName(s("importacionScreen"));
     auto *raiz = new QVBoxLayout(this);
@@ -326,6 +337,13 @@ ImportacionScreen::ImportacionScreen(AmbitoRaiz &ambito, QWidget *parent) : QWid
     colLienzo->addStretch();
     raiz->addWidget(scroll, 1);
     alCambiarTema(this, [this] { pintar(); });
+    connect(&imp_, &NotificadorBase::changed, this, [this] { alCambiar(); });
+    connect(&imp_, &ImportacionNotifier::aviso, this, [this](const QString &texto) { OrvaneToast::error(this, texto); });
+    // An upload left running, or a result, of an earlier visit (or of the server's last job).
+    if (const std::optional<qint64> negocio = ambito_.auth().idNegocio())
+        imp_.retomar(*negocio);
+    if (!paso_w_)
+        pintar();
 }
 
 QStringList ImportacionScreen::labels() const
@@ -347,14 +365,57 @@ void ImportacionScreen::volver()
         close();
 }
 
+void ImportacionScreen::alCambiar()
+{
+    // A progress report moves the bar only; anything else draws the step again.
+    if (paso_w_ && imp_.state().version == dibujado_) {
+        if (barra_) {
+            const ImportacionState &e = imp_.state();
+            barra_->setRange(0, e.total > 0 ? 1000 : 0);
+            barra_->setValue(e.total > 0 ? int(std::min<qint64>(e.procesadas, e.total) * 1000 / e.total) : 0);
+            if (textoProgreso_)
+                textoProgreso_->setText(textoProgreso(e.confirmando, e.procesadas, e.total));
+        }
+        emit actualizada();
+        return;
+    }
+    pintar();
+}
+
+QWidget *ImportacionScreen::progreso(QWidget *padre)
+{
+    const ImportacionState &e = imp_.state();
+    auto *caja = new QWidget(padre);
+    caja->setObjectName(s("progresoImportacion"));
+    caja->setAttribute(Qt::WA_TranslucentBackground);
+    auto *c = new QVBoxLayout(caja);
+    c->setContentsMargins(0, 4, 0, 0);
+    c->setSpacing(6);
+    barra_ = new QProgressBar(caja);
+    barra_->setObjectName(s("barraProgreso"));
+    barra_->setTextVisible(false);
+    barra_->setFixedHeight(8);
+    barra_->setRange(0, e.total > 0 ? 1000 : 0);   // no total yet: a busy bar
+    barra_->setValue(e.total > 0 ? int(std::min<qint64>(e.procesadas, e.total) * 1000 / e.total) : 0);
+    barra_->setStyleSheet(s("QProgressBar { background:%1; border:none; border-radius:4px; }"
+                            "QProgressBar::chunk { background:%2; border-radius:4px; }")
+                              .arg(col().borderSubtle.name(), col().accent.name()));
+    c->addWidget(barra_);
+    textoProgreso_ = texto(textoProgreso(e.confirmando, e.procesadas, e.total), 12.5, 500, &OrvaneColors::text2, caja);
+    textoProgreso_->setObjectName(s("textoProgreso"));
+    c->addWidget(textoProgreso_);
+    return caja;
+}
+
 void ImportacionScreen::pintar()
 {
+    dibujado_ = imp_.state().version;
     if (paso_w_) {
         columna_->removeWidget(paso_w_);
         paso_w_->hide();
         paso_w_->deleteLater();
     }
-    switch (paso_) {
+    switch (imp_.state().paso) {
     case Paso::inicio: paso_w_ = _pasoInicio(); break;
     case Paso::reporte: paso_w_ = _pasoReporte(); break;
     case Paso::resultado: paso_w_ = _pasoResultado(); break;
@@ -394,10 +455,14 @@ QWidget *ImportacionScreen::_pasoInicio()
                                                                               yo->_elegirArchivo();
                                                                       }});
     elegir->setObjectName(s("elegirArchivo"));
-    elegir->setLoading(subiendo_);
+    elegir->setLoading(imp_.state().subiendo);
     botones->addWidget(descargar, 1);
     botones->addWidget(elegir, 1);
     card->contenido()->addLayout(botones);
+    if (imp_.state().subiendo) {
+        card->contenido()->addSpacing(16);
+        card->contenido()->addWidget(progreso(card));
+    }
     return card;
 }
 
@@ -413,7 +478,9 @@ QWidget *ImportacionScreen::chips(const ResultadoImportacion &r, QWidget *padre)
 
 QWidget *ImportacionScreen::_pasoReporte()
 {
-    const ResultadoImportacion r = validacion_.value_or(ResultadoImportacion{});
+    const ImportacionState &e = imp_.state();
+    const bool subiendo = e.subiendo;
+    const ResultadoImportacion r = e.validacion.value_or(ResultadoImportacion{});
     auto *pagina = new QWidget;
     pagina->setObjectName(s("pasoReporte"));
     pagina->setAttribute(Qt::WA_TranslucentBackground);
@@ -424,7 +491,7 @@ QWidget *ImportacionScreen::_pasoReporte()
     auto *archivo = new QHBoxLayout;
     archivo->setSpacing(8);
     archivo->addWidget(new AppIconView(s("file-xls"), 18, &OrvaneColors::text2, pagina));
-    auto *nombre = texto(nombre_, 14, 600, &OrvaneColors::text1, pagina);
+    auto *nombre = texto(e.nombre, 14, 600, &OrvaneColors::text1, pagina);
     nombre->setObjectName(s("nombreArchivo"));
     archivo->addWidget(nombre, 1);
     c->addLayout(archivo);
@@ -460,7 +527,7 @@ QWidget *ImportacionScreen::_pasoReporte()
                                                                     yo->_reiniciar();
                                                             }});
     otro->setObjectName(s("elegirOtroArchivo"));
-    otro->setEnabled(!subiendo_);
+    otro->setEnabled(!subiendo);
     botones->addWidget(otro);
     botones->addStretch();
     AppButton *principal;
@@ -469,7 +536,14 @@ QWidget *ImportacionScreen::_pasoReporte()
                                                                                       if (yo)
                                                                                           yo->_elegirArchivo();
                                                                                   }});
-        principal->setEnabled(!subiendo_);
+        principal->setEnabled(!subiendo);
+    } else if (!e.bytes) {
+        // The report of an earlier run, without the file's bytes: the file is chosen again.
+        principal = AppButton::primary(s("Elegir el archivo para importar"), {.icono = s("upload-simple"), .onPressed = [yo] {
+                                                                                 if (yo)
+                                                                                     yo->_elegirArchivo();
+                                                                             }});
+        principal->setEnabled(!subiendo);
     } else {
         principal = AppButton::primary(s("Importar ahora"), {.icono = s("check"), .onPressed = [yo] {
                                                                  if (yo)
@@ -477,9 +551,11 @@ QWidget *ImportacionScreen::_pasoReporte()
                                                              }});
     }
     principal->setObjectName(s("botonPrincipal"));
-    principal->setLoading(subiendo_);
+    principal->setLoading(subiendo);
     botones->addWidget(principal);
     c->addLayout(botones);
+    if (subiendo)
+        c->addWidget(progreso(pagina));
     return pagina;
 }
 
@@ -493,7 +569,7 @@ QWidget *ImportacionScreen::_pasoResultado()
     cabeza->addWidget(texto(s("Importación completada"), 17, 700, &OrvaneColors::text1, card), 1);
     card->contenido()->addLayout(cabeza);
     card->contenido()->addSpacing(16);
-    card->contenido()->addWidget(chips(importacion_.value_or(ResultadoImportacion{}), card));
+    card->contenido()->addWidget(chips(imp_.state().importacion.value_or(ResultadoImportacion{}), card));
     card->contenido()->addSpacing(20);
     QPointer<ImportacionScreen> yo(this);
     auto *otro = AppButton::secondary(s("Importar otro archivo"), {.icono = s("arrow-counter-clockwise"), .onPressed = [yo] {
@@ -537,7 +613,7 @@ QCoro::Task<> ImportacionScreen::_descargarPlantilla()
 
 QCoro::Task<> ImportacionScreen::_elegirArchivo()
 {
-    if (subiendo_)
+    if (imp_.state().subiendo)
         co_return;
     QPointer<ImportacionScreen> yo(this);
     std::optional<ArchivoElegido> a;
@@ -546,64 +622,33 @@ QCoro::Task<> ImportacionScreen::_elegirArchivo()
     } catch (...) {
         a.reset();
     }
-    if (!yo || !a || subiendo_)
+    if (!yo || !a || imp_.state().subiendo)
         co_return;
     // The server takes at most 10 MB: a larger file is not even read.
     if (a->tamano > 10 * 1024 * 1024) {
         OrvaneToast::error(this, ImportacionService::kTextoTamano);
         co_return;
     }
-    bytes_ = a->bytes;
-    nombre_ = a->nombre;
+    imp_.elegido(a->nombre, a->bytes);
     co_await _validar();
 }
 
 QCoro::Task<> ImportacionScreen::_validar()
 {
-    co_await subir(false);
+    // The holder's coroutine goes on if the page closes; the page draws whatever it announces.
+    if (const std::optional<qint64> negocio = ambito_.auth().idNegocio())
+        imp_.subir(*negocio, false);
+    co_return;
 }
 
 QCoro::Task<> ImportacionScreen::_confirmarImportacion()
 {
-    co_await subir(true);
-}
-
-QCoro::Task<> ImportacionScreen::subir(bool confirmar)
-{
-    // The same bytes and name for the validation and the import.
-    const std::optional<qint64> negocio = ambito_.auth().idNegocio();
-    if (subiendo_ || !negocio || *negocio <= 0 || !bytes_)
-        co_return;
-    QPointer<ImportacionScreen> yo(this);
-    subiendo_ = true;
-    pintar();
-    // An import's key comes from the file: importing the same file again after an answer that
-    // never came is answered with the import already done.
-    const QString clave = confirmar ? IntentoEscritura::de(this).clave(
-                                          {{QStringLiteral("archivo"), nombre_},
-                                           {QStringLiteral("huella"), QString::fromLatin1(QCryptographicHash::hash(*bytes_, QCryptographicHash::Sha256).toHex())}})
-                                    : QString();
-    const ResultadoImportacion r = co_await ImportacionService::subirExcel(*negocio, *bytes_, nombre_, confirmar, clave);
-    if (!yo)
-        co_return;
-    subiendo_ = false;
-    if (confirmar && r.ok && r.importado)
-        IntentoEscritura::de(this).concluir();
-    if (r.ok && (!confirmar || r.importado)) {
-        (confirmar ? importacion_ : validacion_) = r;
-        paso_ = confirmar ? Paso::resultado : Paso::reporte;
-    } else {
-        OrvaneToast::error(this, r.message.value_or(confirmar ? s("No se pudo completar la importación") : s("No se pudo validar el archivo")));
-    }
-    pintar();
+    if (const std::optional<qint64> negocio = ambito_.auth().idNegocio())
+        imp_.subir(*negocio, true);
+    co_return;
 }
 
 void ImportacionScreen::_reiniciar()
 {
-    paso_ = Paso::inicio;
-    bytes_.reset();
-    nombre_.clear();
-    validacion_.reset();
-    importacion_.reset();
-    pintar();
+    imp_.reiniciar();
 }

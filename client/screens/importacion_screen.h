@@ -2,10 +2,13 @@
 // "Migración de datos": the page, opened from the settings, where a business brings its customers,
 // products and suppliers from a spreadsheet. Three steps: download the template and fill it
 // (inicio), upload it to validate it and read the report (reporte), confirm the import (resultado).
-// The server owns every rule; the page uploads, shows the report and confirms with the same bytes.
+// The server owns every rule and runs each upload as a job; the page draws the state of
+// ImportacionNotifier (providers/importacion_provider.h), which uploads, follows the job (a
+// progress bar while it runs) and keeps the report and the result when the page is left.
 //
 //   Navegador::de(this)->push(new ImportacionScreen(ambito));
 #include "models/resultado_importacion.h"
+#include "providers/importacion_provider.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +22,8 @@
 #include <utility>
 
 class AmbitoRaiz;
+class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace importacion_screen {
@@ -33,7 +38,7 @@ QStringList etiquetasDelModo(const QString &modo);
 class ImportacionScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Paso { inicio, reporte, resultado };
+    using Paso = PasoImportacion;
 
     struct ArchivoElegido {
         QString nombre;
@@ -46,12 +51,12 @@ public:
 
     explicit ImportacionScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
-    Paso paso() const { return paso_; }
-    bool subiendo() const { return subiendo_; }
+    Paso paso() const { return imp_.state().paso; }
+    bool subiendo() const { return imp_.state().subiendo; }
     bool descargando() const { return descargando_; }
-    QString nombreArchivo() const { return nombre_; }
-    const std::optional<ResultadoImportacion> &validacion() const { return validacion_; }
-    const std::optional<ResultadoImportacion> &importacion() const { return importacion_; }
+    QString nombreArchivo() const { return imp_.state().nombre; }
+    const std::optional<ResultadoImportacion> &validacion() const { return imp_.state().validacion; }
+    const std::optional<ResultadoImportacion> &importacion() const { return imp_.state().importacion; }
 
     // The page's texts (Spanish number agreement included).
     static QString subtitulo(const QStringList &labels);
@@ -59,6 +64,8 @@ public:
     static QString textoErrores(int filas);
     static QString textoAvisos(int campos);
     static QString textoOmitidas(int filas);
+    // The line under the progress bar: rows validated of the total, or the share of an import done.
+    static QString textoProgreso(bool confirmando, qint64 procesadas, qint64 total);
 
 signals:
     // The step, a busy flag or a result changed and the page was drawn again.
@@ -72,23 +79,23 @@ private:
     QCoro::Task<> _elegirArchivo();
     QCoro::Task<> _validar();
     QCoro::Task<> _confirmarImportacion();
-    QCoro::Task<> subir(bool confirmar);
     void _reiniciar();
     QWidget *_pasoInicio();
     QWidget *_pasoReporte();
     QWidget *_pasoResultado();
     QWidget *chips(const ResultadoImportacion &r, QWidget *padre) const;
+    QWidget *progreso(QWidget *padre);
+    void alCambiar();
     void pintar();
     void volver();
     QStringList labels() const;
 
     AmbitoRaiz &ambito_;
-    Paso paso_ = Paso::inicio;
-    bool subiendo_ = false;
+    ImportacionNotifier &imp_;
     bool descargando_ = false;
-    std::optional<QByteArray> bytes_;
-    QString nombre_;
-    std::optional<ResultadoImportacion> validacion_, importacion_;
     QVBoxLayout *columna_ = nullptr;
     QPointer<QWidget> paso_w_;
+    QPointer<QProgressBar> barra_;
+    QPointer<QLabel> textoProgreso_;
+    int dibujado_ = -1;   // the state version drawn (a progress report alone moves only the bar)
 };

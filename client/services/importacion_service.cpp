@@ -1,9 +1,11 @@
 #include "services/importacion_service.h"
 
+#include "models/lectura_json.h"
 #include "services/token_service.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QUrl>
 
 QByteArray ImportacionService::cuerpoMultipart(const QByteArray &bytes, const QString &nombre, QByteArray *contentType, const QString &semilla)
 {
@@ -51,6 +53,14 @@ QCoro::Task<ResultadoImportacion> ImportacionService::subirExcel(qint64 idNegoci
         const std::optional<QJsonObject> cuerpo = r.objeto();
         if (!cuerpo)
             co_return ResultadoImportacion::fallo(QStringLiteral("Respuesta inesperada del servidor (código %1).").arg(r.status));
+        if (r.status == 202) {
+            const std::optional<EstadoImportacion> e = EstadoImportacion::fromJson(*cuerpo);
+            if (!e)
+                co_return conexion(QStringLiteral("la respuesta del servidor no tiene la forma esperada"));
+            ResultadoImportacion enCurso;
+            enCurso.idTrabajo = e->idTrabajo;
+            co_return enCurso;
+        }
         const std::optional<ResultadoImportacion> resultado = ResultadoImportacion::fromJson(*cuerpo, r.status);
         if (!resultado)
             co_return conexion(QStringLiteral("la respuesta del servidor no tiene la forma esperada"));
@@ -59,5 +69,42 @@ QCoro::Task<ResultadoImportacion> ImportacionService::subirExcel(qint64 idNegoci
         co_return conexion(e.texto());
     } catch (const std::exception &e) {
         co_return conexion(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<EstadoImportacion> ImportacionService::estado(qint64 idNegocio, QString idTrabajo)
+{
+    try {
+        const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/importacion/%1/trabajos/%2")
+                                                           .arg(idNegocio)
+                                                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(idTrabajo))));
+        if (!r.conectada())
+            co_return EstadoImportacion::fallo(QStringLiteral("Error de conexión: ") + r.error);
+        const std::optional<QJsonObject> cuerpo = r.objeto();
+        if (r.status == 200 && cuerpo)
+            if (const std::optional<EstadoImportacion> e = EstadoImportacion::fromJson(*cuerpo))
+                co_return *e;
+        EstadoImportacion e = EstadoImportacion::fallo(
+            cuerpo ? lectura::primerTexto(*cuerpo, {QStringLiteral("error"), QStringLiteral("mensaje"), QStringLiteral("message")})
+                         .value_or(QStringLiteral("Respuesta inesperada del servidor (código %1).").arg(r.status))
+                   : QStringLiteral("Respuesta inesperada del servidor (código %1).").arg(r.status));
+        e.noEncontrado = r.status == 404;
+        co_return e;
+    } catch (const std::exception &e) {
+        co_return EstadoImportacion::fallo(QStringLiteral("Error de conexión: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<std::optional<EstadoImportacion>> ImportacionService::ultimo(qint64 idNegocio)
+{
+    try {
+        const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/importacion/%1/trabajos/ultimo").arg(idNegocio));
+        const std::optional<QJsonObject> cuerpo = r.objeto();
+        if (r.status != 200 || !cuerpo)
+            co_return std::nullopt;
+        const QJsonValue t = cuerpo->value(QStringLiteral("trabajo"));
+        co_return t.isObject() ? EstadoImportacion::fromJson(t.toObject()) : std::nullopt;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
     }
 }

@@ -7,6 +7,10 @@
 // multipart boundary comes from that key, so a retry is byte for byte the first attempt and the
 // server answers it with the import already done.
 //
+// The server runs the work as a job: the upload's answer is then 202 with the job's id (the
+// result's `idTrabajo`), and `estado` reads the job's progress and, once it ends, its report;
+// `ultimo` finds the caller's last job still kept, so the page picks it up when it opens again.
+//
 //   const ResultadoImportacion r = co_await ImportacionService::subirExcel(id, bytes, "clientes.xlsx", false, {});
 //   if (!r.ok) OrvaneToast::error(this, r.message.value_or("No se pudo validar el archivo"));
 #include "models/resultado_importacion.h"
@@ -27,6 +31,12 @@ public:
     // Never throws; every failure is a result with `ok` false and its text.
     // `clave`: the import's idempotency key (a validation, confirmar false, sends none).
     static QCoro::Task<ResultadoImportacion> subirExcel(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar, QString clave);
+
+    // The state of a job; a failure is a state with `leido` false and its text.
+    static QCoro::Task<EstadoImportacion> estado(qint64 idNegocio, QString idTrabajo);
+    // The caller's last job of this business still kept by the server; nothing when there is none
+    // or it could not be read.
+    static QCoro::Task<std::optional<EstadoImportacion>> ultimo(qint64 idNegocio);
 
     // One send with the token given (none: no Authorization header).
     static QCoro::Task<RespuestaApi> _enviar(qint64 idNegocio, QByteArray bytes, QString nombre, bool confirmar, QString clave,

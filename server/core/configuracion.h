@@ -65,6 +65,9 @@ struct Configuracion {
     // Threads that serve reading requests (GET), each with its own database connection (0: one
     // per core, 2 to 8; -1: none, every request on the writing connection). See core/lectores.h.
     int hilosLectura = 0;
+    // SQLite: how long one committed part of an import written in parts lasts at most (see
+    // modulos/importacion.cpp); other writes wait at most about that long. 0: a part per row.
+    int tramoImportacionMs = 100;
     // SQLite: page cache per connection and memory-mapped reads, in MiB.
     int cacheSqliteMb = 64;
     int mmapSqliteMb = 1024;

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QMutex>
 
+class Trabajos;
+
 // Counts attempts per key (an address, a user name and address, an account) inside a sliding
 // window, in bounded memory: each key keeps at most `maximo` times, expired ones are dropped,
 // and at most `maxClaves` keys are kept (when full, the one idle longest goes first). Safe to use
@@ -52,4 +54,5 @@ public:
     CifradoSecretos secretos;               // the stored provider secrets (core/cifrado.h)
     Reloj reloj;
     CacheLlamantes llamantes;               // who holds each access token (core/llamantes.h)
+    Trabajos *trabajos = nullptr;           // long work off the serving path (core/trabajos.h); the server's
 };

@@ -7,6 +7,7 @@
 #include "core/modulos.h"
 #include "core/seguridad.h"
 #include "core/servicios.h"
+#include "core/trabajos.h"
 #include "modulos/nomina_calculo.h"
 #include "modulos/roles_sistema.h"
 #include "modulos/sesion.h"
@@ -80,9 +81,10 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
 
 ServidorOrvane::~ServidorOrvane()
 {
-    // Connections, reading threads and hashing first: nothing of theirs may reach the database or
-    // the services once they are gone.
+    // Connections, reading threads, long work and hashing first: nothing of theirs may reach the
+    // database or the services once they are gone.
     delete frente_;
+    trabajos_.reset(); // a running job stops and undoes what it wrote
     delete lectores_;
     delete claves_;
 }
@@ -124,6 +126,20 @@ quint16 ServidorOrvane::iniciar(QString *error)
         lectores_ = new Lectores(hilosLectura, [url, prefijo, lectura](int i) {
             return std::make_unique<BaseDatos>(url, QStringLiteral("%1-lector-%2").arg(prefijo).arg(i), lectura);
         }, this);
+    }
+    {
+        // Long work gets a writing connection of its own, opened on its thread.
+        OpcionesBaseDatos opciones;
+        opciones.cacheSqliteMb = config_.cacheSqliteMb;
+        opciones.mmapSqliteMb = config_.mmapSqliteMb;
+        const QString url = config_.urlBaseDatos(), nombre = db_->conexion().connectionName() + QStringLiteral("-trabajos");
+        const bool compartible = db_->compartible();
+        trabajos_ = std::make_unique<Trabajos>(
+            [url, nombre, opciones, compartible]() -> std::unique_ptr<BaseDatos> {
+                return compartible ? std::make_unique<BaseDatos>(url, nombre, opciones) : nullptr;
+            },
+            [this] { return srv_->reloj.segundos(); });
+        srv_->trabajos = trabajos_.get();
     }
     LimitesHttp limites;
     limites.maxConexiones = config_.maxConexiones;
@@ -227,6 +243,12 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
         k.huella = idempotencia::huella(s.cuerpoCrudo);
         purgarClaves();
     }
+    // A write lets a job that writes in parts know it waits (core/trabajos.h).
+    struct Escritura {
+        explicit Escritura(Trabajos *t) : t(t) { if (t) t->escritura(true); }
+        ~Escritura() { if (t) t->escritura(false); }
+        Trabajos *t;
+    } escritura(lectura ? nullptr : trabajos_.get());
     db.comenzar(!lectura); // a read's began with its caller (atender)
     try {
         if (conClave) {
@@ -304,6 +326,12 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
                                              ? QStringLiteral("Solo un administrador puede hacer esto")
                                              : QStringLiteral("Tu rol no tiene permiso para esta acción"))};
         }
+        // A business whose imported rows are being written in parts takes no other write meanwhile
+        // (core/trabajos.h); signing in and out, and every other business, go on as ever.
+        if (yo && yo->idNegocio > 0 && s.metodo != QStringLiteral("GET") && ruta->acceso.tipo() != Acceso::Tipo::Sesion
+            && ruta->acceso.tipo() != Acceso::Tipo::Publico && trabajos_ && trabajos_->retenido(yo->idNegocio))
+            return {409, cuerpoError(QStringLiteral("Se están guardando los datos importados de este negocio. Inténtalo de nuevo en "
+                                                    "unos segundos"))};
         const QString clave = QString::fromUtf8(s.cabecera("idempotency-key")).trimmed();
         if (clave.size() > 200 || !textoAceptable(clave))
             return {400, cuerpoError(QStringLiteral("La clave de idempotencia no es válida"))};

@@ -11,10 +11,12 @@ class BaseDatos;
 class ColaClaves;
 class Lectores;
 class Servicios;
+class Trabajos;
 
 // The stand-in server: HTTP/1.1 through its own front (core/frente_http.h), one router, one
 // writing database connection, reading requests on threads with connections of their own
-// (core/lectores.h), password hashing on threads of its own (core/cola_claves.h).
+// (core/lectores.h), password hashing on threads of its own (core/cola_claves.h), long work (the
+// spreadsheet import) on a thread with a connection of its own (core/trabajos.h).
 // Every request runs in one transaction; every answer is a JSON object.
 class ServidorOrvane : public QObject {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     ColaClaves &colaClaves() { return *claves_; }
     // Null when reads run on the writing connection (no reading threads set, or an in-memory database).
     Lectores *lectores() { return lectores_; }
+    Trabajos &trabajos() { return *trabajos_; }
 
     // Runs one request without the network on the writing connection (benchmarks, tests of the
     // dispatcher); password hashing, if any, happens in place.
@@ -68,6 +71,7 @@ private:
     FrenteHttp *frente_ = nullptr;
     ColaClaves *claves_ = nullptr;
     Lectores *lectores_ = nullptr;
+    std::unique_ptr<Trabajos> trabajos_;
     int lecturasEnCurso_ = 0; // GET requests sent to be decided on the next turn, not answered yet
     quint16 puerto_ = 0;
     qint64 ultimaPurga_ = 0;

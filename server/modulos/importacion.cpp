@@ -6,15 +6,16 @@
 // record is made exactly like one typed in the program (index words, audit entry, opening stock
 // with its history entry on the main branch).
 #include "modulos/importacion.h"
+#include "modulos/importacion_trabajo.h"
 #include "common/dinero.h"
 #include "common/secciones.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/http.h"
 #include "core/modulos.h"
-#include "core/multipart.h"
 #include "core/numeracion.h"
 #include "core/servicios.h"
+#include "core/trabajos.h"
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
 #include "modulos/productos.h"
@@ -23,6 +24,7 @@
 #include "modulos/tarifas_ica.h"
 #include "xlsx/lector_xlsx.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -104,11 +106,8 @@ std::optional<bool> siNo(const QString &texto)
 }
 
 namespace {
-// The multipart body may hold the file and its framing, a little more than the file.
-constexpr qint64 kMaxCuerpo = kMaxArchivo + 256 * 1024;
 // Rows listed per kind in an answer; the counters of `resumen` count every one.
 constexpr int kMaxListadas = 1000;
-const QString kTextoTamano = QStringLiteral("El archivo supera el tamaño máximo permitido (10 MB).");
 
 enum class Tipo { Texto, Dinero, Cantidad, Entero, SiNo, Iva };
 
@@ -433,6 +432,9 @@ public:
     {
     }
 
+    // Called for every row read after the header (the job's progress; it may throw to stop).
+    std::function<void()> alAvanzar;
+
     // Reads the sheet and validates each row as it comes; `alListo` (when set) receives each row
     // that can go in, so nothing of the file is kept but its keys. Merged ranges are known only at
     // the end of a sheet: when some cover the template's columns, the sheet is read a second time
@@ -472,6 +474,8 @@ private:
                 cabeceraValida_ = leerCabecera(f);
                 return cabeceraValida_;
             }
+            if (alAvanzar)
+                alAvanzar();
             QList<xlsx::Celda> celdas;
             bool algo = false;
             for (int i = 0; i < e_.columnas.size(); ++i) {
@@ -850,141 +854,12 @@ private:
 
 // ------------------------------------------------------------------ the request
 
-// The uploaded file: the part "archivo" of the multipart body. Its name is only shown in the
-// audit trail, cleaned; it never names anything on disk.
-multipart::Parte archivoSubido(const Solicitud &s)
+
+
+// The report as the answer carries it (validation or import).
+Respuesta respuesta(const Informe &inf, const QList<const Entidad *> &ofrecidas, bool confirmar, int filasImportadas)
 {
-    const auto partes = multipart::leer(s.cabecera("content-type"), s.cuerpoCrudo);
-    if (!partes)
-        err::solicitudInvalida(QStringLiteral("Envía el archivo de Excel como formulario (multipart/form-data) en el campo archivo"));
-    for (const multipart::Parte &p : *partes)
-        if (p.campo == QStringLiteral("archivo")) {
-            if (p.datos.size() > kMaxArchivo)
-                throw ErrorApi(413, kTextoTamano);
-            if (p.datos.isEmpty())
-                err::solicitudInvalida(QStringLiteral("El archivo está vacío"));
-            return p;
-        }
-    err::solicitudInvalida(QStringLiteral("Falta el archivo de Excel (campo archivo)"));
-}
-
-QString nombreParaAuditoria(const QString &nombre)
-{
-    QString limpio;
-    for (const QChar ch : nombre.right(120))
-        if (ch.isPrint())
-            limpio.append(ch);
-    return limpio;
-}
-
-Respuesta excel(Contexto &c)
-{
-    const qint64 n = c.negocio();
-    const QString confirmarTexto = c.req.q(QStringLiteral("confirmar"));
-    if (confirmarTexto != QStringLiteral("0") && confirmarTexto != QStringLiteral("1"))
-        err::solicitudInvalida(QStringLiteral("El parámetro confirmar debe ser 0 o 1"));
-    const bool confirmar = confirmarTexto == QStringLiteral("1");
-    const multipart::Parte archivo = archivoSubido(c.req);
-
-    std::optional<xlsx::Libro> libro;
-    try {
-        libro.emplace(xlsx::Libro::abrir(archivo.datos));
-    } catch (const xlsx::ErrorXlsx &e) {
-        err::noProcesable(e.mensaje());
-    }
-
-    const QStringList delModo = secciones::delModo(c.db.valor(QStringLiteral("SELECT negocio_modo FROM negocios WHERE id_negocio = :n"),
-                                                              {{":n", n}}).toString());
-    QList<const Entidad *> ofrecidas;
-    for (const Entidad &e : entidades())
-        if (delModo.contains(e.seccion))
-            ofrecidas.append(&e);
-
-    Informe inf;
-    for (const Entidad *e : ofrecidas)
-        inf.resumen.insert(e->clave, {});
-    QHash<QString, QString> hojaDe;   // entity key -> sheet name in the file
-    for (const QString &hoja : libro->hojas()) {
-        const QString t = hoja.trimmed();
-        if (t.compare(QStringLiteral("Instrucciones"), Qt::CaseInsensitive) == 0)
-            continue;
-        bool usada = false;
-        for (const Entidad *e : ofrecidas)
-            if (t.compare(e->hoja, Qt::CaseInsensitive) == 0 && !hojaDe.contains(e->clave)) {
-                hojaDe.insert(e->clave, hoja);
-                usada = true;
-            }
-        if (!usada)
-            inf.hojasIgnoradas.append(hoja);
-    }
-    if (hojaDe.isEmpty()) {
-        QStringList nombres;
-        for (const Entidad *e : ofrecidas)
-            nombres << e->hoja;
-        err::noProcesable(QStringLiteral("El archivo no tiene ninguna hoja de la plantilla (%1). Descarga la plantilla y copia tus "
-                                         "datos en ella")
-                              .arg(nombres.join(QStringLiteral(", "))));
-    }
-
-    // Validating stores nothing. Importing writes each good row as it is read, inside the
-    // request's transaction: a wrong row anywhere makes the answer a refusal, and the refusal
-    // undoes every row written before it.
-    const std::optional<qint64> sede = confirmar ? std::optional<qint64>(stock::sedePrincipal(c.db, n)) : std::nullopt;
-    int filasImportadas = 0;
-    if (confirmar)
-        productos::diferirResumen(c.db, n);
-    try {
-        for (const Entidad *e : ofrecidas) {
-            if (!hojaDe.contains(e->clave))
-                continue;
-            const QString hoja = hojaDe.value(e->clave);
-            std::optional<Codigos> codigos;
-            AlListo crearFila;
-            if (confirmar) {
-                codigos.emplace(c.db, n, *e);
-                crearFila = [&](int fila, const QJsonObject &cuerpo) {
-                    try {
-                        if (e->clave == QStringLiteral("clientes")) {
-                            clientes::crear(c, n, cuerpo, codigos->siguiente());
-                        } else if (e->clave == QStringLiteral("productos")) {
-                            QJsonObject p = cuerpo;
-                            p.insert(QStringLiteral("codigo_comercial"), codigos->siguiente());
-                            p.insert(QStringLiteral("id_sede"), *sede);
-                            productos::crear(c, n, p);
-                        } else {
-                            proveedores::crear(c, n, cuerpo, codigos->siguiente());
-                        }
-                    } catch (const ErrorApi &x) {
-                        // Validation passed the row: a refusal now is a rule of the module or a
-                        // change made meanwhile by someone else. Nothing is kept.
-                        throw ErrorApi(x.status() >= 500 ? x.status() : 409,
-                                       QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)")
-                                           .arg(fila)
-                                           .arg(hoja, x.mensaje()));
-                    }
-                    ++filasImportadas;
-                };
-            }
-            ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(c.db, n, e->clave));
-            v.leer(*libro, crearFila);
-            if (codigos)
-                codigos->cerrar();
-        }
-        if (confirmar)
-            productos::rehacerResumen(c.db, n);
-    } catch (const xlsx::ErrorXlsx &e) {
-        err::noProcesable(e.mensaje());
-    }
-
     const bool importado = confirmar && inf.filasConError == 0;
-    if (importado) {
-        QStringList partes;
-        for (const Entidad *e : ofrecidas)
-            partes << QStringLiteral("%1 %2").arg(e->hoja).arg(inf.resumen.value(e->clave).ok);
-        c.auditar(QStringLiteral("IMPORTAR"), QStringLiteral("IMPORTACION"), QVariant(),
-                  QStringLiteral("%1 (archivo %2)").arg(partes.join(QStringLiteral(", ")), nombreParaAuditoria(archivo.archivo)));
-    }
-
     QJsonObject resumen;
     for (const Entidad *e : ofrecidas) {
         const Resumen r = inf.resumen.value(e->clave);
@@ -1021,11 +896,236 @@ Respuesta excel(Contexto &c)
     cuerpo.insert(QStringLiteral("message"), m);
     return Respuesta::ok(cuerpo);
 }
-}
-}
 
-void registrarImportacion(Enrutador &r)
+
+} // namespace
+
+// The whole upload, on the job thread. The file is read three times: once to count its rows (the
+// progress' total, and a sheet over the row limit is refused before any row is validated), once
+// to validate every row in one reading snapshot, storing nothing, and, to import, once more to
+// write (validating again, against the records as they are by then).
+//
+// Writing is all or nothing. On PostgreSQL it is one transaction on the job's own connection:
+// readers never wait for it, and writers of other businesses touch none of its rows. On SQLite,
+// where one writer at a time holds the database, the rows go in parts of about 100 ms, each
+// committed, so no other write waits longer than one part (Configuracion::tramoImportacionMs); the business is held meanwhile (its
+// own writes are refused for those seconds), and if the import cannot end, every part committed
+// is taken back (deshacer). Should the process itself die halfway, what was written are whole
+// records, and sending the same file again skips them and adds the rest.
+Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t)
 {
-    // Administrators only: an import creates records of every kind at once.
-    r.post(QStringLiteral("/api/importacion/<id_negocio>/excel"), Acceso::admin(), importacion::excel).conCuerpoMaximo(importacion::kMaxCuerpo);
+    Contexto c(carga.solicitud, db, srv, carga.yo);
+    c.resolverNegocio();
+    const qint64 n = c.negocio();
+    const bool confirmar = carga.confirmar;
+    const auto avance = [&t] {
+        if (t.detener())
+            throw ErrorApi(503, QStringLiteral("El servidor se detuvo antes de terminar: no se importó nada. Vuelve a subir el archivo"));
+        t.avanzar();
+    };
+    std::function<void()> alFila = avance;   // run for every row read (the import adds its parts)
+
+    std::optional<xlsx::Libro> libro;
+    try {
+        libro.emplace(xlsx::Libro::abrir(carga.datos));
+    } catch (const xlsx::ErrorXlsx &e) {
+        err::noProcesable(e.mensaje());
+    }
+
+    db.comenzar(false);
+    const QStringList delModo = secciones::delModo(db.valor(QStringLiteral("SELECT negocio_modo FROM negocios WHERE id_negocio = :n"),
+                                                            {{":n", n}}).toString());
+    QList<const Entidad *> ofrecidas;
+    for (const Entidad &e : entidades())
+        if (delModo.contains(e.seccion))
+            ofrecidas.append(&e);
+
+    QStringList ignoradas;
+    QHash<QString, QString> hojaDe;   // entity key -> sheet name in the file
+    for (const QString &hoja : libro->hojas()) {
+        const QString tt = hoja.trimmed();
+        if (tt.compare(QStringLiteral("Instrucciones"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool usada = false;
+        for (const Entidad *e : ofrecidas)
+            if (tt.compare(e->hoja, Qt::CaseInsensitive) == 0 && !hojaDe.contains(e->clave)) {
+                hojaDe.insert(e->clave, hoja);
+                usada = true;
+            }
+        if (!usada)
+            ignoradas.append(hoja);
+    }
+    if (hojaDe.isEmpty()) {
+        QStringList nombres;
+        for (const Entidad *e : ofrecidas)
+            nombres << e->hoja;
+        err::noProcesable(QStringLiteral("El archivo no tiene ninguna hoja de la plantilla (%1). Descarga la plantilla y copia tus "
+                                         "datos en ella")
+                              .arg(nombres.join(QStringLiteral(", "))));
+    }
+
+    // One walk of every sheet (of the template's entities) with its validator; `crear` gives what
+    // receives each row that can go in (nothing: validate only).
+    const auto recorrerTodo = [&](Informe &inf, const std::function<AlListo(const Entidad &, const QString &hoja)> &crear,
+                                  const std::function<void()> &alTerminarHoja) {
+        inf.hojasIgnoradas = ignoradas;
+        for (const Entidad *e : ofrecidas)
+            inf.resumen.insert(e->clave, {});
+        try {
+            for (const Entidad *e : ofrecidas) {
+                if (!hojaDe.contains(e->clave))
+                    continue;
+                const QString hoja = hojaDe.value(e->clave);
+                const AlListo alListo = crear ? crear(*e, hoja) : AlListo();
+                ValidadorHoja v(*e, hoja, libro->sistema1904(), inf, cargarExistentes(db, n, e->clave));
+                v.alAvanzar = alFila;
+                v.leer(*libro, alListo);
+                if (alTerminarHoja)
+                    alTerminarHoja();
+            }
+        } catch (const xlsx::ErrorXlsx &e) {
+            err::noProcesable(e.mensaje());
+        }
+    };
+
+    qint64 filas = 0;
+    try {
+        for (const Entidad *e : ofrecidas) {
+            if (!hojaDe.contains(e->clave))
+                continue;
+            const xlsx::InfoHoja info = libro->recorrerHoja(hojaDe.value(e->clave), [&](const xlsx::Fila &) {
+                if (t.detener())
+                    avance();
+                return true;
+            });
+            if (info.limiteFilas)
+                err::noProcesable(QStringLiteral("La hoja %1 tiene más de %2 filas con datos: divide los datos en varios archivos y "
+                                                 "súbelos uno por uno")
+                                      .arg(hojaDe.value(e->clave), miles(info.filasConDatos)));
+            filas += std::max(0, info.filasConDatos - 1);
+        }
+    } catch (const xlsx::ErrorXlsx &e) {
+        err::noProcesable(e.mensaje());
+    }
+    t.fijarTotal(confirmar ? 2 * filas : filas);
+
+    Informe validacion;
+    recorrerTodo(validacion, {}, {});
+    db.revertir();
+    if (!confirmar || validacion.filasConError > 0)
+        return respuesta(validacion, ofrecidas, confirmar, 0);
+
+    // Importing: every good row becomes its module's record. A wrong row now (the records changed
+    // since the validation) makes the answer a refusal, and nothing stays written.
+    const bool porTramos = db.motor() == BaseDatos::Motor::SQLite;
+    std::optional<Retencion> retencion;
+    if (porTramos)
+        retencion.emplace(srv.trabajos, n);
+    Escritos escritos;
+    int filasImportadas = 0;
+    std::optional<Codigos> codigos;
+    // SQLite: a part holds the writing lock from its first write to its commit, which comes once it
+    // has lasted tramoImportacionMs (checked at every row read, written or not); between parts (the
+    // reader's own work, the reads of a sheet's existing records, which the hold keeps still) no
+    // transaction is open.
+    QElapsedTimer tramo;
+    const auto abrirTramo = [&] {
+        if (!db.enTransaccion()) {
+            srv.trabajos->ceder();
+            db.comenzar(true);
+            tramo.restart();
+        }
+    };
+    const auto cerrarTramo = [&] {
+        if (!porTramos || !db.enTransaccion())
+            return;
+        if (codigos)
+            codigos->cerrar();
+        db.confirmar();
+        ++escritos.tramos;
+    };
+    alFila = [&] {
+        avance();
+        if (porTramos && db.enTransaccion() && tramo.elapsed() >= srv.config.tramoImportacionMs)
+            cerrarTramo();
+    };
+    db.comenzar(!porTramos);
+    if (porTramos) {
+        QStringList series;
+        for (const Entidad *e : ofrecidas)
+            series << e->serie;
+        anotarInicio(db, n, series, escritos);
+    }
+    const std::optional<qint64> sede = stock::sedePrincipal(db, n);
+    if (porTramos)
+        db.revertir();   // only read
+    Informe inf;
+    try {
+        productos::diferirResumen(db, n);
+        recorrerTodo(inf, [&](const Entidad &e, const QString &hoja) -> AlListo {
+            if (porTramos)
+                abrirTramo();
+            codigos.emplace(db, n, e);
+            cerrarTramo();
+            return [&, hoja](int fila, const QJsonObject &cuerpo) {
+                if (porTramos)
+                    abrirTramo();
+                qint64 id = 0;
+                try {
+                    if (e.clave == QStringLiteral("clientes")) {
+                        id = clientes::crear(c, n, cuerpo, codigos->siguiente());
+                    } else if (e.clave == QStringLiteral("productos")) {
+                        QJsonObject p = cuerpo;
+                        p.insert(QStringLiteral("codigo_comercial"), codigos->siguiente());
+                        p.insert(QStringLiteral("id_sede"), *sede);
+                        id = productos::crear(c, n, p);
+                    } else {
+                        id = proveedores::crear(c, n, cuerpo, codigos->siguiente());
+                    }
+                } catch (const ErrorApi &x) {
+                    // Validation passed the row: a refusal now is a rule of the module or a
+                    // change made meanwhile by someone else. Nothing is kept.
+                    throw ErrorApi(x.status() >= 500 ? x.status() : 409,
+                                   QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)")
+                                       .arg(fila)
+                                       .arg(hoja, x.mensaje()));
+                }
+                ++filasImportadas;
+                if (!porTramos)
+                    return;
+                escritos.ids[e.clave].append(id);
+                if (tramo.elapsed() >= srv.config.tramoImportacionMs)
+                    cerrarTramo();
+            };
+        }, [&] {
+            if (db.enTransaccion())
+                codigos->cerrar();
+        });
+        if (inf.filasConError == 0) {
+            if (porTramos)
+                abrirTramo();
+            productos::rehacerResumen(db, n);
+            QStringList partes;
+            for (const Entidad *e : ofrecidas)
+                partes << QStringLiteral("%1 %2").arg(e->hoja).arg(inf.resumen.value(e->clave).ok);
+            c.auditar(QStringLiteral("IMPORTAR"), QStringLiteral("IMPORTACION"), QVariant(),
+                      QStringLiteral("%1 (archivo %2)").arg(partes.join(QStringLiteral(", ")), nombreParaAuditoria(carga.nombre)));
+        }
+    } catch (...) {
+        if (db.enTransaccion())
+            db.revertir();
+        if (escritos.tramos > 0)
+            deshacer(db, n, escritos);
+        throw;
+    }
+    if (inf.filasConError > 0) {
+        if (db.enTransaccion())
+            db.revertir();
+        if (escritos.tramos > 0)
+            deshacer(db, n, escritos);
+    } else {
+        db.confirmar();
+    }
+    return respuesta(inf, ofrecidas, true, filasImportadas);
+}
 }

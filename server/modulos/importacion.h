@@ -1,9 +1,18 @@
 #pragma once
 // Data migration from the spreadsheet template: POST /api/importacion/<id_negocio>/excel with the
 // workbook as the multipart part "archivo". `confirmar=0` validates every row and stores nothing;
-// `confirmar=1` validates again and imports everything in one transaction, or nothing when any row
-// is wrong. Records that already exist are skipped and reported, so the same file can be sent
-// again without duplicating anything.
+// `confirmar=1` validates again and imports everything, or nothing when any row is wrong. Records
+// that already exist are skipped and reported, so the same file can be sent again without
+// duplicating anything.
+//
+// The work runs off the serving path, as a job (core/trabajos.h): the POST answers 202 at once with
+// the job's state (`id_trabajo`, `estado`, `procesadas`, `total`, `confirmar`, `archivo`);
+// GET /api/importacion/<id_negocio>/trabajos/<id_trabajo> gives its progress and, once `estado` is
+// "terminado", `status` and `resultado`: the status and the body the upload answers (the report,
+// or the refusal). GET /api/importacion/<id_negocio>/trabajos/ultimo gives the caller's last upload
+// still kept (`trabajo`, null when none). A job is seen only by the user who started it, in its
+// business. An Idempotency-Key on the POST replays the same job, so a confirmation sent twice
+// imports once.
 //
 // The rules a cell's text is read by are exposed for their tests.
 #include <QString>

@@ -12,6 +12,7 @@
 #include "libro_prueba.h"
 #include "servidor_simulado.h"
 
+#include "providers/importacion_provider.h"
 #include "providers/preferencias_provider.h"
 #include "screens/configuracion_screen.h"
 #include "screens/importacion_screen.h"
@@ -27,6 +28,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -366,7 +368,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))), 20000);
         QCOMPARE(perdida.envios(), 1);
         QCOMPARE(pg.p->paso(), ImportacionScreen::Paso::reporte);
-        QCOMPARE(contar(QStringLiteral("clientes"), n), 3);
+        // The server took the import all the same (it runs as a job: it may still be at work).
+        QTRY_COMPARE_WITH_TIMEOUT(contar(QStringLiteral("clientes"), n), 3, 20000);
         pg.pulsar(QStringLiteral("botonPrincipal"));
         QTRY_VERIFY_WITH_TIMEOUT(pg.p->paso() == ImportacionScreen::Paso::resultado, 20000);
         QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
@@ -436,6 +439,61 @@ private slots:
         QVERIFY(pg.p->validacion());
         QVERIFY(!pg.p->subiendo());
         QCOMPARE(contar(QStringLiteral("productos"), n), 0);
+    }
+
+    // A job's progress feeds the bar; leaving the page loses nothing: the same run shows the report
+    // and the import's result when the page opens again, and a new run picks up the server's last
+    // import until the user dismisses it.
+    void progresoYVolverALaPagina()
+    {
+        const NegocioPrueba n = negocio();
+        Pagina pg(n);
+        elegir(libroXlsx(migracion(0, 8000, 0)), QStringLiteral("grande.xlsx"));
+        pg.pulsar(QStringLiteral("elegirArchivo"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QProgressBar>(pg.p, QStringLiteral("barraProgreso")), 20000);
+        QVERIFY(pg.p->subiendo());
+        QTRY_VERIFY_WITH_TIMEOUT(!visible<QProgressBar>(pg.p, QStringLiteral("barraProgreso"))
+                                     || visible<QProgressBar>(pg.p, QStringLiteral("barraProgreso"))->value() > 0,
+                                 60000);
+        captura(pg.ventana.get(), QStringLiteral("importacion_progreso_1200.png"));
+
+        // Away while it validates; back, the report is there.
+        pg.nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(!pg.p, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pg.ambito->de<ImportacionNotifier>().state().subiendo, 120000);
+        pg.p = new ImportacionScreen(*pg.ambito);
+        pg.nav->push(pg.p);
+        QCOMPARE(pg.p->paso(), ImportacionScreen::Paso::reporte);
+        QCOMPARE(pg.pastilla(QStringLiteral("productos"), QStringLiteral("ok")), 8000);
+        QCOMPARE(pg.textoDe(QStringLiteral("nombreArchivo")), QStringLiteral("grande.xlsx"));
+
+        // Away while it imports; back, the result.
+        pg.pulsar(QStringLiteral("botonPrincipal"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QProgressBar>(pg.p, QStringLiteral("barraProgreso")), 20000);
+        QVERIFY(pg.textoDe(QStringLiteral("textoProgreso")).startsWith(QStringLiteral("Importando")));
+        pg.nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pg.p = new ImportacionScreen(*pg.ambito);
+        pg.nav->push(pg.p);
+        QTRY_VERIFY_WITH_TIMEOUT(pg.p->paso() == ImportacionScreen::Paso::resultado, 180000);
+        QCOMPARE(contar(QStringLiteral("productos"), n), 8000);
+        QCOMPARE(pg.pastilla(QStringLiteral("productos"), QStringLiteral("ok")), 8000);
+
+        // A new run of the program: the server's last job is the import, shown until dismissed.
+        {
+            Pagina otra(n);
+            QTRY_VERIFY_WITH_TIMEOUT(otra.p->paso() == ImportacionScreen::Paso::resultado, 20000);
+            QCOMPARE(otra.pastilla(QStringLiteral("productos"), QStringLiteral("ok")), 8000);
+            otra.pulsar(QStringLiteral("importarOtro"));
+            QCOMPARE(otra.p->paso(), ImportacionScreen::Paso::inicio);
+            otra.nav->pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            otra.p = new ImportacionScreen(*otra.ambito);
+            otra.nav->push(otra.p);
+            QTest::qWait(300);
+            QCOMPARE(otra.p->paso(), ImportacionScreen::Paso::inicio);
+        }
     }
 
     void descargarPlantilla()

@@ -1,5 +1,9 @@
 #include "importacion_prueba.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+
 namespace importacion_prueba {
 namespace {
 QVariantList textos(std::initializer_list<const char *> l)
@@ -90,11 +94,43 @@ QByteArray cuerpoMultipart(const QByteArray &archivo, const QString &nombre, QBy
 RespuestaHttp subir(ClienteHttp &http, const NegocioPrueba &n, const QByteArray &archivo, bool confirmar,
                     const QByteArray &claveIdempotencia, const QString &nombre)
 {
+    const RespuestaHttp inicio = iniciar(http, n, archivo, confirmar, claveIdempotencia, nombre);
+    if (inicio.status != 202)
+        return inicio;
+    return esperar(http, n, inicio.json.value(QStringLiteral("id_trabajo")).toString());
+}
+
+RespuestaHttp iniciar(ClienteHttp &http, const NegocioPrueba &n, const QByteArray &archivo, bool confirmar,
+                      const QByteArray &claveIdempotencia, const QString &nombre)
+{
     QByteArray tipo;
     const QByteArray cuerpo = cuerpoMultipart(archivo, nombre, &tipo);
     QList<QPair<QByteArray, QByteArray>> h{{"Content-Type", tipo}, {"Authorization", "Bearer " + n.access.toUtf8()}};
     if (!claveIdempotencia.isEmpty())
         h.append({"Idempotency-Key", claveIdempotencia});
     return http.crudo("POST", QStringLiteral("/api/importacion/%1/excel?confirmar=%2").arg(n.idNegocio).arg(confirmar ? 1 : 0), cuerpo, h);
+}
+
+RespuestaHttp esperar(ClienteHttp &http, const NegocioPrueba &n, const QString &idTrabajo, const std::function<void(const QJsonObject &)> &alSondear)
+{
+    const QString ruta = QStringLiteral("/api/importacion/%1/trabajos/%2").arg(n.idNegocio).arg(idTrabajo);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < 600000) {
+        const RespuestaHttp e = http.get(ruta, n.access);
+        if (e.status != 200)
+            return e;
+        if (alSondear)
+            alSondear(e.json);
+        if (e.json.value(QStringLiteral("estado")).toString() == QStringLiteral("terminado")) {
+            RespuestaHttp r = e;
+            r.status = e.json.value(QStringLiteral("status")).toInt();
+            r.json = e.json.value(QStringLiteral("resultado")).toObject();
+            r.cuerpo = QJsonDocument(r.json).toJson(QJsonDocument::Compact);
+            return r;
+        }
+        QTest::qWait(10);
+    }
+    return {};
 }
 }
