@@ -230,7 +230,7 @@ void ServidorOrvane::purgarClaves()
 }
 
 Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo,
-                                       const QString &clave)
+                                       const QString &clave, bool retenido)
 {
     const bool lectura = s.metodo == QStringLiteral("GET");
     const bool conClave = !clave.isEmpty() && !lectura && yo;
@@ -261,6 +261,13 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
                     db.revertir();
                 return *previa;
             }
+        }
+        // Held by an import written in parts: a replay above still answers (it writes nothing),
+        // anything else waits.
+        if (retenido) {
+            db.revertir();
+            return {409, cuerpoError(QStringLiteral("Se están guardando los datos importados de este negocio. Inténtalo de nuevo en "
+                                                    "unos segundos"))};
         }
         Contexto ctx(s, db, *srv_, yo);
         ctx.resolverNegocio();
@@ -328,17 +335,15 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
         }
         // A business whose imported rows are being written in parts takes no other write meanwhile
         // (core/trabajos.h); signing in and out, and every other business, go on as ever.
-        if (yo && yo->idNegocio > 0 && s.metodo != QStringLiteral("GET") && ruta->acceso.tipo() != Acceso::Tipo::Sesion
-            && ruta->acceso.tipo() != Acceso::Tipo::Publico && trabajos_ && trabajos_->retenido(yo->idNegocio))
-            return {409, cuerpoError(QStringLiteral("Se están guardando los datos importados de este negocio. Inténtalo de nuevo en "
-                                                    "unos segundos"))};
+        const bool retenido = yo && yo->idNegocio > 0 && s.metodo != QStringLiteral("GET") && ruta->acceso.tipo() != Acceso::Tipo::Sesion
+                              && ruta->acceso.tipo() != Acceso::Tipo::Publico && trabajos_ && trabajos_->retenido(yo->idNegocio);
         const QString clave = QString::fromUtf8(s.cabecera("idempotency-key")).trimmed();
         if (clave.size() > 200 || !textoAceptable(clave))
             return {400, cuerpoError(QStringLiteral("La clave de idempotencia no es válida"))};
         if (ruta->exigeClave && clave.isEmpty() && s.metodo != QStringLiteral("GET"))
             return {400, cuerpoError(QStringLiteral("Esta operación necesita una clave de idempotencia (encabezado Idempotency-Key) "
                                                     "para no registrarse dos veces"))};
-        return ejecutarRuta(db, *ruta, s, yo, clave);
+        return ejecutarRuta(db, *ruta, s, yo, clave, retenido);
     } catch (const ErrorApi &e) {
         return {e.status(), cuerpoError(e.mensaje(), e.extra())};
     } catch (const DesbordeDinero &) {

@@ -60,7 +60,9 @@ private:
     bool esperaHash(const Solicitud &s) const;
     std::optional<Llamante> resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido);
     // The request in one transaction, with its idempotency record when it carries a key.
-    Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave);
+    // `retenido`: the business is held by an import written in parts; only a replay answers.
+    Respuesta ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitud &s, const std::optional<Llamante> &yo, const QString &clave,
+                           bool retenido = false);
     void sembrarSuper();
     void purgarClaves();
 
