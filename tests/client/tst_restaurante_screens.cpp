@@ -184,6 +184,8 @@ private slots:
         AmbitoRaiz ambito;
         CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        // The bar's buttons are drawn once the account is painted: wait for it under a loaded machine.
+        QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
         pulsar(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
         QTRY_VERIFY(hayToast(QStringLiteral("No se pudieron leer las cuentas abiertas"), OrvaneToast::Variante::error));
