@@ -1,5 +1,7 @@
 #include "providers/auth_provider.h"
 
+#include "utils/reloj.h"
+
 #include "services/resultado_servicio.h"
 #include "services/token_service.h"
 #include "utils/modo_negocio.h"
@@ -209,6 +211,10 @@ QString saludo(const SesionActual &s)
 AuthNotifier::AuthNotifier(AmbitoRaiz &ambito)
     : Notificador(ambito, Vida::Ejecucion)
 {
+    // Ages and "today" by the server's clock are told in the signed-in business's zone.
+    connect(this, &AuthNotifier::changed, this, [this] {
+        reloj::fijarZonaNegocio(ajustesOperativos(state()).value(QStringLiteral("zona_horaria")).toString());
+    });
 }
 
 QCoro::Task<void> AuthNotifier::logout()

@@ -69,7 +69,7 @@ AppListPage::Opciones opcionesPagina(bool restaurante)
     return {.titulo = restaurante ? QStringLiteral("Carta") : QStringLiteral("Servicios"),
             .subtitulo = restaurante ? QStringLiteral("Catálogo de la carta y precios") : QStringLiteral("Catálogo de servicios y tarifas"),
             .busqueda = QStringLiteral("Buscar por nombre o código..."),
-            .iconoVacio = QStringLiteral("wrench"),
+            .iconoVacio = restaurante ? QStringLiteral("fork-knife") : QStringLiteral("wrench"),
             .textoVacio = QStringLiteral("No se encontraron servicios"),
             .anchosEsqueleto = anchos};
 }
@@ -119,7 +119,7 @@ ServiciosContent::ServiciosContent(AmbitoRaiz &ambito, QWidget *parent)
     nuevo_->setObjectName(QStringLiteral("nuevoServicio"));
     cabecera->addAction(nuevo_);
     kpiTotal_ = new AppKpiCard(QStringLiteral("Total ") + (restaurante_ ? QStringLiteral("carta") : QStringLiteral("servicios")),
-                               QStringLiteral("—"), QStringLiteral("wrench"));
+                               QStringLiteral("—"), restaurante_ ? QStringLiteral("fork-knife") : QStringLiteral("wrench"));
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
     kpiActivos_ = new AppKpiCard(QStringLiteral("Activos (página)"), QStringLiteral("—"), QStringLiteral("check-circle"));
     kpiActivos_->setObjectName(QStringLiteral("kpiActivos"));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimeZone>
 
 namespace {
 std::optional<QDateTime> &momentoFijo()
@@ -20,6 +21,12 @@ struct EstadoManual {
     bool activo = false;
     QList<QPointer<Espera>> pendientes;
 };
+
+std::optional<QTimeZone> &zonaNegocio()
+{
+    static std::optional<QTimeZone> z;
+    return z;
+}
 
 EstadoManual &manual()
 {
@@ -46,7 +53,21 @@ void fijar(std::optional<QDateTime> momento)
 
 QDateTime ahoraServidor()
 {
-    return ahora().addMSecs(desfaseServidor().count());
+    if (momentoFijo() || !zonaNegocio())
+        return ahora().addMSecs(desfaseServidor().count());
+    // The instant by the server's clock, told as the plain local time of the business's zone, the
+    // way the server writes its own times.
+    const QDateTime enZona = QDateTime::currentDateTimeUtc().addMSecs(desfaseServidor().count()).toTimeZone(*zonaNegocio());
+    return QDateTime(enZona.date(), enZona.time());
+}
+
+void fijarZonaNegocio(const QString &nombre)
+{
+    const QTimeZone z(nombre.toUtf8());
+    if (nombre.isEmpty() || !z.isValid())
+        zonaNegocio().reset();
+    else
+        zonaNegocio() = z;
 }
 
 QDate hoyServidor()

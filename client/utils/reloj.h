@@ -34,6 +34,11 @@ void fijar(std::optional<QDateTime> momento);
 QDateTime ahoraServidor();
 QDate hoyServidor();
 std::chrono::milliseconds desfaseServidor();
+// The business's time zone (an IANA name from the session, "America/Bogota"): the server writes
+// the business's times as plain local date-times of that zone, so ahoraServidor() is told in it
+// too, whatever zone this machine is set to. An empty or unknown name goes back to this machine's
+// zone. A clock fixed by a test is taken as already told in the business's zone.
+void fijarZonaNegocio(const QString &nombre);
 // The server's clock now in microseconds since the epoch: this machine's clock (never a moment
 // fixed by a test) moved by desfaseServidor(). Idempotency keys are dated by it, since the server
 // measures their age by its own clock.

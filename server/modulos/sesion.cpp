@@ -85,7 +85,10 @@ QJsonObject sesionDeUsuario(BaseDatos &db, qint64 idUsuario)
     s.insert(QStringLiteral("ajustes_operativos"),
              QJsonObject{{QStringLiteral("negocio_modo"), modo},
                          {QStringLiteral("inventario_permitir_negativo"), config.value(QStringLiteral("inventario_permitir_negativo")).toBool()},
-                         {QStringLiteral("doc_pie_legal"), config.value(QStringLiteral("doc_pie_legal")).toString()}});
+                         {QStringLiteral("doc_pie_legal"), config.value(QStringLiteral("doc_pie_legal")).toString()},
+                         // The zone the server writes the business's times in ("enviado_cocina_en"…), so the
+                         // client measures ages against the same clock.
+                         {QStringLiteral("zona_horaria"), config.value(QStringLiteral("zona_horaria")).toString(zona::kPorDefecto)}});
     s.insert(QStringLiteral("permisos"), QJsonObject{{QStringLiteral("es_superusuario"), false},
                                                      {QStringLiteral("es_admin"), esAdmin},
                                                      {QStringLiteral("secciones"), secc},

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cstdlib>
 #include <ctime>
@@ -114,6 +115,29 @@ private slots:
         reloj::fijar(std::nullopt);
         QCOMPARE(leido, texto);
         QCOMPARE(fechas::textoHace(QJsonValue(QStringLiteral("ayer"))), QString::fromUtf8("—"));
+    }
+
+    // The server stamps the business's times in the business's zone: a kitchen line sent two
+    // minutes ago is "hace 2m" whatever zone this machine is in (here Bogotá against businesses
+    // in UTC and far east), and back on this machine's zone once the session has none.
+    void haceEnLaZonaDelNegocio_data()
+    {
+        QTest::addColumn<QString>("zona");
+        QTest::newRow("UTC") << "UTC";
+        QTest::newRow("UTC+14") << "Pacific/Kiritimati";
+        QTest::newRow("the machine's own") << "America/Bogota";
+        QTest::newRow("none") << QString();
+    }
+    void haceEnLaZonaDelNegocio()
+    {
+        QFETCH(QString, zona);
+        reloj::fijarZonaNegocio(zona);
+        const QDateTime ahora = QDateTime::currentDateTimeUtc().toTimeZone(zona.isEmpty() ? QTimeZone::systemTimeZone()
+                                                                                         : QTimeZone(zona.toUtf8()));
+        const QDateTime sello = QDateTime(ahora.date(), ahora.time()).addSecs(-150);
+        const QString leido = fechas::textoHace(QJsonValue(sello.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+        reloj::fijarZonaNegocio(QString());
+        QCOMPARE(leido, QStringLiteral("hace 2m"));
     }
 };
 

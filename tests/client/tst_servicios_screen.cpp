@@ -143,6 +143,23 @@ private slots:
             titulo = titulo || l->text() == QStringLiteral("Carta");
         QVERIFY(titulo);
         captura(&*s.ventana, QStringLiteral("carta.png"));
+
+        // A new item of the menu is a dish, charged the consumption tax unless the owner says
+        // otherwise; the rate and the price are named by the tribute chosen.
+        QTest::mouseClick(s.p->findChild<AppButton *>(QStringLiteral("nuevoServicio")), Qt::LeftButton);
+        QTRY_VERIFY(s.editor());
+        ServicioModal *e = s.editor();
+        QCOMPARE(s.modal()->titulo(), QStringLiteral("Nuevo plato"));
+        auto *tarifa = e->findChild<AppDropdownField *>(QStringLiteral("tarifa"));
+        QCOMPARE(tarifa->value().toString(), QStringLiteral("inc_8"));
+        QCOMPARE(tarifa->label(), QStringLiteral("TARIFA INC"));
+        QCOMPARE(hijo<AppTextField>(e, QStringLiteral("precio"))->label(), QStringLiteral("PRECIO DE VENTA (CON INC)"));
+        tarifa->setValue(QStringLiteral("iva_19"));
+        emit tarifa->changed(tarifa->value());
+        QCOMPARE(tarifa->label(), QStringLiteral("TARIFA IVA"));
+        QCOMPARE(hijo<AppTextField>(e, QStringLiteral("precio"))->label(), QStringLiteral("PRECIO DE VENTA (CON IVA)"));
+        QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
+        QTRY_VERIFY(!s.modal());
     }
 
     // The category filter asks the server for that category; "Todas" drops the key. A header
@@ -426,7 +443,7 @@ private slots:
         QCOMPARE(http_->get(QStringLiteral("/api/servicios/%1/modificadores").arg(plato), n.access).json.value("grupos").toArray().size(), 0);
 
         // The editor's own cancel keeps what the section wrote.
-        QTRY_VERIFY(modalAbierto(&*s.ventana, QStringLiteral("Editar servicio")));
+        QTRY_VERIFY(modalAbierto(&*s.ventana, QStringLiteral("Editar plato")));
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Cancelar")), Qt::LeftButton);
         QTRY_VERIFY(!s.modal());
         QCOMPARE(http_->get(QStringLiteral("/api/servicios/%1/modificadores?incluir_inactivos=1").arg(plato), n.access)

@@ -271,7 +271,8 @@ ServicioModal::ServicioModal(AmbitoRaiz &ambito, std::optional<QJsonObject> serv
     precio_ = campoMonto(QStringLiteral("precio"), QStringLiteral("PRECIO DE VENTA (CON IVA)"), QStringLiteral("0"), this);
     if (esEdicion())
         precio_->setText(moneda::textoCampo(s.precioVenta()));
-    unidad_ = campo(QStringLiteral("unidadCobro"), QStringLiteral("UNIDAD DE COBRO"), QStringLiteral("Ej: hora, sesión, m²"));
+    unidad_ = campo(QStringLiteral("unidadCobro"), QStringLiteral("UNIDAD DE COBRO"),
+                    restaurante_ ? QStringLiteral("Ej: porción, plato, jarra") : QStringLiteral("Ej: hora, sesión, m²"));
     unidad_->setText(s.unidadCobro());
     col->addLayout(fila(precio_, unidad_));
     precioMinimo_ = campoMonto(QStringLiteral("precioMinimo"), QStringLiteral("PRECIO MÍNIMO (OPCIONAL)"),
@@ -281,9 +282,11 @@ ServicioModal::ServicioModal(AmbitoRaiz &ambito, std::optional<QJsonObject> serv
 
     // Cost.
     col->addWidget(new Encabezado(QStringLiteral("Costo"), this));
+    const QString cosa = restaurante_ ? QStringLiteral("plato") : QStringLiteral("servicio");
     col->addWidget(notaInfo(QStringLiteral("Este costo, sumado al de los insumos de la receta (más abajo), es lo que determina el margen real de este "
-                                           "servicio. Un servicio sin costo mano de obra, sin costo indirecto y sin receta tiene margen del 100% — "
-                                           "casi nunca es el número real."),
+                                           "%1. Un %1 sin costo mano de obra, sin costo indirecto y sin receta tiene margen del 100% — "
+                                           "casi nunca es el número real.")
+                                .arg(cosa),
                             this));
     manoObra_ = campoMonto(QStringLiteral("manoObra"), QStringLiteral("COSTO MANO DE OBRA"), QStringLiteral("0"), this);
     manoObra_->setText(textoMonto(s.costoManoObra()));
@@ -353,12 +356,22 @@ ServicioModal::ServicioModal(AmbitoRaiz &ambito, std::optional<QJsonObject> serv
     // Taxes.
     col->addWidget(new Encabezado(QStringLiteral("Tributario y DIAN"), this));
     tarifa_ = desplegable(QStringLiteral("tarifa"), QStringLiteral("TARIFA IVA"));
-    const QString clave = tarifa_impuesto::tarifaDe(servicio_);
+    // A restaurant's new dish is charged the consumption tax (INC 8 %), as most restaurants are.
+    const QString clave = restaurante_ && !esEdicion() ? tarifa_impuesto::kInc8 : tarifa_impuesto::tarifaDe(servicio_);
     OpcionesDropdown tarifas;
     for (const auto &[k, etiqueta] : tarifa_impuesto::opcionesTarifa(restaurante_ || clave == tarifa_impuesto::kInc8))
         tarifas.append({k, etiqueta});
     tarifa_->setOptions(tarifas);
     tarifa_->setValue(clave);
+    // The rate and the price are named by the tribute chosen: "TARIFA INC" and "(CON INC)" for the
+    // consumption tax, IVA otherwise.
+    const auto nombrarTributo = [this] {
+        const QString tributo = tarifa_->value().toString() == tarifa_impuesto::kInc8 ? QStringLiteral("INC") : QStringLiteral("IVA");
+        tarifa_->setLabel(QStringLiteral("TARIFA ") + tributo);
+        precio_->setLabel(QStringLiteral("PRECIO DE VENTA (CON %1)").arg(tributo));
+    };
+    connect(tarifa_, &AppDropdownField::changed, this, nombrarTributo);
+    nombrarTributo();
     col->addWidget(tarifa_);
     concepto_ = desplegable(QStringLiteral("concepto"), QStringLiteral("CONCEPTO DE RETENCIÓN POR DEFECTO"));
     OpcionesDropdown conceptos{{QString(), QStringLiteral("Sin retención por defecto")}};
@@ -377,12 +390,16 @@ ServicioModal::ServicioModal(AmbitoRaiz &ambito, std::optional<QJsonObject> serv
     col->addWidget(dian);
 }
 
-QString ServicioModal::titulo() const { return esEdicion() ? QStringLiteral("Editar servicio") : QStringLiteral("Nuevo servicio"); }
+QString ServicioModal::titulo() const
+{
+    const QString cosa = restaurante_ ? QStringLiteral("plato") : QStringLiteral("servicio");
+    return (esEdicion() ? QStringLiteral("Editar ") : QStringLiteral("Nuevo ")) + cosa;
+}
 
 QString ServicioModal::subtitulo() const
 {
     if (!esEdicion())
-        return QStringLiteral("Registrar un nuevo servicio al catálogo");
+        return restaurante_ ? QStringLiteral("Registrar un nuevo plato en la carta") : QStringLiteral("Registrar un nuevo servicio al catálogo");
     const FichaServicio s = FichaServicio::fromJson(*servicio_);
     return s.codigoComercial().value_or(s.nombre());
 }

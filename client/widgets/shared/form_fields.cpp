@@ -87,14 +87,26 @@ AppDropdownField::AppDropdownField(const QString &label, const QString &hint, QW
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    if (!label.isEmpty())
-        col->addWidget(AppType::etiqueta(label, AppTextStyle::label, nullptr, this));
+    if (!label.isEmpty()) {
+        etiqueta_ = AppType::etiqueta(label, AppTextStyle::label, nullptr, this);
+        col->addWidget(etiqueta_);
+    }
     caja_ = new Caja(this);
     col->addWidget(caja_);
     caja_->setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(label);
 }
+
+void AppDropdownField::setLabel(const QString &label)
+{
+    if (!etiqueta_)
+        return;
+    etiqueta_->setText(label);
+    setAccessibleName(label);
+}
+
+QString AppDropdownField::label() const { return etiqueta_ ? etiqueta_->text() : QString(); }
 
 void AppDropdownField::setOptions(OpcionesDropdown opciones)
 {

@@ -41,6 +41,9 @@ public:
     QVariant value() const { return valor_; }
     void setHint(const QString &hint);
     void setDisabledHint(const QString &hint);
+    // The label above the box (a field built without one keeps none).
+    void setLabel(const QString &label);
+    QString label() const;
     // Enabled and with options.
     bool activo() const;
     // The text in the box: the chosen option's label, or the placeholder.
@@ -63,6 +66,7 @@ private:
     int indiceValor() const;
     class Caja;
     Caja *caja_;
+    QLabel *etiqueta_ = nullptr;
     OpcionesDropdown opciones_;
     ListaOpciones::BusquedaTecleada busqueda_;
     QVariant valor_;
