@@ -10,6 +10,7 @@
 
 class BaseDatos;
 class Contexto;
+class Enrutador;
 
 namespace restaurante {
 // The kitchen station a dish goes to (nothing: the board's "Sin estación").
@@ -23,4 +24,7 @@ struct Eleccion {
     Dinero delta;
 };
 Eleccion elegirModificadores(Contexto &c, qint64 idServicio, const QList<qint64> &ids, const QString &plato);
+
+// The floor and kitchen administration routes (zones, tables, stations), registered with the accounts'.
+void registrarSalon(Enrutador &r);
 }
