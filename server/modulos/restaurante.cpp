@@ -411,7 +411,9 @@ Respuesta cocina(Contexto &c)
         "l.nota_libre, l.numero_tanda, l.enviado_cocina_en, c.tipo_pedido, c.nombre_receptor, m.nombre AS nombre_mesa, z.nombre AS nombre_zona "
         "FROM cuenta_mesa_lineas l JOIN cuentas_mesa c ON c.id_cuenta_mesa = l.id_cuenta_mesa "
         "LEFT JOIN mesas_salon m ON m.id_mesa = c.id_mesa LEFT JOIN zonas_salon z ON z.id_zona = m.id_zona "
-        "WHERE l.id_negocio = :n AND l.estado_linea IN ('en_preparacion', 'lista') AND c.estado = 'abierta' "
+        "WHERE l.id_negocio = :n AND ((l.estado_linea IN ('en_preparacion', 'lista') AND c.estado = 'abierta') "
+        // Charged before the kitchen finished: the dish stays until the kitchen marks it ready.
+        "OR (l.estado_linea = 'en_preparacion' AND c.estado = 'cerrada')) "
         "ORDER BY l.enviado_cocina_en, l.id_detalle_cuenta_mesa"),
         {{":n", n}});
     for (const QJsonValue &v : filas) {
@@ -812,10 +814,33 @@ QJsonObject lineaAbierta(Contexto &c)
                       {{":l", idLinea}});
 }
 
+// A dish of a charged account that the kitchen is still cooking: the kitchen may still mark it
+// ready (the board keeps it until then); nothing else changes on a charged account.
+std::optional<QJsonObject> lineaCobradaEnCocina(Contexto &c, const QString &a)
+{
+    if (a != QStringLiteral("lista"))
+        return std::nullopt;
+    const qint64 idLinea = c.req.id(QStringLiteral("id_detalle_cuenta_mesa"));
+    const QVariant idCuenta = c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuenta_mesa_lineas WHERE id_detalle_cuenta_mesa = :l"),
+                                         {{":l", idLinea}});
+    if (!idCuenta.isValid() || idCuenta.isNull())
+        return std::nullopt;
+    c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuentas_mesa WHERE id_cuenta_mesa = :c{{FOR_UPDATE}}"), {{":c", idCuenta}});
+    const auto cu = leerCuenta(c.db, idCuenta.toLongLong());
+    if (!cu || cu->value(QStringLiteral("estado")).toString() != QStringLiteral("cerrada"))
+        return std::nullopt;
+    auto l = c.db.fila(QStringLiteral("SELECT %1 FROM cuenta_mesa_lineas l WHERE l.id_detalle_cuenta_mesa = :l").arg(kColumnasLinea),
+                       {{":l", idLinea}});
+    if (!l || l->value(QStringLiteral("estado_linea")).toString() != QStringLiteral("en_preparacion"))
+        return std::nullopt;
+    return l;
+}
+
 Respuesta estadoLinea(Contexto &c)
 {
-    const QJsonObject l = lineaAbierta(c);
     const QString a = campos::texto(c.req.cuerpo(), QStringLiteral("estado"), QStringLiteral("estado"), 30).toLower();
+    const std::optional<QJsonObject> cobrada = lineaCobradaEnCocina(c, a);
+    const QJsonObject l = cobrada ? *cobrada : lineaAbierta(c);
     if (!estadosLinea().contains(a))
         err::solicitudInvalida(s("Estado de línea no reconocido: %1").arg(a));
     if (a == QStringLiteral("anulada"))

@@ -534,6 +534,34 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT id_venta FROM cuentas_mesa WHERE id_cuenta_mesa = %1").arg(cuenta)), venta);
     }
 
+    // Charged before the kitchen finished: the dish cooking stays on the board until the kitchen
+    // marks it ready (that step is taken on a charged account), a dish only ordered never reaches
+    // the board, and nothing else changes on the charged account.
+    void cobradaSigueEnCocina()
+    {
+        abrirCaja(*http_, a_);
+        const qint64 cuenta = abrirMesa(crearMesa());
+        QCOMPARE(agregar(cuenta, {item(plato_, 1), item(bebida_, 1)}).status, 201);
+        const QList<qint64> ids = idsLineas(cuenta);
+        QCOMPARE(enviar(cuenta, {ids.at(0)}).status, 200);
+        QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta), cobro(), a_.access).status, 201);
+        const auto enTablero = [&] {
+            QList<qint64> r;
+            for (const QJsonValue &e : http_->get(QStringLiteral("/api/salon/%1/cocina").arg(a_.idNegocio), a_.access).json.value(QStringLiteral("estaciones")).toArray())
+                for (const QJsonValue &l : e.toObject().value(QStringLiteral("lineas")).toArray())
+                    if (l.toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger() == cuenta)
+                        r.append(l.toObject().value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger());
+            return r;
+        };
+        QCOMPARE(enTablero(), QList<qint64>{ids.at(0)});
+        const QString estado = QStringLiteral("/api/salon/lineas/%1/estado");
+        QCOMPARE(http_->post(estado.arg(ids.at(1)), {{QStringLiteral("estado"), QStringLiteral("lista")}}, a_.access).status, 409);
+        QCOMPARE(http_->post(estado.arg(ids.at(0)), {{QStringLiteral("estado"), QStringLiteral("servida")}}, a_.access).status, 409);
+        QCOMPARE(http_->post(estado.arg(ids.at(0)), {{QStringLiteral("estado"), QStringLiteral("lista")}}, a_.access).status, 200);
+        QCOMPARE(enTablero(), QList<qint64>{});
+        QCOMPARE(http_->post(estado.arg(ids.at(0)), {{QStringLiteral("estado"), QStringLiteral("en_preparacion")}}, a_.access).status, 409);
+    }
+
     // Charging a dish takes its recipe's supplies, and those of the options chosen with it, out of
     // the register's branch; a supply short refuses the charge unless the business lets stock go
     // below zero. What only costs the dish stays where it is.
