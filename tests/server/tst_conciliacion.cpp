@@ -54,15 +54,20 @@ private:
         int piezasPorEmpaque = 1;
         QMap<qint64, qint64> piezas;   // branch -> pieces (whole units times pieces per package)
     };
-    // A sale line the notes may credit: whole units of a product left uncredited.
+    // A sale line the notes may credit: what is left of it uncredited, in whole units, or in loose
+    // pieces for a line sold by fractions.
     struct Linea {
-        int producto = 0;   // index in productos_
+        int producto = -1;   // index in productos_; -1: the service
         int quedan = 0;
+        bool piezas = false;
     };
     struct Venta {
         qint64 id = 0;
         bool credito = false;
         bool conCliente = false;
+        bool efectivo = false;   // paid in cash in whole or in part
+        qint64 totalCts = 0;
+        bool anulada = false;
         QList<Linea> lineas;
     };
     // A shift and the figures its close gave.
@@ -80,7 +85,7 @@ private:
     qint64 asesoria_ = 0, cliente_ = 0, retenedor_ = 0, proveedor_ = 0, beneficiario_ = 0;
     QList<Venta> ventas_;
     QList<Turno> turnos_;
-    qint64 compraCredito_ = 0;
+    qint64 compraCredito_ = 0, compraCaja_ = 0;
     QStringList fallos_;   // operations the server refused
 
     QDate dia(int d) const { return QDate(2026, 4, 6).addDays(d); }
@@ -141,6 +146,7 @@ private:
         turnos_.clear();
         productos_.clear();
         fallos_.clear();
+        compraCredito_ = compraCaja_ = 0;
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(0), QTime(13, 0), Qt::UTC));
         x_ = registrarNegocio(*http_, QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p"),
                               QStringLiteral("comercio_servicios"));
@@ -201,10 +207,12 @@ private:
         Venta v;
         if (tipo == 4) {
             lineas.append(lineaServicio(asesoria_, 1, monto(300000, 1200000)));
+            v.lineas << Linea{-1, 1};
         } else if (tipo == 5) {
             const int piezas = entre(1, kPiezasHuevos - 1);
             lineas.append(lineaDe(2, piezas, true));
             productos_[2].piezas[principal_] -= piezas;
+            v.lineas << Linea{2, piezas, true};
         }
         const int cuantas = tipo == 4 ? 0 : entre(1, 3);
         for (int k = 0; k < cuantas; ++k) {
@@ -214,8 +222,10 @@ private:
             productos_[p].piezas[principal_] -= qint64(unidades) * productos_.at(p).piezasPorEmpaque;
             v.lineas << Linea{p, unidades};
         }
-        if (rng_.bounded(4) == 0)
+        if (tipo != 4 && rng_.bounded(4) == 0) {
             lineas.append(lineaServicio(asesoria_, 1, monto(20000, 90000)));
+            v.lineas << Linea{-1, 1};
+        }
         qint64 totalCts = 0;
         for (const QJsonValue &l : std::as_const(lineas))
             totalCts += cts(l.toObject().value(QStringLiteral("total_linea")));
@@ -229,7 +239,11 @@ private:
             extra.insert(QStringLiteral("pagos"), QJsonArray{QJsonObject{{"metodo", "Efectivo"}, {"monto", efectivo}},
                                                              QJsonObject{{"metodo", "Datáfono"}, {"monto", double(totalCts - qRound64(efectivo * 100)) / 100.0}}});
         } else if (tipo == 3) {
-            extra.insert(QStringLiteral("id_cliente"), cliente_);
+            // On credit, now and then to the customer who withholds.
+            const bool retiene = rng_.bounded(3) == 0;
+            extra.insert(QStringLiteral("id_cliente"), retiene ? retenedor_ : cliente_);
+            if (retiene)
+                extra.insert(QStringLiteral("concepto_retencion"), QStringLiteral("compras_generales"));
             extra.insert(QStringLiteral("tipo_venta"), QStringLiteral("Crédito"));
             extra.insert(QStringLiteral("metodo_pago"), QStringLiteral("Crédito"));
             extra.insert(QStringLiteral("dias_credito"), 15);
@@ -244,6 +258,9 @@ private:
             v.conCliente = true;
         }
         Q_UNUSED(totalPesos);
+        v.totalCts = totalCts;
+        v.efectivo = tipo == 0 || tipo == 2 || tipo == 5 || (tipo == 4 && extra.value(QStringLiteral("metodo_pago")).toString() == QStringLiteral("Efectivo"))
+                     || extra.contains(QStringLiteral("pagos"));
         const RespuestaHttp r = registrarVenta(*http_, x_, cuerpoVenta(x_, lineas, extra));
         if (r.status != 201) {
             fallos_ << QStringLiteral("venta de tipo %1: %2 %3").arg(tipo).arg(r.status).arg(QString::fromUtf8(r.cuerpo.left(300)));
@@ -259,7 +276,7 @@ private:
         QList<std::pair<int, int>> candidatas;   // sale, line
         for (int i = 0; i < ventas_.size(); ++i)
             for (int k = 0; k < ventas_.at(i).lineas.size(); ++k)
-                if (ventas_.at(i).lineas.at(k).quedan >= 2)
+                if (ventas_.at(i).lineas.at(k).producto >= 0 && ventas_.at(i).lineas.at(k).quedan >= 2)
                     candidatas << std::pair{i, k};
         if (candidatas.isEmpty())
             return;
@@ -267,23 +284,61 @@ private:
         Venta &v = ventas_[i];
         Linea &l = v.lineas[k];
         QJsonObject b{{"id_negocio", x_.idNegocio}, {"id_venta", v.id}, {"tipo", "parcial"}, {"motivo_codigo", "1"},
-                      {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", productos_.at(l.producto).id}, {"cantidad", 1}}}}};
+                      {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", productos_.at(l.producto).id},
+                                                       {"cantidad", l.piezas ? 1.0 / productos_.at(l.producto).piezasPorEmpaque : 1.0}}}}};
         if (v.credito)
             b.insert(QStringLiteral("reembolso_abonos"), QStringLiteral("efectivo"));
         if (escribir(QStringLiteral("nota crédito"), QStringLiteral("/api/notas-credito/crear"), b).status == 201) {
             --l.quedan;
-            productos_[l.producto].piezas[principal_] += productos_.at(l.producto).piezasPorEmpaque;
+            productos_[l.producto].piezas[principal_] += l.piezas ? 1 : productos_.at(l.producto).piezasPorEmpaque;
+        }
+    }
+
+    // A sale annulled whole by a credit note: what is left of each of its lines comes back. Only a
+    // sale the drawer can refund in cash.
+    void anular()
+    {
+        QList<int> candidatas;
+        for (int i = 0; i < ventas_.size(); ++i)
+            if (!ventas_.at(i).anulada && !ventas_.at(i).credito && ventas_.at(i).totalCts < 15000000)
+                candidatas << i;
+        if (candidatas.isEmpty())
+            return;
+        Venta &v = ventas_[candidatas.at(entre(0, int(candidatas.size()) - 1))];
+        QJsonArray items;
+        for (const Linea &l : std::as_const(v.lineas)) {
+            if (l.quedan == 0)
+                continue;
+            if (l.producto < 0)
+                items.append(QJsonObject{{"tipo_item", "servicio"}, {"id_servicio", asesoria_}, {"cantidad", l.quedan}});
+            else
+                items.append(QJsonObject{{"tipo_item", "producto"}, {"id_producto", productos_.at(l.producto).id},
+                                         {"cantidad", l.piezas ? double(l.quedan) / productos_.at(l.producto).piezasPorEmpaque : double(l.quedan)}});
+        }
+        if (escribir(QStringLiteral("anulación de venta"), QStringLiteral("/api/notas-credito/crear"),
+                     {{"id_negocio", x_.idNegocio}, {"id_venta", v.id}, {"tipo", "total"}, {"motivo_codigo", "2"}, {"items", items}})
+                .status != 201)
+            return;
+        v.anulada = true;
+        for (Linea &l : v.lineas) {
+            if (l.producto >= 0)
+                productos_[l.producto].piezas[principal_] += l.piezas ? l.quedan : qint64(l.quedan) * productos_.at(l.producto).piezasPorEmpaque;
+            l.quedan = 0;
         }
     }
 
     void notaDebito()
     {
-        if (ventas_.isEmpty())
+        QList<int> vigentes;
+        for (int i = 0; i < ventas_.size(); ++i)
+            if (!ventas_.at(i).anulada)
+                vigentes << i;
+        if (vigentes.isEmpty())
             return;
-        const Venta &v = ventas_.at(entre(0, int(ventas_.size()) - 1));
+        const Venta &v = ventas_.at(vigentes.at(entre(0, int(vigentes.size()) - 1)));
         escribir(QStringLiteral("nota débito"), QStringLiteral("/api/notas-debito/crear"),
                  {{"id_negocio", x_.idNegocio}, {"id_venta", v.id}, {"motivo_codigo", "2"},
-                  {"metodo_cobro", v.conCliente && rng_.bounded(2) ? "cxc" : "efectivo"},
+                  {"metodo_cobro", v.conCliente && rng_.bounded(2) ? "cxc" : rng_.bounded(2) ? "efectivo" : "no_efectivo"},
                   {"items", QJsonArray{QJsonObject{{"concepto", "Flete"}, {"cantidad", 1}, {"valor_total", monto(2000, 20000)},
                                                    {"tributo", "IVA"}, {"iva_rate", 0.19}}}}});
     }
@@ -305,10 +360,11 @@ private:
                  {"productos", QJsonArray{lineaCompra(0, entre(10, 30), 1000, 20000), lineaCompra(1, entre(10, 30), 1000, 20000)}}});
             compraCredito_ = r.json.value(QStringLiteral("id_compra")).toInteger();
         } else if (d == 1) {
-            escribir(QStringLiteral("compra de contado con la caja"), QStringLiteral("/api/compras/registro"),
-                     {{"id_negocio", x_.idNegocio}, {"id_proveedor", proveedor_}, {"numero_factura", "FV-C2"}, {"metodo_pago", "contado"},
-                      {"estado_pago", "pagado"}, {"pagada_con_caja", true},
-                      {"productos", QJsonArray{lineaCompra(2, entre(1, 3), 5000, 15000)}}});
+            compraCaja_ = escribir(QStringLiteral("compra de contado con la caja"), QStringLiteral("/api/compras/registro"),
+                                   {{"id_negocio", x_.idNegocio}, {"id_proveedor", proveedor_}, {"numero_factura", "FV-C2"}, {"metodo_pago", "contado"},
+                                    {"estado_pago", "pagado"}, {"pagada_con_caja", true},
+                                    {"productos", QJsonArray{lineaCompra(2, entre(2, 4), 5000, 15000)}}})
+                              .json.value(QStringLiteral("id_compra")).toInteger();
             // Part of the credit purchase goes back to the supplier.
             const int unidades = entre(1, 5);
             if (escribir(QStringLiteral("devolución parcial de compra"), QStringLiteral("/api/devoluciones-compra/crear"),
@@ -320,6 +376,13 @@ private:
             escribir(QStringLiteral("compra de contado"), QStringLiteral("/api/compras/registro"),
                      {{"id_negocio", x_.idNegocio}, {"id_proveedor", proveedor_}, {"numero_factura", "FV-C3"}, {"metodo_pago", "contado"},
                       {"estado_pago", "pagado"}, {"productos", QJsonArray{lineaCompra(1, entre(5, 15), 3000, 30000)}}});
+            // A package of yesterday's purchase from the register goes back, its cash into the drawer.
+            if (compraCaja_ && escribir(QStringLiteral("devolución de compra de contado"), QStringLiteral("/api/devoluciones-compra/crear"),
+                                        {{"id_negocio", x_.idNegocio}, {"id_compra", compraCaja_}, {"tipo", "parcial"}, {"motivo_codigo", "1"},
+                                         {"reducir_inventario", true}, {"metodo_reembolso", rng_.bounded(2) ? "efectivo" : "no_efectivo"},
+                                         {"items", QJsonArray{QJsonObject{{"id_producto", productos_.at(2).id}, {"cantidad", 1}}}}})
+                                   .status == 201)
+                productos_[2].piezas[principal_] -= kPiezasHuevos;
         }
     }
 
@@ -470,6 +533,8 @@ private:
         alDia(d, 14);
         for (int k = entre(1, 2); k > 0; --k)
             notaCredito();
+        if (rng_.bounded(2) == 0)
+            anular();
         notaDebito();
         if (d >= 1)
             cobrarYPagar();
@@ -660,23 +725,33 @@ private:
             "- (SELECT COALESCE(SUM(subtotal + iva + inc), 0) FROM notas_credito WHERE id_negocio = :n2) "
             "+ (SELECT COALESCE(SUM(total), 0) FROM notas_debito WHERE id_negocio = :n3)"),
             {{":n", x_.idNegocio}, {":n2", x_.idNegocio}, {":n3", x_.idNegocio}}).toLongLong();
-        QHash<QString, qint64> porDia;
+        // Sales made: those that no note annulled within the period.
+        const qint64 hechas = srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE id_negocio = :n AND estado <> 'anulada'"),
+                                               {{":n", x_.idNegocio}}).toLongLong();
+        QHash<QString, qint64> porDia, cuantasPorDia;
         for (const QString &agrupar : {"periodo", "producto", "rama", "cliente", "metodo", "vendedor", "sede", "general"}) {
             const QJsonObject doc = leer(reporte(QStringLiteral("ventas"), QStringLiteral("&agrupar=") + agrupar));
             qint64 filas = 0;
             for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray()) {
                 filas += cts(f.toObject().value(QStringLiteral("total")));
-                if (agrupar == QStringLiteral("periodo"))
+                if (agrupar == QStringLiteral("periodo")) {
                     porDia.insert(f.toObject().value(QStringLiteral("dia")).toString(), cts(f.toObject().value(QStringLiteral("total"))));
+                    cuantasPorDia.insert(f.toObject().value(QStringLiteral("dia")).toString(), f.toObject().value(QStringLiteral("ventas")).toInteger());
+                }
             }
             if (total(doc) != documentos || filas != documentos)
                 ventasNetas_ << QStringLiteral("ventas por %1: total %2, filas %3, documentos %4")
                                     .arg(agrupar, pesosTexto(total(doc)), pesosTexto(filas), pesosTexto(documentos));
+            const QJsonValue cuenta = doc.value(QStringLiteral("totales")).toObject().value(QStringLiteral("ventas"));
+            if (!cuenta.isUndefined() && cuenta.toInteger() != hechas)
+                ventasNetas_ << QStringLiteral("ventas por %1: %2 ventas, hechas %3").arg(agrupar).arg(cuenta.toInteger()).arg(hechas);
         }
         const QJsonObject panel = leer(QStringLiteral("/api/dashboard/%1").arg(x_.idNegocio));
         const qint64 mes = cts(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_mes")));
         if (mes != documentos)
             ventasNetas_ << QStringLiteral("panel: ventas del mes %1, documentos %2").arg(pesosTexto(mes), pesosTexto(documentos));
+        if (const qint64 n = panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_count_mes")).toInteger(); n != hechas)
+            ventasNetas_ << QStringLiteral("panel: %1 ventas del mes, hechas %2").arg(n).arg(hechas);
         // By line of business: products and services, the debit notes' charges belonging to neither.
         const QJsonObject rama = panel.value(QStringLiteral("ingreso_por_rama")).toObject();
         const qint64 cargos = srv_->db().valor(QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM notas_debito WHERE id_negocio = :n"),
@@ -689,8 +764,13 @@ private:
         for (int d = 0; d < kDias; ++d) {
             const qint64 enPanel = cts(serie.at(dia(d).day() - 1).toObject().value(QStringLiteral("total")));
             alDia(d, 18);
-            const qint64 enHistorial = cts(leer(QStringLiteral("/api/ventas/historial/%1?page=1").arg(x_.idNegocio))
-                                               .value(QStringLiteral("resumen_hoy")).toObject().value(QStringLiteral("total")));
+            const QJsonObject resumen = leer(QStringLiteral("/api/ventas/historial/%1?page=1").arg(x_.idNegocio)).value(QStringLiteral("resumen_hoy")).toObject();
+            const qint64 enHistorial = cts(resumen.value(QStringLiteral("total")));
+            const qint64 cuantas = cuantasPorDia.value(diaIso(d));
+            const qint64 cuantasPanel = serie.at(dia(d).day() - 1).toObject().value(QStringLiteral("count")).toInteger();
+            if (resumen.value(QStringLiteral("cantidad")).toInteger() != cuantas || cuantasPanel != cuantas)
+                ventasNetas_ << QStringLiteral("día %1: %2 ventas en el reporte, %3 en el panel, %4 en el historial")
+                                    .arg(diaIso(d)).arg(cuantas).arg(cuantasPanel).arg(resumen.value(QStringLiteral("cantidad")).toInteger());
             const qint64 hoyPanel = cts(leer(QStringLiteral("/api/dashboard/%1").arg(x_.idNegocio)).value(QStringLiteral("kpis")).toObject()
                                             .value(QStringLiteral("ventas_hoy")));
             const qint64 enReporte = porDia.value(diaIso(d));
