@@ -547,6 +547,60 @@ private slots:
         QVERIFY(rotulado);
     }
 
+private:
+    // A sale annulled in full after a debit note charged it is no sale, but the charge was made:
+    // every grouping, the panel and the day's figures keep it. The same day: S1, a bag of rice
+    // (11.900) in cash; S2, two bags (23.800) in cash, a debit note of 5.950 on it, then S2 annulled.
+    NegocioPrueba cargo_;
+    void sembrarAnuladaConCargo()
+    {
+        if (cargo_.idNegocio)
+            return;
+        cargo_ = registrarNegocio(*http_, QStringLiteral("reportescargo"));
+        QVERIFY(abrirCaja(*http_, cargo_, 100000) > 0);
+        const qint64 arroz = sembrarProducto(*http_, cargo_, cuerpoProducto(QStringLiteral("Arroz"), 11900, {{QStringLiteral("stock_inicial"), 10}}));
+        QCOMPARE(registrarVenta(*http_, cargo_, cuerpoVenta(cargo_, {lineaProducto(arroz, 1, 11900)})).status, 201);
+        const RespuestaHttp s2 = registrarVenta(*http_, cargo_, cuerpoVenta(cargo_, {lineaProducto(arroz, 2, 23800)}));
+        QCOMPARE(s2.status, 201);
+        const qint64 venta = s2.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-debito/crear"),
+                             {{"id_negocio", cargo_.idNegocio}, {"id_venta", venta}, {"motivo_codigo", "2"}, {"metodo_cobro", "efectivo"},
+                              {"items", QJsonArray{QJsonObject{{"concepto", "Envío"}, {"cantidad", 1}, {"valor_total", 5950}, {"iva_rate", 0.19}}}}},
+                             cargo_.access, claveNueva()).status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-credito/crear"),
+                             {{"id_negocio", cargo_.idNegocio}, {"id_venta", venta}, {"tipo", "total"}, {"motivo_codigo", "2"},
+                              {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", arroz}, {"cantidad", 2}}}}},
+                             cargo_.access, claveNueva()).status, 201);
+    }
+private slots:
+    void anuladaConCargo_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<bool>("cuenta");   // the grouping counts sales
+        for (const char *g : {"periodo", "cliente", "metodo", "vendedor", "sede"})
+            QTest::newRow(g) << QString::fromLatin1(g) << true;
+        for (const char *g : {"producto", "rama", "general"})
+            QTest::newRow(g) << QString::fromLatin1(g) << false;
+    }
+    void anuladaConCargo()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(bool, cuenta);
+        sembrarAnuladaConCargo();
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=%2").arg(cargo_.idNegocio).arg(agrupar)), cargo_);
+        QCOMPARE(total(doc), 11900.0 + 5950);
+        QCOMPARE(total(doc, QStringLiteral("impuestos")), 1900.0 + 950);
+        if (cuenta)
+            QCOMPARE(total(doc, QStringLiteral("ventas")), 1.0);
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(cargo_.idNegocio), cargo_);
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_hoy")).toDouble(), 11900.0 + 5950);
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_count_mes")).toInt(), 1);
+        const QJsonObject hoy = reporte(QStringLiteral("/api/ventas/historial/%1?page=1").arg(cargo_.idNegocio), cargo_)
+                                    .value(QStringLiteral("resumen_hoy")).toObject();
+        QCOMPARE(hoy.value(QStringLiteral("total")).toDouble(), 11900.0 + 5950);
+        QCOMPARE(hoy.value(QStringLiteral("cantidad")).toInt(), 1);
+    }
+
     // The drill-down of a row adds up to the row: the documents of a day, of a customer, the lines
     // of an item (the sale and the note that credited part of it).
     void detalleNetoDeNotas_data()
