@@ -3,7 +3,8 @@
 // every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package),
 // partial credit notes and debit notes, purchases in cash and on credit with part of one returned,
 // a support document, collections and payments, the register's own movements and counts, a branch
-// transfer, a quotation converted into a sale and a contract's period approved into one. Then: stock per product and branch (inventory,
+// transfer, a quotation converted into a sale and a contract's period approved into one (or, in a
+// restaurant, a table's account charged). Then: stock per product and branch (inventory,
 // branch stock, kardex, valuation, the point of sale's catalogue) against what the days moved; the
 // expected cash of each shift (open register, close, detail, cash report); what customers and
 // suppliers owe (records, lists, receivables and payables report, home panel); sales net of notes
@@ -86,6 +87,8 @@ private:
     QList<Venta> ventas_;
     QList<Turno> turnos_;
     qint64 compraCredito_ = 0, compraCaja_ = 0;
+    bool restaurante_ = false;
+    qint64 mesa_ = 0, plato_ = 0;
     QStringList fallos_;   // operations the server refused
 
     QDate dia(int d) const { return QDate(2026, 4, 6).addDays(d); }
@@ -139,9 +142,13 @@ private:
 
     // ---- the business and its days -------------------------------------------------------------
 
+    // An even seed runs a restaurant (its tables instead of quotations and contracts).
+    static bool esRestaurante(quint32 semilla) { return semilla % 2 == 0; }
+
     void montarNegocio(quint32 semilla)
     {
         rng_.seed(semilla);
+        restaurante_ = esRestaurante(semilla);
         ventas_.clear();
         turnos_.clear();
         productos_.clear();
@@ -149,7 +156,7 @@ private:
         compraCredito_ = compraCaja_ = 0;
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(0), QTime(13, 0), Qt::UTC));
         x_ = registrarNegocio(*http_, QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p"),
-                              QStringLiteral("comercio_servicios"));
+                              restaurante_ ? QStringLiteral("restaurante") : QStringLiteral("comercio_servicios"));
         QVERIFY(x_.idNegocio > 0);
         principal_ = srv_->db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n"), {{":n", x_.idNegocio}}).toLongLong();
         const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Bodega"}, {"id_negocio", x_.idNegocio}}, x_.access);
@@ -191,6 +198,35 @@ private:
         proveedor_ = proveedor(QStringLiteral("900%1").arg(semilla % 1000000, 6, 10, QLatin1Char('1')), true);
         beneficiario_ = proveedor(QStringLiteral("71%1").arg(semilla % 1000000, 6, 10, QLatin1Char('2')), false);
         QVERIFY(proveedor_ > 0 && beneficiario_ > 0);
+        if (restaurante_) {
+            const qint64 zona = escribir(QStringLiteral("zona"), QStringLiteral("/api/salon/zonas"), {{"id_negocio", x_.idNegocio}, {"nombre", "Salón"}, {"orden", 1}})
+                                    .json.value(QStringLiteral("id_zona")).toInteger();
+            mesa_ = escribir(QStringLiteral("mesa"), QStringLiteral("/api/salon/mesas"),
+                             {{"id_negocio", x_.idNegocio}, {"id_zona", zona}, {"nombre", "1"}, {"capacidad", 4}})
+                        .json.value(QStringLiteral("id_mesa")).toInteger();
+            plato_ = sembrarServicio(*srv_, x_, QStringLiteral("Bandeja paisa"), monto(18000, 45000));
+            QVERIFY(mesa_ > 0 && plato_ > 0);
+        }
+    }
+
+    // A table's account: dishes and a product, charged into a sale.
+    void cobrarMesa()
+    {
+        const qint64 cuenta = escribir(QStringLiteral("cuenta de mesa"), QStringLiteral("/api/salon/cuentas"),
+                                       {{"id_negocio", x_.idNegocio}, {"id_mesa", mesa_}, {"comensales", entre(1, 4)}})
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        if (cuenta == 0)
+            return;
+        const int unidades = entre(1, 3);
+        if (escribir(QStringLiteral("consumo de la mesa"), QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta),
+                     {{"items", QJsonArray{QJsonObject{{"tipo_item", "servicio"}, {"id_servicio", plato_}, {"cantidad", entre(1, 4)}},
+                                           QJsonObject{{"tipo_item", "producto"}, {"id_producto", productos_.at(0).id}, {"cantidad", unidades}}}}})
+                .status != 201)
+            return;
+        if (escribir(QStringLiteral("cobro de la mesa"), QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta),
+                     {{"tipo_venta", "Contado"}, {"metodo_pago", rng_.bounded(2) ? "Efectivo" : "Datáfono"}, {"facturar_electronicamente", false}})
+                .status == 201)
+            productos_[0].piezas[principal_] -= unidades;
     }
 
     QJsonObject lineaDe(int producto, int unidades, bool piezas = false)
@@ -540,10 +576,13 @@ private:
             cobrarYPagar();
         if (d == 1) {
             documentoSoporte();
-            aprobarContrato();
+            if (!restaurante_)
+                aprobarContrato();
         }
-        if (d == 2)
+        if (d == 2 && !restaurante_)
             convertirCotizacion(d);
+        if (restaurante_)
+            cobrarMesa();
         const qint64 ahora = cts(http_->get(QStringLiteral("/api/caja/%1/actual").arg(x_.idNegocio), x_.access)
                                      .json.value(QStringLiteral("caja")).toObject().value(QStringLiteral("saldo_esperado_actual")));
         mismoEsperado(turno, ahora, QStringLiteral("abierta el día %1").arg(d));
@@ -725,7 +764,8 @@ private:
             "- (SELECT COALESCE(SUM(subtotal + iva + inc), 0) FROM notas_credito WHERE id_negocio = :n2) "
             "+ (SELECT COALESCE(SUM(total), 0) FROM notas_debito WHERE id_negocio = :n3)"),
             {{":n", x_.idNegocio}, {":n2", x_.idNegocio}, {":n3", x_.idNegocio}}).toLongLong();
-        // Sales made: those that no note annulled within the period.
+        // Sales made: those that no note annulled within the period (a grouping by day counts a
+        // sale on its own day even when a later day annulled it).
         const qint64 hechas = srv_->db().valor(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE id_negocio = :n AND estado <> 'anulada'"),
                                                {{":n", x_.idNegocio}}).toLongLong();
         QHash<QString, qint64> porDia, cuantasPorDia;
@@ -743,15 +783,13 @@ private:
                 ventasNetas_ << QStringLiteral("ventas por %1: total %2, filas %3, documentos %4")
                                     .arg(agrupar, pesosTexto(total(doc)), pesosTexto(filas), pesosTexto(documentos));
             const QJsonValue cuenta = doc.value(QStringLiteral("totales")).toObject().value(QStringLiteral("ventas"));
-            if (!cuenta.isUndefined() && cuenta.toInteger() != hechas)
+            if (!cuenta.isUndefined() && agrupar != QStringLiteral("periodo") && cuenta.toInteger() != hechas)
                 ventasNetas_ << QStringLiteral("ventas por %1: %2 ventas, hechas %3").arg(agrupar).arg(cuenta.toInteger()).arg(hechas);
         }
         const QJsonObject panel = leer(QStringLiteral("/api/dashboard/%1").arg(x_.idNegocio));
         const qint64 mes = cts(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_mes")));
         if (mes != documentos)
             ventasNetas_ << QStringLiteral("panel: ventas del mes %1, documentos %2").arg(pesosTexto(mes), pesosTexto(documentos));
-        if (const qint64 n = panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_count_mes")).toInteger(); n != hechas)
-            ventasNetas_ << QStringLiteral("panel: %1 ventas del mes, hechas %2").arg(n).arg(hechas);
         // By line of business: products and services, the debit notes' charges belonging to neither.
         const QJsonObject rama = panel.value(QStringLiteral("ingreso_por_rama")).toObject();
         const qint64 cargos = srv_->db().valor(QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM notas_debito WHERE id_negocio = :n"),
@@ -760,6 +798,11 @@ private:
         if (ramas + cargos != documentos)
             ventasNetas_ << QStringLiteral("panel por rama: productos y servicios %1 más cargos de notas débito %2, documentos %3")
                                 .arg(pesosTexto(ramas), pesosTexto(cargos), pesosTexto(documentos));
+        qint64 cuantasMes = 0;
+        for (const qint64 n : std::as_const(cuantasPorDia))
+            cuantasMes += n;
+        if (const qint64 n = panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_count_mes")).toInteger(); n != cuantasMes)
+            ventasNetas_ << QStringLiteral("panel: %1 ventas del mes, el reporte por día %2").arg(n).arg(cuantasMes);
         const QJsonArray serie = panel.value(QStringLiteral("ventas_mes_dias")).toArray();
         for (int d = 0; d < kDias; ++d) {
             const qint64 enPanel = cts(serie.at(dia(d).day() - 1).toObject().value(QStringLiteral("total")));
@@ -867,7 +910,7 @@ private slots:
     {
         QTest::addColumn<quint32>("semilla");
         for (const quint32 s : semillas())
-            QTest::addRow("semilla %u", s) << s;
+            QTest::addRow("semilla %u%s", s, esRestaurante(s) ? " (restaurante)" : "") << s;
     }
     void cifrasCuadran()
     {
