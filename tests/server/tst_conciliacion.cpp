@@ -66,7 +66,6 @@ private:
         qint64 id = 0;
         bool credito = false;
         bool conCliente = false;
-        bool efectivo = false;   // paid in cash in whole or in part
         qint64 totalCts = 0;
         bool anulada = false;
         QList<Linea> lineas;
@@ -265,7 +264,6 @@ private:
         qint64 totalCts = 0;
         for (const QJsonValue &l : std::as_const(lineas))
             totalCts += cts(l.toObject().value(QStringLiteral("total_linea")));
-        const double totalPesos = double(totalCts) / 100.0;
         QJsonObject extra;
         if (tipo == 1) {
             extra.insert(QStringLiteral("metodo_pago"), QStringLiteral("Datáfono"));
@@ -293,10 +291,7 @@ private:
             extra.insert(QStringLiteral("metodo_pago"), rng_.bounded(2) ? QStringLiteral("Transferencia") : QStringLiteral("Efectivo"));
             v.conCliente = true;
         }
-        Q_UNUSED(totalPesos);
         v.totalCts = totalCts;
-        v.efectivo = tipo == 0 || tipo == 2 || tipo == 5 || (tipo == 4 && extra.value(QStringLiteral("metodo_pago")).toString() == QStringLiteral("Efectivo"))
-                     || extra.contains(QStringLiteral("pagos"));
         const RespuestaHttp r = registrarVenta(*http_, x_, cuerpoVenta(x_, lineas, extra));
         if (r.status != 201) {
             fallos_ << QStringLiteral("venta de tipo %1: %2 %3").arg(tipo).arg(r.status).arg(QString::fromUtf8(r.cuerpo.left(300)));
@@ -721,14 +716,9 @@ private:
             porCliente[v.toObject().value(QStringLiteral("id_cliente")).toInteger()] += cts(v.toObject().value(QStringLiteral("saldo_pendiente")));
             pendiente += cts(v.toObject().value(QStringLiteral("saldo_pendiente")));
         }
-        const QJsonObject lista = leer(QStringLiteral("/api/clientes/%1?per_page=100").arg(x_.idNegocio));
-        QJsonArray clientes = lista.value(QStringLiteral("clientes")).toArray();
-        if (clientes.isEmpty())
-            clientes = lista.value(QStringLiteral("items")).toArray();
-        if (clientes.isEmpty())
-            clientes = lista.value(QStringLiteral("data")).toArray();
-        if (clientes.isEmpty())
-            saldos_ << QStringLiteral("la lista de clientes no trae filas: %1").arg(QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact).left(200)));
+        const QJsonArray clientes = leer(QStringLiteral("/api/clientes/%1?per_page=100").arg(x_.idNegocio)).value(QStringLiteral("clientes")).toArray();
+        if (clientes.size() != 2)
+            saldos_ << QStringLiteral("la lista de clientes trae %1 de 2").arg(clientes.size());
         for (const QJsonValue &v : clientes) {
             const qint64 id = v.toObject().value(QStringLiteral("id_cliente")).toInteger();
             const qint64 enLista = cts(v.toObject().value(QStringLiteral("saldo_pendiente")));
@@ -905,12 +895,13 @@ private:
 
 private slots:
     void initTestCase() { iniciar(); }
+    void cleanup() { srv_->servidor().servicios().reloj.soltar(); }
 
     void cifrasCuadran_data()
     {
         QTest::addColumn<quint32>("semilla");
         for (const quint32 s : semillas())
-            QTest::addRow("semilla %u%s", s, esRestaurante(s) ? " (restaurante)" : "") << s;
+            QTest::addRow("semilla %u", s) << s;
     }
     void cifrasCuadran()
     {
