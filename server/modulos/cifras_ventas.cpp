@@ -33,13 +33,16 @@ QString lineas()
 QString porVenta(const QString &donde, const QString &grupo)
 {
     // Credit notes take back only what the sale sold: together with it they come to zero when
-    // they credited all of it.
+    // they credited all of it. Such a sale is no sale there; the charges of its debit notes were
+    // still made, and they keep the group (with no sale) when there are any.
+    const QString anulada = QStringLiteral(
+        "(MAX(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END) = 1 AND MAX(CASE WHEN m.documento = 'nota_credito' THEN 1 ELSE 0 END) = 1 "
+        "AND SUM(CASE WHEN m.documento = 'nota_debito' THEN 0 ELSE m.total END) = 0)");
     return QStringLiteral(
         "(SELECT m.id_venta, MIN(m.fecha) AS fecha, SUM(m.subtotal) AS subtotal, SUM(m.iva + m.inc) AS impuestos, SUM(m.total) AS total, "
-        "MAX(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END) AS ventas FROM %1 WHERE %2 GROUP BY m.id_venta%3 "
-        "HAVING NOT (MAX(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END) = 1 AND MAX(CASE WHEN m.documento = 'nota_credito' THEN 1 ELSE 0 END) = 1 "
-        "AND SUM(CASE WHEN m.documento = 'nota_debito' THEN 0 ELSE m.total END) = 0)) p")
-        .arg(documentos(), donde, grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo);
+        "CASE WHEN %4 THEN 0 ELSE MAX(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END) END AS ventas FROM %1 WHERE %2 GROUP BY m.id_venta%3 "
+        "HAVING NOT (%4 AND MAX(CASE WHEN m.documento = 'nota_debito' THEN 1 ELSE 0 END) = 0)) p")
+        .arg(documentos(), donde, grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo, anulada);
 }
 
 std::map<QString, Dia> porDia(BaseDatos &db, qint64 idNegocio, const QDate &desde, const QDate &hasta)

@@ -36,7 +36,8 @@ QString lineas();
 // SQL expression over "m", such as its day) when given, as the derived table "p": id_venta,
 // fecha (the first document's), subtotal, impuestos, total and ventas (1 when the sale itself is
 // among the documents, 0 for notes alone). A sale whose credit notes among them took all of it
-// back is left out there, as if never made.
+// back counts as no sale there, and is left out, as if never made, unless its debit notes among
+// them charged something.
 QString porVenta(const QString &donde, const QString &grupo = {});
 
 // What a business sold day by day from `desde` to the day before `hasta` (days without sales

@@ -495,7 +495,8 @@ Respuesta inventario(Contexto &c)
 
 // What customers owe the business ("cxc") or what it owes its suppliers ("cxp"): one row per
 // open account, the soonest due first. A purchase return lowers its payable: what it took off
-// shows as returned (an open payable got all of each return, since one that took less settled it).
+// shows as returned (an open payable got all of each return, since one that took less settled it);
+// a credit note lowers its sale's receivable by what it credited to it, shown as "Notas crédito".
 Respuesta cartera(Contexto &c)
 {
     const QString tipo = c.req.q(QStringLiteral("tipo")).trimmed();
@@ -511,7 +512,8 @@ Respuesta cartera(Contexto &c)
                          "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                          "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp")
         : QStringLiteral("SELECT cl.nombre AS tercero, v.codigo_comercial AS documento, x.fecha, x.fecha_vencimiento, x.monto, "
-                         "x.saldo_pendiente, COALESCE((SELECT SUM(a.monto) FROM abonos_cxc a WHERE a.id_cxc = x.id_cxc), 0) AS abonado "
+                         "x.saldo_pendiente, COALESCE((SELECT SUM(a.monto) FROM abonos_cxc a WHERE a.id_cxc = x.id_cxc), 0) AS abonado, "
+                         "COALESCE((SELECT SUM(nc.abono_cxc) FROM notas_credito nc WHERE nc.id_venta = x.id_venta), 0) AS devuelto "
                          "FROM cuentas_por_cobrar x JOIN clientes cl ON cl.id_cliente = x.id_cliente JOIN ventas v ON v.id_venta = x.id_venta "
                          "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                          "ORDER BY x.fecha_vencimiento, x.id_cxc");
@@ -528,8 +530,7 @@ Respuesta cartera(Contexto &c)
                          {QStringLiteral("monto"), pesos(j(d, "monto"))},
                          {QStringLiteral("abonado"), pesos(j(d, "abonado"))},
                          {QStringLiteral("saldo"), pesos(j(d, "saldo_pendiente"))}};
-        if (porPagar)
-            fila.insert(QStringLiteral("devuelto"), pesos(j(d, "devuelto")));
+        fila.insert(QStringLiteral("devuelto"), pesos(j(d, "devuelto")));
         filas.append(fila);
         monto += dinero(j(d, "monto"));
         abonado += dinero(j(d, "abonado"));
@@ -543,12 +544,11 @@ Respuesta cartera(Contexto &c)
                     columna(QStringLiteral("monto"), QStringLiteral("Monto"), QStringLiteral("moneda"), QStringLiteral("der")),
                     columna(QStringLiteral("abonado"), QStringLiteral("Abonado"), QStringLiteral("moneda"), QStringLiteral("der")),
                     columna(QStringLiteral("saldo"), QStringLiteral("Saldo"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    QJsonObject totales{{QStringLiteral("monto"), monto.aJson()}, {QStringLiteral("abonado"), abonado.aJson()}, {QStringLiteral("saldo"), saldo.aJson()}};
-    if (porPagar) {
-        cols.insert(cols.size() - 1, columna(QStringLiteral("devuelto"), QStringLiteral("Devuelto"), QStringLiteral("moneda"), QStringLiteral("der")));
-        totales.insert(QStringLiteral("devuelto"), devuelto.aJson());
-    }
-    // What was owed, less what was paid and returned, must be what is still owed.
+    const QJsonObject totales{{QStringLiteral("monto"), monto.aJson()}, {QStringLiteral("abonado"), abonado.aJson()},
+                              {QStringLiteral("devuelto"), devuelto.aJson()}, {QStringLiteral("saldo"), saldo.aJson()}};
+    cols.insert(cols.size() - 1, columna(QStringLiteral("devuelto"), porPagar ? QStringLiteral("Devuelto") : QStringLiteral("Notas crédito"),
+                                         QStringLiteral("moneda"), QStringLiteral("der")));
+    // What was owed, less what was paid and returned (or credited), must be what is still owed.
     return Respuesta::ok(documento(porPagar ? QStringLiteral("Cuentas por pagar") : QStringLiteral("Cuentas por cobrar"), Periodo(), cols, filas,
                                    totales, {{QStringLiteral("diferencia"), (monto - abonado - devuelto - saldo).aJson()}}));
 }

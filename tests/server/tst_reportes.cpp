@@ -389,6 +389,66 @@ private slots:
         QCOMPARE(cxc.first().toObject().value(QStringLiteral("fecha_vencimiento")).toString(), srv_->hoyNegocio().addDays(10).toString(Qt::ISODate));
     }
 
+    // A credit note lowers its sale's receivable without being a payment: the receivables report
+    // shows what the notes took off, and what was owed less what was paid and credited is still
+    // what is owed. One credit sale of 4 units at 25.000 each, in a business of its own.
+    void carteraConNotas_data()
+    {
+        QTest::addColumn<double>("inicial");      // paid at the sale
+        QTest::addColumn<double>("abono");        // an instalment before the note (0: none)
+        QTest::addColumn<double>("cargo");        // a debit note left on the receivable (0: none)
+        QTest::addColumn<int>("acreditadas");     // units the credit note takes back
+        QTest::addColumn<QList<double>>("cifras");   // amount, paid, credited, balance
+        QTest::newRow("nota sobre lo que se debe") << 30000.0 << 0.0 << 0.0 << 1 << QList<double>{100000, 30000, 25000, 45000};
+        QTest::newRow("abono y luego nota") << 0.0 << 20000.0 << 0.0 << 2 << QList<double>{100000, 20000, 50000, 30000};
+        QTest::newRow("cargo de nota débito y nota") << 0.0 << 0.0 << 11900.0 << 1 << QList<double>{111900, 0, 25000, 86900};
+        QTest::newRow("sin notas") << 10000.0 << 5000.0 << 0.0 << 0 << QList<double>{100000, 15000, 0, 85000};
+    }
+    void carteraConNotas()
+    {
+        QFETCH(double, inicial);
+        QFETCH(double, abono);
+        QFETCH(double, cargo);
+        QFETCH(int, acreditadas);
+        QFETCH(QList<double>, cifras);
+        static int negocios = 0;
+        NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("reportescxcnotas%1").arg(++negocios));
+        QVERIFY(x.idNegocio > 0);
+        QVERIFY(abrirCaja(*http_, x) > 0);
+        const qint64 producto = sembrarProducto(*http_, x, cuerpoProducto(QStringLiteral("Taladro"), 25000, {{QStringLiteral("stock_inicial"), 10}}));
+        const qint64 cliente = sembrarCliente(*http_, x, QStringLiteral("811%1").arg(negocios, 6, 10, QLatin1Char('0')));
+        QJsonObject extra{{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("tipo_venta"), QStringLiteral("Crédito")},
+                          {QStringLiteral("metodo_pago"), QStringLiteral("Crédito")}, {QStringLiteral("dias_credito"), 30}};
+        if (inicial > 0)
+            extra.insert(QStringLiteral("pagos"), QJsonArray{QJsonObject{{"metodo", "Efectivo"}, {"monto", inicial}}});
+        const RespuestaHttp venta = registrarVenta(*http_, x, cuerpoVenta(x, {lineaProducto(producto, 4, 100000)}, extra));
+        QCOMPARE(venta.status, 201);
+        const qint64 idVenta = venta.json.value(QStringLiteral("id_venta")).toInteger();
+        const qint64 cxc = contar(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = %1").arg(idVenta));
+        if (abono > 0)
+            QCOMPARE(http_->post(QStringLiteral("/api/ventas/cobrar"), {{"id_cxc", cxc}, {"monto", abono}, {"metodo_pago", "Efectivo"}}, x.access,
+                                 claveNueva()).status, 200);
+        if (cargo > 0)
+            QCOMPARE(http_->post(QStringLiteral("/api/notas-debito/crear"),
+                                 {{"id_negocio", x.idNegocio}, {"id_venta", idVenta}, {"motivo_codigo", "2"}, {"metodo_cobro", "cxc"},
+                                  {"items", QJsonArray{QJsonObject{{"concepto", "Envío"}, {"cantidad", 1}, {"valor_total", cargo}, {"iva_rate", 0.19}}}}},
+                                 x.access, claveNueva()).status, 201);
+        if (acreditadas > 0)
+            QCOMPARE(http_->post(QStringLiteral("/api/notas-credito/crear"),
+                                 {{"id_negocio", x.idNegocio}, {"id_venta", idVenta}, {"tipo", "parcial"}, {"motivo_codigo", "1"},
+                                  {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", producto}, {"cantidad", acreditadas}}}}},
+                                 x.access, claveNueva()).status, 201);
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/cartera?id_negocio=%1&tipo=cxc").arg(x.idNegocio), x);
+        QCOMPARE(doc.value(QStringLiteral("filas")).toArray().size(), 1);
+        QCOMPARE(total(doc, QStringLiteral("monto")), cifras.at(0));
+        QCOMPARE(total(doc, QStringLiteral("abonado")), cifras.at(1));
+        QCOMPARE(total(doc, QStringLiteral("devuelto")), cifras.at(2));
+        QCOMPARE(total(doc, QStringLiteral("saldo")), cifras.at(3));
+        QCOMPARE(doc.value(QStringLiteral("meta")).toObject().value(QStringLiteral("diferencia")).toDouble(), 0.0);
+        const QJsonObject fila = doc.value(QStringLiteral("filas")).toArray().first().toObject();
+        QCOMPARE(fila.value(QStringLiteral("devuelto")).toDouble(), cifras.at(2));
+    }
+
     // The accounting reports post every sale and instalment twice: debits and credits match, and
     // the day's consolidation keeps the same totals.
     void contabilidadCuadra()
@@ -485,6 +545,60 @@ private slots:
             if (c.toObject().value(QStringLiteral("clave")).toString() == QStringLiteral("total"))
                 rotulado = c.toObject().value(QStringLiteral("etiqueta")).toString().contains(QStringLiteral("antes de retenciones"));
         QVERIFY(rotulado);
+    }
+
+private:
+    // A sale annulled in full after a debit note charged it is no sale, but the charge was made:
+    // every grouping, the panel and the day's figures keep it. The same day: S1, a bag of rice
+    // (11.900) in cash; S2, two bags (23.800) in cash, a debit note of 5.950 on it, then S2 annulled.
+    NegocioPrueba cargo_;
+    void sembrarAnuladaConCargo()
+    {
+        if (cargo_.idNegocio)
+            return;
+        cargo_ = registrarNegocio(*http_, QStringLiteral("reportescargo"));
+        QVERIFY(abrirCaja(*http_, cargo_, 100000) > 0);
+        const qint64 arroz = sembrarProducto(*http_, cargo_, cuerpoProducto(QStringLiteral("Arroz"), 11900, {{QStringLiteral("stock_inicial"), 10}}));
+        QCOMPARE(registrarVenta(*http_, cargo_, cuerpoVenta(cargo_, {lineaProducto(arroz, 1, 11900)})).status, 201);
+        const RespuestaHttp s2 = registrarVenta(*http_, cargo_, cuerpoVenta(cargo_, {lineaProducto(arroz, 2, 23800)}));
+        QCOMPARE(s2.status, 201);
+        const qint64 venta = s2.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-debito/crear"),
+                             {{"id_negocio", cargo_.idNegocio}, {"id_venta", venta}, {"motivo_codigo", "2"}, {"metodo_cobro", "efectivo"},
+                              {"items", QJsonArray{QJsonObject{{"concepto", "Envío"}, {"cantidad", 1}, {"valor_total", 5950}, {"iva_rate", 0.19}}}}},
+                             cargo_.access, claveNueva()).status, 201);
+        QCOMPARE(http_->post(QStringLiteral("/api/notas-credito/crear"),
+                             {{"id_negocio", cargo_.idNegocio}, {"id_venta", venta}, {"tipo", "total"}, {"motivo_codigo", "2"},
+                              {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", arroz}, {"cantidad", 2}}}}},
+                             cargo_.access, claveNueva()).status, 201);
+    }
+private slots:
+    void anuladaConCargo_data()
+    {
+        QTest::addColumn<QString>("agrupar");
+        QTest::addColumn<bool>("cuenta");   // the grouping counts sales
+        for (const char *g : {"periodo", "cliente", "metodo", "vendedor", "sede"})
+            QTest::newRow(g) << QString::fromLatin1(g) << true;
+        for (const char *g : {"producto", "rama", "general"})
+            QTest::newRow(g) << QString::fromLatin1(g) << false;
+    }
+    void anuladaConCargo()
+    {
+        QFETCH(QString, agrupar);
+        QFETCH(bool, cuenta);
+        sembrarAnuladaConCargo();
+        const QJsonObject doc = reporte(conPeriodo(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=%2").arg(cargo_.idNegocio).arg(agrupar)), cargo_);
+        QCOMPARE(total(doc), 11900.0 + 5950);
+        QCOMPARE(total(doc, QStringLiteral("impuestos")), 1900.0 + 950);
+        if (cuenta)
+            QCOMPARE(total(doc, QStringLiteral("ventas")), 1.0);
+        const QJsonObject panel = reporte(QStringLiteral("/api/dashboard/%1").arg(cargo_.idNegocio), cargo_);
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_hoy")).toDouble(), 11900.0 + 5950);
+        QCOMPARE(panel.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_count_mes")).toInt(), 1);
+        const QJsonObject hoy = reporte(QStringLiteral("/api/ventas/historial/%1?page=1").arg(cargo_.idNegocio), cargo_)
+                                    .value(QStringLiteral("resumen_hoy")).toObject();
+        QCOMPARE(hoy.value(QStringLiteral("total")).toDouble(), 11900.0 + 5950);
+        QCOMPARE(hoy.value(QStringLiteral("cantidad")).toInt(), 1);
     }
 
     // The drill-down of a row adds up to the row: the documents of a day, of a customer, the lines
