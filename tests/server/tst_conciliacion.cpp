@@ -100,12 +100,16 @@ private:
         return rng_.bounded(3) == 0 ? pesos + entre(1, 99) / 100.0 : pesos;
     }
 
-    // Fixes the clock on day `d` at `hora` (Bogotá) and signs in again at it.
+    // Fixes the clock on day `d` at `hora` (Bogotá) and renews the session at it (by its refresh
+    // token: a sign-in would hash the password again each time).
     void alDia(int d, int hora = 9)
     {
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(d), QTime(hora + 5, 0), Qt::UTC));
-        x_.access = http_->post(QStringLiteral("/auth/login"), {{"username", x_.username}, {"password", x_.password}})
-                        .json.value(QStringLiteral("access_token")).toString();
+        const RespuestaHttp r = http_->crudo("POST", QStringLiteral("/auth/refresh"), {}, {{"Authorization", "Bearer " + x_.refresh.toUtf8()}});
+        if (r.status != 200)
+            fallos_ << QStringLiteral("sesión del día %1: %2").arg(d).arg(r.status);
+        x_.access = r.json.value(QStringLiteral("access_token")).toString();
+        x_.refresh = r.json.value(QStringLiteral("refresh_token")).toString();
     }
     // A write that must succeed; a refusal is kept to fail the run with its reason.
     RespuestaHttp escribir(const QString &que, const QString &ruta, const QJsonObject &cuerpo, int esperado = 201)
