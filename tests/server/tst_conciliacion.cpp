@@ -392,6 +392,7 @@ private:
                 QStringLiteral("compra a crédito"), QStringLiteral("/api/compras/registro"),
                 {{"id_negocio", x_.idNegocio}, {"id_proveedor", proveedor_}, {"numero_factura", "FV-C1"}, {"metodo_pago", "credito"},
                  {"estado_pago", "pendiente"}, {"fecha_vencimiento", dia(d).addDays(30).toString(Qt::ISODate)},
+                 {"descuento", monto(0, 5000)}, {"flete", monto(0, 8000)}, {"retencion_fuente", monto(1000, 9000)},
                  {"productos", QJsonArray{lineaCompra(0, entre(10, 30), 1000, 20000), lineaCompra(1, entre(10, 30), 1000, 20000)}}});
             compraCredito_ = r.json.value(QStringLiteral("id_compra")).toInteger();
         } else if (d == 1) {
@@ -587,6 +588,12 @@ private:
         mismoEsperado(turno, ahora, QStringLiteral("abierta el día %1").arg(d));
         if (d == kDias - 1)
             return;   // the last day's shift stays open
+        if (rng_.bounded(3) == 0) {
+            // Left open: the server closes it at midnight without a count, keeping what it expected.
+            turnos_.last().cerrado = true;
+            turnos_.last().esperadoAlCierre = ahora;
+            return;
+        }
         // The count finds the drawer right, a surplus or a shortage.
         const qint64 diferencia = QList<qint64>{0, 150000, -23050}.at(entre(0, 2));
         const RespuestaHttp c = escribir(QStringLiteral("cierre de caja"), QStringLiteral("/api/caja/%1/cerrar").arg(turno),
