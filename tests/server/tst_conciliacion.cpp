@@ -553,7 +553,8 @@ private:
     void jornada(int d)
     {
         alDia(d);
-        const qint64 turno = abrirCaja(*http_, x_, double(entre(2, 6) * 50000));
+        // A base above what the day's exits from the drawer may add up to, which it never refuses.
+        const qint64 turno = abrirCaja(*http_, x_, double(entre(6, 12) * 50000));
         if (turno == 0) {
             fallos_ << QStringLiteral("día %1: la caja no abrió").arg(d);
             return;
