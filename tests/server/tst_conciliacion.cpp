@@ -1,6 +1,7 @@
 // Seeded business days over real HTTP, then every figure against every view that shows it. A seed
 // (a row of the table, or ORVANE_SEMILLA to add one) drives three days of one business: sales of
-// every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package),
+// every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package,
+// with a tip),
 // partial credit notes and debit notes, purchases in cash and on credit with part of one returned,
 // a support document, collections and payments, the register's own movements and counts, a branch
 // transfer, a quotation converted into a sale and a contract's period approved into one (or, in a
@@ -269,6 +270,9 @@ private:
         for (const QJsonValue &l : std::as_const(lineas))
             totalCts += cts(l.toObject().value(QStringLiteral("total_linea")));
         QJsonObject extra;
+        // Now and then a tip on a sale paid in one go: the figures of what was sold leave it out.
+        if ((tipo == 0 || tipo == 1) && rng_.bounded(3) == 0)
+            extra.insert(QStringLiteral("propina"), monto(1000, 8000));
         if (tipo == 1) {
             extra.insert(QStringLiteral("metodo_pago"), QStringLiteral("Datáfono"));
         } else if (tipo == 2) {
