@@ -1,12 +1,12 @@
 // Seeded business days over real HTTP, then every figure against every view that shows it. A seed
 // (a row of the table, or ORVANE_SEMILLA to add one) drives three days of one business: sales of
 // every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package,
-// with a tip),
-// partial credit notes and debit notes, purchases in cash and on credit with part of one returned,
-// a support document, collections and payments, the register's own movements and counts, a branch
-// transfer, a quotation converted into a sale and a contract's period approved into one (or, in a
-// restaurant, a table's account charged). Then: stock per product and branch (inventory,
-// branch stock, kardex, valuation, the point of sale's catalogue) against what the days moved; the
+// with a tip), partial credit notes, annulments and debit notes, purchases in cash and on credit
+// with part of two returned, a support document, collections and payments, the register's own
+// movements and counts (or a shift left for the server to close at midnight), a branch transfer,
+// a quotation converted into a sale and a contract's period approved into one (or, in a
+// restaurant, a table's account charged). Then: stock per product and branch (inventory, branch
+// stock, kardex, valuation, the point of sale's catalogue) against what the days moved; the
 // expected cash of each shift (open register, close, detail, cash report); what customers and
 // suppliers owe (records, lists, receivables and payables report, home panel); sales net of notes
 // (each grouping of the sales report, home panel, the history's day figures); IVA and withholdings
