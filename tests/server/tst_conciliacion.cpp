@@ -159,8 +159,13 @@ private:
         fallos_.clear();
         compraCredito_ = compraCaja_ = 0;
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(0), QTime(13, 0), Qt::UTC));
-        x_ = registrarNegocio(*http_, QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p"),
-                              restaurante_ ? QStringLiteral("restaurante") : QStringLiteral("comercio_servicios"));
+        // The sign-up hashes a password on threads of the lowest priority, which a loaded machine may
+        // hold past the client's wait: one more try under another name.
+        const QString modo = restaurante_ ? QStringLiteral("restaurante") : QStringLiteral("comercio_servicios");
+        const QString nombre = QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p");
+        x_ = registrarNegocio(*http_, nombre, modo);
+        if (x_.idNegocio == 0)
+            x_ = registrarNegocio(*http_, nombre + QStringLiteral("r"), modo);
         QVERIFY(x_.idNegocio > 0);
         principal_ = srv_->db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n"), {{":n", x_.idNegocio}}).toLongLong();
         const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Bodega"}, {"id_negocio", x_.idNegocio}}, x_.access);
