@@ -1,11 +1,12 @@
 // Seeded business days over real HTTP, then every figure against every view that shows it. A seed
 // (a row of the table, or ORVANE_SEMILLA to add one) drives three days of one business: sales of
-// every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package),
-// partial credit notes and debit notes, purchases in cash and on credit with part of one returned,
-// a support document, collections and payments, the register's own movements and counts, a branch
-// transfer, a quotation converted into a sale and a contract's period approved into one (or, in a
-// restaurant, a table's account charged). Then: stock per product and branch (inventory,
-// branch stock, kardex, valuation, the point of sale's catalogue) against what the days moved; the
+// every kind (cash, card, split, credit, to a customer who withholds, loose pieces of a package,
+// with a tip), partial credit notes, annulments and debit notes, purchases in cash and on credit
+// with part of two returned, a support document, collections and payments, the register's own
+// movements and counts (or a shift left for the server to close at midnight), a branch transfer,
+// a quotation converted into a sale and a contract's period approved into one (or, in a
+// restaurant, a table's account charged). Then: stock per product and branch (inventory, branch
+// stock, kardex, valuation, the point of sale's catalogue) against what the days moved; the
 // expected cash of each shift (open register, close, detail, cash report); what customers and
 // suppliers owe (records, lists, receivables and payables report, home panel); sales net of notes
 // (each grouping of the sales report, home panel, the history's day figures); IVA and withholdings
@@ -100,12 +101,16 @@ private:
         return rng_.bounded(3) == 0 ? pesos + entre(1, 99) / 100.0 : pesos;
     }
 
-    // Fixes the clock on day `d` at `hora` (Bogotá) and signs in again at it.
+    // Fixes the clock on day `d` at `hora` (Bogotá) and renews the session at it (by its refresh
+    // token: a sign-in would hash the password again each time).
     void alDia(int d, int hora = 9)
     {
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(d), QTime(hora + 5, 0), Qt::UTC));
-        x_.access = http_->post(QStringLiteral("/auth/login"), {{"username", x_.username}, {"password", x_.password}})
-                        .json.value(QStringLiteral("access_token")).toString();
+        const RespuestaHttp r = http_->crudo("POST", QStringLiteral("/auth/refresh"), {}, {{"Authorization", "Bearer " + x_.refresh.toUtf8()}});
+        if (r.status != 200)
+            fallos_ << QStringLiteral("sesión del día %1: %2").arg(d).arg(r.status);
+        x_.access = r.json.value(QStringLiteral("access_token")).toString();
+        x_.refresh = r.json.value(QStringLiteral("refresh_token")).toString();
     }
     // A write that must succeed; a refusal is kept to fail the run with its reason.
     RespuestaHttp escribir(const QString &que, const QString &ruta, const QJsonObject &cuerpo, int esperado = 201)
@@ -154,8 +159,13 @@ private:
         fallos_.clear();
         compraCredito_ = compraCaja_ = 0;
         srv_->servidor().servicios().reloj.fijar(QDateTime(dia(0), QTime(13, 0), Qt::UTC));
-        x_ = registrarNegocio(*http_, QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p"),
-                              restaurante_ ? QStringLiteral("restaurante") : QStringLiteral("comercio_servicios"));
+        // The sign-up hashes a password on threads of the lowest priority, which a loaded machine may
+        // hold past the client's wait: one more try under another name.
+        const QString modo = restaurante_ ? QStringLiteral("restaurante") : QStringLiteral("comercio_servicios");
+        const QString nombre = QStringLiteral("concilia%1%2").arg(semilla).arg(motor_ == ServidorPrueba::Motor::SQLite ? "s" : "p");
+        x_ = registrarNegocio(*http_, nombre, modo);
+        if (x_.idNegocio == 0)
+            x_ = registrarNegocio(*http_, nombre + QStringLiteral("r"), modo);
         QVERIFY(x_.idNegocio > 0);
         principal_ = srv_->db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n"), {{":n", x_.idNegocio}}).toLongLong();
         const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{"nombre", "Bodega"}, {"id_negocio", x_.idNegocio}}, x_.access);
@@ -265,6 +275,9 @@ private:
         for (const QJsonValue &l : std::as_const(lineas))
             totalCts += cts(l.toObject().value(QStringLiteral("total_linea")));
         QJsonObject extra;
+        // Now and then a tip on a sale paid in one go: the figures of what was sold leave it out.
+        if ((tipo == 0 || tipo == 1) && rng_.bounded(3) == 0)
+            extra.insert(QStringLiteral("propina"), monto(1000, 8000));
         if (tipo == 1) {
             extra.insert(QStringLiteral("metodo_pago"), QStringLiteral("Datáfono"));
         } else if (tipo == 2) {
@@ -388,6 +401,7 @@ private:
                 QStringLiteral("compra a crédito"), QStringLiteral("/api/compras/registro"),
                 {{"id_negocio", x_.idNegocio}, {"id_proveedor", proveedor_}, {"numero_factura", "FV-C1"}, {"metodo_pago", "credito"},
                  {"estado_pago", "pendiente"}, {"fecha_vencimiento", dia(d).addDays(30).toString(Qt::ISODate)},
+                 {"descuento", monto(0, 5000)}, {"flete", monto(0, 8000)}, {"retencion_fuente", monto(1000, 9000)},
                  {"productos", QJsonArray{lineaCompra(0, entre(10, 30), 1000, 20000), lineaCompra(1, entre(10, 30), 1000, 20000)}}});
             compraCredito_ = r.json.value(QStringLiteral("id_compra")).toInteger();
         } else if (d == 1) {
@@ -548,7 +562,8 @@ private:
     void jornada(int d)
     {
         alDia(d);
-        const qint64 turno = abrirCaja(*http_, x_, double(entre(2, 6) * 50000));
+        // A base above what the day's exits from the drawer may add up to, which it never refuses.
+        const qint64 turno = abrirCaja(*http_, x_, double(entre(6, 12) * 50000));
         if (turno == 0) {
             fallos_ << QStringLiteral("día %1: la caja no abrió").arg(d);
             return;
@@ -583,6 +598,12 @@ private:
         mismoEsperado(turno, ahora, QStringLiteral("abierta el día %1").arg(d));
         if (d == kDias - 1)
             return;   // the last day's shift stays open
+        if (rng_.bounded(3) == 0) {
+            // Left open: the server closes it at midnight without a count, keeping what it expected.
+            turnos_.last().cerrado = true;
+            turnos_.last().esperadoAlCierre = ahora;
+            return;
+        }
         // The count finds the drawer right, a surplus or a shortage.
         const qint64 diferencia = QList<qint64>{0, 150000, -23050}.at(entre(0, 2));
         const RespuestaHttp c = escribir(QStringLiteral("cierre de caja"), QStringLiteral("/api/caja/%1/cerrar").arg(turno),
