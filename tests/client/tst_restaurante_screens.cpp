@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("nombre_receptor")).toString(), QStringLiteral("Ana Ruiz"));
         QCOMPARE(c.value(QStringLiteral("direccion_entrega")).toString(), QStringLiteral("Cra 7 12-30"));
         QCOMPARE(c.value(QStringLiteral("cargo_envio")).toDouble(), 12500.0);
-        QCOMPARE(CuentaMesaScreen::totalParcial(c), 12500.0);
+        QCOMPARE(CuentaMesaController::totalParcial(c), 12500.0);
         const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
         pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
         QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("pedido_%1").arg(id)));
@@ -218,7 +218,7 @@ private slots:
         QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 2);
         QCOMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().at(1).toObject().value(QStringLiteral("nota_libre")).toString(),
                  QStringLiteral("sin cebolla"));
-        QCOMPARE(CuentaMesaScreen::totalParcial(*pagina->cuenta()), 96000.0);
+        QCOMPARE(CuentaMesaController::totalParcial(*pagina->cuenta()), 96000.0);
         captura(&v.ventana, QStringLiteral("restaurante_cuenta.png"));
 
         // Both ordered lines go; the ticket of the round reaches the print dialog.
