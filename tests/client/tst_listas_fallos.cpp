@@ -4,6 +4,7 @@
 #include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
+#include "screens/auditoria_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/productos_screen.h"
@@ -40,6 +41,11 @@ Lista listaDe(const QString &pantalla)
                 R"({"items":[{"id_producto":12,"nombre":"Sal refinada","precio_venta":1800,"activo":false}],
                    "total":1,"page":1,"per_page":50,"total_pages":1})",
                 QStringLiteral("producto_12")};
+    if (pantalla == QStringLiteral("auditoria"))
+        return {"/api/auditoria/4",
+                R"({"movimientos":[{"fecha":"2026-03-03T14:05:09","usuario_nombre":"Ana","accion":"CREAR","entidad":"VENTA","descripcion":"Venta VEN-1"}],
+                   "total":1,"page":1,"per_page":50,"total_pages":1})",
+                QString()};
     if (pantalla == QStringLiteral("empleados"))
         return {"/api/empleados/4", R"({"empleados":[{"id_empleado":5,"nombre_completo":"Luis Peña","activo":true}],"total":1})",
                 QStringLiteral("empleado_5")};
@@ -194,6 +200,23 @@ private slots:
             reactivacionRechazada<ClientesScreen>(g);
         else
             reactivacionRechazada<ProductosContent>(g);
+    }
+
+    // The audit log: a failed load is the failure with "Reintentar" and no total, never an empty
+    // log; the retry brings the movements.
+    void auditoriaFallida()
+    {
+        Guion g(QStringLiteral("auditoria"));
+        Abierta<AuditoriaScreen> s;
+        QVERIFY(s.cargada());
+        QVERIFY(visible<AppLoadErrorPanel>(s.p));
+        QVERIFY(!visible<AppEmptyState>(s.p));
+        QCOMPARE(s.kpi(QStringLiteral("kpiMovimientos")), QString::fromUtf8("—"));
+        g.falla = false;
+        QVERIFY(s.tras([&] { pulsar(visible<AppButton>(s.p, QStringLiteral("reintentar"))); }));
+        QVERIFY(!visible<AppLoadErrorPanel>(s.p));
+        QCOMPARE(s.p->filas().size(), 1);
+        QCOMPARE(s.kpi(QStringLiteral("kpiMovimientos")), QStringLiteral("1"));
     }
 };
 
