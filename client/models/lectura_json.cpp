@@ -34,6 +34,15 @@ double numero(const QJsonValue &v, double porDefecto)
     return v.isDouble() ? v.toDouble() : porDefecto;
 }
 
+double numeroOTexto(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    bool ok = false;
+    const double d = v.toVariant().toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
 std::optional<qint64> entero(const QJsonValue &v)
 {
     if (!v.isDouble())

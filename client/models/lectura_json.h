@@ -20,6 +20,8 @@ std::optional<QString> primerTexto(const QJsonObject &o, const QStringList &clav
 QList<QJsonObject> objetos(const QJsonArray &a);
 bool esVerdadero(const QJsonValue &v);               // exactly the JSON boolean true
 double numero(const QJsonValue &v, double porDefecto = 0);
+// A JSON number, or a text holding one (records that send amounts as text); 0 when missing or unreadable.
+double numeroOTexto(const QJsonValue &v);
 std::optional<qint64> entero(const QJsonValue &v);   // a JSON number with an integral value
 QString texto(const QJsonValue &v, const QString &porDefecto = {});   // a JSON text, else the default
 }

@@ -4,25 +4,14 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/auditoria_service.h"
-#include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/fechas.h"
-#include "widgets/shared/app_card.h"
 #include "widgets/shared/app_filter_dropdown.h"
+#include "widgets/shared/app_card.h"
 #include "widgets/shared/app_paginator.h"
-#include "widgets/shared/app_table.h"
-#include "widgets/shared/app_table_model.h"
-#include "widgets/shared/app_table_view.h"
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/app_table_model.h"
 
-#include <QHBoxLayout>
-#include <QJsonArray>
-#include <QLabel>
-#include <QPainter>
-#include <QPointer>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <chrono>
 
@@ -177,89 +166,58 @@ QString AuditoriaScreen::textoTotal(qint64 total, bool minimo)
     return cantidad::entero(total) + (minimo ? s("+") : QString());
 }
 
-AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+namespace {
+ConsultaLista consultaInicial()
+{
+    ConsultaLista c;
+    c.porPagina = 50;
+    return c;
+}
+}
+
+AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.titulo = s("Auditoría"),
+                                .subtitulo = s("Quién hizo cada movimiento y cuándo"),
+                                .busqueda = s("Buscar por usuario o descripción..."),
+                                .iconoVacio = s("list-magnifying-glass"),
+                                .textoVacio = s("No hay movimientos registrados"),
+                                .porPagina = 50,
+                                .espera = std::chrono::milliseconds(0)},
+                     .nombreLista = QStringLiteral("auditoria"),
+                     .lista = {.fuente = &AuditoriaService::listar, .consulta = consultaInicial(), .espera = std::chrono::milliseconds(0)},
+                     .columnas = {{s("FECHA"), QString(), kFlex.at(0)},
+                                  {s("USUARIO"), QString(), kFlex.at(1)},
+                                  {s("ACCIÓN"), QString(), kFlex.at(2)},
+                                  {s("DETALLE"), QString(), kFlex.at(3)},
+                                  {s("ENTIDAD"), QString(), kFlex.at(4)}}},
+                    parent)
 {
     setObjectName(QStringLiteral("auditoriaScreen"));
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-    auto *cabecera = new AppPageHeader(s("Auditoría"), s("Quién hizo cada movimiento y cuándo"), this);
     kpi_ = new AppKpiCard(s("Movimientos totales"), s("0"), s("list-magnifying-glass"), 210);
     kpi_->setObjectName(QStringLiteral("kpiMovimientos"));
-    cabecera->addKpi(kpi_);
-    raiz->addWidget(cabecera);
+    pagina_->cabecera()->addKpi(kpi_);
+    pagina_->buscador()->setObjectName(QStringLiteral("busquedaAuditoria"));
+    tabla()->setObjectName(QStringLiteral("tablaAuditoria"));
 
-    auto *barra = new QWidget(this);
-    auto *lb = new QHBoxLayout(barra);
-    lb->setContentsMargins(28, 14, 28, 14);
-    busqueda_ = new AppSearchBar(s("Buscar por usuario o descripción..."), barra);
-    busqueda_->setObjectName(QStringLiteral("busquedaAuditoria"));
-    busqueda_->setEspera(std::chrono::milliseconds(0));
     OpcionesFiltro opAcciones;
     for (const Accion &a : acciones())
         opAcciones.append({a.codigo, a.label});
-    filtroAccion_ = new AppFilterDropdown(s("Acción"), opAcciones, barra);
+    filtroAccion_ = new AppFilterDropdown(s("Acción"), opAcciones);
     filtroAccion_->setObjectName(QStringLiteral("filtroAccion"));
     filtroAccion_->setToolTip(s("Filtrar por Acción"));
     filtroAccion_->setAllLabel(s("Todos"));
-    filtroEntidad_ = new AppFilterDropdown(s("Entidad"), OpcionesFiltro(), barra);
+    filtroEntidad_ = new AppFilterDropdown(s("Entidad"), OpcionesFiltro());
     filtroEntidad_->setObjectName(QStringLiteral("filtroEntidad"));
     filtroEntidad_->setToolTip(s("Filtrar por Entidad"));
     filtroEntidad_->setAllLabel(s("Todos"));
-    auto *hueco = new QWidget(barra);
-    hueco->setFixedWidth(2);
-    busqueda_->addTrailing(filtroAccion_);
-    busqueda_->addTrailing(hueco);
-    busqueda_->addTrailing(filtroEntidad_);
-    lb->addWidget(busqueda_);
-    raiz->addWidget(barra);
-
-    auto *contenido = new QWidget(this);
-    auto *lc = new QVBoxLayout(contenido);
-    lc->setContentsMargins(28, 0, 28, 24);
-    auto *pilaW = new QWidget(contenido);
-    pila_ = new QStackedLayout(pilaW);
-    esqueleto_ = new TableSkeleton(kFlex, 8, 48, pilaW);
-    pila_->addWidget(esqueleto_);
-    vacio_ = new QWidget(pilaW);
-    auto *lv = new QVBoxLayout(vacio_);
-    auto *textoVacio = AppType::etiqueta(s("No hay movimientos registrados"), AppTextStyle::bodyMuted, nullptr, vacio_);
-    textoVacio->setObjectName(QStringLiteral("sinMovimientos"));
-    lv->addWidget(textoVacio, 0, Qt::AlignCenter);
-    pila_->addWidget(vacio_);
-
-    tabla_ = new QWidget(pilaW);
-    auto *lt = new QVBoxLayout(tabla_);
-    lt->setContentsMargins(0, 0, 0, 0);
-    lt->setSpacing(10);
-    auto *card = new AppCard(QMargins(2, 2, 2, 4), tabla_);
-    modelo_ = new ModeloFilas<QJsonObject>({{s("FECHA"), QString(), kFlex.at(0)},
-                                            {s("USUARIO"), QString(), kFlex.at(1)},
-                                            {s("ACCIÓN"), QString(), kFlex.at(2)},
-                                            {s("DETALLE"), QString(), kFlex.at(3)},
-                                            {s("ENTIDAD"), QString(), kFlex.at(4)}},
-                                           {.celda = celdaMovimiento}, card);
-    auto *vista = new AppTableView(card);
-    vista->setObjectName(QStringLiteral("tablaAuditoria"));
-    vista->setModel(modelo_);
-    card->contenido()->addWidget(vista);
-    lt->addWidget(card, 1);
-    paginador_ = new AppPaginator(tabla_);
-    paginador_->setPerPage(50);
-    lt->addWidget(paginador_);
-    pila_->addWidget(tabla_);
-    lc->addWidget(pilaW, 1);
-    raiz->addWidget(contenido, 1);
-
-    connect(busqueda_, &AppSearchBar::changed, this, [this](const QString &) {
-        page_ = 1;
-        _cargar();
+    pagina_->agregarFiltro(filtroAccion_);
+    pagina_->agregarFiltro(filtroEntidad_);
+    connect(filtroAccion_, &AppFilterDropdown::changed, this, [this](const QVariant &v) {
+        _setFiltro(v.isValid() ? v.toString() : QString(), lista().consulta().filtro(QStringLiteral("entidad")));
     });
-    connect(filtroAccion_, &AppFilterDropdown::changed, this, [this](const QVariant &v) { _setFiltro(v.isValid() ? v.toString() : QString(), entidad_); });
-    connect(filtroEntidad_, &AppFilterDropdown::changed, this, [this](const QVariant &v) { _setFiltro(accion_, v.isValid() ? v.toString() : QString()); });
-    connect(paginador_, &AppPaginator::pageChanged, this, [this](int p) {
-        page_ = p;
-        _cargar();
+    connect(filtroEntidad_, &AppFilterDropdown::changed, this, [this](const QVariant &v) {
+        _setFiltro(lista().consulta().filtro(QStringLiteral("accion")), v.isValid() ? v.toString() : QString());
     });
     // The entity options follow the business mode.
     const auto opcionesEntidad = [this] {
@@ -270,59 +228,27 @@ AuditoriaScreen::AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(
     };
     opcionesEntidad();
     connect(&ambito_.auth(), &NotificadorBase::changed, this, opcionesEntidad);
-    alCambiarTema(this, [this] { update(); });
-    QTimer::singleShot(0, this, [this] { _cargar(); });
-}
 
-void AuditoriaScreen::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
+    setLector({.celda = celdaMovimiento});
+    alCambiar([this](const EstadoLista<QJsonObject> &e) {
+        // A failed load knows no total: the card does not keep the previous one.
+        const bool minimo = e.cuerpo.value(QStringLiteral("total_es_minimo")).toBool(false);
+        kpi_->setValue(e.error ? s("—") : textoTotal(e.total, minimo));
+        pagina_->paginador()->setTotalIsLowerBound(minimo);
+        const QString accion = e.consulta.filtro(QStringLiteral("accion"));
+        const QString entidad = e.consulta.filtro(QStringLiteral("entidad"));
+        filtroAccion_->setValue(accion.isEmpty() ? QVariant() : QVariant(accion));
+        filtroEntidad_->setValue(entidad.isEmpty() ? QVariant() : QVariant(entidad));
+    });
+    iniciar();
 }
 
 void AuditoriaScreen::_setFiltro(const QString &accion, const QString &entidad)
 {
-    accion_ = accion;
-    entidad_ = entidad;
-    filtroAccion_->setValue(accion.isEmpty() ? QVariant() : QVariant(accion));
-    filtroEntidad_->setValue(entidad.isEmpty() ? QVariant() : QVariant(entidad));
-    page_ = 1;
-    _cargar();
-}
-
-QCoro::Task<> AuditoriaScreen::_cargar()
-{
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        co_return;
-    QPointer<AuditoriaScreen> yo(this);
-    // Every change loads at once; only the answer of the latest load is shown.
-    const int generacion = ++generacion_;
-    cargando_ = true;
-    pila_->setCurrentWidget(esqueleto_);
-    const QJsonObject r = co_await AuditoriaService::fetchMovimientos(*id, accion_, entidad_, page_, busqueda_->text());
-    if (!yo || generacion != yo->generacion_)
-        co_return;
-    yo->filas_.clear();
-    for (const QJsonValue &v : r.value(QStringLiteral("movimientos")).toArray())
-        yo->filas_ << v.toObject();
-    yo->total_ = r.value(QStringLiteral("total")).toInteger(0);
-    yo->minimo_ = r.value(QStringLiteral("total_es_minimo")).toBool(false);
-    yo->totalPages_ = int(r.value(QStringLiteral("total_pages")).toInteger(1));
-    yo->cargando_ = false;
-    yo->pintarFilas();
-    emit yo->cargado();
-}
-
-void AuditoriaScreen::pintarFilas()
-{
-    kpi_->setValue(textoTotal(total_, minimo_));
-    modelo_->setFilas(filas_);
-    if (filas_.isEmpty()) {
-        pila_->setCurrentWidget(vacio_);
-        return;
-    }
-    paginador_->setTotalIsLowerBound(minimo_);
-    paginador_->setDatos(page_, totalPages_, int(total_));
-    paginador_->setVisible(totalPages_ > 1);
-    pila_->setCurrentWidget(tabla_);
+    ConsultaLista c = lista().consulta();
+    c.setFiltro(QStringLiteral("accion"), accion);
+    c.setFiltro(QStringLiteral("entidad"), entidad);
+    c.pagina = 1;
+    lista().setConsulta(c);
+    lista().reintentar();
 }

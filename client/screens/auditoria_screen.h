@@ -1,25 +1,19 @@
 #pragma once
 // The audit log (AUDITORIA): who did what and when in the business, newest first, fifty to a
 // page, with a search by user or description (every edit reloads) and filters by action and by
-// kind of record; the kinds offered follow the business mode. A failed load reads like an empty
-// log; the next change tries again.
+// kind of record; the kinds offered follow the business mode. A failed load says so, with
+// "Reintentar"; it never reads like an empty log.
+#include "screens/pantalla_lista.h"
 #include "theme/orvane_colors.h"
-#include "widgets/shared/app_table_model.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QWidget>
-#include <QCoroTask>
 
-class AmbitoRaiz;
 class AppFilterDropdown;
 class AppKpiCard;
-class AppPaginator;
-class AppSearchBar;
-class QStackedLayout;
 
-class AuditoriaScreen : public QWidget {
+class AuditoriaScreen : public PantallaLista<QJsonObject> {
     Q_OBJECT
 public:
     explicit AuditoriaScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
@@ -43,36 +37,12 @@ public:
     // The KPI's text: plain digits, "+" when only a lower bound.
     static QString textoTotal(qint64 total, bool minimo);
 
-    bool cargando() const { return cargando_; }
-    int pagina() const { return page_; }
-    const QList<QJsonObject> &filas() const { return filas_; }
+    bool cargando() const { return estadoLista().cargando || !estadoLista().respondida; }
+    const QList<QJsonObject> &filas() const { return estadoLista().filas; }
     // Sets both filters (empty: none) and loads page 1.
     void _setFiltro(const QString &accion, const QString &entidad);
 
-signals:
-    // A load ended (tests).
-    void cargado();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
 private:
-    QCoro::Task<> _cargar();
-    void pintarFilas();
-
-    AmbitoRaiz &ambito_;
     AppKpiCard *kpi_;
-    AppSearchBar *busqueda_;
     AppFilterDropdown *filtroAccion_, *filtroEntidad_;
-    QStackedLayout *pila_;
-    QWidget *esqueleto_, *vacio_, *tabla_;
-    ModeloFilas<QJsonObject> *modelo_;
-    AppPaginator *paginador_;
-    bool cargando_ = true;
-    int page_ = 1, totalPages_ = 1;
-    qint64 total_ = 0;
-    bool minimo_ = false;
-    QList<QJsonObject> filas_;
-    QString accion_, entidad_;
-    int generacion_ = 0;
 };

@@ -72,6 +72,7 @@ QCoro::Task<> CajaMovimientosScreen::cargarDetalle()
     const std::optional<SesionCaja> caja = ambito_.caja().state().caja;
     if (!caja) {
         detalle_.reset();
+        fallo_ = false;
         pintar();
         emit cargado();
         co_return;
@@ -83,6 +84,8 @@ QCoro::Task<> CajaMovimientosScreen::cargarDetalle()
     if (!yo)
         co_return;
     detalle_ = r;
+    // No detail is a failed read, never a shift without movements.
+    fallo_ = !r;
     loading_ = false;
     pintar();
     emit cargado();
@@ -207,6 +210,11 @@ QWidget *CajaMovimientosScreen::listaMovimientos()
         l->addWidget(new AppLoader(28, {}, w), 0, Qt::AlignHCenter);
         w->setObjectName(QStringLiteral("cargandoMovimientos"));
         return w;
+    }
+    if (fallo_) {
+        auto *error = new AppLoadErrorPanel([this] { cargarDetalle(); }, QStringLiteral("No se pudieron cargar los movimientos del turno"));
+        error->setObjectName(QStringLiteral("errorMovimientos"));
+        return error;
     }
     const QList<QJsonObject> filas = detalle_ ? detalle_->filas : QList<QJsonObject>{};
     if (filas.isEmpty()) {

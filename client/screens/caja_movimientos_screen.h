@@ -4,7 +4,8 @@
 // concept, entry or exit, balance after it). From here the user records a manual entry or exit,
 // or opens the register when it is closed. It follows the shared register state (CajaNotifier):
 // an opening, a close or a reload switches the view at once; the list is fetched at start-up,
-// after a movement dialog and after an opening from here.
+// after a movement dialog and after an opening from here. A failed read of the list says so, with
+// "Reintentar"; it never reads as a shift without movements.
 #include "models/reporte_data.h"
 #include "widgets/shared/app_table.h"
 
@@ -25,6 +26,8 @@ public:
 
     const std::optional<ReporteData> &detalle() const { return detalle_; }
     bool cargandoDetalle() const { return loading_; }
+    // The last read of the detail failed: its failure shows, with "Reintentar".
+    bool falloDetalle() const { return fallo_; }
     static const QList<AppTableColumn> &columnas();
 
     // Opens purchasing's support documents over this screen and completes when they are left.
@@ -51,6 +54,7 @@ private:
     AmbitoRaiz &ambito_;
     std::optional<ReporteData> detalle_;
     bool loading_ = false;
+    bool fallo_ = false;
     QVBoxLayout *raiz_;
     QPointer<QWidget> contenido_;
 };

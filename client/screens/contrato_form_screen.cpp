@@ -5,7 +5,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
-#include "screens/contratos_screen.h"
+#include "screens/contratos_comun.h"
 #include "screens/cotizaciones_comun.h"
 #include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"

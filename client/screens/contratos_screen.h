@@ -6,6 +6,7 @@
 // inbox of the billing periods the server generated: approve one into a sale (with the
 // withholding concept the preview suggests) or discard it with a reason. The contract editor
 // replaces the list in place, and the screen's header and tabs while it shows.
+#include "screens/contratos_comun.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_table_model.h"
 
@@ -24,24 +25,6 @@ class AppPageHeader;
 class AppSegmented;
 class QLabel;
 class QStackedWidget;
-
-// The badge of a contract state ("Borrador", "Activo" success, "Suspendido" warning, "Terminado";
-// any other value as it is, muted); a missing state is "borrador".
-Insignia estadoContrato(const QString &estado);
-// The badge of a generation state ("Pendiente" warning, "Aprobada" success, "Descartada" muted).
-Insignia estadoGeneracion(const QString &estado);
-// Every state but "terminado".
-bool contratoEditable(const QString &estado);
-// "Mensual" ... "Anual"; "-" for anything else.
-QString etiquetaPeriodicidad(const QString &periodicidad);
-// "1 contrato vence en los próximos 30 días" / "N contratos vencen ..."; and the second line of the
-// renewal notice (the first three, then "  y N más").
-QString textoRenovacion(int cantidad);
-QString detalleRenovacion(const QList<QJsonObject> &contratos);
-// A suspended contract whose next generation lies before `ahora`.
-bool atrasoSospechoso(const QJsonObject &contrato, const QDateTime &ahora);
-// The next-generation cell of the list: the date, with the warning mark and its explanation when overdue.
-AppCelda celdaProximaGeneracion(const QJsonObject &contrato, const QDateTime &ahora);
 
 // The read-only body of a contract's detail.
 class ContratoDetalleView : public QWidget {

@@ -6,6 +6,7 @@
 #include "providers/caja_provider.h"
 #include "providers/catalogo_provider.h"
 #include "providers/logo_negocio_provider.h"
+#include "screens/cuenta_mesa_tanda.h"
 #include "screens/restaurante_comun.h"
 #include "services/facturacion_service.h"
 #include "services/salon_service.h"
@@ -32,9 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,8 +45,6 @@ namespace ce = cocina_estados;
 namespace {
 QString u(const char *t) { return QString::fromUtf8(t); }
 QLabel *etiqueta(const QString &t, AppTextStyle e, RolColor rol = nullptr) { return AppType::etiqueta(t, e, rol); }
-double redondear2(double v) { return QString::number(v, 'f', 2).toDouble(); }
-
 
 QString estadoDe(const QJsonObject &linea)
 {
@@ -109,71 +106,6 @@ QWidget *listaMarcable(const QList<QPair<qint64, QPair<QString, QString>>> &entr
     return lista.area;
 }
 
-// One pick of the round being added, and the round itself while its dialog is open.
-struct Borrador {
-    QString tipo;
-    qint64 id = 0;
-    QString nombre;
-    QList<qint64> mods;
-    QString resumen;
-    AppTextField *cantidad = nullptr;
-    AppTextField *nota = nullptr;
-    QString cantidadInicial = QStringLiteral("1");   // the quantity until its field is drawn
-};
-struct Tanda {
-    QList<std::shared_ptr<Borrador>> items;
-    std::function<void()> pintar;
-    QPointer<QWidget> dialogo;
-};
-
-// A pick from the menu: a product at once; a dish after its modifiers, when it has groups. Its
-// state comes as arguments, so it outlives the row that was tapped.
-QCoro::Task<> agregarAlBorrador(QPointer<CuentaMesaScreen> yo, std::shared_ptr<Tanda> tanda, ItemCatalogo item)
-{
-    auto b = std::make_shared<Borrador>();
-    b->tipo = item.tipoItem();
-    b->nombre = item.nombre();
-    b->id = (item.esServicio() ? item.idServicio() : item.idProducto()).value_or(0);
-    if (item.esServicio()) {
-        const std::optional<QJsonObject> r = co_await ServicioService::fetchModificadores(b->id);
-        if (!tanda->dialogo || !yo)
-            co_return;
-        // Without its options the dish cannot be ordered as the kitchen must make it: said, not skipped.
-        if (!r) {
-            OrvaneToast::error(tanda->dialogo, u("No se pudieron cargar las opciones de ") + item.nombre() + u(". Vuelve a intentarlo."));
-            co_return;
-        }
-        const QJsonArray grupos = r->value(QStringLiteral("grupos")).toArray();
-        if (!grupos.isEmpty()) {
-            const std::optional<QList<qint64>> ids = co_await yo->elegirModificadores(grupos, item.nombre(), item.precioVenta());
-            if (!ids || !tanda->dialogo)
-                co_return;
-            b->mods = *ids;
-            b->resumen = CuentaMesaScreen::resumenModificadores(grupos, *ids);
-        }
-    }
-    // The same dish again, with the same options and no note yet, is one more of that line.
-    for (const std::shared_ptr<Borrador> &o : tanda->items) {
-        const bool sinNota = !o->nota || o->nota->text().trimmed().isEmpty();
-        if (o->tipo != b->tipo || o->id != b->id || o->mods != b->mods || !sinNota)
-            continue;
-        const QString antes = o->cantidad ? o->cantidad->text() : o->cantidadInicial;
-        const std::optional<double> n = cantidad::parseCantidad(antes);
-        if (!n || !(*n > 0))
-            break;
-        const QString despues = cantidad::formatearCantidad(*n + 1);
-        o->cantidadInicial = despues;
-        if (o->cantidad)
-            o->cantidad->setText(despues);
-        if (tanda->pintar)
-            tanda->pintar();
-        co_return;
-    }
-    tanda->items.append(b);
-    if (tanda->pintar)
-        tanda->pintar();
-}
-
 AppDropdownField *desplegable(const QString &etiquetaCampo, const QString &hint, const QList<QPair<qint64, QString>> &opciones,
                               std::shared_ptr<std::optional<qint64>> valor)
 {
@@ -193,7 +125,7 @@ AppDropdownField *desplegable(const QString &etiquetaCampo, const QString &hint,
 }
 
 CuentaMesaScreen::CuentaMesaScreen(AmbitoRaiz &ambito, qint64 idCuentaMesa, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), idCuenta_(idCuentaMesa)
+    : QWidget(parent), ambito_(ambito), c_(new CuentaMesaController(ambito, idCuentaMesa, this))
 {
     setObjectName(QStringLiteral("cuentaMesaScreen"));
     raiz_ = new QVBoxLayout(this);
@@ -206,9 +138,11 @@ CuentaMesaScreen::CuentaMesaScreen(AmbitoRaiz &ambito, qint64 idCuentaMesa, QWid
     cabecera_->addAction(barra_);
     raiz_->addWidget(cabecera_);
     connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] { pintar(); });
+    connect(c_, &CuentaMesaController::changed, this, [this] { pintar(); });
+    connect(c_, &CuentaMesaController::cargada, this, &CuentaMesaScreen::cargada);
     pintar();
     cargar();
-    QTimer::singleShot(0, this, [this] { cargarDisponibilidadFe(); });
+    QTimer::singleShot(0, c_, [this] { c_->cargarDisponibilidadFe(); });
 }
 
 bool CuentaMesaScreen::puede(const QString &seccion, const QString &accion) const
@@ -216,111 +150,19 @@ bool CuentaMesaScreen::puede(const QString &seccion, const QString &accion) cons
     return ambito_.auth().puede(seccion, accion);
 }
 
-bool CuentaMesaScreen::abierta() const
-{
-    return cuenta_ && cuenta_->value(QStringLiteral("estado")).toString() == QStringLiteral("abierta");
-}
-
-QString CuentaMesaScreen::tipoPedido() const
-{
-    const QString t = cuenta_ ? cuenta_->value(QStringLiteral("tipo_pedido")).toString() : QString();
-    return t.isEmpty() ? QStringLiteral("mesa") : t;
-}
-
-double CuentaMesaScreen::consumoLineas(const QJsonObject &cuenta)
-{
-    double suma = 0;
-    for (const QJsonValue &v : cuenta.value(QStringLiteral("lineas")).toArray()) {
-        const QJsonObject l = v.toObject();
-        if (l.value(QStringLiteral("estado_linea")).toString() == ce::kAnulada)
-            continue;
-        suma += numero(l.value(QStringLiteral("cantidad"))) * numero(l.value(QStringLiteral("precio_unitario")));
-    }
-    return redondear2(suma);
-}
-
-double CuentaMesaScreen::cargoEnvio(const QJsonObject &cuenta)
-{
-    return cuenta.value(QStringLiteral("tipo_pedido")).toString() == QStringLiteral("domicilio") ? numero(cuenta.value(QStringLiteral("cargo_envio")))
-                                                                                                 : 0;
-}
-
-double CuentaMesaScreen::totalParcial(const QJsonObject &cuenta)
-{
-    return redondear2(consumoLineas(cuenta) + cargoEnvio(cuenta));
-}
-
-QString CuentaMesaScreen::nombreMesaDe(const QJsonValue &idMesa) const
-{
-    if (!idMesa.isDouble())
-        return {};
-    const qint64 id = idMesa.toInteger();
-    if (!mesas_.contains(id))
-        return QStringLiteral("#") + QString::number(id);
-    const auto &[mesa, zona] = mesas_.value(id);
-    QString t = etiqueta_mesa::etiquetaMesa(mesa);
-    if (!zona.isEmpty())
-        t += QStringLiteral(" (") + zona + QLatin1Char(')');
-    return t;
-}
-
-QString CuentaMesaScreen::nombreMesa() const
-{
-    return cuenta_ ? nombreMesaDe(cuenta_->value(QStringLiteral("id_mesa"))) : QString();
-}
-
 QCoro::Task<> CuentaMesaScreen::cargar()
 {
-    QPointer<CuentaMesaScreen> yo(this);
-    cargando_ = true;
-    pintar();
-    const std::optional<QJsonObject> c = co_await SalonService::fetchCuenta(idCuenta_);
-    if (!yo)
-        co_return;
-    if (!c) {
-        fallo_ = true;
-        cargando_ = false;
-        pintar();
-        co_return;
-    }
-    if (mesas_.isEmpty()) {
-        const std::optional<QJsonArray> zonas = co_await SalonService::fetchZonas(idNegocio(ambito_), true);
-        if (!yo)
-            co_return;
-        for (const QJsonValue &z : zonas.value_or(QJsonArray()))
-            for (const QJsonValue &m : z.toObject().value(QStringLiteral("mesas")).toArray())
-                mesas_.insert(m.toObject().value(QStringLiteral("id_mesa")).toInteger(),
-                              {m.toObject().value(QStringLiteral("nombre")).toVariant().toString(),
-                               z.toObject().value(QStringLiteral("nombre")).toString()});
-    }
-    cuenta_ = *c;
-    fallo_ = false;
-    cargando_ = false;
-    pintar();
-    emit cargada();
-}
-
-QCoro::Task<> CuentaMesaScreen::cargarDisponibilidadFe()
-{
-    QPointer<CuentaMesaScreen> yo(this);
-    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(idNegocio(ambito_));
-    if (!yo)
-        co_return;
-    feSinLeer_ = !config;
-    feDisponible_ = config && config->value(QStringLiteral("fe_activa")) == QJsonValue(true) &&
-                    config->value(QStringLiteral("fe_credenciales_completas")) == QJsonValue(true);
+    return c_->cargar();
 }
 
 QCoro::Task<bool> CuentaMesaScreen::procesar(QCoro::Task<ResultadoServicio> escritura)
 {
     QPointer<CuentaMesaScreen> yo(this);
-    const ResultadoServicio r = co_await std::move(escritura);
+    const ResultadoServicio r = co_await c_->hacer(std::move(escritura));
     if (!yo)
         co_return false;
-    if (!avisar(this, r, QStringLiteral("Listo"), u("No se pudo completar la operación")))
-        co_return false;
-    co_await cargar();
-    co_return true;
+    // The toast comes after the reload it waited for (the page shows what the server holds).
+    co_return avisar(this, r, QStringLiteral("Listo"), u("No se pudo completar la operación"));
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -332,9 +174,9 @@ void CuentaMesaScreen::pintarBarra()
             i->widget()->deleteLater();
         delete i;
     }
-    if (cargando_ || fallo_ || !cuenta_)
+    if (c_->cargando() || c_->fallo() || !c_->cuenta())
         return;
-    const bool ab = abierta();
+    const bool ab = c_->abierta();
     const bool editar = puede(QStringLiteral("CUENTAS_MESA"), QStringLiteral("editar"));
     const auto boton = [this](AppButton *b, const QString &nombre) {
         b->setObjectName(nombre);
@@ -349,13 +191,13 @@ void CuentaMesaScreen::pintarBarra()
               QStringLiteral("botonEnviarCocina"));
     }
     bool conTanda = false;
-    for (const QJsonValue &l : cuenta_->value(QStringLiteral("lineas")).toArray())
+    for (const QJsonValue &l : c_->cuenta()->value(QStringLiteral("lineas")).toArray())
         conTanda = conTanda || l.toObject().value(QStringLiteral("numero_tanda")).isDouble();
     if (conTanda)
         boton(sec(QStringLiteral("Reimprimir"), QStringLiteral("printer"), [this] { return reimprimirTanda(); }), QStringLiteral("botonReimprimir"));
-    if (ab && editar && tipoPedido() == QStringLiteral("mesa"))
+    if (ab && editar && c_->tipoPedido() == QStringLiteral("mesa"))
         boton(sec(QStringLiteral("Mover"), QStringLiteral("arrows-left-right"), [this] { return mover(); }), QStringLiteral("botonMover"));
-    if (ab && editar && tipoPedido() != QStringLiteral("mesa"))
+    if (ab && editar && c_->tipoPedido() != QStringLiteral("mesa"))
         boton(sec(QStringLiteral("Entrega"), QStringLiteral("moped"), [this] { return editarEntrega(); }), QStringLiteral("botonEntrega"));
     if (ab && editar)
         boton(sec(QStringLiteral("Unir"), QStringLiteral("git-merge"), [this] { return unir(); }), QStringLiteral("botonUnir"));
@@ -494,16 +336,16 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
 
 void CuentaMesaScreen::pintar()
 {
-    const QString t = tipoPedido();
-    if (cargando_)
+    const QString t = c_->tipoPedido();
+    if (c_->cargando())
         cabecera_->setTitle(QStringLiteral("Cuenta de mesa"));
     else if (t == QStringLiteral("llevar"))
-        cabecera_->setTitle(QStringLiteral("Para llevar #%1").arg(idCuenta_));
+        cabecera_->setTitle(QStringLiteral("Para llevar #%1").arg(c_->idCuenta));
     else if (t == QStringLiteral("domicilio"))
-        cabecera_->setTitle(QStringLiteral("Domicilio #%1").arg(idCuenta_));
+        cabecera_->setTitle(QStringLiteral("Domicilio #%1").arg(c_->idCuenta));
     else
-        cabecera_->setTitle(nombreMesa());
-    cabecera_->setSubtitle(!cargando_ && cuenta_ ? QStringLiteral("Cuenta #%1").arg(cuenta_->value(QStringLiteral("id_cuenta_mesa")).toInteger())
+        cabecera_->setTitle(c_->nombreMesa());
+    cabecera_->setSubtitle(!c_->cargando() && c_->cuenta() ? QStringLiteral("Cuenta #%1").arg(c_->cuenta()->value(QStringLiteral("id_cuenta_mesa")).toInteger())
                                                  : QString());
     pintarBarra();
 
@@ -511,9 +353,9 @@ void CuentaMesaScreen::pintar()
     auto *v = new QVBoxLayout(cuerpo_);
     v->setContentsMargins(24, 12, 24, 16);
     v->setSpacing(12);
-    if (cargando_) {
+    if (c_->cargando()) {
         v->addWidget(new TableSkeleton({20, 10, 10}, 6), 1);
-    } else if (fallo_ || !cuenta_) {
+    } else if (c_->fallo() || !c_->cuenta()) {
         v->addStretch();
         v->addWidget(etiqueta(QStringLiteral("No se pudo cargar la cuenta"), AppTextStyle::bodyMuted), 0, Qt::AlignHCenter);
         auto *re = AppButton::secondary(QStringLiteral("Reintentar"), {.onPressedAsync = [this] { return cargar(); }});
@@ -521,8 +363,8 @@ void CuentaMesaScreen::pintar()
         v->addWidget(re, 0, Qt::AlignHCenter);
         v->addStretch();
     } else {
-        v->addWidget(cabeceraCuenta(*cuenta_));
-        const QJsonArray lineas = cuenta_->value(QStringLiteral("lineas")).toArray();
+        v->addWidget(cabeceraCuenta(*c_->cuenta()));
+        const QJsonArray lineas = c_->cuenta()->value(QStringLiteral("lineas")).toArray();
         auto *panel = new AppCard;
         panel->setObjectName(QStringLiteral("panelLineas"));
         if (lineas.isEmpty()) {
@@ -538,7 +380,7 @@ void CuentaMesaScreen::pintar()
             for (int k = 0; k < lineas.size(); ++k) {
                 if (k > 0)
                     lista.agregar(lineaDivisoria(nullptr));
-                lista.agregar(filaLinea(lineas.at(k).toObject(), abierta()));
+                lista.agregar(filaLinea(lineas.at(k).toObject(), c_->abierta()));
             }
             panel->contenido()->addWidget(lista.area);
         }
@@ -554,12 +396,12 @@ void CuentaMesaScreen::pintar()
             h->addWidget(l);
             totales->contenido()->addLayout(h);
         };
-        if (cargoEnvio(*cuenta_) > 0) {
-            filaTotal(QStringLiteral("Consumo"), consumoLineas(*cuenta_), false, QStringLiteral("consumo"));
-            filaTotal(u("Envío"), cargoEnvio(*cuenta_), false, QStringLiteral("envio"));
+        if (CuentaMesaController::cargoEnvio(*c_->cuenta()) > 0) {
+            filaTotal(QStringLiteral("Consumo"), CuentaMesaController::consumoLineas(*c_->cuenta()), false, QStringLiteral("consumo"));
+            filaTotal(u("Envío"), CuentaMesaController::cargoEnvio(*c_->cuenta()), false, QStringLiteral("envio"));
             totales->contenido()->addWidget(lineaDivisoria(totales));
         }
-        filaTotal(QStringLiteral("TOTAL PARCIAL"), totalParcial(*cuenta_), true, QStringLiteral("totalParcial"));
+        filaTotal(QStringLiteral("TOTAL PARCIAL"), CuentaMesaController::totalParcial(*c_->cuenta()), true, QStringLiteral("totalParcial"));
         v->addWidget(totales);
     }
     raiz_->addWidget(cuerpo_, 1);
@@ -567,303 +409,9 @@ void CuentaMesaScreen::pintar()
 
 // ---- adding a round ------------------------------------------------------------------------------
 
-bool CuentaMesaScreen::grupoRequerido(const QJsonObject &g)
-{
-    return g.value(QStringLiteral("obligatorio")) == QJsonValue(true) || qint64(numero(g.value(QStringLiteral("min_selecciones")))) >= 1;
-}
-
-QStringList CuentaMesaScreen::gruposFaltantes(const QJsonArray &grupos, const QMap<qint64, QList<qint64>> &eleccion)
-{
-    QStringList faltan;
-    for (const QJsonValue &gv : grupos) {
-        const QJsonObject g = gv.toObject();
-        if (!grupoRequerido(g))
-            continue;
-        const qint64 minimo = std::max<qint64>(1, qint64(numero(g.value(QStringLiteral("min_selecciones")))));
-        if (eleccion.value(g.value(QStringLiteral("id_modificador_grupo")).toInteger()).size() < minimo)
-            faltan << g.value(QStringLiteral("nombre")).toString();
-    }
-    return faltan;
-}
-
-QString CuentaMesaScreen::etiquetaOpcion(const QJsonObject &o)
-{
-    const double delta = numero(o.value(QStringLiteral("delta_precio")));
-    QString t = o.value(QStringLiteral("nombre")).toString();
-    if (delta != 0)
-        t += QStringLiteral("  (") + (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + dinero(std::abs(delta)) + QLatin1Char(')');
-    return t;
-}
-
-QString CuentaMesaScreen::resumenModificadores(const QJsonArray &grupos, const QList<qint64> &ids)
-{
-    QStringList nombres;
-    for (const QJsonValue &g : grupos)
-        for (const QJsonValue &o : g.toObject().value(QStringLiteral("opciones")).toArray())
-            if (ids.contains(o.toObject().value(QStringLiteral("id_modificador")).toInteger()))
-                nombres << o.toObject().value(QStringLiteral("nombre")).toString();
-    return nombres.join(QStringLiteral(", "));
-}
-
-QCoro::Task<std::optional<QList<qint64>>> CuentaMesaScreen::elegirModificadores(QJsonArray grupos, QString plato, double precioBase)
-{
-    auto eleccion = std::make_shared<QMap<qint64, QList<qint64>>>();
-    for (const QJsonValue &g : grupos)
-        eleccion->insert(g.toObject().value(QStringLiteral("id_modificador_grupo")).toInteger(), {});
-    auto *cuerpo = new QWidget;
-    auto *v = new QVBoxLayout(cuerpo);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto *agregar = AppButton::primary(QStringLiteral("Agregar"), {.icono = QStringLiteral("check")});
-    agregar->setObjectName(QStringLiteral("agregarModificadores"));
-    auto *precio = etiqueta(QString(), AppTextStyle::title, &OrvaneColors::accent);
-    precio->setObjectName(QStringLiteral("precioVistaPrevia"));
-    auto *falta = etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::danger);
-    falta->setObjectName(QStringLiteral("faltaElegir"));
-    QList<QPair<QAbstractButton *, QPair<qint64, qint64>>> controles;   // (control, (group, option))
-    auto actualizar = std::make_shared<std::function<void()>>();
-    for (const QJsonValue &gv : grupos) {
-        const QJsonObject g = gv.toObject();
-        const qint64 idg = g.value(QStringLiteral("id_modificador_grupo")).toInteger();
-        auto *titulo = new QHBoxLayout;
-        titulo->addWidget(etiqueta(g.value(QStringLiteral("nombre")).toString(), AppTextStyle::title));
-        if (grupoRequerido(g))
-            titulo->addWidget(new AppStatusBadge(QStringLiteral("Obligatorio"), AppStatusBadge::Kind::warning));
-        titulo->addStretch();
-        v->addLayout(titulo);
-        const QJsonValue maxV = g.value(QStringLiteral("max_selecciones"));
-        const std::optional<qint64> maximo = maxV.isUndefined() || maxV.isNull() ? std::nullopt : std::optional<qint64>(qint64(numero(maxV)));
-        if (maximo && *maximo != 1)
-            v->addWidget(etiqueta(QStringLiteral("Elige hasta %1").arg(*maximo), AppTextStyle::caption, &OrvaneColors::text3));
-        for (const QJsonValue &ov : g.value(QStringLiteral("opciones")).toArray()) {
-            const QJsonObject o = ov.toObject();
-            if (o.value(QStringLiteral("activo")) == QJsonValue(false))
-                continue;
-            const qint64 ido = o.value(QStringLiteral("id_modificador")).toInteger();
-            QAbstractButton *b = maximo == 1 ? static_cast<QAbstractButton *>(new QRadioButton(etiquetaOpcion(o)))
-                                             : static_cast<QAbstractButton *>(new QCheckBox(etiquetaOpcion(o)));
-            b->setObjectName(QStringLiteral("opcion_%1").arg(ido));
-            b->setAutoExclusive(false);
-            QObject::connect(b, &QAbstractButton::clicked, b, [=](bool marcado) {
-                QList<qint64> &sel = (*eleccion)[idg];
-                if (maximo == 1) {
-                    const bool estaba = sel.contains(ido);
-                    sel.clear();
-                    if (!estaba)
-                        sel.append(ido);
-                } else {
-                    sel.removeAll(ido);
-                    if (marcado)
-                        sel.append(ido);
-                }
-                (*actualizar)();
-            });
-            controles.append({b, {idg, ido}});
-            v->addWidget(b);
-        }
-    }
-    auto *cajaPrecio = new AppCard(QMargins(12, 8, 12, 8));
-    auto *hp = new QHBoxLayout;
-    hp->addWidget(etiqueta(QStringLiteral("PRECIO (VISTA PREVIA)"), AppTextStyle::labelMuted));
-    hp->addStretch();
-    hp->addWidget(precio);
-    cajaPrecio->contenido()->addLayout(hp);
-    v->addWidget(cajaPrecio);
-    v->addWidget(falta);
-    *actualizar = [=] {
-        double total = precioBase;
-        for (const QJsonValue &gv : grupos) {
-            const QJsonObject g = gv.toObject();
-            const qint64 idg = g.value(QStringLiteral("id_modificador_grupo")).toInteger();
-            const QJsonValue maxV = g.value(QStringLiteral("max_selecciones"));
-            const bool conMaximo = !(maxV.isUndefined() || maxV.isNull());
-            const int lleno = eleccion->value(idg).size();
-            for (const auto &[b, par] : controles) {
-                if (par.first != idg)
-                    continue;
-                const bool marcado = eleccion->value(idg).contains(par.second);
-                b->setChecked(marcado);
-                b->setEnabled(marcado || !conMaximo || qint64(numero(maxV)) == 1 || lleno < qint64(numero(maxV)));
-            }
-            for (const QJsonValue &ov : g.value(QStringLiteral("opciones")).toArray())
-                if (eleccion->value(idg).contains(ov.toObject().value(QStringLiteral("id_modificador")).toInteger()))
-                    total += numero(ov.toObject().value(QStringLiteral("delta_precio")));
-        }
-        precio->setText(dinero(total));
-        const QStringList faltan = gruposFaltantes(grupos, *eleccion);
-        falta->setText(faltan.isEmpty() ? QString() : QStringLiteral("Falta elegir: ") + faltan.join(QStringLiteral(", ")));
-        falta->setVisible(!faltan.isEmpty());
-        agregar->setEnabled(faltan.isEmpty());
-    };
-    agregar->setOnPressed([cuerpo] { AppModal::cerrar(cuerpo, true); });
-    (*actualizar)();
-    const QVariant r = co_await AppModal::show(this, QStringLiteral("Modificadores"), cuerpo,
-                                               {.actions = {cerrarCon(AppButton::ghost(QStringLiteral("Cancelar")), cuerpo, false), agregar},
-                                                .maxHeight = 620,
-                                                .subtitle = plato,
-                                                .width = 480});
-    if (r != QVariant(true))
-        co_return std::nullopt;
-    QList<qint64> ids;
-    for (const QJsonValue &g : grupos)
-        ids += eleccion->value(g.toObject().value(QStringLiteral("id_modificador_grupo")).toInteger());
-    co_return ids;
-}
-
 QCoro::Task<> CuentaMesaScreen::agregarTanda()
 {
-    QPointer<CuentaMesaScreen> yo(this);
-    CatalogoNotifier &catalogo = ambito_.de<CatalogoNotifier>();
-    auto tanda = std::make_shared<Tanda>();
-    auto borrador = std::shared_ptr<QList<std::shared_ptr<Borrador>>>(tanda, &tanda->items);
-    auto *cuerpo = new QWidget;
-    auto *v = new QVBoxLayout(cuerpo);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto *buscar = new AppTextField(QStringLiteral("BUSCAR EN LA CARTA"), QString::fromUtf8("Nombre o código..."));
-    buscar->setObjectName(QStringLiteral("buscarCarta"));
-    buscar->setIcono(QStringLiteral("magnifying-glass"));
-    v->addWidget(buscar);
-    auto *resultados = new QScrollArea;
-    resultados->setObjectName(QStringLiteral("resultadosCarta"));
-    resultados->setFixedHeight(160);
-    resultados->setWidgetResizable(true);
-    resultados->setFrameShape(QFrame::NoFrame);
-    v->addWidget(resultados);
-    v->addWidget(lineaDivisoria(cuerpo));
-    auto *tituloTanda = etiqueta(QString(), AppTextStyle::labelMuted);
-    tituloTanda->setObjectName(QStringLiteral("tituloTanda"));
-    v->addWidget(tituloTanda);
-    auto *listaBorrador = new QScrollArea;
-    listaBorrador->setObjectName(QStringLiteral("borradorTanda"));
-    listaBorrador->setMaximumHeight(200);
-    listaBorrador->setWidgetResizable(true);
-    listaBorrador->setFrameShape(QFrame::NoFrame);
-    v->addWidget(listaBorrador);
-    tanda->dialogo = cuerpo;
-
-    auto pintarBorrador = std::make_shared<std::function<void()>>();
-    *pintarBorrador = [=] {
-        tituloTanda->setText(QStringLiteral("TANDA A AGREGAR (%1)").arg(borrador->size()));
-        auto *lienzo = new QWidget;
-        auto *col = new QVBoxLayout(lienzo);
-        col->setContentsMargins(0, 0, 0, 0);
-        if (borrador->isEmpty())
-            col->addWidget(etiqueta(u("Toca un plato de arriba para añadirlo"), AppTextStyle::bodyMuted));
-        for (int k = 0; k < borrador->size(); ++k) {
-            const std::shared_ptr<Borrador> b = borrador->at(k);
-            auto *fila = new QWidget;
-            fila->setObjectName(QStringLiteral("borrador_%1").arg(k));
-            auto *h = new QHBoxLayout(fila);
-            h->setContentsMargins(0, 4, 0, 4);
-            auto *nom = new QVBoxLayout;
-            auto *ln = etiqueta(b->nombre, AppTextStyle::body);
-            ln->setMaximumWidth(150);
-            ln->setText(ln->fontMetrics().elidedText(b->nombre, Qt::ElideRight, 150));
-            nom->addWidget(ln);
-            if (!b->resumen.isEmpty())
-                nom->addWidget(etiqueta(b->resumen, AppTextStyle::caption, &OrvaneColors::accent));
-            h->addLayout(nom);
-            // The fields keep what was typed across repaints: they move to the new row.
-            const QString cant = b->cantidad ? b->cantidad->text() : b->cantidadInicial;
-            const QString nota = b->nota ? b->nota->text() : QString();
-            b->cantidad = new AppTextField(QStringLiteral("CANT."));
-            b->cantidad->setObjectName(QStringLiteral("cantidadBorrador"));
-            b->cantidad->setFixedWidth(64);
-            b->cantidad->setInputFormatters({cantidad::CantidadInputFormatter{}});
-            b->cantidad->setText(cant);
-            b->nota = new AppTextField(QStringLiteral("NOTA"), QStringLiteral("Sin cebolla..."));
-            b->nota->setObjectName(QStringLiteral("notaBorrador"));
-            b->nota->setText(nota);
-            h->addWidget(b->cantidad);
-            h->addWidget(b->nota, 1);
-            auto *quitar = OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tinte = &OrvaneColors::danger,
-                                                        .tooltip = QStringLiteral("Quitar"), .onTap = [=] {
-                                                            borrador->removeAll(b);
-                                                            QTimer::singleShot(0, lienzo, [=] { (*pintarBorrador)(); });
-                                                        }});
-            quitar->setObjectName(QStringLiteral("quitarBorrador"));
-            h->addWidget(quitar);
-            col->addWidget(fila);
-        }
-        col->addStretch();
-        listaBorrador->setWidget(lienzo);
-    };
-
-    auto pintarResultados = std::make_shared<std::function<void()>>();
-    *pintarResultados = [=, &catalogo] {
-        auto *lienzo = new QWidget;
-        auto *col = new QVBoxLayout(lienzo);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        const CatalogoState &st = catalogo.state();
-        if (st.cargando) {
-            col->addWidget(etiqueta(QStringLiteral("Cargando la carta..."), AppTextStyle::bodyMuted));
-        } else {
-            const QString q = buscar->text().trimmed().toLower();
-            QList<ItemCatalogo> platos, productos;
-            for (const ItemCatalogo &it : st.items) {
-                if (it.json.value(QStringLiteral("es_cargo_envio")) == QJsonValue(true))
-                    continue;
-                if (!q.isEmpty() && !it.nombre().toLower().contains(q) && !it.codigoComercial().value_or(QString()).toLower().contains(q))
-                    continue;
-                (it.esServicio() ? platos : productos).append(it);
-            }
-            const QList<ItemCatalogo> todos = platos + productos;
-            if (todos.isEmpty())
-                col->addWidget(etiqueta(QStringLiteral("Sin resultados"), AppTextStyle::bodyMuted));
-            for (const ItemCatalogo &it : todos) {
-                auto *fila = new OrvanePressable;
-                fila->setObjectName(QStringLiteral("carta_") + it.clave());
-                fila->setPadding(QMargins(8, 6, 8, 6));
-                fila->contenido()->addWidget(new AppIconView(it.esServicio() ? QStringLiteral("fork-knife") : QStringLiteral("package"), 16));
-                fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
-                fila->contenido()->addWidget(etiqueta(dinero(it.precioVenta()), AppTextStyle::body, &OrvaneColors::text2));
-                fila->contenido()->addWidget(new AppIconView(QStringLiteral("plus-circle"), 16, &OrvaneColors::accent));
-                fila->setOnTap([yo, tanda, it] { agregarAlBorrador(yo, tanda, it); });
-                col->addWidget(fila);
-            }
-        }
-        col->addStretch();
-        resultados->setWidget(lienzo);
-    };
-    QObject::connect(buscar, &AppTextField::changed, cuerpo, [=] { (*pintarResultados)(); });
-    QObject::connect(&catalogo, &NotificadorBase::changed, cuerpo, [=] { (*pintarResultados)(); });
-    (*pintarResultados)();
-    (*pintarBorrador)();
-    tanda->pintar = [pintarBorrador] { (*pintarBorrador)(); };
-
-    const QVariant r = co_await AppModal::show(
-        this, QStringLiteral("Agregar a la cuenta"), cuerpo,
-        {.actions = {cerrarCon(AppButton::ghost(QStringLiteral("Cancelar")), cuerpo, false),
-                     cerrarCon(AppButton::primary(QStringLiteral("Agregar tanda"), {.icono = QStringLiteral("check")}), cuerpo, true)},
-         .maxHeight = 620,
-         .subtitle = nombreMesa(),
-         .width = 560});
-    // The repaint functions refer to themselves and to the round: let them go with the dialog.
-    tanda->pintar = nullptr;
-    *pintarBorrador = nullptr;
-    if (!yo || r != QVariant(true) || borrador->isEmpty())
-        co_return;
-    QJsonArray items;
-    for (const std::shared_ptr<Borrador> &b : *borrador) {
-        const double cant = cantidad::parseCantidad(b->cantidad ? b->cantidad->text() : QStringLiteral("1")).value_or(0);
-        if (!(cant > 0))
-            continue;
-        const bool servicio = b->tipo == QStringLiteral("servicio");
-        QJsonObject it{{QStringLiteral("tipo_item"), b->tipo}, {servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"), b->id},
-                       {QStringLiteral("cantidad"), cant}};
-        if (const QString nota = b->nota ? b->nota->text().trimmed() : QString(); !nota.isEmpty())
-            it.insert(QStringLiteral("nota_libre"), nota);
-        if (!b->mods.isEmpty()) {
-            QJsonArray m;
-            for (qint64 id : b->mods)
-                m.append(id);
-            it.insert(QStringLiteral("modificadores"), m);
-        }
-        items.append(it);
-    }
-    if (items.isEmpty())
-        co_return;
-    co_await procesar(SalonService::agregarLineas(idCuenta_, items));
+    co_await cuenta_mesa_tanda::agregarTanda(this, *c_, ambito_.de<CatalogoNotifier>(), c_->nombreMesa());
 }
 
 // ---- kitchen and line actions ----------------------------------------------------------------------
@@ -881,7 +429,7 @@ QCoro::Task<> CuentaMesaScreen::enviarACocina()
 {
     QPointer<CuentaMesaScreen> yo(this);
     QList<QPair<qint64, QPair<QString, QString>>> entradas;
-    for (const QJsonValue &v : cuenta_.value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
+    for (const QJsonValue &v : c_->cuenta().value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
         const QJsonObject l = v.toObject();
         if (!ce::puedeEnviarse(ce::de(l.value(QStringLiteral("estado_linea")))))
             continue;
@@ -906,7 +454,7 @@ QCoro::Task<> CuentaMesaScreen::enviarACocina()
          .width = 460});
     if (!yo || r != QVariant(true) || elegidas->isEmpty())
         co_return;
-    const ResultadoServicio res = co_await SalonService::enviarACocina(idCuenta_, *elegidas);
+    const ResultadoServicio res = co_await SalonService::enviarACocina(c_->idCuenta, *elegidas);
     if (!yo)
         co_return;
     if (!res.exito()) {
@@ -921,7 +469,7 @@ QCoro::Task<> CuentaMesaScreen::enviarACocina()
 
 QCoro::Task<> CuentaMesaScreen::servirLinea(QJsonObject linea)
 {
-    co_await procesar(SalonService::servir(idCuenta_, {linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()}));
+    co_await procesar(SalonService::servir(c_->idCuenta, {linea.value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger()}));
 }
 
 QCoro::Task<> CuentaMesaScreen::anularLinea(QJsonObject linea)
@@ -1015,7 +563,7 @@ QCoro::Task<> CuentaMesaScreen::reimprimirTanda()
 {
     QPointer<CuentaMesaScreen> yo(this);
     QList<qint64> tandas;
-    for (const QJsonValue &v : cuenta_.value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
+    for (const QJsonValue &v : c_->cuenta().value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
         const QJsonValue t = v.toObject().value(QStringLiteral("numero_tanda"));
         if (t.isDouble() && !tandas.contains(t.toInteger()))
             tandas.append(t.toInteger());
@@ -1040,7 +588,7 @@ QCoro::Task<> CuentaMesaScreen::reimprimirTanda()
                                                 .width = 380});
     if (!yo || r != QVariant(true) || !*elegida)
         co_return;
-    const std::optional<QJsonObject> tanda = co_await SalonService::fetchTanda(idCuenta_, int(**elegida));
+    const std::optional<QJsonObject> tanda = co_await SalonService::fetchTanda(c_->idCuenta, int(**elegida));
     if (!yo)
         co_return;
     if (!tanda) {
@@ -1055,7 +603,7 @@ QCoro::Task<> CuentaMesaScreen::reimprimirTanda()
 QCoro::Task<bool> CuentaMesaScreen::confirmarCobroConPendientes()
 {
     int n = 0;
-    for (const QJsonValue &v : cuenta_.value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray())
+    for (const QJsonValue &v : c_->cuenta().value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray())
         if (ce::puedeEnviarse(estadoDe(v.toObject())))
             ++n;
     if (n == 0)
@@ -1074,9 +622,9 @@ QCoro::Task<bool> CuentaMesaScreen::confirmarCobroConPendientes()
 QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
 {
     QPointer<CuentaMesaScreen> yo(this);
-    if (!cuenta_)
+    if (!c_->cuenta())
         co_return;
-    const QJsonObject cuenta = *cuenta_;
+    const QJsonObject cuenta = *c_->cuenta();
     if (cuenta.value(QStringLiteral("lineas")).toArray().isEmpty()) {
         OrvaneToast::warning(this, QStringLiteral("No se puede cobrar una mesa vacía"));
         co_return;
@@ -1085,23 +633,23 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
         co_return;
     if (!yo)
         co_return;
-    const bool mesa = tipoPedido() == QStringLiteral("mesa");
+    const bool mesa = c_->tipoPedido() == QStringLiteral("mesa");
     std::optional<DatosCobro> datos = anterior;
     if (!datos) {
-        const double consumo = consumoLineas(cuenta), envio = cargoEnvio(cuenta);
+        const double consumo = CuentaMesaController::consumoLineas(cuenta), envio = CuentaMesaController::cargoEnvio(cuenta);
         QList<FilaResumenCobro> filas{{QStringLiteral("Consumo"), dinero(consumo)}};
         if (envio > 0)
             filas.append({u("Envío"), dinero(envio)});
-        const qint64 id = idCuenta_;
+        const qint64 id = c_->idCuenta;
         datos = co_await ModalCobro::show(
-            this, {.feDesconocida = feSinLeer_,
-                   .feDisponible = feDisponible_,
+            this, {.feDesconocida = c_->feSinLeer(),
+                   .feDisponible = c_->feDisponible(),
                    .filas = filas,
-                   .subtitulo = mesa ? nombreMesa()
-                                     : (tipoPedido() == QStringLiteral("llevar") ? QStringLiteral("Para llevar") : QStringLiteral("Domicilio")) +
+                   .subtitulo = mesa ? c_->nombreMesa()
+                                     : (c_->tipoPedido() == QStringLiteral("llevar") ? QStringLiteral("Para llevar") : QStringLiteral("Domicilio")) +
                                            QStringLiteral(" #%1").arg(id),
                    .titulo = mesa ? QStringLiteral("Cobrar mesa") : QStringLiteral("Cobrar pedido"),
-                   .total = Dinero::desdePesos(totalParcial(cuenta)).value_or(Dinero()),
+                   .total = Dinero::desdePesos(CuentaMesaController::totalParcial(cuenta)).value_or(Dinero()),
                    .baseSugerenciaPropina = Dinero::desdePesos(consumo).value_or(Dinero()),
                    .mostrarPropina = true,
                    .permitirCliente = true,
@@ -1117,7 +665,7 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     if (!yo)
         co_return;
     const QJsonObject cuerpo = datos->toJson();
-    const ResultadoCobro r = co_await SalonService::cobrarCuenta(idCuenta_, cuerpo, intentoCobro_.clave(cuerpo));
+    const ResultadoCobro r = co_await SalonService::cobrarCuenta(c_->idCuenta, cuerpo, c_->intentoCobro().clave(cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -1142,7 +690,7 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
         OrvaneToast::error(this, r.mensaje.value_or(QStringLiteral("No se pudo cobrar la mesa")));
         co_return;
     }
-    intentoCobro_.concluir();
+    c_->intentoCobro().concluir();
     const QString codigo = r.venta ? r.venta->value(QStringLiteral("codigo_comercial")).toVariant().toString() : QString();
     OrvaneToast::success(this, (mesa ? QStringLiteral("Mesa cobrada") : QStringLiteral("Pedido cobrado")) +
                                    (codigo.isEmpty() ? QString() : QStringLiteral(" · Venta ") + codigo));
@@ -1178,35 +726,6 @@ QCoro::Task<> CuentaMesaScreen::ofrecerRecibo(QJsonObject venta)
 
 // ---- account operations -------------------------------------------------------------------------------
 
-QCoro::Task<QList<QPair<qint64, QString>>> CuentaMesaScreen::mesasLibres()
-{
-    const qint64 propia = cuenta_ ? cuenta_->value(QStringLiteral("id_mesa")).toInteger(0) : 0;
-    const std::optional<QJsonArray> zonas = co_await SalonService::fetchMapa(idNegocio(ambito_));
-    QList<QPair<qint64, QString>> out;
-    for (const QJsonValue &zv : zonas.value_or(QJsonArray())) {
-        const QJsonObject z = zv.toObject();
-        for (const QJsonValue &mv : z.value(QStringLiteral("mesas")).toArray()) {
-            const QJsonObject m = mv.toObject();
-            const qint64 id = m.value(QStringLiteral("id_mesa")).toInteger();
-            if (id == propia || !m.value(QStringLiteral("cuentas_abiertas")).toArray().isEmpty())
-                continue;
-            out.append({id, z.value(QStringLiteral("nombre")).toString() + u(" · ") + m.value(QStringLiteral("nombre")).toVariant().toString()});
-        }
-    }
-    co_return out;
-}
-
-QString CuentaMesaScreen::etiquetaCuentaCorta(const QJsonObject &c) const
-{
-    const QString tipo = c.value(QStringLiteral("tipo_pedido")).toString();
-    const QString base = QStringLiteral("Cuenta #%1 · ").arg(c.value(QStringLiteral("id_cuenta_mesa")).toInteger());
-    if (tipo.isEmpty() || tipo == QStringLiteral("mesa"))
-        return base + nombreMesaDe(c.value(QStringLiteral("id_mesa")));
-    const QString receptor = c.value(QStringLiteral("nombre_receptor")).toString();
-    return base + (tipo == QStringLiteral("domicilio") ? QStringLiteral("Domicilio") : QStringLiteral("Para llevar")) +
-           (receptor.isEmpty() ? QString() : QStringLiteral(" (") + receptor + QLatin1Char(')'));
-}
-
 QCoro::Task<> CuentaMesaScreen::anular()
 {
     QPointer<CuentaMesaScreen> yo(this);
@@ -1230,14 +749,14 @@ QCoro::Task<> CuentaMesaScreen::anular()
         OrvaneToast::warning(this, QStringLiteral("El motivo es obligatorio"));
         co_return;
     }
-    co_await procesar(SalonService::anularCuenta(idCuenta_, motivo->text().trimmed()));
+    co_await procesar(SalonService::anularCuenta(c_->idCuenta, motivo->text().trimmed()));
 }
 
 QCoro::Task<> CuentaMesaScreen::dividir()
 {
     QPointer<CuentaMesaScreen> yo(this);
     QList<QPair<qint64, QPair<QString, QString>>> candidatas;
-    for (const QJsonValue &v : cuenta_.value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
+    for (const QJsonValue &v : c_->cuenta().value_or(QJsonObject()).value(QStringLiteral("lineas")).toArray()) {
         const QJsonObject l = v.toObject();
         if (l.value(QStringLiteral("estado_linea")).toString() == ce::kAnulada)
             continue;
@@ -1254,18 +773,13 @@ QCoro::Task<> CuentaMesaScreen::dividir()
         OrvaneToast::warning(this, u("Para dividir, la cuenta necesita al menos dos platos sin anular"));
         co_return;
     }
-    const QList<QPair<qint64, QString>> destinos = tipoPedido() == QStringLiteral("mesa") ? co_await mesasLibres() : QList<QPair<qint64, QString>>();
-    if (!yo)
-        co_return;
     auto elegidas = std::make_shared<QList<qint64>>();
     auto destino = std::make_shared<std::optional<qint64>>();
     auto *cuerpo = cuerpoTexto({});
     cuerpo->layout()->addWidget(listaMarcable(candidatas, elegidas, false, 320));
-    if (!destinos.isEmpty()) {
-        auto *d = desplegable(QStringLiteral("MESA DE LA CUENTA NUEVA (OPCIONAL)"), QStringLiteral("Misma mesa"), destinos, destino);
-        d->setObjectName(QStringLiteral("campoMesaDestino"));
-        cuerpo->layout()->addWidget(d);
-    }
+    if (c_->tipoPedido() == QStringLiteral("mesa"))
+        cuerpo->layout()->addWidget(campoMesasLibres(QStringLiteral("MESA DE LA CUENTA NUEVA (OPCIONAL)"), QStringLiteral("Misma mesa"),
+                                                     QStringLiteral("No hay otra mesa libre: la cuenta nueva queda en esta misma mesa"), destino));
     auto *ok = cerrarCon(AppButton::primary(QStringLiteral("Dividir")), cuerpo, true);
     ok->setObjectName(QStringLiteral("confirmarDividir"));
     const QVariant r = co_await AppModal::show(this, QStringLiteral("Dividir cuenta"), cuerpo,
@@ -1279,7 +793,7 @@ QCoro::Task<> CuentaMesaScreen::dividir()
         OrvaneToast::warning(this, u("Elige al menos una línea, y no todas: eso es mover, no dividir"));
         co_return;
     }
-    co_await procesar(SalonService::dividirCuenta(idCuenta_, *elegidas, *destino));
+    co_await procesar(SalonService::dividirCuenta(c_->idCuenta, *elegidas, *destino));
 }
 
 QCoro::Task<> CuentaMesaScreen::unir()
@@ -1292,15 +806,15 @@ QCoro::Task<> CuentaMesaScreen::unir()
         OrvaneToast::error(this, QStringLiteral("No se pudieron leer las cuentas abiertas"), pagina.mensaje);
         co_return;
     }
-    const QString propio = tipoPedido();
+    const QString propio = c_->tipoPedido();
     QList<QPair<qint64, QString>> opciones;
     for (const QJsonValue &v : pagina.items) {
         const QJsonObject c = v.toObject();
         const QString tipo = c.value(QStringLiteral("tipo_pedido")).toString().isEmpty() ? QStringLiteral("mesa")
                                                                                          : c.value(QStringLiteral("tipo_pedido")).toString();
         const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
-        if (id != idCuenta_ && tipo == propio)
-            opciones.append({id, etiquetaCuentaCorta(c)});
+        if (id != c_->idCuenta && tipo == propio)
+            opciones.append({id, c_->etiquetaCuentaCorta(c)});
     }
     if (opciones.isEmpty()) {
         OrvaneToast::warning(this, QStringLiteral("No hay otra cuenta abierta del mismo tipo para unir"));
@@ -1320,41 +834,78 @@ QCoro::Task<> CuentaMesaScreen::unir()
          .width = 420});
     if (!yo || r != QVariant(true) || !*origen)
         co_return;
-    co_await procesar(SalonService::unirCuentas(idCuenta_, **origen));
+    co_await procesar(SalonService::unirCuentas(c_->idCuenta, **origen));
 }
 
 QCoro::Task<> CuentaMesaScreen::mover()
 {
     QPointer<CuentaMesaScreen> yo(this);
-    const QList<QPair<qint64, QString>> libres = co_await mesasLibres();
-    if (!yo)
-        co_return;
-    if (libres.isEmpty()) {
-        OrvaneToast::warning(this, QStringLiteral("No hay ninguna mesa libre para mover esta cuenta"));
-        co_return;
-    }
     auto destino = std::make_shared<std::optional<qint64>>();
     auto *cuerpo = cuerpoTexto({});
-    auto *d = desplegable(QStringLiteral("MESA DESTINO"), QStringLiteral("Selecciona..."), libres, destino);
-    d->setObjectName(QStringLiteral("campoMesaDestino"));
-    cuerpo->layout()->addWidget(d);
+    cuerpo->layout()->addWidget(campoMesasLibres(QStringLiteral("MESA DESTINO"), QStringLiteral("Selecciona..."),
+                                                 QStringLiteral("No hay ninguna mesa libre para mover esta cuenta"), destino));
     auto *ok = cerrarCon(AppButton::primary(QStringLiteral("Mover")), cuerpo, true);
     ok->setObjectName(QStringLiteral("confirmarMover"));
     const QVariant r = co_await AppModal::show(this, QStringLiteral("Mover cuenta"), cuerpo,
                                                {.actions = {cerrarCon(AppButton::ghost(QStringLiteral("Cancelar")), cuerpo, false), ok},
-                                                .subtitle = QStringLiteral("De ") + nombreMesa() + QStringLiteral(" a..."),
+                                                .subtitle = QStringLiteral("De ") + c_->nombreMesa() + QStringLiteral(" a..."),
                                                 .width = 380});
     if (!yo || r != QVariant(true) || !*destino)
         co_return;
-    co_await procesar(SalonService::moverCuenta(idCuenta_, **destino));
+    co_await procesar(SalonService::moverCuenta(c_->idCuenta, **destino));
+}
+
+QWidget *CuentaMesaScreen::campoMesasLibres(const QString &etiquetaCampo, const QString &hint, const QString &sinMesas,
+                                            std::shared_ptr<std::optional<qint64>> destino)
+{
+    auto *zona = new QWidget;
+    zona->setObjectName(QStringLiteral("zonaMesasLibres"));
+    auto *v = new QVBoxLayout(zona);
+    v->setContentsMargins(0, 0, 0, 0);
+    const auto pintarZona = [this, v, etiquetaCampo, hint, sinMesas, destino] {
+        while (QLayoutItem *i = v->takeAt(0)) {
+            if (i->widget())
+                i->widget()->deleteLater();
+            delete i;
+        }
+        const EstadoLista<CuentaMesaController::MesaLibre> &s = c_->mesasLibres();
+        if (s.error) {
+            auto *fila = new QHBoxLayout;
+            auto *texto = etiqueta(*s.error, AppTextStyle::caption, &OrvaneColors::danger);
+            texto->setObjectName(QStringLiteral("falloMesasLibres"));
+            texto->setWordWrap(true);
+            fila->addWidget(texto, 1);
+            auto *re = AppButton::secondary(QStringLiteral("Reintentar"), {.onPressed = [this] { c_->cargarMesasLibres(); }, .small = true});
+            re->setObjectName(QStringLiteral("reintentarMesasLibres"));
+            fila->addWidget(re);
+            v->addLayout(fila);
+        } else if (s.cargando || !s.respondida) {
+            auto *texto = etiqueta(QStringLiteral("Cargando las mesas libres..."), AppTextStyle::caption, &OrvaneColors::text3);
+            texto->setObjectName(QStringLiteral("cargandoMesasLibres"));
+            v->addWidget(texto);
+        } else if (s.filas.isEmpty()) {
+            auto *texto = etiqueta(sinMesas, AppTextStyle::caption, &OrvaneColors::text3);
+            texto->setObjectName(QStringLiteral("sinMesasLibres"));
+            texto->setWordWrap(true);
+            v->addWidget(texto);
+        } else {
+            auto *d = desplegable(etiquetaCampo, hint, s.filas, destino);
+            d->setObjectName(QStringLiteral("campoMesaDestino"));
+            v->addWidget(d);
+        }
+    };
+    connect(c_, &CuentaMesaController::mesasLibresCambiadas, zona, pintarZona);
+    pintarZona();
+    c_->cargarMesasLibres();
+    return zona;
 }
 
 QCoro::Task<> CuentaMesaScreen::editarEntrega()
 {
     QPointer<CuentaMesaScreen> yo(this);
-    if (!cuenta_)
+    if (!c_->cuenta())
         co_return;
-    const QJsonObject c = *cuenta_;
+    const QJsonObject c = *c_->cuenta();
     const bool domicilio = c.value(QStringLiteral("tipo_pedido")).toString() == QStringLiteral("domicilio");
     const OpcionesDropdown empleados = domicilio ? co_await empleadosActivos(idNegocio(ambito_)) : OpcionesDropdown();
     if (!yo)
@@ -1402,7 +953,7 @@ QCoro::Task<> CuentaMesaScreen::editarEntrega()
     botones->addWidget(cancelar);
     botones->addWidget(guardar);
     static_cast<QVBoxLayout *>(cuerpo->layout())->addLayout(botones);
-    const qint64 id = idCuenta_;
+    const qint64 id = c_->idCuenta;
     QPointer<QWidget> dialogo(cuerpo);
     guardar->setOnPressedAsync([=]() -> QCoro::Task<> {
         if (domicilio && direccion->text().trimmed().isEmpty()) {
@@ -1431,7 +982,7 @@ QCoro::Task<> CuentaMesaScreen::editarEntrega()
     });
     const QVariant r = co_await AppModal::show(
         this, QStringLiteral("Entrega"), cuerpo,
-        {.subtitle = (domicilio ? QStringLiteral("Domicilio #%1") : QStringLiteral("Para llevar #%1")).arg(idCuenta_), .width = 440});
+        {.subtitle = (domicilio ? QStringLiteral("Domicilio #%1") : QStringLiteral("Para llevar #%1")).arg(c_->idCuenta), .width = 440});
     if (yo && r == QVariant(true))
         co_await cargar();
 }

@@ -9,18 +9,16 @@
 // voiding it, and charging it into a sale through the shared charge dialog; each line offers
 // editing, removing, marking served or voiding as waste, by its state. Earlier rounds can be
 // reprinted whatever the account's state. The page reloads after every action that succeeded,
-// never on a timer.
-#include "services/intento_escritura.h"
+// never on a timer. The state and the reads are the controller's (providers/cuenta_mesa_controller.h),
+// the round's dialogs are in screens/cuenta_mesa_tanda.h.
+#include "providers/cuenta_mesa_controller.h"
 #include "widgets/shared/modal_cobro.h"
 
-#include <QHash>
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QMap>
-#include <QPair>
 #include <QWidget>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class AmbitoRaiz;
@@ -33,16 +31,12 @@ class CuentaMesaScreen : public QWidget {
 public:
     CuentaMesaScreen(AmbitoRaiz &ambito, qint64 idCuentaMesa, QWidget *parent = nullptr);
 
-    qint64 idCuenta() const { return idCuenta_; }
-    const std::optional<QJsonObject> &cuenta() const { return cuenta_; }
-    bool cargando() const { return cargando_; }
-    bool fallo() const { return fallo_; }
-
-    // The totals of an account: lines not voided, rounded once on the sum; the delivery charge
-    // counts only on a delivery order.
-    static double consumoLineas(const QJsonObject &cuenta);
-    static double cargoEnvio(const QJsonObject &cuenta);
-    static double totalParcial(const QJsonObject &cuenta);
+    // The page's state and everything it does short of drawing.
+    CuentaMesaController &controlador() const { return *c_; }
+    qint64 idCuenta() const { return c_->idCuenta; }
+    const std::optional<QJsonObject> &cuenta() const { return c_->cuenta(); }
+    bool cargando() const { return c_->cargando(); }
+    bool fallo() const { return c_->fallo(); }
 
     QCoro::Task<> cargar();
     // A write's outcome: a toast and, on success, a reload (waited for). True on success. It takes
@@ -64,29 +58,10 @@ public:
     QCoro::Task<> mover();
     QCoro::Task<> editarEntrega();
 
-    // The modifier choice of a dish: the chosen option ids, nothing when cancelled.
-    QCoro::Task<std::optional<QList<qint64>>> elegirModificadores(QJsonArray grupos, QString plato, double precioBase);
-    // The summary of a choice: the chosen options' names, group by group, joined with ", ".
-    static QString resumenModificadores(const QJsonArray &grupos, const QList<qint64> &ids);
-    // "Papas  (+$ 2.000)"; the name alone without a price change.
-    static QString etiquetaOpcion(const QJsonObject &opcion);
-    // A group must be chosen: `obligatorio` or `min_selecciones` of 1 or more.
-    static bool grupoRequerido(const QJsonObject &grupo);
-    // The names of the required groups whose choice is still short.
-    static QStringList gruposFaltantes(const QJsonArray &grupos, const QMap<qint64, QList<qint64>> &eleccion);
-
-    // Free tables for a split or a move: id -> "Zona · Mesa", in the floor's order, the account's
-    // own table left out.
-    QCoro::Task<QList<QPair<qint64, QString>>> mesasLibres();
-    QString etiquetaCuentaCorta(const QJsonObject &c) const;
-    QString nombreMesa() const;
-    QString nombreMesaDe(const QJsonValue &idMesa) const;
-
 signals:
     void cargada();
 
 private:
-    QCoro::Task<> cargarDisponibilidadFe();
     QCoro::Task<bool> confirmarCobroConPendientes();
     QCoro::Task<> ofrecerRecibo(QJsonObject venta);
     QCoro::Task<> imprimirTanda(QJsonObject tanda);
@@ -94,21 +69,13 @@ private:
     void pintarBarra();
     QWidget *filaLinea(const QJsonObject &linea, bool abierta);
     QWidget *cabeceraCuenta(const QJsonObject &c);
+    // The free tables of a move or a split, drawn as their read stands: loading, failed with
+    // "Reintentar", none, or the drop-down of them.
+    QWidget *campoMesasLibres(const QString &etiqueta, const QString &hint, const QString &sinMesas, std::shared_ptr<std::optional<qint64>> destino);
     bool puede(const QString &seccion, const QString &accion) const;
-    bool abierta() const;
-    QString tipoPedido() const;
 
     AmbitoRaiz &ambito_;
-    const qint64 idCuenta_;
-    std::optional<QJsonObject> cuenta_;
-    bool cargando_ = true;
-    bool fallo_ = false;
-    bool feDisponible_ = false;
-    bool feSinLeer_ = false;
-    // The charge's Idempotency-Key: the same while the charge data is the same, so charging again
-    // after an answer that never came replays that sale instead of failing on a closed account.
-    IntentoEscritura intentoCobro_;
-    QHash<qint64, QPair<QString, QString>> mesas_;   // id_mesa -> (table, zone)
+    CuentaMesaController *c_;
     AppPageHeader *cabecera_;
     QWidget *barra_;
     QHBoxLayout *barraLayout_;

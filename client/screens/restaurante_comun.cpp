@@ -1,5 +1,6 @@
 #include "screens/restaurante_comun.h"
 
+#include "models/lectura_json.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/empleado_service.h"
@@ -20,11 +21,7 @@ qint64 idNegocio(AmbitoRaiz &ambito)
 
 double numero(const QJsonValue &v)
 {
-    if (v.isDouble())
-        return v.toDouble();
-    bool ok = false;
-    const double d = v.toVariant().toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    return lectura::numeroOTexto(v);
 }
 
 QString dinero(double valor)

@@ -3,7 +3,6 @@
 #include "services/api_client.h"
 #include "services/resultado_servicio.h"
 
-#include <QJsonArray>
 #include <QUrl>
 
 QString AuditoriaService::ruta(qint64 idNegocio, const QString &accion, const QString &entidad, int page, const QString &search)
@@ -19,17 +18,8 @@ QString AuditoriaService::ruta(qint64 idNegocio, const QString &accion, const QS
     return r;
 }
 
-QJsonObject AuditoriaService::_vacio()
+QCoro::Task<PaginaLista> AuditoriaService::listar(qint64 idNegocio, ConsultaLista c)
 {
-    return {{QStringLiteral("movimientos"), QJsonArray()}, {QStringLiteral("total"), 0},     {QStringLiteral("total_es_minimo"), false},
-            {QStringLiteral("page"), 1},                   {QStringLiteral("per_page"), 50}, {QStringLiteral("total_pages"), 0}};
-}
-
-QCoro::Task<QJsonObject> AuditoriaService::fetchMovimientos(qint64 idNegocio, QString accion, QString entidad, int page, QString search)
-{
-    try {
-        co_return lectura::objeto(co_await ApiClient::get(ruta(idNegocio, accion, entidad, page, search))).value_or(_vacio());
-    } catch (...) {
-        co_return _vacio();
-    }
+    const RespuestaApi r = co_await ApiClient::get(ruta(idNegocio, c.filtro(QStringLiteral("accion")), c.filtro(QStringLiteral("entidad")), c.pagina, c.busqueda));
+    co_return PaginaLista::desde(r, {.porPagina = 50, .clavesItems = {QStringLiteral("movimientos")}, .fallo = FalloPagina::ConRed});
 }

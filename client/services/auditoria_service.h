@@ -1,17 +1,19 @@
 #pragma once
 // The audit log: GET "/api/auditoria/<id_negocio>" with `page`, `per_page` 50 and, when set,
-// `accion`, `entidad` and `search` (sent exactly as typed). Never throws: the answer object on 200,
-// else the empty page.
+// `accion`, `entidad` and `search` (sent exactly as typed). Never throws: a failed load is a
+// failed page, never an empty log.
 //
-//   const QJsonObject p = co_await AuditoriaService::fetchMovimientos(idNegocio, "CREAR", {}, 1, texto);
+//   const PaginaLista l = co_await AuditoriaService::listar(idNegocio, consulta);   // filters "accion", "entidad"
+#include "services/resultado_servicio.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QCoroTask>
 
 class AuditoriaService {
 public:
-    static QCoro::Task<QJsonObject> fetchMovimientos(qint64 idNegocio, QString accion, QString entidad, int page, QString search);
+    // The page of the query's number, search and filters "accion" and "entidad", rows under
+    // `movimientos`; a failed load is a failure (connection or server), never an empty page.
+    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
     static QString ruta(qint64 idNegocio, const QString &accion, const QString &entidad, int page, const QString &search);
-    // {movimientos [], total 0, total_es_minimo false, page 1, per_page 50, total_pages 0}
-    static QJsonObject _vacio();
 };

@@ -35,13 +35,10 @@ QCoro::Task<ResultadoServicio> reintentar(QString ruta)
 }
 }
 
-QCoro::Task<QJsonObject> DocumentoSoporteService::listar(qint64 idNegocio)
+QCoro::Task<PaginaLista> DocumentoSoporteService::listar(qint64 idNegocio, ConsultaLista consulta)
 {
-    const RespuestaApi r = co_await ApiClient::get(ruta(idNegocio, QStringLiteral("?page=1&per_page=100")));
-    if (const std::optional<QJsonObject> o = lectura::objeto(r))
-        co_return *o;
-    co_return QJsonObject{{QStringLiteral("items"), QJsonArray()}, {QStringLiteral("total"), 0}, {QStringLiteral("total_pages"), 0},
-                          {QStringLiteral("error"), true}};
+    const ReglaPagina regla{.porPagina = consulta.porPagina, .fallo = FalloPagina::ConRed};
+    return recurso_api::listar(ruta(idNegocio, {}), std::move(consulta), regla);
 }
 
 QCoro::Task<ResultadoServicio> DocumentoSoporteService::generar(QJsonObject solicitud, QString clave)

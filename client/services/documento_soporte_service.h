@@ -5,7 +5,7 @@
 // withholding at source and the expense type suggested by a withholding concept. Stateless static
 // coroutines; none throws: failures come back as values.
 //
-//   const QJsonObject pagina = co_await DocumentoSoporteService::listar(idNegocio);   // `items`, `error`
+//   const PaginaLista pagina = co_await DocumentoSoporteService::listar(idNegocio, consulta);
 //   const ResultadoServicio g = co_await DocumentoSoporteService::generar(solicitud, intento.clave(solicitud));
 //   if (!g.exito()) OrvaneToast::error(this, g.texto());   // the server's `error`, or a fixed text
 #include "services/resultado_servicio.h"
@@ -19,9 +19,9 @@
 
 class DocumentoSoporteService {
 public:
-    // GET "/api/documentos-soporte/<id>?page=1&per_page=100": the answer as it comes (the first
-    // 100 documents, newest first); on any failure {items: [], total: 0, total_pages: 0, error: true}.
-    static QCoro::Task<QJsonObject> listar(qint64 idNegocio);
+    // GET "/api/documentos-soporte/<id>?<query>": a page of the documents, newest first; a failed
+    // load is a failure (connection or server), never an empty list.
+    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
     // POST "/api/documentos-soporte/registro" with the caller's idempotency key. Status 201:
     // {success: true, mensaje: the answer's (null when none), documento}; otherwise {success:
     // false, error: the answer's `error`, else "No se pudo generar el documento soporte"}; no

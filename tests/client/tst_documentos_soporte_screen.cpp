@@ -10,6 +10,7 @@
 
 #include "providers/caja_provider.h"
 #include "screens/caja_movimientos_screen.h"
+#include "screens/documento_soporte_formulario.h"
 #include "screens/documentos_soporte_screen.h"
 #include "services/documento_soporte_service.h"
 #include "utils/constantes.h"

@@ -4,6 +4,8 @@
 #include "apoyo_pantallas.h"
 #include "servidor_simulado.h"
 
+#include "screens/auditoria_screen.h"
+#include "screens/caja_movimientos_screen.h"
 #include "screens/clientes_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/productos_screen.h"
@@ -40,6 +42,15 @@ Lista listaDe(const QString &pantalla)
                 R"({"items":[{"id_producto":12,"nombre":"Sal refinada","precio_venta":1800,"activo":false}],
                    "total":1,"page":1,"per_page":50,"total_pages":1})",
                 QStringLiteral("producto_12")};
+    if (pantalla == QStringLiteral("auditoria"))
+        return {"/api/auditoria/4",
+                R"({"movimientos":[{"fecha":"2026-03-03T14:05:09","usuario_nombre":"Ana","accion":"CREAR","entidad":"VENTA","descripcion":"Venta VEN-1"}],
+                   "total":1,"page":1,"per_page":50,"total_pages":1})",
+                QString()};
+    if (pantalla == QStringLiteral("caja"))
+        return {"/api/caja/77/detalle",
+                R"({"titulo":"Detalle de caja","filas":[{"fecha":"2026-03-03T14:05:09","origen":"Venta","concepto":"VEN-1","entrada":5000,"salida":0,"saldo":55000}]})",
+                QString()};
     if (pantalla == QStringLiteral("empleados"))
         return {"/api/empleados/4", R"({"empleados":[{"id_empleado":5,"nombre_completo":"Luis Peña","activo":true}],"total":1})",
                 QStringLiteral("empleado_5")};
@@ -194,6 +205,45 @@ private slots:
             reactivacionRechazada<ClientesScreen>(g);
         else
             reactivacionRechazada<ProductosContent>(g);
+    }
+
+    // The audit log: a failed load is the failure with "Reintentar" and no total, never an empty
+    // log; the retry brings the movements.
+    void auditoriaFallida()
+    {
+        Guion g(QStringLiteral("auditoria"));
+        Abierta<AuditoriaScreen> s;
+        QVERIFY(s.cargada());
+        QVERIFY(visible<AppLoadErrorPanel>(s.p));
+        QVERIFY(!visible<AppEmptyState>(s.p));
+        QCOMPARE(s.kpi(QStringLiteral("kpiMovimientos")), QString::fromUtf8("—"));
+        g.falla = false;
+        QVERIFY(s.tras([&] { pulsar(visible<AppButton>(s.p, QStringLiteral("reintentar"))); }));
+        QVERIFY(!visible<AppLoadErrorPanel>(s.p));
+        QCOMPARE(s.p->filas().size(), 1);
+        QCOMPARE(s.kpi(QStringLiteral("kpiMovimientos")), QStringLiteral("1"));
+    }
+
+    // The register's movements: a failed read of the shift's detail is its failure with
+    // "Reintentar", never "no movements yet"; the retry brings them.
+    void movimientosDeCajaFallidos()
+    {
+        Guion g(QStringLiteral("caja"));
+        g.otra = [](const PeticionSimulada &p) {
+            if (p.ruta == "/api/caja/4/actual")
+                return ServidorSimulado::json(200, R"({"caja":{"id_caja_sesion":77,"base_inicial":50000,"estado":"abierta"}})");
+            return ServidorSimulado::json(200, "{}");
+        };
+        Abierta<CajaMovimientosScreen> s;
+        QVERIFY(s.cargada());
+        QVERIFY(s.p->falloDetalle());
+        QVERIFY(visible<AppLoadErrorPanel>(s.p));
+        QVERIFY(!visible<QLabel>(s.p, QStringLiteral("sinMovimientos")));
+        g.falla = false;
+        QVERIFY(s.tras([&] { pulsar(visible<AppButton>(s.p, QStringLiteral("reintentar"))); }));
+        QVERIFY(!s.p->falloDetalle());
+        QVERIFY(!visible<AppLoadErrorPanel>(s.p));
+        QCOMPARE(s.p->detalle()->filas.size(), 1);
     }
 };
 

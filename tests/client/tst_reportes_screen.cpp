@@ -499,7 +499,8 @@ private slots:
         QCOMPARE(red.consultas().filter(QStringLiteral("&search=z")).size(), 3);
         QVERIFY(red.consultas().contains(QStringLiteral("page=1&per_page=50&accion=CREAR&entidad=VENTA&search=zz")));
         QVERIFY(a.p->filas().isEmpty());
-        QVERIFY(visible<QLabel>(a.p, QStringLiteral("sinMovimientos")));
+        QCOMPARE(a.p->pagina()->cuerpo(), AppListPage::Cuerpo::vacio);
+        QCOMPARE(a.p->pagina()->vacio()->titulo(), QStringLiteral("No hay movimientos registrados"));
         red.limpiar();
         QVERIFY(a.tras([&] { busqueda->limpiar(); }));
         QVERIFY(!red.consultas().last().contains(QStringLiteral("search")));

@@ -186,8 +186,8 @@ private slots:
         QFETCH(double, consumo);
         QFETCH(double, total);
         const QJsonObject c = QJsonDocument::fromJson(cuenta).object();
-        QCOMPARE(CuentaMesaScreen::consumoLineas(c), consumo);
-        QCOMPARE(CuentaMesaScreen::totalParcial(c), total);
+        QCOMPARE(CuentaMesaController::consumoLineas(c), consumo);
+        QCOMPARE(CuentaMesaController::totalParcial(c), total);
     }
 
     void gruposDeModificadores_data()
@@ -208,18 +208,18 @@ private slots:
         QFETCH(QList<qint64>, elegidas);
         QFETCH(bool, falta);
         const QJsonObject g = QJsonDocument::fromJson(grupo).object();
-        QCOMPARE(!CuentaMesaScreen::gruposFaltantes({g}, {{1, elegidas}}).isEmpty(), falta);
+        QCOMPARE(!CuentaMesaController::gruposFaltantes({g}, {{1, elegidas}}).isEmpty(), falta);
     }
 
     void opcionesYResumen()
     {
-        QCOMPARE(CuentaMesaScreen::etiquetaOpcion(json(R"({"nombre":"Sin proteína","delta_precio":-500})")), QString::fromUtf8("Sin proteína  (-$ 500)"));
-        QCOMPARE(CuentaMesaScreen::etiquetaOpcion(json(R"({"nombre":"Queso","delta_precio":3000})")), QStringLiteral("Queso  (+$ 3.000)"));
-        QCOMPARE(CuentaMesaScreen::etiquetaOpcion(json(R"({"nombre":"Medio"})")), QStringLiteral("Medio"));
+        QCOMPARE(CuentaMesaController::etiquetaOpcion(json(R"({"nombre":"Sin proteína","delta_precio":-500})")), QString::fromUtf8("Sin proteína  (-$ 500)"));
+        QCOMPARE(CuentaMesaController::etiquetaOpcion(json(R"({"nombre":"Queso","delta_precio":3000})")), QStringLiteral("Queso  (+$ 3.000)"));
+        QCOMPARE(CuentaMesaController::etiquetaOpcion(json(R"({"nombre":"Medio"})")), QStringLiteral("Medio"));
         const QJsonArray grupos = QJsonDocument::fromJson(R"([{"opciones":[{"id_modificador":1,"nombre":"Medio"},{"id_modificador":2,"nombre":"Bien"}]},
                                                               {"opciones":[{"id_modificador":3,"nombre":"Queso","activo":false}]}])")
                                       .array();
-        QCOMPARE(CuentaMesaScreen::resumenModificadores(grupos, {3, 2}), QStringLiteral("Bien, Queso"));
+        QCOMPARE(CuentaMesaController::resumenModificadores(grupos, {3, 2}), QStringLiteral("Bien, Queso"));
     }
 
     void cantidadDeComanda_data()

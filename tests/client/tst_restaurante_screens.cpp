@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("nombre_receptor")).toString(), QStringLiteral("Ana Ruiz"));
         QCOMPARE(c.value(QStringLiteral("direccion_entrega")).toString(), QStringLiteral("Cra 7 12-30"));
         QCOMPARE(c.value(QStringLiteral("cargo_envio")).toDouble(), 12500.0);
-        QCOMPARE(CuentaMesaScreen::totalParcial(c), 12500.0);
+        QCOMPARE(CuentaMesaController::totalParcial(c), 12500.0);
         const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
         pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
         QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("pedido_%1").arg(id)));
@@ -218,7 +218,7 @@ private slots:
         QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 2);
         QCOMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().at(1).toObject().value(QStringLiteral("nota_libre")).toString(),
                  QStringLiteral("sin cebolla"));
-        QCOMPARE(CuentaMesaScreen::totalParcial(*pagina->cuenta()), 96000.0);
+        QCOMPARE(CuentaMesaController::totalParcial(*pagina->cuenta()), 96000.0);
         captura(&v.ventana, QStringLiteral("restaurante_cuenta.png"));
 
         // Both ordered lines go; the ticket of the round reaches the print dialog.
@@ -377,6 +377,40 @@ private slots:
         pulsar(visible<QWidget>(v.tope(), QStringLiteral("volver")));
         QTRY_COMPARE(v.tope(), historial);
         QTRY_VERIFY(cargas.count() > antes);
+    }
+
+    // A round the server refuses (the account was voided from another till meanwhile) leaves
+    // the dialog open with the round as the waiter left it, and says why.
+    void rondaRechazadaSeConserva()
+    {
+        const qint64 pedido = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("tipo_pedido"), QStringLiteral("llevar")},
+                                           {QStringLiteral("nombre_receptor"), QStringLiteral("Luis")}},
+                                          n_.access)
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        QVERIFY(pedido > 0);
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, pedido);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        AppModal *m = AppModal::superior(&v.ventana);
+        QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+        pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+        QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
+        escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador"), QStringLiteral("bien asado"));
+        QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/anular").arg(pedido), {{QStringLiteral("motivo"), QStringLiteral("Se fue")}}, n_.access)
+                     .status,
+                 200);
+        pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
+        QTRY_VERIFY2(hayToast(QStringLiteral("La cuenta #%1 fue anulada: recarga la pantalla").arg(pedido), OrvaneToast::Variante::error),
+                     qPrintable(toasts().join(QStringLiteral(" | "))));
+        QVERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        QCOMPARE(textoDe(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador")), QStringLiteral("bien asado"));
+        QCOMPARE(pagina->controlador().borrador().size(), 1);
+        QVERIFY(cuenta(pedido).value(QStringLiteral("lineas")).toArray().isEmpty());
     }
 };
 

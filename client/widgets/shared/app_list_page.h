@@ -44,6 +44,7 @@ public:
         QString busqueda;                                    // the search bar's hint; empty: no search bar
         QString iconoVacio = QStringLiteral("magnifying-glass");
         QString textoVacio = QStringLiteral("No se encontraron registros");
+        QString detalleVacio;                                // a line under the empty state's title
         QList<int> anchosEsqueleto;                          // the skeleton's column shares
         int porPagina = 20;
         std::chrono::milliseconds espera{300};              // the search bar's debounce; 0: every keystroke

@@ -1,0 +1,156 @@
+// The support-document form's controller without any widget, against a scripted server: the
+// payees it offers (a failed read is said, never an empty list, and a retry brings them), the
+// request it builds from what was typed, what stops a send, and the key of its sends (the same for
+// a retry of the same request, a new one for a corrected request).
+#include "apoyo_cliente.h"
+#include "servidor_simulado.h"
+
+#include "providers/ambito_raiz.h"
+#include "providers/auth_provider.h"
+#include "providers/documento_soporte_controller.h"
+#include "services/token_service.h"
+#include "utils/constantes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+// Two suppliers: one obliged to invoice (never offered), one not.
+const QByteArray kProveedores = R"({"proveedores":[
+    {"id_proveedor":3,"nombre_empresa":"FACTURA SAS","nit":"900111222","obligado_facturar":true},
+    {"id_proveedor":5,"nombre_empresa":"ANA ARRIENDA","nit":"71555111","obligado_facturar":false}],"total_registros":2})";
+const QByteArray kConceptos = R"({"uvt":49799,"conceptos":[{"codigo":"arrendamiento_inmuebles","nombre":"Arrendamientos","rate_declarante":0.035,"rate_no_declarante":0.035}]})";
+
+// A signed-in scope, a scripted server and a controller over them.
+struct Banco {
+    ServidorSimulado srv;
+    AmbitoRaiz ambito;
+    std::unique_ptr<DocumentoSoporteController> c;
+    bool proveedoresFallan = false;
+    RespuestaSimulada envio = ServidorSimulado::json(201, R"({"success":true,"mensaje":"Documento DS-1 generado"})");
+
+    Banco()
+    {
+        constantes::fijarDireccionServidor(srv.url());
+        ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_usuario", 1}, {"id_negocio", 4}, {"rol", "administrador"}}));
+        srv.responder([this](const PeticionSimulada &p) {
+            if (p.metodo == "POST")
+                return envio;
+            if (p.ruta.startsWith("/api/proveedores/4"))
+                return proveedoresFallan ? ServidorSimulado::json(503, R"({"error":"caida"})") : ServidorSimulado::json(200, kProveedores);
+            if (p.ruta == "/api/config/retenciones")
+                return ServidorSimulado::json(200, kConceptos);
+            return ServidorSimulado::json(404, R"({"error":"no"})");
+        });
+        c = std::make_unique<DocumentoSoporteController>(ambito);
+    }
+    QList<QByteArray> claves() const
+    {
+        QList<QByteArray> k;
+        for (const PeticionSimulada &p : srv.peticiones())
+            if (p.metodo == "POST")
+                k << p.cabecera("idempotency-key");
+        return k;
+    }
+};
+}
+
+class TstDocumentoSoporteController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        prepararEntornoCliente(QStringLiteral("documento_soporte_controller"));
+        const QString fallo = comprobarAlmacenSeguro();
+        if (!fallo.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
+        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
+    }
+
+    // A failed read of the payees is a failure with its text, not "nobody to pay"; read again,
+    // only the supplier not obliged to invoice is offered, and a NIT just created is picked.
+    void proveedores()
+    {
+        Banco b;
+        b.proveedoresFallan = true;
+        esperar(b.c->cargarDatos());
+        QVERIFY(!b.c->cargando());
+        QVERIFY(b.c->errorCarga());
+        QVERIFY(b.c->proveedores().isEmpty());
+        b.proveedoresFallan = false;
+        esperar(b.c->cargarDatos(QStringLiteral("71555111")));
+        QVERIFY(!b.c->errorCarga());
+        QCOMPARE(b.c->proveedores().size(), 1);
+        QCOMPARE(b.c->proveedor, std::optional<qint64>(5));
+        QCOMPARE(b.c->uvt(), 49799.0);
+    }
+
+    // What stops a send, in order, and the request built from what was typed: blank lines left
+    // out, the concept's suggested expense type until one is picked, cash from the register sent
+    // as cash, the credit term.
+    void solicitud()
+    {
+        Banco b;
+        esperar(b.c->cargarDatos());
+        QCOMPARE(b.c->aviso().value_or(QString()), QString::fromUtf8("Elige a quién le pagas"));
+        b.c->proveedor = 5;
+        QCOMPARE(b.c->aviso().value_or(QString()), QString::fromUtf8("Escribe qué pagaste y cuánto"));
+        b.c->lineas[0] = {.descripcion = QStringLiteral("Arriendo local"), .cantidad = QStringLiteral("1,5"), .valor = QStringLiteral("$ 200.000")};
+        b.c->agregarLinea();
+        QVERIFY(!b.c->aviso());
+        QCOMPARE(b.c->total(), 300000.0);
+        b.c->elegirConcepto(QStringLiteral("arrendamiento_inmuebles"));
+        QCOMPARE(b.c->tipoGasto, QStringLiteral("arriendo"));
+        QCOMPARE(b.c->retencion(), 10500.0);
+        b.c->elegirTipoGasto(QStringLiteral("servicios"));
+        b.c->elegirConcepto({});
+        QCOMPARE(b.c->tipoGasto, QStringLiteral("servicios"));
+        b.c->metodo = QStringLiteral("credito");
+        b.c->plazo = QStringLiteral("45");
+        QJsonObject s = b.c->solicitud();
+        QCOMPARE(s.value("lineas").toArray().size(), 1);
+        QCOMPARE(s.value("metodo_pago").toString(), QStringLiteral("credito"));
+        QCOMPARE(s.value("dias_credito").toInt(), 45);
+        QVERIFY(s.value("retencion_concepto").isNull());
+        b.c->conCaja = true;
+        b.c->seguirCaja(false);
+        QVERIFY(!b.c->conCaja);
+        b.c->conCaja = true;
+        b.c->seguirCaja(true);
+        s = b.c->solicitud();
+        QCOMPARE(s.value("metodo_pago").toString(), QStringLiteral("efectivo"));
+        QCOMPARE(s.value("pagar_con_caja"), QJsonValue(true));
+        b.c->quitarLinea(1);
+        b.c->quitarLinea(0);
+        QCOMPARE(b.c->lineas.size(), 1);
+    }
+
+    // A refused send keeps its key for the same request (a retry is replayed, never generated
+    // twice); a corrected request is a new write.
+    void claveDeEnvio()
+    {
+        Banco b;
+        esperar(b.c->cargarDatos());
+        b.c->proveedor = 5;
+        b.c->lineas[0].valor = QStringLiteral("$ 100.000");
+        QVERIFY(esperar(b.c->generar()).exito());
+        b.envio = ServidorSimulado::json(409, R"({"error":"Resolución vencida"})");
+        b.c->lineas[0].descripcion = QStringLiteral("Honorarios");
+        const ResultadoServicio r = esperar(b.c->generar());
+        QVERIFY(!r.exito());
+        QVERIFY(!esperar(b.c->generar()).exito());
+        b.c->lineas[0].valor = QStringLiteral("$ 120.000");
+        QVERIFY(!esperar(b.c->generar()).exito());
+        const QList<QByteArray> k = b.claves();
+        QCOMPARE(k.size(), 4);
+        QVERIFY(!k.at(0).isEmpty());
+        QVERIFY(k.at(1) != k.at(0));
+        QCOMPARE(k.at(2), k.at(1));
+        QVERIFY(k.at(3) != k.at(2));
+    }
+};
+
+QTEST_MAIN(TstDocumentoSoporteController)
+#include "tst_documento_soporte_controller.moc"
