@@ -6,6 +6,7 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/listas.h"
+#include "core/json_salida.h"
 #include "core/modulos.h"
 
 namespace reportes {
@@ -30,6 +31,30 @@ QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArra
     if (!subtitulo.isEmpty())
         d.insert(QStringLiteral("subtitulo"), subtitulo);
     return d;
+}
+
+std::optional<listas::Pagina> paginaDe(const Contexto &c)
+{
+    if (!c.req.tieneQ(QStringLiteral("page")) && !c.req.tieneQ(QStringLiteral("per_page")) && !c.req.tieneQ(QStringLiteral("limit")))
+        return std::nullopt;
+    return listas::leerPagina(c.req, 100, 1000);
+}
+
+void anotarPagina(QJsonObject &documento, qint64 total, const listas::Pagina &pagina)
+{
+    const QJsonObject claves = listas::pagina(QStringLiteral("filas"), {}, total, pagina);
+    for (auto it = claves.begin(); it != claves.end(); ++it)
+        if (it.key() != QStringLiteral("filas"))
+            documento.insert(it.key(), it.value());
+}
+
+Respuesta documentoEscrito(QJsonObject documento, const QByteArray &filas, qint64 total, const std::optional<listas::Pagina> &pagina)
+{
+    if (pagina)
+        anotarPagina(documento, total, *pagina);
+    Respuesta r;
+    r.json = json_salida::compacto(documento, u"filas", filas);
+    return r;
 }
 
 QString v(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toString(); }

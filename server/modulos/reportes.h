@@ -6,6 +6,7 @@
 // tipo, alinear}], filas [...], totales {...}, meta {...}}; money goes out in pesos.
 #include "common/dinero.h"
 #include "core/base_datos.h"
+#include "core/listas.h"
 #include "modulos/reporte_periodo.h"
 
 #include <QDate>
@@ -30,6 +31,19 @@ QJsonValue pesos(const QJsonValue &centavos);
 // A report document (see the top of this file); `periodo` only when the period has a bound.
 QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArray &columnas, const QJsonArray &filas,
                       const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {});
+
+// The page of a report's rows the query asks for, as the lists read it (`page` from 1, `per_page`
+// or `limit`, 100 rows when only the page is sent, at most 1,000); nothing when it sends none of
+// them, and the document holds every row. A paged document carries the totals of all its rows
+// and the page keys of a list: `total` (rows), `page`, `per_page` and `total_pages`.
+std::optional<listas::Pagina> paginaDe(const Contexto &c);
+
+// The page keys of a paged document of `total` rows.
+void anotarPagina(QJsonObject &documento, qint64 total, const listas::Pagina &pagina);
+
+// A document whose rows were written as the text of a JSON array (`filas`): the answer as the
+// rows go on the wire, without turning them into objects; with the page keys when paged.
+Respuesta documentoEscrito(QJsonObject documento, const QByteArray &filas, qint64 total, const std::optional<listas::Pagina> &pagina);
 
 // A column of a row read back from the database, as text and as it came.
 QString v(const QJsonObject &f, const char *clave);

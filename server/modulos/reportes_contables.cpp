@@ -4,11 +4,17 @@
 
 #include "core/base_datos.h"
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "modulos/asientos_caja.h"
 #include "modulos/contabilidad.h"
 #include "modulos/ventas.h"
 #include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <vector>
 
 namespace reportes {
 namespace {
@@ -184,30 +190,47 @@ QList<Asiento> asientos(Contexto &c, const Periodo &per)
     const auto asiento = [&r](const QJsonObject &d, const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
         anotarAsiento(r, d, "cliente", concepto, debito, credito, detalle);
     };
+    // The sales with their payment parts in one read, one row per part (a sale without parts comes
+    // once, its part null), in the order of the sales: each sale's entries are written when its
+    // last row has been read, and no row is held.
     const Filtro f = filtroDocumentos(c, per, QStringLiteral("v"), false);
-    const QJsonArray ventas = c.db.filas(
+    QSqlQuery q = c.db.ejecutar(
         QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
                        "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
-                       "v.valor_retencion + v.valor_reteiva + v.valor_reteica AS retenido FROM ventas v WHERE %1 ORDER BY v.fecha, v.id_venta")
+                       "v.valor_retencion + v.valor_reteiva + v.valor_reteica AS retenido, pv.metodo, pv.monto "
+                       "FROM ventas v LEFT JOIN venta_pagos pv ON pv.id_venta = v.id_venta WHERE %1 ORDER BY v.fecha, v.id_venta, pv.posicion")
             .arg(f.where()),
         f.p);
-    for (const QJsonValue &x : ventas) {
-        const QJsonObject v = x.toObject();
-        const Dinero total = dinero(j(v, "total"));
+    const FilaSql fila(q);
+    const auto dineroDe = [&fila](int k) { return dinero(fila.json(k)); };
+    bool hay = q.next();
+    while (hay) {
+        const qint64 id = fila.entero(0);
+        // Every entry of the sale shares its date, code and customer texts.
+        const QString fecha = fila.json(1).toString(), codigo = fila.json(2).toString(), cliente = fila.json(3).toString();
+        const auto deLaVenta = [&](const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
+            if (debito != Dinero() || credito != Dinero())
+                r << Asiento{fecha, codigo, cliente, concepto, detalle, debito, credito};
+        };
+        const bool credito = fila.json(4).toString() == QStringLiteral("Crédito");
+        const QString metodo = fila.json(5).toString();
+        const Dinero subtotal = dineroDe(6), impuesto = dineroDe(7) + dineroDe(8), propina = dineroDe(9), total = dineroDe(10);
+        const Dinero retenido = dineroDe(11);
         Dinero pagado;
-        for (const QJsonValue &pv : c.db.filas(QStringLiteral("SELECT metodo, monto FROM venta_pagos WHERE id_venta = :v ORDER BY posicion"),
-                                               {{":v", j(v, "id_venta").toVariant()}})) {
-            const Dinero m = dinero(pv.toObject().value(QStringLiteral("monto")));
-            pagado += m;
-            asiento(v, conceptoDePago(pv.toObject().value(QStringLiteral("metodo")).toString()), m, {}, QStringLiteral("Pago de la venta"));
-        }
-        const bool credito = v.value(QStringLiteral("tipo_venta")).toString() == QStringLiteral("Crédito");
-        asiento(v, credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(v.value(QStringLiteral("metodo_pago")).toString()), total - pagado, {},
-                credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
-        asiento(v, QStringLiteral("RETENCION_CXC"), dinero(j(v, "retenido")), {}, QStringLiteral("Retenciones que nos practicaron"));
-        asiento(v, QStringLiteral("INGRESO_VENTA"), {}, dinero(j(v, "subtotal")), QStringLiteral("Ingreso de la venta"));
-        asiento(v, QStringLiteral("IVA"), {}, dinero(j(v, "iva")) + dinero(j(v, "inc")), QStringLiteral("Impuesto de la venta"));
-        asiento(v, QStringLiteral("OTRO_INGRESO"), {}, dinero(j(v, "propina")), QStringLiteral("Propina"));
+        do {
+            if (!fila.nulo(12)) {
+                const Dinero m = dineroDe(13);
+                pagado += m;
+                deLaVenta(conceptoDePago(fila.json(12).toString()), m, {}, QStringLiteral("Pago de la venta"));
+            }
+            hay = q.next();
+        } while (hay && fila.entero(0) == id);
+        deLaVenta(credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(metodo), total - pagado, {},
+                  credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
+        deLaVenta(QStringLiteral("RETENCION_CXC"), retenido, {}, QStringLiteral("Retenciones que nos practicaron"));
+        deLaVenta(QStringLiteral("INGRESO_VENTA"), {}, subtotal, QStringLiteral("Ingreso de la venta"));
+        deLaVenta(QStringLiteral("IVA"), {}, impuesto, QStringLiteral("Impuesto de la venta"));
+        deLaVenta(QStringLiteral("OTRO_INGRESO"), {}, propina, QStringLiteral("Propina"));
     }
     Filtro notas{{QStringLiteral("nc.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
     per.condiciones(QStringLiteral("nc.fecha"), notas.cond, notas.p);
@@ -273,25 +296,71 @@ QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
 Respuesta libroAuxiliar(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
-    QList<Asiento> lista = asientos(c, per);
-    QHash<QString, contabilidad::Cuenta> cuentas;
-    for (const Asiento &a : lista)
-        if (!cuentas.contains(a.concepto))
-            cuentas.insert(a.concepto, contabilidad::cuentaDe(c.db, c.negocio(), a.concepto));
-    std::stable_sort(lista.begin(), lista.end(), [&](const Asiento &x, const Asiento &y) {
-        return std::tie(cuentas[x.concepto].codigo, x.fecha) < std::tie(cuentas[y.concepto].codigo, y.fecha);
+    const std::optional<listas::Pagina> pagina = paginaDe(c);
+    const QList<Asiento> lista = asientos(c, per);
+    // Each concept's account read once, and each entry's sort key computed once: the place of its
+    // account's code among the codes (two concepts posted to one account share it), then its date;
+    // entries alike stay in the order they were made.
+    QHash<QString, qsizetype> porConcepto;
+    QList<contabilidad::Cuenta> cuentas;
+    std::vector<qsizetype> cuentaDe(size_t(lista.size()));
+    for (qsizetype k = 0; k < lista.size(); ++k) {
+        auto it = porConcepto.constFind(lista.at(k).concepto);
+        if (it == porConcepto.cend()) {
+            cuentas.append(contabilidad::cuentaDe(c.db, c.negocio(), lista.at(k).concepto));
+            it = porConcepto.insert(lista.at(k).concepto, cuentas.size() - 1);
+        }
+        cuentaDe[size_t(k)] = *it;
+    }
+    QStringList codigos;
+    for (const contabilidad::Cuenta &cta : std::as_const(cuentas))
+        codigos << cta.codigo;
+    codigos.sort();
+    std::vector<qsizetype> lugar(size_t(cuentas.size()));
+    for (qsizetype k = 0; k < cuentas.size(); ++k)
+        lugar[size_t(k)] = std::lower_bound(codigos.cbegin(), codigos.cend(), cuentas.at(k).codigo) - codigos.cbegin();
+    std::vector<qsizetype> orden(size_t(lista.size()));
+    std::iota(orden.begin(), orden.end(), 0);
+    std::stable_sort(orden.begin(), orden.end(), [&](qsizetype x, qsizetype y) {
+        const qsizetype lx = lugar[size_t(cuentaDe[size_t(x)])], ly = lugar[size_t(cuentaDe[size_t(y)])];
+        return lx != ly ? lx < ly : lista.at(x).fecha < lista.at(y).fecha;
     });
-    QJsonArray filas;
     Dinero debito, credito;
     for (const Asiento &a : lista) {
-        const contabilidad::Cuenta &cta = cuentas[a.concepto];
-        filas.append(QJsonObject{{QStringLiteral("fecha"), a.fecha},       {QStringLiteral("comprobante"), a.comprobante},
-                                 {QStringLiteral("cuenta"), cta.codigo},   {QStringLiteral("nombre_cuenta"), cta.nombre},
-                                 {QStringLiteral("tercero"), a.tercero},   {QStringLiteral("detalle"), a.detalle},
-                                 {QStringLiteral("debito"), a.debito.aJson()}, {QStringLiteral("credito"), a.credito.aJson()}});
         debito += a.debito;
         credito += a.credito;
     }
+    // The rows of the page (every row without one), written as they go on the wire.
+    const qsizetype total = lista.size();
+    const qsizetype desde = pagina ? std::min<qsizetype>(total, pagina->desplazamiento()) : 0;
+    const qsizetype hasta = pagina ? std::min<qsizetype>(total, desde + pagina->perPage) : total;
+    QByteArray filas;
+    filas.reserve((hasta - desde) * 200 + 2);
+    filas.append('[');
+    for (qsizetype k = desde; k < hasta; ++k) {
+        const Asiento &a = lista.at(orden[size_t(k)]);
+        const contabilidad::Cuenta &cta = cuentas.at(cuentaDe[size_t(orden[size_t(k)])]);
+        if (k > desde)
+            filas.append(',');
+        json_salida::bytes(filas, "{\"comprobante\":");
+        json_salida::texto(filas, a.comprobante);
+        json_salida::bytes(filas, ",\"credito\":");
+        json_salida::valor(filas, a.credito.aJson());
+        json_salida::bytes(filas, ",\"cuenta\":");
+        json_salida::texto(filas, cta.codigo);
+        json_salida::bytes(filas, ",\"debito\":");
+        json_salida::valor(filas, a.debito.aJson());
+        json_salida::bytes(filas, ",\"detalle\":");
+        json_salida::texto(filas, a.detalle);
+        json_salida::bytes(filas, ",\"fecha\":");
+        json_salida::texto(filas, a.fecha);
+        json_salida::bytes(filas, ",\"nombre_cuenta\":");
+        json_salida::texto(filas, cta.nombre);
+        json_salida::bytes(filas, ",\"tercero\":");
+        json_salida::texto(filas, a.tercero);
+        filas.append('}');
+    }
+    filas.append(']');
     const QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                           columna(QStringLiteral("comprobante"), QStringLiteral("Comprobante")),
                           columna(QStringLiteral("cuenta"), QStringLiteral("Cuenta")),
@@ -300,7 +369,8 @@ Respuesta libroAuxiliar(Contexto &c)
                           columna(QStringLiteral("detalle"), QStringLiteral("Detalle")),
                           columna(QStringLiteral("debito"), QStringLiteral("Débito"), QStringLiteral("moneda"), QStringLiteral("der")),
                           columna(QStringLiteral("credito"), QStringLiteral("Crédito"), QStringLiteral("moneda"), QStringLiteral("der"))};
-    return Respuesta::ok(documento(QStringLiteral("Libro auxiliar"), per, cols, filas, filas.isEmpty() ? QJsonObject() : totalesDebitoCredito(debito, credito)));
+    return documentoEscrito(documento(QStringLiteral("Libro auxiliar"), per, cols, {}, total == 0 ? QJsonObject() : totalesDebitoCredito(debito, credito)),
+                            filas, total, pagina);
 }
 
 Respuesta comprobanteDiario(Contexto &c)

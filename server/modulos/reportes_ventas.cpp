@@ -142,19 +142,29 @@ Respuesta porItem(Contexto &c, const Periodo &per, const Filtro &f, bool porRama
 // One row per document (the general listing and the drill-downs that are not by item): each sale
 // at its full value and each note with what it took back or added, on their own dates; the
 // conditions of `f` are over the documents "m" and their sale "v". `subtitulo` names a key of
-// the first row to use as the subtitle.
+// the first row to use as the subtitle. Paged when the query asks for a page (reportes::paginaDe):
+// the rows of that page in the same order, the totals of them all summed by the database.
 QJsonObject unaPorDocumento(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, const QString &subtitulo = {})
 {
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT m.fecha, m.documento, m.codigo, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.nombre_usuario, "
-                       "v.metodo_pago, m.subtotal AS sub, m.iva + m.inc AS imp, m.total AS tot, COALESCE(s.nombre, '') AS sede FROM %1 "
-                       "JOIN ventas v ON v.id_venta = m.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2 "
-                       "ORDER BY m.fecha, CASE WHEN m.documento = 'venta' THEN 0 ELSE 1 END, m.id_documento")
-            .arg(cifras_ventas::documentos(), f.where()),
-        f.p);
+    const std::optional<listas::Pagina> pagina = paginaDe(c);
+    const QString desde = QStringLiteral("FROM %1 JOIN ventas v ON v.id_venta = m.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2")
+                              .arg(cifras_ventas::documentos(), f.where());
+    const QString select = QStringLiteral("SELECT m.fecha, m.documento, m.codigo, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, "
+                                          "v.nombre_usuario, v.metodo_pago, m.subtotal AS sub, m.iva + m.inc AS imp, m.total AS tot, "
+                                          "COALESCE(s.nombre, '') AS sede %1 "
+                                          "ORDER BY m.fecha, CASE WHEN m.documento = 'venta' THEN 0 ELSE 1 END, m.id_documento")
+                               .arg(desde);
+    const auto leer = [&](qint64 limite, qint64 desplazamiento) {
+        if (limite < 0)
+            return c.db.filas(select, f.p);
+        ParametrosLista p = f.p;
+        p.append({QStringLiteral(":limite"), limite});
+        p.append({QStringLiteral(":desplazamiento"), desplazamiento});
+        return c.db.filas(select + QStringLiteral(" LIMIT :limite OFFSET :desplazamiento"), p);
+    };
+    const QJsonArray datos = pagina ? leer(pagina->perPage, pagina->desplazamiento()) : leer(-1, 0);
     QJsonArray filas;
     Cifras cifras;
-    int ventas = 0;
     for (const QJsonValue &x : datos) {
         const QJsonObject d = x.toObject();
         QJsonObject fila{{QStringLiteral("fecha"), j(d, "fecha")},         {QStringLiteral("codigo"), j(d, "codigo")},
@@ -162,20 +172,41 @@ QJsonObject unaPorDocumento(Contexto &c, const QString &titulo, const Periodo &p
                          {QStringLiteral("metodo"), j(d, "metodo_pago")},  {QStringLiteral("sede"), j(d, "sede")}};
         cifras.anotar(fila, d);
         filas.append(fila);
-        ventas += v(d, "documento") == QStringLiteral("venta") ? 1 : 0;
     }
+    // The totals of every row, whatever page was asked.
+    const QJsonObject suma = c.db.fila(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END), 0) AS ventas, "
+                                                      "COALESCE(SUM(m.subtotal), 0) AS sub, COALESCE(SUM(m.iva + m.inc), 0) AS imp, "
+                                                      "COALESCE(SUM(m.total), 0) AS tot %1")
+                                           .arg(desde),
+                                       f.p)
+                                 .value_or(QJsonObject());
+    const qint64 documentos = j(suma, "n").toVariant().toLongLong(), ventas = j(suma, "ventas").toVariant().toLongLong();
     QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                     columna(QStringLiteral("codigo"), QStringLiteral("Documento")),
                     columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
                     columna(QStringLiteral("vendedor"), QStringLiteral("Vendedor")),
                     columna(QStringLiteral("metodo"), QStringLiteral("Método"))};
     columnasDeCifras(cols);
-    const qsizetype notas = filas.size() - ventas;
+    const qint64 notas = documentos - ventas;
     QJsonObject totales{{QStringLiteral("codigo"), notas > 0 ? QStringLiteral("%1 ventas · %2 notas").arg(ventas).arg(notas)
                                                              : QStringLiteral("%1 ventas").arg(ventas)}};
-    cifras.en(totales);
-    return documento(titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales, {},
-                     subtitulo.isEmpty() || filas.isEmpty() ? QString() : filas.first().toObject().value(subtitulo).toString());
+    QJsonObject fila;
+    Cifras deTodas;
+    deTodas.anotar(fila, suma);
+    deTodas.en(totales);
+    // The subtitle is the first row's of the whole report, also on a later page.
+    QString sub;
+    if (!subtitulo.isEmpty() && documentos > 0) {
+        const QJsonArray primera = pagina && pagina->page > 1 ? leer(1, 0) : datos;
+        const QJsonObject d = primera.isEmpty() ? QJsonObject() : primera.first().toObject();
+        const QHash<QString, const char *> columnaDe{{QStringLiteral("cliente"), "cliente"}, {QStringLiteral("vendedor"), "nombre_usuario"},
+                                                     {QStringLiteral("metodo"), "metodo_pago"}, {QStringLiteral("sede"), "sede"}};
+        sub = v(d, columnaDe.value(subtitulo, "cliente"));
+    }
+    QJsonObject doc = documento(titulo, per, cols, filas, documentos == 0 ? QJsonObject() : totales, {}, sub);
+    if (pagina)
+        anotarPagina(doc, documentos, *pagina);
+    return doc;
 }
 
 // The lines of one item behind its row: each sale of it and each note that credited it.
