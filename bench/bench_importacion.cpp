@@ -19,12 +19,6 @@
 #include <cstdio>
 
 namespace {
-int argumento(const QStringList &a, const QString &nombre, int porDefecto)
-{
-    const int i = a.indexOf(nombre);
-    return i >= 0 && i + 1 < a.size() ? a.at(i + 1).toInt() : porDefecto;
-}
-
 void paso(const char *que, qint64 pid, const std::function<RespuestaHttp()> &f)
 {
     reiniciarPico(pid);

@@ -53,11 +53,6 @@ Medida pedir(ClienteHttp &http, const QString &token, qint64 pid, const QString 
     return m;
 }
 
-int argumento(const QStringList &a, const QString &nombre, int porDefecto)
-{
-    const int i = int(a.indexOf(nombre));
-    return i >= 0 && i + 1 < a.size() ? a.at(i + 1).toInt() : porDefecto;
-}
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -55,4 +56,11 @@ inline void reiniciarPico(qint64 pid)
     QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// The whole number after `nombre` among the arguments; `porDefecto` without it.
+inline int argumento(const QStringList &a, const QString &nombre, int porDefecto)
+{
+    const qsizetype i = a.indexOf(nombre);
+    return i >= 0 && i + 1 < a.size() ? a.at(i + 1).toInt() : porDefecto;
 }
