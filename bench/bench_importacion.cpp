@@ -9,6 +9,7 @@
 //
 // --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL.
 #include "importacion_prueba.h"
+#include "medicion.h"
 #include "servidor_prueba.h"
 
 #include <QCoreApplication>
@@ -18,32 +19,6 @@
 #include <cstdio>
 
 namespace {
-// A line of /proc/<pid>/status, in MB.
-qint64 campoEstado(qint64 pid, const QByteArray &nombre)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(nombre))
-            return l.mid(nombre.size()).trimmed().split(' ').value(0).toLongLong() / 1024;
-    return 0;
-}
-
-// Starts the peak (VmHWM) of the process again from its present size.
-void reiniciarPico(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-int argumento(const QStringList &a, const QString &nombre, int porDefecto)
-{
-    const int i = a.indexOf(nombre);
-    return i >= 0 && i + 1 < a.size() ? a.at(i + 1).toInt() : porDefecto;
-}
-
 void paso(const char *que, qint64 pid, const std::function<RespuestaHttp()> &f)
 {
     reiniciarPico(pid);

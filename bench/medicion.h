@@ -1,8 +1,11 @@
 #pragma once
-// What the benchmarks share: timing one operation many times, and the printed row that puts a
-// figure over HTTP beside the same work done directly.
+// What the benchmarks share: timing one operation many times, the printed row that puts a
+// figure over HTTP beside the same work done directly, and a process's memory.
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -33,4 +36,31 @@ inline void fila(const char *que, const Cifras &http, const Cifras &directo)
 {
     std::printf("%-44s %9.3f %9.3f   %9.3f %9.3f   %6.1fx\n", que, http.mediana, http.p95, directo.mediana, directo.p95,
                 directo.mediana > 0 ? http.mediana / directo.mediana : 0.0);
+}
+
+// A line of /proc/<pid>/status, in MB.
+inline qint64 campoEstado(qint64 pid, const QByteArray &nombre)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(nombre))
+            return l.mid(nombre.size()).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return 0;
+}
+
+// Starts the peak (VmHWM) of the process again from its present size.
+inline void reiniciarPico(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The whole number after `nombre` among the arguments; `porDefecto` without it.
+inline int argumento(const QStringList &a, const QString &nombre, int porDefecto)
+{
+    const qsizetype i = a.indexOf(nombre);
+    return i >= 0 && i + 1 < a.size() ? a.at(i + 1).toInt() : porDefecto;
 }

@@ -5,6 +5,9 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,10 +56,24 @@ ORVANE_LOGIN_FAILURES_PER_ADDRESS [login_failures_per_address], ORVANE_KEYWORD_A
 
 Imprime "listening on http://HOST:PUERTO" cuando acepta conexiones y se detiene limpiamente con SIGTERM.
 )";
+
+// Memory a request frees stays with the process for the next one instead of going back to the
+// system at once: with glibc's defaults every large answer or statement buffer is mapped and
+// unmapped anew, and the top of the heap trimmed after each request, which costs a serving
+// thread more than the work itself. Allocations up to 16 MiB come from the heap (no fresh map
+// per buffer) and the heap is trimmed only when 64 MiB lie free at its top.
+void conservarMemoriaLiberada()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
 }
 
 int main(int argc, char **argv)
 {
+    conservarMemoriaLiberada();
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orvane-server"));
     const QStringList args = app.arguments();

@@ -1,7 +1,8 @@
 #pragma once
 // The accounting reports' entries (libro auxiliar, comprobante de diario) and the register's own
 // part of them.
-#include "modulos/reportes.h"
+#include "common/dinero.h"
+#include "modulos/reporte_periodo.h"
 
 #include <QList>
 

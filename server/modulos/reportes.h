@@ -6,6 +6,8 @@
 // tipo, alinear}], filas [...], totales {...}, meta {...}}; money goes out in pesos.
 #include "common/dinero.h"
 #include "core/base_datos.h"
+#include "core/listas.h"
+#include "modulos/reporte_periodo.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -25,25 +27,23 @@ QJsonObject columna(const QString &clave, const QString &etiqueta, const QString
 
 // Cents as stored (or summed: PostgreSQL sums arrive as NUMERIC text) in pesos for the wire.
 QJsonValue pesos(const QJsonValue &centavos);
-Dinero dinero(const QJsonValue &centavos);
-
-// A date of the query (YYYY-MM-DD; 400 when it is not one); nothing when absent or empty.
-std::optional<QDate> fechaDe(const Contexto &c, const QString &clave);
-
-// The query's `desde` and `hasta` (YYYY-MM-DD, each optional; 400 when not a date or reversed).
-struct Periodo {
-    std::optional<QDate> desde;
-    std::optional<QDate> hasta;
-    static Periodo leer(const Contexto &c);
-    // Conditions on a local ISO date-time text column, appended with their parameters.
-    void condiciones(const QString &columna, QStringList &cond, QList<std::pair<QString, QVariant>> &p) const;
-    // {desde, hasta} of the document, or an empty object when neither is set.
-    QJsonObject json() const;
-};
 
 // A report document (see the top of this file); `periodo` only when the period has a bound.
 QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArray &columnas, const QJsonArray &filas,
                       const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {});
+
+// The page of a report's rows the query asks for, as the lists read it (`page` from 1, `per_page`
+// or `limit`, 100 rows when only the page is sent, at most 1,000); nothing when it sends none of
+// them, and the document holds every row. A paged document carries the totals of all its rows
+// and the page keys of a list: `total` (rows), `page`, `per_page` and `total_pages`.
+std::optional<listas::Pagina> paginaDe(const Contexto &c);
+
+// The page keys of a paged document of `total` rows.
+void anotarPagina(QJsonObject &documento, qint64 total, const listas::Pagina &pagina);
+
+// A document whose rows were written as the text of a JSON array (`filas`): the answer as the
+// rows go on the wire, without turning them into objects; with the page keys when paged.
+Respuesta documentoEscrito(QJsonObject documento, const QByteArray &filas, qint64 total, const std::optional<listas::Pagina> &pagina);
 
 // A column of a row read back from the database, as text and as it came.
 QString v(const QJsonObject &f, const char *clave);
@@ -96,8 +96,22 @@ struct Agregado {
 // group's key for the drill-down.
 Respuesta reportePorGrupo(Contexto &c, const Periodo &per, const Filtro &f, const Agregado &a, const Grupo &g, bool porPeriodo);
 
-// The sales reports (modulos/reportes_ventas.cpp) and the IVA summary (modulos/reportes_impuestos.cpp).
+// The reports by family, each in its file: the sales reports (modulos/reportes_ventas.cpp), the IVA
+// summary (reportes_impuestos.cpp), the register (reportes_caja.cpp), purchases and support
+// documents (reportes_compras.cpp), inventory (reportes_inventario.cpp), receivables and payables
+// (reportes_cartera.cpp), withholdings (reportes_retenciones.cpp) and the accounting reports
+// (reportes_contables.cpp).
 Respuesta reporteVentas(Contexto &c);
 Respuesta reporteVentasDetalle(Contexto &c);
 Respuesta reporteImpuestos(Contexto &c);
+Respuesta caja(Contexto &c);
+Respuesta reporteCompras(Contexto &c);
+Respuesta comprasDetalle(Contexto &c);
+Respuesta documentosSoporte(Contexto &c);
+Respuesta inventario(Contexto &c);
+Respuesta cartera(Contexto &c);
+// tercero: "cliente" (made to the business) or "proveedor" (made by it).
+Respuesta retencionesDe(Contexto &c, const QString &tercero);
+Respuesta libroAuxiliar(Contexto &c);
+Respuesta comprobanteDiario(Contexto &c);
 }

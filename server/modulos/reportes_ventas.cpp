@@ -7,6 +7,7 @@
 #include "modulos/reportes.h"
 
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "modulos/cifras_ventas.h"
 
 namespace {
@@ -142,40 +143,76 @@ Respuesta porItem(Contexto &c, const Periodo &per, const Filtro &f, bool porRama
 // One row per document (the general listing and the drill-downs that are not by item): each sale
 // at its full value and each note with what it took back or added, on their own dates; the
 // conditions of `f` are over the documents "m" and their sale "v". `subtitulo` names a key of
-// the first row to use as the subtitle.
-QJsonObject unaPorDocumento(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, const QString &subtitulo = {})
+// the first row to use as the subtitle (`fijo`: the subtitle itself). Paged when the query asks
+// for a page (reportes::paginaDe): the rows of that page in the same order. The totals of every
+// row are summed by the database and the rows are written straight into the answer.
+Respuesta unaPorDocumento(Contexto &c, const QString &titulo, const Periodo &per, const Filtro &f, const QString &subtitulo = {},
+                          const QString &fijo = {})
 {
-    const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT m.fecha, m.documento, m.codigo, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.nombre_usuario, "
-                       "v.metodo_pago, m.subtotal AS sub, m.iva + m.inc AS imp, m.total AS tot, COALESCE(s.nombre, '') AS sede FROM %1 "
-                       "JOIN ventas v ON v.id_venta = m.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2 "
-                       "ORDER BY m.fecha, CASE WHEN m.documento = 'venta' THEN 0 ELSE 1 END, m.id_documento")
-            .arg(cifras_ventas::documentos(), f.where()),
-        f.p);
-    QJsonArray filas;
-    Cifras cifras;
-    int ventas = 0;
-    for (const QJsonValue &x : datos) {
-        const QJsonObject d = x.toObject();
-        QJsonObject fila{{QStringLiteral("fecha"), j(d, "fecha")},         {QStringLiteral("codigo"), j(d, "codigo")},
-                         {QStringLiteral("cliente"), j(d, "cliente")},     {QStringLiteral("vendedor"), j(d, "nombre_usuario")},
-                         {QStringLiteral("metodo"), j(d, "metodo_pago")},  {QStringLiteral("sede"), j(d, "sede")}};
-        cifras.anotar(fila, d);
-        filas.append(fila);
-        ventas += v(d, "documento") == QStringLiteral("venta") ? 1 : 0;
+    const std::optional<listas::Pagina> pagina = paginaDe(c);
+    const QString desde = QStringLiteral("FROM %1 JOIN ventas v ON v.id_venta = m.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede WHERE %2")
+                              .arg(cifras_ventas::documentos(), f.where());
+    const QString select = QStringLiteral("SELECT m.fecha, m.documento, m.codigo, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, "
+                                          "v.nombre_usuario, v.metodo_pago, m.subtotal AS sub, m.iva + m.inc AS imp, m.total AS tot, "
+                                          "COALESCE(s.nombre, '') AS sede %1 "
+                                          "ORDER BY m.fecha, CASE WHEN m.documento = 'venta' THEN 0 ELSE 1 END, m.id_documento")
+                               .arg(desde);
+    ParametrosLista p = f.p;
+    QString limite;
+    if (pagina) {
+        limite = QStringLiteral(" LIMIT :limite OFFSET :desplazamiento");
+        p.append({QStringLiteral(":limite"), pagina->perPage});
+        p.append({QStringLiteral(":desplazamiento"), pagina->desplazamiento()});
     }
+    // Each row as the document's row object would be written (its keys in order).
+    const QByteArray filas = c.db.filasJson(select + limite, p, [](QByteArray &out, const FilaSql &fila) {
+        const auto texto = [&](const char *clave, int k) {
+            json_salida::bytes(out, clave);
+            json_salida::valor(out, fila.json(k));
+        };
+        const auto moneda = [&](const char *clave, int k) {
+            json_salida::bytes(out, clave);
+            json_salida::valor(out, dinero(fila.json(k)).aJson());
+        };
+        texto("{\"cliente\":", 3);
+        texto(",\"codigo\":", 2);
+        texto(",\"fecha\":", 0);
+        moneda(",\"impuestos\":", 7);
+        texto(",\"metodo\":", 5);
+        texto(",\"sede\":", 9);
+        moneda(",\"subtotal\":", 6);
+        moneda(",\"total\":", 8);
+        texto(",\"vendedor\":", 4);
+        out.append('}');
+    });
+    const QJsonObject suma = c.db.fila(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END), 0) AS ventas, "
+                                                      "COALESCE(SUM(m.subtotal), 0) AS sub, COALESCE(SUM(m.iva + m.inc), 0) AS imp, "
+                                                      "COALESCE(SUM(m.total), 0) AS tot %1")
+                                           .arg(desde),
+                                       f.p)
+                                 .value_or(QJsonObject());
+    const qint64 documentos = j(suma, "n").toVariant().toLongLong(), ventas = j(suma, "ventas").toVariant().toLongLong();
     QJsonArray cols{columna(QStringLiteral("fecha"), QStringLiteral("Fecha"), QStringLiteral("fecha")),
                     columna(QStringLiteral("codigo"), QStringLiteral("Documento")),
                     columna(QStringLiteral("cliente"), QStringLiteral("Cliente")),
                     columna(QStringLiteral("vendedor"), QStringLiteral("Vendedor")),
                     columna(QStringLiteral("metodo"), QStringLiteral("Método"))};
     columnasDeCifras(cols);
-    const qsizetype notas = filas.size() - ventas;
+    const qint64 notas = documentos - ventas;
     QJsonObject totales{{QStringLiteral("codigo"), notas > 0 ? QStringLiteral("%1 ventas · %2 notas").arg(ventas).arg(notas)
                                                              : QStringLiteral("%1 ventas").arg(ventas)}};
-    cifras.en(totales);
-    return documento(titulo, per, cols, filas, filas.isEmpty() ? QJsonObject() : totales, {},
-                     subtitulo.isEmpty() || filas.isEmpty() ? QString() : filas.first().toObject().value(subtitulo).toString());
+    QJsonObject fila;
+    Cifras deTodas;
+    deTodas.anotar(fila, suma);
+    deTodas.en(totales);
+    // The subtitle is the first row's of the whole report, also on a later page.
+    QString sub = fijo;
+    if (!subtitulo.isEmpty() && documentos > 0) {
+        const QHash<QString, const char *> columnaDe{{QStringLiteral("cliente"), "cliente"}, {QStringLiteral("vendedor"), "nombre_usuario"},
+                                                     {QStringLiteral("metodo"), "metodo_pago"}, {QStringLiteral("sede"), "sede"}};
+        sub = v(c.db.fila(select + QStringLiteral(" LIMIT 1"), f.p).value_or(QJsonObject()), columnaDe.value(subtitulo, "cliente"));
+    }
+    return documentoEscrito(documento(titulo, per, cols, {}, documentos == 0 ? QJsonObject() : totales, {}, sub), filas, documentos, pagina);
 }
 
 // The lines of one item behind its row: each sale of it and each note that credited it.
@@ -219,7 +256,7 @@ Respuesta reporteVentas(Contexto &c)
         return porItem(c, per, filtroDocumentos(c, per, QStringLiteral("l")), agrupar == QStringLiteral("rama"));
     const Filtro f = filtroDocumentos(c, per, QStringLiteral("m"));
     if (agrupar == QStringLiteral("general"))
-        return Respuesta::ok(unaPorDocumento(c, QStringLiteral("Ventas"), per, f));
+        return unaPorDocumento(c, QStringLiteral("Ventas"), per, f);
     return porGrupo(c, per, f, agrupar);
 }
 
@@ -250,7 +287,7 @@ Respuesta reporteVentasDetalle(Contexto &c)
             continue;
         f.cond << QLatin1String(k.condicion);
         f.p.append({QStringLiteral(":k"), k.esId ? QVariant(*idDe(c, nombre)) : QVariant(c.req.q(nombre))});
-        return Respuesta::ok(unaPorDocumento(c, titulo, per, f, QLatin1String(k.subtitulo)));
+        return unaPorDocumento(c, titulo, per, f, QLatin1String(k.subtitulo));
     }
     if (c.req.tieneQ(QStringLiteral("dia"))) {
         const std::optional<QDate> dia = fechaDe(c, QStringLiteral("dia"));
@@ -259,9 +296,7 @@ Respuesta reporteVentasDetalle(Contexto &c)
         f.cond << QStringLiteral("m.fecha >= :dia") << QStringLiteral("m.fecha < :diasig");
         f.p.append({QStringLiteral(":dia"), dia->toString(Qt::ISODate)});
         f.p.append({QStringLiteral(":diasig"), dia->addDays(1).toString(Qt::ISODate)});
-        QJsonObject d = unaPorDocumento(c, titulo, per, f);
-        d.insert(QStringLiteral("subtitulo"), dia->toString(QStringLiteral("dd/MM/yyyy")));
-        return Respuesta::ok(d);
+        return unaPorDocumento(c, titulo, per, f, {}, dia->toString(QStringLiteral("dd/MM/yyyy")));
     }
     err::solicitudInvalida(QStringLiteral("Indica qué fila del reporte quieres ver"));
 }

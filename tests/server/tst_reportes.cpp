@@ -464,6 +464,44 @@ private slots:
         QVERIFY(diario.value(QStringLiteral("filas")).toArray().size() < libro.value(QStringLiteral("filas")).toArray().size());
     }
 
+    // A report asked by pages gives, page after page, the rows of the whole report in its order,
+    // with the totals, subtitle and columns of the whole on every page; a page past the end has no
+    // rows. Asked without a page, the document is the whole one as it always was.
+    void reportePorPaginas_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<int>("porPagina");
+        QTest::newRow("libro auxiliar") << QStringLiteral("/api/contabilidad/%1/libro-auxiliar?x=1") << 3;
+        QTest::newRow("ventas, una por documento") << QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=general") << 2;
+        QTest::newRow("detalle de un método") << QStringLiteral("/api/reportes/ventas/detalle?id_negocio=%1&metodo=Efectivo") << 1;
+    }
+    void reportePorPaginas()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(int, porPagina);
+        const QString base = conPeriodo(ruta.arg(a_.idNegocio));
+        const QJsonObject todo = reporte(base, a_);
+        const QJsonArray filas = todo.value(QStringLiteral("filas")).toArray();
+        QVERIFY(filas.size() > porPagina);
+        QVERIFY(!todo.contains(QStringLiteral("total_pages")));
+        const int paginas = int((filas.size() + porPagina - 1) / porPagina);
+        QJsonArray juntas;
+        for (int p = 1; p <= paginas + 1; ++p) {
+            const QJsonObject pag = reporte(base + QStringLiteral("&page=%1&per_page=%2").arg(p).arg(porPagina), a_);
+            QCOMPARE(pag.value(QStringLiteral("total")).toInteger(), filas.size());
+            QCOMPARE(pag.value(QStringLiteral("total_pages")).toInt(), paginas);
+            QCOMPARE(pag.value(QStringLiteral("page")).toInt(), p);
+            QCOMPARE(pag.value(QStringLiteral("totales")), todo.value(QStringLiteral("totales")));
+            QCOMPARE(pag.value(QStringLiteral("subtitulo")), todo.value(QStringLiteral("subtitulo")));
+            QCOMPARE(pag.value(QStringLiteral("columnas")), todo.value(QStringLiteral("columnas")));
+            const QJsonArray estas = pag.value(QStringLiteral("filas")).toArray();
+            QCOMPARE(estas.size(), p <= paginas ? std::min<qsizetype>(porPagina, filas.size() - qsizetype(p - 1) * porPagina) : 0);
+            for (const QJsonValue &f : estas)
+                juntas.append(f);
+        }
+        QCOMPARE(juntas, filas);
+    }
+
     // Taxes by rate: base plus tax is what was sold (the credit sale included).
     void impuestos()
     {

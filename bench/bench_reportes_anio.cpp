@@ -1,0 +1,119 @@
+// The reports over a year of sales: 200,000 sales of two lines seeded straight into the database of
+// an orvane-server started as a process of its own, then each heavy report of the whole year asked
+// over real HTTP on loopback, its first page (page=1&per_page=100) and the whole document, with the
+// time, the size of the answer, its rows and the server's peak memory (VmHWM) during the request,
+// beside the figures measured before the reports were paged.
+//
+//   bench_reportes_anio [--ventas N] [--postgres]
+//
+// --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL.
+#include "historial_ventas.h"
+#include "medicion.h"
+#include "productos_prueba.h"
+#include "servidor_prueba.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+QString cargaDeLaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+struct Medida {
+    double segundos = 0;
+    qint64 bytes = 0;
+    qint64 filas = 0;
+    qint64 total = -1;   // the rows of the whole report, when the answer is a page
+    qint64 picoMb = 0;
+    int status = 0;
+};
+
+Medida pedir(ClienteHttp &http, const QString &token, qint64 pid, const QString &ruta)
+{
+    reiniciarPico(pid);
+    QElapsedTimer t;
+    t.start();
+    const RespuestaHttp r = http.get(ruta, token);
+    Medida m;
+    m.segundos = double(t.nsecsElapsed()) / 1e9;
+    m.picoMb = campoEstado(pid, "VmHWM:");
+    m.status = r.status;
+    m.bytes = r.cuerpo.size();
+    m.filas = r.json.value(QStringLiteral("filas")).toArray().size();
+    if (r.json.contains(QStringLiteral("total_pages")))
+        m.total = r.json.value(QStringLiteral("total")).toInteger();
+    return m;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int ventas = argumento(a, QStringLiteral("--ventas"), 200000);
+    const bool pg = a.contains(QStringLiteral("--postgres"));
+    if (pg && !ServidorPrueba::hayPostgres()) {
+        std::fprintf(stderr, "--postgres needs ORVANE_TEST_PG_URL\n");
+        return 2;
+    }
+    QTemporaryDir datos;
+    const QString base = ServidorPrueba::nuevaBase(pg ? ServidorPrueba::Motor::PostgreSQL : ServidorPrueba::Motor::SQLite, datos.path());
+    ServidorHijo servidor;
+    if (base.isEmpty() || !servidor.iniciar(base, datos.path())) {
+        std::fprintf(stderr, "orvane-server did not start: %s\n", qPrintable(servidor.salida()));
+        return 1;
+    }
+    ClienteHttp http(servidor.url());
+    http.setPlazoMs(600000);
+    const NegocioPrueba n = registrarNegocio(http, QStringLiteral("bench-reportes"));
+    const qint64 producto = sembrarProducto(http, n, cuerpoProducto(QStringLiteral("Producto"), 11900));
+    if (n.idNegocio <= 0 || producto <= 0)
+        return 1;
+    {
+        BaseDatos db(base, QStringLiteral("bench-siembra"));
+        const qint64 sede = db.valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong();
+        QElapsedTimer t;
+        t.start();
+        historial_ventas::sembrarHistorial(db, n.idNegocio, n.idUsuario, sede, producto, ventas);
+        db.ejecutar(QStringLiteral("ANALYZE"));
+        std::printf("%d sales of 2 lines over the last year seeded in %.1f s; engine %s; %d cores, load average %s\n\n", ventas,
+                    double(t.elapsed()) / 1000.0, pg ? "PostgreSQL" : "SQLite", QThread::idealThreadCount(), qPrintable(cargaDeLaMaquina()));
+    }
+
+    const QString periodo = QStringLiteral("desde=%1&hasta=%2")
+                                .arg(QDate::currentDate().addDays(-366).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
+    struct Reporte {
+        const char *nombre;
+        QString ruta;
+        const char *antes;   // measured over 220,000 sales before the reports were paged
+    };
+    const QList<Reporte> reportes = {
+        {"Libro auxiliar", QStringLiteral("/api/contabilidad/%1/libro-auxiliar?").arg(n.idNegocio), "11.8 s, 140 MB, peak 1.48 GB"},
+        {"Comprobante de diario", QStringLiteral("/api/contabilidad/%1/comprobante-diario?").arg(n.idNegocio), "1.70 s"},
+        {"Ventas, una por venta", QStringLiteral("/api/reportes/ventas?agrupar=general&"), "2.75 s, 37 MB"},
+        {"Ventas por producto", QStringLiteral("/api/reportes/ventas?agrupar=producto&"), "1.62 s"},
+        {"Ventas por día", QStringLiteral("/api/reportes/ventas?agrupar=periodo&"), "-"},
+        {"Resumen de IVA", QStringLiteral("/api/reportes/impuestos?"), "0.85 s"},
+    };
+    std::printf("| report | first page (100 rows) | whole report | rows | answer | server peak (first page / whole) | before |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const Reporte &r : reportes) {
+        const Medida pagina = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=1&per_page=100"));
+        const Medida todo = pedir(http, n.access, servidor.pid(), r.ruta + periodo);
+        std::printf("| %s | %.2f s | %.2f s | %lld | %.1f MB | %lld MB / %lld MB | %s |%s\n", r.nombre, pagina.segundos, todo.segundos,
+                    qint64(todo.filas), double(todo.bytes) / (1024.0 * 1024.0), pagina.picoMb, todo.picoMb, r.antes,
+                    pagina.status != 200 || todo.status != 200 ? qPrintable(QStringLiteral("  (status %1/%2)").arg(pagina.status).arg(todo.status))
+                                                               : "");
+    }
+    std::printf("\nload average at the end %s\n", qPrintable(cargaDeLaMaquina()));
+    return 0;
+}
