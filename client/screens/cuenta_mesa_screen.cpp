@@ -1,6 +1,7 @@
 #include "screens/cuenta_mesa_screen.h"
 
 #include "models/cocina_estados.h"
+#include "models/totales_cuenta_mesa.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
@@ -8,6 +9,7 @@
 #include "providers/logo_negocio_provider.h"
 #include "screens/restaurante_comun.h"
 #include "services/facturacion_service.h"
+#include "services/intento_escritura.h"
 #include "services/salon_service.h"
 #include "services/servicio_service.h"
 #include "services/venta_service.h"
@@ -46,7 +48,6 @@ namespace ce = cocina_estados;
 namespace {
 QString u(const char *t) { return QString::fromUtf8(t); }
 QLabel *etiqueta(const QString &t, AppTextStyle e, RolColor rol = nullptr) { return AppType::etiqueta(t, e, rol); }
-double redondear2(double v) { return QString::number(v, 'f', 2).toDouble(); }
 
 
 QString estadoDe(const QJsonObject &linea)
@@ -225,29 +226,6 @@ QString CuentaMesaScreen::tipoPedido() const
 {
     const QString t = cuenta_ ? cuenta_->value(QStringLiteral("tipo_pedido")).toString() : QString();
     return t.isEmpty() ? QStringLiteral("mesa") : t;
-}
-
-double CuentaMesaScreen::consumoLineas(const QJsonObject &cuenta)
-{
-    double suma = 0;
-    for (const QJsonValue &v : cuenta.value(QStringLiteral("lineas")).toArray()) {
-        const QJsonObject l = v.toObject();
-        if (l.value(QStringLiteral("estado_linea")).toString() == ce::kAnulada)
-            continue;
-        suma += numero(l.value(QStringLiteral("cantidad"))) * numero(l.value(QStringLiteral("precio_unitario")));
-    }
-    return redondear2(suma);
-}
-
-double CuentaMesaScreen::cargoEnvio(const QJsonObject &cuenta)
-{
-    return cuenta.value(QStringLiteral("tipo_pedido")).toString() == QStringLiteral("domicilio") ? numero(cuenta.value(QStringLiteral("cargo_envio")))
-                                                                                                 : 0;
-}
-
-double CuentaMesaScreen::totalParcial(const QJsonObject &cuenta)
-{
-    return redondear2(consumoLineas(cuenta) + cargoEnvio(cuenta));
 }
 
 QString CuentaMesaScreen::nombreMesaDe(const QJsonValue &idMesa) const
@@ -445,7 +423,8 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
                                                       &OrvaneColors::text3}));
     arriba->addStretch();
     col->addLayout(arriba);
-    const double cant = numero(l.value(QStringLiteral("cantidad"))), precio = numero(l.value(QStringLiteral("precio_unitario")));
+    const double cant = numero(l.value(QStringLiteral("cantidad")));
+    const Dinero precio = Dinero::desdeJson(l.value(QStringLiteral("precio_unitario"))).value_or(Dinero());
     col->addWidget(etiqueta(cantidad::formatearCantidad(cant) + u(" × ") + dinero(precio), AppTextStyle::caption, &OrvaneColors::text2));
     QStringList mods;
     for (const QJsonValue &m : l.value(QStringLiteral("modificadores")).toArray())
@@ -460,7 +439,7 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
         col->addWidget(n);
     }
     h->addLayout(col, 1);
-    auto *importe = etiqueta(dinero(cant * precio), AppTextStyle::title, anulada ? &OrvaneColors::text3 : nullptr);
+    auto *importe = etiqueta(dinero(totales_cuenta_mesa::importeLinea(l)), AppTextStyle::title, anulada ? &OrvaneColors::text3 : nullptr);
     if (anulada) {
         QFont fnt = importe->font();
         fnt.setStrikeOut(true);
@@ -545,7 +524,7 @@ void CuentaMesaScreen::pintar()
         v->addWidget(panel, 1);
         auto *totales = new AppCard(QMargins(16, 12, 16, 12));
         totales->setObjectName(QStringLiteral("totalesCuenta"));
-        const auto filaTotal = [totales](const QString &t, double valor, bool grande, const QString &nombre) {
+        const auto filaTotal = [totales](const QString &t, Dinero valor, bool grande, const QString &nombre) {
             auto *h = new QHBoxLayout;
             h->addWidget(AppType::etiqueta(t, grande ? AppTextStyle::title : AppTextStyle::body));
             h->addStretch();
@@ -554,12 +533,12 @@ void CuentaMesaScreen::pintar()
             h->addWidget(l);
             totales->contenido()->addLayout(h);
         };
-        if (cargoEnvio(*cuenta_) > 0) {
-            filaTotal(QStringLiteral("Consumo"), consumoLineas(*cuenta_), false, QStringLiteral("consumo"));
-            filaTotal(u("Envío"), cargoEnvio(*cuenta_), false, QStringLiteral("envio"));
+        if (const Dinero envio = totales_cuenta_mesa::cargoEnvio(*cuenta_); envio > Dinero()) {
+            filaTotal(QStringLiteral("Consumo"), totales_cuenta_mesa::consumo(*cuenta_), false, QStringLiteral("consumo"));
+            filaTotal(u("Envío"), envio, false, QStringLiteral("envio"));
             totales->contenido()->addWidget(lineaDivisoria(totales));
         }
-        filaTotal(QStringLiteral("TOTAL PARCIAL"), totalParcial(*cuenta_), true, QStringLiteral("totalParcial"));
+        filaTotal(QStringLiteral("TOTAL PARCIAL"), totales_cuenta_mesa::totalParcial(*cuenta_), true, QStringLiteral("totalParcial"));
         v->addWidget(totales);
     }
     raiz_->addWidget(cuerpo_, 1);
@@ -863,7 +842,10 @@ QCoro::Task<> CuentaMesaScreen::agregarTanda()
     }
     if (items.isEmpty())
         co_return;
-    co_await procesar(SalonService::agregarLineas(idCuenta_, items));
+    // The same lines for the same account again (a retry after a lost answer) carry the same key.
+    const QJsonObject envio{{QStringLiteral("id_cuenta"), idCuenta_}, {QStringLiteral("items"), items}};
+    if (co_await procesar(SalonService::agregarLineas(idCuenta_, items, IntentoEscritura::de(this).clave(envio))) && yo)
+        IntentoEscritura::de(yo).concluir();
 }
 
 // ---- kitchen and line actions ----------------------------------------------------------------------
@@ -1088,9 +1070,9 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     const bool mesa = tipoPedido() == QStringLiteral("mesa");
     std::optional<DatosCobro> datos = anterior;
     if (!datos) {
-        const double consumo = consumoLineas(cuenta), envio = cargoEnvio(cuenta);
+        const Dinero consumo = totales_cuenta_mesa::consumo(cuenta), envio = totales_cuenta_mesa::cargoEnvio(cuenta);
         QList<FilaResumenCobro> filas{{QStringLiteral("Consumo"), dinero(consumo)}};
-        if (envio > 0)
+        if (envio > Dinero())
             filas.append({u("Envío"), dinero(envio)});
         const qint64 id = idCuenta_;
         datos = co_await ModalCobro::show(
@@ -1101,8 +1083,8 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
                                      : (tipoPedido() == QStringLiteral("llevar") ? QStringLiteral("Para llevar") : QStringLiteral("Domicilio")) +
                                            QStringLiteral(" #%1").arg(id),
                    .titulo = mesa ? QStringLiteral("Cobrar mesa") : QStringLiteral("Cobrar pedido"),
-                   .total = Dinero::desdePesos(totalParcial(cuenta)).value_or(Dinero()),
-                   .baseSugerenciaPropina = Dinero::desdePesos(consumo).value_or(Dinero()),
+                   .total = totales_cuenta_mesa::totalParcial(cuenta),
+                   .baseSugerenciaPropina = consumo,
                    .mostrarPropina = true,
                    .permitirCliente = true,
                    .buscadorCliente = ClienteSearchField::buscador(ambito_),

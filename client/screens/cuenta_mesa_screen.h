@@ -38,12 +38,6 @@ public:
     bool cargando() const { return cargando_; }
     bool fallo() const { return fallo_; }
 
-    // The totals of an account: lines not voided, rounded once on the sum; the delivery charge
-    // counts only on a delivery order.
-    static double consumoLineas(const QJsonObject &cuenta);
-    static double cargoEnvio(const QJsonObject &cuenta);
-    static double totalParcial(const QJsonObject &cuenta);
-
     QCoro::Task<> cargar();
     // A write's outcome: a toast and, on success, a reload (waited for). True on success. It takes
     // the write itself, so an answer that arrives after the page was closed is dropped.
