@@ -87,99 +87,6 @@ private slots:
     void init() { constantes::fijarDireccionServidor(srv_->url()); }
     void cleanupTestCase() { terminar(); }
 
-    // The answer of a new zone, table, station or round is lost on the way: the error shows; the
-    // same data again carries the same key, so the server answers with the record it made and
-    // holds one.
-    void creacionConRespuestaPerdida_data()
-    {
-        QTest::addColumn<QString>("que");
-        QTest::addColumn<QByteArray>("ruta");
-        QTest::addColumn<QString>("cuantos");   // SQL counting the records made
-        QTest::newRow("zona") << QStringLiteral("zona") << QByteArray("/api/salon/zonas")
-                              << QStringLiteral("SELECT COUNT(*) FROM zonas_salon WHERE nombre = 'Patio perdido'");
-        QTest::newRow("mesa") << QStringLiteral("mesa") << QByteArray("/api/salon/mesas")
-                              << QStringLiteral("SELECT COUNT(*) FROM mesas_salon WHERE nombre = 'Mesa perdida'");
-        QTest::newRow("estacion") << QStringLiteral("estacion") << QByteArray("/api/salon/estaciones")
-                                  << QStringLiteral("SELECT COUNT(*) FROM estaciones_cocina WHERE nombre = 'Parrilla perdida'");
-    }
-    void creacionConRespuestaPerdida()
-    {
-        QFETCH(QString, que);
-        QFETCH(QByteArray, ruta);
-        QFETCH(QString, cuantos);
-        RespuestaPerdida perdida(srv_->url(), ruta);
-        AmbitoRaiz ambito;
-        iniciarSesion(ambito, n_);
-        QWidget ventana;
-        auto *l = new QVBoxLayout(&ventana);
-        ventana.resize(1280, 860);
-        QWidget *p = que == QStringLiteral("estacion") ? static_cast<QWidget *>(new AdministrarEstacionesScreen(ambito, &ventana))
-                                                       : new AdministrarSalonScreen(ambito, &ventana);
-        l->addWidget(p);
-        ventana.show();
-        const QString nombre = que == QStringLiteral("zona") ? QStringLiteral("Patio perdido")
-                               : que == QStringLiteral("mesa") ? QStringLiteral("Mesa perdida")
-                                                               : QStringLiteral("Parrilla perdida");
-        const auto crear = [&] {
-            AppButton *nuevo = que == QStringLiteral("mesa") ? visible<AppButton>(visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)), QStringLiteral("nuevaMesa"))
-                               : visible<AppButton>(p, que == QStringLiteral("zona") ? QStringLiteral("nuevaZona") : QStringLiteral("nuevaEstacion"));
-            QVERIFY(nuevo);
-            pulsar(nuevo);
-            QTRY_VERIFY(AppModal::superior(&ventana));
-            AppModal *m = AppModal::superior(&ventana);
-            escribir(m, QStringLiteral("campoNombre"), nombre);
-            pulsar(visible<AppButton>(m, que == QStringLiteral("zona") ? QStringLiteral("guardarZona")
-                                         : que == QStringLiteral("mesa") ? QStringLiteral("guardarMesa")
-                                                                         : QStringLiteral("guardarEstacion")));
-        };
-        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
-        crear();
-        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
-        QTRY_VERIFY(!AppModal::superior(&ventana));
-        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
-        // The same record typed again.
-        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
-        crear();
-        QTRY_COMPARE(perdida.envios(), 2);
-        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
-        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
-    }
-
-    // The answer of a round is lost: adding the same dishes again carries the same key, and the
-    // account holds them once.
-    void tandaConRespuestaPerdida()
-    {
-        const qint64 cuenta = http_->post(QStringLiteral("/api/salon/cuentas"),
-                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_mesa"), crearMesa(QStringLiteral("Mesa tanda"))},
-                                           {QStringLiteral("comensales"), 2}},
-                                          n_.access)
-                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
-        QVERIFY(cuenta > 0);
-        RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta).toLatin1());
-        VentanaPrueba v;
-        AmbitoRaiz ambito;
-        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta);
-        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
-        const auto agregar = [&] {
-            QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
-            pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
-            QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
-            AppModal *m = AppModal::superior(&v.ventana);
-            QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
-            pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
-            QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
-            pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
-        };
-        agregar();
-        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
-        QTRY_COMPARE(estados(cuenta).size(), 1);
-        agregar();
-        QTRY_COMPARE(perdida.envios(), 2);
-        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
-        QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 1);
-        QCOMPARE(estados(cuenta).size(), 1);
-    }
-
     // The floor counts tables, shows the occupied one with its total, and a free table opens an
     // account and its page.
     void salonAbreUnaCuenta()
@@ -474,6 +381,99 @@ private slots:
         pulsar(visible<QWidget>(v.tope(), QStringLiteral("volver")));
         QTRY_COMPARE(v.tope(), historial);
         QTRY_VERIFY(cargas.count() > antes);
+    }
+
+    // The answer of a new zone, table, station or round is lost on the way: the error shows; the
+    // same data again carries the same key, so the server answers with the record it made and
+    // holds one.
+    void creacionConRespuestaPerdida_data()
+    {
+        QTest::addColumn<QString>("que");
+        QTest::addColumn<QByteArray>("ruta");
+        QTest::addColumn<QString>("cuantos");   // SQL counting the records made
+        QTest::newRow("zona") << QStringLiteral("zona") << QByteArray("/api/salon/zonas")
+                              << QStringLiteral("SELECT COUNT(*) FROM zonas_salon WHERE nombre = 'Patio perdido'");
+        QTest::newRow("mesa") << QStringLiteral("mesa") << QByteArray("/api/salon/mesas")
+                              << QStringLiteral("SELECT COUNT(*) FROM mesas_salon WHERE nombre = 'Mesa perdida'");
+        QTest::newRow("estacion") << QStringLiteral("estacion") << QByteArray("/api/salon/estaciones")
+                                  << QStringLiteral("SELECT COUNT(*) FROM estaciones_cocina WHERE nombre = 'Parrilla perdida'");
+    }
+    void creacionConRespuestaPerdida()
+    {
+        QFETCH(QString, que);
+        QFETCH(QByteArray, ruta);
+        QFETCH(QString, cuantos);
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        QWidget ventana;
+        auto *l = new QVBoxLayout(&ventana);
+        ventana.resize(1280, 860);
+        QWidget *p = que == QStringLiteral("estacion") ? static_cast<QWidget *>(new AdministrarEstacionesScreen(ambito, &ventana))
+                                                       : new AdministrarSalonScreen(ambito, &ventana);
+        l->addWidget(p);
+        ventana.show();
+        const QString nombre = que == QStringLiteral("zona") ? QStringLiteral("Patio perdido")
+                               : que == QStringLiteral("mesa") ? QStringLiteral("Mesa perdida")
+                                                               : QStringLiteral("Parrilla perdida");
+        const auto crear = [&] {
+            AppButton *nuevo = que == QStringLiteral("mesa") ? visible<AppButton>(visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)), QStringLiteral("nuevaMesa"))
+                               : visible<AppButton>(p, que == QStringLiteral("zona") ? QStringLiteral("nuevaZona") : QStringLiteral("nuevaEstacion"));
+            QVERIFY(nuevo);
+            pulsar(nuevo);
+            QTRY_VERIFY(AppModal::superior(&ventana));
+            AppModal *m = AppModal::superior(&ventana);
+            escribir(m, QStringLiteral("campoNombre"), nombre);
+            pulsar(visible<AppButton>(m, que == QStringLiteral("zona") ? QStringLiteral("guardarZona")
+                                         : que == QStringLiteral("mesa") ? QStringLiteral("guardarMesa")
+                                                                         : QStringLiteral("guardarEstacion")));
+        };
+        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
+        crear();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QTRY_VERIFY(!AppModal::superior(&ventana));
+        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
+        // The same record typed again.
+        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
+        crear();
+        QTRY_COMPARE(perdida.envios(), 2);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
+    }
+
+    // The answer of a round is lost: adding the same dishes again carries the same key, and the
+    // account holds them once.
+    void tandaConRespuestaPerdida()
+    {
+        const qint64 cuenta = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_mesa"), crearMesa(QStringLiteral("Mesa tanda"))},
+                                           {QStringLiteral("comensales"), 2}},
+                                          n_.access)
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        QVERIFY(cuenta > 0);
+        RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta).toLatin1());
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        const auto agregar = [&] {
+            QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+            pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+            QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+            AppModal *m = AppModal::superior(&v.ventana);
+            QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+            pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+            QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
+            pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
+        };
+        agregar();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QTRY_COMPARE(estados(cuenta).size(), 1);
+        agregar();
+        QTRY_COMPARE(perdida.envios(), 2);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 1);
+        QCOMPARE(estados(cuenta).size(), 1);
     }
 };
 
