@@ -48,7 +48,7 @@ QCoro::Task<void> SuperAdminNotifier::cargarConsola()
         s.negocios = objetos(*negocios);
     if (superusuarios)
         s.superusuarios = objetos(*superusuarios);
-    s.carga = negocios && superusuarios ? EstadoCarga::cargada() : EstadoCarga::fallida();
+    s.carga = EstadoCarga::de(negocios);
     s.claveAccesoSuperConfigurada = clave;
     s.isLoading = false;
     setState(s);

@@ -21,7 +21,7 @@ struct SuperAdminState {
     bool autenticado = false;
     std::optional<QJsonObject> superUsuario;
     bool isLoading = false;
-    EstadoCarga carga;                       // the businesses and accounts: failed when either read failed
+    EstadoCarga carga;                       // the businesses' read (the console's list)
     std::optional<QJsonObject> metricas;
     QList<QJsonObject> negocios;
     QList<QJsonObject> superusuarios;
@@ -35,7 +35,7 @@ public:
     // The result of SuperAdminService::superLogin; on success the state is signed in.
     QCoro::Task<ResultadoServicio> login(QString username, QString password);
     // Metrics, businesses, accounts and the keyword flag, read one after the other; the state is
-    // replaced once at the end. A failed read keeps what was held; a failed list read leaves `carga` failed.
+    // replaced once at the end. A failed read keeps what was held; a failed businesses read leaves `carga` failed.
     QCoro::Task<void> cargarConsola();
     // With the dialog's idempotency key; on success the accounts are read again.
     QCoro::Task<ResultadoServicio> crearSuperusuario(QString username, QString password, QString nombreCompleto, QString clave);

@@ -322,12 +322,15 @@ private slots:
         QCOMPARE(sim.peticiones().size(), 4);
         QCOMPARE(sim.peticiones().at(0).ruta, QByteArray("/api/superadmin/metricas"));
         QCOMPARE(sim.peticiones().at(3).ruta, QByteArray("/api/superadmin/configuracion"));
-        // A failed reload keeps the figures shown before and empties the lists.
+        QVERIFY(n.state().carga.lista());
+        // A failed reload keeps what was shown before and says the read failed (the console shows
+        // the failure with "Reintentar", never "no businesses").
         falla = true;
         esperar(n.cargarConsola());
         QCOMPARE(n.state().metricas->value("total_usuarios").toInt(), 5);
-        QVERIFY(n.state().negocios.isEmpty());
-        QVERIFY(n.state().superusuarios.isEmpty());
+        QCOMPARE(n.state().negocios.size(), 1);
+        QCOMPARE(n.state().superusuarios.size(), 1);
+        QVERIFY(n.state().carga.fallo());
         QVERIFY(!n.state().claveAccesoSuperConfigurada);
         QVERIFY(!n.state().isLoading);
         n.salir();
