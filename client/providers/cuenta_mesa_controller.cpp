@@ -4,6 +4,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/facturacion_service.h"
+#include "services/intento_escritura.h"
 #include "services/salon_service.h"
 #include "services/servicio_service.h"
 #include "utils/cantidad.h"
@@ -18,7 +19,6 @@ namespace ce = cocina_estados;
 
 namespace {
 double numero(const QJsonValue &v) { return lectura::numeroOTexto(v); }
-double redondear2(double v) { return QString::number(v, 'f', 2).toDouble(); }
 }
 
 CuentaMesaController::CuentaMesaController(AmbitoRaiz &ambito, qint64 idCuenta, QObject *parent)
@@ -76,28 +76,6 @@ QCoro::Task<ResultadoServicio> CuentaMesaController::hacer(QCoro::Task<Resultado
     if (yo && r.exito())
         co_await yo->cargar();
     co_return r;
-}
-
-double CuentaMesaController::consumoLineas(const QJsonObject &cuenta)
-{
-    double suma = 0;
-    for (const QJsonValue &v : cuenta.value(QStringLiteral("lineas")).toArray()) {
-        const QJsonObject l = v.toObject();
-        if (l.value(QStringLiteral("estado_linea")).toString() == ce::kAnulada)
-            continue;
-        suma += numero(l.value(QStringLiteral("cantidad"))) * numero(l.value(QStringLiteral("precio_unitario")));
-    }
-    return redondear2(suma);
-}
-
-double CuentaMesaController::cargoEnvio(const QJsonObject &cuenta)
-{
-    return cuenta.value(QStringLiteral("tipo_pedido")).toString() == QStringLiteral("domicilio") ? numero(cuenta.value(QStringLiteral("cargo_envio"))) : 0;
-}
-
-double CuentaMesaController::totalParcial(const QJsonObject &cuenta)
-{
-    return redondear2(consumoLineas(cuenta) + cargoEnvio(cuenta));
 }
 
 // ---- names -------------------------------------------------------------------------------------
@@ -300,12 +278,15 @@ QCoro::Task<ResultadoServicio> CuentaMesaController::enviarTanda()
         co_return ResultadoServicio::fallo({});
     QPointer<CuentaMesaController> yo(this);
     enviando_ = true;
-    const ResultadoServicio r = co_await SalonService::agregarLineas(idCuenta, items);
+    // The same lines for the same account again (a retry after a lost answer) carry the same key.
+    const QJsonObject envio{{QStringLiteral("id_cuenta"), idCuenta}, {QStringLiteral("items"), items}};
+    const ResultadoServicio r = co_await SalonService::agregarLineas(idCuenta, items, IntentoEscritura::de(this).clave(envio));
     if (!yo)
         co_return r;
     yo->enviando_ = false;
     if (!r.exito())
         co_return r;
+    IntentoEscritura::de(yo).concluir();
     // Taken: the round is the account's now. Lines typed meanwhile in the still open dialog go too.
     yo->borrador_.clear();
     emit yo->borradorCambiado();

@@ -70,11 +70,7 @@ public:
     // A write of the page: the account is read again when it succeeded (waited for).
     QCoro::Task<ResultadoServicio> hacer(QCoro::Task<ResultadoServicio> escritura);
 
-    // The totals of an account: lines not voided, rounded once on the sum; the delivery charge
-    // counts only on a delivery order.
-    static double consumoLineas(const QJsonObject &cuenta);
-    static double cargoEnvio(const QJsonObject &cuenta);
-    static double totalParcial(const QJsonObject &cuenta);
+    // The totals of an account are models/totales_cuenta_mesa's, computed as the server does.
 
     // ---- Names.
     QString nombreMesa() const;

@@ -34,16 +34,21 @@ QCoro::Task<void> SuperAdminNotifier::cargarConsola()
 {
     SuperAdminState s = state();
     s.isLoading = true;
+    s.carga = EstadoCarga::cargando();
     setState(s);
     const std::optional<QJsonObject> metricas = co_await SuperAdminService::fetchMetricas();
-    const QJsonArray negocios = co_await SuperAdminService::fetchNegocios();
-    const QJsonArray superusuarios = co_await SuperAdminService::fetchSuperusuarios();
+    const std::optional<QJsonArray> negocios = co_await SuperAdminService::fetchNegocios();
+    const std::optional<QJsonArray> superusuarios = co_await SuperAdminService::fetchSuperusuarios();
     const bool clave = co_await SuperAdminService::claveAccesoSuperConfigurada();
     s = state();
     if (metricas)
         s.metricas = metricas;
-    s.negocios = objetos(negocios);
-    s.superusuarios = objetos(superusuarios);
+    // A list that could not be read keeps what was shown, and the console tells of the failure.
+    if (negocios)
+        s.negocios = objetos(*negocios);
+    if (superusuarios)
+        s.superusuarios = objetos(*superusuarios);
+    s.carga = EstadoCarga::de(negocios);
     s.claveAccesoSuperConfigurada = clave;
     s.isLoading = false;
     setState(s);
@@ -51,16 +56,18 @@ QCoro::Task<void> SuperAdminNotifier::cargarConsola()
 
 QCoro::Task<void> SuperAdminNotifier::recargarSuperusuarios()
 {
-    const QJsonArray l = co_await SuperAdminService::fetchSuperusuarios();
+    const std::optional<QJsonArray> l = co_await SuperAdminService::fetchSuperusuarios();
+    if (!l)
+        co_return;
     SuperAdminState s = state();
-    s.superusuarios = objetos(l);
+    s.superusuarios = objetos(*l);
     setState(s);
 }
 
 QCoro::Task<ResultadoServicio> SuperAdminNotifier::crearSuperusuario(QString username, QString password,
-                                                                     QString nombreCompleto)
+                                                                     QString nombreCompleto, QString clave)
 {
-    const ResultadoServicio r = co_await SuperAdminService::crearSuperusuario(username, password, nombreCompleto);
+    const ResultadoServicio r = co_await SuperAdminService::crearSuperusuario(username, password, nombreCompleto, clave);
     if (r.exito())
         co_await recargarSuperusuarios();
     co_return r;

@@ -7,6 +7,7 @@
 //   ResumenNegocio     id_negocio, nombre_negocio, nit, ciudad, tipo_persona, negocio_modo, usuarios, empleados
 //   CuentaSuperusuario id_usuario, username, nombre_completo
 #include "providers/auth_provider.h"
+#include "models/estado_carga.h"
 #include "providers/notificador.h"
 #include "services/resultado_servicio.h"
 
@@ -20,6 +21,7 @@ struct SuperAdminState {
     bool autenticado = false;
     std::optional<QJsonObject> superUsuario;
     bool isLoading = false;
+    EstadoCarga carga;                       // the businesses' read (the console's list)
     std::optional<QJsonObject> metricas;
     QList<QJsonObject> negocios;
     QList<QJsonObject> superusuarios;
@@ -33,10 +35,10 @@ public:
     // The result of SuperAdminService::superLogin; on success the state is signed in.
     QCoro::Task<ResultadoServicio> login(QString username, QString password);
     // Metrics, businesses, accounts and the keyword flag, read one after the other; the state is
-    // replaced once at the end. A failed metrics read keeps the metrics already held.
+    // replaced once at the end. A failed read keeps what was held; a failed businesses read leaves `carga` failed.
     QCoro::Task<void> cargarConsola();
-    // On success the accounts are read again.
-    QCoro::Task<ResultadoServicio> crearSuperusuario(QString username, QString password, QString nombreCompleto);
+    // With the dialog's idempotency key; on success the accounts are read again.
+    QCoro::Task<ResultadoServicio> crearSuperusuario(QString username, QString password, QString nombreCompleto, QString clave);
     QCoro::Task<ResultadoServicio> actualizarSuperusuario(qint64 idUsuario, QString username, QString password,
                                                           QString nombreCompleto);
     QCoro::Task<ResultadoServicio> actualizarClaveAccesoSuper(QString clave);

@@ -3,6 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/restaurante_comun.h"
+#include "services/intento_escritura.h"
 #include "services/salon_service.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_card.h"
@@ -103,11 +104,13 @@ QCoro::Task<> AdministrarEstacionesScreen::formulario(std::optional<QJsonObject>
     b.insert(QStringLiteral("nombre"), texto);
     b.insert(QStringLiteral("orden"), enteroDe(orden, 0));
     const ResultadoServicio r = estacion ? co_await SalonService::actualizarEstacion(estacion->value(QStringLiteral("id_estacion")).toInteger(), b)
-                                         : co_await SalonService::crearEstacion(b);
+                                         : co_await SalonService::crearEstacion(b, IntentoEscritura::de(this).clave(b));
     if (!yo)
         co_return;
-    if (avisar(this, r, QStringLiteral("Listo"), u("No se pudo guardar la estación")))
+    if (avisar(this, r, QStringLiteral("Listo"), u("No se pudo guardar la estación"))) {
+        IntentoEscritura::de(this).concluir();
         co_await cargar();
+    }
 }
 
 QCoro::Task<> AdministrarEstacionesScreen::eliminar(QJsonObject estacion)

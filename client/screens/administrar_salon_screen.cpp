@@ -5,6 +5,7 @@
 #include "providers/sede_provider.h"
 #include "screens/cuenta_mesa_screen.h"
 #include "screens/restaurante_comun.h"
+#include "services/intento_escritura.h"
 #include "services/salon_service.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_card.h"
@@ -161,11 +162,13 @@ QCoro::Task<> AdministrarSalonScreen::formularioZona(std::optional<QJsonObject> 
     if (*sede)
         b.insert(QStringLiteral("id_sede"), **sede);
     const ResultadoServicio r = zona ? co_await SalonService::actualizarZona(zona->value(QStringLiteral("id_zona")).toInteger(), b)
-                                     : co_await SalonService::crearZona(b);
+                                     : co_await SalonService::crearZona(b, IntentoEscritura::de(this).clave(b));
     if (!yo)
         co_return;
-    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la zona")))
+    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la zona"))) {
+        IntentoEscritura::de(this).concluir();
         co_await cargar();
+    }
 }
 
 QCoro::Task<> AdministrarSalonScreen::formularioMesa(QJsonObject zona, std::optional<QJsonObject> mesa)
@@ -221,11 +224,13 @@ QCoro::Task<> AdministrarSalonScreen::formularioMesa(QJsonObject zona, std::opti
     b.insert(QStringLiteral("nombre"), texto);
     b.insert(QStringLiteral("capacidad"), enteroDe(capacidad, 4));
     const ResultadoServicio r = mesa ? co_await SalonService::actualizarMesa(mesa->value(QStringLiteral("id_mesa")).toInteger(), b)
-                                     : co_await SalonService::crearMesa(b);
+                                     : co_await SalonService::crearMesa(b, IntentoEscritura::de(this).clave(b));
     if (!yo)
         co_return;
-    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la mesa")))
+    if (avisar(this, r, QStringLiteral("Listo"), QStringLiteral("No se pudo guardar la mesa"))) {
+        IntentoEscritura::de(this).concluir();
         co_await cargar();
+    }
 }
 
 QCoro::Task<> AdministrarSalonScreen::eliminarZona(QJsonObject zona)

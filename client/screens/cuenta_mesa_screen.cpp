@@ -1,6 +1,7 @@
 #include "screens/cuenta_mesa_screen.h"
 
 #include "models/cocina_estados.h"
+#include "models/totales_cuenta_mesa.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
@@ -287,7 +288,8 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
                                                       &OrvaneColors::text3}));
     arriba->addStretch();
     col->addLayout(arriba);
-    const double cant = numero(l.value(QStringLiteral("cantidad"))), precio = numero(l.value(QStringLiteral("precio_unitario")));
+    const double cant = numero(l.value(QStringLiteral("cantidad")));
+    const Dinero precio = Dinero::desdeJson(l.value(QStringLiteral("precio_unitario"))).value_or(Dinero());
     col->addWidget(etiqueta(cantidad::formatearCantidad(cant) + u(" × ") + dinero(precio), AppTextStyle::caption, &OrvaneColors::text2));
     QStringList mods;
     for (const QJsonValue &m : l.value(QStringLiteral("modificadores")).toArray())
@@ -302,7 +304,7 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
         col->addWidget(n);
     }
     h->addLayout(col, 1);
-    auto *importe = etiqueta(dinero(cant * precio), AppTextStyle::title, anulada ? &OrvaneColors::text3 : nullptr);
+    auto *importe = etiqueta(dinero(totales_cuenta_mesa::importeLinea(l)), AppTextStyle::title, anulada ? &OrvaneColors::text3 : nullptr);
     if (anulada) {
         QFont fnt = importe->font();
         fnt.setStrikeOut(true);
@@ -387,7 +389,7 @@ void CuentaMesaScreen::pintar()
         v->addWidget(panel, 1);
         auto *totales = new AppCard(QMargins(16, 12, 16, 12));
         totales->setObjectName(QStringLiteral("totalesCuenta"));
-        const auto filaTotal = [totales](const QString &t, double valor, bool grande, const QString &nombre) {
+        const auto filaTotal = [totales](const QString &t, Dinero valor, bool grande, const QString &nombre) {
             auto *h = new QHBoxLayout;
             h->addWidget(AppType::etiqueta(t, grande ? AppTextStyle::title : AppTextStyle::body));
             h->addStretch();
@@ -396,12 +398,12 @@ void CuentaMesaScreen::pintar()
             h->addWidget(l);
             totales->contenido()->addLayout(h);
         };
-        if (CuentaMesaController::cargoEnvio(*c_->cuenta()) > 0) {
-            filaTotal(QStringLiteral("Consumo"), CuentaMesaController::consumoLineas(*c_->cuenta()), false, QStringLiteral("consumo"));
-            filaTotal(u("Envío"), CuentaMesaController::cargoEnvio(*c_->cuenta()), false, QStringLiteral("envio"));
+        if (const Dinero envio = totales_cuenta_mesa::cargoEnvio(*c_->cuenta()); envio > Dinero()) {
+            filaTotal(QStringLiteral("Consumo"), totales_cuenta_mesa::consumo(*c_->cuenta()), false, QStringLiteral("consumo"));
+            filaTotal(u("Envío"), envio, false, QStringLiteral("envio"));
             totales->contenido()->addWidget(lineaDivisoria(totales));
         }
-        filaTotal(QStringLiteral("TOTAL PARCIAL"), CuentaMesaController::totalParcial(*c_->cuenta()), true, QStringLiteral("totalParcial"));
+        filaTotal(QStringLiteral("TOTAL PARCIAL"), totales_cuenta_mesa::totalParcial(*c_->cuenta()), true, QStringLiteral("totalParcial"));
         v->addWidget(totales);
     }
     raiz_->addWidget(cuerpo_, 1);
@@ -636,9 +638,9 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     const bool mesa = c_->tipoPedido() == QStringLiteral("mesa");
     std::optional<DatosCobro> datos = anterior;
     if (!datos) {
-        const double consumo = CuentaMesaController::consumoLineas(cuenta), envio = CuentaMesaController::cargoEnvio(cuenta);
+        const Dinero consumo = totales_cuenta_mesa::consumo(cuenta), envio = totales_cuenta_mesa::cargoEnvio(cuenta);
         QList<FilaResumenCobro> filas{{QStringLiteral("Consumo"), dinero(consumo)}};
-        if (envio > 0)
+        if (envio > Dinero())
             filas.append({u("Envío"), dinero(envio)});
         const qint64 id = c_->idCuenta;
         datos = co_await ModalCobro::show(
@@ -649,8 +651,8 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
                                      : (c_->tipoPedido() == QStringLiteral("llevar") ? QStringLiteral("Para llevar") : QStringLiteral("Domicilio")) +
                                            QStringLiteral(" #%1").arg(id),
                    .titulo = mesa ? QStringLiteral("Cobrar mesa") : QStringLiteral("Cobrar pedido"),
-                   .total = Dinero::desdePesos(CuentaMesaController::totalParcial(cuenta)).value_or(Dinero()),
-                   .baseSugerenciaPropina = Dinero::desdePesos(consumo).value_or(Dinero()),
+                   .total = totales_cuenta_mesa::totalParcial(cuenta),
+                   .baseSugerenciaPropina = consumo,
                    .mostrarPropina = true,
                    .permitirCliente = true,
                    .buscadorCliente = ClienteSearchField::buscador(ambito_),
@@ -761,7 +763,7 @@ QCoro::Task<> CuentaMesaScreen::dividir()
         if (l.value(QStringLiteral("estado_linea")).toString() == ce::kAnulada)
             continue;
         QString sub = cantidad::formatearCantidad(numero(l.value(QStringLiteral("cantidad")))) + u(" × ") +
-                      dinero(numero(l.value(QStringLiteral("precio_unitario"))));
+                      dinero(Dinero::desdeJson(l.value(QStringLiteral("precio_unitario"))).value_or(Dinero()));
         QStringList mods;
         for (const QJsonValue &m : l.value(QStringLiteral("modificadores")).toArray())
             mods << m.toObject().value(QStringLiteral("nombre")).toString();

@@ -27,10 +27,9 @@ DestinoAbono CuentasPorPagarScreen::destino()
     d.sinAbonos = QStringLiteral("No hay pagos registrados");
     d.claveId = QStringLiteral("id_cxp");
     d.referencia = [](const QJsonObject &cuenta) { return QStringLiteral("Factura: ") + factura(cuenta); };
-    d.cuerpo = [](qint64 id, const QString &metodo, Dinero monto) { return CompraService::cuerpoPago(id, metodo, monto.pesos()); };
-    d.enviar = [](qint64 id, QString metodo, Dinero monto, QString clave) { return CompraService::registrarPago(id, metodo, monto.pesos(), clave); };
-    // A history that cannot be read shows as an empty one.
-    d.historial = [](qint64 id) -> QCoro::Task<QJsonArray> { co_return (co_await CompraService::fetchHistorialPagos(id)).value_or(QJsonArray()); };
+    d.cuerpo = [](qint64 id, const QString &metodo, Dinero monto) { return CompraService::cuerpoPago(id, metodo, monto); };
+    d.enviar = [](qint64 id, QString metodo, Dinero monto, QString clave) { return CompraService::registrarPago(id, metodo, monto, clave); };
+    d.historial = [](qint64 id) { return CompraService::fetchHistorialPagos(id); };
     return d;
 }
 

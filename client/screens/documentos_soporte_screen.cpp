@@ -404,7 +404,7 @@ QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
                                                {.actions = {cancelar, confirmar}, .barrierDismissible = false, .subtitle = subtitulo, .width = 440});
     if (!yo || !r.toBool() || !pm || !pmet)
         co_return;
-    const double valor = moneda::parseMonedaOCero(pm->text());
+    const Dinero valor = moneda::parseMoneda(pm->text()).value_or(Dinero());
     const QString forma = pmet->selected().toString();
     const qint64 idCxp = lectura::entero(d.value(QStringLiteral("id_cxp"))).value_or(0);
     const QString clave = IntentoEscritura::de(this).clave(CompraService::cuerpoPago(idCxp, forma, valor));   // a retry is replayed

@@ -17,6 +17,7 @@
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
@@ -26,6 +27,12 @@
 #include "utils/fechas.h"
 
 namespace {
+// An amount of a record (a JSON number or its text) in the money type; 0 when it is missing.
+Dinero montoDe(const QJsonObject &registro, const char *clave)
+{
+    return Dinero::desdeJson(registro.value(QLatin1String(clave))).value_or(Dinero());
+}
+
 const QString kLista = QStringLiteral("inventario");
 const QString kSede = QStringLiteral("id_sede");
 const QString kStockSede = QStringLiteral("stock_sede");
@@ -132,38 +139,42 @@ QWidget *filaMovimiento(const MovimientoKardex &m)
     return fila;
 }
 
-// Fills the history dialog's body once the answer arrives (the dialog may be gone by then).
-QCoro::Task<> llenarHistorial(QPointer<QWidget> cuerpo, qint64 idProducto)
+// Fills the history dialog's body once the answer arrives (the dialog may be gone by then); a failed
+// read shows its failure and "Reintentar", which reads again.
+QCoro::Task<> llenarHistorial(QPointer<QWidget> cuerpo, QPointer<AppCarga> carga, qint64 idProducto)
 {
-    const QList<MovimientoKardex> movs = co_await ProductoService::fetchHistorialProducto(idProducto);
-    if (!cuerpo)
+    if (!carga)
         co_return;
-    auto *col = static_cast<QVBoxLayout *>(cuerpo->layout());
-    while (QLayoutItem *it = col->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
-    if (movs.isEmpty()) {
-        auto *vacio = AppType::etiqueta(QStringLiteral("Sin movimientos registrados"), AppTextStyle::bodyMuted);
-        vacio->setObjectName(QStringLiteral("sinMovimientos"));
-        vacio->setAlignment(Qt::AlignCenter);
-        vacio->setContentsMargins(0, 24, 0, 24);
-        col->addWidget(vacio);
-    } else {
-        for (int i = 0; i < movs.size(); ++i) {
-            if (i > 0) {
-                auto *div = new QFrame;
-                div->setFixedHeight(1);
-                div->setStyleSheet(QStringLiteral("background-color: %1;").arg(OrvaneColors::c().borderSubtle.name()));
-                col->addWidget(div);
+    carga->setEstado(EstadoCarga::cargando());
+    const std::optional<QList<MovimientoKardex>> movs = co_await ProductoService::fetchHistorialProducto(idProducto);
+    if (!cuerpo || !carga)
+        co_return;
+    if (movs) {
+        auto *lista = new QWidget;
+        auto *col = new QVBoxLayout(lista);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        if (movs->isEmpty()) {
+            auto *vacio = AppType::etiqueta(QStringLiteral("Sin movimientos registrados"), AppTextStyle::bodyMuted);
+            vacio->setObjectName(QStringLiteral("sinMovimientos"));
+            vacio->setAlignment(Qt::AlignCenter);
+            vacio->setContentsMargins(0, 24, 0, 24);
+            col->addWidget(vacio);
+        } else {
+            for (int i = 0; i < movs->size(); ++i) {
+                if (i > 0) {
+                    auto *div = new QFrame;
+                    div->setFixedHeight(1);
+                    div->setStyleSheet(QStringLiteral("background-color: %1;").arg(OrvaneColors::c().borderSubtle.name()));
+                    col->addWidget(div);
+                }
+                col->addWidget(filaMovimiento(movs->at(i)));
             }
-            col->addWidget(filaMovimiento(movs[i]));
         }
+        carga->setContenido(lista);
     }
-    cuerpo->setProperty("cargado", true);
+    carga->setEstado(EstadoCarga::de(movs));
+    cuerpo->setProperty("cargado", movs.has_value());
     cuerpo->updateGeometry();
 }
 
@@ -279,10 +290,10 @@ QString InventarioScreen::textoInversion() const
     const QJsonValue v = s.stats.value(QStringLiteral("inversion_costo"));
     if (v.isDouble())
         return moneda::formatoMoneda(v.toDouble());
-    double suma = 0;
+    Dinero suma;
     for (const FichaProducto &p : s.filas)
-        suma += numeroDe(p.json.value(QStringLiteral("valor_total")));
-    return moneda::formatoMoneda(suma);
+        suma += montoDe(p.json, "valor_total");
+    return moneda::formatoMoneda(suma.pesos());
 }
 
 // ---------------------------------------------------------------- chip
@@ -438,7 +449,7 @@ AppCelda InventarioScreen::celda(const FichaProducto &p, int columna) const
     case 2:
         return AppCelda::de(lectura::texto(j.value(QStringLiteral("nombre"))), 700).llamada(QStringLiteral("descripcion"));
     case 3:
-        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("costo_unitario")))), 400, &OrvaneColors::text2)
+        return AppCelda::de(moneda::formatoMoneda(montoDe(j, "costo_unitario").pesos()), 400, &OrvaneColors::text2)
             .llamada(QStringLiteral("costo"));
     case 4: {
         const std::optional<double> stock = stockDe(p);
@@ -450,10 +461,10 @@ AppCelda InventarioScreen::celda(const FichaProducto &p, int columna) const
         return AppCelda::de(unidad.isEmpty() ? QStringLiteral("UND") : unidad, 400, &OrvaneColors::text2).llamada(QStringLiteral("unidad"));
     }
     case 6:
-        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("valor_total")))), 700, &OrvaneColors::accent)
+        return AppCelda::de(moneda::formatoMoneda(montoDe(j, "valor_total").pesos()), 700, &OrvaneColors::accent)
             .llamada(QStringLiteral("valorTotal"));
     case 7:
-        return AppCelda::de(moneda::formatoMoneda(numeroDe(j.value(QStringLiteral("precio_venta")))), 700, &OrvaneColors::success)
+        return AppCelda::de(moneda::formatoMoneda(montoDe(j, "precio_venta").pesos()), 700, &OrvaneColors::success)
             .llamada(QStringLiteral("precioVenta"));
     case 8: {
         const double margen = numeroDe(j.value(QStringLiteral("margen")));
@@ -492,9 +503,13 @@ QCoro::Task<> InventarioScreen::verHistorial(FichaProducto producto)
     auto *col = new QVBoxLayout(cuerpo);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *espera = new AppLoader(22);
-    col->addWidget(espera, 0, Qt::AlignHCenter);
-    llenarHistorial(QPointer<QWidget>(cuerpo), *id);
+    auto *carga = new AppCarga({}, cuerpo);
+    col->addWidget(carga);
+    const QPointer<QWidget> pc(cuerpo);
+    const QPointer<AppCarga> pcarga(carga);
+    const qint64 idProducto = *id;
+    carga->setReintentar([pc, pcarga, idProducto] { llenarHistorial(pc, pcarga, idProducto); });
+    llenarHistorial(pc, pcarga, idProducto);
     co_await AppModal::show(this, QStringLiteral("Kardex de inventario"), cuerpo, {.subtitle = producto.nombre(), .width = 560});
 }
 

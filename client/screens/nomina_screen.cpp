@@ -13,6 +13,7 @@
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
@@ -186,12 +187,9 @@ NominaScreen::NominaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     cabecera->addAction(liquidar);
     col->addWidget(cabecera);
 
-    auto *cuerpo = new QWidget(this);
+    carga_ = new AppCarga([this] { cargar(); }, this);
+    auto *cuerpo = new QWidget;
     pila_ = new QStackedLayout(cuerpo);
-    cargador_ = AppType::etiqueta(QStringLiteral("Cargando..."), AppTextStyle::bodyMuted, nullptr, cuerpo);
-    cargador_->setObjectName(QStringLiteral("cargadorNomina"));
-    cargador_->setAlignment(Qt::AlignCenter);
-    pila_->addWidget(cargador_);
 
     vacio_ = new QWidget(cuerpo);
     vacio_->setObjectName(QStringLiteral("vacioNomina"));
@@ -212,7 +210,8 @@ NominaScreen::NominaScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     listaCol_ = colLienzo;
     listaCol_->addStretch(1);
     pila_->addWidget(scroll);
-    col->addWidget(cuerpo, 1);
+    carga_->setContenido(cuerpo);
+    col->addWidget(carga_, 1);
 
     alCambiarTema(this, [this] { update(); });
     QTimer::singleShot(0, this, [this] { cargar(); });
@@ -246,13 +245,16 @@ QCoro::Task<> NominaScreen::cargar()
 {
     QPointer<NominaScreen> yo(this);
     cargando_ = true;
-    pila_->setCurrentWidget(cargador_);
-    const QList<QJsonObject> periodos = co_await NominaService::listarPeriodos(idNegocio());
+    carga_->setEstado(EstadoCarga::cargando());
+    const std::optional<QList<QJsonObject>> periodos = co_await NominaService::listarPeriodos(idNegocio());
     if (!yo)
         co_return;
-    periodos_ = periodos;
     cargando_ = false;
-    mostrarLista();
+    if (periodos) {
+        periodos_ = *periodos;
+        mostrarLista();
+    }
+    carga_->setEstado(EstadoCarga::de(periodos));
     emit cargado();
 }
 
@@ -276,7 +278,7 @@ void NominaScreen::mostrarLista()
         c->addWidget(tarjetaPeriodo(p));
     listaCol_->insertWidget(0, listaContenido_);
     listaContenido_->show();
-    pila_->setCurrentIndex(2);
+    pila_->setCurrentIndex(1);
 }
 
 QWidget *NominaScreen::tarjetaPeriodo(const QJsonObject &p)

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AmbitoRaiz;
+class AppCarga;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
@@ -70,8 +71,8 @@ private:
     AmbitoRaiz &ambito_;
     QList<QJsonObject> periodos_;
     bool cargando_ = true;
+    AppCarga *carga_;          // loading, failed with "Reintentar", or the periods (or their empty text)
     QStackedLayout *pila_;
-    QLabel *cargador_;
     QWidget *vacio_;
     QVBoxLayout *listaCol_;
     QWidget *listaContenido_ = nullptr;

@@ -29,6 +29,11 @@ QString dinero(double valor)
     return moneda::formatoMoneda(valor);
 }
 
+QString dinero(Dinero valor)
+{
+    return moneda::formatoMoneda(valor.pesos());
+}
+
 QString horaHM(const QJsonValue &v)
 {
     const std::optional<QDateTime> d = fechas::leer(v);
@@ -261,6 +266,7 @@ bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito,
 }
 
 #include "providers/auth_provider.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_paginator.h"
 
 #include <QCheckBox>
@@ -286,11 +292,12 @@ PaginaAdministracion::PaginaAdministracion(AmbitoRaiz &ambito, Textos textos, QW
     fila->setContentsMargins(24, 8, 24, 0);
     fila->addWidget(ver);
     raiz_->addLayout(fila);
+    carga_ = new AppCarga([this] { cargar(); }, this);
+    raiz_->addWidget(carga_, 1);
 }
 
 void PaginaAdministracion::iniciar()
 {
-    pintar();
     cargar();
 }
 
@@ -308,26 +315,25 @@ void PaginaAdministracion::setVerInactivas(bool ver)
 QCoro::Task<> PaginaAdministracion::cargar()
 {
     QPointer<PaginaAdministracion> yo(this);
-    cargando_ = true;
-    pintar();
+    carga_->setEstado(EstadoCarga::cargando());
     const std::optional<QJsonArray> r = co_await leer(restaurante::idNegocio(ambito_), verInactivas_);
     if (!yo)
         co_return;
     registros_ = r.value_or(QJsonArray());
-    cargando_ = false;
-    pintar();
+    if (r)
+        pintar();
+    carga_->setEstado(EstadoCarga::de(r));
     emit cargada();
 }
 
 void PaginaAdministracion::pintar()
 {
-    restaurante::cuerpoNuevo(cuerpo_, this);
-    auto *v = new QVBoxLayout(cuerpo_);
+    auto *cuerpo = new QWidget;
+    auto *v = new QVBoxLayout(cuerpo);
     v->setContentsMargins(24, 12, 24, 16);
-    if (cargando_) {
-        v->addWidget(new TableSkeleton({20, 30}, 5), 1);
-    } else if (registros_.isEmpty()) {
+    if (registros_.isEmpty()) {
         auto *l = AppType::etiqueta(textos_.vacio, AppTextStyle::bodyMuted);
+        l->setObjectName(QStringLiteral("sinRegistros"));
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l, 1);
     } else {
@@ -336,5 +342,5 @@ void PaginaAdministracion::pintar()
             lista.agregar(tarjeta(r.toObject()));
         v->addWidget(lista.area, 1);
     }
-    raiz_->addWidget(cuerpo_, 1);
+    carga_->setContenido(cuerpo);
 }

@@ -2,6 +2,7 @@
 // Pieces the restaurant screens share: the business of the session, amounts read from records
 // whatever form they come in, a tinted pressable tile, the waiter and courier drop-down options,
 // and opening a full page over the current one until it is closed.
+#include "common/dinero.h"
 #include "theme/orvane_colors.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/form_fields.h"
@@ -22,6 +23,7 @@ qint64 idNegocio(AmbitoRaiz &ambito);
 double numero(const QJsonValue &v);
 // "$ 12.500" (whole pesos).
 QString dinero(double valor);
+QString dinero(Dinero valor);
 // "HH:mm" of an ISO date-time in local time; "-" when missing or unreadable.
 QString horaHM(const QJsonValue &v);
 // "dd/MM/yyyy HH:mm" in local time; "-" when missing or unreadable.
@@ -132,6 +134,8 @@ bool avisar(QWidget *contexto, const ResultadoServicio &r, const QString &exito,
 // A set-up page of the restaurant (zones and tables, kitchen stations): a page header with its
 // back button and "new" action, the switch that lists inactive records too, and the records as
 // cards in a scrolling column, read again after every change.
+class AppCarga;
+
 class PaginaAdministracion : public QWidget {
     Q_OBJECT
 public:
@@ -139,7 +143,7 @@ public:
         QString objeto;        // object name of the page
         QString titulo, subtitulo;
         QString verInactivas;  // the switch's text
-        QString vacio;         // the text of an empty list (a failed read shows it too)
+        QString vacio;         // the text of an empty list (a failed read shows the failure instead)
         QString nuevo, nombreNuevo, seccion;   // the "new" action and the section whose "crear" shows it
     };
 
@@ -167,7 +171,6 @@ private:
 
     Textos textos_;
     QJsonArray registros_;
-    bool cargando_ = true;
-    QWidget *cuerpo_ = nullptr;
+    AppCarga *carga_;
     QVBoxLayout *raiz_;
 };

@@ -12,6 +12,7 @@
 #include "utils/modo_negocio.h"
 #include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
@@ -77,16 +78,14 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
     col->addWidget(cabecera_);
     col->addSpacing(24);
 
-    auto *pila = new QStackedLayout;
-    col->addLayout(pila, 1);
-    auto *cajaCargador = new QWidget(this);
-    auto *cc = new QVBoxLayout(cajaCargador);
-    cargador_ = new AppLoader(24, {}, cajaCargador);
-    cargador_->setObjectName(QStringLiteral("cargadorConsola"));
-    cc->addWidget(cargador_, 0, Qt::AlignCenter);
-    pila->addWidget(cajaCargador);
+    carga_ = new AppCarga([yo] {
+        if (yo)
+            sinExcepciones(yo->cargar());
+    }, this);
+    carga_->setObjectName(QStringLiteral("cargaConsola"));
+    col->addWidget(carga_, 1);
 
-    scroll_ = new QScrollArea(this);
+    scroll_ = new QScrollArea;
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setObjectName(QStringLiteral("contenidoConsola"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -96,7 +95,7 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
     auto *lienzo = new QWidget;
     lienzo->setAutoFillBackground(false);
     scroll_->setWidget(lienzo);
-    pila->addWidget(scroll_);
+    carga_->setContenido(scroll_);
 
     auto *c = new QVBoxLayout(lienzo);
     c->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +171,7 @@ QList<QJsonObject> SuperConsoleScreen::filtrar(const QList<QJsonObject> &negocio
 
 bool SuperConsoleScreen::muestraCargador() const
 {
-    return cargador_->isVisibleTo(this);
+    return carga_->estado().cargandose();
 }
 
 bool SuperConsoleScreen::muestraVacio() const
@@ -204,9 +203,11 @@ void SuperConsoleScreen::pintar()
     const QStringList claves = {QStringLiteral("total_negocios"), QStringLiteral("total_usuarios"), QStringLiteral("total_empleados")};
     for (int i = 0; i < kpis_.size(); ++i)
         kpis_[i]->setValue(s.metricas ? numeroComoTexto(s.metricas->value(claves.at(i))) : QStringLiteral("—"));
-    auto *pila = static_cast<QStackedLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(layout()->count() - 1)->layout());
-    const bool cargando = s.isLoading && !s.metricas;
-    pila->setCurrentIndex(cargando ? 0 : 1);
+    // A reload keeps the console on screen; a failed read shows its failure and "Reintentar".
+    if (s.carga.fallo())
+        carga_->setEstado(s.carga);
+    else
+        carga_->setEstado(s.isLoading && !s.metricas ? EstadoCarga::cargando() : EstadoCarga::cargada());
 
     while (QLayoutItem *it = chips_->takeAt(0)) {
         if (it->widget())

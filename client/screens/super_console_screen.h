@@ -21,7 +21,7 @@
 
 class AmbitoRaiz;
 class AppKpiCard;
-class AppLoader;
+class AppCarga;
 class AppPageHeader;
 class AppSearchBar;
 class AppTextField;
@@ -69,7 +69,7 @@ private:
     AmbitoRaiz &ambito_;
     AppPageHeader *cabecera_ = nullptr;
     QList<AppKpiCard *> kpis_;
-    AppLoader *cargador_ = nullptr;
+    AppCarga *carga_ = nullptr;       // the loader, the failure with "Reintentar", or the console
     QScrollArea *scroll_ = nullptr;
     FlujoLayout *chips_ = nullptr;
     QWidget *cajaChips_ = nullptr;

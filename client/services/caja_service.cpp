@@ -58,9 +58,9 @@ QCoro::Task<BaseSugerida> CajaService::baseSugerida(qint64 idNegocio)
     }
 }
 
-QJsonObject CajaService::cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, double baseInicial)
+QJsonObject CajaService::cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, Dinero baseInicial)
 {
-    QJsonObject cuerpo{{QStringLiteral("id_negocio"), idNegocio}, {QStringLiteral("base_inicial"), baseInicial}};
+    QJsonObject cuerpo{{QStringLiteral("id_negocio"), idNegocio}, {QStringLiteral("base_inicial"), baseInicial.aJson()}};
     if (!notas.isEmpty())
         cuerpo.insert(QStringLiteral("notas"), notas);
     if (idSede)
@@ -78,10 +78,10 @@ QCoro::Task<ResultadoServicio> CajaService::abrir(QJsonObject cuerpo, QString cl
     }
 }
 
-QJsonObject CajaService::cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, double monto)
+QJsonObject CajaService::cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, Dinero monto)
 {
     return {{QStringLiteral("tipo"), tipo}, {QStringLiteral("categoria"), categoria}, {QStringLiteral("concepto"), concepto},
-            {QStringLiteral("monto"), monto}};
+            {QStringLiteral("monto"), monto.aJson()}};
 }
 
 QCoro::Task<ResultadoServicio> CajaService::registrarMovimiento(qint64 idCajaSesion, QJsonObject cuerpo, QString clave)
@@ -94,9 +94,9 @@ QCoro::Task<ResultadoServicio> CajaService::registrarMovimiento(qint64 idCajaSes
     }
 }
 
-QJsonObject CajaService::cuerpoCierre(const QString &notas, double saldoContado)
+QJsonObject CajaService::cuerpoCierre(const QString &notas, Dinero saldoContado)
 {
-    QJsonObject cuerpo{{QStringLiteral("saldo_contado"), saldoContado}};
+    QJsonObject cuerpo{{QStringLiteral("saldo_contado"), saldoContado.aJson()}};
     if (!notas.isEmpty())
         cuerpo.insert(QStringLiteral("notas"), notas);
     return cuerpo;

@@ -6,6 +6,7 @@
 //
 //   const ResultadoServicio r = co_await CajaService::abrir(idNegocio, std::nullopt, notas, 150000.0);
 //   if (r.exito()) usar(r.data().value("caja").toObject());
+#include "common/dinero.h"
 #include "models/reporte_data.h"
 #include "services/resultado_servicio.h"
 
@@ -39,15 +40,15 @@ public:
     // IntentoEscritura for that body (services/intento_escritura.h).
     //
     // {id_negocio, base_inicial, notas (when not empty), id_sede (when given)}
-    static QJsonObject cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, double baseInicial);
+    static QJsonObject cuerpoApertura(qint64 idNegocio, std::optional<qint64> idSede, const QString &notas, Dinero baseInicial);
     // POST "/api/caja/abrir"; success on 201; `data` is the body.
     static QCoro::Task<ResultadoServicio> abrir(QJsonObject cuerpo, QString clave);
     // {tipo, categoria, concepto, monto}
-    static QJsonObject cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, double monto);
+    static QJsonObject cuerpoMovimiento(const QString &categoria, const QString &concepto, const QString &tipo, Dinero monto);
     // POST "/api/caja/<id_caja_sesion>/movimiento"; success on 201.
     static QCoro::Task<ResultadoServicio> registrarMovimiento(qint64 idCajaSesion, QJsonObject cuerpo, QString clave);
     // {saldo_contado, notas (when not empty)}
-    static QJsonObject cuerpoCierre(const QString &notas, double saldoContado);
+    static QJsonObject cuerpoCierre(const QString &notas, Dinero saldoContado);
     // POST "/api/caja/<id_caja_sesion>/cerrar"; success on 200.
     static QCoro::Task<ResultadoServicio> cerrar(qint64 idCajaSesion, QJsonObject cuerpo, QString clave);
     // GET "/api/caja/<id_caja_sesion>/detalle": the report on 200.

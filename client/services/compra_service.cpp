@@ -44,12 +44,12 @@ QCoro::Task<std::optional<QJsonArray>> CompraService::fetchCuentasPorPagar(qint6
     co_return lectura::lista(co_await ApiClient::get(QStringLiteral("/api/compras/cxp/") + QString::number(idNegocio)));
 }
 
-QJsonObject CompraService::cuerpoPago(qint64 idCxp, const QString &metodoPago, double monto)
+QJsonObject CompraService::cuerpoPago(qint64 idCxp, const QString &metodoPago, Dinero monto)
 {
-    return {{QStringLiteral("id_cxp"), idCxp}, {QStringLiteral("monto"), monto}, {QStringLiteral("metodo_pago"), metodoPago}};
+    return {{QStringLiteral("id_cxp"), idCxp}, {QStringLiteral("monto"), monto.aJson()}, {QStringLiteral("metodo_pago"), metodoPago}};
 }
 
-QCoro::Task<ResultadoServicio> CompraService::registrarPago(qint64 idCxp, QString metodoPago, double monto, QString clave)
+QCoro::Task<ResultadoServicio> CompraService::registrarPago(qint64 idCxp, QString metodoPago, Dinero monto, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/compras/pagar"), cuerpoPago(idCxp, metodoPago, monto), std::nullopt,
                                                     clave);

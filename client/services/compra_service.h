@@ -6,6 +6,7 @@
 //
 //   const ResultadoServicio r = co_await CompraService::registrarCompra(solicitud, clave);
 //   if (r.exito()) toast(r.valor("mensaje")) else error(r.valor("error"))
+#include "common/dinero.h"
 #include "services/resultado_servicio.h"
 
 #include <QJsonArray>
@@ -32,12 +33,12 @@ public:
     // nothing otherwise (told apart from an empty list).
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorPagar(qint64 idNegocio);
     // The body of a payment: {id_cxp, monto, metodo_pago}.
-    static QJsonObject cuerpoPago(qint64 idCxp, const QString &metodoPago, double monto);
+    static QJsonObject cuerpoPago(qint64 idCxp, const QString &metodoPago, Dinero monto);
     // POST "/api/compras/pagar" with that body and `clave` as its idempotency key (the
     // dialog's, from the body). Success only on 200 with the body's `success` true: {success, mensaje (else "Pago
     // registrado con éxito"), nuevo_saldo}; a failure carries `error` (the body's, else "No se pudo
     // registrar el pago"; "Error de conexión: " + why without an answer).
-    static QCoro::Task<ResultadoServicio> registrarPago(qint64 idCxp, QString metodoPago, double monto, QString clave);
+    static QCoro::Task<ResultadoServicio> registrarPago(qint64 idCxp, QString metodoPago, Dinero monto, QString clave);
     // GET "/api/compras/cxp/pagos/<id_cxp>": the payments on 200 when the body is a list; nothing
     // on any other status or failure (the caller tells "none" from "unknown").
     static QCoro::Task<std::optional<QJsonArray>> fetchHistorialPagos(qint64 idCxp);

@@ -17,17 +17,14 @@ QCoro::Task<PaginaLista> DevolucionCompraService::fetchPaginado(qint64 idNegocio
     co_return PaginaLista::desde(r, {.porPagina = kPorPagina});
 }
 
-QCoro::Task<QJsonArray> DevolucionCompraService::fetchMotivos()
+QCoro::Task<std::optional<QJsonArray>> DevolucionCompraService::fetchMotivos()
 {
-    co_return lectura::listaEn(co_await ApiClient::get(QStringLiteral("/api/devoluciones-compra/motivos")), QStringLiteral("motivos"))
-        .value_or(QJsonArray());
+    co_return lectura::listaEn(co_await ApiClient::get(QStringLiteral("/api/devoluciones-compra/motivos")), QStringLiteral("motivos"));
 }
 
-QCoro::Task<QJsonObject> DevolucionCompraService::fetchDeCompra(qint64 idCompra)
+QCoro::Task<std::optional<QJsonObject>> DevolucionCompraService::fetchDeCompra(qint64 idCompra)
 {
-    const std::optional<QJsonObject> o = lectura::objeto(co_await ApiClient::get(QStringLiteral("/api/devoluciones-compra/compra/")
-                                                                                 + QString::number(idCompra)));
-    co_return o.value_or(QJsonObject{{QStringLiteral("devoluciones"), QJsonArray()}, {QStringLiteral("devuelto_por_producto"), QJsonObject()}});
+    co_return lectura::objeto(co_await ApiClient::get(QStringLiteral("/api/devoluciones-compra/compra/") + QString::number(idCompra)));
 }
 
 QCoro::Task<ResultadoServicio> DevolucionCompraService::crear(QJsonObject solicitud, QString clave)

@@ -16,11 +16,11 @@ public:
     // GET "/api/devoluciones-compra/<id_negocio>?page=&per_page=50&search=" (search always sent):
     // the page on 200; otherwise the failed page with `error`.
     static QCoro::Task<PaginaLista> fetchPaginado(qint64 idNegocio, int page, QString search);
-    // GET "/api/devoluciones-compra/motivos": the body's `motivos` ({codigo, nombre}); empty on any failure.
-    static QCoro::Task<QJsonArray> fetchMotivos();
-    // GET "/api/devoluciones-compra/compra/<id_compra>": {devoluciones, devuelto_por_producto}; on
-    // any failure both empty.
-    static QCoro::Task<QJsonObject> fetchDeCompra(qint64 idCompra);
+    // GET "/api/devoluciones-compra/motivos": the body's `motivos` ({codigo, nombre}); nothing on any failure.
+    static QCoro::Task<std::optional<QJsonArray>> fetchMotivos();
+    // GET "/api/devoluciones-compra/compra/<id_compra>": {devoluciones, devuelto_por_producto};
+    // nothing on any failure.
+    static QCoro::Task<std::optional<QJsonObject>> fetchDeCompra(qint64 idCompra);
     // POST "/api/devoluciones-compra/crear" with `clave` as its idempotency key (the
     // dialog's, from the body): {success (200 or 201 and the body's `success` true), mensaje (the body's `mensaje`,
     // else `error`, else "No se pudo registrar la devolución" on a failure), devolucion, compra,

@@ -83,13 +83,18 @@ QCoro::Task<ResultadoServicio> FacturacionElectronicaService::probarConexion(qin
                     QString::fromLatin1(kSinRespuesta));
 }
 
-QCoro::Task<ResultadoServicio> FacturacionElectronicaService::registrarResolucion(qint64 idNegocio, QString consecutivo, QString documento,
-                                                                                 QString prefijo, std::optional<QString> resolucion)
+QJsonObject FacturacionElectronicaService::cuerpoResolucion(const QString &consecutivo, const QString &documento, const QString &prefijo,
+                                                            const std::optional<QString> &resolucion)
 {
     QJsonObject cuerpo{{QStringLiteral("documento"), documento}, {QStringLiteral("prefijo"), prefijo}, {QStringLiteral("consecutivo"), consecutivo}};
     if (resolucion && !resolucion->isEmpty())
         cuerpo.insert(QStringLiteral("resolucion"), *resolucion);
-    co_return porOk(co_await ApiClient::post(ruta(idNegocio, QStringLiteral("resoluciones")), cuerpo), {QStringLiteral("mensaje")},
+    return cuerpo;
+}
+
+QCoro::Task<ResultadoServicio> FacturacionElectronicaService::registrarResolucion(qint64 idNegocio, QJsonObject cuerpo, QString clave)
+{
+    co_return porOk(co_await ApiClient::post(ruta(idNegocio, QStringLiteral("resoluciones")), cuerpo, std::nullopt, clave), {QStringLiteral("mensaje")},
                     QStringLiteral("No se pudo registrar la resolución"), {QStringLiteral("resolucion")});
 }
 

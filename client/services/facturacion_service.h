@@ -32,11 +32,12 @@ public:
     static QCoro::Task<ResultadoServicio> sincronizarCatalogos(qint64 idNegocio);
     // POST "probar" with {}: success is the body's `ok`; text `mensaje`, else "Sin respuesta".
     static QCoro::Task<ResultadoServicio> probarConexion(qint64 idNegocio);
-    // POST "resoluciones" with {documento, prefijo, consecutivo} and `resolucion` when given and
-    // not empty: success is the body's `ok`; `resolucion`; text `mensaje`, else "No se pudo
-    // registrar la resolución".
-    static QCoro::Task<ResultadoServicio> registrarResolucion(qint64 idNegocio, QString consecutivo, QString documento,
-                                                              QString prefijo, std::optional<QString> resolucion);
+    // The body of a resolution: {documento, prefijo, consecutivo} and `resolucion` when given and not empty.
+    static QJsonObject cuerpoResolucion(const QString &consecutivo, const QString &documento, const QString &prefijo,
+                                        const std::optional<QString> &resolucion);
+    // POST "resoluciones" with that body and the dialog's idempotency key: success is the body's
+    // `ok`; `resolucion`; text `mensaje`, else "No se pudo registrar la resolución".
+    static QCoro::Task<ResultadoServicio> registrarResolucion(qint64 idNegocio, QJsonObject cuerpo, QString clave);
     // POST "emitir/<id_venta>" with {}: {ok: the body's `ok`, mensaje: the body's `resultado`.`mensaje`,
     // else its `error`, else "Sin respuesta"}.
     static QCoro::Task<ResultadoServicio> reintentarFactura(qint64 idNegocio, qint64 idVenta);

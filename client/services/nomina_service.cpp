@@ -19,10 +19,13 @@ ReglaResultado regla(const QString &porDefecto, const QStringList &carga = {})
 }
 }
 
-QCoro::Task<QList<QJsonObject>> NominaService::listarPeriodos(qint64 idNegocio)
+QCoro::Task<std::optional<QList<QJsonObject>>> NominaService::listarPeriodos(qint64 idNegocio)
 {
     const RespuestaApi r = co_await ApiClient::get(base(idNegocio) + QStringLiteral("/periodos"));
-    co_return lectura::objetos(lectura::listaEn(r, QStringLiteral("periodos")).value_or(QJsonArray()));
+    const std::optional<QJsonArray> periodos = lectura::listaEn(r, QStringLiteral("periodos"));
+    if (!periodos)
+        co_return std::nullopt;
+    co_return lectura::objetos(*periodos);
 }
 
 QCoro::Task<std::optional<QJsonObject>> NominaService::parametros(qint64 idNegocio, int anio, int mes)

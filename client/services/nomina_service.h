@@ -4,7 +4,7 @@
 // of a payslip's electronic payroll before DIAN. Static coroutines that never throw; no payroll
 // request carries an idempotency key.
 //
-//   const QList<QJsonObject> periodos = co_await NominaService::listarPeriodos(idNegocio);
+//   const std::optional<QList<QJsonObject>> periodos = co_await NominaService::listarPeriodos(idNegocio);
 //   const ResultadoServicio r = co_await NominaService::liquidar(idNegocio, 2026, 3, empleados);
 //   if (r.exito()) ... r.texto() ...
 //   const ResultadoServicio e = co_await NominaService::reintentarEmision(idNegocio, idComprobante);
@@ -21,8 +21,8 @@
 
 class NominaService {
 public:
-    // GET "/api/nomina/<id>/periodos": the answer's `periodos` on 200; empty on any failure.
-    static QCoro::Task<QList<QJsonObject>> listarPeriodos(qint64 idNegocio);
+    // GET "/api/nomina/<id>/periodos": the answer's `periodos` on 200; nothing on any failure.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listarPeriodos(qint64 idNegocio);
     // GET "/api/nomina/<id>/parametros?anio=&mes=": the body on 200, else nothing.
     static QCoro::Task<std::optional<QJsonObject>> parametros(qint64 idNegocio, int anio, int mes);
     // GET "/api/nomina/periodo/<id>": the period with `comprobantes` on 200, else nothing.

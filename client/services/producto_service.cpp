@@ -75,14 +75,15 @@ QCoro::Task<std::optional<FichaProducto>> ProductoService::buscarPorCodigoBarras
     co_return FichaProducto::fromJson(*o);
 }
 
-QCoro::Task<QList<MovimientoKardex>> ProductoService::fetchHistorialProducto(qint64 idProducto)
+QCoro::Task<std::optional<QList<MovimientoKardex>>> ProductoService::fetchHistorialProducto(qint64 idProducto)
 {
     const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/productos/historial/") + QString::number(idProducto));
+    const std::optional<QJsonArray> lista = lectura::lista(r);
+    if (!lista)
+        co_return std::nullopt;
     QList<MovimientoKardex> out;
-    if (const auto lista = lectura::lista(r)) {
-        for (const QJsonObject &o : lectura::objetos(*lista))
-            out.append(MovimientoKardex::fromJson(o));
-    }
+    for (const QJsonObject &o : lectura::objetos(*lista))
+        out.append(MovimientoKardex::fromJson(o));
     co_return out;
 }
 

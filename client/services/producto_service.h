@@ -35,8 +35,8 @@ public:
     static QCoro::Task<QList<FichaProducto>> fetchProductos(qint64 idNegocio);
     // GET "/api/productos/barcode/<id>?codigo=": the product on 200; nothing otherwise.
     static QCoro::Task<std::optional<FichaProducto>> buscarPorCodigoBarras(qint64 idNegocio, QString codigo);
-    // GET "/api/productos/historial/<idProducto>": the entries on 200 with an array; else empty.
-    static QCoro::Task<QList<MovimientoKardex>> fetchHistorialProducto(qint64 idProducto);
+    // GET "/api/productos/historial/<idProducto>": the entries on 200 with an array; else nothing.
+    static QCoro::Task<std::optional<QList<MovimientoKardex>>> fetchHistorialProducto(qint64 idProducto);
     // POST "/api/productos/" with the dialog's idempotency key. Success on 200 or 201; the text is
     // the body's `mensaje`, else `error`, else "Operación finalizada" on success and no text on a
     // refusal; `data` holds the decoded body.

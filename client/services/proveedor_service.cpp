@@ -68,7 +68,7 @@ QCoro::Task<PaginaLista> ProveedorService::listar(qint64 idNegocio, ConsultaList
 {
     const RespuestaApi r = co_await ApiClient::get(rutaLista(idNegocio, consulta));
     PaginaLista p = PaginaLista::desde(r, {.porPagina = consulta.porPagina, .clavesItems = {QStringLiteral("proveedores")},
-                                           .fallo = FalloPagina::SinBandera});
+                                           .fallo = FalloPagina::SoloError});
     if (p.totalPages < 1)
         p.totalPages = 1;
     if (!p.cuerpo.isEmpty() && !p.cuerpo.value(QStringLiteral("stats")).isObject())

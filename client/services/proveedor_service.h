@@ -24,8 +24,8 @@ public:
     // order, form-encoded (a blank is "+"), a key with an empty value sent bare ("search").
     static QString rutaLista(qint64 idNegocio, const ConsultaLista &consulta);
     // GET of that address: the page, rows under `proveedores`, `stats` {total_registros,
-    // nuevos_mes} (both 0 when the answer lacks them). Any failure gives the empty page (no rows,
-    // total 0, one page, empty stats) with no error flag.
+    // nuevos_mes} (both 0 when the answer lacks them). Any failure gives the failed page (no rows,
+    // one page, empty stats, `error` set), shown as the failure with "Reintentar".
     static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
 
     // The same with the query spelled out, for the screens that search suppliers (the purchase

@@ -91,9 +91,9 @@ QCoro::Task<ResultadoServicio> SalonService::abrirCuenta(QJsonObject cuerpo)
     co_return resultado(co_await ApiClient::post(base() + QStringLiteral("cuentas"), cuerpo), 201, QStringLiteral("Cuenta abierta"));
 }
 
-QCoro::Task<ResultadoServicio> SalonService::agregarLineas(qint64 idCuenta, QJsonArray items)
+QCoro::Task<ResultadoServicio> SalonService::agregarLineas(qint64 idCuenta, QJsonArray items, QString clave)
 {
-    co_return resultado(co_await ApiClient::post(cuentaRuta(idCuenta, QStringLiteral("lineas")), {{QStringLiteral("items"), items}}), 201,
+    co_return resultado(co_await ApiClient::post(cuentaRuta(idCuenta, QStringLiteral("lineas")), {{QStringLiteral("items"), items}}, std::nullopt, clave), 201,
                         QString::fromUtf8("Líneas agregadas"));
 }
 
@@ -162,9 +162,9 @@ QCoro::Task<ResultadoServicio> SalonService::eliminarLinea(qint64 idLinea)
     co_return resultado(co_await ApiClient::del(lineaRuta(idLinea)), 200, QString::fromUtf8("Línea eliminada"));
 }
 
-QCoro::Task<ResultadoServicio> SalonService::crearZona(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> SalonService::crearZona(QJsonObject cuerpo, QString clave)
 {
-    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("zonas"), cuerpo), 201, QStringLiteral("Zona creada"));
+    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("zonas"), cuerpo, std::nullopt, clave), 201, QStringLiteral("Zona creada"));
 }
 
 QCoro::Task<ResultadoServicio> SalonService::actualizarZona(qint64 idZona, QJsonObject cuerpo)
@@ -178,9 +178,9 @@ QCoro::Task<ResultadoServicio> SalonService::eliminarZona(qint64 idZona)
     co_return resultado(co_await ApiClient::del(base() + QStringLiteral("zonas/") + QString::number(idZona)), 200, QStringLiteral("Zona eliminada"));
 }
 
-QCoro::Task<ResultadoServicio> SalonService::crearMesa(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> SalonService::crearMesa(QJsonObject cuerpo, QString clave)
 {
-    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("mesas"), cuerpo), 201, QStringLiteral("Mesa creada"));
+    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("mesas"), cuerpo, std::nullopt, clave), 201, QStringLiteral("Mesa creada"));
 }
 
 QCoro::Task<ResultadoServicio> SalonService::actualizarMesa(qint64 idMesa, QJsonObject cuerpo)
@@ -194,9 +194,9 @@ QCoro::Task<ResultadoServicio> SalonService::eliminarMesa(qint64 idMesa)
     co_return resultado(co_await ApiClient::del(base() + QStringLiteral("mesas/") + QString::number(idMesa)), 200, QStringLiteral("Mesa eliminada"));
 }
 
-QCoro::Task<ResultadoServicio> SalonService::crearEstacion(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> SalonService::crearEstacion(QJsonObject cuerpo, QString clave)
 {
-    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("estaciones"), cuerpo), 201, QString::fromUtf8("Estación creada"));
+    co_return resultado(co_await ApiClient::post(base() + QStringLiteral("estaciones"), cuerpo, std::nullopt, clave), 201, QString::fromUtf8("Estación creada"));
 }
 
 QCoro::Task<ResultadoServicio> SalonService::actualizarEstacion(qint64 idEstacion, QJsonObject cuerpo)

@@ -37,7 +37,9 @@ public:
 
     // Writes.
     static QCoro::Task<ResultadoServicio> abrirCuenta(QJsonObject cuerpo);
-    static QCoro::Task<ResultadoServicio> agregarLineas(qint64 idCuenta, QJsonArray items);
+    // The creating writes take the caller's idempotency key (services/intento_escritura.h), so a
+    // retry after a lost answer gets the first record back instead of a second one.
+    static QCoro::Task<ResultadoServicio> agregarLineas(qint64 idCuenta, QJsonArray items, QString clave);
     static QCoro::Task<ResultadoServicio> enviarACocina(qint64 idCuenta, QList<qint64> lineas);
     static QCoro::Task<ResultadoServicio> servir(qint64 idCuenta, QList<qint64> lineas);
     static QCoro::Task<ResultadoServicio> anularCuenta(qint64 idCuenta, QString motivo);
@@ -49,13 +51,13 @@ public:
     static QCoro::Task<ResultadoServicio> anularLinea(qint64 idLinea, QString motivo);
     static QCoro::Task<ResultadoServicio> actualizarLinea(qint64 idLinea, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarLinea(qint64 idLinea);
-    static QCoro::Task<ResultadoServicio> crearZona(QJsonObject cuerpo);
+    static QCoro::Task<ResultadoServicio> crearZona(QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizarZona(qint64 idZona, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarZona(qint64 idZona);
-    static QCoro::Task<ResultadoServicio> crearMesa(QJsonObject cuerpo);
+    static QCoro::Task<ResultadoServicio> crearMesa(QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizarMesa(qint64 idMesa, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarMesa(qint64 idMesa);
-    static QCoro::Task<ResultadoServicio> crearEstacion(QJsonObject cuerpo);
+    static QCoro::Task<ResultadoServicio> crearEstacion(QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizarEstacion(qint64 idEstacion, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarEstacion(qint64 idEstacion);
 

@@ -21,11 +21,11 @@ ReglaResultado reglaGuardado(QList<int> estados)
 }
 
 // Every modifier write reads its answer the same way.
-QCoro::Task<ResultadoServicio> escribirModificador(QByteArray metodo, QString ruta, QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> escribirModificador(QByteArray metodo, QString ruta, QJsonObject cuerpo, QString clave = {})
 {
     RespuestaApi r;
     if (metodo == "POST")
-        r = co_await ApiClient::post(ruta, cuerpo);
+        r = co_await ApiClient::post(ruta, cuerpo, std::nullopt, clave);
     else if (metodo == "PUT")
         r = co_await ApiClient::put(ruta, cuerpo);
     else
@@ -88,9 +88,9 @@ QCoro::Task<QList<QJsonObject>> ServicioService::fetchCategorias(qint64 idNegoci
         lectura::lista(co_await ApiClient::get(QStringLiteral("/api/servicios/categorias/") + QString::number(idNegocio))).value_or(QJsonArray{}));
 }
 
-QCoro::Task<ResultadoServicio> ServicioService::saveCategoria(QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> ServicioService::saveCategoria(QJsonObject cuerpo, QString clave)
 {
-    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/servicios/categorias"), cuerpo);
+    const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/servicios/categorias"), cuerpo, std::nullopt, clave);
     co_return ResultadoServicio::desde(r, reglaGuardado({200, 201}));
 }
 
@@ -157,9 +157,9 @@ QCoro::Task<std::optional<QJsonObject>> ServicioService::fetchModificadores(qint
                                                        + (incluirInactivos ? QStringLiteral("?incluir_inactivos=1") : QString())));
 }
 
-QCoro::Task<ResultadoServicio> ServicioService::crearGrupoModificador(qint64 idServicio, QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> ServicioService::crearGrupoModificador(qint64 idServicio, QJsonObject cuerpo, QString clave)
 {
-    co_return co_await escribirModificador("POST", rutaServicio(idServicio) + QStringLiteral("/modificadores"), cuerpo);
+    co_return co_await escribirModificador("POST", rutaServicio(idServicio) + QStringLiteral("/modificadores"), cuerpo, clave);
 }
 
 QCoro::Task<ResultadoServicio> ServicioService::actualizarGrupoModificador(qint64 idGrupo, QJsonObject cuerpo)
@@ -172,9 +172,9 @@ QCoro::Task<ResultadoServicio> ServicioService::eliminarGrupoModificador(qint64 
     co_return co_await escribirModificador("DELETE", rutaGrupo(idGrupo), {});
 }
 
-QCoro::Task<ResultadoServicio> ServicioService::crearOpcionModificador(qint64 idGrupo, QJsonObject cuerpo)
+QCoro::Task<ResultadoServicio> ServicioService::crearOpcionModificador(qint64 idGrupo, QJsonObject cuerpo, QString clave)
 {
-    co_return co_await escribirModificador("POST", rutaGrupo(idGrupo) + QStringLiteral("/opciones"), cuerpo);
+    co_return co_await escribirModificador("POST", rutaGrupo(idGrupo) + QStringLiteral("/opciones"), cuerpo, clave);
 }
 
 QCoro::Task<ResultadoServicio> ServicioService::actualizarOpcionModificador(qint64 idOpcion, QJsonObject cuerpo)

@@ -41,9 +41,9 @@ public:
     static QCoro::Task<QList<QJsonObject>> fetchServicios(qint64 idNegocio);
     // GET "/api/servicios/categorias/<id>": the categories by name on 200 with a list; else empty.
     static QCoro::Task<QList<QJsonObject>> fetchCategorias(qint64 idNegocio);
-    // POST "/api/servicios/categorias" with {id_negocio, nombre}, no idempotency key (a name that
-    // exists answers that category). Success on 200 or 201; the new id at data.categoria.id_categoria.
-    static QCoro::Task<ResultadoServicio> saveCategoria(QJsonObject cuerpo);
+    // POST "/api/servicios/categorias" with {id_negocio, nombre} and the dialog's idempotency key (a
+    // name that exists answers that category). Success on 200 or 201; the new id at data.categoria.id_categoria.
+    static QCoro::Task<ResultadoServicio> saveCategoria(QJsonObject cuerpo, QString clave);
     // The id of a category from saveCategoria's result: data.categoria.id_categoria, else
     // data.id_categoria; nothing when neither is an integer.
     static std::optional<qint64> idCategoriaCreada(const ResultadoServicio &r);
@@ -70,11 +70,12 @@ public:
     // {grupos: [...]} on 200; nothing otherwise. Without the flag only active groups and options.
     static QCoro::Task<std::optional<QJsonObject>> fetchModificadores(qint64 idServicio, bool incluirInactivos = false);
     // The modifier writes: success on 200 or 201; the text is `mensaje`, else `message`, else
-    // `error`, else "Operación finalizada"; `data` is the answer. The two deletes deactivate.
-    static QCoro::Task<ResultadoServicio> crearGrupoModificador(qint64 idServicio, QJsonObject cuerpo);
+    // `error`, else "Operación finalizada"; `data` is the answer. The two deletes deactivate; the two
+    // creations carry the dialog's idempotency key.
+    static QCoro::Task<ResultadoServicio> crearGrupoModificador(qint64 idServicio, QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizarGrupoModificador(qint64 idGrupo, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarGrupoModificador(qint64 idGrupo);
-    static QCoro::Task<ResultadoServicio> crearOpcionModificador(qint64 idGrupo, QJsonObject cuerpo);
+    static QCoro::Task<ResultadoServicio> crearOpcionModificador(qint64 idGrupo, QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizarOpcionModificador(qint64 idOpcion, QJsonObject cuerpo);
     static QCoro::Task<ResultadoServicio> eliminarOpcionModificador(qint64 idOpcion);
     static QCoro::Task<ResultadoServicio> saveInsumosOpcion(qint64 idOpcion, QJsonArray lineas);

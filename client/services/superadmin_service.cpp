@@ -76,13 +76,13 @@ QCoro::Task<std::optional<QJsonObject>> SuperAdminService::fetchMetricas()
     }
 }
 
-QCoro::Task<QJsonArray> SuperAdminService::fetchNegocios()
+QCoro::Task<std::optional<QJsonArray>> SuperAdminService::fetchNegocios()
 {
     try {
         const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/superadmin/negocios"));
-        co_return lectura::listaEn(r, QStringLiteral("negocios")).value_or(QJsonArray{});
+        co_return lectura::listaEn(r, QStringLiteral("negocios"));
     } catch (...) {
-        co_return QJsonArray{};
+        co_return std::nullopt;
     }
 }
 
@@ -95,13 +95,13 @@ QCoro::Task<std::optional<QJsonObject>> SuperAdminService::fetchNegocio(qint64 i
     }
 }
 
-QCoro::Task<QJsonArray> SuperAdminService::fetchSuperusuarios()
+QCoro::Task<std::optional<QJsonArray>> SuperAdminService::fetchSuperusuarios()
 {
     try {
         const RespuestaApi r = co_await ApiClient::get(QStringLiteral("/api/superadmin/superusuarios"));
-        co_return lectura::listaEn(r, QStringLiteral("superusuarios")).value_or(QJsonArray{});
+        co_return lectura::listaEn(r, QStringLiteral("superusuarios"));
     } catch (...) {
-        co_return QJsonArray{};
+        co_return std::nullopt;
     }
 }
 
@@ -116,13 +116,13 @@ QCoro::Task<bool> SuperAdminService::claveAccesoSuperConfigurada()
 }
 
 QCoro::Task<ResultadoServicio> SuperAdminService::crearSuperusuario(QString username, QString password,
-                                                                    QString nombreCompleto)
+                                                                    QString nombreCompleto, QString clave)
 {
     try {
         QJsonObject cuerpo{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
         if (!nombreCompleto.isEmpty())
             cuerpo.insert(QStringLiteral("nombre_completo"), nombreCompleto);
-        const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/superadmin/superusuarios"), cuerpo);
+        const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/superadmin/superusuarios"), cuerpo, std::nullopt, clave);
         co_return resultadoEscritura(r, 201, QStringLiteral("Error al crear superusuario"));
     } catch (...) {
         co_return ResultadoServicio::fallo(kSinConexion);

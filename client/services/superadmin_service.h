@@ -19,12 +19,13 @@ public:
     static QCoro::Task<ResultadoServicio> superLogin(QString username, QString password);
 
     static QCoro::Task<std::optional<QJsonObject>> fetchMetricas();
-    static QCoro::Task<QJsonArray> fetchNegocios();
+    static QCoro::Task<std::optional<QJsonArray>> fetchNegocios();
     static QCoro::Task<std::optional<QJsonObject>> fetchNegocio(qint64 idNegocio);
-    static QCoro::Task<QJsonArray> fetchSuperusuarios();
+    static QCoro::Task<std::optional<QJsonArray>> fetchSuperusuarios();
     static QCoro::Task<bool> claveAccesoSuperConfigurada();
 
-    static QCoro::Task<ResultadoServicio> crearSuperusuario(QString username, QString password, QString nombreCompleto);
+    // POST "/api/superadmin/superusuarios" with the dialog's idempotency key.
+    static QCoro::Task<ResultadoServicio> crearSuperusuario(QString username, QString password, QString nombreCompleto, QString clave);
     // Each of the three texts goes only when it is not empty.
     static QCoro::Task<ResultadoServicio> actualizarSuperusuario(qint64 idUsuario, QString username, QString password,
                                                                  QString nombreCompleto);

@@ -114,12 +114,12 @@ QCoro::Task<std::optional<QJsonArray>> VentaService::fetchCuentasPorCobrar(qint6
     co_return lectura::lista(co_await ApiClient::get(QStringLiteral("/api/ventas/cxc/") + QString::number(idNegocio)));
 }
 
-QJsonObject VentaService::cuerpoAbono(qint64 idCxc, const QString &metodoPago, double monto)
+QJsonObject VentaService::cuerpoAbono(qint64 idCxc, const QString &metodoPago, Dinero monto)
 {
-    return {{QStringLiteral("id_cxc"), idCxc}, {QStringLiteral("monto"), monto}, {QStringLiteral("metodo_pago"), metodoPago}};
+    return {{QStringLiteral("id_cxc"), idCxc}, {QStringLiteral("monto"), monto.aJson()}, {QStringLiteral("metodo_pago"), metodoPago}};
 }
 
-QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave)
+QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QString metodoPago, Dinero monto, QString clave)
 {
     const RespuestaApi r = co_await ApiClient::post(QStringLiteral("/api/ventas/cobrar"), cuerpoAbono(idCxc, metodoPago, monto), std::nullopt,
                                                     clave);
@@ -138,10 +138,9 @@ QCoro::Task<ResultadoServicio> VentaService::registrarAbono(qint64 idCxc, QStrin
         {QStringLiteral("nuevo_saldo"), o.value(QStringLiteral("nuevo_saldo"))}});
 }
 
-QCoro::Task<QJsonArray> VentaService::fetchHistorialAbonos(qint64 idCxc)
+QCoro::Task<std::optional<QJsonArray>> VentaService::fetchHistorialAbonos(qint64 idCxc)
 {
-    co_return lectura::lista(co_await ApiClient::get(QStringLiteral("/api/ventas/cxc/abonos/") + QString::number(idCxc)))
-        .value_or(QJsonArray());
+    co_return lectura::lista(co_await ApiClient::get(QStringLiteral("/api/ventas/cxc/abonos/") + QString::number(idCxc)));
 }
 
 QString VentaService::consultaHistorial(int page, const QString &search, const QString &sortBy, bool ascending)

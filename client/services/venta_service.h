@@ -97,16 +97,16 @@ public:
     // GET "/api/ventas/cxc/<id_negocio>": the receivables on 200 when the body is a list; nothing otherwise.
     static QCoro::Task<std::optional<QJsonArray>> fetchCuentasPorCobrar(qint64 idNegocio);
     // The body of an instalment: {id_cxc, monto, metodo_pago}.
-    static QJsonObject cuerpoAbono(qint64 idCxc, const QString &metodoPago, double monto);
+    static QJsonObject cuerpoAbono(qint64 idCxc, const QString &metodoPago, Dinero monto);
     // POST "/api/ventas/cobrar" with that body and `clave` as its idempotency key (the
     // instalment dialog keeps one per attempt, so a retry after a lost answer pays once).
     // Success only on 200 with the body's `success` true: {success, mensaje (else "Abono registrado
     // con éxito"), nuevo_saldo}; a failure carries its text under `error` (the body's, else "No se
     // pudo registrar el abono"; "Error de conexión: " + why without an answer).
-    static QCoro::Task<ResultadoServicio> registrarAbono(qint64 idCxc, QString metodoPago, double monto, QString clave);
-    // GET "/api/ventas/cxc/abonos/<id_cxc>": the instalments on 200 when the body is a list; an
-    // empty list on any failure.
-    static QCoro::Task<QJsonArray> fetchHistorialAbonos(qint64 idCxc);
+    static QCoro::Task<ResultadoServicio> registrarAbono(qint64 idCxc, QString metodoPago, Dinero monto, QString clave);
+    // GET "/api/ventas/cxc/abonos/<id_cxc>": the instalments on 200 when the body is a list;
+    // nothing on any failure.
+    static QCoro::Task<std::optional<QJsonArray>> fetchHistorialAbonos(qint64 idCxc);
     // GET "/api/ventas/historial/<id_negocio>?page=&per_page=50&search=&sort_by=&ascending=": the
     // page on 200 (`cuerpo` holds `resumen_hoy`); otherwise the failed page (`error`; `error_red`
     // false with the `status` of a server refusal, true without an answer or with a body that is

@@ -10,7 +10,14 @@
 //   QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));   // two sends, one key
 //   ... and the server holds one record ...
 //
-// The relay can also move the answers' Date, as a server whose clock is off would send it.
+// The relay can also move the answers' Date, as a server whose clock is off would send it, and make
+// the reads fail one way at a time (FalloLectura): a server error, no answer at all (the client's
+// wait runs out), or an answer that is not JSON. The failure walk of a reading view:
+//
+//   RelevoQuePierde relevo(srv_->url());  relevo.falloLectura = FalloLectura::http500;
+//   constantes::fijarDireccionServidor(relevo.url());
+//   ... open the view: it shows the failure and "Reintentar", never its empty text ...
+//   relevo.falloLectura = FalloLectura::ninguno;   ... press "Reintentar": it loads ...
 #include "apoyo_pantallas.h"
 
 #include "services/api_client.h"
@@ -24,11 +31,21 @@
 
 #include <memory>
 
+// How the relay fails a read.
+enum class FalloLectura {
+    ninguno,        // passed on
+    http500,        // 500 with a JSON error
+    sinRespuesta,   // taken and never answered: the client's wait runs out
+    jsonRoto,       // 200 whose body is cut JSON
+};
+
 class RelevoQuePierde : public QObject {
 public:
     int perder = 0;          // answers of POST requests still to lose
     QByteArray ruta;         // when set, only POSTs to this path lose their answer
     qint64 adelantar = 0;    // seconds added to the Date of the answers passed on
+    FalloLectura falloLectura = FalloLectura::ninguno;   // what every GET gets meanwhile
+    int lecturasFallidas = 0;                           // GETs failed so far
 
     explicit RelevoQuePierde(const QUrl &destino) : destino_(destino)
     {
@@ -60,6 +77,11 @@ private:
         connect(s, &QTcpSocket::connected, s, [s, pendiente] { s->write(*pendiente); pendiente->clear(); });
         connect(cliente, &QTcpSocket::readyRead, s, [this, s, cliente, pendiente, perderEsta] {
             const QByteArray datos = cliente->readAll();
+            if (falloLectura != FalloLectura::ninguno && datos.startsWith("GET ")) {
+                ++lecturasFallidas;
+                fallarLectura(cliente);
+                return;
+            }
             if (seElige(datos)) {
                 --perder;
                 *perderEsta = true;
@@ -82,6 +104,26 @@ private:
             s->abort();
         });
         connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
+    }
+
+    // A read's failure of the kind chosen; the server never sees the request.
+    void fallarLectura(QTcpSocket *cliente) const
+    {
+        const auto responder = [cliente](const QByteArray &estado, const QByteArray &cuerpo) {
+            cliente->write("HTTP/1.1 " + estado + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                           + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo);
+        };
+        switch (falloLectura) {
+        case FalloLectura::http500:
+            responder("500 Internal Server Error", R"({"error":"Error interno del servidor"})");
+            break;
+        case FalloLectura::jsonRoto:
+            responder("200 OK", R"({"items":[{"id":1,"nombre":)");
+            break;
+        case FalloLectura::sinRespuesta:
+        case FalloLectura::ninguno:
+            break;
+        }
     }
 
     // The answer's head comes in one piece: its Date, moved.

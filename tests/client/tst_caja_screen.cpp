@@ -442,7 +442,7 @@ private slots:
 
         // An opening answered 200 is a failure without text; the shift stays closed.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(200, "{\"caja\":{\"id_caja_sesion\":9}}");
-        ResultadoServicio r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 150000.0), QStringLiteral("clave-1")));
+        ResultadoServicio r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), Dinero::pesos(150000)), QStringLiteral("clave-1")));
         QVERIFY(!r.exito());
         QVERIFY(r.texto().isEmpty());
         QVERIFY(!caja.state().caja);
@@ -451,7 +451,7 @@ private slots:
         QVERIFY(!cuerpo.contains(QStringLiteral("notas")) && !cuerpo.contains(QStringLiteral("id_sede")));
         QCOMPARE(guion.peticiones().last().cabecera("Idempotency-Key"), QByteArray("clave-1"));
         // Notes of blanks go as typed; a branch goes when given.
-        esperar(caja.abrir(CajaService::cuerpoApertura(4, 3, QStringLiteral("  "), 0), QStringLiteral("clave-2")));
+        esperar(caja.abrir(CajaService::cuerpoApertura(4, 3, QStringLiteral("  "), Dinero()), QStringLiteral("clave-2")));
         const QJsonObject cuerpo2 = QJsonDocument::fromJson(guion.peticiones().last().cuerpo).object();
         QCOMPARE(cuerpo2.value(QStringLiteral("notas")).toString(), QStringLiteral("  "));
         QCOMPARE(cuerpo2.value(QStringLiteral("id_sede")).toInt(), 3);
@@ -459,7 +459,7 @@ private slots:
         // A refusal naming the pending month stores it.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(
             409, "{\"error\":\"Mes pendiente\",\"mes_pendiente\":{\"anio\":2025,\"mes\":3,\"nombre_mes\":\"Marzo\"}}");
-        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 0), QStringLiteral("clave-3")));
+        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), Dinero()), QStringLiteral("clave-3")));
         QVERIFY(!r.exito());
         QCOMPARE(r.texto(), QStringLiteral("Mes pendiente"));
         QCOMPARE(caja.state().mesPendiente->value(QStringLiteral("nombre_mes")).toString(), QStringLiteral("Marzo"));
@@ -467,7 +467,7 @@ private slots:
 
         // 201 without a shift: success, the shift stays as it was.
         respuestas["POST /api/caja/abrir"] = ServidorSimulado::json(201, "{}");
-        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), 0), QStringLiteral("clave-3")));
+        r = esperar(caja.abrir(CajaService::cuerpoApertura(4, std::nullopt, QString(), Dinero()), QStringLiteral("clave-3")));
         QVERIFY(r.exito());
         QCOMPARE(r.texto(), QStringLiteral("Caja abierta"));
         QVERIFY(!caja.state().caja);
@@ -475,14 +475,14 @@ private slots:
 
         // An HTML error page: writings say there is no connection, readings give nothing.
         respuestas["POST /api/caja/9/cerrar"] = {502, "<html>Bad gateway</html>", "text/html"};
-        r = esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), 0), QStringLiteral("clave-4")));
+        r = esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), Dinero()), QStringLiteral("clave-4")));
         QVERIFY(!r.exito());
         QCOMPARE(r.texto(), QStringLiteral("No se pudo conectar con el servidor"));
         respuestas["GET /api/caja/9/detalle"] = {200, "<html></html>", "text/html"};
         QVERIFY(!esperar(CajaService::detalle(9)));
         // A close answered 201 is a failure.
         respuestas["POST /api/caja/9/cerrar"] = ServidorSimulado::json(201, "{}");
-        QVERIFY(!esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), 0), QStringLiteral("clave-4"))).exito());
+        QVERIFY(!esperar(CajaService::cerrar(9, CajaService::cuerpoCierre(QString(), Dinero()), QStringLiteral("clave-4"))).exito());
 
         // The preview refused without text.
         respuestas["GET /api/caja/4/cierre-mensual/preview"] = ServidorSimulado::json(500, "{}");
@@ -515,11 +515,11 @@ private slots:
         QVERIFY(!caja.state().caja && !caja.state().isLoading);
         // A movement refused leaves the state; an accepted one reloads it before returning.
         respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(422, "{\"error\":\"No\"}");
-        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), 5), QStringLiteral("clave-5")));
+        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), Dinero::pesos(5)), QStringLiteral("clave-5")));
         QCOMPARE(r.texto(), QStringLiteral("No"));
         QVERIFY(!caja.state().caja);
         respuestas["POST /api/caja/9/movimiento"] = ServidorSimulado::json(201, "{}");
-        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), 5), QStringLiteral("clave-5")));
+        r = esperar(caja.registrarMovimiento(9, 4, CajaService::cuerpoMovimiento(QStringLiteral("gasto"), QStringLiteral("x"), QStringLiteral("salida"), Dinero::pesos(5)), QStringLiteral("clave-5")));
         QCOMPARE(r.texto(), QStringLiteral("Movimiento registrado"));
         QCOMPARE(caja.state().caja->value(QStringLiteral("id_caja_sesion")).toInt(), 9);
         constantes::fijarDireccionServidor(srv_->url());

@@ -4,6 +4,7 @@
 // invoicing switched on, and on reopening no secret anywhere; a failed read of the settings shows
 // the error and "Reintentar" and writes nothing. The range rules, the service's results and the
 // resolution dialog's checks as tables.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
@@ -445,8 +446,18 @@ private slots:
         QVERIFY(v.cuerpo<ResolucionDianBody>() == r);
         captura(v.w.get(), QStringLiteral("resolucion_dian.png"));
         escribir(r, QStringLiteral("prefijo"), QStringLiteral("NCB"));
-        pulsar(r, QStringLiteral("registrarResolucion"));
-        QTRY_VERIFY(v.cuerpo<FacturacionConfigBody>() == b);
+        {
+            // Its answer is lost: the dialog stays with the connection's error, and "Registrar" again
+            // carries the same key, so the server answers with the resolution it made (one NCB below).
+            RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/facturacion-electronica/%1/resoluciones").arg(n.idNegocio).toLatin1());
+            pulsar(r, QStringLiteral("registrarResolucion"));
+            QTRY_VERIFY(perdida.perdida() && !r->ocupado());
+            QVERIFY2(r->aviso().startsWith(QStringLiteral("Error de conexión")), qPrintable(r->aviso()));
+            QVERIFY(v.cuerpo<ResolucionDianBody>() == r);
+            pulsar(r, QStringLiteral("registrarResolucion"));
+            QTRY_VERIFY(v.cuerpo<FacturacionConfigBody>() == b);
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        }
         QTRY_COMPARE(b->aviso(), QStringLiteral("Resolución registrada. Ya puedes elegirla arriba."));
         QCOMPARE(conPrefijos(QStringLiteral("fe_numbering_range_nc")), (QStringList{QStringLiteral("NC"), QStringLiteral("NCB")}));
 

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(leche->idProducto(), 9);
         QVERIFY(!esperar(ProductoService::buscarPorCodigoBarras(7, QStringLiteral("000"))));
 
-        const QList<MovimientoKardex> k = esperar(ProductoService::fetchHistorialProducto(9));
+        const QList<MovimientoKardex> k = esperar(ProductoService::fetchHistorialProducto(9)).value_or(QList<MovimientoKardex>());
         QCOMPARE(k.size(), 2);
         QCOMPARE(k.at(0).tipo(), QStringLiteral("VENTA"));
         QVERIFY(!k.at(0).esPositivo());
@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(k.at(1).tipo(), QStringLiteral("MOVIMIENTO"));
         QVERIFY(k.at(1).esPositivo());
         QVERIFY(k.at(1).neutro());
-        QVERIFY(esperar(ProductoService::fetchHistorialProducto(10)).isEmpty());   // an object, not a list
+        // An object, not a list: a failed read, never an empty history.
+        QVERIFY(!esperar(ProductoService::fetchHistorialProducto(10)).has_value());
     }
 
     // ------------------------------------------------------------------ writes

@@ -62,7 +62,8 @@ private slots:
         QTest::addColumn<int>("filas");
         QTest::addColumn<int>("totalPaginas");
         QTest::addColumn<QJsonObject>("stats");
-        QTest::newRow("500: página vacía") << 500 << QByteArray("{\"error\": \"x\"}") << 0 << 1 << QJsonObject{};
+        // A failed page is a failure (the list shows it with "Reintentar"), never an empty directory.
+        QTest::newRow("500: página fallida") << 500 << QByteArray("{\"error\": \"x\"}") << 0 << 1 << QJsonObject{};
         QTest::newRow("sin stats ni páginas") << 200 << QByteArray("{\"proveedores\": [{\"id_proveedor\": 1}], \"total\": 1}") << 1 << 1
                                               << QJsonObject{{"total_registros", 0}, {"nuevos_mes", 0}};
         QTest::newRow("completa") << 200
@@ -79,6 +80,7 @@ private slots:
         responderFila();
         const PaginaLista p = esperar(ProveedorService::fetchProveedores(7, QStringLiteral("ACTIVOS"), 20, {}));
         QCOMPARE(p.items.size(), filas);
+        QCOMPARE(p.error, filas == 0);
         QCOMPARE(p.totalPages, totalPaginas);
         QCOMPARE(p.stats, stats);
         QVERIFY(srv_->peticiones().first().ruta.endsWith("filtroEstado=ACTIVOS"));
@@ -152,8 +154,8 @@ private slots:
         QCOMPARE(srv_->peticiones().first().ruta, QByteArray("/api/proveedores/5/eliminable"));
     }
 
-    // The directory's holder: a page that fails stores the empty page, on the page asked for.
-    void paginaFallidaDejaListaVacia()
+    // The directory's holder: a page that fails is a failure (its rows go), never an empty page.
+    void paginaFallidaEsUnFallo()
     {
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(UsuarioSesion::fromJson({{"id_negocio", 9}, {"id_usuario", 1}}));
@@ -165,10 +167,9 @@ private slots:
         respuesta_ = con(500, "{}");
         esperar(lista.irAPagina(3));
         QCOMPARE(lista.state().filas.size(), 0);
-        QCOMPARE(lista.state().pagina, 3);
-        QCOMPARE(lista.state().total, 0);
-        QVERIFY(!lista.state().error);
-        QVERIFY(lista.state().totalPaginas <= 1);
+        QCOMPARE(lista.state().consulta.pagina, 3);
+        QVERIFY(lista.state().error);
+        QVERIFY(!lista.state().vacia());
     }
 };
 

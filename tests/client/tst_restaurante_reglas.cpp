@@ -1,6 +1,7 @@
 // The restaurant's rules without a server: line states, table labels, the restaurant writes'
 // result, the account's totals, the modifier choice, the kitchen ticket and the board's texts.
 #include "models/cocina_estados.h"
+#include "models/totales_cuenta_mesa.h"
 #include "screens/cocina_screen.h"
 #include "screens/cuenta_mesa_screen.h"
 #include "screens/salon_screen.h"
@@ -166,28 +167,34 @@ private slots:
     void totalesDeLaCuenta_data()
     {
         QTest::addColumn<QByteArray>("cuenta");
-        QTest::addColumn<double>("consumo");
-        QTest::addColumn<double>("total");
-        // Rounded once on the sum: rounding each line would give 0.99.
-        QTest::newRow("redondeo de la suma")
-            << QByteArray(R"({"lineas":[{"cantidad":1,"precio_unitario":0.333},{"cantidad":1,"precio_unitario":0.333},{"cantidad":1,"precio_unitario":0.333}]})")
-            << 1.0 << 1.0;
+        QTest::addColumn<qint64>("consumo");   // cents
+        QTest::addColumn<qint64>("total");
+        // Each line rounded once, as the server stores it: 10,01 × 0,5 is 5,01 twice, 10,02 in all
+        // (a sum of doubles gave 10,01).
+        QTest::newRow("cada línea redondeada")
+            << QByteArray(R"({"lineas":[{"cantidad":0.5,"precio_unitario":10.01},{"cantidad":0.5,"precio_unitario":10.01}]})")
+            << qint64(1002) << qint64(1002);
         QTest::newRow("anuladas fuera, texto aceptado")
             << QByteArray(R"({"lineas":[{"cantidad":"2.5","precio_unitario":"1000"},{"cantidad":1,"precio_unitario":500,"estado_linea":"anulada"}]})")
-            << 2500.0 << 2500.0;
+            << qint64(250000) << qint64(250000);
         QTest::newRow("domicilio con envío")
-            << QByteArray(R"({"tipo_pedido":"domicilio","cargo_envio":5000,"lineas":[{"cantidad":1,"precio_unitario":20000}]})") << 20000.0 << 25000.0;
+            << QByteArray(R"({"tipo_pedido":"domicilio","cargo_envio":5000,"lineas":[{"cantidad":1,"precio_unitario":20000}]})")
+            << qint64(2000000) << qint64(2500000);
         QTest::newRow("para llevar ignora el envío")
-            << QByteArray(R"({"tipo_pedido":"llevar","cargo_envio":5000,"lineas":[{"cantidad":1,"precio_unitario":20000}]})") << 20000.0 << 20000.0;
+            << QByteArray(R"({"tipo_pedido":"llevar","cargo_envio":5000,"lineas":[{"cantidad":1,"precio_unitario":20000}]})")
+            << qint64(2000000) << qint64(2000000);
+        // The server's own figure is the one shown.
+        QTest::newRow("el total del servidor manda")
+            << QByteArray(R"({"total_parcial":30000,"lineas":[{"cantidad":1,"precio_unitario":20000}]})") << qint64(2000000) << qint64(3000000);
     }
     void totalesDeLaCuenta()
     {
         QFETCH(QByteArray, cuenta);
-        QFETCH(double, consumo);
-        QFETCH(double, total);
+        QFETCH(qint64, consumo);
+        QFETCH(qint64, total);
         const QJsonObject c = QJsonDocument::fromJson(cuenta).object();
-        QCOMPARE(CuentaMesaController::consumoLineas(c), consumo);
-        QCOMPARE(CuentaMesaController::totalParcial(c), total);
+        QCOMPARE(totales_cuenta_mesa::consumo(c).centavos(), consumo);
+        QCOMPARE(totales_cuenta_mesa::totalParcial(c).centavos(), total);
     }
 
     void gruposDeModificadores_data()

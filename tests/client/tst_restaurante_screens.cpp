@@ -3,10 +3,14 @@
 // the kitchen board marks it ready, and the account is charged into a sale; the history lists it.
 #include "apoyo_documentos.h"
 #include "apoyo_listas.h"
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "servicios_prueba.h"
 #include "ventas_prueba.h"
 
+#include "models/totales_cuenta_mesa.h"
+#include "screens/administrar_estaciones_screen.h"
+#include "screens/administrar_salon_screen.h"
 #include "screens/cocina_screen.h"
 #include "utils/constantes.h"
 #include "screens/cuenta_mesa_screen.h"
@@ -169,7 +173,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("nombre_receptor")).toString(), QStringLiteral("Ana Ruiz"));
         QCOMPARE(c.value(QStringLiteral("direccion_entrega")).toString(), QStringLiteral("Cra 7 12-30"));
         QCOMPARE(c.value(QStringLiteral("cargo_envio")).toDouble(), 12500.0);
-        QCOMPARE(CuentaMesaController::totalParcial(c), 12500.0);
+        QCOMPARE(totales_cuenta_mesa::totalParcial(c), Dinero::pesos(12500));
         const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
         pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
         QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("pedido_%1").arg(id)));
@@ -218,7 +222,7 @@ private slots:
         QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 2);
         QCOMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().at(1).toObject().value(QStringLiteral("nota_libre")).toString(),
                  QStringLiteral("sin cebolla"));
-        QCOMPARE(CuentaMesaController::totalParcial(*pagina->cuenta()), 96000.0);
+        QCOMPARE(totales_cuenta_mesa::totalParcial(*pagina->cuenta()), Dinero::pesos(96000));
         captura(&v.ventana, QStringLiteral("restaurante_cuenta.png"));
 
         // Both ordered lines go; the ticket of the round reaches the print dialog.
@@ -411,6 +415,101 @@ private slots:
         QCOMPARE(textoDe(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador")), QStringLiteral("bien asado"));
         QCOMPARE(pagina->controlador().borrador().size(), 1);
         QVERIFY(cuenta(pedido).value(QStringLiteral("lineas")).toArray().isEmpty());
+    }
+
+    // The answer of a new zone, table, station or round is lost on the way: the error shows; the
+    // same data again carries the same key, so the server answers with the record it made and
+    // holds one.
+    void creacionConRespuestaPerdida_data()
+    {
+        QTest::addColumn<QString>("que");
+        QTest::addColumn<QByteArray>("ruta");
+        QTest::addColumn<QString>("cuantos");   // SQL counting the records made
+        QTest::newRow("zona") << QStringLiteral("zona") << QByteArray("/api/salon/zonas")
+                              << QStringLiteral("SELECT COUNT(*) FROM zonas_salon WHERE nombre = 'Patio perdido'");
+        QTest::newRow("mesa") << QStringLiteral("mesa") << QByteArray("/api/salon/mesas")
+                              << QStringLiteral("SELECT COUNT(*) FROM mesas_salon WHERE nombre = 'Mesa perdida'");
+        QTest::newRow("estacion") << QStringLiteral("estacion") << QByteArray("/api/salon/estaciones")
+                                  << QStringLiteral("SELECT COUNT(*) FROM estaciones_cocina WHERE nombre = 'Parrilla perdida'");
+    }
+    void creacionConRespuestaPerdida()
+    {
+        QFETCH(QString, que);
+        QFETCH(QByteArray, ruta);
+        QFETCH(QString, cuantos);
+        RespuestaPerdida perdida(srv_->url(), ruta);
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+        QWidget ventana;
+        auto *l = new QVBoxLayout(&ventana);
+        ventana.resize(1280, 860);
+        QWidget *p = que == QStringLiteral("estacion") ? static_cast<QWidget *>(new AdministrarEstacionesScreen(ambito, &ventana))
+                                                       : new AdministrarSalonScreen(ambito, &ventana);
+        l->addWidget(p);
+        ventana.show();
+        const QString nombre = que == QStringLiteral("zona") ? QStringLiteral("Patio perdido")
+                               : que == QStringLiteral("mesa") ? QStringLiteral("Mesa perdida")
+                                                               : QStringLiteral("Parrilla perdida");
+        const auto crear = [&] {
+            AppButton *nuevo = que == QStringLiteral("mesa") ? visible<AppButton>(visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)), QStringLiteral("nuevaMesa"))
+                               : visible<AppButton>(p, que == QStringLiteral("zona") ? QStringLiteral("nuevaZona") : QStringLiteral("nuevaEstacion"));
+            QVERIFY(nuevo);
+            pulsar(nuevo);
+            QTRY_VERIFY(AppModal::superior(&ventana));
+            AppModal *m = AppModal::superior(&ventana);
+            escribir(m, QStringLiteral("campoNombre"), nombre);
+            pulsar(visible<AppButton>(m, que == QStringLiteral("zona") ? QStringLiteral("guardarZona")
+                                         : que == QStringLiteral("mesa") ? QStringLiteral("guardarMesa")
+                                                                         : QStringLiteral("guardarEstacion")));
+        };
+        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
+        crear();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QTRY_VERIFY(!AppModal::superior(&ventana));
+        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
+        // The same record typed again.
+        QTRY_VERIFY(que != QStringLiteral("mesa") || visible<QWidget>(p, QStringLiteral("zona_%1").arg(zona_)));
+        crear();
+        QTRY_COMPARE(perdida.envios(), 2);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QCOMPARE(srv_->db().valor(cuantos).toInt(), 1);
+    }
+
+    // The answer of a round is lost: adding the same dishes again carries the same key, and the
+    // account holds them once.
+    void tandaConRespuestaPerdida()
+    {
+        const qint64 cuenta = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                          {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_mesa"), crearMesa(QStringLiteral("Mesa tanda"))},
+                                           {QStringLiteral("comensales"), 2}},
+                                          n_.access)
+                                  .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        QVERIFY(cuenta > 0);
+        RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta).toLatin1());
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        const auto agregar = [&] {
+            QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+            pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+            QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+            AppModal *m = AppModal::superior(&v.ventana);
+            QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+            pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
+            QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
+            pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
+        };
+        agregar();
+        QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QTRY_COMPARE(estados(cuenta).size(), 1);
+        // A round that failed keeps its dialog open with the round: sent again from there.
+        QVERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Agregar tanda")));
+        QTRY_COMPARE(perdida.envios(), 2);
+        QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 1);
+        QCOMPARE(estados(cuenta).size(), 1);
     }
 };
 

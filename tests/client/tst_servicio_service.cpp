@@ -26,7 +26,7 @@ Operacion operacion(const QString &nombre)
     if (nombre == "actualizar")
         return [=] { return ServicioService::saveServicio(cuerpo, 9, {}); };
     if (nombre == "categoria")
-        return [=] { return ServicioService::saveCategoria(cuerpo); };
+        return [=] { return ServicioService::saveCategoria(cuerpo, QString()); };
     if (nombre == "receta")
         return [=] { return ServicioService::saveInsumos(9, lineas); };
     if (nombre == "eliminable")
@@ -34,13 +34,13 @@ Operacion operacion(const QString &nombre)
     if (nombre == "eliminar")
         return [] { return ServicioService::deleteServicio(9); };
     if (nombre == "grupo")
-        return [=] { return ServicioService::crearGrupoModificador(9, cuerpo); };
+        return [=] { return ServicioService::crearGrupoModificador(9, cuerpo, QString()); };
     if (nombre == "editar grupo")
         return [=] { return ServicioService::actualizarGrupoModificador(5, cuerpo); };
     if (nombre == "baja grupo")
         return [] { return ServicioService::eliminarGrupoModificador(5); };
     if (nombre == "opcion")
-        return [=] { return ServicioService::crearOpcionModificador(5, cuerpo); };
+        return [=] { return ServicioService::crearOpcionModificador(5, cuerpo, QString()); };
     if (nombre == "editar opcion")
         return [=] { return ServicioService::actualizarOpcionModificador(6, cuerpo); };
     if (nombre == "baja opcion")
@@ -187,7 +187,7 @@ private slots:
     void sinConexion()
     {
         srv_.reset();   // nothing listens any more
-        const ResultadoServicio r = esperar(ServicioService::crearGrupoModificador(9, {}));
+        const ResultadoServicio r = esperar(ServicioService::crearGrupoModificador(9, {}, QString()));
         QVERIFY(!r.exito());
         QVERIFY(r.valor(QStringLiteral("message")).toString().startsWith(QStringLiteral("Error de conexión: ")));
         QVERIFY(esperar(ServicioService::fetchServicios(3)).isEmpty());
@@ -250,7 +250,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(qint64, id);
         respuesta_ = con(201, cuerpo);
-        const ResultadoServicio r = esperar(ServicioService::saveCategoria({{"id_negocio", 3}, {"nombre", "Spa"}}));
+        const ResultadoServicio r = esperar(ServicioService::saveCategoria({{"id_negocio", 3}, {"nombre", "Spa"}}, QString()));
         QCOMPARE(ServicioService::idCategoriaCreada(r).value_or(0), id);
     }
 };

@@ -377,8 +377,16 @@ private slots:
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
         QTRY_VERIFY(hayToast(QStringLiteral("El nombre de la categoría es obligatorio"), OrvaneToast::Variante::warning));
         escribir(d, QStringLiteral("nombreCategoria"), QStringLiteral("Uñas"));
-        QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
-        QTRY_VERIFY(modalAbierto(&*s.ventana, QStringLiteral("Nuevo servicio")));
+        {
+            // Its answer is lost: the dialog stays, and "Crear" again carries the same key.
+            RespuestaPerdida perdida(srv_->url(), "/api/servicios/categorias");
+            QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QVERIFY(modalAbierto(&*s.ventana, QStringLiteral("Nueva categoría de servicio")));
+            QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
+            QTRY_VERIFY(modalAbierto(&*s.ventana, QStringLiteral("Nuevo servicio")));
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        }
         auto *campo = e->findChild<AppDropdownField *>(QStringLiteral("categoria"));
         QCOMPARE(campo->textoMostrado(), QStringLiteral("Uñas"));
         QVERIFY(e->cuerpo().value(QStringLiteral("id_categoria")).toInteger() > 0);
@@ -409,8 +417,18 @@ private slots:
         escribir(s.modal()->cuerpo(), QStringLiteral("nombreGrupo"), QStringLiteral("Extras"));
         QCOMPARE(s.modal()->cuerpo()->findChild<QLabel *>(QStringLiteral("explicacionSeleccion"))->text(),
                  QStringLiteral("Las opciones son excluyentes: el mesero elige una sola (radio)."));
-        QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
-        QTRY_COMPARE(m->grupos().size(), 1);
+        {
+            // Its answer is lost: the dialog stays, and "Crear" again carries the same key, so the
+            // dish holds one group.
+            RespuestaPerdida perdida(srv_->url(), QStringLiteral("/api/servicios/%1/modificadores").arg(plato).toLatin1());
+            QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
+            QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
+            QVERIFY(modalAbierto(&*s.ventana, QStringLiteral("Nuevo grupo de modificadores")));
+            QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
+            QTRY_COMPARE(m->grupos().size(), 1);
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        }
+        QCOMPARE(http_->get(QStringLiteral("/api/servicios/%1/modificadores").arg(plato), n.access).json.value("grupos").toArray().size(), 1);
         const GrupoModificador g = GrupoModificador::fromJson(m->grupos().first());
         QVERIFY(!g.obligatorio());
         QVERIFY(g.unaSola());

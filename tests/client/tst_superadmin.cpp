@@ -3,6 +3,7 @@
 // business and coming back, resetting an account's password, changing a business type, creating
 // a super-administrator account, leaving, and a restart that forgets the super session. Also the
 // session record used to enter a business, the business search and the service's request bodies.
+#include "apoyo_perdida.h"
 #include "apoyo_suite.h"
 #include "servidor_simulado.h"
 
@@ -286,7 +287,7 @@ private slots:
         QCOMPARE(enviadas, claves);
         QCOMPARE(p.cabecera("authorization"), QByteArray("Bearer s"));
         // A new account without a name sends user name and password only.
-        const ResultadoServicio c = esperar(SuperAdminService::crearSuperusuario(QStringLiteral("ana"), QStringLiteral("x"), QString()));
+        const ResultadoServicio c = esperar(SuperAdminService::crearSuperusuario(QStringLiteral("ana"), QStringLiteral("x"), QString(), QString()));
         QVERIFY(c.exito());
         QCOMPARE(c.texto(), QStringLiteral("Error al crear superusuario"));
         QStringList nuevas = cuerpoJson(sim.de("POST", "/api/superadmin/superusuarios").value(0)).keys();
@@ -321,12 +322,15 @@ private slots:
         QCOMPARE(sim.peticiones().size(), 4);
         QCOMPARE(sim.peticiones().at(0).ruta, QByteArray("/api/superadmin/metricas"));
         QCOMPARE(sim.peticiones().at(3).ruta, QByteArray("/api/superadmin/configuracion"));
-        // A failed reload keeps the figures shown before and empties the lists.
+        QVERIFY(n.state().carga.lista());
+        // A failed reload keeps what was shown before and says the read failed (the console shows
+        // the failure with "Reintentar", never "no businesses").
         falla = true;
         esperar(n.cargarConsola());
         QCOMPARE(n.state().metricas->value("total_usuarios").toInt(), 5);
-        QVERIFY(n.state().negocios.isEmpty());
-        QVERIFY(n.state().superusuarios.isEmpty());
+        QCOMPARE(n.state().negocios.size(), 1);
+        QCOMPARE(n.state().superusuarios.size(), 1);
+        QVERIFY(n.state().carga.fallo());
         QVERIFY(!n.state().claveAccesoSuperConfigurada);
         QVERIFY(!n.state().isLoading);
         n.salir();
@@ -633,8 +637,18 @@ private slots:
         QCOMPARE(dlg->campoUsuario()->text(), QStringLiteral("soporte"));
         captura(e.app.get(), QStringLiteral("superadmin_nuevo_rechazado.png"));
         escribir(dlg->campoPassword(), QStringLiteral("soporte-segura-9"));
-        pulsar(dlg->botonGuardar());
-        QTRY_VERIFY_WITH_TIMEOUT(!e.modal(), 10000);
+        {
+            // Its answer is lost: the dialog stays with the connection's error, and "Crear" again
+            // carries the same key, so the server answers with the account it made (one @soporte).
+            const QString rechazo = dlg->error();
+            RespuestaPerdida perdida(srv_->url(), "/api/superadmin/superusuarios");
+            pulsar(dlg->botonGuardar());
+            QTRY_VERIFY(perdida.perdida() && !dlg->error().isEmpty() && dlg->error() != rechazo);
+            QVERIFY(e.cuerpo<DialogoSuperusuario>() == dlg);
+            pulsar(dlg->botonGuardar());
+            QTRY_VERIFY_WITH_TIMEOUT(!e.modal(), 10000);
+            QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+        }
         QTRY_COMPARE(textosChips(c), (QStringList{QStringLiteral("@root"), QStringLiteral("@soporte")}));
         captura(e.app.get(), QStringLiteral("superadmin_superusuario_creado.png"));
         const RespuestaHttp r = http_->post(QStringLiteral("/auth/superlogin"), {{"username", "soporte"}, {"password", "soporte-segura-9"}});

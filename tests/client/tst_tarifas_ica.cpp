@@ -223,14 +223,18 @@ private slots:
         }
     }
 
-    // Reads: a failed list is nothing (the dialog shows the empty text), a failed search is empty.
+    // Reads: a failed list shows its failure and "Reintentar" (never the empty text), and the retry
+    // reads it; a failed search is empty.
     void lecturasFallidas()
     {
         ServidorSimulado srv;
         constantes::fijarDireccionServidor(srv.url());
-        srv.responder([](const PeticionSimulada &p) {
+        bool falla = true;
+        srv.responder([&falla](const PeticionSimulada &p) {
             if (p.ruta.startsWith("/api/config/municipios"))
                 return ServidorSimulado::json(200, "{\"total\":0}");
+            if (!falla)
+                return ServidorSimulado::json(200, "{\"items\":[]}");
             return ServidorSimulado::json(500, "{\"error\":\"fallo\"}");
         });
         QVERIFY(!esperar(TarifasIcaService::fetchTarifas(4)).has_value());
@@ -239,8 +243,14 @@ private slots:
         ventana.resize(900, 700);
         ventana.show();
         TarifasIcaModal::show(&ventana, 4);
-        QTRY_VERIFY(AppModal::superior(&ventana) && !qobject_cast<TarifasIcaBody *>(AppModal::superior(&ventana)->cuerpo())->cargando());
-        QVERIFY(visible<QLabel>(AppModal::superior(&ventana)->cuerpo(), QStringLiteral("sinTarifas")));
+        QTRY_VERIFY(AppModal::superior(&ventana) && visible<AppButton>(AppModal::superior(&ventana)->cuerpo(), QStringLiteral("reintentar")));
+        QWidget *cuerpo = AppModal::superior(&ventana)->cuerpo();
+        QVERIFY(qobject_cast<TarifasIcaBody *>(cuerpo)->cargando());
+        QVERIFY(!visible<QLabel>(cuerpo, QStringLiteral("sinTarifas")));
+        falla = false;
+        pulsar(visible<AppButton>(cuerpo, QStringLiteral("reintentar")));
+        QTRY_VERIFY(visible<QLabel>(cuerpo, QStringLiteral("sinTarifas")));
+        QVERIFY(!qobject_cast<TarifasIcaBody *>(cuerpo)->cargando());
         AppModal::superior(&ventana)->cerrarCon({});
     }
 

@@ -116,8 +116,8 @@ private slots:
         QVERIFY(esperar(VentaService::registrarVenta({}, QStringLiteral("fe-1-3a"))).mensaje->startsWith(QStringLiteral("Error de conexión con el servidor: ")));
         QVERIFY(!esperar(VentaService::previsualizarVenta({})).has_value());
         QVERIFY(!esperar(VentaService::fetchCuentasPorCobrar(3)).has_value());
-        QVERIFY(esperar(VentaService::fetchHistorialAbonos(3)).isEmpty());
-        const ResultadoServicio a = esperar(VentaService::registrarAbono(3, QStringLiteral("Efectivo"), 1000, QStringLiteral("fe-2-1a")));
+        QVERIFY(!esperar(VentaService::fetchHistorialAbonos(3)).has_value());
+        const ResultadoServicio a = esperar(VentaService::registrarAbono(3, QStringLiteral("Efectivo"), Dinero::pesos(1000), QStringLiteral("fe-2-1a")));
         QVERIFY(!a.exito());
         QVERIFY(a.valor("error").toString().startsWith(QStringLiteral("Error de conexión: ")));
         const PaginaLista h = esperar(VentaService::fetchHistorialVentasPaginado(3, 1, QString(), QStringLiteral("fecha"), false));
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, clave);
         QFETCH(QString, texto);
         respuesta_ = con(status, cuerpo);
-        const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), 2500.5, QStringLiteral("fe-2-2a")));
+        const ResultadoServicio r = esperar(VentaService::registrarAbono(12, QStringLiteral("Transferencia"), Dinero::centavos(250050), QStringLiteral("fe-2-2a")));
         QCOMPARE(r.exito(), exito);
         QCOMPARE(r.valor(clave).toString(), texto);
         if (exito)
@@ -168,10 +168,10 @@ private slots:
         respuesta_ = con(200, "null");
         QVERIFY(!esperar(VentaService::fetchCuentasPorCobrar(3)).has_value());
         respuesta_ = con(404, R"({"error": "no"})");
-        QVERIFY(esperar(VentaService::fetchHistorialAbonos(5)).isEmpty());
+        QVERIFY(!esperar(VentaService::fetchHistorialAbonos(5)).has_value());   // a failure, never an empty history
         QCOMPARE(srv_->peticiones().last().ruta, QByteArray("/api/ventas/cxc/abonos/5"));
         respuesta_ = con(200, R"([{"monto": 1000}, {"monto": 2000}])");
-        QCOMPARE(esperar(VentaService::fetchHistorialAbonos(5)).size(), 2);
+        QCOMPARE(esperar(VentaService::fetchHistorialAbonos(5))->size(), 2);
     }
 
     void historial()

@@ -3,6 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/superadmin_provider.h"
+#include "services/intento_escritura.h"
 #include "services/superadmin_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
@@ -151,7 +152,10 @@ QCoro::Task<void> DialogoSuperusuario::guardar()
     const ResultadoServicio r =
         cuenta_ ? co_await n.actualizarSuperusuario(lectura::entero(cuenta_->value(QStringLiteral("id_usuario"))).value_or(0),
                                                     usuario, password, nombre)
-                : co_await n.crearSuperusuario(usuario, password, nombre);
+                : co_await n.crearSuperusuario(usuario, password, nombre,
+                                               IntentoEscritura::de(this).clave(QJsonObject{{QStringLiteral("username"), usuario},
+                                                                                            {QStringLiteral("password"), password},
+                                                                                            {QStringLiteral("nombre_completo"), nombre}}));
     if (!yo)
         co_return;
     tras(r, true, QStringLiteral("Error al guardar"));

@@ -74,7 +74,7 @@ QCoro::Task<void> confirmarApertura(QPointer<QWidget> contexto, QPointer<QWidget
     try {
         if (!cuerpo || !ambito)
             co_return;
-        const double base = moneda::parseMonedaOCero(textoDe(cuerpo, QStringLiteral("base_inicial")));
+        const Dinero base = moneda::parseMoneda(textoDe(cuerpo, QStringLiteral("base_inicial"))).value_or(Dinero());
         const QString notas = textoDe(cuerpo, QStringLiteral("notas"));
         std::optional<qint64> sede;
         if (multisede) {
@@ -101,9 +101,9 @@ QCoro::Task<void> confirmarMovimiento(QPointer<QWidget> contexto, QPointer<QWidg
     try {
         if (!cuerpo || !ambito)
             co_return;
-        const double monto = moneda::parseMonedaOCero(textoDe(cuerpo, QStringLiteral("monto")));
+        const Dinero monto = moneda::parseMoneda(textoDe(cuerpo, QStringLiteral("monto"))).value_or(Dinero());
         const QString concepto = textoDe(cuerpo, QStringLiteral("concepto")).trimmed();
-        if (!(monto > 0) || concepto.isEmpty()) {
+        if (!(monto > Dinero()) || concepto.isEmpty()) {
             OrvaneToast::error(cuerpo, QStringLiteral("Monto y concepto son obligatorios"));
             co_return;
         }
@@ -133,7 +133,7 @@ QCoro::Task<void> confirmarCierre(QPointer<QWidget> contexto, QPointer<QWidget> 
             co_return;
         }
         const QString notas = textoDe(cuerpo, QStringLiteral("notas"));
-        const QJsonObject json = CajaService::cuerpoCierre(notas, moneda::parseMonedaOCero(contado));
+        const QJsonObject json = CajaService::cuerpoCierre(notas, moneda::parseMoneda(contado).value_or(Dinero()));
         const ResultadoServicio r = co_await ambito->caja().cerrar(idCaja, json, IntentoEscritura::de(cuerpo).clave(json));
         if (!contexto)
             co_return;

@@ -1,10 +1,10 @@
 #include "widgets/dialogos/devolucion_compra_modal.h"
 
 #include "services/devolucion_compra_service.h"
-#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -183,26 +183,36 @@ DevolucionCompraModal::DevolucionCompraModal(QJsonObject compra, qint64 idNegoci
     : QWidget(parent), compra_(std::move(compra)), idNegocio_(idNegocio), resultado_(std::make_shared<std::optional<bool>>())
 {
     setObjectName(QStringLiteral("devolucionCompraModal"));
-    col_ = new QVBoxLayout(this);
-    col_->setContentsMargins(0, 0, 0, 0);
-    auto *espera = new AppLoader(24, {}, this);
-    espera->setObjectName(QStringLiteral("cargandoDevolucion"));
-    col_->addWidget(espera, 0, Qt::AlignCenter);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    carga_ = new AppCarga([this] { cargar(); }, this);
+    carga_->setObjectName(QStringLiteral("cargaDevolucion"));
+    col->addWidget(carga_);
     cargar();
 }
 
 QCoro::Task<> DevolucionCompraModal::cargar()
 {
     QPointer<DevolucionCompraModal> yo(this);
-    const QJsonArray motivos = co_await DevolucionCompraService::fetchMotivos();
+    cargando_ = true;
+    carga_->setEstado(EstadoCarga::cargando());
+    if (registrar_)
+        registrar_->setEnabled(false);
+    const std::optional<QJsonArray> motivos = co_await DevolucionCompraService::fetchMotivos();
     if (!yo)
         co_return;
+    // What was returned before decides what is left: without it nothing can be offered.
     const qint64 idCompra = lectura::entero(compra_.value(QStringLiteral("id_compra"))).value_or(0);
-    const QJsonObject previas = co_await DevolucionCompraService::fetchDeCompra(idCompra);
+    const std::optional<QJsonObject> previas = motivos ? co_await DevolucionCompraService::fetchDeCompra(idCompra) : std::nullopt;
     if (!yo)
         co_return;
-    motivos_ = motivos;
-    lineas_ = disponibles(compra_, previas.value(QStringLiteral("devuelto_por_producto")).toObject());
+    if (!previas) {
+        carga_->setEstado(EstadoCarga::fallida());
+        co_return;
+    }
+    motivos_ = *motivos;
+    lineas_ = disponibles(compra_, previas->value(QStringLiteral("devuelto_por_producto")).toObject());
+    elegidas_.clear();
     for (const Disponible &d : lineas_)
         elegidas_[d.idProducto] = d.disponible;
     cargando_ = false;
@@ -211,21 +221,15 @@ QCoro::Task<> DevolucionCompraModal::cargar()
 
 void DevolucionCompraModal::construir()
 {
-    while (QLayoutItem *it = col_->takeAt(0)) {
-        if (it->widget()) {
-            it->widget()->hide();
-            it->widget()->deleteLater();
-        }
-        delete it;
-    }
     valores_.clear();
     bases_.clear();
     reembolsos_.clear();
-    contenido_ = new QWidget(this);
+    contenido_ = new QWidget;
     auto *col = new QVBoxLayout(contenido_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col_->addWidget(contenido_);
+    carga_->setContenido(contenido_);
+    carga_->setEstado(EstadoCarga::cargada());
     if (lineas_.isEmpty()) {
         QLabel *l = AppType::etiqueta(QStringLiteral("Esta compra ya fue devuelta por completo. No quedan líneas por devolver."),
                                       AppTextStyle::bodyMuted, nullptr, contenido_);

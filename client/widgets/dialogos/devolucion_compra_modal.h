@@ -8,7 +8,8 @@
 //
 //   if (co_await DevolucionCompraModal::show(this, compra, idNegocio) == true) recargar();
 //
-// The dialog reads the reasons and what the purchase has already returned when it opens; while the
+// The dialog reads the reasons and what the purchase has already returned when it opens (a failed read
+// shows the failure and "Reintentar", never the purchase as if nothing had been returned); while the
 // registration runs its button is busy; a refusal shows the server's text and keeps every choice.
 #include "common/dinero.h"
 #include "services/intento_escritura.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class AppCarga;
 class AppDropdownField;
 class AppSegmented;
 class AppSwitch;
@@ -106,7 +108,7 @@ private:
     IntentoEscritura intento_;
     std::shared_ptr<std::optional<bool>> resultado_;
 
-    QVBoxLayout *col_ = nullptr;
+    AppCarga *carga_ = nullptr;       // the reads' loader or failure, then the form
     QWidget *contenido_ = nullptr;
     AppSegmented *tipo_ = nullptr;
     QHash<qint64, QLabel *> valores_;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "services/facturacion_service.h"
+#include "services/intento_escritura.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_aviso.h"
 #include "widgets/shared/app_button.h"
@@ -179,8 +180,10 @@ QCoro::Task<> ResolucionDianBody::registrar()
     setAviso({});
     registrar_->setText(QStringLiteral("Registrando..."));
     registrar_->setEnabled(false);
-    const ResultadoServicio r = co_await FacturacionElectronicaService::registrarResolucion(
-        idNegocio_, consecutivo, t.clave, prefijo, t.exigeResolucion ? std::optional<QString>(resolucion) : std::nullopt);
+    // The same resolution again (a retry after a lost answer) carries the same key.
+    const QJsonObject cuerpo = FacturacionElectronicaService::cuerpoResolucion(
+        consecutivo, t.clave, prefijo, t.exigeResolucion ? std::optional<QString>(resolucion) : std::nullopt);
+    const ResultadoServicio r = co_await FacturacionElectronicaService::registrarResolucion(idNegocio_, cuerpo, IntentoEscritura::de(this).clave(cuerpo));
     if (!yo)
         co_return;
     if (r.exito()) {

@@ -9,6 +9,7 @@
 #include "services/config_service.h"
 #include "services/producto_service.h"
 #include "services/salon_service.h"
+#include "services/intento_escritura.h"
 #include "services/servicio_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -580,8 +581,8 @@ QCoro::Task<> ServicioModal::crearCategoriaCon(QPointer<QWidget> dialogo, QPoint
         co_return;
     }
     const std::optional<qint64> negocio = editor->ambito_ ? editor->ambito_->auth().idNegocio() : std::nullopt;
-    const ResultadoServicio r = co_await ServicioService::saveCategoria(
-        {{QStringLiteral("id_negocio"), negocio ? QJsonValue(*negocio) : QJsonValue(QJsonValue::Null)}, {QStringLiteral("nombre"), texto}});
+    const QJsonObject cuerpo{{QStringLiteral("id_negocio"), negocio ? QJsonValue(*negocio) : QJsonValue(QJsonValue::Null)}, {QStringLiteral("nombre"), texto}};
+    const ResultadoServicio r = co_await ServicioService::saveCategoria(cuerpo, IntentoEscritura::de(dialogo).clave(cuerpo));
     if (!editor || !dialogo)
         co_return;
     if (!r.exito()) {

@@ -3,6 +3,7 @@
 #include "models/ficha_servicio.h"
 #include "models/lectura_json.h"
 #include "models/servicio_editor.h"
+#include "services/intento_escritura.h"
 #include "services/servicio_service.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
@@ -93,7 +94,7 @@ QCoro::Task<> guardarGrupo(FormularioGrupo f)
     const QJsonObject body = servicio_editor::cuerpoGrupo(f.nombre->text(), f.obligatorio && f.obligatorio->value(), f.multiple->value(),
                                                           f.activo ? std::optional<bool>(f.activo->value()) : std::nullopt);
     const ResultadoServicio r = f.idGrupo ? co_await ServicioService::actualizarGrupoModificador(*f.idGrupo, body)
-                                          : co_await ServicioService::crearGrupoModificador(f.idServicio, body);
+                                          : co_await ServicioService::crearGrupoModificador(f.idServicio, body, IntentoEscritura::de(f.cuerpo).clave(body));
     if (!f.cuerpo)
         co_return;
     if (!r.exito()) {
@@ -125,7 +126,7 @@ QCoro::Task<> guardarOpcion(FormularioOpcion f)
     const QJsonObject body = servicio_editor::cuerpoOpcion(f.nombre->text(), f.delta->text(), f.restar->value(),
                                                            f.activa ? std::optional<bool>(f.activa->value()) : std::nullopt);
     const ResultadoServicio r = f.idOpcion ? co_await ServicioService::actualizarOpcionModificador(*f.idOpcion, body)
-                                           : co_await ServicioService::crearOpcionModificador(f.idGrupo, body);
+                                           : co_await ServicioService::crearOpcionModificador(f.idGrupo, body, IntentoEscritura::de(f.cuerpo).clave(body));
     if (!f.cuerpo)
         co_return;
     if (!r.exito()) {

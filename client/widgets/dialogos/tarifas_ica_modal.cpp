@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_paginator.h"
@@ -112,29 +113,32 @@ TarifasIcaBody::TarifasIcaBody(qint64 idNegocio, QWidget *parent) : QWidget(pare
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    cargador_ = new QWidget(this);
-    auto *cl = new QVBoxLayout(cargador_);
-    cl->setContentsMargins(0, 24, 0, 24);
-    cl->addWidget(new AppLoader(24, {}, cargador_), 0, Qt::AlignCenter);
-    col->addWidget(cargador_);
+    // The rates' load state; its content is the note and the list (or the text of none).
+    carga_ = new AppCarga([this] { cargar(); }, this);
+    auto *contenido = new QWidget;
+    auto *cc = new QVBoxLayout(contenido);
+    cc->setContentsMargins(0, 0, 0, 0);
+    cc->setSpacing(12);
+    carga_->setContenido(contenido);
+    col->addWidget(carga_);
 
     nota_ = AppType::etiqueta(QStringLiteral("Cada tarifa aplica a las ventas, cotizaciones y órdenes de servicio de ese municipio "
                                              "y actividad. Un cliente solo se retiene si además tiene activado \"Retiene ICA\" en su ficha."),
-                              AppTextStyle::caption, &OrvaneColors::text2, this);
+                              AppTextStyle::caption, &OrvaneColors::text2, contenido);
     nota_->setObjectName(QStringLiteral("notaTarifas"));
     nota_->setWordWrap(true);
-    col->addWidget(nota_);
+    cc->addWidget(nota_);
 
-    vacio_ = AppType::etiqueta(QStringLiteral("Este negocio aún no tiene tarifas de ICA registradas."), AppTextStyle::bodyMuted, nullptr, this);
+    vacio_ = AppType::etiqueta(QStringLiteral("Este negocio aún no tiene tarifas de ICA registradas."), AppTextStyle::bodyMuted, nullptr, contenido);
     vacio_->setObjectName(QStringLiteral("sinTarifas"));
     vacio_->setAlignment(Qt::AlignCenter);
     vacio_->setContentsMargins(0, 24, 0, 24);
-    col->addWidget(vacio_);
+    cc->addWidget(vacio_);
 
-    const LienzoDesplazable lienzo = lienzoDesplazable(this, {}, 8);
+    const LienzoDesplazable lienzo = lienzoDesplazable(contenido, {}, 8);
     scroll_ = lienzo.scroll;
     lista_ = lienzo.columna;
-    col->addWidget(scroll_);
+    cc->addWidget(scroll_);
 
     auto *pie = new QHBoxLayout;
     pie->addStretch(1);
@@ -154,10 +158,15 @@ TarifasIcaBody::TarifasIcaBody(qint64 idNegocio, QWidget *parent) : QWidget(pare
 QCoro::Task<> TarifasIcaBody::cargar()
 {
     QPointer<TarifasIcaBody> yo(this);
+    if (!tarifas_)
+        carga_->setEstado(EstadoCarga::cargando());
     const std::optional<QList<QJsonObject>> r = co_await TarifasIcaService::fetchTarifas(idNegocio_);
     if (!yo)
         co_return;
-    yo->tarifas_ = r.value_or(QList<QJsonObject>{});
+    // A failed read shows its failure and "Reintentar", never "no rates".
+    if (r)
+        yo->tarifas_ = *r;
+    yo->carga_->setEstado(EstadoCarga::de(r));
     yo->pintar();
 }
 
@@ -172,7 +181,6 @@ void TarifasIcaBody::pintar()
 {
     vaciarFilas(lista_);
     const bool cargando = !tarifas_.has_value();
-    cargador_->setVisible(cargando);
     nota_->setVisible(!cargando);
     const bool vacia = !cargando && tarifas_->isEmpty();
     vacio_->setVisible(vacia);

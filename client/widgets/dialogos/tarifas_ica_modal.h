@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AppCarga;
 class AppButton;
 class AppTextField;
 class MunicipioSearchField;
@@ -46,7 +47,7 @@ private:
     qint64 idNegocio_;
     std::optional<QList<QJsonObject>> tarifas_;
     bool ocupado_ = false;
-    QWidget *cargador_;
+    AppCarga *carga_;
     QLabel *nota_;
     QLabel *vacio_;
     QScrollArea *scroll_;

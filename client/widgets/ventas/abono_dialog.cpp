@@ -9,6 +9,7 @@
 #include "utils/formas_pago.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
+#include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_opcion.h"
 #include "widgets/shared/app_table_model.h"
@@ -126,8 +127,8 @@ DestinoAbono DestinoAbono::cobro()
 {
     DestinoAbono d;
     d.referencia = [](const QJsonObject &cuenta) { return QStringLiteral("Venta: ") + cartera::referenciaVenta(cuenta).value_or(QStringLiteral("-")); };
-    d.cuerpo = [](qint64 id, const QString &metodo, Dinero monto) { return VentaService::cuerpoAbono(id, metodo, monto.pesos()); };
-    d.enviar = [](qint64 id, QString metodo, Dinero monto, QString clave) { return VentaService::registrarAbono(id, metodo, monto.pesos(), clave); };
+    d.cuerpo = [](qint64 id, const QString &metodo, Dinero monto) { return VentaService::cuerpoAbono(id, metodo, monto); };
+    d.enviar = [](qint64 id, QString metodo, Dinero monto, QString clave) { return VentaService::registrarAbono(id, metodo, monto, clave); };
     d.historial = [](qint64 id) { return VentaService::fetchHistorialAbonos(id); };
     return d;
 }
@@ -312,50 +313,56 @@ QString AbonoDialog::nuevoSaldo() const { return nuevoSaldo_->text(); }
 
 // ---- the history ----------------------------------------------------------------------------------------
 
-namespace HistorialAbonos {
-QCoro::Task<> show(QWidget *contextoCrudo, QJsonObject cuenta, DestinoAbono destino)
+namespace {
+// Reads the instalments into `carga`: its loader, then the table (or the text of none), or the
+// failure with "Reintentar", which reads them again.
+QCoro::Task<> cargarHistorial(QPointer<AppCarga> carga, DestinoAbono destino, qint64 idCuenta)
 {
-    QPointer<QWidget> contexto(contextoCrudo);
-    const qint64 idCuenta = idDe(cuenta, destino);
-    auto *espera = new QWidget;
-    espera->setObjectName(QStringLiteral("esperaHistorial"));
-    auto *l = new QVBoxLayout(espera);
-    l->setContentsMargins(0, 24, 0, 24);
-    l->addWidget(new AppLoader(28), 0, Qt::AlignCenter);
-    QPointer<QWidget> pe(espera);
-    // Shown without waiting for it to close: it closes when the instalments arrive.
-    QCoro::Task<QVariant> cargando = AppModal::show(contexto, QStringLiteral("Historial de abonos"), espera,
-                                                    {.barrierDismissible = false, .width = 240});
-    QJsonArray abonos;
+    if (!carga)
+        co_return;
+    carga->setEstado(EstadoCarga::cargando());
+    std::optional<QJsonArray> abonos;
     try {
         abonos = co_await destino.historial(idCuenta);
     } catch (...) {
         qWarning("cartera: el historial de abonos falló");
     }
-    if (pe)
-        AppModal::cerrar(pe);
-    co_await std::move(cargando);
-    if (!contexto)
+    if (!carga)
         co_return;
-
-    const QList<QJsonObject> filas = lectura::objetos(abonos);
-    QWidget *cuerpo;
-    if (filas.isEmpty()) {
-        auto *vacio = AppType::etiqueta(destino.sinAbonos, AppTextStyle::bodyMuted);
-        vacio->setObjectName(QStringLiteral("sinAbonos"));
-        vacio->setAlignment(Qt::AlignCenter);
-        vacio->setMinimumHeight(80);
-        cuerpo = vacio;
-    } else {
-        auto *tabla = new AppTableView;
-        tabla->setObjectName(QStringLiteral("tablaAbonos"));
-        auto *modelo = new ModeloFilas<QJsonObject>(columnasHistorial(), {.celda = &celdaAbono}, tabla);
-        modelo->setFilas(filas);
-        tabla->setModel(modelo);
-        tabla->setAjustarAlContenido(true);
-        tabla->setRadio(10);
-        cuerpo = tabla;
+    if (abonos) {
+        const QList<QJsonObject> filas = lectura::objetos(*abonos);
+        QWidget *cuerpo;
+        if (filas.isEmpty()) {
+            auto *vacio = AppType::etiqueta(destino.sinAbonos, AppTextStyle::bodyMuted);
+            vacio->setObjectName(QStringLiteral("sinAbonos"));
+            vacio->setAlignment(Qt::AlignCenter);
+            vacio->setMinimumHeight(80);
+            cuerpo = vacio;
+        } else {
+            auto *tabla = new AppTableView;
+            tabla->setObjectName(QStringLiteral("tablaAbonos"));
+            auto *modelo = new ModeloFilas<QJsonObject>(columnasHistorial(), {.celda = &celdaAbono}, tabla);
+            modelo->setFilas(filas);
+            tabla->setModel(modelo);
+            tabla->setAjustarAlContenido(true);
+            tabla->setRadio(10);
+            cuerpo = tabla;
+        }
+        carga->setContenido(cuerpo);
     }
-    co_await AppModal::show(contexto, QStringLiteral("Historial de abonos"), cuerpo, {.subtitle = destino.referencia(cuenta), .width = 480});
+    carga->setEstado(EstadoCarga::de(abonos));
+}
+}
+
+namespace HistorialAbonos {
+QCoro::Task<> show(QWidget *contexto, QJsonObject cuenta, DestinoAbono destino)
+{
+    const qint64 idCuenta = idDe(cuenta, destino);
+    auto *carga = new AppCarga({});
+    carga->setObjectName(QStringLiteral("cargaHistorial"));
+    QPointer<AppCarga> pc(carga);
+    carga->setReintentar([pc, destino, idCuenta] { cargarHistorial(pc, destino, idCuenta); });
+    cargarHistorial(pc, destino, idCuenta);
+    co_await AppModal::show(contexto, QStringLiteral("Historial de abonos"), carga, {.subtitle = destino.referencia(cuenta), .width = 480});
 }
 }

@@ -44,7 +44,8 @@ struct DestinoAbono {
     // The body sent, which also keys the attempt's idempotency.
     std::function<QJsonObject(qint64 idCuenta, const QString &metodo, Dinero monto)> cuerpo;
     std::function<QCoro::Task<ResultadoServicio>(qint64 idCuenta, QString metodo, Dinero monto, QString clave)> enviar;
-    std::function<QCoro::Task<QJsonArray>(qint64 idCuenta)> historial;
+    // The payments already received; nothing when they could not be read.
+    std::function<QCoro::Task<std::optional<QJsonArray>>(qint64 idCuenta)> historial;
     QString claveId = QStringLiteral("id_cxc");
 
     static DestinoAbono cobro();
@@ -108,6 +109,6 @@ private:
 
 namespace HistorialAbonos {
 // The instalments of one receivable row: a loader while they come, then the list (or "No hay
-// abonos registrados" when there is none or they could not be read).
+// abonos registrados" when there is none); a failed read shows its failure and "Reintentar".
 QCoro::Task<> show(QWidget *contexto, QJsonObject cuenta, DestinoAbono destino = DestinoAbono::cobro());
 }
