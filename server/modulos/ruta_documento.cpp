@@ -29,10 +29,17 @@ const char *nombrePaso(Paso p)
 
 void guardarEmision(BaseDatos &db, const Destino &d, qint64 id, const emision::Resultado &r)
 {
-    db.ejecutar(QStringLiteral("UPDATE %1 SET estado_dian = :e, numero_dian = :num, %2 = :c, qr_url = :q, dian_mensaje = :m WHERE %3 = :i")
-                    .arg(d.tabla, d.columnaCodigo, d.columnaId),
-                {{":e", r.estado}, {":num", nuloSiVacio(r.numero)}, {":c", nuloSiVacio(r.codigo)}, {":q", nuloSiVacio(r.qrUrl)},
-                 {":m", r.mensaje}, {":i", id}});
+    const QString qr = d.columnaQr.isEmpty() ? QString() : QStringLiteral(", %1 = :q").arg(d.columnaQr);
+    ParametrosLista p{{QStringLiteral(":e"), r.estado},
+                      {QStringLiteral(":num"), nuloSiVacio(r.numero)},
+                      {QStringLiteral(":c"), nuloSiVacio(r.codigo)},
+                      {QStringLiteral(":m"), d.mensajeVacioNulo ? nuloSiVacio(r.mensaje) : QVariant(r.mensaje)},
+                      {QStringLiteral(":i"), id}};
+    if (!qr.isEmpty())
+        p.append({QStringLiteral(":q"), nuloSiVacio(r.qrUrl)});
+    db.ejecutar(QStringLiteral("UPDATE %1 SET estado_dian = :e, numero_dian = :num, %2 = :c%3, dian_mensaje = :m WHERE %4 = :i")
+                    .arg(d.tabla, d.columnaCodigo, qr, d.columnaId),
+                p);
 }
 
 Ruta::Ruta(Contexto &c, QString entidad) : c_(c), entidad_(std::move(entidad)) {}
@@ -128,12 +135,27 @@ void Ruta::asiento(const std::function<void(qint64)> &lineas)
     lineas(id_);
 }
 
-emision::Resultado Ruta::emitir(emision::Documento d, const Destino &destino)
+emision::Resultado Ruta::emitir(emision::Documento d, const Destino &destino, Rechazo rechazo)
+{
+    return emitir(std::move(d), [this, &destino](qint64 id, const emision::Resultado &r) { guardarEmision(c_.db, destino, id, r); }, rechazo);
+}
+
+emision::Resultado Ruta::emitir(emision::Documento d, const Guardar &guardar, Rechazo rechazo)
 {
     paso(Paso::Emision);
     d.idOrigen = id_;
-    const emision::Resultado r = emision::emisor().emitir(c_, d);
-    guardarEmision(c_.db, destino, id_, r);
+    emision::Resultado r;
+    if (rechazo == Rechazo::Refusa) {
+        r = emision::emisor().emitir(c_, d);
+    } else {
+        try {
+            r = emision::emisor().emitir(c_, d);
+        } catch (const ErrorApi &e) {
+            r.estado = QStringLiteral("pendiente");
+            r.mensaje = e.mensaje();
+        }
+    }
+    guardar(id_, r);
     return r;
 }
 

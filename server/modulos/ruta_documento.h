@@ -74,9 +74,15 @@ public:
     void asiento(const std::function<void(qint64 idDocumento)> &lineas);
 
     // emision: the document goes to DIAN (its origin id is the path's) and its state is stored
-    // on `destino`; the result. `esperar` instead stores a document that waits for another one
-    // to be issued first ("pendiente" with that message).
-    emision::Resultado emitir(emision::Documento d, const Destino &destino);
+    // on `destino`; the result. When the provider cannot number it, the whole document is refused
+    // (Refusa), or it is kept queued with the reason (Encola: goods already received are never
+    // refused for their support document). `esperar` instead stores a document that waits for
+    // another one to be issued first ("pendiente" with that message).
+    enum class Rechazo { Refusa, Encola };
+    emision::Resultado emitir(emision::Documento d, const Destino &destino, Rechazo rechazo = Rechazo::Refusa);
+    // The same for a document that keeps its state its own way (`guardar`, given its id).
+    using Guardar = std::function<void(qint64 id, const emision::Resultado &r)>;
+    emision::Resultado emitir(emision::Documento d, const Guardar &guardar, Rechazo rechazo = Rechazo::Refusa);
     void esperar(const Destino &destino, const QString &mensaje);
 
     // auditoria

@@ -41,12 +41,14 @@ struct Saldo {
     QString fecha;   // the document's time (empty: now)
 };
 
-// Where a document keeps its electronic state: its table, id column and the column of its
-// CUFE or CUDE.
+// Where a document keeps its electronic state: its table, id column, the column of its CUFE or
+// CUDE and of its QR address.
 struct Destino {
     QString tabla;
     QString columnaId;
     QString columnaCodigo;
+    QString columnaQr = QStringLiteral("qr_url");   // empty: the document keeps no QR address
+    bool mensajeVacioNulo = false;                  // an empty message is kept as NULL
 };
 
 }
