@@ -17,6 +17,7 @@
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
 #include "modulos/proveedores.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/stock.h"
 #include "modulos/referencias.h"
 
@@ -150,11 +151,12 @@ emision::Documento documentoSoporte(BaseDatos &db, qint64 idCompra)
     return d;
 }
 
+// Where a purchase keeps its support document's state.
+const ruta_documento::Destino kDestinoSoporte{QStringLiteral("compras"), QStringLiteral("id_compra"), QStringLiteral("cude"), QString(), true};
+
 void aplicarEmision(BaseDatos &db, qint64 idCompra, const emision::Resultado &r)
 {
-    const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    db.ejecutar(QStringLiteral("UPDATE compras SET estado_dian = :e, numero_dian = :num, cude = :c, dian_mensaje = :m WHERE id_compra = :id"),
-                {{":e", r.estado}, {":num", nulo(r.numero)}, {":c", nulo(r.codigo)}, {":m", nulo(r.mensaje)}, {":id", idCompra}});
+    ruta_documento::guardarEmision(db, kDestinoSoporte, idCompra, r);
 }
 
 // Emits the support document; a provider that cannot number it leaves it queued with its reason,
@@ -176,11 +178,11 @@ emision::Resultado emitirSoporte(Contexto &c, qint64 idCompra)
 // blanks around it already gone), among the purchases of the supplier not returned in full (a full
 // return frees the number). The supplier's row stays locked until the transaction ends, so of two
 // requests with the same number the second sees the first; the unique key stops any other writer.
-// Answers the key to store.
-QString exigirFacturaNueva(Contexto &c, qint64 idProveedor, const QString &factura, const QString &nombreProveedor)
+// The lock is the purchase path's first step. Answers the key to store.
+QString exigirFacturaNueva(Contexto &c, ruta_documento::Ruta &ruta, qint64 idProveedor, const QString &factura, const QString &nombreProveedor)
 {
     const QString clave = claves::deTexto(factura);
-    c.db.valor(QStringLiteral("SELECT id_proveedor FROM proveedores WHERE id_proveedor = :p{{FOR_UPDATE}}"), {{":p", idProveedor}});
+    ruta.bloquear(QStringLiteral("SELECT id_proveedor FROM proveedores WHERE id_proveedor = :p{{FOR_UPDATE}}"), {{":p", idProveedor}});
     const auto previa = c.db.fila(QStringLiteral("SELECT id_compra, codigo_comercial, numero_factura, fecha FROM compras "
                                                  "WHERE id_proveedor = :p AND numero_factura_clave = :f"),
                                   {{":p", idProveedor}, {":f", clave}});
@@ -269,7 +271,8 @@ Respuesta registrar(Contexto &c)
         err::solicitudInvalida(QStringLiteral("La retención (%1) supera la base de la compra (%2)").arg(textoPesos(retencion), textoPesos(neto)));
     const Dinero total = neto + iva + flete - retencion;
 
-    const QString claveFactura = exigirFacturaNueva(c, idProveedor, factura, prov->value(QStringLiteral("nombre_empresa")).toString());
+    ruta_documento::Ruta ruta(c, kEntidad);
+    const QString claveFactura = exigirFacturaNueva(c, ruta, idProveedor, factura, prov->value(QStringLiteral("nombre_empresa")).toString());
 
     const auto caja = conCaja ? caja::turnoAbierto(c, n, yo.idUsuario) : std::nullopt;
     if (conCaja && !caja)
@@ -280,44 +283,43 @@ Respuesta registrar(Contexto &c)
     const QString ahora = c.ahoraIso();
     const QString nombreProv = prov->value(QStringLiteral("nombre_empresa")).toString();
     const QString nit = prov->value(QStringLiteral("nit")).toString();
-    const qint64 id = siDuplicado(QStringLiteral("La factura %1 de %2 ya está registrada").arg(factura, nombreProv), [&] {
-        return c.db.insertar(QStringLiteral(
-            "INSERT INTO compras (id_negocio, id_sede, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
-            "codigo_comercial, numero_factura, numero_factura_clave, fecha, total_compra, descuento, flete, impuesto_iva, retencion_fuente, "
-            "total_final, metodo_pago, estado_pago, estado, pagada_con_caja, id_caja_sesion, fecha_vencimiento, creado_en) VALUES (:n, :s, "
-            ":p, :np, :nit, :u, :nu, :num, :cod, :fac, :facc, :f, :sub, :desc, :flete, :iva, :ret, :tot, :mp, :ep, 'activa', :cc, :caja, "
-            ":vence, :f2) RETURNING id_compra"),
-            {{":n", n}, {":s", sede}, {":p", idProveedor}, {":np", nombreProv}, {":nit", nit}, {":u", yo.idUsuario},
-             {":nu", yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto}, {":num", numero}, {":cod", codigo}, {":fac", factura},
-             {":facc", claveFactura}, {":f", ahora}, {":sub", subtotal.centavos()}, {":desc", descuento.centavos()},
-             {":flete", flete.centavos()}, {":iva", iva.centavos()}, {":ret", retencion.centavos()}, {":tot", total.centavos()},
-             {":mp", metodo}, {":ep", credito ? QStringLiteral("pendiente") : QStringLiteral("pagado")}, {":cc", conCaja ? 1 : 0},
-             {":caja", caja ? QVariant(*caja) : QVariant()}, {":vence", credito ? QVariant(vence) : QVariant()}, {":f2", ahora}});
+    // A supplier not obliged to invoice gets the business's support document before DIAN.
+    const bool soporte = !prov->value(QStringLiteral("obligado_facturar")).toBool() && emision::emisor().activa(c);
+    const qint64 id = ruta.precio([&] {
+        return siDuplicado(QStringLiteral("La factura %1 de %2 ya está registrada").arg(factura, nombreProv), [&] {
+            return c.db.insertar(QStringLiteral(
+                "INSERT INTO compras (id_negocio, id_sede, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
+                "codigo_comercial, numero_factura, numero_factura_clave, fecha, total_compra, descuento, flete, impuesto_iva, retencion_fuente, "
+                "total_final, metodo_pago, estado_pago, estado, pagada_con_caja, id_caja_sesion, fecha_vencimiento, tipo_documento_dian, "
+                "creado_en) VALUES (:n, :s, :p, :np, :nit, :u, :nu, :num, :cod, :fac, :facc, :f, :sub, :desc, :flete, :iva, :ret, :tot, :mp, "
+                ":ep, 'activa', :cc, :caja, :vence, :tdd, :f2) RETURNING id_compra"),
+                {{":n", n}, {":s", sede}, {":p", idProveedor}, {":np", nombreProv}, {":nit", nit}, {":u", yo.idUsuario},
+                 {":nu", yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto}, {":num", numero}, {":cod", codigo}, {":fac", factura},
+                 {":facc", claveFactura}, {":f", ahora}, {":sub", subtotal.centavos()}, {":desc", descuento.centavos()},
+                 {":flete", flete.centavos()}, {":iva", iva.centavos()}, {":ret", retencion.centavos()}, {":tot", total.centavos()},
+                 {":mp", metodo}, {":ep", credito ? QStringLiteral("pendiente") : QStringLiteral("pagado")}, {":cc", conCaja ? 1 : 0},
+                 {":caja", caja ? QVariant(*caja) : QVariant()}, {":vence", credito ? QVariant(vence) : QVariant()},
+                 {":tdd", soporte ? QVariant(kSoporte) : QVariant()}, {":f2", ahora}});
+        });
     });
+    busqueda::indexar(c.db, n, kIndice, id, {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), nombreProv, nit, factura});
 
-    // Lines, the products' costs and prices, and the stock that comes in (in cart order).
-    int posicion = 0;
+    // The stock that comes in (in cart order), each line after its product's cost and price.
+    QList<ruta_documento::MovimientoStock> entradas;
     for (const Linea &l : lineas) {
-        c.db.ejecutar(QStringLiteral(
-            "INSERT INTO compra_detalles (id_compra, posicion, id_producto, nombre_producto, cantidad_paquetes, costo_unitario_paquete, "
-            "costo_con_iva, subtotal, iva, aplica_iva, iva_rate, precio_venta_sugerido, margen_real) VALUES (:c, :pos, :p, :nom, :cant, "
-            ":cu, :cci, :sub, :iva, :ai, :rate, :pv, :mg)"),
-            {{":c", id}, {":pos", ++posicion}, {":p", l.idProducto}, {":nom", l.nombre}, {":cant", l.cantidad},
-             {":cu", l.costoNeto.centavos()}, {":cci", l.costoConIva.centavos()}, {":sub", l.base.centavos()}, {":iva", l.iva.centavos()},
-             {":ai", l.aplicaIva ? 1 : 0}, {":rate", l.ivaRate}, {":pv", l.precioVenta ? QVariant(l.precioVenta->centavos()) : QVariant()},
-             {":mg", l.margen ? QVariant(*l.margen) : QVariant()}});
-        actualizarProducto(c, l, ahora);
-        stock::Movimiento m;
-        m.idProducto = l.idProducto;
-        m.idSede = sede;
-        m.cantidad = l.cantidad;
-        m.tipo = QStringLiteral("COMPRA");
-        m.referencia = QStringLiteral("%1 · Fac. %2").arg(codigo, factura);
-        m.documento = QStringLiteral("compra");
-        m.idDocumento = id;
-        m.costoCentavos = stock::valor(l.costoInventario.centavos(), l.cantidad);
-        stock::aplicar(c, m);
+        ruta_documento::MovimientoStock e;
+        e.clase = ruta_documento::MovimientoStock::Clase::Directo;
+        e.base.idProducto = l.idProducto;
+        e.base.idSede = sede;
+        e.base.cantidad = l.cantidad;
+        e.base.tipo = QStringLiteral("COMPRA");
+        e.base.referencia = QStringLiteral("%1 · Fac. %2").arg(codigo, factura);
+        e.base.documento = QStringLiteral("compra");
+        e.base.costoCentavos = stock::valor(l.costoInventario.centavos(), l.cantidad);
+        e.antes = [&c, &l, &ahora] { actualizarProducto(c, l, ahora); };
+        entradas.append(std::move(e));
     }
+    ruta.stock(entradas);
 
     if (caja && total > Dinero()) {
         caja::PagoEnCaja mov;
@@ -327,24 +329,32 @@ Respuesta registrar(Contexto &c)
         mov.origen = QStringLiteral("Compra");
         mov.concepto = QStringLiteral("Compra %1 · Fac. %2 (%3)").arg(codigo, factura, nombreProv);
         mov.montoCentavos = total.centavos();
-        mov.idReferencia = id;
         mov.hastaElEfectivo = true;
-        caja::registrarPago(c, mov);
+        ruta.caja({mov});
     }
     if (credito)
-        cuentas_por_pagar::crear(c, {.idProveedor = idProveedor, .nombreProveedor = nombreProv, .origen = QStringLiteral("compra"),
-                                     .idOrigen = id, .numeroFactura = factura, .monto = total, .fechaVencimiento = vence});
-    registrarRetencion(c, id);
+        ruta.saldo({.cuenta = [&](qint64 idCompra) {
+            cuentas_por_pagar::crear(c, {.idProveedor = idProveedor, .nombreProveedor = nombreProv, .origen = QStringLiteral("compra"),
+                                         .idOrigen = idCompra, .numeroFactura = factura, .monto = total, .fechaVencimiento = vence});
+        }});
+    ruta.impuestos(retencionDe(c, id));
 
-    busqueda::indexar(c.db, n, kIndice, id, {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), nombreProv, nit, factura});
+    ruta.asiento([&](qint64 idCompra) {
+        int posicion = 0;
+        for (const Linea &l : lineas)
+            c.db.ejecutar(QStringLiteral(
+                "INSERT INTO compra_detalles (id_compra, posicion, id_producto, nombre_producto, cantidad_paquetes, costo_unitario_paquete, "
+                "costo_con_iva, subtotal, iva, aplica_iva, iva_rate, precio_venta_sugerido, margen_real) VALUES (:c, :pos, :p, :nom, :cant, "
+                ":cu, :cci, :sub, :iva, :ai, :rate, :pv, :mg)"),
+                {{":c", idCompra}, {":pos", ++posicion}, {":p", l.idProducto}, {":nom", l.nombre}, {":cant", l.cantidad},
+                 {":cu", l.costoNeto.centavos()}, {":cci", l.costoConIva.centavos()}, {":sub", l.base.centavos()}, {":iva", l.iva.centavos()},
+                 {":ai", l.aplicaIva ? 1 : 0}, {":rate", l.ivaRate}, {":pv", l.precioVenta ? QVariant(l.precioVenta->centavos()) : QVariant()},
+                 {":mg", l.margen ? QVariant(*l.margen) : QVariant()}});
+    });
 
-    // A supplier not obliged to invoice gets the business's support document before DIAN.
-    if (!prov->value(QStringLiteral("obligado_facturar")).toBool() && emision::emisor().activa(c)) {
-        c.db.ejecutar(QStringLiteral("UPDATE compras SET tipo_documento_dian = :t WHERE id_compra = :id"), {{":t", kSoporte}, {":id", id}});
-        emitirSoporte(c, id);
-    }
-    c.auditar(QStringLiteral("CREAR"), kEntidad, id,
-              QStringLiteral("%1 a %2, factura %3, por %4 (%5)").arg(codigo, nombreProv, factura, textoPesos(total), metodo));
+    if (soporte)
+        ruta.emitir(documentoSoporte(c.db, id), kDestinoSoporte, ruta_documento::Ruta::Rechazo::Encola);
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 a %2, factura %3, por %4 (%5)").arg(codigo, nombreProv, factura, textoPesos(total), metodo));
     return Respuesta::creado({{QStringLiteral("success"), true},
                               {QStringLiteral("mensaje"), QStringLiteral("Compra registrada con éxito")},
                               {QStringLiteral("codigo"), codigo},
@@ -459,14 +469,14 @@ QString noDevueltaEnElGrupo()
     return QStringLiteral("NOT (MIN(m.devolucion) = 0 AND MAX(m.devolucion) = 1 AND SUM(m.base) = 0 AND SUM(m.iva) = 0 AND SUM(m.total) = 0)");
 }
 
-void registrarRetencion(Contexto &c, qint64 idCompra, qint64 idDevolucion)
+QList<certificados_retencion::Retencion> retencionDe(Contexto &c, qint64 idCompra, qint64 idDevolucion)
 {
     const auto compra = c.db.fila(QStringLiteral("SELECT fecha, id_proveedor, nombre_proveedor, nit_proveedor, total_compra - descuento AS base, "
                                                  "retencion_fuente FROM compras WHERE id_compra = :c"),
                                   {{":c", idCompra}});
     const qint64 retenido = compra ? compra->value(QStringLiteral("retencion_fuente")).toInteger() : 0;
     if (retenido <= 0)
-        return;
+        return {};
     // The rate in thousandths of a percent, rounded half up in whole numbers.
     const qint64 base = compra->value(QStringLiteral("base")).toInteger();
     certificados_retencion::Retencion r{.tipoDocumento = QStringLiteral("compra"),
@@ -486,14 +496,20 @@ void registrarRetencion(Contexto &c, qint64 idCompra, qint64 idDevolucion)
                                                 "WHERE id_devolucion = :d"),
                                  {{":d", idDevolucion}});
         if (!d)
-            return;
+            return {};
         r.tipoDocumento = QStringLiteral("devolucion_compra");
         r.idDocumento = idDevolucion;
         r.fecha = d->value(QStringLiteral("fecha")).toString().left(10);
         r.base = -Dinero::centavos(d->value(QStringLiteral("base")).toInteger());
         r.valor = -Dinero::centavos(d->value(QStringLiteral("retencion_fuente")).toInteger());
     }
-    certificados_retencion::registrar(c, r);
+    return {r};
+}
+
+void registrarRetencion(Contexto &c, qint64 idCompra, qint64 idDevolucion)
+{
+    for (const certificados_retencion::Retencion &r : retencionDe(c, idCompra, idDevolucion))
+        certificados_retencion::registrar(c, r);
 }
 
 QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)

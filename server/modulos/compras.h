@@ -5,6 +5,7 @@
 // (modulos/cuentas_por_pagar.h) and purchase returns build on these records.
 #include "core/base_datos.h"
 #include "core/listas.h"
+#include "modulos/certificados_retencion.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -43,6 +44,8 @@ QString noDevueltaEnElGrupo();
 // share of it that the return took back, on the return's date, with its base and amount
 // negative; the purchase's rate either way. Nothing when the purchase withheld nothing.
 void registrarRetencion(Contexto &c, qint64 idCompra, qint64 idDevolucion = 0);
+// The same row, not yet recorded (for the withholdings step of a document's path).
+QList<certificados_retencion::Retencion> retencionDe(Contexto &c, qint64 idCompra, qint64 idDevolucion = 0);
 
 // The ids of one page of a business's documents of `tabla` (its id column `id`, its number
 // `numero`, its rows indexed for search under `indice`): a search that is the document's code

@@ -14,6 +14,7 @@
 #include "modulos/compras.h"
 #include "modulos/cuentas_por_pagar.h"
 #include "modulos/emision.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/stock.h"
 #include "modulos/referencias.h"
 
@@ -144,7 +145,8 @@ QHash<qint64, Producto> productosDeCompra(BaseDatos &db, qint64 idCompra, QList<
     return m;
 }
 
-emision::Resultado emitirNota(Contexto &c, qint64 idDevolucion)
+// The adjustment note of a return's support document, as the provider receives it.
+emision::Documento notaAjuste(Contexto &c, qint64 idDevolucion)
 {
     const QJsonObject d = devolucion(c.db, idDevolucion);
     const QJsonObject compra = compras::documento(c.db, d.value(QStringLiteral("id_compra")).toInteger());
@@ -162,9 +164,14 @@ emision::Resultado emitirNota(Contexto &c, qint64 idDevolucion)
                    {QStringLiteral("documento_referencia"), compra.value(QStringLiteral("numero_dian"))},
                    {QStringLiteral("motivo"), d.value(QStringLiteral("motivo_codigo"))},
                    {QStringLiteral("lineas"), d.value(QStringLiteral("detalles"))}};
+    return doc;
+}
+
+emision::Resultado emitirNota(Contexto &c, qint64 idDevolucion)
+{
     emision::Resultado r;
     try {
-        r = emision::emisor().emitir(c, doc);
+        r = emision::emisor().emitir(c, notaAjuste(c, idDevolucion));
     } catch (const ErrorApi &e) {
         r.estado = QStringLiteral("pendiente");
         r.mensaje = e.mensaje();
@@ -216,13 +223,13 @@ Respuesta crear(Contexto &c)
     const qint64 n = c.negocio();
     const QJsonObject b = c.req.cuerpo();
     const qint64 idCompra = referencias::idObligatorio(b, QStringLiteral("id_compra"), QStringLiteral("compra"));
-    // The purchase's row stays locked until the end, so two returns of it never pass the same
-    // available quantities.
-    c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = estado WHERE id_compra = :c"), {{":c", idCompra}});
-    const auto compra = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, codigo_comercial, metodo_pago, pagada_con_caja, estado, "
-                                                 "tipo_documento_dian, total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final FROM compras "
-                                                 "WHERE id_compra = :c"),
-                                  {{":c", idCompra}});
+    // The purchase's row stays locked until the end (the return path's first step), so two returns
+    // of it never pass the same available quantities.
+    ruta_documento::Ruta ruta(c, kEntidad);
+    const auto compra = ruta.bloquear(QStringLiteral("SELECT id_negocio, id_sede, codigo_comercial, metodo_pago, pagada_con_caja, estado, "
+                                                     "tipo_documento_dian, total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final, "
+                                                     "nombre_proveedor, numero_factura FROM compras WHERE id_compra = :c{{FOR_UPDATE}}"),
+                                      {{":c", idCompra}});
     if (!compra || compra->value(QStringLiteral("id_negocio")).toInteger() != n)
         err::noEncontrado(QStringLiteral("Compra no encontrada"));
     if (compra->value(QStringLiteral("estado")).toString() == QStringLiteral("anulada"))
@@ -342,54 +349,53 @@ Respuesta crear(Contexto &c)
     const qint64 numero = numeracion::siguiente(c.db, n, QStringLiteral("devolucion_compra"));
     const QString codigo = QStringLiteral("DVC-%1").arg(numero, 6, 10, QLatin1Char('0'));
     const QString ahora = c.ahoraIso();
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO devoluciones_compra (id_negocio, id_compra, numero, codigo_comercial, fecha, tipo, motivo_codigo, motivo_nombre, "
-        "motivo_descripcion, reducir_inventario, metodo_reembolso, subtotal, descuento, flete, iva, retencion_fuente, total, id_usuario) "
-        "VALUES (:n, :c, :num, :cod, :f, :t, :mc, :mn, :md, :ri, :mr, :sub, :desc, :flete, :iva, :ret, :tot, :u) RETURNING id_devolucion"),
-        {{":n", n}, {":c", idCompra}, {":num", numero}, {":cod", codigo}, {":f", ahora}, {":t", tipo}, {":mc", motivo}, {":mn", motivoNombre},
-         {":md", descripcion.isEmpty() ? QVariant() : QVariant(descripcion)}, {":ri", reducir ? 1 : 0},
-         {":mr", reembolso.isEmpty() ? QVariant() : QVariant(reembolso)}, {":sub", base}, {":desc", descuento}, {":flete", flete},
-         {":iva", iva}, {":ret", ret}, {":tot", total}, {":u", yo.idUsuario}});
+    const qint64 id = ruta.precio([&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO devoluciones_compra (id_negocio, id_compra, numero, codigo_comercial, fecha, tipo, motivo_codigo, motivo_nombre, "
+            "motivo_descripcion, reducir_inventario, metodo_reembolso, subtotal, descuento, flete, iva, retencion_fuente, total, id_usuario) "
+            "VALUES (:n, :c, :num, :cod, :f, :t, :mc, :mn, :md, :ri, :mr, :sub, :desc, :flete, :iva, :ret, :tot, :u) RETURNING id_devolucion"),
+            {{":n", n}, {":c", idCompra}, {":num", numero}, {":cod", codigo}, {":f", ahora}, {":t", tipo}, {":mc", motivo}, {":mn", motivoNombre},
+             {":md", descripcion.isEmpty() ? QVariant() : QVariant(descripcion)}, {":ri", reducir ? 1 : 0},
+             {":mr", reembolso.isEmpty() ? QVariant() : QVariant(reembolso)}, {":sub", base}, {":desc", descuento}, {":flete", flete},
+             {":iva", iva}, {":ret", ret}, {":tot", total}, {":u", yo.idUsuario}});
+    });
+    busqueda::indexar(c.db, n, kIndice, id,
+                      {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), compra->value(QStringLiteral("codigo_comercial")).toString(),
+                       compra->value(QStringLiteral("nombre_proveedor")).toString(), compra->value(QStringLiteral("numero_factura")).toString()});
 
+    // The goods leave the purchase's branch (each product once). Goods already sold cannot leave
+    // again: without negative stock, what the branch holds goes.
     QStringList advertencias;
-    const bool sinNegativo = !stock::permiteNegativo(c.db, n);
-    const qint64 sede = compra->value(QStringLiteral("id_sede")).toInteger();
-    int posicion = 0;
-    for (const Devuelta &l : lineas) {
-        c.db.ejecutar(QStringLiteral("INSERT INTO devolucion_compra_detalles (id_devolucion, posicion, id_producto, nombre, cantidad, subtotal) "
-                                     "VALUES (:d, :p, :pr, :nom, :cant, :sub)"),
-                      {{":d", id}, {":p", ++posicion}, {":pr", l.idProducto}, {":nom", l.nombre}, {":cant", l.cantidad}, {":sub", l.subtotal}});
-        if (!reducir)
-            continue;
-        // Goods already sold cannot leave again: without negative stock, what the branch holds goes.
-        double sale = l.cantidad;
-        if (sinNegativo) {
-            const double hay = std::max(0.0, stock::enSede(c.db, l.idProducto, sede).empaquetado);
-            if (hay + kResto < sale) {
-                advertencias << QStringLiteral("«%1»: la sede tenía %2 y se devolvieron %3; se descontaron %2.")
-                                    .arg(l.nombre, stock::textoCantidad(hay), stock::textoCantidad(l.cantidad));
-                sale = hay;
+    QList<ruta_documento::MovimientoStock> salidas;
+    if (reducir) {
+        const bool sinNegativo = !stock::permiteNegativo(c.db, n);
+        const qint64 sede = compra->value(QStringLiteral("id_sede")).toInteger();
+        for (const Devuelta &l : lineas) {
+            double sale = l.cantidad;
+            if (sinNegativo) {
+                const double hay = std::max(0.0, stock::enSede(c.db, l.idProducto, sede).empaquetado);
+                if (hay + kResto < sale) {
+                    advertencias << QStringLiteral("«%1»: la sede tenía %2 y se devolvieron %3; se descontaron %2.")
+                                        .arg(l.nombre, stock::textoCantidad(hay), stock::textoCantidad(l.cantidad));
+                    sale = hay;
+                }
             }
+            if (sale <= kResto)
+                continue;
+            ruta_documento::MovimientoStock m;
+            m.clase = ruta_documento::MovimientoStock::Clase::Directo;
+            m.base.idProducto = l.idProducto;
+            m.base.idSede = sede;
+            m.base.cantidad = -sale;
+            m.base.tipo = QStringLiteral("DEVOLUCION_COMPRA");
+            m.base.referencia = QStringLiteral("%1 de %2").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString());
+            m.base.documento = kOrigen;
+            m.base.costoCentavos = Dinero::centavos(l.subtotal).porTasa(sale / l.cantidad).centavos();
+            salidas.append(std::move(m));
         }
-        if (sale <= kResto)
-            continue;
-        stock::Movimiento m;
-        m.idProducto = l.idProducto;
-        m.idSede = sede;
-        m.cantidad = -sale;
-        m.tipo = QStringLiteral("DEVOLUCION_COMPRA");
-        m.referencia = QStringLiteral("%1 de %2").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString());
-        m.documento = kOrigen;
-        m.idDocumento = id;
-        m.costoCentavos = Dinero::centavos(l.subtotal).porTasa(sale / l.cantidad).centavos();
-        stock::aplicar(c, m);
     }
-    if (credito && total > 0) {
-        const Dinero baja = cuentas_por_pagar::descontar(c, QStringLiteral("compra"), idCompra, Dinero::centavos(total));
-        if (baja < Dinero::centavos(total))
-            advertencias << QStringLiteral("La cuenta por pagar solo tenía %1 de saldo: el proveedor debe reembolsar %2.")
-                                .arg(textoPesos(baja), textoPesos(Dinero::centavos(total) - baja));
-    }
+    ruta.stock(salidas);
+
     if (turno) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *turno;
@@ -397,26 +403,40 @@ Respuesta crear(Contexto &c)
         mov.origen = QStringLiteral("Devolución de compra");
         mov.concepto = QStringLiteral("Reembolso %1 de la compra %2").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString());
         mov.montoCentavos = total;
-        mov.idReferencia = id;
-        caja::registrarPago(c, mov);
+        ruta.caja({mov});
     }
-    // Returned in full, the purchase gives its supplier's invoice number back: it may be registered again.
-    if (completa)
-        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'anulada', numero_factura_clave = NULL WHERE id_compra = :c"), {{":c", idCompra}});
-    else
-        c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'devuelta_parcial' WHERE id_compra = :c"), {{":c", idCompra}});
-    compras::registrarRetencion(c, idCompra, id);
 
-    busqueda::indexar(c.db, n, kIndice, id,
-                      {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')), compra->value(QStringLiteral("codigo_comercial")).toString(),
-                       c.db.valor(QStringLiteral("SELECT nombre_proveedor FROM compras WHERE id_compra = :c"), {{":c", idCompra}}).toString(),
-                       c.db.valor(QStringLiteral("SELECT numero_factura FROM compras WHERE id_compra = :c"), {{":c", idCompra}}).toString()});
+    // What is left of the purchase and of what the business owes on it. Returned in full, the
+    // purchase gives its supplier's invoice number back: it may be registered again.
+    ruta.saldo({.cuenta = [&](qint64) {
+        if (credito && total > 0) {
+            const Dinero baja = cuentas_por_pagar::descontar(c, QStringLiteral("compra"), idCompra, Dinero::centavos(total));
+            if (baja < Dinero::centavos(total))
+                advertencias << QStringLiteral("La cuenta por pagar solo tenía %1 de saldo: el proveedor debe reembolsar %2.")
+                                    .arg(textoPesos(baja), textoPesos(Dinero::centavos(total) - baja));
+        }
+        if (completa)
+            c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'anulada', numero_factura_clave = NULL WHERE id_compra = :c"), {{":c", idCompra}});
+        else
+            c.db.ejecutar(QStringLiteral("UPDATE compras SET estado = 'devuelta_parcial' WHERE id_compra = :c"), {{":c", idCompra}});
+    }});
+    ruta.impuestos(compras::retencionDe(c, idCompra, id));
+
+    ruta.asiento([&](qint64 idDevolucion) {
+        int posicion = 0;
+        for (const Devuelta &l : lineas)
+            c.db.ejecutar(QStringLiteral("INSERT INTO devolucion_compra_detalles (id_devolucion, posicion, id_producto, nombre, cantidad, subtotal) "
+                                         "VALUES (:d, :p, :pr, :nom, :cant, :sub)"),
+                          {{":d", idDevolucion}, {":p", ++posicion}, {":pr", l.idProducto}, {":nom", l.nombre}, {":cant", l.cantidad},
+                           {":sub", l.subtotal}});
+    });
+
     // The support document of the purchase is adjusted before DIAN.
     if (compra->value(QStringLiteral("tipo_documento_dian")).toString() == QStringLiteral("documento_soporte") && emision::emisor().activa(c))
-        aplicarNota(c.db, id, emitirNota(c, id));
-    c.auditar(QStringLiteral("CREAR"), kEntidad, id,
-              QStringLiteral("%1 de %2 por %3").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString(),
-                                                   textoPesos(Dinero::centavos(total))));
+        ruta.emitir(notaAjuste(c, id), [&c](qint64 idDevolucion, const emision::Resultado &r) { aplicarNota(c.db, idDevolucion, r); },
+                    ruta_documento::Ruta::Rechazo::Encola);
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 de %2 por %3").arg(codigo, compra->value(QStringLiteral("codigo_comercial")).toString(),
+                                                                             textoPesos(Dinero::centavos(total))));
     return Respuesta::creado({{QStringLiteral("success"), true},
                               {QStringLiteral("mensaje"), turno ? QStringLiteral("Devolución %1 registrada: el reembolso de %2 entró a tu caja")
                                                                           .arg(codigo, textoPesos(Dinero::centavos(total)))

@@ -3,8 +3,11 @@
 // provider account, synchronisation, connection test, resolutions and the retry of a sale's
 // emission. Everything but reading the settings is for administrators.
 #include "modulos/cuenta_facturacion.h"
+#include "modulos/notas.h"
 #include "modulos/proveedor_facturacion.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/tarifas_ica.h"
+#include "modulos/ventas.h"
 
 #include "core/base_datos.h"
 #include "core/http.h"
@@ -179,12 +182,35 @@ Respuesta registrarResolucion(Contexto &c)
         c.auditar(QStringLiteral("CREAR"), QStringLiteral("RESOLUCION_DIAN"), c.negocio(), clave(r.tipo) + QLatin1Char(' ') + r.prefijo);
     return respuestaCuenta(res);
 }
+
+// POST /api/facturacion-electronica/<id_negocio>/emitir/<id_venta>: administrators send again the
+// electronic invoice of a sale that DIAN rejected or that is still queued; once it is issued, the
+// notes of the sale that waited for it go out too.
+Respuesta reintentarVenta(Contexto &c)
+{
+    const qint64 id = c.req.id(QStringLiteral("id_venta"));
+    const QString estado = c.db.valor(QStringLiteral("SELECT estado_dian FROM ventas WHERE id_venta = :v"), {{":v", id}}).toString();
+    if (estado.isEmpty())
+        err::conflicto(QStringLiteral("Esta venta no es un documento electrónico"));
+    emision::Resultado r;
+    if (estado == QStringLiteral("emitida")) {
+        r.estado = estado;
+        r.mensaje = QStringLiteral("La factura ya fue emitida ante la DIAN");
+    } else {
+        r = emision::emisor().reintentar(c, QStringLiteral("venta"), id);
+        ruta_documento::guardarEmision(c.db, ventas::destinoEmision(), id, r);
+        c.auditar(QStringLiteral("EMITIR"), QStringLiteral("VENTA"), id, QStringLiteral("Reintento de emisión: %1").arg(r.estado));
+        // Notes waiting for this invoice go out once it is issued.
+        if (r.estado == QStringLiteral("emitida"))
+            notas::emitirPendientesDeVenta(c, id);
+    }
+    return Respuesta::ok(r.respuestaReintento(QStringLiteral("venta"), ventas::documento(c.db, id)));
+}
 }
 
 void registrarFacturacionElectronica(Enrutador &r)
 {
-    // The catalogue's name is a slug. "Reintentar emisión" of a sale (emitir/<id_venta>) is the
-    // sales module's: it keeps the sale's DIAN state with the document's.
+    // The catalogue's name is a slug.
     r.libre(QStringLiteral("catalogo"));
     const QString base = QStringLiteral("/api/facturacion-electronica/<id_negocio>/");
     // Every charge screen reads whether electronic invoicing is on; the rest is for administrators.
@@ -194,4 +220,5 @@ void registrarFacturacionElectronica(Enrutador &r)
     r.post(base + QStringLiteral("sincronizar"), Acceso::admin(), sincronizar);
     r.post(base + QStringLiteral("probar"), Acceso::admin(), probar);
     r.post(base + QStringLiteral("resoluciones"), Acceso::admin(), registrarResolucion);
+    r.post(base + QStringLiteral("emitir/<id_venta>"), Acceso::admin(), reintentarVenta);
 }

@@ -15,6 +15,7 @@
 #include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/emision.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/sesion.h"
 #include "modulos/stock.h"
 #include "modulos/ventas.h"
@@ -46,6 +47,8 @@ struct Clase {
     QString prefijo;        // "NC"
     QString entidad;        // audit entity
     QString nombre;         // "Nota crédito"
+
+    ruta_documento::Destino destino() const { return {tabla, columnaId, QStringLiteral("cude")}; }
 };
 const Clase kCredito{QStringLiteral("notas_credito"), QStringLiteral("nota_credito_detalles"), QStringLiteral("id_nota_credito"),
                      QStringLiteral("NOTAS_CREDITO"), QStringLiteral("nota_credito"), QStringLiteral("NC"),
@@ -98,11 +101,11 @@ QString motivoExigido(const QJsonObject &b, const QList<Motivo> &lista)
 }
 
 // The sale a note corrects: of the business (404) and in force (422). Its row stays locked until
-// the note's transaction ends, so notes of one sale written at the same time (another server
-// process) take their turns, and each sees what the ones before it credited.
-QJsonObject ventaCorregible(Contexto &c, qint64 n, qint64 idVenta)
+// the note's transaction ends (the path's first step), so notes of one sale written at the same
+// time (another server process) take their turns, and each sees what the ones before it credited.
+QJsonObject ventaCorregible(ruta_documento::Ruta &ruta, qint64 n, qint64 idVenta)
 {
-    const auto v = c.db.fila(QStringLiteral("SELECT id_venta, id_negocio, id_sede, id_cliente, nombre_cliente, identificacion_cliente, "
+    const auto v = ruta.bloquear(QStringLiteral("SELECT id_venta, id_negocio, id_sede, id_cliente, nombre_cliente, identificacion_cliente, "
                                             "codigo_comercial, estado, tipo_venta, metodo_pago, total, valor_retencion, valor_reteiva, "
                                             "valor_reteica, estado_dian, cufe FROM ventas WHERE id_venta = :v AND id_negocio = :n{{FOR_UPDATE}}"),
                              {{":v", idVenta}, {":n", n}});
@@ -150,12 +153,12 @@ struct Pedido {
     QJsonObject venta;
     qint64 idVenta = 0;
 };
-Pedido pedido(Contexto &c)
+Pedido pedido(Contexto &c, ruta_documento::Ruta &ruta)
 {
     Pedido p{.cuerpo = c.req.cuerpo(), .negocio = c.negocio(), .idUsuario = c.yo().idUsuario};
     if (p.idUsuario <= 0)
         err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
-    p.venta = ventaCorregible(c, p.negocio, referencias::idObligatorio(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
+    p.venta = ventaCorregible(ruta, p.negocio, referencias::idObligatorio(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
     p.idVenta = p.venta.value(QStringLiteral("id_venta")).toInteger();
     return p;
 }
@@ -184,30 +187,12 @@ ParametrosLista columnasComunes(const Pedido &p, const Cabecera &h, const Concep
             {QStringLiteral(":bq"), h.busqueda},    {QStringLiteral(":f2"), h.fecha}};
 }
 
-// A note follows its sale to DIAN: transmitted with an issued invoice, waiting with a queued one,
-// internal otherwise.
-struct Emision {
-    QVariant estado, numero, cude, qr, mensaje;
-    QJsonValue json;
-};
-
-Emision emitirNota(Contexto &c, const Clase &k, const QJsonObject &venta, qint64 idNota, const QString &codigo, const Dinero &subtotal,
-                   const Dinero &iva, const Dinero &inc, const Dinero &total, const QJsonArray &lineas)
+// The electronic document of a note of `venta`.
+emision::Documento documentoNota(const Clase &k, const QJsonObject &venta, const QString &codigo, const Dinero &subtotal, const Dinero &iva,
+                                 const Dinero &inc, const Dinero &total, const QJsonArray &lineas)
 {
-    Emision e;
-    const QString estadoVenta = venta.value(QStringLiteral("estado_dian")).toString();
-    if (estadoVenta == QStringLiteral("pendiente")) {
-        const QString m = QStringLiteral("Esperando la emisión de la factura %1").arg(venta.value(QStringLiteral("codigo_comercial")).toString());
-        e.estado = QStringLiteral("pendiente");
-        e.mensaje = m;
-        e.json = QJsonObject{{QStringLiteral("estado_dian"), QStringLiteral("pendiente")}, {QStringLiteral("mensaje"), m}};
-        return e;
-    }
-    if (estadoVenta != QStringLiteral("emitida"))
-        return e;
     emision::Documento d;
     d.origen = k.origen;
-    d.idOrigen = idNota;
     d.tipo = k.origen;
     d.subtotal = subtotal;
     d.iva = iva;
@@ -218,22 +203,23 @@ Emision emitirNota(Contexto &c, const Clase &k, const QJsonObject &venta, qint64
                  {QStringLiteral("factura"), venta.value(QStringLiteral("codigo_comercial"))},
                  {QStringLiteral("cufe_factura"), venta.value(QStringLiteral("cufe"))},
                  {QStringLiteral("lineas"), lineas}};
-    const emision::Resultado r = emision::emisor().emitir(c, d);
-    const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    e.estado = r.estado;
-    e.numero = nulo(r.numero);
-    e.cude = nulo(r.codigo);
-    e.qr = nulo(r.qrUrl);
-    e.mensaje = r.mensaje;
-    e.json = r.json();
-    return e;
+    return d;
 }
 
-void guardarEmision(BaseDatos &db, const Clase &k, qint64 id, const Emision &e)
+// A note follows its sale to DIAN: transmitted with an issued invoice, waiting with a queued one,
+// internal otherwise (no emission step). The answer's `facturacion_electronica`.
+QJsonValue emitirNota(ruta_documento::Ruta &ruta, const Clase &k, const QJsonObject &venta, const QString &codigo, const Dinero &subtotal,
+                      const Dinero &iva, const Dinero &inc, const Dinero &total, const QJsonArray &lineas)
 {
-    db.ejecutar(QStringLiteral("UPDATE %1 SET estado_dian = :e, numero_dian = :num, cude = :c, qr_url = :q, dian_mensaje = :m WHERE %2 = :i")
-                    .arg(k.tabla, k.columnaId),
-                {{":e", e.estado}, {":num", e.numero}, {":c", e.cude}, {":q", e.qr}, {":m", e.mensaje}, {":i", id}});
+    const QString estadoVenta = venta.value(QStringLiteral("estado_dian")).toString();
+    if (estadoVenta == QStringLiteral("pendiente")) {
+        const QString m = QStringLiteral("Esperando la emisión de la factura %1").arg(venta.value(QStringLiteral("codigo_comercial")).toString());
+        ruta.esperar(k.destino(), m);
+        return QJsonObject{{QStringLiteral("estado_dian"), QStringLiteral("pendiente")}, {QStringLiteral("mensaje"), m}};
+    }
+    if (estadoVenta != QStringLiteral("emitida"))
+        return QJsonValue();
+    return ruta.emitir(documentoNota(k, venta, codigo, subtotal, iva, inc, total, lineas), k.destino()).json();
 }
 
 // ---- reading ---------------------------------------------------------------------------------------
@@ -393,7 +379,8 @@ QString claveItem(const QString &tipo, qint64 id) { return (tipo == QStringLiter
 
 Respuesta crearCredito(Contexto &c)
 {
-    const Pedido p = pedido(c);
+    ruta_documento::Ruta ruta(c, kCredito.entidad);
+    const Pedido p = pedido(c, ruta);
     const QJsonObject &b = p.cuerpo;
     const qint64 n = p.negocio;
     const Llamante &yo = c.yo();
@@ -603,68 +590,49 @@ Respuesta crearCredito(Contexto &c)
     const Cabecera cab = cabecera(c, kCredito, venta);
     const QString &codigo = cab.codigo;
     const QString &fecha = cab.fecha;
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO notas_credito (id_negocio, id_venta, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, tipo, motivo_codigo, "
-        "motivo_nombre, motivo_descripcion, subtotal, iva, inc, total, retenciones, valor_devuelto, abono_cxc, reembolso_abonos, "
-        "reembolso_efectivo, reembolso_otro, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, :nu, :num, :cod, :f, :tipo, :mc, :mn, "
-        ":md, :sub, :iva, :inc, :tot, :ret, :dev, :acxc, :rab, :ref, :rot, :caja, :bq, :f2) RETURNING id_nota_credito"),
-        columnasComunes(p, cab, motivo, caja)
-            + ParametrosLista{{QStringLiteral(":tipo"), tipo},
-                              {QStringLiteral(":sub"), subtotal.centavos()},
-                              {QStringLiteral(":iva"), iva.centavos()}, {QStringLiteral(":inc"), inc.centavos()},
-                              {QStringLiteral(":tot"), total.centavos()}, {QStringLiteral(":ret"), retenido.centavos()},
-                              {QStringLiteral(":dev"), devuelto.centavos()}, {QStringLiteral(":acxc"), abonoCxc.centavos()},
-                              {QStringLiteral(":rab"), reembolso.isEmpty() ? QVariant() : QVariant(reembolso)},
-                              {QStringLiteral(":ref"), reembolsoEfectivo.centavos()}, {QStringLiteral(":rot"), reembolsoOtro.centavos()}});
-    QJsonArray lineasDoc;
+    const qint64 id = ruta.precio([&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO notas_credito (id_negocio, id_venta, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, tipo, motivo_codigo, "
+            "motivo_nombre, motivo_descripcion, subtotal, iva, inc, total, retenciones, valor_devuelto, abono_cxc, reembolso_abonos, "
+            "reembolso_efectivo, reembolso_otro, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, :nu, :num, :cod, :f, :tipo, :mc, :mn, "
+            ":md, :sub, :iva, :inc, :tot, :ret, :dev, :acxc, :rab, :ref, :rot, :caja, :bq, :f2) RETURNING id_nota_credito"),
+            columnasComunes(p, cab, motivo, caja)
+                + ParametrosLista{{QStringLiteral(":tipo"), tipo},
+                                  {QStringLiteral(":sub"), subtotal.centavos()},
+                                  {QStringLiteral(":iva"), iva.centavos()}, {QStringLiteral(":inc"), inc.centavos()},
+                                  {QStringLiteral(":tot"), total.centavos()}, {QStringLiteral(":ret"), retenido.centavos()},
+                                  {QStringLiteral(":dev"), devuelto.centavos()}, {QStringLiteral(":acxc"), abonoCxc.centavos()},
+                                  {QStringLiteral(":rab"), reembolso.isEmpty() ? QVariant() : QVariant(reembolso)},
+                                  {QStringLiteral(":ref"), reembolsoEfectivo.centavos()}, {QStringLiteral(":rot"), reembolsoOtro.centavos()}});
+    });
+
+    // The goods come back to the sale's branch; a service gives back the share of the supplies it
+    // took that this note credits.
+    QList<ruta_documento::MovimientoStock> regresos;
     const qint64 sede = venta.value(QStringLiteral("id_sede")).toInteger();
-    for (int i = 0; i < lineas.size(); ++i) {
-        const Linea &l = lineas.at(i);
-        const bool servicio = l.item.tipo == QStringLiteral("servicio");
-        c.db.ejecutar(QStringLiteral("INSERT INTO nota_credito_detalles (id_nota_credito, posicion, tipo_item, id_producto, id_servicio, nombre, "
-                                     "cantidad, subtotal, base, impuesto, costo, iva_rate, tributo) VALUES (:nc, :pos, :t, :p, :s, :nom, :q, :sub, "
-                                     ":b, :imp, :costo, :r, :trib)"),
-                      {{":nc", id}, {":pos", i + 1}, {":t", l.item.tipo}, {":p", servicio ? QVariant() : QVariant(l.item.id)},
-                       {":s", servicio ? QVariant(l.item.id) : QVariant()}, {":nom", l.item.nombre}, {":q", l.cantidad},
-                       {":sub", l.valor.centavos()}, {":b", (l.valor - l.impuesto).centavos()}, {":imp", l.impuesto.centavos()},
-                       {":costo", l.costo.centavos()}, {":r", l.item.ivaRate}, {":trib", l.item.tributo}});
-        lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), l.item.nombre}, {QStringLiteral("cantidad"), l.cantidad},
-                                     {QStringLiteral("base"), (l.valor - l.impuesto).aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
-                                     {QStringLiteral("tributo"), l.item.tributo}, {QStringLiteral("tarifa"), l.item.ivaRate}});
+    for (const Linea &l : std::as_const(lineas)) {
         stock::Movimiento m;
         m.idSede = sede;
         m.tipo = QStringLiteral("DEVOLUCION");
         m.referencia = codigo;
         m.documento = kCredito.origen;
-        m.idDocumento = id;
-        // A service gives back the share of the supplies it took that this note credits.
-        if (servicio) {
+        if (l.item.tipo == QStringLiteral("servicio")) {
             const double antesServicio = antes.value(claveItem(l.item.tipo, l.item.id)).cantidad;
             m.referencia = QStringLiteral("%1 · %2").arg(codigo, l.item.nombre);
-            ventas::devolverInsumos(c, idVenta, l.item.id, antesServicio / l.item.vendido,
-                                    antesServicio + l.cantidad >= l.item.vendido - kTolerancia ? 1.0 : (antesServicio + l.cantidad) / l.item.vendido, m);
+            regresos += ventas::insumosDevueltos(c, idVenta, l.item.id, antesServicio / l.item.vendido,
+                                                 antesServicio + l.cantidad >= l.item.vendido - kTolerancia ? 1.0
+                                                                                                           : (antesServicio + l.cantidad) / l.item.vendido,
+                                                 m);
             continue;
         }
         m.idProducto = l.item.id;
-        stock::devolver(c, m, l.vuelve, l.item.unidadesPorEmpaque);
+        regresos.append({.clase = ruta_documento::MovimientoStock::Clase::Regreso, .base = m, .partes = l.vuelve,
+                         .unidadesPorEmpaque = l.item.unidadesPorEmpaque});
     }
+    ruta.stock(regresos);
 
-    // The sale's withholdings, its receivable, the customer's balance and the register.
-    certificados_retencion::acreditar(c, id, partesRetenidas);
-    c.db.ejecutar(QStringLiteral("UPDATE ventas SET estado = :e WHERE id_venta = :v"),
-                  {{":e", quedaAlgo ? QStringLiteral("devuelta_parcial") : QStringLiteral("anulada")}, {":v", idVenta}});
-    if (cxc) {
-        if (abonoCxc > Dinero())
-            c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, actualizado_en = :t "
-                                         "WHERE id_cxc = :x"),
-                          {{":m", abonoCxc.centavos()}, {":t", fecha}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
-        // Settled, the receivable closes (annulled with its sale); what is still owed on it (debit
-        // charges) stays open to be collected.
-        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN saldo_pendiente > 0 THEN estado "
-                                     "WHEN :anulada = 1 THEN 'anulada' ELSE 'pagada' END WHERE id_cxc = :x"),
-                      {{":anulada", quedaAlgo ? 0 : 1}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
-        clientes::ajustarSaldo(c.db, venta.value(QStringLiteral("id_cliente")).toInteger(), -abonoCxc.centavos(), fecha);
-    }
+    // The refund from the register.
+    QList<caja::PagoEnCaja> movimientos;
     if (reembolsoEfectivo > Dinero()) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *caja;
@@ -673,9 +641,8 @@ Respuesta crearCredito(Contexto &c)
         mov.concepto = QStringLiteral("Devolución %1 de la venta %2").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString());
         mov.tipo = QStringLiteral("salida");
         mov.montoCentavos = reembolsoEfectivo.centavos();
-        mov.idReferencia = id;
         mov.hastaElEfectivo = true;   // the drawer must hold the refund
-        caja::registrarPago(c, mov);
+        movimientos.append(mov);
     }
     if (reembolsoOtro > Dinero() && caja) {
         caja::PagoEnCaja mov;
@@ -686,18 +653,62 @@ Respuesta crearCredito(Contexto &c)
         mov.concepto = QStringLiteral("Devolución %1 de la venta %2").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString());
         mov.metodoPago = metodoOtro.isEmpty() ? QStringLiteral("Otro") : metodoOtro;
         mov.montoCentavos = reembolsoOtro.centavos();
-        mov.idReferencia = id;
-        caja::registrarPago(c, mov);
+        movimientos.append(mov);
     }
+    ruta.caja(movimientos);
 
-    const Emision e = emitirNota(c, kCredito, venta, id, codigo, subtotal, iva, inc, total, lineasDoc);
-    guardarEmision(c.db, kCredito, id, e);
-    c.auditar(QStringLiteral("CREAR"), kCredito.entidad, id,
-              QStringLiteral("%1 sobre %2 por %3").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString(), textoPesos(total)));
+    // What is left of the sale, its receivable and the customer's balance.
+    ruta_documento::Saldo saldo;
+    saldo.cuenta = [&](qint64) {
+        c.db.ejecutar(QStringLiteral("UPDATE ventas SET estado = :e WHERE id_venta = :v"),
+                      {{":e", quedaAlgo ? QStringLiteral("devuelta_parcial") : QStringLiteral("anulada")}, {":v", idVenta}});
+        if (!cxc)
+            return;
+        if (abonoCxc > Dinero())
+            c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, actualizado_en = :t "
+                                         "WHERE id_cxc = :x"),
+                          {{":m", abonoCxc.centavos()}, {":t", fecha}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
+        // Settled, the receivable closes (annulled with its sale); what is still owed on it (debit
+        // charges) stays open to be collected.
+        c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET estado = CASE WHEN saldo_pendiente > 0 THEN estado "
+                                     "WHEN :anulada = 1 THEN 'anulada' ELSE 'pagada' END WHERE id_cxc = :x"),
+                      {{":anulada", quedaAlgo ? 0 : 1}, {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
+    };
+    if (cxc) {
+        saldo.idCliente = venta.value(QStringLiteral("id_cliente")).toInteger();
+        saldo.cambioCliente = -abonoCxc;
+        saldo.fecha = fecha;
+    }
+    ruta.saldo(saldo);
+
+    // The note takes back its share of the sale's withholdings.
+    ruta.impuestos({}, [&](qint64 idNota) { certificados_retencion::acreditar(c, idNota, partesRetenidas); });
+
+    QJsonArray lineasDoc;
+    ruta.asiento([&](qint64 idNota) {
+        for (int i = 0; i < lineas.size(); ++i) {
+            const Linea &l = lineas.at(i);
+            const bool servicio = l.item.tipo == QStringLiteral("servicio");
+            c.db.ejecutar(QStringLiteral("INSERT INTO nota_credito_detalles (id_nota_credito, posicion, tipo_item, id_producto, id_servicio, nombre, "
+                                         "cantidad, subtotal, base, impuesto, costo, iva_rate, tributo) VALUES (:nc, :pos, :t, :p, :s, :nom, :q, :sub, "
+                                         ":b, :imp, :costo, :r, :trib)"),
+                          {{":nc", idNota}, {":pos", i + 1}, {":t", l.item.tipo}, {":p", servicio ? QVariant() : QVariant(l.item.id)},
+                           {":s", servicio ? QVariant(l.item.id) : QVariant()}, {":nom", l.item.nombre}, {":q", l.cantidad},
+                           {":sub", l.valor.centavos()}, {":b", (l.valor - l.impuesto).centavos()}, {":imp", l.impuesto.centavos()},
+                           {":costo", l.costo.centavos()}, {":r", l.item.ivaRate}, {":trib", l.item.tributo}});
+            lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), l.item.nombre}, {QStringLiteral("cantidad"), l.cantidad},
+                                         {QStringLiteral("base"), (l.valor - l.impuesto).aJson()}, {QStringLiteral("impuesto"), l.impuesto.aJson()},
+                                         {QStringLiteral("tributo"), l.item.tributo}, {QStringLiteral("tarifa"), l.item.ivaRate}});
+        }
+    });
+
+    const QJsonValue fe = emitirNota(ruta, kCredito, venta, codigo, subtotal, iva, inc, total, lineasDoc);
+    ruta.auditar(QStringLiteral("CREAR"),
+                 QStringLiteral("%1 sobre %2 por %3").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString(), textoPesos(total)));
     return Respuesta::creado({{QStringLiteral("success"), true},
                               {QStringLiteral("mensaje"), QStringLiteral("Nota crédito %1 registrada").arg(codigo)},
                               {QStringLiteral("nota"), notaJson(c.db, kCredito, id)},
-                              {QStringLiteral("facturacion_electronica"), e.json},
+                              {QStringLiteral("facturacion_electronica"), fe},
                               {QStringLiteral("venta"), ventas::documento(c.db, idVenta)}});
 }
 
@@ -705,7 +716,8 @@ Respuesta crearCredito(Contexto &c)
 
 Respuesta crearDebito(Contexto &c)
 {
-    const Pedido p = pedido(c);
+    ruta_documento::Ruta ruta(c, kDebito.entidad);
+    const Pedido p = pedido(c, ruta);
     const QJsonObject &b = p.cuerpo;
     const qint64 n = p.negocio;
     const Llamante &yo = c.yo();
@@ -777,25 +789,16 @@ Respuesta crearDebito(Contexto &c)
     const Cabecera cab = cabecera(c, kDebito, venta);
     const QString &codigo = cab.codigo;
     const QString &fecha = cab.fecha;
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO notas_debito (id_negocio, id_venta, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, motivo_codigo, "
-        "motivo_nombre, motivo_descripcion, metodo_cobro, subtotal, iva, inc, total, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, "
-        ":nu, :num, :cod, :f, :mc, :mn, :md, :mp, :sub, :iva, :inc, :tot, :caja, :bq, :f2) RETURNING id_nota_debito"),
-        columnasComunes(p, cab, motivo, caja)
-            + ParametrosLista{{QStringLiteral(":mp"), metodo},
-                              {QStringLiteral(":sub"), subtotal.centavos()}, {QStringLiteral(":iva"), iva.centavos()},
-                              {QStringLiteral(":inc"), inc.centavos()}, {QStringLiteral(":tot"), total.centavos()}});
-    QJsonArray lineasDoc;
-    for (int i = 0; i < cargos.size(); ++i) {
-        const Cargo &k = cargos.at(i);
-        c.db.ejecutar(QStringLiteral("INSERT INTO nota_debito_detalles (id_nota_debito, posicion, concepto, cantidad, subtotal, base, impuesto, "
-                                     "iva_rate, tributo) VALUES (:nd, :pos, :c, :q, :sub, :b, :imp, :r, :t)"),
-                      {{":nd", id}, {":pos", i + 1}, {":c", k.concepto}, {":q", k.cantidad}, {":sub", k.valor.centavos()},
-                       {":b", k.base.centavos()}, {":imp", k.impuesto.centavos()}, {":r", k.rate}, {":t", k.tributo}});
-        lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), k.concepto}, {QStringLiteral("cantidad"), k.cantidad},
-                                     {QStringLiteral("base"), k.base.aJson()}, {QStringLiteral("impuesto"), k.impuesto.aJson()},
-                                     {QStringLiteral("tributo"), k.tributo}, {QStringLiteral("tarifa"), k.rate}});
-    }
+    const qint64 id = ruta.precio([&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO notas_debito (id_negocio, id_venta, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, motivo_codigo, "
+            "motivo_nombre, motivo_descripcion, metodo_cobro, subtotal, iva, inc, total, id_caja_sesion, busqueda, creado_en) VALUES (:n, :v, :u, "
+            ":nu, :num, :cod, :f, :mc, :mn, :md, :mp, :sub, :iva, :inc, :tot, :caja, :bq, :f2) RETURNING id_nota_debito"),
+            columnasComunes(p, cab, motivo, caja)
+                + ParametrosLista{{QStringLiteral(":mp"), metodo},
+                                  {QStringLiteral(":sub"), subtotal.centavos()}, {QStringLiteral(":iva"), iva.centavos()},
+                                  {QStringLiteral(":inc"), inc.centavos()}, {QStringLiteral(":tot"), total.centavos()}});
+    });
 
     if (metodo == QStringLiteral("efectivo")) {
         caja::PagoEnCaja mov;
@@ -804,35 +807,50 @@ Respuesta crearDebito(Contexto &c)
         mov.origen = QStringLiteral("Nota débito");
         mov.concepto = QStringLiteral("Cargo %1 de la venta %2").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString());
         mov.montoCentavos = total.centavos();
-        mov.idReferencia = id;
-        caja::registrarPago(c, mov);
+        ruta.caja({mov});
     } else if (metodo == QStringLiteral("cxc")) {
         // Onto the sale's receivable (reopened when it was paid), or a new one for a sale paid on the spot.
-        const auto cxc = c.db.fila(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = :v"), {{":v", idVenta}});
-        if (cxc) {
-            c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET monto = monto + :m, saldo_pendiente = saldo_pendiente + :m2, "
-                                         "estado = 'pendiente', actualizado_en = :t WHERE id_cxc = :x"),
-                          {{":m", total.centavos()}, {":m2", total.centavos()}, {":t", fecha},
-                           {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
-        } else {
-            const qint64 dias = std::clamp<qint64>(configNegocio(c.db, n).value(QStringLiteral("venta_dias_credito_default")).toInteger(30), 1, 3650);
-            c.db.ejecutar(QStringLiteral("INSERT INTO cuentas_por_cobrar (id_negocio, id_cliente, id_venta, monto, saldo_pendiente, fecha, "
-                                         "fecha_vencimiento, estado, actualizado_en) VALUES (:n, :c, :v, :m, :s, :f, :fv, 'pendiente', :f2)"),
-                          {{":n", n}, {":c", idCliente}, {":v", idVenta}, {":m", total.centavos()}, {":s", total.centavos()}, {":f", fecha},
-                           {":fv", c.hoy().addDays(dias).toString(Qt::ISODate)}, {":f2", fecha}});
-        }
-        clientes::ajustarSaldo(c.db, idCliente, total.centavos(), fecha);
+        ruta.saldo({.cuenta = [&](qint64) {
+                        const auto cxc = c.db.fila(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_venta = :v"), {{":v", idVenta}});
+                        if (cxc) {
+                            c.db.ejecutar(QStringLiteral("UPDATE cuentas_por_cobrar SET monto = monto + :m, saldo_pendiente = saldo_pendiente + :m2, "
+                                                         "estado = 'pendiente', actualizado_en = :t WHERE id_cxc = :x"),
+                                          {{":m", total.centavos()}, {":m2", total.centavos()}, {":t", fecha},
+                                           {":x", cxc->value(QStringLiteral("id_cxc")).toInteger()}});
+                            return;
+                        }
+                        const qint64 dias = std::clamp<qint64>(configNegocio(c.db, n).value(QStringLiteral("venta_dias_credito_default")).toInteger(30), 1, 3650);
+                        c.db.ejecutar(QStringLiteral("INSERT INTO cuentas_por_cobrar (id_negocio, id_cliente, id_venta, monto, saldo_pendiente, fecha, "
+                                                     "fecha_vencimiento, estado, actualizado_en) VALUES (:n, :c, :v, :m, :s, :f, :fv, 'pendiente', :f2)"),
+                                      {{":n", n}, {":c", idCliente}, {":v", idVenta}, {":m", total.centavos()}, {":s", total.centavos()}, {":f", fecha},
+                                       {":fv", c.hoy().addDays(dias).toString(Qt::ISODate)}, {":f2", fecha}});
+                    },
+                    .idCliente = idCliente,
+                    .cambioCliente = total,
+                    .fecha = fecha});
     }
 
-    const Emision e = emitirNota(c, kDebito, venta, id, codigo, subtotal, iva, inc, total, lineasDoc);
-    guardarEmision(c.db, kDebito, id, e);
-    c.auditar(QStringLiteral("CREAR"), kDebito.entidad, id,
-              QStringLiteral("%1 sobre %2 por %3 (%4)").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString(),
-                                                           textoPesos(total), metodo));
+    QJsonArray lineasDoc;
+    ruta.asiento([&](qint64 idNota) {
+        for (int i = 0; i < cargos.size(); ++i) {
+            const Cargo &k = cargos.at(i);
+            c.db.ejecutar(QStringLiteral("INSERT INTO nota_debito_detalles (id_nota_debito, posicion, concepto, cantidad, subtotal, base, impuesto, "
+                                         "iva_rate, tributo) VALUES (:nd, :pos, :c, :q, :sub, :b, :imp, :r, :t)"),
+                          {{":nd", idNota}, {":pos", i + 1}, {":c", k.concepto}, {":q", k.cantidad}, {":sub", k.valor.centavos()},
+                           {":b", k.base.centavos()}, {":imp", k.impuesto.centavos()}, {":r", k.rate}, {":t", k.tributo}});
+            lineasDoc.append(QJsonObject{{QStringLiteral("nombre"), k.concepto}, {QStringLiteral("cantidad"), k.cantidad},
+                                         {QStringLiteral("base"), k.base.aJson()}, {QStringLiteral("impuesto"), k.impuesto.aJson()},
+                                         {QStringLiteral("tributo"), k.tributo}, {QStringLiteral("tarifa"), k.rate}});
+        }
+    });
+
+    const QJsonValue fe = emitirNota(ruta, kDebito, venta, codigo, subtotal, iva, inc, total, lineasDoc);
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 sobre %2 por %3 (%4)").arg(codigo, venta.value(QStringLiteral("codigo_comercial")).toString(),
+                                                                                        textoPesos(total), metodo));
     return Respuesta::creado({{QStringLiteral("success"), true},
                               {QStringLiteral("mensaje"), QStringLiteral("Nota débito %1 registrada").arg(codigo)},
                               {QStringLiteral("nota"), notaJson(c.db, kDebito, id)},
-                              {QStringLiteral("facturacion_electronica"), e.json},
+                              {QStringLiteral("facturacion_electronica"), fe},
                               {QStringLiteral("venta"), ventas::documento(c.db, idVenta)}});
 }
 
@@ -856,17 +874,10 @@ emision::Resultado enviar(Contexto &c, const Clase &k, const QJsonObject &nota, 
                                   {QStringLiteral("tarifa"), d.value(QStringLiteral("iva_rate"))}});
     }
     const auto cent = [&](const char *clave) { return Dinero::desdeJson(nota.value(QLatin1String(clave))).value_or(Dinero()); };
-    QJsonObject v = venta;
-    v.insert(QStringLiteral("estado_dian"), QStringLiteral("emitida"));
-    const Emision e = emitirNota(c, k, v, id, nota.value(QStringLiteral("codigo_comercial")).toString(), cent("subtotal"), cent("iva"), cent("inc"),
-                                 cent("total"), lineas);
-    return {e.estado.toString(), e.numero.toString(), e.cude.toString(), e.qr.toString(), e.mensaje.toString()};
-}
-
-void aplicar(BaseDatos &db, const Clase &k, qint64 id, const emision::Resultado &r)
-{
-    const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    guardarEmision(db, k, id, Emision{r.estado, nulo(r.numero), nulo(r.codigo), nulo(r.qrUrl), r.mensaje, {}});
+    emision::Documento d = documentoNota(k, venta, nota.value(QStringLiteral("codigo_comercial")).toString(), cent("subtotal"), cent("iva"),
+                                         cent("inc"), cent("total"), lineas);
+    d.idOrigen = id;
+    return emision::emisor().emitir(c, d);
 }
 
 // POST /api/notas-credito/<id_negocio>/emitir/<id_nota> (and debit): administrators only.
@@ -889,7 +900,7 @@ Respuesta reintentar(Contexto &c, const Clase &k)
             err::conflicto(QStringLiteral("La factura %1 todavía no ha sido emitida: la nota se transmite cuando lo sea")
                                .arg(venta->value(QStringLiteral("codigo_comercial")).toString()));
         r = enviar(c, k, nota, *venta);
-        aplicar(c.db, k, id, r);
+        ruta_documento::guardarEmision(c.db, k.destino(), id, r);
         c.auditar(QStringLiteral("EMITIR"), k.entidad, id, QStringLiteral("Reintento de emisión: %1").arg(r.estado));
     }
     return Respuesta::ok(r.respuestaReintento(QStringLiteral("nota"), notaJson(c.db, k, id)));
@@ -916,7 +927,7 @@ void emitirPendientesDeVenta(Contexto &c, qint64 idVenta)
                                               {{":v", idVenta}}))
             ids.append(v.toObject().value(QStringLiteral("id")).toInteger());
         for (const qint64 id : ids)
-            aplicar(c.db, *k, id, enviar(c, *k, notaJson(c.db, *k, id), *venta));
+            ruta_documento::guardarEmision(c.db, k->destino(), id, enviar(c, *k, notaJson(c.db, *k, id), *venta));
     }
 }
 }

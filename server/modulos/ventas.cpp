@@ -15,8 +15,8 @@
 #include "modulos/cifras_ventas.h"
 #include "modulos/clientes.h"
 #include "modulos/emision.h"
-#include "modulos/notas.h"
 #include "modulos/retenciones.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/sesion.h"
 #include "modulos/stock.h"
 
@@ -165,19 +165,21 @@ stock::Movimiento salidaDeVenta(qint64 idProducto, qint64 sede, qint64 idVenta, 
     return m;
 }
 
-// Takes a product line out of the branch's stock: a package line from the packaged stock (the
+// The exit of a product line from the branch's stock: a package line from the packaged stock (the
 // rest of a part package of a product sold by fractions as loose pieces), a retail line as loose
 // pieces, whole ones when the package holds several.
-void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+ruta_documento::MovimientoStock salidaDeLinea(const Linea &l, qint64 sede, const QString &codigo, bool sinNegativo)
 {
-    stock::Partes partes;
+    ruta_documento::MovimientoStock m;
     if (l.esMenudeo)
-        partes.piezas = stock::porPiezas(true, l.unidadesPorEmpaque) ? double(stock::aPiezas(l.cantidad, l.unidadesPorEmpaque))
-                                                                     : stock::redondear(l.cantidad * double(l.unidadesPorEmpaque));
+        m.partes.piezas = stock::porPiezas(true, l.unidadesPorEmpaque) ? double(stock::aPiezas(l.cantidad, l.unidadesPorEmpaque))
+                                                                       : stock::redondear(l.cantidad * double(l.unidadesPorEmpaque));
     else
-        partes = stock::partir(l.cantidad, stock::porPiezas(l.porFracciones, l.unidadesPorEmpaque), l.unidadesPorEmpaque);
-    stock::sacar(c, salidaDeVenta(l.idProducto, sede, idVenta, codigo), partes, l.unidadesPorEmpaque,
-                 faltaDe(QStringLiteral("«%1»").arg(l.nombre), l.idProducto, sinNegativo));
+        m.partes = stock::partir(l.cantidad, stock::porPiezas(l.porFracciones, l.unidadesPorEmpaque), l.unidadesPorEmpaque);
+    m.base = salidaDeVenta(l.idProducto, sede, 0, codigo);
+    m.unidadesPorEmpaque = l.unidadesPorEmpaque;
+    m.falta = faltaDe(QStringLiteral("«%1»").arg(l.nombre), l.idProducto, sinNegativo);
+    return m;
 }
 
 // The cost of a service line, as the service editor adds it up: its labour and indirect cost and
@@ -188,8 +190,10 @@ void descontar(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const Q
 // sold by fractions, the rest as loose pieces, opening packages when they do not reach; their
 // cost is what the stock history gave those exits. What is taken is kept per sale, service and
 // product for the credit notes that give it back. Without negative stock a supply short in the
-// branch refuses the whole sale, as a product would.
-Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo)
+// branch refuses the whole sale, as a product would. Here: the cost known before the exits, and
+// the exits (each adds its value to `costo` once taken).
+Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, const QString &codigo, bool sinNegativo,
+                     QList<ruta_documento::MovimientoStock> &salidas, Dinero &costoSalidas)
 {
     const auto s = c.db.fila(QStringLiteral("SELECT COALESCE(costo_mano_obra, 0) AS mano_obra, COALESCE(costo_indirecto, 0) AS indirecto "
                                             "FROM servicios WHERE id_servicio = :s"),
@@ -250,38 +254,34 @@ Dinero costoServicio(Contexto &c, const Linea &l, qint64 sede, qint64 idVenta, c
         if (!(cantidad > 0))
             continue;
         const QString nombre = QStringLiteral("«%1» (insumo de «%2»)").arg(i.nombre, l.nombre);
-        const stock::Movimiento base = salidaDeVenta(producto, sede, idVenta, referencia);
         // Whole packages leave as a package line would; the rest of a product sold by fractions
         // as a retail line would.
-        costo += Dinero::centavos(stock::sacar(c, base, stock::partir(cantidad, i.porFracciones, i.unidadesPorEmpaque),
-                                               i.unidadesPorEmpaque, faltaDe(nombre, producto, sinNegativo)));
-        c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
-                                     "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
-                      {{":v", idVenta}, {":s", l.idServicio}, {":p", producto}, {":c", cantidad}});
+        ruta_documento::MovimientoStock m;
+        m.base = salidaDeVenta(producto, sede, idVenta, referencia);
+        m.partes = stock::partir(cantidad, i.porFracciones, i.unidadesPorEmpaque);
+        m.unidadesPorEmpaque = i.unidadesPorEmpaque;
+        m.falta = faltaDe(nombre, producto, sinNegativo);
+        m.despues = [&c, &costoSalidas, idVenta, idServicio = l.idServicio, producto, cantidad](qint64 valor) {
+            costoSalidas += Dinero::centavos(valor);
+            c.db.ejecutar(QStringLiteral("INSERT INTO venta_insumos (id_venta, id_servicio, id_producto, cantidad) VALUES (:v, :s, :p, :c) "
+                                         "ON CONFLICT (id_venta, id_servicio, id_producto) DO UPDATE SET cantidad = venta_insumos.cantidad + excluded.cantidad"),
+                          {{":v", idVenta}, {":s", idServicio}, {":p", producto}, {":c", cantidad}});
+        };
+        salidas.append(std::move(m));
     }
     return costo;
-}
-
-void aplicarEmision(BaseDatos &db, qint64 idVenta, const emision::Resultado &r)
-{
-    db.ejecutar(QStringLiteral("UPDATE ventas SET estado_dian = :e, numero_dian = :num, cufe = :c, qr_url = :q, dian_mensaje = :m "
-                               "WHERE id_venta = :v"),
-                {{":e", r.estado}, {":num", r.numero.isEmpty() ? QVariant() : QVariant(r.numero)},
-                 {":c", r.codigo.isEmpty() ? QVariant() : QVariant(r.codigo)}, {":q", r.qrUrl.isEmpty() ? QVariant() : QVariant(r.qrUrl)},
-                 {":m", r.mensaje}, {":v", idVenta}});
 }
 
 // The invoice of a sale. Its total is what the sale is worth before the customer's withholdings,
 // and a sale charges no ICA tax: the withholdings travel apart from the taxes, ReteICA only when
 // the business says so (`reteica_transmitir_dian` "1"); otherwise it is computed and kept on the
 // sale all the same.
-emision::Documento documentoElectronico(Contexto &c, const Liquidacion &liq, qint64 idVenta, const QString &codigo)
+emision::Documento documentoElectronico(Contexto &c, const Liquidacion &liq, const QString &codigo)
 {
     const bool conIca = configNegocio(c.db, liq.idNegocio).value(QStringLiteral("reteica_transmitir_dian")).toVariant().toString()
                         == QStringLiteral("1");
     emision::Documento d;
     d.origen = QStringLiteral("venta");
-    d.idOrigen = idVenta;
     d.tipo = QStringLiteral("factura");
     d.subtotal = liq.subtotal;
     d.iva = liq.iva;
@@ -379,29 +379,6 @@ Respuesta historial(Contexto &c)
                QJsonObject{{QStringLiteral("fecha"), hoy}, {QStringLiteral("cantidad"), dia.ventas}, {QStringLiteral("total"), dia.total.aJson()}});
     return Respuesta::ok(out);
 }
-
-// POST /api/facturacion-electronica/<id_negocio>/emitir/<id_venta>: administrators send again the
-// electronic invoice of a sale that DIAN rejected or that is still queued.
-Respuesta reintentarEmision(Contexto &c)
-{
-    const qint64 id = c.req.id(QStringLiteral("id_venta"));
-    const QString estado = c.db.valor(QStringLiteral("SELECT estado_dian FROM ventas WHERE id_venta = :v"), {{":v", id}}).toString();
-    if (estado.isEmpty())
-        err::conflicto(QStringLiteral("Esta venta no es un documento electrónico"));
-    emision::Resultado r;
-    if (estado == QStringLiteral("emitida")) {
-        r.estado = estado;
-        r.mensaje = QStringLiteral("La factura ya fue emitida ante la DIAN");
-    } else {
-        r = emision::emisor().reintentar(c, QStringLiteral("venta"), id);
-        aplicarEmision(c.db, id, r);
-        c.auditar(QStringLiteral("EMITIR"), kEntidad, id, QStringLiteral("Reintento de emisión: %1").arg(r.estado));
-        // Notes waiting for this invoice go out once it is issued.
-        if (r.estado == QStringLiteral("emitida"))
-            notas::emitirPendientesDeVenta(c, id);
-    }
-    return Respuesta::ok(r.respuestaReintento(QStringLiteral("venta"), documento(c.db, id)));
-}
 }
 
 // ---- the stored sale -----------------------------------------------------------------------------
@@ -491,10 +468,19 @@ QJsonObject documento(BaseDatos &db, qint64 idVenta)
 
 // ---- registration -------------------------------------------------------------------------------------
 
-void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha)
+const ruta_documento::Destino &destinoEmision()
 {
+    static const ruta_documento::Destino d{QStringLiteral("ventas"), QStringLiteral("id_venta"), QStringLiteral("cufe")};
+    return d;
+}
+
+namespace {
+QList<certificados_retencion::Retencion> retencionesPracticadas(const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento,
+                                                                const QString &fecha)
+{
+    QList<certificados_retencion::Retencion> out;
     if (!liq.cliente)
-        return;
+        return out;
     for (const Retencion &r : liq.retenciones()) {
         certificados_retencion::Retencion w;
         w.tipoDocumento = tipoDocumento;
@@ -511,12 +497,22 @@ void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipo
         w.base = r.base;
         w.tarifaMilesimas = std::llround(r.tarifa * 1000.0);
         w.valor = r.valor;
-        certificados_retencion::registrar(c, w);
+        out.append(w);
     }
+    return out;
+}
 }
 
-void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base)
+void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha)
 {
+    for (const certificados_retencion::Retencion &w : retencionesPracticadas(liq, tipoDocumento, idDocumento, fecha))
+        certificados_retencion::registrar(c, w);
+}
+
+QList<ruta_documento::MovimientoStock> insumosDevueltos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta,
+                                                        const stock::Movimiento &base)
+{
+    QList<ruta_documento::MovimientoStock> out;
     const auto parte = [](double cantidad, double fraccion) { return fraccion >= 1 ? cantidad : stock::redondear(cantidad * fraccion); };
     for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT i.id_producto, i.cantidad, p.permite_menudeo, p.unidades_por_empaque "
                                                          "FROM venta_insumos i JOIN productos p ON p.id_producto = i.id_producto "
@@ -542,11 +538,16 @@ void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desd
                 continue;
             vuelve = stock::partir(cantidad, porFracciones, unidades);
         }
-        stock::Movimiento m = base;
-        m.idProducto = f.value(QStringLiteral("id_producto")).toInteger();
         // Back the way the sale took it: whole packages, and loose pieces of a product sold by fractions.
-        stock::devolver(c, m, vuelve, unidades);
+        ruta_documento::MovimientoStock m;
+        m.clase = ruta_documento::MovimientoStock::Clase::Regreso;
+        m.base = base;
+        m.base.idProducto = f.value(QStringLiteral("id_producto")).toInteger();
+        m.partes = vuelve;
+        m.unidadesPorEmpaque = unidades;
+        out.append(std::move(m));
     }
+    return out;
 }
 
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const OpcionesRegistro &opciones)
@@ -644,93 +645,41 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
     const QString fecha = c.ahoraIso();
     const QString vence = credito ? c.hoy().addDays(*dias).toString(Qt::ISODate) : QString();
     const auto centavos = [](const std::optional<Dinero> &d) { return d ? QVariant(d->centavos()) : QVariant(); };
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_cliente, nombre_cliente, identificacion_cliente, "
-        "id_caja_sesion, numero, codigo_comercial, fecha, estado, tipo_venta, metodo_pago, subtotal, iva, inc, propina, total_bruto, "
-        "concepto_retencion, tarifa_retencion, base_retencion, valor_retencion, tarifa_reteiva, valor_reteiva, tarifa_reteica, "
-        "valor_reteica, total, efectivo_recibido, cambio, dias_credito, fecha_vencimiento, facturar_electronicamente, creado_en) "
-        "VALUES (:n, :sede, :u, :nu, :cli, :ncli, :icli, :caja, :num, :cod, :f, 'registrada', :tv, :mp, :sub, :iva, :inc, :prop, :tb, "
-        ":cr, :tr, :br, :vr, :tiva, :viva, :tica, :vica, :tot, :rec, :cam, :dias, :vence, :fe, :f2) RETURNING id_venta"),
-        ParametrosLista{
-            {QStringLiteral(":n"), n}, {QStringLiteral(":sede"), sede}, {QStringLiteral(":u"), yo.idUsuario},
-            {QStringLiteral(":nu"), yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto},
-            {QStringLiteral(":cli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("id_cliente")).toInteger()) : QVariant()},
-            {QStringLiteral(":ncli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("nombre")).toString()) : QVariant()},
-            {QStringLiteral(":icli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QVariant()},
-            {QStringLiteral(":caja"), *caja}, {QStringLiteral(":num"), numero}, {QStringLiteral(":cod"), codigo},
-            {QStringLiteral(":f"), fecha}, {QStringLiteral(":tv"), credito ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
-            {QStringLiteral(":mp"), metodo}, {QStringLiteral(":sub"), liq.subtotal.centavos()}, {QStringLiteral(":iva"), liq.iva.centavos()},
-            {QStringLiteral(":inc"), liq.inc.centavos()}, {QStringLiteral(":prop"), liq.propina.centavos()},
-            {QStringLiteral(":tb"), liq.totalBruto.centavos()},
-            {QStringLiteral(":cr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.concepto)},
-            {QStringLiteral(":tr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.tarifaRetencion)},
-            {QStringLiteral(":br"), liq.baseRetencion.centavos()}, {QStringLiteral(":vr"), liq.valorRetencion.centavos()},
-            {QStringLiteral(":tiva"), liq.valorReteiva > Dinero() ? QVariant(liq.tarifaReteiva) : QVariant()},
-            {QStringLiteral(":viva"), liq.valorReteiva.centavos()},
-            {QStringLiteral(":tica"), liq.valorReteica > Dinero() ? QVariant(liq.tarifaReteica) : QVariant()},
-            {QStringLiteral(":vica"), liq.valorReteica.centavos()}, {QStringLiteral(":tot"), liq.totalFinal.centavos()},
-            {QStringLiteral(":rec"), centavos(recibido)}, {QStringLiteral(":cam"), centavos(cambio)},
-            {QStringLiteral(":dias"), credito ? QVariant(*dias) : QVariant()},
-            {QStringLiteral(":vence"), credito ? QVariant(vence) : QVariant()}, {QStringLiteral(":fe"), pideFactura ? 1 : 0},
-            {QStringLiteral(":f2"), fecha}});
+    ruta_documento::Ruta ruta(c, kEntidad);
 
-    // Lines, and their stock (in cart order: the first line short of stock refuses the whole sale).
-    // A service line's cost is known once its supplies have left.
-    const bool sinNegativo = !stock::permiteNegativo(c.db, n);
-    for (const Linea &l : liq.lineas) {
-        Dinero costo = l.costo;
-        if (l.tipoItem == QStringLiteral("producto"))
-            descontar(c, l, sede, id, codigo, sinNegativo);
-        else
-            costo = costoServicio(c, l, sede, id, codigo, sinNegativo);
-        c.db.ejecutar(QStringLiteral(
-            "INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
-            "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (:v, :pos, :ti, :p, :s, "
-            ":nom, :um, :cant, :men, :pu, :sub, :rate, :trib, :base, :imp, :costo, :mods)"),
-            {{":v", id}, {":pos", l.posicion}, {":ti", l.tipoItem}, {":p", l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()},
-             {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
-             {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
-             {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
-             {":costo", stock::acotado(costo).centavos()},
-             {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
-    }
-
-    // Payment parts, and what each one brings to the seller's shift (only cash counts in the drawer).
-    for (int k = 0; k < pagos.size(); ++k)
-        c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES (:v, :p, :m, :mo, :r)"),
-                      {{":v", id}, {":p", k + 1}, {":m", pagos.at(k).metodo}, {":mo", pagos.at(k).monto.centavos()},
-                       {":r", pagos.at(k).referencia}});
-    QList<Pago> alaCaja = pagos;
-    if (!credito && pagos.isEmpty() && liq.totalFinal > Dinero())
-        alaCaja.append({metodo, liq.totalFinal, QString()});
-    for (const Pago &p : alaCaja) {
-        caja::PagoEnCaja mov;
-        mov.idCajaSesion = *caja;
-        mov.concepto = credito ? QStringLiteral("Abono inicial venta %1").arg(codigo) : QStringLiteral("Venta %1").arg(codigo);
-        mov.metodoPago = p.metodo;
-        mov.montoCentavos = p.monto.centavos();
-        mov.idReferencia = id;
-        caja::registrarPago(c, mov);
-    }
-
-    // A credit sale leaves a receivable and raises the customer's balance.
-    if (credito) {
-        const qint64 idCliente = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
-        const Dinero saldo = liq.totalFinal - pagado;
-        const qint64 idCxc = c.db.insertar(QStringLiteral(
-            "INSERT INTO cuentas_por_cobrar (id_negocio, id_cliente, id_venta, monto, saldo_pendiente, fecha, fecha_vencimiento, estado, "
-            "actualizado_en) VALUES (:n, :c, :v, :m, :s, :f, :fv, 'pendiente', :f2) RETURNING id_cxc"),
-            {{":n", n}, {":c", idCliente}, {":v", id}, {":m", liq.totalFinal.centavos()}, {":s", saldo.centavos()}, {":f", fecha},
-             {":fv", vence}, {":f2", fecha}});
-        for (const Pago &p : pagos)
-            c.db.ejecutar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, id_caja_sesion, "
-                                         "fecha) VALUES (:x, :n, :u, :m, :mp, 'inicial', :s, :f)"),
-                          {{":x", idCxc}, {":n", n}, {":u", yo.idUsuario}, {":m", p.monto.centavos()}, {":mp", p.metodo}, {":s", *caja},
-                           {":f", fecha}});
-        clientes::ajustarSaldo(c.db, idCliente, saldo.centavos(), fecha);
-    }
-
-    guardarRetenciones(c, liq, QStringLiteral("venta"), id, fecha);
+    // The priced sale.
+    const qint64 id = ruta.precio([&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_cliente, nombre_cliente, identificacion_cliente, "
+            "id_caja_sesion, numero, codigo_comercial, fecha, estado, tipo_venta, metodo_pago, subtotal, iva, inc, propina, total_bruto, "
+            "concepto_retencion, tarifa_retencion, base_retencion, valor_retencion, tarifa_reteiva, valor_reteiva, tarifa_reteica, "
+            "valor_reteica, total, efectivo_recibido, cambio, dias_credito, fecha_vencimiento, facturar_electronicamente, "
+            "tipo_documento_dian, creado_en) "
+            "VALUES (:n, :sede, :u, :nu, :cli, :ncli, :icli, :caja, :num, :cod, :f, 'registrada', :tv, :mp, :sub, :iva, :inc, :prop, :tb, "
+            ":cr, :tr, :br, :vr, :tiva, :viva, :tica, :vica, :tot, :rec, :cam, :dias, :vence, :fe, :tdd, :f2) RETURNING id_venta"),
+            ParametrosLista{
+                {QStringLiteral(":n"), n}, {QStringLiteral(":sede"), sede}, {QStringLiteral(":u"), yo.idUsuario},
+                {QStringLiteral(":nu"), yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto},
+                {QStringLiteral(":cli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("id_cliente")).toInteger()) : QVariant()},
+                {QStringLiteral(":ncli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("nombre")).toString()) : QVariant()},
+                {QStringLiteral(":icli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QVariant()},
+                {QStringLiteral(":caja"), *caja}, {QStringLiteral(":num"), numero}, {QStringLiteral(":cod"), codigo},
+                {QStringLiteral(":f"), fecha}, {QStringLiteral(":tv"), credito ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
+                {QStringLiteral(":mp"), metodo}, {QStringLiteral(":sub"), liq.subtotal.centavos()}, {QStringLiteral(":iva"), liq.iva.centavos()},
+                {QStringLiteral(":inc"), liq.inc.centavos()}, {QStringLiteral(":prop"), liq.propina.centavos()},
+                {QStringLiteral(":tb"), liq.totalBruto.centavos()},
+                {QStringLiteral(":cr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.concepto)},
+                {QStringLiteral(":tr"), liq.concepto.isEmpty() ? QVariant() : QVariant(liq.tarifaRetencion)},
+                {QStringLiteral(":br"), liq.baseRetencion.centavos()}, {QStringLiteral(":vr"), liq.valorRetencion.centavos()},
+                {QStringLiteral(":tiva"), liq.valorReteiva > Dinero() ? QVariant(liq.tarifaReteiva) : QVariant()},
+                {QStringLiteral(":viva"), liq.valorReteiva.centavos()},
+                {QStringLiteral(":tica"), liq.valorReteica > Dinero() ? QVariant(liq.tarifaReteica) : QVariant()},
+                {QStringLiteral(":vica"), liq.valorReteica.centavos()}, {QStringLiteral(":tot"), liq.totalFinal.centavos()},
+                {QStringLiteral(":rec"), centavos(recibido)}, {QStringLiteral(":cam"), centavos(cambio)},
+                {QStringLiteral(":dias"), credito ? QVariant(*dias) : QVariant()},
+                {QStringLiteral(":vence"), credito ? QVariant(vence) : QVariant()}, {QStringLiteral(":fe"), pideFactura ? 1 : 0},
+                {QStringLiteral(":tdd"), factura ? QVariant(QStringLiteral("factura")) : QVariant()}, {QStringLiteral(":f2"), fecha}});
+    });
     // The code's digits only: its prefix is shared by every sale and would make a search word
     // that matches them all.
     busqueda::indexar(c.db, n, kIndice, id,
@@ -740,14 +689,85 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
                        liq.cliente ? clientes::claveIdentificacion(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QString(),
                        yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto});
 
-    QJsonValue fe;
-    if (factura) {
-        const emision::Resultado r = emision::emisor().emitir(c, documentoElectronico(c, liq, id, codigo));
-        c.db.ejecutar(QStringLiteral("UPDATE ventas SET tipo_documento_dian = 'factura' WHERE id_venta = :v"), {{":v", id}});
-        aplicarEmision(c.db, id, r);
-        fe = r.json();
+    // What leaves the stock, in cart order: the first line short of stock refuses the whole sale.
+    // A service line's cost is known once its supplies have left.
+    const bool sinNegativo = !stock::permiteNegativo(c.db, n);
+    std::vector<Dinero> costos(size_t(liq.lineas.size()));
+    QList<ruta_documento::MovimientoStock> salidas;
+    for (qsizetype k = 0; k < liq.lineas.size(); ++k) {
+        const Linea &l = liq.lineas.at(k);
+        if (l.tipoItem == QStringLiteral("producto")) {
+            costos[size_t(k)] = l.costo;
+            salidas.append(salidaDeLinea(l, sede, codigo, sinNegativo));
+        } else {
+            costos[size_t(k)] = costoServicio(c, l, sede, id, codigo, sinNegativo, salidas, costos[size_t(k)]);
+        }
     }
-    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 por %2 (%3)").arg(codigo, textoPesos(liq.totalFinal), metodo));
+    ruta.stock(salidas);
+
+    // What each payment part brings to the seller's shift (only cash counts in the drawer).
+    QList<Pago> alaCaja = pagos;
+    if (!credito && pagos.isEmpty() && liq.totalFinal > Dinero())
+        alaCaja.append({metodo, liq.totalFinal, QString()});
+    QList<caja::PagoEnCaja> movimientos;
+    for (const Pago &p : alaCaja) {
+        caja::PagoEnCaja mov;
+        mov.idCajaSesion = *caja;
+        mov.concepto = credito ? QStringLiteral("Abono inicial venta %1").arg(codigo) : QStringLiteral("Venta %1").arg(codigo);
+        mov.metodoPago = p.metodo;
+        mov.montoCentavos = p.monto.centavos();
+        movimientos.append(mov);
+    }
+    ruta.caja(movimientos);
+
+    // A credit sale leaves a receivable and raises the customer's balance.
+    if (credito) {
+        const qint64 idCliente = liq.cliente->value(QStringLiteral("id_cliente")).toInteger();
+        const Dinero saldo = liq.totalFinal - pagado;
+        ruta.saldo({.cuenta = [&](qint64 idVenta) {
+                        const qint64 idCxc = c.db.insertar(QStringLiteral(
+                            "INSERT INTO cuentas_por_cobrar (id_negocio, id_cliente, id_venta, monto, saldo_pendiente, fecha, fecha_vencimiento, "
+                            "estado, actualizado_en) VALUES (:n, :c, :v, :m, :s, :f, :fv, 'pendiente', :f2) RETURNING id_cxc"),
+                            {{":n", n}, {":c", idCliente}, {":v", idVenta}, {":m", liq.totalFinal.centavos()}, {":s", saldo.centavos()},
+                             {":f", fecha}, {":fv", vence}, {":f2", fecha}});
+                        for (const Pago &p : pagos)
+                            c.db.ejecutar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, "
+                                                         "id_caja_sesion, fecha) VALUES (:x, :n, :u, :m, :mp, 'inicial', :s, :f)"),
+                                          {{":x", idCxc}, {":n", n}, {":u", yo.idUsuario}, {":m", p.monto.centavos()}, {":mp", p.metodo},
+                                           {":s", *caja}, {":f", fecha}});
+                    },
+                    .idCliente = idCliente,
+                    .cambioCliente = saldo,
+                    .fecha = fecha});
+    }
+
+    ruta.impuestos(retencionesPracticadas(liq, QStringLiteral("venta"), id, fecha));
+
+    // The sale's lines and payment parts.
+    ruta.asiento([&](qint64 idVenta) {
+        for (qsizetype k = 0; k < liq.lineas.size(); ++k) {
+            const Linea &l = liq.lineas.at(k);
+            c.db.ejecutar(QStringLiteral(
+                "INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
+                "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (:v, :pos, :ti, :p, :s, "
+                ":nom, :um, :cant, :men, :pu, :sub, :rate, :trib, :base, :imp, :costo, :mods)"),
+                {{":v", idVenta}, {":pos", l.posicion}, {":ti", l.tipoItem}, {":p", l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()},
+                 {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
+                 {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
+                 {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
+                 {":costo", stock::acotado(costos[size_t(k)]).centavos()},
+                 {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
+        }
+        for (int k = 0; k < pagos.size(); ++k)
+            c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES (:v, :p, :m, :mo, :r)"),
+                          {{":v", idVenta}, {":p", k + 1}, {":m", pagos.at(k).metodo}, {":mo", pagos.at(k).monto.centavos()},
+                           {":r", pagos.at(k).referencia}});
+    });
+
+    QJsonValue fe;
+    if (factura)
+        fe = ruta.emitir(documentoElectronico(c, liq, codigo), destinoEmision()).json();
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 por %2 (%3)").arg(codigo, textoPesos(liq.totalFinal), metodo));
 
     QJsonObject consolidado = liq.json();
     consolidado.remove(QStringLiteral("detalles"));
@@ -774,6 +794,4 @@ void registrarVentas(Enrutador &r)
            Acceso::alguno({{QStringLiteral("VENTAS"), QStringLiteral("ver")}, {QStringLiteral("VENTAS"), QStringLiteral("crear")}}), previsualizar);
     r.post(QStringLiteral("/api/ventas/registrar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), registrarRuta).conClave();
     r.get(QStringLiteral("/api/ventas/historial/<id_negocio>"), Acceso::permiso(QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("ver")), historial);
-    // Sending a rejected or queued invoice again is for administrators.
-    r.post(QStringLiteral("/api/facturacion-electronica/<id_negocio>/emitir/<id_venta>"), Acceso::admin(), reintentarEmision);
 }

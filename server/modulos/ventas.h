@@ -4,6 +4,7 @@
 // /api/ventas/...; the notes, receivables and the other charging flows (table accounts, service
 // orders, quotations, contracts) reuse these operations inside their own transactions.
 #include "common/dinero.h"
+#include "modulos/ruta_documento_datos.h"
 #include "modulos/stock.h"
 
 #include <QJsonArray>
@@ -105,12 +106,16 @@ struct OpcionesRegistro {
 // charge their own documents.
 QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, const OpcionesRegistro &opciones = {});
 
-// Gives back to stock the supplies a sale took out for one of its services (kept when it was sold),
+// Where a sale keeps its electronic invoice's state (ruta_documento::guardarEmision).
+const ruta_documento::Destino &destinoEmision();
+
+// What goes back to stock of the supplies a sale took out for one of its services (kept when it was sold),
 // in proportion to the share of that service a credit note returns: `desde` and `hasta` are the
 // shares of the quantity sold credited before and after the note (0 to 1; at 1 the rest goes
 // back exactly), the way the sale took them: whole packages, and the rest of a product sold by
-// fractions as loose pieces. Each product's entries are `base` with its product and quantity.
-void devolverInsumos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta, const stock::Movimiento &base);
+// fractions as loose pieces. Each product's return is `base` with its product.
+QList<ruta_documento::MovimientoStock> insumosDevueltos(Contexto &c, qint64 idVenta, qint64 idServicio, double desde, double hasta,
+                                                        const stock::Movimiento &base);
 
 // One row per withholding the customer practised on a document of `tipoDocumento` ("venta",
 // "orden_servicio", ...), which the withholding certificates read; nothing without a customer.

@@ -1,0 +1,177 @@
+#include "modulos/ruta_documento.h"
+#include "core/http.h"
+#include "modulos/clientes.h"
+
+#include <stdexcept>
+
+namespace ruta_documento {
+
+namespace {
+QVariant nuloSiVacio(const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); }
+
+const char *nombrePaso(Paso p)
+{
+    switch (p) {
+    case Paso::Ninguno: return "ninguno";
+    case Paso::Bloqueo: return "bloqueo";
+    case Paso::Precio: return "precio";
+    case Paso::Stock: return "stock";
+    case Paso::Caja: return "caja";
+    case Paso::Saldo: return "saldo";
+    case Paso::Impuestos: return "impuestos";
+    case Paso::Asiento: return "asiento";
+    case Paso::Emision: return "emision";
+    case Paso::Auditoria: return "auditoria";
+    }
+    return "?";
+}
+}
+
+void guardarEmision(BaseDatos &db, const Destino &d, qint64 id, const emision::Resultado &r)
+{
+    const QString qr = d.columnaQr.isEmpty() ? QString() : QStringLiteral(", %1 = :q").arg(d.columnaQr);
+    ParametrosLista p{{QStringLiteral(":e"), r.estado},
+                      {QStringLiteral(":num"), nuloSiVacio(r.numero)},
+                      {QStringLiteral(":c"), nuloSiVacio(r.codigo)},
+                      {QStringLiteral(":m"), d.mensajeVacioNulo ? nuloSiVacio(r.mensaje) : QVariant(r.mensaje)},
+                      {QStringLiteral(":i"), id}};
+    if (!qr.isEmpty())
+        p.append({QStringLiteral(":q"), nuloSiVacio(r.qrUrl)});
+    db.ejecutar(QStringLiteral("UPDATE %1 SET estado_dian = :e, numero_dian = :num, %2 = :c%3, dian_mensaje = :m WHERE %4 = :i")
+                    .arg(d.tabla, d.columnaCodigo, qr, d.columnaId),
+                p);
+}
+
+Ruta::Ruta(Contexto &c, QString entidad) : c_(c), entidad_(std::move(entidad)) {}
+
+void Ruta::paso(Paso p)
+{
+    // Every step after the price records against the document's id.
+    const bool sinDocumento = p > Paso::Precio && id_ <= 0;
+    if (p <= ultimo_ || sinDocumento)
+        throw std::logic_error(QStringLiteral("%1: paso «%2» fuera de orden (después de «%3»)")
+                                   .arg(entidad_, QLatin1String(nombrePaso(p)), QLatin1String(nombrePaso(ultimo_)))
+                                   .toStdString());
+    ultimo_ = p;
+}
+
+std::optional<QJsonObject> Ruta::bloquear(const QString &sql, const ParametrosLista &p)
+{
+    paso(Paso::Bloqueo);
+    return c_.db.fila(sql, p);
+}
+
+qint64 Ruta::precio(const std::function<qint64()> &insertar)
+{
+    paso(Paso::Precio);
+    id_ = insertar();
+    if (id_ <= 0)
+        throw std::logic_error(QStringLiteral("%1: el documento no quedó registrado").arg(entidad_).toStdString());
+    return id_;
+}
+
+QList<qint64> Ruta::stock(const QList<MovimientoStock> &movimientos)
+{
+    paso(Paso::Stock);
+    QList<qint64> valores;
+    valores.reserve(movimientos.size());
+    for (const MovimientoStock &m : movimientos) {
+        stock::Movimiento base = m.base;
+        base.idDocumento = id_;
+        qint64 valor = 0;
+        if (m.antes)
+            m.antes();
+        switch (m.clase) {
+        case MovimientoStock::Clase::Salida:
+            valor = stock::sacar(c_, base, m.partes, m.unidadesPorEmpaque, m.falta);
+            break;
+        case MovimientoStock::Clase::Regreso:
+            stock::devolver(c_, base, m.partes, m.unidadesPorEmpaque);
+            break;
+        case MovimientoStock::Clase::Directo:
+            valor = stock::aplicar(c_, base).costo;
+            break;
+        }
+        if (m.despues)
+            m.despues(valor);
+        valores.append(valor);
+    }
+    return valores;
+}
+
+void Ruta::caja(QList<caja::PagoEnCaja> movimientos)
+{
+    paso(Paso::Caja);
+    for (caja::PagoEnCaja &m : movimientos) {
+        m.idReferencia = id_;
+        caja::registrarPago(c_, m);
+    }
+}
+
+void Ruta::saldo(const Saldo &s)
+{
+    paso(Paso::Saldo);
+    if (s.cuenta)
+        s.cuenta(id_);
+    if (s.idCliente > 0 && s.cambioCliente)
+        clientes::ajustarSaldo(c_.db, s.idCliente, s.cambioCliente->centavos(), s.fecha.isEmpty() ? c_.ahoraIso() : s.fecha);
+}
+
+void Ruta::impuestos(QList<certificados_retencion::Retencion> practicadas, const std::function<void(qint64)> &otras)
+{
+    paso(Paso::Impuestos);
+    for (certificados_retencion::Retencion &r : practicadas) {
+        if (r.idDocumento <= 0)
+            r.idDocumento = id_;
+        certificados_retencion::registrar(c_, r);
+    }
+    if (otras)
+        otras(id_);
+}
+
+void Ruta::asiento(const std::function<void(qint64)> &lineas)
+{
+    paso(Paso::Asiento);
+    lineas(id_);
+}
+
+emision::Resultado Ruta::emitir(emision::Documento d, const Destino &destino, Rechazo rechazo)
+{
+    return emitir(std::move(d), [this, &destino](qint64 id, const emision::Resultado &r) { guardarEmision(c_.db, destino, id, r); }, rechazo);
+}
+
+emision::Resultado Ruta::emitir(emision::Documento d, const Guardar &guardar, Rechazo rechazo)
+{
+    paso(Paso::Emision);
+    d.idOrigen = id_;
+    emision::Resultado r;
+    if (rechazo == Rechazo::Refusa) {
+        r = emision::emisor().emitir(c_, d);
+    } else {
+        try {
+            r = emision::emisor().emitir(c_, d);
+        } catch (const ErrorApi &e) {
+            r.estado = QStringLiteral("pendiente");
+            r.mensaje = e.mensaje();
+        }
+    }
+    guardar(id_, r);
+    return r;
+}
+
+void Ruta::esperar(const Destino &destino, const QString &mensaje)
+{
+    paso(Paso::Emision);
+    emision::Resultado r;
+    r.estado = QStringLiteral("pendiente");
+    r.mensaje = mensaje;
+    guardarEmision(c_.db, destino, id_, r);
+}
+
+void Ruta::auditar(const QString &accion, const QString &detalle)
+{
+    paso(Paso::Auditoria);
+    c_.auditar(accion, entidad_, id_, detalle);
+}
+
+}

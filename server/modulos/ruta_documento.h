@@ -1,0 +1,100 @@
+#pragma once
+// The one path by which a document records what it does: a sale, a credit or debit note, a
+// purchase, a purchase return, a support document, and the charges that register a sale (a table
+// account, a service order, a quotation, a contract). Its steps have names and one order, and
+// each is taken at most once, inside the document's transaction:
+//
+//   bloqueo → precio → stock → caja → saldo → impuestos → asiento → emision → auditoria
+//
+//   bloqueo    the document it consumes (the sale of a note, the purchase of a return) is locked
+//              before anything is read of it, so documents consuming the same one take turns and
+//              each sees what the earlier ones took.
+//   precio     the priced document's own row; its id is what every later step records against.
+//   stock      exits and returns of goods (stock::sacar, stock::devolver, stock::aplicar).
+//   caja       movements of the register shift (caja::registrarPago).
+//   saldo      what the customer or supplier owes: the receivable or payable and the customer's
+//              balance.
+//   impuestos  the withholdings practised or taken back (certificados_retencion).
+//   asiento    the document's lines, as the ledgers read them (cifras_ventas, the accounting
+//              entries).
+//   emision    the electronic document before DIAN, and its state kept on the document.
+//   auditoria  the audit entry.
+//
+// A document kind says which steps it takes and with which data; the path stamps the document's
+// id on every effect (stock history, register movement, electronic document, audit entry). A step
+// out of order or taken twice is a fault of the calling code: it refuses with an internal error
+// before writing anything, and the request's transaction is undone.
+#include "core/base_datos.h"
+#include "modulos/caja.h"
+#include "modulos/ruta_documento_datos.h"
+#include "modulos/certificados_retencion.h"
+#include "modulos/emision.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Contexto;
+
+namespace ruta_documento {
+
+// Stores an emission's result on document `id` (also after a retry).
+void guardarEmision(BaseDatos &db, const Destino &d, qint64 id, const emision::Resultado &r);
+
+class Ruta {
+public:
+    // `entidad` is the audit entity of the document kind.
+    Ruta(Contexto &c, QString entidad);
+
+    // bloqueo: the one row of `sql` (which ends its FROM ... WHERE with {{FOR_UPDATE}}), locked
+    // until the transaction ends; nothing when there is none.
+    std::optional<QJsonObject> bloquear(const QString &sql, const ParametrosLista &p);
+
+    // precio: `insertar` writes the priced document and gives its id.
+    qint64 precio(const std::function<qint64()> &insertar);
+    qint64 id() const { return id_; }
+
+    // stock: the movements in their order (the first a branch cannot serve refuses the whole
+    // document); the value of each one, in the same order.
+    QList<qint64> stock(const QList<MovimientoStock> &movimientos);
+
+    // caja: the register movements, each referring to the document.
+    void caja(QList<caja::PagoEnCaja> movimientos);
+
+    // saldo
+    void saldo(const Saldo &s);
+
+    // impuestos: the withholdings the document practises (their document id is the path's unless
+    // given), and `otras`, what it takes back of another document's.
+    void impuestos(QList<certificados_retencion::Retencion> practicadas, const std::function<void(qint64 idDocumento)> &otras = {});
+
+    // asiento: `lineas` writes the document's lines.
+    void asiento(const std::function<void(qint64 idDocumento)> &lineas);
+
+    // emision: the document goes to DIAN (its origin id is the path's) and its state is stored
+    // on `destino`; the result. When the provider cannot number it, the whole document is refused
+    // (Refusa), or it is kept queued with the reason (Encola: goods already received are never
+    // refused for their support document). `esperar` instead stores a document that waits for
+    // another one to be issued first ("pendiente" with that message).
+    enum class Rechazo { Refusa, Encola };
+    emision::Resultado emitir(emision::Documento d, const Destino &destino, Rechazo rechazo = Rechazo::Refusa);
+    // The same for a document that keeps its state its own way (`guardar`, given its id).
+    using Guardar = std::function<void(qint64 id, const emision::Resultado &r)>;
+    emision::Resultado emitir(emision::Documento d, const Guardar &guardar, Rechazo rechazo = Rechazo::Refusa);
+    void esperar(const Destino &destino, const QString &mensaje);
+
+    // auditoria
+    void auditar(const QString &accion, const QString &detalle);
+
+private:
+    void paso(Paso p);
+
+    Contexto &c_;
+    QString entidad_;
+    qint64 id_ = 0;
+    Paso ultimo_ = Paso::Ninguno;
+};
+
+}
