@@ -1,4 +1,5 @@
 #include "widgets/registro_form.h"
+#include "widgets/shared/orden_foco.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
@@ -526,6 +527,13 @@ void RegistroForm::irAPaso(int paso)
     actualizarBotones();
     if (cb_.alCambiarPaso)
         cb_.alCambiarPaso(paso);
+    // The new step takes the focus in its first field: the user types on without the mouse.
+    QPointer<RegistroForm> yo(this);
+    QTimer::singleShot(0, this, [yo, paso] {
+        if (yo && yo->paso_ == paso)
+            if (QWidget *f = orden_foco::primerCampo(yo->pasos_.at(paso)))
+                f->setFocus(Qt::TabFocusReason);
+    });
 }
 
 bool RegistroForm::paso0Completo() const
