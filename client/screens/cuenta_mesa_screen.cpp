@@ -6,6 +6,7 @@
 #include "providers/caja_provider.h"
 #include "providers/catalogo_provider.h"
 #include "providers/logo_negocio_provider.h"
+#include "screens/cobro_documento.h"
 #include "screens/restaurante_comun.h"
 #include "services/facturacion_service.h"
 #include "services/salon_service.h"
@@ -1086,6 +1087,13 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     if (!yo)
         co_return;
     const bool mesa = tipoPedido() == QStringLiteral("mesa");
+    // A closed register is found before the charge is filled in.
+    if (!anterior && !(co_await cobro_documento::cajaAbiertaAntesDeCobrar(
+                         this, ambito_, mesa ? u("Debes abrir tu caja antes de cobrar esta mesa. Ábrela para continuar.")
+                                             : u("Debes abrir tu caja antes de cobrar este pedido. Ábrela para continuar."))))
+        co_return;
+    if (!yo)
+        co_return;
     std::optional<DatosCobro> datos = anterior;
     if (!datos) {
         const double consumo = consumoLineas(cuenta), envio = cargoEnvio(cuenta);
