@@ -21,6 +21,8 @@
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/ventas/venta_detalle_view.h"
 
+#include <QDir>
+
 namespace {
 const QString kLista = QStringLiteral("historial_ventas");
 
@@ -199,7 +201,14 @@ QCoro::Task<> HistorialVentasScreen::verDetalle(DocumentoVenta v)
                                                                               },
                                                                               .small = true});
     reimprimir->setObjectName(QStringLiteral("reimprimirRecibo"));
-    acciones << reimprimir;
+    auto *guardarPdf = AppButton::ghost(QStringLiteral("Guardar PDF"), {.icono = QStringLiteral("download-simple"),
+                                                                        .onPressedAsync = [yo, v]() -> QCoro::Task<> {
+                                                                            if (yo)
+                                                                                co_await yo->guardarReciboPdf(v);
+                                                                        },
+                                                                        .small = true});
+    guardarPdf->setObjectName(QStringLiteral("guardarReciboPdf"));
+    acciones << reimprimir << guardarPdf;
     if (ofreceReintento(v)) {
         auto *b = AppButton::secondary(QStringLiteral("Reintentar emisión"), {.icono = QStringLiteral("arrow-clockwise"),
                                                                              .onPressedAsync = [yo, v, c]() -> QCoro::Task<> {
@@ -253,6 +262,24 @@ QCoro::Task<> HistorialVentasScreen::reimprimir(DocumentoVenta v)
     } catch (const ErrorExportacion &e) {
         if (yo)
             OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+    }
+}
+
+QCoro::Task<> HistorialVentasScreen::guardarReciboPdf(DocumentoVenta v)
+{
+    const std::optional<UsuarioSesion> sesion = ambito_.auth().state();
+    if (!sesion)
+        co_return;
+    QPointer<HistorialVentasScreen> yo(this);
+    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito_);
+    if (!yo)
+        co_return;
+    try {
+        if (const std::optional<QString> ruta = co_await ReciboVentaPdf::guardarPdf(v.json, sesion->json, logo, yo); ruta && yo)
+            OrvaneToast::success(yo, QStringLiteral("Recibo guardado en ") + QDir::toNativeSeparators(*ruta));
+    } catch (const ErrorExportacion &e) {
+        if (yo)
+            OrvaneToast::error(yo, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
     }
 }
 
