@@ -103,28 +103,31 @@ QCoro::Task<> leerCaja(AmbitoRaiz &ambito)
     if (const std::optional<qint64> n = ambito.auth().idNegocio())
         co_await ambito.caja().cargar(*n);
 }
+
+
+// The register read again, then "Caja cerrada" (at once when the server refused; before a charge,
+// only while the state read says it is closed).
+QCoro::Task<bool> leerYPreguntar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto, bool antesDeCobrar)
+{
+    QPointer<QWidget> yo(pantalla);
+    QPointer<AmbitoRaiz> a(&ambito);
+    co_await leerCaja(ambito);
+    if (!yo || !a)
+        co_return false;
+    if (antesDeCobrar && a->caja().state().caja)
+        co_return true;
+    co_return co_await preguntarAbrirCaja(yo, a, texto);
+}
 }
 
 QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
 {
-    QPointer<QWidget> yo(pantalla);
-    QPointer<AmbitoRaiz> a(&ambito);
-    co_await leerCaja(ambito);
-    if (!yo || !a)
-        co_return false;
-    co_return co_await preguntarAbrirCaja(yo, a, texto);
+    return leerYPreguntar(pantalla, ambito, std::move(texto), false);
 }
 
 QCoro::Task<bool> cajaAbiertaAntesDeCobrar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
 {
-    QPointer<QWidget> yo(pantalla);
-    QPointer<AmbitoRaiz> a(&ambito);
-    co_await leerCaja(ambito);
-    if (!yo || !a)
-        co_return false;
-    if (a->caja().state().caja)
-        co_return true;
-    co_return co_await preguntarAbrirCaja(yo, a, texto);
+    return leerYPreguntar(pantalla, ambito, std::move(texto), true);
 }
 
 QCoro::Task<> avisarYaVendido(QWidget *pantalla, QString titulo, QString hecho, QString codigo)

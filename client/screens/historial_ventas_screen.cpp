@@ -249,23 +249,15 @@ QCoro::Task<> HistorialVentasScreen::verDetalle(DocumentoVenta v)
 
 QCoro::Task<> HistorialVentasScreen::reimprimir(DocumentoVenta v)
 {
-    const std::optional<UsuarioSesion> sesion = ambito_.auth().state();
-    if (!sesion)
-        co_return;
-    QPointer<HistorialVentasScreen> yo(this);
-    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito_);
-    if (!yo)
-        co_return;
-    try {
-        // No amounts of a charge: the receipt takes the cash received and the change from the sale.
-        co_await ReciboVentaPdf::imprimir(v.json, sesion->json, logo, {}, yo);
-    } catch (const ErrorExportacion &e) {
-        if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
-    }
+    return recibo(std::move(v), false);
 }
 
 QCoro::Task<> HistorialVentasScreen::guardarReciboPdf(DocumentoVenta v)
+{
+    return recibo(std::move(v), true);
+}
+
+QCoro::Task<> HistorialVentasScreen::recibo(DocumentoVenta v, bool comoPdf)
 {
     const std::optional<UsuarioSesion> sesion = ambito_.auth().state();
     if (!sesion)
@@ -275,11 +267,16 @@ QCoro::Task<> HistorialVentasScreen::guardarReciboPdf(DocumentoVenta v)
     if (!yo)
         co_return;
     try {
-        if (const std::optional<QString> ruta = co_await ReciboVentaPdf::guardarPdf(v.json, sesion->json, logo, yo); ruta && yo)
+        // No amounts of a charge: the receipt takes the cash received and the change from the sale.
+        if (!comoPdf) {
+            co_await ReciboVentaPdf::imprimir(v.json, sesion->json, logo, {}, yo);
+        } else if (const std::optional<QString> ruta = co_await ReciboVentaPdf::guardarPdf(v.json, sesion->json, logo, yo); ruta && yo) {
             OrvaneToast::success(yo, QStringLiteral("Recibo guardado en ") + QDir::toNativeSeparators(*ruta));
+        }
     } catch (const ErrorExportacion &e) {
         if (yo)
-            OrvaneToast::error(yo, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
+            OrvaneToast::warning(yo, (comoPdf ? QStringLiteral("No se pudo guardar el PDF: ") : QStringLiteral("No se pudo abrir la impresión: "))
+                                         + e.texto());
     }
 }
 

@@ -39,6 +39,7 @@ public:
     QCoro::Task<> reimprimir(DocumentoVenta venta);
     // "Guardar PDF" of the receipt: the same layout written to a file the user picks.
     QCoro::Task<> guardarReciboPdf(DocumentoVenta venta);
+    QCoro::Task<> recibo(DocumentoVenta venta, bool comoPdf);
     // Sends the sale's electronic document again; on success closes the dialog holding `cuerpo`
     // (when it is still open) and reloads the page.
     QCoro::Task<> reintentarEmision(DocumentoVenta venta, QPointer<QWidget> cuerpo);

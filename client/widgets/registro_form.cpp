@@ -527,13 +527,30 @@ void RegistroForm::irAPaso(int paso)
     actualizarBotones();
     if (cb_.alCambiarPaso)
         cb_.alCambiarPaso(paso);
-    // The new step takes the focus in its first field: the user types on without the mouse.
+    enfocarPaso();
+}
+
+void RegistroForm::enfocarPaso(int intentos)
+{
+    // The step takes the focus in its first field once it is on screen (after the slide between
+    // steps): the user types on without the mouse.
     QPointer<RegistroForm> yo(this);
-    QTimer::singleShot(0, this, [yo, paso] {
-        if (yo && yo->paso_ == paso)
-            if (QWidget *f = orden_foco::primerCampo(yo->pasos_.at(paso)))
-                f->setFocus(Qt::TabFocusReason);
+    const int paso = paso_;
+    QTimer::singleShot(intentos == kIntentosFoco ? 0 : 30, this, [yo, paso, intentos] {
+        if (!yo || yo->paso_ != paso || !yo->isVisible())
+            return;
+        QWidget *f = orden_foco::primerCampo(yo->pasos_.at(paso));
+        if (f && f->isVisible() && !yo->conmutador_->animando())
+            f->setFocus(Qt::TabFocusReason);
+        else if (f && intentos > 0)
+            yo->enfocarPaso(intentos - 1);
     });
+}
+
+void RegistroForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    enfocarPaso();
 }
 
 bool RegistroForm::paso0Completo() const

@@ -349,11 +349,14 @@ private slots:
                     return w->objectName();
             return {};
         };
-        const auto foco = [] { return QApplication::focusWidget(); };
+        // Where the keys go: the focused control of the active window (a drop-down's list while it is
+        // open), else the form window's own (offscreen, a closed list leaves no window active).
+        const auto foco = [&v] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.ventana.focusWidget(); };
         for (int paso = 0; paso < 3; ++paso) {
             QTRY_COMPARE(f->paso(), paso);
             // The step starts in its first field.
-            QTRY_VERIFY2(foco() && f->isAncestorOf(foco()) && qobject_cast<QLineEdit *>(foco()), qPrintable(QString::number(paso)));
+            QTRY_VERIFY2(foco() && f->isAncestorOf(foco()) && qobject_cast<QLineEdit *>(foco()),
+                         qPrintable(QStringLiteral("step %1: the focus is on %2").arg(paso).arg(foco() ? tabulacion::nombre(foco()) : QStringLiteral("nothing"))));
             QSet<QString> llenos;
             for (int i = 0; i < 80 && foco() != f->botonDerecho(); ++i) {
                 const QString nombre = campoDe(foco());

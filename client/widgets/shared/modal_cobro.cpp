@@ -131,6 +131,16 @@ QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &
     return filas;
 }
 
+AppTextField *campoRecibido(QWidget *padre)
+{
+    auto *f = new AppTextField(QStringLiteral("DINERO RECIBIDO"), QStringLiteral("0"), padre);
+    f->setObjectName(QStringLiteral("dineroRecibido"));
+    f->setIcono(QStringLiteral("currency-dollar-simple"));
+    f->setInputFormatters({moneda::MonedaInputFormatter{}});
+    f->setKeyboardType(Qt::ImhDigitsOnly);
+    return f;
+}
+
 AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre)
 {
     auto *caja = new AppCajaTono(&OrvaneColors::text3, padre, AppCajaTono::Direccion::columna);
@@ -334,11 +344,7 @@ QWidget *ModalCobro::construirRecibido()
     auto *fila = new QHBoxLayout(bloqueRecibido_);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(12);
-    recibido_ = new AppTextField(QStringLiteral("DINERO RECIBIDO"), QStringLiteral("0"), bloqueRecibido_);
-    recibido_->setObjectName(QStringLiteral("dineroRecibido"));
-    recibido_->setIcono(QStringLiteral("currency-dollar-simple"));
-    recibido_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    recibido_->setKeyboardType(Qt::ImhDigitsOnly);
+    recibido_ = modal_cobro::campoRecibido(bloqueRecibido_);
     connect(recibido_, &AppTextField::changed, this, [this] { actualizar(); });
     fila->addWidget(recibido_, 3);
     // The change, or what is missing, in one place: a short amount does not move the buttons.

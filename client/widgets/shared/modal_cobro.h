@@ -79,6 +79,8 @@ QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &
 // The summary box of a charge: each row's label on the left and amount on the right, a divider,
 // then the total row in larger type. Named "resumenCobro".
 AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre);
+// "DINERO RECIBIDO": whole pesos grouped as typed, named "dineroRecibido" (both charge dialogs).
+AppTextField *campoRecibido(QWidget *padre);
 // The tip of a percentage of `base`, in whole pesos (halves away from zero): 10 % of 45.678 is 4.568.
 Dinero propinaPorcentaje(Dinero base, int porcentaje);
 }

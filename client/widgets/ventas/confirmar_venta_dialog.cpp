@@ -397,11 +397,7 @@ QWidget *ConfirmarVentaDialog::construirRecibido()
     col->setSpacing(8);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    recibido_ = new AppTextField(QStringLiteral("DINERO RECIBIDO"), QStringLiteral("0"), bloqueRecibido_);
-    recibido_->setObjectName(QStringLiteral("dineroRecibido"));
-    recibido_->setIcono(QStringLiteral("currency-dollar-simple"));
-    recibido_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    recibido_->setKeyboardType(Qt::ImhDigitsOnly);
+    recibido_ = modal_cobro::campoRecibido(bloqueRecibido_);
     connect(recibido_, &AppTextField::changed, this, &ConfirmarVentaDialog::recalcularCambio);
     fila->addWidget(recibido_, 3);
     auto *cambio = new QWidget(bloqueRecibido_);
