@@ -20,6 +20,7 @@
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -303,6 +304,11 @@ private slots:
         QTRY_VERIFY(c.d());
         ModalCobro *d = c.d();
         QTRY_COMPARE(QApplication::focusWidget(), d->campoRecibido()->lineEdit());
+        // In sight, even when the dialog scrolls.
+        AppModal *m = AppModal::superior(&c.ventana);
+        QScrollArea *area = m->findChild<QScrollArea *>();
+        const QRect campo(d->campoRecibido()->mapTo(area->viewport(), QPoint()), d->campoRecibido()->size());
+        QVERIFY2(area->viewport()->rect().contains(campo), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(campo.x()).arg(campo.y()).arg(campo.width()).arg(campo.height())));
         pulsar(d->chip(10));
         QTest::keyClicks(d->campoRecibido()->lineEdit(), QStringLiteral("50000"));
         QCOMPARE(d->textoCambio(), QStringLiteral("FALTAN $ 246"));

@@ -472,8 +472,12 @@ void AppModal::enfocarInicio()
     QWidget *destino = op_.focoInicial;
     if (!destino && cuerpo_)
         destino = orden_foco::primerCampo(cuerpo_);
-    if (destino && destino->isVisible() && destino->isEnabled())
+    if (destino && destino->isVisible() && destino->isEnabled()) {
         destino->setFocus(Qt::OtherFocusReason);
+        // A field below the fold of a tall dialog is scrolled into sight.
+        if (scroll_->isAncestorOf(destino))
+            scroll_->ensureWidgetVisible(destino, 0, 24);
+    }
 }
 
 bool AppModal::focusNextPrevChild(bool siguiente)
