@@ -348,7 +348,7 @@ private slots:
             QVERIFY(cajero.cargada());
             QVERIFY(cajero.abrir(v));
             QCOMPARE(cajero.insignias(), (QStringList{QStringLiteral("Factura electrónica"), QStringLiteral("Rechazada DIAN")}));
-            QCOMPARE(cajero.acciones(), QStringList{QStringLiteral("Reimprimir recibo")});
+            QCOMPARE(cajero.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF")}));
         }
         Historial s(t_.n);
         QVERIFY(s.abrir(v));
@@ -394,18 +394,18 @@ private slots:
         QCOMPARE(s.venta(anulada).texto("estado"), QStringLiteral("Anulada"));
         QVERIFY(s.abrir(anulada));
         QCOMPARE(s.insignias(), QStringList{QStringLiteral("Anulada")});
-        QCOMPARE(s.acciones(), QStringList{QStringLiteral("Reimprimir recibo")});
+        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF")}));
         s.modal()->pulsarCerrar();
         QTRY_VERIFY(!s.modal());
         QVERIFY(s.abrir(contado_));
-        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Emitir nota débito"), QStringLiteral("Anular venta")}));
+        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF"), QStringLiteral("Emitir nota débito"), QStringLiteral("Anular venta")}));
         pulsar(botonTexto(s.modal(), QStringLiteral("Anular venta")));
         QTRY_VERIFY(!s.dialogo<VentaDetalleView>());
 
         Historial a(anulador);
         QVERIFY(a.cargada());
         QVERIFY(a.abrir(contado_));
-        QCOMPARE(a.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Anular venta")}));
+        QCOMPARE(a.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF"), QStringLiteral("Anular venta")}));
     }
 
     // The shell offers each list to the roles that may read it, and each opens with its rows

@@ -275,6 +275,8 @@ private slots:
         ConfirmarVentaDialog *d = s.cobro();
         // It opens on the cash received.
         QTRY_COMPARE(foco(), d->recibido()->lineEdit());
+        // Where "Confirmar venta" rests once the dialog has finished sliding in.
+        QTest::qWait(400);
         const QPoint lugarConfirmar = d->botonConfirmar()->mapTo(s.ventana.get(), QPoint());
         if (credito) {
             for (int i = 0; i < 20 && foco() != d->pestana(formas_pago::kCredito); ++i)
