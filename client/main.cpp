@@ -1,12 +1,11 @@
 #include "orvane_app.h"
 #include "providers/ambito_raiz.h"
 #include "utils/constantes.h"
+#include "utils/textos_qt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -15,11 +14,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(constantes::kNombreApp);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
-    // The toolkit's own texts in Spanish, when the system has them.
-    QTranslator textosQt;
-    if (textosQt.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&textosQt);
+    // The toolkit's own dialogs in Spanish, when the system has Qt's catalogue.
+    if (!textos_qt::instalar())
+        qWarning("Sin la traducción de Qt al español: los diálogos de impresión y de archivos saldrán en inglés.");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(constantes::kNombreApp);

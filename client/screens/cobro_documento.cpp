@@ -47,6 +47,11 @@ QCoro::Task<> DisponibilidadFe::lista()
 QCoro::Task<std::optional<DatosCobro>> pedir(QWidget *pantalla, Cobro c)
 {
     QPointer<QWidget> yo(pantalla);
+    // A closed register is found before the charge is filled in, not after it is sent.
+    if (c.ambito && !(co_await cajaAbiertaAntesDeCobrar(pantalla, *c.ambito, c.textoCajaCerrada)))
+        co_return std::nullopt;
+    if (!yo)
+        co_return std::nullopt;
     const std::optional<VistaPreviaCobro> previa = co_await VentaService::previsualizarRuta(c.ruta, QJsonObject{});
     if (!yo)
         co_return std::nullopt;
@@ -75,14 +80,11 @@ QCoro::Task<> corregirCliente(QWidget *pantalla, AmbitoRaiz &ambito, QString men
     ClienteModal::show(yo, [reintentar](const QJsonObject &) { reintentar(); }, *a, *cliente);
 }
 
-QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
+namespace {
+// "Caja cerrada" with `texto`: "Ahora no", or "Abrir caja" and the open-register dialog. True when the
+// user holds an open shift once it closes.
+QCoro::Task<bool> preguntarAbrirCaja(QPointer<QWidget> yo, QPointer<AmbitoRaiz> a, QString texto)
 {
-    QPointer<QWidget> yo(pantalla);
-    QPointer<AmbitoRaiz> a(&ambito);
-    if (const std::optional<qint64> n = ambito.auth().idNegocio())
-        co_await ambito.caja().cargar(*n);
-    if (!yo || !a)
-        co_return false;
     const bool abrir = co_await cotizaciones::preguntar(yo, {.titulo = QStringLiteral("Caja cerrada"),
                                                              .icono = QStringLiteral("cash-register"),
                                                              .texto = texto,
@@ -93,6 +95,39 @@ QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito,
         co_return false;
     co_await caja_acciones::abrirCajaModal(yo, *a);
     co_return yo && a && a->caja().state().caja.has_value();
+}
+
+// The register state read again.
+QCoro::Task<> leerCaja(AmbitoRaiz &ambito)
+{
+    if (const std::optional<qint64> n = ambito.auth().idNegocio())
+        co_await ambito.caja().cargar(*n);
+}
+
+
+// The register read again, then "Caja cerrada" (at once when the server refused; before a charge,
+// only while the state read says it is closed).
+QCoro::Task<bool> leerYPreguntar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto, bool antesDeCobrar)
+{
+    QPointer<QWidget> yo(pantalla);
+    QPointer<AmbitoRaiz> a(&ambito);
+    co_await leerCaja(ambito);
+    if (!yo || !a)
+        co_return false;
+    if (antesDeCobrar && a->caja().state().caja)
+        co_return true;
+    co_return co_await preguntarAbrirCaja(yo, a, texto);
+}
+}
+
+QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
+{
+    return leerYPreguntar(pantalla, ambito, std::move(texto), false);
+}
+
+QCoro::Task<bool> cajaAbiertaAntesDeCobrar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto)
+{
+    return leerYPreguntar(pantalla, ambito, std::move(texto), true);
 }
 
 QCoro::Task<> avisarYaVendido(QWidget *pantalla, QString titulo, QString hecho, QString codigo)

@@ -48,9 +48,11 @@ struct Cobro {
     QString titulo, subtitulo;
     QString sinCredito;                // why this document cannot go on credit; empty when it can
     QString textoConfirmar = QStringLiteral("Confirmar y cobrar");
+    AmbitoRaiz *ambito = nullptr;      // with it, the register is checked before the dialog opens
+    QString textoCajaCerrada = QStringLiteral("Debes abrir tu caja antes de cobrar. Ábrela para continuar.");
 };
-// The preview, then the charge dialog over `pantalla`; nothing when it was cancelled or the screen
-// has gone.
+// The register check (with `ambito`), the preview, then the charge dialog over `pantalla`; nothing
+// when the register stayed closed, the dialog was cancelled or the screen has gone.
 QCoro::Task<std::optional<DatosCobro>> pedir(QWidget *pantalla, Cobro cobro);
 
 // The warning toast with `mensaje`, then, when `identificacion` names one customer, that customer's
@@ -61,6 +63,9 @@ QCoro::Task<> corregirCliente(QWidget *pantalla, AmbitoRaiz &ambito, QString men
 // opens the shared open-register dialog. True when the user now holds an open shift, so the caller
 // sends the charge again.
 QCoro::Task<bool> abrirCajaParaReintentar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto);
+// Before a charge is filled in: the register state read again; while it is closed, the same "Caja
+// cerrada" question. True when the user holds an open shift.
+QCoro::Task<bool> cajaAbiertaAntesDeCobrar(QWidget *pantalla, AmbitoRaiz &ambito, QString texto);
 
 // The notice of a charge that found its document sold before: `titulo`, "Venta <codigo>" under it,
 // and `hecho` ("Esta orden ya se había facturado antes") followed by where that sale is. Completes

@@ -7,6 +7,7 @@
 #include "providers/caja_provider.h"
 #include "providers/catalogo_provider.h"
 #include "providers/logo_negocio_provider.h"
+#include "screens/cobro_documento.h"
 #include "screens/cuenta_mesa_tanda.h"
 #include "screens/restaurante_comun.h"
 #include "services/facturacion_service.h"
@@ -636,6 +637,13 @@ QCoro::Task<> CuentaMesaScreen::cobrar(std::optional<DatosCobro> anterior)
     if (!yo)
         co_return;
     const bool mesa = c_->tipoPedido() == QStringLiteral("mesa");
+    // A closed register is found before the charge is filled in.
+    if (!anterior && !(co_await cobro_documento::cajaAbiertaAntesDeCobrar(
+                         this, ambito_, mesa ? u("Debes abrir tu caja antes de cobrar esta mesa. Ábrela para continuar.")
+                                             : u("Debes abrir tu caja antes de cobrar este pedido. Ábrela para continuar."))))
+        co_return;
+    if (!yo)
+        co_return;
     std::optional<DatosCobro> datos = anterior;
     if (!datos) {
         const Dinero consumo = totales_cuenta_mesa::consumo(cuenta), envio = totales_cuenta_mesa::cargoEnvio(cuenta);

@@ -463,7 +463,9 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
                .subtitulo = cliente.isEmpty() ? QStringLiteral("CONSUMIDOR FINAL") : cliente,
                .sinCredito = consumidorFinal ? QStringLiteral("Esta cotización se cerró a Consumidor Final: el crédito requiere un cliente identificado")
                                              : QString(),
-               .textoConfirmar = QStringLiteral("Confirmar y convertir")});
+               .textoConfirmar = QStringLiteral("Confirmar y convertir"),
+               .ambito = &ambito_,
+               .textoCajaCerrada = QStringLiteral("Debes abrir tu caja antes de convertir la cotización en venta. Ábrela para continuar.")});
     if (!yo || !datos)
         co_return;
     co_await yo->ejecutarConversion(fila, datos->toJson());

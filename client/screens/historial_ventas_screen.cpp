@@ -21,6 +21,8 @@
 #include "widgets/shared/orvane_toast.h"
 #include "widgets/ventas/venta_detalle_view.h"
 
+#include <QDir>
+
 namespace {
 const QString kLista = QStringLiteral("historial_ventas");
 
@@ -199,7 +201,14 @@ QCoro::Task<> HistorialVentasScreen::verDetalle(DocumentoVenta v)
                                                                               },
                                                                               .small = true});
     reimprimir->setObjectName(QStringLiteral("reimprimirRecibo"));
-    acciones << reimprimir;
+    auto *guardarPdf = AppButton::ghost(QStringLiteral("Guardar PDF"), {.icono = QStringLiteral("download-simple"),
+                                                                        .onPressedAsync = [yo, v]() -> QCoro::Task<> {
+                                                                            if (yo)
+                                                                                co_await yo->guardarReciboPdf(v);
+                                                                        },
+                                                                        .small = true});
+    guardarPdf->setObjectName(QStringLiteral("guardarReciboPdf"));
+    acciones << reimprimir << guardarPdf;
     if (ofreceReintento(v)) {
         auto *b = AppButton::secondary(QStringLiteral("Reintentar emisión"), {.icono = QStringLiteral("arrow-clockwise"),
                                                                              .onPressedAsync = [yo, v, c]() -> QCoro::Task<> {
@@ -240,6 +249,16 @@ QCoro::Task<> HistorialVentasScreen::verDetalle(DocumentoVenta v)
 
 QCoro::Task<> HistorialVentasScreen::reimprimir(DocumentoVenta v)
 {
+    return recibo(std::move(v), false);
+}
+
+QCoro::Task<> HistorialVentasScreen::guardarReciboPdf(DocumentoVenta v)
+{
+    return recibo(std::move(v), true);
+}
+
+QCoro::Task<> HistorialVentasScreen::recibo(DocumentoVenta v, bool comoPdf)
+{
     const std::optional<UsuarioSesion> sesion = ambito_.auth().state();
     if (!sesion)
         co_return;
@@ -249,10 +268,15 @@ QCoro::Task<> HistorialVentasScreen::reimprimir(DocumentoVenta v)
         co_return;
     try {
         // No amounts of a charge: the receipt takes the cash received and the change from the sale.
-        co_await ReciboVentaPdf::imprimir(v.json, sesion->json, logo, {}, yo);
+        if (!comoPdf) {
+            co_await ReciboVentaPdf::imprimir(v.json, sesion->json, logo, {}, yo);
+        } else if (const std::optional<QString> ruta = co_await ReciboVentaPdf::guardarPdf(v.json, sesion->json, logo, yo); ruta && yo) {
+            OrvaneToast::success(yo, QStringLiteral("Recibo guardado en ") + QDir::toNativeSeparators(*ruta));
+        }
     } catch (const ErrorExportacion &e) {
         if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+            OrvaneToast::warning(yo, (comoPdf ? QStringLiteral("No se pudo guardar el PDF: ") : QStringLiteral("No se pudo abrir la impresión: "))
+                                         + e.texto());
     }
 }
 

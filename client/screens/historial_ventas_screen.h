@@ -37,6 +37,9 @@ public:
     // The detail dialog of a sale (a click on its row) and its actions.
     QCoro::Task<> verDetalle(DocumentoVenta venta);
     QCoro::Task<> reimprimir(DocumentoVenta venta);
+    // "Guardar PDF" of the receipt: the same layout written to a file the user picks.
+    QCoro::Task<> guardarReciboPdf(DocumentoVenta venta);
+    QCoro::Task<> recibo(DocumentoVenta venta, bool comoPdf);
     // Sends the sale's electronic document again; on success closes the dialog holding `cuerpo`
     // (when it is still open) and reloads the page.
     QCoro::Task<> reintentarEmision(DocumentoVenta venta, QPointer<QWidget> cuerpo);

@@ -514,7 +514,9 @@ QCoro::Task<> OrdenesServicioScreen::facturar(QJsonObject o)
                .feSinLeer = fe_->sinLeer(),
                .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Facturar orden de servicio"),
-               .subtitulo = o.value(QStringLiteral("nombre_cliente")).toString()});
+               .subtitulo = o.value(QStringLiteral("nombre_cliente")).toString(),
+               .ambito = &ambito_,
+               .textoCajaCerrada = QStringLiteral("Debes abrir tu caja antes de facturar la orden. Ábrela para continuar.")});
     if (!yo || !datos)
         co_return;
     co_await yo->ejecutarFacturacion(o, *datos);

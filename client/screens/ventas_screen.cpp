@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -314,6 +315,14 @@ QWidget *VentasScreen::construirCarrito()
     procesar_ = AppButton::primary(QStringLiteral("Procesar venta"),
                                    {.icono = QStringLiteral("cash-register"), .onPressedAsync = [this]() { return procesarVenta(); }});
     procesar_->setObjectName(QStringLiteral("procesarVenta"));
+    // F2 charges from anywhere on the screen (the search box keeps Enter for scans).
+    procesar_->setToolTip(QStringLiteral("Procesar venta (F2)"));
+    auto *cobrar = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    cobrar->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cobrar, &QShortcut::activated, this, [this] {
+        if (procesar_->isEnabled())
+            procesar_->click();
+    });
     auto *pie = new QHBoxLayout;
     pie->setContentsMargins(0, 0, kBandaBarra, 0);
     pie->addWidget(procesar_);
@@ -604,7 +613,14 @@ QCoro::Task<> VentasScreen::mostrarEditorProducto(QJsonObject item, std::optiona
         else if (!indiceEnCarrito)
             yo->carritoModelo_->insertar(yo->carritoModelo_->rowCount(), *linea);
     }
-    yo->buscador_->lineEdit()->setFocus();
+    yo->enfocarBuscador();
+}
+
+void VentasScreen::enfocarBuscador()
+{
+    // Whatever the box holds is selected: the next scan or search replaces it.
+    buscador_->lineEdit()->setFocus(Qt::OtherFocusReason);
+    buscador_->lineEdit()->selectAll();
 }
 
 QCoro::Task<> VentasScreen::abrirModalNuevoProducto()
@@ -710,8 +726,12 @@ void VentasScreen::pintarCliente()
             ambito_, [yo](const QJsonObject &c) {
                 // The field is replaced by the customer's card: leave its own handler first.
                 QTimer::singleShot(0, yo, [yo, c] {
-                    if (yo)
-                        yo->elegirCliente(c);
+                    if (!yo)
+                        return;
+                    yo->elegirCliente(c);
+                    // The customer chosen, the cashier goes on scanning.
+                    if (!AppModal::superior(yo))
+                        yo->enfocarBuscador();
                 });
             },
             QStringLiteral("Buscar por nombre o identificación..."), w);
@@ -912,6 +932,13 @@ void VentasScreen::reiniciarVenta()
     // The catalogue comes back from the empty search: the box says so too.
     buscador_->setText(QString());
     espera_->cancelar();
+    // The next customer starts in the product search, also after the charge dialog gave the focus back.
+    enfocarBuscador();
+    QPointer<VentasScreen> yo(this);
+    QTimer::singleShot(0, this, [yo] {
+        if (yo && yo->isVisible() && !AppModal::superior(yo))
+            yo->enfocarBuscador();
+    });
     cargarDatos();
 }
 

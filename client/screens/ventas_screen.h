@@ -16,6 +16,10 @@
 // through the accessors below. "Procesar venta" checks the register, previews the sale on the
 // server, opens "Confirmar venta" and registers the charge (RegistroVenta); the button stays busy
 // from the preview until the registration's answer has been handled.
+//
+// From the keyboard alone: scan or type and Enter (or Down and Enter on a catalogue row), F2 charges,
+// and after a line is added or a sale registered the focus is back in the search box, its text
+// selected for the next scan.
 #include "models/ficha_cliente.h"
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
@@ -146,6 +150,8 @@ private:
     // Enter found no product and nothing came in after it: the text goes back into the box,
     // selected (the next scan replaces it), and the list shows what it matches.
     void devolverAlBuscador(const QString &texto);
+    // The focus in the search box with its text selected.
+    void enfocarBuscador();
 
     // Lines.
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indiceEnCarrito);

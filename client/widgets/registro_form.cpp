@@ -1,4 +1,5 @@
 #include "widgets/registro_form.h"
+#include "widgets/shared/orden_foco.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
@@ -526,6 +527,30 @@ void RegistroForm::irAPaso(int paso)
     actualizarBotones();
     if (cb_.alCambiarPaso)
         cb_.alCambiarPaso(paso);
+    enfocarPaso();
+}
+
+void RegistroForm::enfocarPaso(int intentos)
+{
+    // The step takes the focus in its first field once it is on screen (after the slide between
+    // steps): the user types on without the mouse.
+    QPointer<RegistroForm> yo(this);
+    const int paso = paso_;
+    QTimer::singleShot(intentos == kIntentosFoco ? 0 : 30, this, [yo, paso, intentos] {
+        if (!yo || yo->paso_ != paso || !yo->isVisible())
+            return;
+        QWidget *f = orden_foco::primerCampo(yo->pasos_.at(paso));
+        if (f && f->isVisible() && !yo->conmutador_->animando())
+            f->setFocus(Qt::TabFocusReason);
+        else if (f && intentos > 0)
+            yo->enfocarPaso(intentos - 1);
+    });
+}
+
+void RegistroForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    enfocarPaso();
 }
 
 bool RegistroForm::paso0Completo() const

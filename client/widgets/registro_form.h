@@ -66,7 +66,13 @@ public:
     static QString titulo(int paso);
     static QString subtitulo(int paso);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    // The focus in the first field of the step shown (tried again while the step slides in).
+    static constexpr int kIntentosFoco = 40;
+    void enfocarPaso(int intentos = kIntentosFoco);
     QWidget *construirPaso0();
     QWidget *construirPaso1();
     QWidget *construirPaso2();

@@ -213,8 +213,12 @@ private slots:
         buscar = cuerpo->findChild<AppSearchField *>("buscarProducto");
         QTest::keyClicks(buscar->lineEdit(), QStringLiteral("sal"));
         QTRY_VERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal)));
-        QTest::mouseClick(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal))->findChild<OrvanePressable *>(), Qt::LeftButton);
+        // Picked from the keyboard: Down, then Enter (which applies nothing).
+        QTest::keyClick(buscar->lineEdit(), Qt::Key_Down);
+        QVERIFY(visible<AppSearchResultTile>(cuerpo, QStringLiteral("resultado_%1").arg(sal))->resaltada());
+        QTest::keyClick(buscar->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));
+        QCOMPARE(sc.modal(), m);
         QTest::mouseClick(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal))->findChild<OrvanePressable *>("direccion"), Qt::LeftButton);
         QTRY_COMPARE(cuerpo->controller().linea(sal)->tipoMovimiento, QStringLiteral("SALIDA"));
         QTRY_VERIFY(visible<QWidget>(cuerpo, QStringLiteral("linea_%1").arg(sal)));

@@ -385,7 +385,7 @@ private slots:
         QTest::addColumn<QMarginsF>("margenes");
         const QMarginsF dosCm(56.6929, 56.6929, 56.6929, 56.6929);
         QTest::newRow("A4 keeps its own margins") << 0 << QSizeF(595.2756, 841.8898) << QMarginsF(32, 28, 32, 28);
-        QTest::newRow("roll offered as A4") << 1 << QSizeF(595.2756, 841.8898) << dosCm;
+        QTest::newRow("roll on a page of its own size") << 1 << QSizeF(226.7717, -1) << QMarginsF(17.0079, 17.0079, 17.0079, 17.0079);
         QTest::newRow("no pages is A4") << 2 << QSizeF(595.2756, 841.8898) << dosCm;
         QTest::newRow("other finite page") << 3 << QSizeF(300, 200) << QMarginsF(10, 10, 10, 10);
     }
@@ -403,7 +403,12 @@ private slots:
         else if (caso == 3)
             doc.agregar({300, 200, QMarginsF(10, 10, 10, 10)}, texto(QStringLiteral("Otra")));
         const FormatoPagina f = impresion::formatoImprimible(doc);
-        QVERIFY(cerca(f.ancho, tamano.width(), 0.001) && cerca(f.alto, tamano.height(), 0.001));
+        // A roll's height is its content's, as laid out.
+        if (tamano.height() < 0) {
+            tamano.setHeight(doc.paginas().first().tamano.height());
+            QVERIFY(tamano.height() > 0 && tamano.height() < 841);
+        }
+        QVERIFY(cerca(f.ancho, tamano.width(), 0.01) && cerca(f.alto, tamano.height(), 0.001));
         QVERIFY(cerca(f.margenes.left(), margenes.left(), 0.001) && cerca(f.margenes.top(), margenes.top(), 0.001));
         QVERIFY(cerca(f.margenes.right(), margenes.right(), 0.001) && cerca(f.margenes.bottom(), margenes.bottom(), 0.001));
     }

@@ -317,37 +317,52 @@ private slots:
     void imprimirEnUnaImpresora_data()
     {
         QTest::addColumn<int>("caso");
-        QTest::newRow("A4 document on A4 sheets") << 0;
-        QTest::newRow("short roll on one sheet") << 1;
-        QTest::newRow("long roll continues on more sheets") << 2;
+        QTest::addColumn<bool>("enA4");
+        QTest::newRow("A4 document on A4 sheets") << 0 << false;
+        QTest::newRow("short roll on a page of its own size") << 1 << false;
+        QTest::newRow("long roll on one page of its own size") << 2 << false;
+        QTest::newRow("long roll on A4 continues on more sheets") << 2 << true;
     }
 
     void imprimirEnUnaImpresora()
     {
         QFETCH(int, caso);
+        QFETCH(bool, enA4);
         const Documento doc = caso == 0 ? reporteMuestra(90) : reciboMuestra(caso == 1 ? 4 : 60);
-        // The A4 pages one to one; a roll page as many A4 sheets as its height takes.
+        // The A4 pages one to one; a roll on its own page as one sheet of its size, on A4 as many
+        // sheets as its height takes.
         const double altoRollo = doc.paginas().first().tamano.height();
-        const int hojas = caso == 0 ? 3 : int(std::ceil(altoRollo / 841.8898));
-        QVERIFY(caso != 2 || hojas >= 2);
+        const int hojas = caso == 0 ? 3 : enA4 ? int(std::ceil(altoRollo / 841.8898)) : 1;
+        QVERIFY(!enA4 || hojas >= 2);
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("impreso.pdf"));
         QPrinter impresora(QPrinter::HighResolution);
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(ruta);
-        impresora.setPageLayout(impresion::disposicionImprimible(doc));
+        impresora.setPageLayout(enA4 ? QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
+                                     : impresion::disposicionImprimible(doc));
         impresion::imprimirEn(impresora, doc);
         QFile f(ruta);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.startsWith("%PDF-"));
         QCOMPARE(contarPaginas(ruta, bytes), hojas);
+        // The roll's sheet is the ticket: 80 mm wide and as tall as its content, not an A4 sheet.
+        if (caso != 0 && !enA4)
+            if (const auto info = ejecutarPoppler(QStringLiteral("pdfinfo"), {ruta})) {
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("^Page size:\\s+([0-9.]+) x ([0-9.]+)"), QRegularExpression::MultilineOption).match(*info);
+                QVERIFY2(m.hasMatch(), qPrintable(*info));
+                QVERIFY2(std::abs(m.captured(1).toDouble() - 226.77) < 1.5, qPrintable(*info));
+                QVERIFY2(std::abs(m.captured(2).toDouble() - altoRollo) < 1.5, qPrintable(*info));
+            }
     }
 
     void dialogoDeImpresion()
     {
-        // The dialog opens without blocking, with the job name and A4 for a roll; cancelling
-        // completes without a failure, and printing can be asked for again.
+        // The dialog opens without blocking, with the job name and the ticket's own page for a
+        // roll (80 mm by the height of its content); cancelling completes without a failure, and
+        // printing can be asked for again.
         const Documento doc = reciboMuestra(2);
         for (int vez = 0; vez < 2; ++vez) {
             QString nombre;
@@ -361,8 +376,8 @@ private slots:
             });
             esperar(impresion::imprimirDocumento(doc, QStringLiteral("Recibo POS-000123")));
             QCOMPARE(nombre, QStringLiteral("Recibo POS-000123"));
-            QVERIFY(std::abs(disposicion.fullRectPoints().width() - 595) <= 1);
-            QVERIFY(std::abs(disposicion.fullRectPoints().height() - 842) <= 1);
+            QVERIFY(std::abs(disposicion.fullRectPoints().width() - 227) <= 1);
+            QVERIFY(std::abs(disposicion.fullRectPoints().height() - doc.paginas().first().tamano.height()) <= 1);
             QVERIFY(!dialogoAbierto());
         }
     }

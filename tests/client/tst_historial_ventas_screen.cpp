@@ -26,6 +26,7 @@
 #include "widgets/ventas/registro_venta.h"
 #include "widgets/ventas/venta_detalle_view.h"
 
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPrintDialog>
@@ -333,6 +334,27 @@ private slots:
             return ejecutarPoppler(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")}).value_or(QString()).simplified();
         };
         QTRY_COMPARE(texto(reimpreso), texto(carpetaSalidaDocumentos() + QStringLiteral("/historial_recibo_al_cobrar.pdf")));
+
+        // "Guardar PDF": the file dialog offers the receipt's name, and the file chosen holds the
+        // same receipt on a page of the roll's width.
+        const QString guardado = dir.filePath(QStringLiteral("guardado.pdf"));
+        pulsar(botonTexto(s.modal(), QStringLiteral("Guardar PDF")));
+        QFileDialog *fd = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *x = qobject_cast<QFileDialog *>(w); x && x->isVisible())
+                    fd = x;
+            return fd != nullptr;
+        }());
+        QVERIFY(fd->selectedFiles().value(0).endsWith(QStringLiteral("recibo_") + QString(codigo(venta)).replace(QLatin1Char('-'), QLatin1Char('_'))
+                                                      + QStringLiteral(".pdf")));
+        fd->selectFile(guardado);
+        QMetaObject::invokeMethod(fd, "accept");
+        QTRY_VERIFY(QFileInfo(guardado).size() > 0);
+        QTRY_VERIFY(hayToast(QStringLiteral("Recibo guardado en ") + QDir::toNativeSeparators(guardado), OrvaneToast::Variante::success));
+        QCOMPARE(texto(guardado), texto(reimpreso));
+        if (const auto info = ejecutarPoppler(QStringLiteral("pdfinfo"), {guardado}))
+            QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Page size:\\s+227 x"))), qPrintable(*info));
     }
 
     // A rejected invoice: the cashier is offered no retry; the administrator's retry, while DIAN
@@ -348,7 +370,7 @@ private slots:
             QVERIFY(cajero.cargada());
             QVERIFY(cajero.abrir(v));
             QCOMPARE(cajero.insignias(), (QStringList{QStringLiteral("Factura electrónica"), QStringLiteral("Rechazada DIAN")}));
-            QCOMPARE(cajero.acciones(), QStringList{QStringLiteral("Reimprimir recibo")});
+            QCOMPARE(cajero.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF")}));
         }
         Historial s(t_.n);
         QVERIFY(s.abrir(v));
@@ -394,18 +416,18 @@ private slots:
         QCOMPARE(s.venta(anulada).texto("estado"), QStringLiteral("Anulada"));
         QVERIFY(s.abrir(anulada));
         QCOMPARE(s.insignias(), QStringList{QStringLiteral("Anulada")});
-        QCOMPARE(s.acciones(), QStringList{QStringLiteral("Reimprimir recibo")});
+        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF")}));
         s.modal()->pulsarCerrar();
         QTRY_VERIFY(!s.modal());
         QVERIFY(s.abrir(contado_));
-        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Emitir nota débito"), QStringLiteral("Anular venta")}));
+        QCOMPARE(s.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF"), QStringLiteral("Emitir nota débito"), QStringLiteral("Anular venta")}));
         pulsar(botonTexto(s.modal(), QStringLiteral("Anular venta")));
         QTRY_VERIFY(!s.dialogo<VentaDetalleView>());
 
         Historial a(anulador);
         QVERIFY(a.cargada());
         QVERIFY(a.abrir(contado_));
-        QCOMPARE(a.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Anular venta")}));
+        QCOMPARE(a.acciones(), (QStringList{QStringLiteral("Reimprimir recibo"), QStringLiteral("Guardar PDF"), QStringLiteral("Anular venta")}));
     }
 
     // The shell offers each list to the roles that may read it, and each opens with its rows

@@ -2,6 +2,8 @@
 #include <QtTest>
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QSet>
 
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
@@ -216,6 +218,138 @@ private slots:
         QTRY_VERIFY(r2.has_value());
         QVERIFY(!accion->hasFocus());
         QVERIFY(!busqueda->hasFocus());
+    }
+
+    // ---- keyboard
+
+    // The dialog opens with the focus where the user types first: the field it names, else the first
+    // field in reading order (not a button above it); with no field, on the dialog itself.
+    void abreEnElPrimerCampo_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("first field") << 0;
+        QTest::newRow("field named by the caller") << 1;
+        QTest::newRow("no field") << 2;
+    }
+    void abreEnElPrimerCampo()
+    {
+        QFETCH(int, caso);
+        QApplication::setActiveWindow(ventana);
+        QVERIFY(QTest::qWaitForWindowActive(ventana));
+        auto *cuerpo = new QWidget;
+        auto *col = new QVBoxLayout(cuerpo);
+        col->addWidget(AppButton::secondary(QStringLiteral("Opción"), {.onPressed = [] {}}));
+        auto *primero = new AppTextField(QStringLiteral("NOMBRE"));
+        auto *segundo = new AppTextField(QStringLiteral("VALOR"));
+        if (caso < 2) {
+            col->addWidget(primero);
+            col->addWidget(segundo);
+        } else {
+            delete primero;
+            delete segundo;
+            col->addWidget(new QLabel(QStringLiteral("¿Seguro?")));
+        }
+        std::optional<QVariant> r;
+        guardar(AppModal::show(ventana, QStringLiteral("Editar"), cuerpo, {.focoInicial = caso == 1 ? segundo->lineEdit() : nullptr}), &r);
+        AppModal *m = AppModal::superior(ventana);
+        QWidget *esperado = caso == 0 ? primero->lineEdit() : caso == 1 ? segundo->lineEdit() : static_cast<QWidget *>(m);
+        QTRY_COMPARE(QApplication::focusWidget(), esperado);
+        m->cerrarCon({});
+        QTRY_VERIFY(r.has_value());
+    }
+
+    // Enter that no control takes runs the primary action; a disabled one is not run, and a field
+    // that does something with Enter keeps it (the dialog does not also close).
+    void enterEjecutaLaAccionPrincipal_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<bool>("cierra");
+        QTest::newRow("enabled primary") << 0 << true;
+        QTest::newRow("disabled primary") << 1 << false;
+        QTest::newRow("field with its own Enter") << 2 << false;
+    }
+    void enterEjecutaLaAccionPrincipal()
+    {
+        QFETCH(int, caso);
+        QFETCH(bool, cierra);
+        QApplication::setActiveWindow(ventana);
+        QVERIFY(QTest::qWaitForWindowActive(ventana));
+        auto *campo = new AppTextField(QStringLiteral("CANTIDAD"));
+        int enviados = 0;
+        if (caso == 2)
+            connect(campo, &AppTextField::submitted, campo, [&enviados] { ++enviados; });
+        int pulsados = 0;
+        QPointer<QWidget> c(campo);
+        auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [c] { AppModal::cerrar(c, QStringLiteral("cancelar")); }});
+        auto *guardarB = AppButton::primary(QStringLiteral("Guardar"), {.onPressed = [c, &pulsados] {
+                                                ++pulsados;
+                                                AppModal::cerrar(c, QStringLiteral("guardar"));
+                                            }});
+        guardarB->setEnabled(caso != 1);
+        std::optional<QVariant> r;
+        guardar(AppModal::show(ventana, QStringLiteral("Editar"), campo, {.actions = {cancelar, guardarB}}), &r);
+        QTRY_COMPARE(QApplication::focusWidget(), campo->lineEdit());
+        QTest::keyClicks(campo->lineEdit(), QStringLiteral("12"));
+        QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(pulsados, cierra ? 1 : 0);
+        QCOMPARE(enviados, caso == 2 ? 1 : 0);
+        if (cierra) {
+            QTRY_VERIFY(r.has_value());
+            QCOMPARE(r->toString(), QStringLiteral("guardar"));
+        } else {
+            QVERIFY(!r.has_value());
+            AppModal::superior(ventana)->cerrarCon({});
+            QTRY_VERIFY(r.has_value());
+        }
+    }
+
+    // Tab and Shift+Tab go round the dialog's own controls, whatever the page behind holds; a Space
+    // typed in the dialog never presses the page's controls (a sidebar entry among them).
+    void tabNoSaleDelDialogo()
+    {
+        auto *col = new QVBoxLayout(ventana);
+        auto *busqueda = new QLineEdit(ventana);
+        int pulsacionesPagina = 0;
+        auto *entradaMenu = AppButton::ghost(QStringLiteral("Inventario"), {.onPressed = [&] { ++pulsacionesPagina; }}, ventana);
+        col->addWidget(entradaMenu);
+        col->addWidget(busqueda);
+        QApplication::setActiveWindow(ventana);
+        QVERIFY(QTest::qWaitForWindowActive(ventana));
+        busqueda->setFocus();
+        auto *cuerpo = new QWidget;
+        auto *cc = new QVBoxLayout(cuerpo);
+        auto *nombre = new AppTextField(QStringLiteral("NOMBRE"));
+        auto *valor = new AppTextField(QStringLiteral("VALOR"));
+        cc->addWidget(nombre);
+        cc->addWidget(valor);
+        QPointer<QWidget> c(cuerpo);
+        std::optional<QVariant> r;
+        guardar(AppModal::show(ventana, QStringLiteral("Editar"), cuerpo,
+                               {.actions = {AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [c] { AppModal::cerrar(c); }}),
+                                            AppButton::primary(QStringLiteral("Guardar"), {.onPressed = [c] { AppModal::cerrar(c, 1); }})}}),
+                &r);
+        AppModal *m = AppModal::superior(ventana);
+        QTRY_COMPARE(QApplication::focusWidget(), nombre->lineEdit());
+        QSet<QWidget *> vistos;
+        for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 12; ++i) {
+                QWidget *f = QApplication::focusWidget();
+                QVERIFY2(f && m->isAncestorOf(f), qPrintable(QStringLiteral("the focus left the dialog for %1")
+                                                                 .arg(f ? QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("nothing"))));
+                vistos.insert(f);
+                if (qobject_cast<QLineEdit *>(f))
+                    QTest::keyClick(f, Qt::Key_Space);
+                QTest::keyClick(f, tecla);
+            }
+        }
+        QVERIFY(vistos.contains(nombre->lineEdit()) && vistos.contains(valor->lineEdit()));
+        QCOMPARE(pulsacionesPagina, 0);
+        QVERIFY(!entradaMenu->hasFocus() && !busqueda->hasFocus());
+        m->cerrarCon({});
+        QTRY_VERIFY(r.has_value());
+        // Closed, the focus is back where it was.
+        QVERIFY(busqueda->hasFocus());
     }
 
     void cuerpoLargoNoSuperaLaVentana()

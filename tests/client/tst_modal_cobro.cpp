@@ -9,6 +9,7 @@
 
 #include "services/token_service.h"
 #include "utils/constantes.h"
+#include "theme/app_theme.h"
 #include "utils/moneda.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_filter_dropdown.h"
@@ -19,6 +20,7 @@
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -247,8 +249,8 @@ private slots:
     }
 
     // The tip block: the 10 % chip on 45.678 shows 4.568 in the field, selects that chip alone,
-    // adds "Consumo + propina" and restarts the breakdown for the sum; a typed tip that matches no
-    // percentage selects none; 0 selects "Sin propina".
+    // adds a "Propina" row to the summary, whose one total includes it, and restarts the breakdown
+    // for the sum; a typed tip that matches no percentage selects none; 0 selects "Sin propina".
     void propinaEnPantalla()
     {
         Cobro c({.filas = {{"Consumo", dinero(45678)}}, .subtitulo = "Mesa 4", .titulo = "Cobrar mesa", .total = pesos(45678),
@@ -256,26 +258,82 @@ private slots:
         QTRY_VERIFY(c.d());
         ModalCobro *d = c.d();
         QVERIFY(d->chip(0)->seleccionada());
-        QCOMPARE(d->lineaConsumoPropina(), QString());
+        QCOMPARE(d->resumen(), (QList<FilaResumenCobro>{{"Consumo", dinero(45678)}, {"TOTAL A COBRAR", dinero(45678)}}));
         pulsar(d->chip(10));
         QCOMPARE(d->campoPropina()->text(), QStringLiteral("4.568"));
         QCOMPARE(d->propina(), pesos(4568));
         for (const int p : ModalCobro::kPorcentajesPropina)
             QCOMPARE(d->chip(p)->seleccionada(), p == 10);
-        QCOMPARE(d->lineaConsumoPropina(), QStringLiteral("Consumo + propina ") + dinero(50246));
         QCOMPARE(d->desglose()->total(), pesos(50246));
         QCOMPARE(d->pagos(), (QList<FormaPago>{{formas_pago::kEfectivo, pesos(50246), std::nullopt}}));
-        // The tip is not part of "TOTAL A COBRAR".
-        QCOMPARE(d->resumen().last(), (FilaResumenCobro{"TOTAL A COBRAR", dinero(45678)}));
+        // One total, the tip included.
+        QCOMPARE(d->resumen(), (QList<FilaResumenCobro>{{"Consumo", dinero(45678)}, {"Propina", dinero(4568)}, {"TOTAL A COBRAR", dinero(50246)}}));
         captura(&c.ventana, QStringLiteral("modal_cobro_propina.png"));
         escribir(d->campoPropina(), QStringLiteral("12345"));
         QCOMPARE(d->campoPropina()->text(), QStringLiteral("12.345"));
         QCOMPARE(d->propina(), pesos(12345));
         for (const int p : ModalCobro::kPorcentajesPropina)
             QVERIFY(!d->chip(p)->seleccionada());
+        QCOMPARE(d->resumen().last(), (FilaResumenCobro{"TOTAL A COBRAR", dinero(58023)}));
         escribir(d->campoPropina(), QStringLiteral("0"));
         QVERIFY(d->chip(0)->seleccionada());
-        QCOMPARE(d->lineaConsumoPropina(), QString());
+        QCOMPARE(d->resumen(), (QList<FilaResumenCobro>{{"Consumo", dinero(45678)}, {"TOTAL A COBRAR", dinero(45678)}}));
+    }
+
+    // Cash: "Dinero recibido" opens with the focus, says the change or what is missing, and a short
+    // amount holds the confirmation (Enter charges nothing); without a cash part it is hidden. The
+    // dialog is captured at the two usual window sizes in both themes.
+    void dineroRecibido_data()
+    {
+        QTest::addColumn<QSize>("tam");
+        QTest::addColumn<bool>("oscuro");
+        for (const QSize t : {QSize(1200, 800), QSize(1920, 1080)})
+            for (const bool o : {false, true})
+                QTest::addRow("%dx%d %s", t.width(), t.height(), o ? "dark" : "light") << t << o;
+    }
+    void dineroRecibido()
+    {
+        QFETCH(QSize, tam);
+        QFETCH(bool, oscuro);
+        aplicarTema(*qApp, oscuro, false);
+        Cobro c({.filas = {{"Consumo", dinero(45678)}}, .subtitulo = "Mesa 4", .titulo = "Cobrar mesa", .total = pesos(45678),
+                 .mostrarPropina = true, .permitirCliente = true});
+        c.ventana.resize(tam);
+        QApplication::setActiveWindow(&c.ventana);
+        QVERIFY(QTest::qWaitForWindowActive(&c.ventana));
+        QTRY_VERIFY(c.d());
+        ModalCobro *d = c.d();
+        QTRY_COMPARE(QApplication::focusWidget(), d->campoRecibido()->lineEdit());
+        // In sight, even when the dialog scrolls.
+        AppModal *m = AppModal::superior(&c.ventana);
+        QScrollArea *area = m->findChild<QScrollArea *>();
+        const QRect campo(d->campoRecibido()->mapTo(area->viewport(), QPoint()), d->campoRecibido()->size());
+        QVERIFY2(area->viewport()->rect().contains(campo), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(campo.x()).arg(campo.y()).arg(campo.width()).arg(campo.height())));
+        pulsar(d->chip(10));
+        QTest::keyClicks(d->campoRecibido()->lineEdit(), QStringLiteral("50000"));
+        QCOMPARE(d->textoCambio(), QStringLiteral("FALTAN $ 246"));
+        QVERIFY(!d->valido());
+        QTest::keyClick(d->campoRecibido()->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!c.r->has_value());
+        QTest::keyClicks(d->campoRecibido()->lineEdit(), QStringLiteral("0"));
+        QCOMPARE(d->cambio(), pesos(449754));
+        QCOMPARE(d->textoCambio(), QStringLiteral("CAMBIO ") + dinero(449754));
+        captura(&c.ventana, QStringLiteral("modal_cobro_%1x%2_%3.png").arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro"));
+        // All on credit: no cash part, no cash received.
+        d->elegirCliente(kCliente);
+        c.credito();
+        QVERIFY(d->campoRecibido()->isHidden() || !d->campoRecibido()->isVisible());
+        QVERIFY(!d->recibido().has_value());
+        c.contado();
+        d->campoRecibido()->lineEdit()->selectAll();
+        QTest::keyClicks(d->campoRecibido()->lineEdit(), QStringLiteral("60000"));
+        QVERIFY(d->valido());
+        QTest::keyClick(d->campoRecibido()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(c.r->has_value());
+        QVERIFY(c.r->value().has_value());
+        QCOMPARE(c.r->value()->propina, std::optional<Dinero>(pesos(4568)));
+        aplicarTema(*qApp, false, false);
     }
 
     // A customer's preview sets the total and the withholding rows and restarts the breakdown;

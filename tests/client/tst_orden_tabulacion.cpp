@@ -55,6 +55,35 @@ private slots:
     void dialogos()
     {
         QFETCH(QString, dialogo);
+        abrir(dialogo);
+        tabulacion::comprobarOrden(modal(), modal(), dialogo);
+    }
+
+    // Tab and Shift+Tab go round each dialog: the focus never reaches the page behind it.
+    void tabNoSaleDelDialogo_data() { dialogos_data(); }
+    void tabNoSaleDelDialogo()
+    {
+        QFETCH(QString, dialogo);
+        abrir(dialogo);
+        e_.ventana->activateWindow();
+        QApplication::setActiveWindow(e_.ventana.get());
+        QVERIFY(QTest::qWaitForWindowActive(e_.ventana.get()));
+        AppModal *m = modal();
+        QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == m || m->isAncestorOf(QApplication::focusWidget())));
+        const int controles = int(m->findChildren<QWidget *>().size());
+        for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < qMin(controles, 60); ++i) {
+                QWidget *f = QApplication::focusWidget();
+                QVERIFY2(f && (f == m || m->isAncestorOf(f)),
+                         qPrintable(dialogo + QStringLiteral(": the focus left the dialog for ") + (f ? tabulacion::nombre(f) : QStringLiteral("nothing"))));
+                QTest::keyClick(f, tecla);
+            }
+        }
+    }
+
+private:
+    void abrir(const QString &dialogo)
+    {
         const QJsonObject config{{"caja_base_sugerida", 0}, {"reteiva_tarifa", "15"}};
         const auto nada = [](const QJsonObject &) {};
         if (dialogo == QLatin1String("producto"))
@@ -99,8 +128,9 @@ private slots:
             QTRY_VERIFY(modal()->findChildren<QLineEdit *>().size() >= 4);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        tabulacion::comprobarOrden(modal(), modal(), dialogo);
     }
+
+private slots:
 
     // The sign-in and the three steps of the sign-up, outside any dialog.
     void formulariosDeEntrada()

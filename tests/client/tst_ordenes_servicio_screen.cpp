@@ -285,8 +285,9 @@ private slots:
         QTRY_COMPARE(s.orden(codigo).value(QStringLiteral("estado")).toString(), QStringLiteral("programada"));
     }
 
-    // Invoicing: without a register the flow stops at "Caja cerrada"; with one, the charge dialog's
-    // confirmation sells the order and the list shows it invoiced.
+    // Invoicing: without a register the flow stops at "Caja cerrada" before the charge dialog is
+    // filled in; with one, the charge dialog's confirmation sells the order and the list shows it
+    // invoiced.
     void facturacion()
     {
         const QJsonObject o = registrar();
@@ -300,12 +301,12 @@ private slots:
             Ordenes s(vendedor);
             QVERIFY(s.cargada());
             s.p->facturar(s.orden(codigo));
-            QTRY_VERIFY(s.dialogo<ModalCobro>());
-            QCOMPARE(s.dialogo<ModalCobro>()->totalActual(), Dinero::pesos(119000));
-            pulsar(s.dialogo<ModalCobro>()->botonConfirmar());
             QTRY_VERIFY(s.modal() && s.modal()->titulo() == QStringLiteral("Caja cerrada"));
+            QVERIFY(!s.dialogo<ModalCobro>());
             pulsar(botonTexto(s.modal(), QStringLiteral("Ahora no")));
             QTRY_VERIFY(!s.modal());
+            QTest::qWait(50);
+            QVERIFY(!s.dialogo<ModalCobro>());
             QCOMPARE(estadoEnServidor(o), QStringLiteral("ejecutada"));
         }
 

@@ -323,6 +323,69 @@ private slots:
         QCOMPARE(sedes.json.value(QStringLiteral("sedes")).toArray().size(), 2);
     }
 
+    // The wizard from the keyboard alone: each step opens with the focus in its first field, Tab
+    // walks the fields (text typed, drop-downs chosen by typing and Enter, the legal box by Space),
+    // Enter on the right-hand button goes to the next step, and the last one signs up.
+    void registroSoloConTeclado()
+    {
+        VentanaPrueba v({1280, 900});
+        AmbitoRaiz ambito;
+        auto *h = new HomeScreen(ambito, HomeAuthMode::Registro);
+        v.navegador->push(h);
+        RegistroForm *f = h->registroForm();
+        QApplication::setActiveWindow(&v.ventana);
+        QVERIFY(QTest::qWaitForWindowActive(&v.ventana));
+        const QMap<QString, QString> valores{
+            {"nombreNegocio", "Panaderia El Trigal"}, {"nit", "901777888-2"}, {"tipoNegocio", "Restaurante"},
+            {"emailNegocio", "caja@trigal.co"}, {"departamento", "Antioquia"}, {"municipio", "Envigado"},
+            {"direccion", "Calle 38 Sur # 40-12"}, {"nombres", "Tomas"}, {"apellidos", "Arango"},
+            {"numeroDocumento", "71222333"}, {"genero", "Masculino"}, {"email", "tomas@trigal.co"},
+            {"celular", "3001112233"}, {"username", "tomas_trigal"}, {"password", "clave-trigal-7"}};
+        // The name of the field that holds `w` (its own, or the field around its editor).
+        const auto campoDe = [f](QWidget *w) -> QString {
+            for (; w && w != f; w = w->parentWidget())
+                if (!w->objectName().isEmpty() && (qobject_cast<AppTextField *>(w) || qobject_cast<AppDropdownField *>(w)
+                                                   || w->objectName() == QLatin1String("aceptaLegal")))
+                    return w->objectName();
+            return {};
+        };
+        // Where the keys go: the focused control of the active window (a drop-down's list while it is
+        // open), else the form window's own (offscreen, a closed list leaves no window active).
+        const auto foco = [&v] { return QApplication::focusWidget() ? QApplication::focusWidget() : v.ventana.focusWidget(); };
+        for (int paso = 0; paso < 3; ++paso) {
+            QTRY_COMPARE(f->paso(), paso);
+            // The step starts in its first field.
+            QTRY_VERIFY2(foco() && f->isAncestorOf(foco()) && qobject_cast<QLineEdit *>(foco()),
+                         qPrintable(QStringLiteral("step %1: the focus is on %2").arg(paso).arg(foco() ? tabulacion::nombre(foco()) : QStringLiteral("nothing"))));
+            QSet<QString> llenos;
+            for (int i = 0; i < 80 && foco() != f->botonDerecho(); ++i) {
+                const QString nombre = campoDe(foco());
+                if (valores.contains(nombre) && !llenos.contains(nombre)) {
+                    llenos.insert(nombre);
+                    // Key by key to whatever has the focus: a long drop-down opens its filter on the first.
+                    for (const QChar ch : valores.value(nombre))
+                        QTest::keyClick(foco(), ch.toLatin1());
+                    // A long list filters as typed: Enter takes the match.
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (qobject_cast<ListaOpciones *>(w) && w->isVisible())
+                            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+                } else if (nombre == QLatin1String("aceptaLegal") && !llenos.contains(nombre)) {
+                    llenos.insert(nombre);
+                    QTest::keyClick(foco(), Qt::Key_Space);
+                }
+                QTest::keyClick(foco(), Qt::Key_Tab);
+            }
+            QCOMPARE(foco(), f->botonDerecho());
+            QTest::keyClick(foco(), Qt::Key_Return);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("¡Registro exitoso! Ya puedes iniciar sesión"), OrvaneToast::Variante::success), 10000);
+        const RespuestaHttp l = http_->post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), QStringLiteral("tomas_trigal")},
+                                                                            {QStringLiteral("password"), QStringLiteral("clave-trigal-7")}});
+        QCOMPARE(l.status, 200);
+        QCOMPARE(l.json.value(QStringLiteral("usuario")).toObject().value(QStringLiteral("nombre_negocio")).toString(),
+                 QStringLiteral("Panaderia El Trigal"));
+    }
+
     void registroRechazadoConservaLosDatos()
     {
         VentanaPrueba v({1280, 900});

@@ -254,6 +254,37 @@ private slots:
         AppModal::superior(&ventana)->cerrarCon({});
     }
 
+    // From the keyboard: Down walks the matches, Enter chooses the highlighted one, Escape closes the
+    // list without choosing (and the field keeps the focus).
+    void campoMunicipioConTeclado()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        Ventana v(n);
+        auto *l = new QVBoxLayout(v.w.get());
+        QList<QJsonObject> elegidos;
+        auto *f = new MunicipioSearchField(QStringLiteral("MUNICIPIO"), QString(), [&elegidos](const QJsonObject &m) { elegidos << m; });
+        l->addWidget(f);
+        l->addStretch(1);
+        QApplication::setActiveWindow(v.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(v.w.get()));
+        teclear(f, QStringLiteral("san"));
+        QTRY_VERIFY(f->panel() && !f->buscando() && f->panel()->itemCount() > 1);
+        QLineEdit *campo = f->campo()->lineEdit();
+        QTest::keyClick(campo, Qt::Key_Escape);
+        QTRY_VERIFY(!f->panel());
+        QVERIFY(elegidos.isEmpty());
+        QVERIFY(campo->hasFocus());
+        teclear(f, QStringLiteral("t"));
+        QTRY_VERIFY(f->panel() && !f->buscando() && f->panel()->itemCount() > 1);
+        const QList<QJsonObject> filas = f->resultados();
+        QTest::keyClick(campo, Qt::Key_Down);
+        QTest::keyClick(campo, Qt::Key_Down);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QTRY_VERIFY(!f->panel());
+        QCOMPARE(elegidos.size(), 1);
+        QCOMPARE(elegidos.first().value(QStringLiteral("codigo")), filas.at(1).value(QStringLiteral("codigo")));
+    }
+
     // One letter searches nothing; three quick letters send one request, for the three letters;
     // choosing a row writes "Municipio (Departamento)" and hands the whole entry to the owner.
     void campoMunicipio()

@@ -190,6 +190,172 @@ private slots:
         QCOMPARE(venta->value("cambio").toInteger(), (pesosEnteros + 1) * 100 - total.centavos());
     }
 
+    // The keyboard alone, from the first scan to the next customer's scan: a scan, a product picked
+    // by name with Down and Enter (its line editor takes Enter), a customer picked with Down and
+    // Enter for the credit sale, F2, the cash received (or the credit term) and Enter. After each
+    // line the search text is selected, after the customer and after the sale the focus is in the
+    // product search, where the next scan lands. With the register closed, F2 finds "Caja cerrada",
+    // whose Enter opens "Abrir caja", whose base is typed and taken with Enter.
+    void ventaSoloConTeclado_data()
+    {
+        QTest::addColumn<bool>("credito");
+        QTest::addColumn<bool>("cajaAbierta");
+        QTest::newRow("cash with change, register opened on the way") << false << false;
+        QTest::newRow("credit with a customer") << true << true;
+    }
+    void ventaSoloConTeclado()
+    {
+        QFETCH(bool, credito);
+        QFETCH(bool, cajaAbierta);
+        const NegocioPrueba n = negocio();
+        const QString cod = codigo();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Cemento gris 50 kg"), 45500, {{"codigo_barras", cod}, {"stock_inicial", 20}}));
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arena de río lavada"), 60000, {{"stock_inicial", 20}}));
+        if (credito)
+            QVERIFY(sembrarCliente(*http_, n, QStringLiteral("900888111"), {{"nombre", "FERRETERÍA LA ESQUINA SAS"}, {"cupo_credito", 900000}}) > 0);
+        if (cajaAbierta)
+            QVERIFY(abrirCaja(*http_, n, 100000) > 0);
+        Pos s(n);
+        QApplication::setActiveWindow(s.ventana.get());
+        QVERIFY(QTest::qWaitForWindowActive(s.ventana.get()));
+        const auto foco = [] { return QApplication::focusWidget(); };
+        // The screen opens in the product search.
+        QTRY_COMPARE(foco(), s.caja());
+        const auto escanear = [&](int lineas) {
+            QSignalSpy atendido(s.p, &VentasScreen::escaneoAtendido);
+            QTest::keyClicks(foco(), cod);
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(atendido.count() >= 1, 10000);
+            QCOMPARE(s.carrito().size(), lineas);
+        };
+        escanear(1);
+        QTest::keyClicks(foco(), QStringLiteral("Arena"));
+        const auto &lista = VentasScreen::catalogoEn(*s.ambito);
+        QTRY_VERIFY_WITH_TIMEOUT(lista.state().consulta.busqueda == QStringLiteral("Arena") && !lista.state().cargando
+                                     && s.p->estadoCatalogo() == QStringLiteral("lista"),
+                                 10000);
+        QTest::keyClick(foco(), Qt::Key_Down);
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QTRY_VERIFY(s.editor());
+        QTRY_VERIFY(s.editor()->isAncestorOf(foco()));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QTRY_COMPARE(s.carrito().size(), 2);
+        // Back in the search with its text selected: the next scan replaces it.
+        QTRY_COMPARE(foco(), s.caja());
+        QCOMPARE(s.caja()->selectedText(), QStringLiteral("Arena"));
+        if (credito) {
+            // Tab reaches the customer field; Down and Enter pick the match.
+            for (int i = 0; i < 40 && foco() != s.p->campoCliente()->campo()->lineEdit(); ++i)
+                QTest::keyClick(foco(), Qt::Key_Tab);
+            QCOMPARE(foco(), s.p->campoCliente()->campo()->lineEdit());
+            QSignalSpy resultados(s.p->campoCliente(), &ClienteSearchField::resultadosCambiados);
+            QTest::keyClicks(foco(), QStringLiteral("900888111"));
+            QVERIFY(resultados.wait(10000));
+            QTest::keyClick(foco(), Qt::Key_Down);
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QTRY_VERIFY(s.p->cliente().has_value());
+            QTRY_COMPARE(foco(), s.caja());
+        }
+        if (!cajaAbierta) {
+            QTest::keyClick(foco(), Qt::Key_F2);
+            QTRY_VERIFY_WITH_TIMEOUT(modalAbierto(s.ventana.get(), QStringLiteral("Caja cerrada")), 10000);
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(modalAbierto(s.ventana.get(), QStringLiteral("Abrir caja")), 10000);
+            AppModal *abrir = modalAbierto(s.ventana.get(), QStringLiteral("Abrir caja"));
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(foco()) && abrir->isAncestorOf(foco()));
+            QTest::keyClick(foco(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(foco(), QStringLiteral("100000"));
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(s.ambito->caja().state().caja.has_value(), 10000);
+            QTRY_VERIFY(!AppModal::superior(s.ventana.get()));
+            QTRY_COMPARE(foco(), s.caja());
+        }
+        QTest::keyClick(foco(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(s.cobro(), 10000);
+        ConfirmarVentaDialog *d = s.cobro();
+        // It opens on the cash received.
+        QTRY_COMPARE(foco(), d->recibido()->lineEdit());
+        // Where "Confirmar venta" rests once the dialog has finished sliding in.
+        QTest::qWait(400);
+        const QPoint lugarConfirmar = d->botonConfirmar()->mapTo(s.ventana.get(), QPoint());
+        if (credito) {
+            for (int i = 0; i < 20 && foco() != d->pestana(formas_pago::kCredito); ++i)
+                QTest::keyClick(foco(), Qt::Key_Backtab);
+            QCOMPARE(foco(), d->pestana(formas_pago::kCredito));
+            QTest::keyClick(foco(), Qt::Key_Space);
+            QVERIFY(d->esCredito());
+            for (int i = 0; i < 20 && foco() != d->plazo()->lineEdit(); ++i)
+                QTest::keyClick(foco(), Qt::Key_Tab);
+            QCOMPARE(foco(), d->plazo()->lineEdit());
+            QTest::keyClicks(foco(), QStringLiteral("30"));
+        } else {
+            // A short amount on the way to the right one: the warning shows, the buttons stay.
+            QTest::keyClicks(foco(), QStringLiteral("11"));
+            QVERIFY(!d->avisoRecibido().isEmpty());
+            QTest::keyClicks(foco(), QStringLiteral("0000"));
+            QCOMPARE(d->textoCambio(), QStringLiteral("$ 4.500"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(d->botonConfirmar()->mapTo(s.ventana.get(), QPoint()), lugarConfirmar);
+        VigiaImpresion impresion;
+        QSignalSpy atendida(s.p->registro(), &RegistroVenta::atendida);
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QVERIFY(atendida.wait(15000) || atendida.count() > 0);
+        QVERIFY(s.carrito().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!impresion.trabajo.isEmpty(), 10000);
+        // The next customer: the focus is in the product search and the scan lands there (once the
+        // print dialog has gone, the window is active again, as the window manager makes it).
+        QTRY_COMPARE(s.ventana->focusWidget(), s.caja());
+        QApplication::setActiveWindow(s.ventana.get());
+        QTRY_COMPARE(foco(), s.caja());
+        escanear(1);
+        const auto venta = srv_->db().fila(QStringLiteral("SELECT tipo_venta, efectivo_recibido, cambio, id_cliente FROM ventas WHERE id_negocio = :n"),
+                                           {{":n", n.idNegocio}});
+        QVERIFY(venta);
+        QCOMPARE(venta->value("tipo_venta").toString(), credito ? formas_pago::kCredito : formas_pago::kContado);
+        QCOMPARE(venta->value("id_cliente").isNull(), !credito);
+        if (!credito) {
+            QCOMPARE(venta->value("efectivo_recibido").toInteger(), 11000000);
+            QCOMPARE(venta->value("cambio").toInteger(), 450000);
+        }
+    }
+
+    // Captures of the point of sale with its charge dialog open, at the two usual window sizes and
+    // in both themes; the dialog fits the window, with its buttons inside it.
+    void capturasDelCobro_data()
+    {
+        QTest::addColumn<QSize>("tam");
+        QTest::addColumn<bool>("oscuro");
+        for (const QSize t : {QSize(1200, 800), QSize(1920, 1080)})
+            for (const bool o : {false, true})
+                QTest::addRow("%dx%d %s", t.width(), t.height(), o ? "dark" : "light") << t << o;
+    }
+    void capturasDelCobro()
+    {
+        QFETCH(QSize, tam);
+        QFETCH(bool, oscuro);
+        aplicarTema(*qApp, oscuro, false);
+        const NegocioPrueba n = negocio();
+        const QString cod = codigo();
+        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Cemento gris 50 kg"), 45500, {{"codigo_barras", cod}, {"stock_inicial", 5}}));
+        QVERIFY(abrirCaja(*http_, n, 100000) > 0);
+        {
+            Pos s(n, tam);
+            s.escanear(cod);
+            s.escanear(cod);
+            const QString nombre = QStringLiteral("pos_%1x%2_%3").arg(tam.width()).arg(tam.height()).arg(oscuro ? "oscuro" : "claro");
+            captura(s.ventana.get(), nombre + QStringLiteral(".png"));
+            ConfirmarVentaDialog *d = procesar(s);
+            QVERIFY(d);
+            QTest::keyClicks(d->recibido()->lineEdit(), QStringLiteral("100000"));
+            QCOMPARE(d->textoCambio(), QStringLiteral("$ 9.000"));
+            const QRect boton(d->botonConfirmar()->mapTo(s.ventana.get(), QPoint()), d->botonConfirmar()->size());
+            QVERIFY(s.ventana->rect().contains(boton));
+            captura(s.ventana.get(), nombre + QStringLiteral("_cobro.png"));
+        }
+        aplicarTema(*qApp, false, false);
+    }
+
     // A credit term longer than the server takes is said under "PLAZO (DÍAS)" and nothing is sent;
     // a term it takes is stored.
     void plazoDeCreditoFueraDeRango()

@@ -10,13 +10,16 @@
 //       OrvaneToast::warning(this, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
 //   }
 //
-// The dialog starts on the document's first page format (formatoImprimible). Whatever paper the
-// user then picks, the pages printed are the document's own, laid out once: each is drawn at
-// its real size from the sheet's top-left corner, scaled down only when wider than the sheet,
-// and a page taller than the sheet (a long roll) continues on further sheets.
+// The dialog starts on the document's first page format (formatoImprimible): a ticket on the roll
+// (receipt, kitchen ticket, 80 mm report) on a page of its own size, the roll's width by the
+// height of its content. Whatever paper the user then picks, the pages printed are the document's
+// own, laid out once: each is drawn at its real size from the sheet's top-left corner, scaled down
+// only when wider than the sheet, and a page taller than the sheet (a long roll on A4) continues
+// on further sheets.
 #include "utils/export/documento_pdf.h"
 
 #include <QString>
+#include <optional>
 #include <QCoroTask>
 
 class QPageLayout;
@@ -24,15 +27,23 @@ class QPrinter;
 class QWidget;
 
 namespace impresion {
-// The first page's format when it has a finite size; otherwise (no pages, or a continuous
-// roll) A4 portrait, 595.2756 × 841.8898 points, with 2 cm margins.
+// The first page's format when it has a finite size; a continuous roll's width with the height its
+// content was laid out at; without pages, A4 portrait, 595.2756 × 841.8898 points, with 2 cm margins.
 pdf::FormatoPagina formatoImprimible(const pdf::Documento &documento);
+// The first page is a continuous roll.
+bool esRollo(const pdf::Documento &documento);
+// formatoImprimible as a page layout: a roll's page has exactly its own size, named "Rollo 80 mm".
 QPageLayout disposicionImprimible(const pdf::Documento &documento);
 
 // Lays the document out, opens the print dialog over `padre` (the active window when null) with
 // the job name and formatoImprimible, and prints when accepted. Completes when the dialog is
 // done (or its window is closed).
 QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrabajo, QWidget *padre = nullptr);
+
+// "Guardar PDF": a file dialog over `padre` on the download folder with `nombreSugerido`, then the
+// same layout written there as PDF. The path written, or nothing when the user cancelled; throws
+// ErrorExportacion when the file cannot be written.
+QCoro::Task<std::optional<QString>> guardarPdfComo(pdf::Documento documento, QString nombreSugerido, QWidget *padre = nullptr);
 
 // Paints every page onto an already set-up printer (what imprimirDocumento does once the
 // dialog is accepted). Throws ErrorExportacion when the printer cannot start or take a page.

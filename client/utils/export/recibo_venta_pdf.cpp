@@ -1,5 +1,7 @@
 #include "utils/export/recibo_venta_pdf.h"
 
+#include "utils/export/guardar_archivo.h"
+
 #include "models/documento_venta.h"
 #include "utils/cantidad.h"
 #include "utils/export/impresion.h"
@@ -302,4 +304,12 @@ QCoro::Task<void> ReciboVentaPdf::imprimir(QJsonObject venta, QJsonObject sesion
 {
     const pdf::Documento doc = documento(venta, sesion, logo, cobro);
     co_await impresion::imprimirDocumento(doc, DocumentoVenta::fromJson(venta).nombreTrabajoRecibo(), padre);
+}
+
+QCoro::Task<std::optional<QString>> ReciboVentaPdf::guardarPdf(QJsonObject venta, QJsonObject sesion, std::optional<QByteArray> logo, QWidget *padre)
+{
+    const DocumentoVenta v = DocumentoVenta::fromJson(venta);
+    const QString codigo = v.codigoComercial().value_or(venta.value(QStringLiteral("id_venta")).toVariant().toString());
+    co_return co_await impresion::guardarPdfComo(documento(venta, sesion, logo), QStringLiteral("recibo_") + guardar_archivo::baseAlfanumerica(codigo) + QStringLiteral(".pdf"),
+                                                 padre);
 }

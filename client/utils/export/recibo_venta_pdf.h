@@ -77,4 +77,8 @@ public:
     // failure throws ErrorExportacion.
     static QCoro::Task<void> imprimir(QJsonObject venta, QJsonObject sesion, std::optional<QByteArray> logo, Cobro cobro,
                                       QWidget *padre = nullptr);
+    // "Guardar PDF": the same receipt written to a PDF file the user picks ("recibo_<codigo>.pdf"
+    // offered); the path, or nothing when cancelled. A failure throws ErrorExportacion.
+    static QCoro::Task<std::optional<QString>> guardarPdf(QJsonObject venta, QJsonObject sesion, std::optional<QByteArray> logo,
+                                                          QWidget *padre = nullptr);
 };

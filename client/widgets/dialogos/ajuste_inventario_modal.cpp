@@ -1,6 +1,7 @@
 #include "widgets/dialogos/ajuste_inventario_modal.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -392,6 +393,7 @@ AjusteModalBody::AjusteModalBody(AjusteController &c, QWidget *parent) : QWidget
     buscador_ = new AppSearchField(QStringLiteral("AGREGAR PRODUCTO"), QStringLiteral("Nombre o referencia..."), QStringLiteral("magnifying-glass"), this);
     buscador_->setObjectName(QStringLiteral("buscarProducto"));
     connect(buscador_, &AppSearchField::changed, this, [this](const QString &t) { c_.buscar(t); });
+    buscador_->lineEdit()->installEventFilter(this);
     col->addWidget(buscador_);
     cajaResultados_ = new QWidget(this);
     cajaResultados_->setObjectName(QStringLiteral("resultados"));
@@ -514,6 +516,19 @@ void AjusteModalBody::pintarResultados()
     panelResultados_ = scroll;
     if (desplazado > 0)
         QTimer::singleShot(0, barra, [barra, desplazado] { barra->setValue(desplazado); });
+}
+
+bool AjusteModalBody::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == buscador_->lineEdit() && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (cajaResultados_->isVisible() && AppSearchResultTile::atenderTecla(cajaResultados_, k))
+            return true;
+        // Enter on a search picks from its results or does nothing: it never applies the adjustment.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !buscador_->text().trimmed().isEmpty())
+            return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void AjusteModalBody::agregar(const QJsonObject &fila)

@@ -40,6 +40,10 @@ public:
     explicit AjusteModalBody(AjusteController &c, QWidget *parent = nullptr);
     AjusteController &controller() const { return c_; }
 
+protected:
+    // Down and Enter in the product search pick from its results.
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     static constexpr int kAltoResultados = 220;
     static constexpr int kAltoLineas = 320;

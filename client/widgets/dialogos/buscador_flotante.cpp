@@ -4,6 +4,7 @@
 #include "widgets/shared/app_text_field.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@ BuscadorFlotante::BuscadorFlotante(AmbitoRaiz &ambito, const QString &etiqueta, 
     lista_ = new ListaRemota<QJsonObject>(ambito, std::move(lista));
     lista_->setParent(this);
     connect(campo_, &AppSearchField::changed, this, &BuscadorFlotante::alCambiarTexto);
+    campo_->lineEdit()->installEventFilter(this);
     connect(lista_, &ListaRemotaBase::respondida, this, &BuscadorFlotante::alCambiarLista);
 }
 
@@ -116,6 +118,19 @@ void BuscadorFlotante::alDesplazar()
 
 bool BuscadorFlotante::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == campo_->lineEdit() && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        // Down and Enter pick from the panel; Escape closes it (and only it).
+        if (panel_ && AppSearchResultTile::atenderTecla(panel_, k))
+            return true;
+        if (panel_ && k->key() == Qt::Key_Escape) {
+            cerrarPanel();
+            return true;
+        }
+        // Enter on a search still on its way picks nothing, and is not the dialog's action either.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !campo_->text().trimmed().isEmpty())
+            return true;
+    }
     if (o == window() && (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest))
         ubicarPanel();
     return QWidget::eventFilter(o, e);

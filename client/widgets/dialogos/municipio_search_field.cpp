@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "utils/reloj.h"
@@ -154,6 +155,19 @@ void MunicipioSearchField::elegir(const QJsonObject &municipio)
 
 bool MunicipioSearchField::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == campo_->lineEdit() && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        // Down and Enter pick from the panel; Escape closes it (and only it).
+        if (panel_ && AppSearchResultTile::atenderTecla(panel_, k))
+            return true;
+        if (capa_ && k->key() == Qt::Key_Escape) {
+            cerrarPanel();
+            return true;
+        }
+        // Enter while the list is open picks from it or does nothing: it never saves the form.
+        if (capa_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            return true;
+    }
     if (o == campo_->lineEdit() && e->type() == QEvent::FocusOut) {
         // A click in the panel (its list may take the focus) lets the row's tap through; focus
         // anywhere else closes the panel without choosing.

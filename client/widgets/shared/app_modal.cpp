@@ -424,6 +424,7 @@ void AppModal::reubicar()
             if (tarjeta_->layout())
                 tarjeta_->layout()->activate();
             orden_foco::ordenarPorLectura(tarjeta_);
+            enfocarInicio();
         });
     }
 }
@@ -452,6 +453,62 @@ void AppModal::mousePressEvent(QMouseEvent *e)
         cerrarCon(QVariant());
 }
 
+namespace {
+bool alcanzable(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+}
+
+void AppModal::enfocarInicio()
+{
+    if (focoInicialDado_ || cerrando_)
+        return;
+    focoInicialDado_ = true;
+    // Only while the focus is still on the dialog itself: the body may have placed it already.
+    QWidget *actual = window()->focusWidget();
+    if (actual && actual != this)
+        return;
+    QWidget *destino = op_.focoInicial;
+    if (!destino && cuerpo_)
+        destino = orden_foco::primerCampo(cuerpo_);
+    if (destino && destino->isVisible() && destino->isEnabled()) {
+        destino->setFocus(Qt::OtherFocusReason);
+        // A field below the fold of a tall dialog is scrolled into sight.
+        if (scroll_->isAncestorOf(destino))
+            scroll_->ensureWidgetVisible(destino, 0, 24);
+    }
+}
+
+bool AppModal::focusNextPrevChild(bool siguiente)
+{
+    // Tab goes round this dialog's controls: the page behind it (or its sidebar) is never reached.
+    QWidget *actual = window()->focusWidget();
+    if (!actual || !(actual == this || isAncestorOf(actual)))
+        actual = this;
+    QWidget *w = actual;
+    for (int vueltas = 0; vueltas < 1000; ++vueltas) {
+        w = siguiente ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == actual)
+            break;
+        if (w != this && isAncestorOf(w) && alcanzable(w)) {
+            w->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+QAbstractButton *AppModal::accionPrincipal() const
+{
+    for (auto it = op_.actions.crbegin(); it != op_.actions.crend(); ++it) {
+        auto *b = qobject_cast<AppButton *>(*it);
+        if (b && b->variante() == AppButton::Variante::primary && b->isVisible() && b->isEnabled() && b->activo())
+            return b;
+    }
+    return nullptr;
+}
+
 void AppModal::keyPressEvent(QKeyEvent *e)
 {
     // Escape is the close button: it asks the dialog's close guard first, when it has one.
@@ -459,5 +516,13 @@ void AppModal::keyPressEvent(QKeyEvent *e)
         pulsarCerrar();
         return;
     }
-    QWidget::keyPressEvent(e);
+    // Enter that no control inside took (a field, a drop-down, a button of its own) is the primary action.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !cerrando_) {
+        if (!e->isAutoRepeat())
+            if (QAbstractButton *b = accionPrincipal())
+                b->click();
+        return;
+    }
+    // Keys the dialog does not use stop here: none reaches the page behind it.
+    e->accept();
 }

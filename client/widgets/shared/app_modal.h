@@ -9,8 +9,13 @@
 //   // r is the value given to AppModal::cerrar, or an invalid QVariant when dismissed / closed with the X.
 //
 // The body and the actions become children of the dialog. After the await, check with a QPointer that
-// the calling view still exists before touching it. Escape works as the close button (through
-// `confirmarCierre`); when the dialog closes, the focus goes back where it was before it opened.
+// the calling view still exists before touching it.
+//
+// Keyboard: the dialog opens with the focus in `focoInicial`, else in the first field of the body that
+// takes typing (in reading order); Enter that no control inside takes runs the last enabled primary (or
+// danger) action; Escape works as the close button (through `confirmarCierre`); Tab and Shift+Tab go
+// round the dialog's own controls and never reach the page behind it. When the dialog closes, the focus
+// goes back where it was before it opened.
 #include <QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -18,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QScrollArea;
 class QLabel;
 
@@ -26,6 +32,7 @@ struct AppModalOpciones {
     bool barrierDismissible = true;                     // a click outside closes with no value
     std::function<QCoro::Task<bool>()> confirmarCierre; // asked before the close button closes
     bool envolverAcciones = false;                      // actions wrap instead of scrolling in one row
+    QWidget *focoInicial = nullptr;                     // where the focus starts; none: the first field
     int maxHeight = 0;                                  // 0: only bounded by 90 % of the window
     QString subtitle;
     int width = 520;
@@ -50,6 +57,8 @@ public:
     // Presses the close button (as the user would).
     void pulsarCerrar();
     bool cerrando() const { return cerrando_; }
+    // The action Enter runs: the last enabled primary or danger button of the bar (nullptr when none).
+    QAbstractButton *accionPrincipal() const;
 
     struct Estado;
 
@@ -59,11 +68,13 @@ protected:
     void mousePressEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    bool focusNextPrevChild(bool siguiente) override;
 
 private:
     AppModal(QWidget *ventana, const QString &titulo, QWidget *cuerpo, AppModalOpciones op);
     void reubicar();
     void devolverFoco();
+    void enfocarInicio();
     QCoro::Task<> alCerrarBoton();
 
     QString titulo_;
@@ -75,6 +86,7 @@ private:
     QWidget *cabecera_;
     bool cerrando_ = false;
     bool ordenPendiente_ = false;
+    bool focoInicialDado_ = false;
     QPointer<QWidget> focoPrevio_;
     std::shared_ptr<Estado> estado_;
 };

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -463,6 +466,16 @@ bool AppTextField::validarFormulario(QWidget *raiz)
 
 bool AppTextField::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == linea_ && e->type() == QEvent::KeyPress) {
+        // A field that does something with Enter keeps it: the dialog around it does not also run its
+        // primary action.
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && isSignalConnected(QMetaMethod::fromSignal(&AppTextField::submitted))) {
+            if (linea_->hasAcceptableInput())
+                emit submitted(linea_->text());
+            return true;
+        }
+    }
     if (o == editor()) {
         if (e->type() == QEvent::FocusIn)
             caja_->setEnfocado(true);
@@ -793,8 +806,69 @@ AppSearchResultTile::AppSearchResultTile(const QString &icono, const QString &ti
     col->addWidget(t);
     col->addWidget(s);
     p->contenido()->addLayout(col, 1);
-    p->setOnTap(std::move(onTap));
+    onTap_ = std::move(onTap);
+    QPointer<AppSearchResultTile> yo(this);
+    p->setOnTap([yo] {
+        if (yo)
+            yo->activar();
+    });
     raiz->addWidget(p);
+}
+
+void AppSearchResultTile::setResaltada(bool valor)
+{
+    if (resaltada_ == valor)
+        return;
+    resaltada_ = valor;
+    update();
+}
+
+void AppSearchResultTile::activar()
+{
+    // The tap may close the list and delete this row: it runs from a copy.
+    if (auto f = onTap_)
+        f();
+}
+
+void AppSearchResultTile::paintEvent(QPaintEvent *)
+{
+    if (resaltada_)
+        QPainter(this).fillRect(rect(), OrvaneColors::c().accentSoft);
+}
+
+bool AppSearchResultTile::atenderTecla(QWidget *lista, const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (!lista || !(k == Qt::Key_Down || k == Qt::Key_Up || k == Qt::Key_Return || k == Qt::Key_Enter))
+        return false;
+    QList<AppSearchResultTile *> filas;
+    for (AppSearchResultTile *t : lista->findChildren<AppSearchResultTile *>())
+        if (t->isVisibleTo(lista))
+            filas.append(t);
+    if (filas.isEmpty())
+        return false;
+    int actual = -1;
+    for (int i = 0; i < filas.size(); ++i)
+        if (filas.at(i)->resaltada())
+            actual = i;
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (actual < 0 && filas.size() == 1)
+            actual = 0;
+        if (actual >= 0) {
+            filas.at(actual)->activar();
+            return true;
+        }
+    }
+    const int destino = k == Qt::Key_Up ? qMax(0, actual - 1) : qMin(int(filas.size()) - 1, actual + 1);
+    for (int i = 0; i < filas.size(); ++i)
+        filas.at(i)->setResaltada(i == destino);
+    // The highlighted row in sight inside its scroll area.
+    for (QWidget *w = filas.at(destino)->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(filas.at(destino), 0, 0);
+            break;
+        }
+    return true;
 }
 
 AppSearchFooterButton::AppSearchFooterButton(const QString &label, std::function<void()> onPressed, QWidget *parent)

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -252,6 +253,24 @@ class AppSearchResultTile : public QWidget {
 public:
     AppSearchResultTile(const QString &icono, const QString &titulo, const QString &subtitulo,
                         std::function<void()> onTap, QWidget *parent = nullptr);
+
+    // The row the keyboard is on (tinted as under the pointer).
+    bool resaltada() const { return resaltada_; }
+    void setResaltada(bool valor);
+    // Chooses the row, as a click does.
+    void activar();
+
+    // The keyboard over the rows under `lista`, for the field that searches them: Down and Up move the
+    // highlight, Enter chooses the highlighted row (the only row, when there is one; with several and
+    // none highlighted it highlights the first). True when the key was used.
+    static bool atenderTecla(QWidget *lista, const QKeyEvent *e);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::function<void()> onTap_;
+    bool resaltada_ = false;
 };
 
 class AppSearchFooterButton : public QWidget {

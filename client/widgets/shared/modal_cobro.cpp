@@ -131,6 +131,16 @@ QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &
     return filas;
 }
 
+AppTextField *campoRecibido(QWidget *padre)
+{
+    auto *f = new AppTextField(QStringLiteral("DINERO RECIBIDO"), QStringLiteral("0"), padre);
+    f->setObjectName(QStringLiteral("dineroRecibido"));
+    f->setIcono(QStringLiteral("currency-dollar-simple"));
+    f->setInputFormatters({moneda::MonedaInputFormatter{}});
+    f->setKeyboardType(Qt::ImhDigitsOnly);
+    return f;
+}
+
 AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre)
 {
     auto *caja = new AppCajaTono(&OrvaneColors::text3, padre, AppCajaTono::Direccion::columna);
@@ -190,8 +200,11 @@ QCoro::Task<std::optional<DatosCobro>> ModalCobro::show(QWidget *contexto, Param
                                        }});
     d->confirmar_->setObjectName(QStringLiteral("confirmarCobro"));
     d->actualizar();
+    // The cashier types the cash received first (the tip and the customer are a Shift+Tab away).
+    QWidget *foco = d->recibido_->isVisibleTo(d) ? d->recibido_->editor() : nullptr;
     co_await AppModal::show(contexto, titulo, d,
-                            {.actions = {cancelar, d->confirmar_}, .barrierDismissible = false, .subtitle = subtitulo, .width = kAncho});
+                            {.actions = {cancelar, d->confirmar_}, .barrierDismissible = false, .focoInicial = foco, .subtitle = subtitulo,
+                             .width = kAncho});
     co_return *resultado;
 }
 
@@ -215,6 +228,7 @@ ModalCobro::ModalCobro(ParametrosCobro parametros, QWidget *parent)
     zonaDesglose_->setContentsMargins(0, 0, 0, 0);
     col_->addWidget(zona);
     renovarDesglose();
+    col_->addWidget(construirRecibido());
     col_->addWidget(construirCredito());
     if (p_.feDisponible)
         col_->addWidget(construirFacturar());
@@ -231,8 +245,11 @@ Dinero ModalCobro::totalCobrado() const
 void ModalCobro::construirResumen()
 {
     qDeleteAll(resumen_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    const FilaResumenCobro total{QStringLiteral("TOTAL A COBRAR"), dinero(total_)};
+    // One total: what the payment parts cover, the tip included.
+    const FilaResumenCobro total{QStringLiteral("TOTAL A COBRAR"), dinero(totalCobrado())};
     filasMostradas_ = p_.filas + retenciones_;
+    if (p_.mostrarPropina && propina_ > Dinero())
+        filasMostradas_.append({QStringLiteral("Propina"), dinero(propina_)});
     colDe(resumen_)->addWidget(modal_cobro::cajaResumen(filasMostradas_, total, resumen_));
     filasMostradas_.append(total);
 }
@@ -317,14 +334,46 @@ QWidget *ModalCobro::construirPropina()
     propinaCampo_->setKeyboardType(Qt::ImhDigitsOnly);
     connect(propinaCampo_, &AppTextField::changed, this, &ModalCobro::setPropinaTexto);
     col->addWidget(propinaCampo_);
-    consumoPropina_ = new AppCajaTono(&OrvaneColors::accent, w);
-    consumoPropina_->setObjectName(QStringLiteral("consumoPropina"));
-    consumoPropina_->contenido()->addWidget(AppType::etiqueta(QStringLiteral("Consumo + propina"), AppTextStyle::title, nullptr, consumoPropina_), 1);
-    consumoPropinaValor_ = AppType::etiqueta(QString(), AppTextStyle::sectionTitle, &OrvaneColors::accent, consumoPropina_);
-    consumoPropinaValor_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    consumoPropina_->contenido()->addWidget(consumoPropinaValor_);
-    col->addWidget(consumoPropina_);
     return w;
+}
+
+QWidget *ModalCobro::construirRecibido()
+{
+    bloqueRecibido_ = new QWidget(this);
+    bloqueRecibido_->setObjectName(QStringLiteral("bloqueRecibido"));
+    auto *fila = new QHBoxLayout(bloqueRecibido_);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(12);
+    recibido_ = modal_cobro::campoRecibido(bloqueRecibido_);
+    connect(recibido_, &AppTextField::changed, this, [this] { actualizar(); });
+    fila->addWidget(recibido_, 3);
+    // The change, or what is missing, in one place: a short amount does not move the buttons.
+    auto *cambio = columna(bloqueRecibido_, 6);
+    etiquetaCambio_ = titulo(QStringLiteral("CAMBIO"), cambio);
+    colDe(cambio)->addWidget(etiquetaCambio_);
+    cambioValor_ = AppType::etiqueta(dinero(Dinero()), AppTextStyle::headline, &OrvaneColors::success, cambio);
+    cambioValor_->setObjectName(QStringLiteral("cambio"));
+    colDe(cambio)->addWidget(cambioValor_);
+    colDe(cambio)->addStretch(1);
+    fila->addWidget(cambio, 2);
+    return bloqueRecibido_;
+}
+
+std::optional<Dinero> ModalCobro::recibido() const
+{
+    if (!recibido_ || efectivoDe(pagos_) <= Dinero())
+        return std::nullopt;
+    return moneda::parseMoneda(recibido_->text());
+}
+
+Dinero ModalCobro::cambio() const
+{
+    return recibido().value_or(Dinero()) - efectivoDe(pagos_);
+}
+
+QString ModalCobro::textoCambio() const
+{
+    return cambioValor_ ? etiquetaCambio_->text() + QLatin1Char(' ') + cambioValor_->text() : QString();
 }
 
 QWidget *ModalCobro::construirTipo()
@@ -402,6 +451,7 @@ void ModalCobro::renovarDesglose()
 
 void ModalCobro::alCambiarTotalCobrado(Dinero anterior)
 {
+    construirResumen();
     if (totalCobrado() != anterior)
         renovarDesglose();
     actualizar();
@@ -471,7 +521,6 @@ QCoro::Task<> ModalCobro::previsualizarPara(QPointer<ModalCobro> d, int turno, s
     d->total_ = modal_cobro::totalPrevisto(vista, d->p_.total);
     d->retenciones_ = modal_cobro::filasDeRetencion(vista);
     d->previsualizando_ = false;
-    d->construirResumen();
     d->alCambiarTotalCobrado(anterior);
 }
 
@@ -482,6 +531,9 @@ bool ModalCobro::valido() const
     if (p_.permitirCliente && !cliente_ && esCredito())
         return false;
     if (esCredito() && errorDiasCredito(dias_->text(), false))
+        return false;
+    // Cash received that does not cover the cash part is never confirmed.
+    if (const std::optional<Dinero> r = recibido(); r && *r < efectivoDe(pagos_))
         return false;
     return !validarPagos(pagos_, esCredito(), totalCobrado());
 }
@@ -513,9 +565,14 @@ void ModalCobro::actualizar()
         const Dinero base = p_.baseSugerenciaPropina.value_or(p_.total);
         for (int i = 0; i < chips_.size(); ++i)
             chips_[i]->setSeleccionada(propina_ == modal_cobro::propinaPorcentaje(base, kPorcentajesPropina.at(i)));
-        consumoPropina_->setVisible(propina_ > Dinero());
-        consumoPropinaValor_->setText(dinero(total_ + propina_));
     }
+    const Dinero efectivo = efectivoDe(pagos_);
+    bloqueRecibido_->setVisible(efectivo > Dinero());
+    const std::optional<Dinero> r = recibido();
+    const bool falta = r && *r < efectivo;
+    etiquetaCambio_->setText(falta ? QStringLiteral("FALTAN") : QStringLiteral("CAMBIO"));
+    cambioValor_->setText(dinero(falta ? efectivo - *r : (r ? *r - efectivo : Dinero())));
+    AppType::aplicar(cambioValor_, AppTextStyle::headline, falta ? &OrvaneColors::danger : &OrvaneColors::success);
     selectorTipo_->setSelected(tipo_);
     bloqueCredito_->setVisible(esCredito());
     dias_->validar();
@@ -550,7 +607,4 @@ AppOpcion *ModalCobro::chip(int porcentaje) const
 QList<FilaResumenCobro> ModalCobro::resumen() const { return filasMostradas_; }
 QString ModalCobro::notaCredito() const { return bloqueCredito_->isHidden() ? QString() : notaCredito_->text(); }
 QString ModalCobro::notaFacturar() const { return notaFacturar_ ? notaFacturar_->text() : QString(); }
-QString ModalCobro::lineaConsumoPropina() const
-{
-    return consumoPropina_ && !consumoPropina_->isHidden() ? QStringLiteral("Consumo + propina ") + consumoPropinaValor_->text() : QString();
-}
+

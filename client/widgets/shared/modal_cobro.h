@@ -14,6 +14,10 @@
 //       .previsualizar = [cuenta](std::optional<QJsonObject> c) { return VentaService::previsualizarRuta(..., ...); }});
 //   if (d) ... post d->toJson() with a fresh key ...
 //
+// Cash: with a cash part, "Dinero recibido" and "Cambio" as at the point of sale (shown, not sent);
+// cash received short of the cash part says what is missing and holds the confirmation. The dialog
+// opens with the focus on the cash received; its one total includes the tip.
+//
 // Previews: a customer choice previews again and, until that answer arrives, "Confirmar y cobrar"
 // waits; an answer overtaken by a later choice is dropped. So the total and the withholding rows
 // shown, and the charge returned, are always those of the customer shown.
@@ -75,6 +79,8 @@ QList<FilaResumenCobro> filasDeRetencion(const std::optional<VistaPreviaCobro> &
 // The summary box of a charge: each row's label on the left and amount on the right, a divider,
 // then the total row in larger type. Named "resumenCobro".
 AppCajaTono *cajaResumen(const QList<FilaResumenCobro> &filas, const FilaResumenCobro &total, QWidget *padre);
+// "DINERO RECIBIDO": whole pesos grouped as typed, named "dineroRecibido" (both charge dialogs).
+AppTextField *campoRecibido(QWidget *padre);
 // The tip of a percentage of `base`, in whole pesos (halves away from zero): 10 % of 45.678 is 4.568.
 Dinero propinaPorcentaje(Dinero base, int porcentaje);
 }
@@ -150,12 +156,18 @@ public:
     OrvanePressable *quitarCliente() const { return quitar_; }
     OrvanePressable *filaFacturar() const { return filaFacturar_; }
     AppButton *botonConfirmar() const { return confirmar_; }
-    // The summary as shown: label and amount of each row, then "TOTAL A COBRAR".
+    // The summary as shown: label and amount of each row ("Propina" when there is one), then "TOTAL A
+    // COBRAR", which includes the tip.
     QList<FilaResumenCobro> resumen() const;
     QString notaCredito() const;
     QString notaFacturar() const;
-    // "Consumo + propina" with its amount; empty while hidden.
-    QString lineaConsumoPropina() const;
+    AppTextField *campoRecibido() const { return recibido_; }   // hidden without a cash part
+    // The cash typed, while there is a cash part (nothing when empty).
+    std::optional<Dinero> recibido() const;
+    // The cash received minus the cash part (negative while it falls short).
+    Dinero cambio() const;
+    // "CAMBIO $ 5.000", or "FALTAN $ 2.000" while the cash received falls short.
+    QString textoCambio() const;
 
 signals:
     // The state shown changed (tests wait on it).
@@ -168,6 +180,7 @@ private:
     QWidget *construirCliente();
     void pintarCliente();
     QWidget *construirPropina();
+    QWidget *construirRecibido();
     QWidget *construirTipo();
     QWidget *construirCredito();
     QWidget *construirFacturar();
@@ -196,11 +209,13 @@ private:
     QPointer<OrvanePressable> quitar_;
     AppTextField *propinaCampo_ = nullptr;
     QList<AppOpcion *> chips_;
-    AppCajaTono *consumoPropina_ = nullptr;
-    QLabel *consumoPropinaValor_ = nullptr;
     AppSegmented *selectorTipo_ = nullptr;
     QVBoxLayout *zonaDesglose_ = nullptr;
     DesglosePagos *desglose_ = nullptr;
+    QWidget *bloqueRecibido_ = nullptr;
+    AppTextField *recibido_ = nullptr;
+    QLabel *etiquetaCambio_ = nullptr;
+    QLabel *cambioValor_ = nullptr;
     QWidget *bloqueCredito_ = nullptr;
     AppTextField *dias_ = nullptr;
     QLabel *notaCredito_ = nullptr;

@@ -1,6 +1,10 @@
 #include "widgets/shared/orden_foco.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -59,5 +63,36 @@ void ordenarPorLectura(QWidget *raiz)
             anterior = e.w;
         }
     }
+}
+
+namespace {
+bool tomaTexto(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLineEdit *>(w))
+        return !l->isReadOnly();
+    if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return !t->isReadOnly();
+    if (const auto *t = qobject_cast<const QTextEdit *>(w))
+        return !t->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox *>(w) != nullptr;
+}
+}
+
+QWidget *primerCampo(QWidget *raiz)
+{
+    QWidget *mejor = nullptr;
+    QRect rMejor;
+    for (QWidget *w : raiz->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(raiz) || !w->isEnabled() || !tomaTexto(w))
+            continue;
+        const QRect r = enDocumento(w);
+        // Higher first; on the same row, further left.
+        const bool mismaFila = mejor && r.center().y() >= rMejor.top() && r.center().y() <= rMejor.bottom();
+        if (!mejor || (mismaFila ? r.left() < rMejor.left() : r.top() < rMejor.top())) {
+            mejor = w;
+            rMejor = r;
+        }
+    }
+    return mejor;
 }
 }

@@ -15,4 +15,7 @@ namespace orden_foco {
 QRect enDocumento(const QWidget *w);
 // Sets the Tab order of the widgets under `raiz` that Tab reaches, in reading order.
 void ordenarPorLectura(QWidget *raiz);
+// The first control under `raiz`, in reading order, where the user types (a line, a text box, a
+// spin box) and Tab reaches; nullptr when there is none. Where a form or a step starts its focus.
+QWidget *primerCampo(QWidget *raiz);
 }

@@ -302,8 +302,11 @@ QCoro::Task<std::optional<CobroConfirmado>> ConfirmarVentaDialog::show(QWidget *
                                        }});
     d->confirmar_->setObjectName(QStringLiteral("confirmarVenta"));
     d->actualizar();
+    // The cashier types the cash received first; without a cash part, the first payment field.
+    QWidget *foco = d->recibido_->isVisibleTo(d) ? d->recibido_->editor() : nullptr;
     co_await AppModal::show(contexto, QStringLiteral("Confirmar venta"), d,
-                            {.actions = {cancelar, d->confirmar_}, .barrierDismissible = false, .subtitle = subtitulo, .width = 420});
+                            {.actions = {cancelar, d->confirmar_}, .barrierDismissible = false, .focoInicial = foco, .subtitle = subtitulo,
+                             .width = kAncho});
     co_return *resultado;
 }
 
@@ -320,14 +323,33 @@ ConfirmarVentaDialog::ConfirmarVentaDialog(EntradaCobro entrada, QWidget *parent
     pagos_ = desglose_->pagos();
     connect(desglose_, &DesglosePagos::cambiado, this, &ConfirmarVentaDialog::alCambiarPagos);
     col->addWidget(desglose_);
-    col->addWidget(construirRecibido());
-    col->addWidget(construirCredito());
+    // The cash received and the credit term share one zone as tall as the taller of them (with the
+    // shortfall warning showing): typing, or switching the sale type, never moves the buttons.
+    auto *zona = new QWidget(this);
+    zona->setObjectName(QStringLiteral("zonaPago"));
+    auto *cz = new QVBoxLayout(zona);
+    cz->setContentsMargins(0, 0, 0, 0);
+    cz->setSpacing(16);
+    cz->addWidget(construirRecibido());
+    cz->addWidget(construirCredito());
+    cz->addStretch(1);
+    col->addWidget(zona);
     if (entrada_.feDisponible) {
         filaFacturar_ = new FilaCasilla(QStringLiteral("Facturar electrónicamente"), [this] { setFacturar(!facturar_); }, this);
         col->addWidget(filaFacturar_);
     }
     filaImprimir_ = new FilaCasilla(QStringLiteral("Imprimir recibo"), [this] { setImprimir(!imprimir_); }, this);
     col->addWidget(filaImprimir_);
+    const auto alto = [](QWidget *w) {
+        const int ancho = kAncho - 48;
+        return w->layout()->hasHeightForWidth() ? w->layout()->totalHeightForWidth(ancho) : w->layout()->totalSizeHint().height();
+    };
+    bloqueRecibido_->setVisible(true);
+    avisoRecibido_->setVisible(true);
+    avisoRecibidoTexto_->setText(QStringLiteral("El dinero recibido no alcanza: faltan $ 999.999.999 para cubrir el pago en efectivo de "
+                                                "$ 999.999.999."));
+    bloqueCredito_->setVisible(true);
+    zona->setMinimumHeight(qMax(alto(bloqueRecibido_), alto(bloqueCredito_)));
     actualizar();
 }
 
@@ -375,11 +397,7 @@ QWidget *ConfirmarVentaDialog::construirRecibido()
     col->setSpacing(8);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    recibido_ = new AppTextField(QStringLiteral("DINERO RECIBIDO"), QStringLiteral("0"), bloqueRecibido_);
-    recibido_->setObjectName(QStringLiteral("dineroRecibido"));
-    recibido_->setIcono(QStringLiteral("currency-dollar-simple"));
-    recibido_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    recibido_->setKeyboardType(Qt::ImhDigitsOnly);
+    recibido_ = modal_cobro::campoRecibido(bloqueRecibido_);
     connect(recibido_, &AppTextField::changed, this, &ConfirmarVentaDialog::recalcularCambio);
     fila->addWidget(recibido_, 3);
     auto *cambio = new QWidget(bloqueRecibido_);

@@ -13,6 +13,10 @@
 // received, when typed, does not cover the cash part: a negative change is never confirmed. With
 // products sold beyond their stock it first asks "El inventario quedará en negativo"; "Revisar
 // carrito" leaves the charge dialog open.
+//
+// It opens with the focus on the cash received (or, without a cash part, on the first payment field),
+// so the cashier types the amount and presses Enter to confirm; its buttons keep their place while it
+// is open.
 #include "common/dinero.h"
 #include "services/venta_service.h"
 #include "utils/formas_pago.h"
@@ -104,6 +108,8 @@ QCoro::Task<bool> confirmarVentaEnNegativo(QWidget *contexto, QStringList produc
 class ConfirmarVentaDialog : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kAncho = 420;
+
     // Opens the dialog over the window of `contexto`; nothing when it was cancelled.
     static QCoro::Task<std::optional<CobroConfirmado>> show(QWidget *contexto, EntradaCobro entrada);
 
