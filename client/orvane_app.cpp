@@ -3,7 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/preferencias_provider.h"
-#include "screens/home_screen.h"
+#include "screens/pagina_bienvenida.h"
 #include "screens/super_console_screen.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
@@ -13,7 +13,7 @@
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/splash_router.h"
+#include "widgets/pagina_arranque.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -134,8 +134,8 @@ OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
     });
 
     // While a super administrator's token is held, the run goes straight to the console.
-    SplashRouter::setFabricaConsolaSuper([](AmbitoRaiz &a) -> QWidget * { return new SuperConsoleScreen(a); });
-    navegador_->push(new SplashRouter(ambito_));
+    PaginaArranque::setFabricaConsolaSuper([](AmbitoRaiz &a) -> QWidget * { return new SuperConsoleScreen(a); });
+    navegador_->push(new PaginaArranque(ambito_));
 }
 
 OrvaneApp::~OrvaneApp()
@@ -294,7 +294,7 @@ QCoro::Task<void> OrvaneApp::manejarSesionExpirada(QPointer<AmbitoRaiz> ambito)
         co_await ambito->cerrarSesion();
         QPointer<Navegador> navegador = Navegador::global();
         if (ambito && navegador) {
-            navegador->reemplazarTodo(new HomeScreen(*ambito, HomeAuthMode::Login));
+            navegador->reemplazarTodo(new PaginaBienvenida(*ambito, ModoBienvenida::Login));
             // After the next frame.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (navegador)

@@ -2,7 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/home_screen.h"
+#include "screens/pagina_bienvenida.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "widgets/navegador.h"
@@ -127,7 +127,7 @@ QCoro::Task<void> CambiarPasswordObligatorioScreen::guardar()
     if (!auth.haySesion()) {
         // The session ended meanwhile: back to the start.
         if (Navegador *n = Navegador::de(this))
-            n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Welcome));
+            n->reemplazarTodo(new PaginaBienvenida(ambito, ModoBienvenida::Welcome));
         co_return;
     }
     // The host watches the record and shows the shell.
@@ -138,7 +138,7 @@ void CambiarPasswordObligatorioScreen::cerrarSesion()
 {
     AmbitoRaiz &ambito = ambito_;
     if (Navegador *n = Navegador::de(this))
-        n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Welcome));
+        n->reemplazarTodo(new PaginaBienvenida(ambito, ModoBienvenida::Welcome));
     // This sign-out also resets the register and the branches, as every other one does.
     ambito.cerrarSesion();
 }

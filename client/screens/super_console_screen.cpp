@@ -3,7 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/superadmin_provider.h"
-#include "screens/dashboard_screen.h"
+#include "screens/espacio_trabajo.h"
 #include "screens/super_login_screen.h"
 #include "screens/tema_oscuro_fijo.h"
 #include "services/superadmin_service.h"
@@ -271,7 +271,7 @@ void SuperConsoleScreen::entrar(const QJsonObject &negocio)
 {
     ambito_.auth().setUsuario(contextoImpersonacion(negocio));
     if (Navegador *n = Navegador::de(this))
-        n->push(new DashboardScreen(ambito_));
+        n->push(new EspacioTrabajo(ambito_));
 }
 
 void SuperConsoleScreen::salir()

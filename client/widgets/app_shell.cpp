@@ -3,7 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
-#include "screens/home_screen.h"
+#include "screens/pagina_bienvenida.h"
 #include "services/auth_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
@@ -311,7 +311,7 @@ QCoro::Task<void> AppShell::cerrarSesion()
     if (!yo)
         co_return;
     if (Navegador *n = Navegador::de(yo))
-        n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Login));
+        n->reemplazarTodo(new PaginaBienvenida(ambito, ModoBienvenida::Login));
 }
 
 QCoro::Task<void> AppShell::revalidarSesion()

@@ -2,7 +2,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/dashboard_screen.h"
+#include "screens/espacio_trabajo.h"
 #include "screens/super_login_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
@@ -203,7 +203,7 @@ QCoro::Task<void> LoginForm::ingresar()
     if (r.exito()) {
         ambito.auth().setUsuario(UsuarioSesion::fromJson(r.data()));
         if (Navegador *n = Navegador::de(this))
-            n->reemplazar(new DashboardScreen(ambito));
+            n->reemplazar(new EspacioTrabajo(ambito));
         co_return;
     }
     const QString mensaje = lectura::texto(r.valor(QStringLiteral("mensaje")));

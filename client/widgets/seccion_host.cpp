@@ -1,7 +1,7 @@
 #include "widgets/seccion_host.h"
 
 #include "screens/areas.h"
-#include "screens/home_panel_screen.h"
+#include "screens/panel_inicio.h"
 
 RegistroSecciones &RegistroSecciones::programa()
 {
@@ -23,7 +23,7 @@ QWidget *RegistroSecciones::construir(const QString &codigo, AmbitoRaiz &ambito,
     const auto it = fabricas_.constFind(codigo);
     if (it != fabricas_.constEnd())
         return (*it)(ambito, alSeleccionar);
-    return new HomePanelScreen(ambito, std::move(alSeleccionar));
+    return new PanelInicio(ambito, std::move(alSeleccionar));
 }
 
 QWidget *construirSeccion(const QString &codigo, AmbitoRaiz &ambito, AlSeleccionar alSeleccionar)

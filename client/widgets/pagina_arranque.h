@@ -10,10 +10,10 @@
 class AmbitoRaiz;
 class AppLoader;
 
-class SplashRouter : public QWidget {
+class PaginaArranque : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashRouter(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+    explicit PaginaArranque(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
     // Builds the super administrator's console; until one is installed the splash goes to the
     // welcome screen in its place.

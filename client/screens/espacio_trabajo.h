@@ -11,10 +11,10 @@ class CambiarPasswordObligatorioScreen;
 class ConmutadorAnimado;
 class QStackedLayout;
 
-class DashboardScreen : public QWidget {
+class EspacioTrabajo : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+    explicit EspacioTrabajo(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
     QString seccionActual() const { return actual_; }
     // Sets the current section; the current one again changes nothing.
