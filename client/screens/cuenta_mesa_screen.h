@@ -11,7 +11,7 @@
 // reprinted whatever the account's state. The page reloads after every action that succeeded,
 // never on a timer.
 #include "services/intento_escritura.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QHash>
 #include <QJsonArray>
