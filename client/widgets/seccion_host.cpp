@@ -1,17 +1,6 @@
 #include "widgets/seccion_host.h"
 
-#include "screens/areas.h"
 #include "screens/panel_inicio.h"
-
-RegistroSecciones &RegistroSecciones::programa()
-{
-    static RegistroSecciones r = [] {
-        RegistroSecciones nuevo;
-        areas::registrarTodas(nuevo);
-        return nuevo;
-    }();
-    return r;
-}
 
 void RegistroSecciones::registrar(const QString &codigo, Fabrica fabrica)
 {
