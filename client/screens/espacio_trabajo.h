@@ -16,6 +16,7 @@ class EspacioTrabajo : public QWidget {
 public:
     explicit EspacioTrabajo(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
+    AmbitoRaiz &ambito() const { return ambito_; }
     QString seccionActual() const { return actual_; }
     // Sets the current section; the current one again changes nothing.
     void seleccionar(const QString &codigo);

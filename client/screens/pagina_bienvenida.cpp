@@ -238,8 +238,13 @@ QWidget *PaginaBienvenida::construirPanel(ModoBienvenida modo)
         w->setAngosto(!amplio_);
         return w;
     }
-    case ModoBienvenida::Login:
-        return new LoginForm(ambito_, [this] { irA(ModoBienvenida::Registro); }, [this] { irA(ModoBienvenida::Welcome); }, derecha_);
+    case ModoBienvenida::Login: {
+        auto *form = new LoginForm(ambito_, [this] { irA(ModoBienvenida::Registro); }, [this] { irA(ModoBienvenida::Welcome); },
+                                   derecha_);
+        connect(form, &LoginForm::accesoSuperPedido, this, &PaginaBienvenida::accesoSuperPedido);
+        connect(form, &LoginForm::sesionIniciada, this, &PaginaBienvenida::sesionIniciada);
+        return form;
+    }
     case ModoBienvenida::Registro:
         pasoRegistro_ = 0;
         return new RegistroForm({.alVolver = [this] { irA(ModoBienvenida::Welcome); },

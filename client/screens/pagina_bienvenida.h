@@ -27,6 +27,7 @@ public:
     ModoBienvenida modo() const { return modo_; }
     // Changes the pane (only a change of mode animates).
     void irA(ModoBienvenida modo);
+    AmbitoRaiz &ambito() const { return ambito_; }
     bool amplio() const { return amplio_; }
     int pasoRegistro() const { return pasoRegistro_; }
 
@@ -37,6 +38,11 @@ public:
     RegistroBrandingContent *registroBranding() const;
     QWidget *panelDerecho() const { return derecha_; }
     QWidget *ladoMarca() const;
+
+signals:
+    // From the sign-in form: the access keyword was typed; a sign-in succeeded.
+    void accesoSuperPedido();
+    void sesionIniciada();
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -2,14 +2,11 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/espacio_trabajo.h"
-#include "screens/pagina_bienvenida.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
-#include "widgets/navegador.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,12 +14,6 @@
 #include <QTimer>
 
 namespace {
-PaginaArranque::FabricaPagina &fabricaConsola()
-{
-    static PaginaArranque::FabricaPagina f;
-    return f;
-}
-
 constexpr int kLadoMarca = 56;
 constexpr int kSeparacion = 24;
 constexpr int kLadoCargador = 24;
@@ -40,11 +31,6 @@ PaginaArranque::PaginaArranque(AmbitoRaiz &ambito, QWidget *parent)
     alCambiarTema(this, [this] { update(); });
     // After the first frame.
     QTimer::singleShot(0, this, [this] { comprobarSesion(); });
-}
-
-void PaginaArranque::setFabricaConsolaSuper(FabricaPagina f)
-{
-    fabricaConsola() = std::move(f);
 }
 
 QRectF PaginaArranque::marca() const
@@ -78,32 +64,30 @@ void PaginaArranque::paintEvent(QPaintEvent *)
     p.drawText(m, Qt::AlignCenter, QStringLiteral("O"));
 }
 
-void PaginaArranque::ir(QWidget *pagina)
+void PaginaArranque::ir(Destino destino)
 {
-    if (Navegador *n = Navegador::de(this))
-        n->reemplazar(pagina);
-    emit resuelto(pagina);
+    emit decidido(destino);
 }
 
 QCoro::Task<void> PaginaArranque::comprobarSesion()
 {
     QPointer<PaginaArranque> yo(this);
     try {
-        if (TokenService::hasSuperToken() && fabricaConsola()) {
-            ir(fabricaConsola()(ambito_));
+        if (TokenService::hasSuperToken()) {
+            ir(Destino::ConsolaSuper);
             co_return;
         }
         const std::optional<QJsonObject> usuario = co_await AuthService::verifyToken();
         if (!yo)
             co_return;
         if (!usuario) {
-            ir(new PaginaBienvenida(ambito_, ModoBienvenida::Welcome));
+            ir(Destino::Bienvenida);
             co_return;
         }
         ambito_.auth().setUsuario(UsuarioSesion::fromJson(*usuario));
-        ir(new EspacioTrabajo(ambito_));
+        ir(Destino::Espacio);
     } catch (...) {
         if (yo)
-            ir(new PaginaBienvenida(ambito_, ModoBienvenida::Welcome));
+            ir(Destino::Bienvenida);
     }
 }

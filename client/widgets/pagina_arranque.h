@@ -1,11 +1,9 @@
 #pragma once
 // The first page of a run: the brand mark while it decides where the run begins (the super
-// console when a super administrator's token is held, the dashboard of a verified session, or
-// the welcome screen), then it replaces itself with that page.
+// console when a super administrator's token is held, the workspace of a verified session, or
+// the welcome page), then it announces that decision; the session router shows the page.
 #include <QWidget>
 #include <QCoroTask>
-
-#include <functional>
 
 class AmbitoRaiz;
 class AppLoader;
@@ -15,17 +13,15 @@ class PaginaArranque : public QWidget {
 public:
     explicit PaginaArranque(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
-    // Builds the super administrator's console; until one is installed the splash goes to the
-    // welcome screen in its place.
-    using FabricaPagina = std::function<QWidget *(AmbitoRaiz &)>;
-    static void setFabricaConsolaSuper(FabricaPagina f);
+    enum class Destino { ConsolaSuper, Espacio, Bienvenida };
 
+    AmbitoRaiz &ambito() const { return ambito_; }
     // The delayed loader under the brand mark.
     AppLoader *cargador() const { return cargador_; }
 
 signals:
-    // The splash has chosen and shown the next page.
-    void resuelto(QWidget *pagina);
+    // Where the run begins (a verified session's record is already in the session holder).
+    void decidido(PaginaArranque::Destino destino);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -33,7 +29,7 @@ protected:
 
 private:
     QCoro::Task<void> comprobarSesion();
-    void ir(QWidget *pagina);
+    void ir(Destino destino);
     QRectF marca() const;
 
     AmbitoRaiz &ambito_;
