@@ -14,7 +14,7 @@
 // user then picks, the pages printed are the document's own, laid out once: each is drawn at
 // its real size from the sheet's top-left corner, scaled down only when wider than the sheet,
 // and a page taller than the sheet (a long roll) continues on further sheets.
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QString>
 #include <QCoroTask>

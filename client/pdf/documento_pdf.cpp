@@ -1,4 +1,4 @@
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include "utils/export/error_exportacion.h"
 
