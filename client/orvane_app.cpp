@@ -300,7 +300,7 @@ QCoro::Task<void> OrvaneApp::manejarSesionExpirada(QPointer<AmbitoRaiz> ambito)
             const auto *inicio = qobject_cast<PaginaBienvenida *>(navegador->actual());
             const bool enIngreso = inicio && inicio->modo() == ModoBienvenida::Login && navegador->profundidad() == 1;
             if (!enIngreso)
-                if (auto *enrutador = navegador->findChild<EnrutadorSesion *>(Qt::FindDirectChildrenOnly))
+                if (auto *enrutador = navegador->findChild<EnrutadorSesion *>(QString(), Qt::FindDirectChildrenOnly))
                     enrutador->irABienvenida(*ambito, ModoBienvenida::Login);
             // After the next frame.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
