@@ -67,6 +67,11 @@ Nodo texto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar)
     return Nodo(motor::nuevoTexto(tramos, alineacion, ajustar));
 }
 
+Nodo textoSinCorte(const QString &t, const Estilo &estilo, Alineacion alineacion)
+{
+    return Nodo(motor::nuevoTexto(QList<Tramo>{Tramo{t, estilo}}, alineacion, false, true));
+}
+
 Nodo espacio(double puntos)
 {
     return Nodo(motor::nuevoEspacio(puntos));

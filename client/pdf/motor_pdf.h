@@ -121,7 +121,7 @@ QList<double> repartir(const QList<Pista> &pistas, double disponible);
 // ---- One factory per kind of box ----
 using Impl = std::shared_ptr<const NodoImpl>;
 using Pintura = std::function<void(QPainter &, const QRectF &)>;
-Impl nuevoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar);
+Impl nuevoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar, bool sinCorte = false);
 Impl nuevoEspacio(double puntos);
 Impl nuevoFlexible(double flex);
 Impl nuevaRegla(double grosor, const QColor &color, double banda);

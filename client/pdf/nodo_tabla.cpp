@@ -28,7 +28,9 @@ public:
         const double pad = op_.rellenoCelda.horizontal();
         // The cells' own widths only shape intrinsic columns (flex ones share by weight alone).
         const bool conIntrinsecas = std::any_of(op_.columnas.cbegin(), op_.columnas.cend(),
-                                                [](const AnchoColumna &a) { return a.tipo == AnchoColumna::Tipo::intrinseco; });
+                                                [](const AnchoColumna &a) {
+                                                    return a.tipo == AnchoColumna::Tipo::intrinseco || a.tipo == AnchoColumna::Tipo::contenido;
+                                                });
         QList<Pista> pistas;
         for (int c = 0; c < n; ++c) {
             const AnchoColumna &a = op_.columnas[c];

@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -132,8 +131,8 @@ using namespace motor;
 
 class NodoTexto : public NodoImpl {
 public:
-    NodoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar)
-        : alineacion_(alineacion), ajustar_(ajustar)
+    NodoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar, bool sinCorte)
+        : alineacion_(alineacion), ajustar_(ajustar && !sinCorte), sinCorte_(sinCorte)
     {
         Estilo base = tramos.isEmpty() ? Estilo{} : tramos.first().estilo;
         fuente_ = fuente(base);
@@ -174,7 +173,7 @@ public:
         const Medida &m = medida();
         std::shared_ptr<const Lineas> lineas = m.libre;
         if (ajustar_ && m.natural + kMargenTinta > std::max(0.0, max) + kHolgura)
-            lineas = disponerLineas(crear(QTextOption::WrapAtWordBoundaryOrAnywhere), std::max(0.0, max) + kHolgura);
+            lineas = disponerAjustado(std::max(0.0, max) + kHolgura);
         const double w = std::clamp(lineas->mayor, min, std::max(min, max));
         std::vector<double> xs;
         xs.reserve(lineas->lineas.size());
@@ -212,17 +211,42 @@ public:
 protected:
     double calcularMinimo() const override
     {
+        // An amount or a code is never cut: all of it is its minimum.
+        if (sinCorte_)
+            return medida().natural;
         if (!ajustar_)
             return 0;
-        // The widest piece between two places where a line may break, on the measured layout.
+        // The widest word, on the measured layout: lines break only at blanks.
         const Medida &m = medida();
-        QTextBoundaryFinder cortes(QTextBoundaryFinder::Line, texto_);
+        const int n = int(texto_.size());
         double mayor = 0;
-        for (qsizetype inicio = 0, fin = cortes.toNextBoundary(); fin > 0 && inicio < texto_.size();
-             inicio = fin, fin = cortes.toNextBoundary())
-            mayor = std::max(mayor, m.anchoTramo(int(inicio), int(fin), *this));
+        for (int inicio = 0; inicio < n;) {
+            int fin = inicio;
+            while (fin < n && !esBlanco(texto_.at(fin)) && texto_.at(fin) != QChar::LineSeparator)
+                ++fin;
+            mayor = std::max(mayor, m.anchoTramo(inicio, fin, *this));
+            inicio = fin + 1;
+        }
         return mayor;
     }
+
+public:
+    // The text of each line at a width, as disponer lays it out (blanks at line ends dropped).
+    QStringList lineasA(double max) const
+    {
+        const Medida &m = medida();
+        std::shared_ptr<const Lineas> lineas = m.libre;
+        if (ajustar_ && m.natural + kMargenTinta > std::max(0.0, max) + kHolgura)
+            lineas = disponerAjustado(std::max(0.0, max) + kHolgura);
+        QStringList r;
+        for (const Linea &ln : lineas->lineas) {
+            const int inicio = ln.l.textStart();
+            r << texto_.mid(inicio, finSinBlancos(inicio, inicio + ln.l.textLength()) - inicio);
+        }
+        return r;
+    }
+
+protected:
     double calcularNatural() const override { return medida().natural; }
 
 private:
@@ -268,23 +292,81 @@ private:
     std::shared_ptr<const Lineas> disponerLineas(std::unique_ptr<QTextLayout> layout, double anchoLinea) const
     {
         auto r = std::make_shared<Lineas>();
-        double y = 0;
         layout->beginLayout();
         for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
             l.setLineWidth(anchoLinea < kInfinito ? anchoLinea : 1e7);
-            const double tam = l.ascent() / ascensoQtPorPunto();
-            const double asc = tam * kAscenso, desc = tam * kDescenso;
-            const double ancho = anchoOcupado(l);
-            l.setPosition(QPointF(0, y + asc - l.ascent()));
-            r->lineas.push_back({l, ancho});
-            y += asc + desc;
-            r->mayor = std::max(r->mayor, ancho);
+            colocar(l, *r);
         }
         layout->endLayout();
-        r->alto = y;
         r->layout = std::move(layout);
         return r;
     }
+
+    // Wrapped at `ancho`: a line ends after the last blank that keeps it within the width, so
+    // words (and amounts such as "$ 106.484.110", which never get less than their own width in a
+    // table) stay whole. Only a word wider than the whole width is broken where the width ends.
+    std::shared_ptr<const Lineas> disponerAjustado(double ancho) const
+    {
+        const Medida &m = medida();
+        auto r = std::make_shared<Lineas>();
+        auto layout = crear(QTextOption::NoWrap);
+        const int n = int(texto_.size());
+        layout->beginLayout();
+        for (int inicio = 0; inicio < n;) {
+            const int fin = finDeLinea(inicio, ancho, m);
+            QTextLine l = layout->createLine();
+            if (!l.isValid())
+                break;
+            l.setNumColumns(fin - inicio);
+            colocar(l, *r);
+            inicio = fin;
+        }
+        layout->endLayout();
+        r->layout = std::move(layout);
+        return r;
+    }
+
+    // Where the line that starts at `inicio` ends (past its explicit break, if any).
+    int finDeLinea(int inicio, double ancho, const Medida &m) const
+    {
+        const int n = int(texto_.size());
+        int limite = inicio;
+        while (limite < n && texto_.at(limite) != QChar::LineSeparator)
+            ++limite;
+        if (m.anchoTramo(inicio, limite, *this) <= ancho)
+            return limite < n ? limite + 1 : limite;
+        int mejor = -1;
+        for (int p = inicio + 1; p <= limite; ++p) {
+            // Just after a run of blanks.
+            if (!esBlanco(texto_.at(p - 1)) || (p < limite && esBlanco(texto_.at(p))))
+                continue;
+            if (m.anchoTramo(inicio, p, *this) > ancho)
+                break;
+            mejor = p;
+        }
+        if (mejor > inicio)
+            return mejor;
+        int fin = inicio + 1;
+        while (fin < limite && m.anchoTramo(inicio, fin + 1, *this) <= ancho)
+            ++fin;
+        return fin;
+    }
+
+    // Places a laid-out line under the previous ones (the lines' heights follow the Helvetica
+    // metrics, so every line of a size is as tall).
+    void colocar(QTextLine &l, Lineas &r) const
+    {
+        const double tam = l.ascent() / ascensoQtPorPunto();
+        const double asc = tam * kAscenso, desc = tam * kDescenso;
+        const double ancho = anchoOcupado(l);
+        l.setPosition(QPointF(0, r.alto + asc - l.ascent()));
+        r.lineas.push_back({l, ancho});
+        r.alto += asc + desc;
+        r.mayor = std::max(r.mayor, ancho);
+    }
+
+    // Lines break only at these (a no-break space keeps its neighbours together).
+    static bool esBlanco(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
     std::unique_ptr<QTextLayout> crear(QTextOption::WrapMode modo) const
     {
@@ -322,12 +404,19 @@ private:
     std::optional<QColor> tinta_;
     Alineacion alineacion_;
     bool ajustar_;
+    bool sinCorte_;
     mutable std::optional<Medida> medida_;
 };
 }
 
-motor::Impl motor::nuevoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar)
+motor::Impl motor::nuevoTexto(const QList<Tramo> &tramos, Alineacion alineacion, bool ajustar, bool sinCorte)
 {
-    return std::make_shared<NodoTexto>(tramos, alineacion, ajustar);
+    return std::make_shared<NodoTexto>(tramos, alineacion, ajustar, sinCorte);
+}
+
+QStringList lineas(const Nodo &nodo, double ancho)
+{
+    const auto *t = dynamic_cast<const NodoTexto *>(nodo.impl());
+    return t ? t->lineasA(ancho) : QStringList();
 }
 }

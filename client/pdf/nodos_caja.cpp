@@ -39,7 +39,7 @@ QList<double> motor::repartir(const QList<Pista> &pistas, double disponible)
     for (const Pista &p : pistas) {
         if (p.tipo == T::flex)
             minFlex += p.minimo;
-        else if (p.tipo == T::intrinseco) {
+        else if (p.tipo == T::intrinseco || p.tipo == T::contenido) {
             minIntr += p.minimo;
             natIntr += p.natural;
         }
@@ -50,7 +50,7 @@ QList<double> motor::repartir(const QList<Pista> &pistas, double disponible)
     double usadoIntr = 0;
     for (int i = 0; i < n; ++i) {
         const Pista &p = pistas[i];
-        if (p.tipo != T::intrinseco)
+        if (p.tipo != T::intrinseco && p.tipo != T::contenido)
             continue;
         if (natIntr <= paraIntr)
             w[i] = p.natural;
@@ -71,6 +71,17 @@ QList<double> motor::repartir(const QList<Pista> &pistas, double disponible)
     for (int i = 0; i < n; ++i)
         if (pistas[i].tipo == T::flex)
             w[i] = peso > 0 ? restoFlex * std::max(0.0, pistas[i].valor) / peso : 0;
+    // With no flex column to take it, what is left goes to the content-sized columns, each in
+    // proportion to its content.
+    if (peso <= 0 && restoFlex > 0) {
+        double natCont = 0;
+        for (const Pista &p : pistas)
+            if (p.tipo == T::contenido)
+                natCont += p.natural;
+        for (int i = 0; i < n; ++i)
+            if (pistas[i].tipo == T::contenido && natCont > 0)
+                w[i] += restoFlex * pistas[i].natural / natCont;
+    }
     return w;
 }
 
