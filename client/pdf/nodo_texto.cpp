@@ -253,6 +253,8 @@ private:
     // The line breaker also counts the ink of the last glyph past its advance: a text is taken
     // to fit without wrapping only when it does with this much to spare.
     static constexpr double kMargenTinta = 1.0;
+    // Room past a wrapped line's measured words: less than any glyph, more than rounding.
+    static constexpr double kAjusteLinea = 0.05;
 
     struct Linea {
         QTextLine l;
@@ -309,7 +311,9 @@ private:
     {
         const Medida &m = medida();
         auto r = std::make_shared<Lineas>();
-        auto layout = crear(QTextOption::NoWrap);
+        // Each line is given exactly the width of the words chosen for it: nothing more fits, and
+        // the blanks after them hang past its end as usual.
+        auto layout = crear(QTextOption::WrapAnywhere);
         const int n = int(texto_.size());
         layout->beginLayout();
         for (int inicio = 0; inicio < n;) {
@@ -317,9 +321,9 @@ private:
             QTextLine l = layout->createLine();
             if (!l.isValid())
                 break;
-            l.setNumColumns(fin - inicio);
+            l.setLineWidth(m.anchoTramo(inicio, fin, *this) + kAjusteLinea);
             colocar(l, *r);
-            inicio = fin;
+            inicio = std::max(inicio + 1, l.textStart() + l.textLength());
         }
         layout->endLayout();
         r->layout = std::move(layout);

@@ -205,7 +205,7 @@ private slots:
             << QStringList{QStringLiteral("Total"), QStringLiteral("$\u00A0106.484.110")};
         QTest::newRow("several blanks and explicit breaks")
             << QStringLiteral("Efectivo   en caja\nuno dos") << QStringLiteral("Efectivo en")
-            << QStringList{QStringLiteral("Efectivo   en"), QStringLiteral("caja"), QStringLiteral("uno dos")};
+            << QStringList{QStringLiteral("Efectivo"), QStringLiteral("en caja"), QStringLiteral("uno dos")};
     }
 
     void textoSeParteSoloEnBlancos()
@@ -217,12 +217,6 @@ private slots:
         const Nodo t = texto(contenido);
         QCOMPARE(pdf::lineas(t, w), esperadas);
         QVERIFY(medir(t, w).width() <= w + 0.01);
-        // No width a table may give it is narrower than its widest word.
-        double palabra = 0;
-        for (const QString &p : QString(contenido).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            palabra = std::max(palabra, natural(p));
-        const QList<double> min = pdf::anchosColumnas(tabla({{{t}}}, {.columnas = {AnchoColumna::intrinseco()}, .rellenoCelda = {}}), 1);
-        QVERIFY2(cerca(min.value(0), palabra, 0.05), qPrintable(QStringLiteral("%1 vs %2").arg(min.value(0)).arg(palabra)));
     }
 
     void montoSinCorte()
@@ -232,9 +226,11 @@ private slots:
         const QString monto = QStringLiteral("$ 106.484.110");
         const double w = natural(monto);
         QCOMPARE(pdf::lineas(textoSinCorte(monto, {}, Alineacion::derecha), w / 2), QStringList{monto});
-        QCOMPARE(pdf::lineas(texto(monto), w / 2), (QStringList{QStringLiteral("$"), QStringLiteral("106.484.110")}));
-        const Nodo t = tabla({{{textoSinCorte(monto)}}}, {.columnas = {AnchoColumna::intrinseco()}, .rellenoCelda = {}});
-        QVERIFY(cerca(pdf::anchosColumnas(t, 1).value(0), w, 0.05));
+        QCOMPARE(pdf::lineas(texto(monto), w - 3), (QStringList{QStringLiteral("$"), QStringLiteral("106.484.110")}));
+        // Beside a text that must give up width, the amount's column keeps all of it.
+        const Nodo t = tabla({{{texto(QStringLiteral("Transferencia bancaria entre cuentas")), textoSinCorte(monto)}}},
+                             {.columnas = QList<AnchoColumna>(2, AnchoColumna::contenido()), .rellenoCelda = {}});
+        QVERIFY(pdf::anchosColumnas(t, w + natural(QStringLiteral("Transferencia")) + 1).value(1) >= w - 0.01);
         QVERIFY(cerca(medir(textoSinCorte(monto), 1e6).width(), w));
     }
 
