@@ -253,8 +253,9 @@ private:
     // The line breaker also counts the ink of the last glyph past its advance: a text is taken
     // to fit without wrapping only when it does with this much to spare.
     static constexpr double kMargenTinta = 1.0;
-    // Room past a wrapped line's measured words: less than any glyph, more than rounding.
-    static constexpr double kAjusteLinea = 0.05;
+    // Room past a wrapped line's measured words: the ink the line breaker counts past the last
+    // glyph's advance, and less than a blank and a glyph, so nothing else joins the line.
+    static constexpr double kAjusteLinea = kMargenTinta + 0.05;
 
     struct Linea {
         QTextLine l;
@@ -311,8 +312,8 @@ private:
     {
         const Medida &m = medida();
         auto r = std::make_shared<Lineas>();
-        // Each line is given exactly the width of the words chosen for it: nothing more fits, and
-        // the blanks after them hang past its end as usual.
+        // Each line is given the width of the words chosen for it (and the ink allowance): nothing
+        // more fits, and the blanks after them hang past its end as usual.
         auto layout = crear(QTextOption::WrapAnywhere);
         const int n = int(texto_.size());
         layout->beginLayout();
