@@ -19,7 +19,7 @@
 #include "services/token_service.h"
 #include "utils/constantes.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
 
 #include <QApplication>

@@ -25,7 +25,7 @@
 #include "servidor_prueba.h"
 #include "models/reporte_data.h"
 #include "modulos/productos.h"
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 #include "utils/export/reporte_excel.h"
 #include "utils/export/reporte_pdf.h"
 

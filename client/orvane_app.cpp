@@ -1,10 +1,10 @@
 #include "orvane_app.h"
 
+#include "enrutador_sesion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/preferencias_provider.h"
-#include "screens/home_screen.h"
-#include "screens/super_console_screen.h"
+#include "screens/pagina_bienvenida.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "utils/constantes.h"
@@ -13,7 +13,7 @@
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/splash_router.h"
+#include "widgets/pagina_arranque.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -133,9 +133,10 @@ OrvaneApp::OrvaneApp(AmbitoRaiz &ambito, QWidget *parent)
             sinExcepciones(revalidarSesion());
     });
 
-    // While a super administrator's token is held, the run goes straight to the console.
-    SplashRouter::setFabricaConsolaSuper([](AmbitoRaiz &a) -> QWidget * { return new SuperConsoleScreen(a); });
-    navegador_->push(new SplashRouter(ambito_));
+    // The session router decides every page change that follows from the session.
+    auto *enrutador = new EnrutadorSesion(*navegador_, navegador_);
+    enrutador->seguir(ambito_);
+    navegador_->push(new PaginaArranque(ambito_));
 }
 
 OrvaneApp::~OrvaneApp()
@@ -294,7 +295,13 @@ QCoro::Task<void> OrvaneApp::manejarSesionExpirada(QPointer<AmbitoRaiz> ambito)
         co_await ambito->cerrarSesion();
         QPointer<Navegador> navegador = Navegador::global();
         if (ambito && navegador) {
-            navegador->reemplazarTodo(new HomeScreen(*ambito, HomeAuthMode::Login));
+            // The router has followed the cleared record; whatever was shown, the notice asks to
+            // sign in again, so the sign-in form is what it covers.
+            const auto *inicio = qobject_cast<PaginaBienvenida *>(navegador->actual());
+            const bool enIngreso = inicio && inicio->modo() == ModoBienvenida::Login && navegador->profundidad() == 1;
+            if (!enIngreso)
+                if (auto *enrutador = navegador->findChild<EnrutadorSesion *>(QString(), Qt::FindDirectChildrenOnly))
+                    enrutador->irABienvenida(*ambito, ModoBienvenida::Login);
             // After the next frame.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (navegador)

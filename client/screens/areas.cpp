@@ -119,3 +119,15 @@ void areas::registrarTodas(RegistroSecciones &r)
     compras(r);
     proveedores(r);
 }
+
+// The program's registry is the one every area fills: it is built here, where the areas are known,
+// so the host itself needs no list of them.
+RegistroSecciones &RegistroSecciones::programa()
+{
+    static RegistroSecciones r = [] {
+        RegistroSecciones nuevo;
+        areas::registrarTodas(nuevo);
+        return nuevo;
+    }();
+    return r;
+}

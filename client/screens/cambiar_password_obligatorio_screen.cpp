@@ -2,10 +2,8 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/home_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
-#include "widgets/navegador.h"
 #include "widgets/pagina_acceso.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
@@ -124,23 +122,18 @@ QCoro::Task<void> CambiarPasswordObligatorioScreen::guardar()
         co_return;
     }
     AuthNotifier &auth = ambito.auth();
-    if (!auth.haySesion()) {
-        // The session ended meanwhile: back to the start.
-        if (Navegador *n = Navegador::de(this))
-            n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Welcome));
+    // The session ended meanwhile: the session router has already gone back to the start.
+    if (!auth.haySesion())
         co_return;
-    }
     // The host watches the record and shows the shell.
     auth.setUsuario(auth.usuario()->con(QStringLiteral("debe_cambiar_password"), false));
 }
 
 void CambiarPasswordObligatorioScreen::cerrarSesion()
 {
-    AmbitoRaiz &ambito = ambito_;
-    if (Navegador *n = Navegador::de(this))
-        n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Welcome));
-    // This sign-out also resets the register and the branches, as every other one does.
-    ambito.cerrarSesion();
+    // This sign-out also resets the register and the branches, as every other one does; the
+    // session router follows the cleared record back to the welcome page.
+    ambito_.cerrarSesion();
 }
 
 void CambiarPasswordObligatorioScreen::paintEvent(QPaintEvent *)

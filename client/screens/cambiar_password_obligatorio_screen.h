@@ -22,7 +22,7 @@ public:
 
     // "GUARDAR Y CONTINUAR": validate, send, and on success clear the flag.
     QCoro::Task<void> guardar();
-    // "Cerrar sesión": the start page, then sign-out.
+    // "Cerrar sesión": signs out (the welcome page follows).
     void cerrarSesion();
 
 protected:

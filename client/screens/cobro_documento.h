@@ -4,7 +4,7 @@
 // the customer's dialog for the customer's missing data, the open-register question for a closed
 // register, the notice of a document that had become a sale before.
 #include "common/dinero.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -7,7 +7,7 @@
 // suspended one only its end date and notes; a terminated one is read-only.
 #include "models/linea_carrito.h"
 #include "screens/cotizaciones_comun.h"
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 
 #include <QDate>
 #include <QHash>

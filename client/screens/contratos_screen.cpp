@@ -24,7 +24,7 @@
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>

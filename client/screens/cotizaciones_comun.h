@@ -7,8 +7,8 @@
 #include "models/linea_carrito.h"
 #include "theme/orvane_colors.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/carrito_lista.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/carrito_lista.h"
+#include "widgets/ventas/linea_documento_modal.h"
 
 #include <QHash>
 #include <functional>

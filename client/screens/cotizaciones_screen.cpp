@@ -27,7 +27,7 @@
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>

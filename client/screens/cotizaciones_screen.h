@@ -9,7 +9,7 @@
 #include "models/linea_carrito.h"
 #include "services/config_service.h"
 #include "services/intento_escritura.h"
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -12,7 +12,7 @@
 // never on a timer. The state and the reads are the controller's (providers/cuenta_mesa_controller.h),
 // the round's dialogs are in screens/cuenta_mesa_tanda.h.
 #include "providers/cuenta_mesa_controller.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QJsonObject>
 #include <QWidget>

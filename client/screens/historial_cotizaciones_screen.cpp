@@ -18,7 +18,7 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cotizacion_detalle_view.h"
+#include "widgets/ventas/cotizacion_detalle_view.h"
 #include "widgets/shared/lista_opciones.h"
 #include "widgets/shared/orvane_toast.h"
 

@@ -9,7 +9,7 @@
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
 #include "services/config_service.h"
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 
 #include <QDate>
 #include <QJsonObject>

@@ -17,7 +17,7 @@
 #include "screens/orden_servicio_form_screen.h"
 #include "screens/pantalla_lista.h"
 #include "widgets/shared/app_card.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QJsonObject>
 #include <QPointer>

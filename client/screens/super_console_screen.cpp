@@ -3,14 +3,11 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/superadmin_provider.h"
-#include "screens/dashboard_screen.h"
-#include "screens/super_login_screen.h"
 #include "screens/tema_oscuro_fijo.h"
 #include "services/superadmin_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/modo_negocio.h"
-#include "widgets/navegador.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_icon_view.h"
@@ -271,8 +268,7 @@ void SuperConsoleScreen::pintarNegocios()
 void SuperConsoleScreen::entrar(const QJsonObject &negocio)
 {
     ambito_.auth().setUsuario(contextoImpersonacion(negocio));
-    if (Navegador *n = Navegador::de(this))
-        n->push(new DashboardScreen(ambito_));
+    emit negocioElegido();
 }
 
 void SuperConsoleScreen::salir()
@@ -282,8 +278,7 @@ void SuperConsoleScreen::salir()
     ambito.de<SuperAdminNotifier>().salir();
     if (!yo || !isVisible())
         return;
-    if (Navegador *n = Navegador::de(this))
-        n->reemplazar(new SuperLoginScreen(ambito));
+    emit salio();
 }
 
 QCoro::Task<void> SuperConsoleScreen::abrirDialogoSuperusuario(std::optional<QJsonObject> superusuario)

@@ -51,8 +51,17 @@ public:
     // The flows the page starts (public so tests can drive them like the buttons do).
     QCoro::Task<void> abrirDialogoSuperusuario(std::optional<QJsonObject> superusuario = std::nullopt);
     QCoro::Task<void> abrirDialogoClaveAcceso();
+    // Enters a business: the session holder gets the visit's record, then negocioElegido.
     void entrar(const QJsonObject &negocio);
+    // Signs the super administrator out, then salio (while the page is shown).
     void salir();
+    AmbitoRaiz &ambito() const { return ambito_; }
+
+signals:
+    void negocioElegido();
+    void salio();
+
+public:
     QCoro::Task<void> resetearPasswordNegocio(QJsonObject negocio);
     QCoro::Task<void> gestionarTipoNegocio(QJsonObject negocio);
 

@@ -2,7 +2,6 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/superadmin_provider.h"
-#include "screens/super_console_screen.h"
 #include "screens/super_piezas.h"
 #include "screens/tema_oscuro_fijo.h"
 #include "theme/app_fonts.h"
@@ -182,8 +181,7 @@ QCoro::Task<void> SuperLoginScreen::entrar()
         co_return;
     setEntrando(false);
     if (r.exito()) {
-        if (Navegador *n = Navegador::de(this))
-            n->reemplazar(new SuperConsoleScreen(ambito));
+        emit autenticado();
         co_return;
     }
     const QString mensaje = lectura::texto(r.valor(QStringLiteral("mensaje")));

@@ -1,7 +1,7 @@
 #pragma once
 // The super administrator's sign-in: a full page in the dark theme, pushed over the start page
-// when the access keyword is accepted. A successful sign-in replaces it by the console;
-// "Cerrar" closes it.
+// when the access keyword is accepted. A successful sign-in is announced (the console takes its
+// place); "Cerrar" closes it.
 #include <QCoroTask>
 #include <QWidget>
 
@@ -28,6 +28,11 @@ public:
 
     // The violet that marks the super administrator's screens.
     static QColor violeta();
+    AmbitoRaiz &ambito() const { return ambito_; }
+
+signals:
+    // The super administrator signed in.
+    void autenticado();
 
 protected:
     void paintEvent(QPaintEvent *) override;

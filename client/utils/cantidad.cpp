@@ -3,12 +3,12 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "utils/moneda.h"
+#include "utils/numero_es.h"
 
 namespace cantidad {
 QString formatearCantidad(std::optional<double> valor)
 {
-    return moneda::formatearNumero(valor.value_or(0.0), 0, 5);
+    return numero_es::formatearNumero(valor.value_or(0.0), 0, 5);
 }
 
 QString formatearCantidadConUnidad(std::optional<double> valor, const QString &unidad)
@@ -22,27 +22,6 @@ double stockEnUnidades(double empaquetado, double menudeo, double unidadesPorEmp
 {
     const double total = empaquetado + menudeo / (unidadesPorEmpaque > 0 ? unidadesPorEmpaque : 1.0);
     return std::round(total * 1e6) / 1e6;
-}
-
-std::optional<QString> textoDecimal(const QString &texto)
-{
-    QString limpio;
-    bool hayDigito = false;
-    for (QChar ch : texto) {
-        const bool digito = ch.unicode() >= '0' && ch.unicode() <= '9';
-        hayDigito = hayDigito || digito;
-        if (digito || ch == QLatin1Char(',') || ch == QLatin1Char('.') || ch == QLatin1Char('-'))
-            limpio += ch;
-    }
-    if (!hayDigito)
-        return std::nullopt;
-    const bool negativo = limpio.startsWith(QLatin1Char('-'));
-    limpio.remove(QLatin1Char('-'));
-    limpio.remove(QLatin1Char('.'));
-    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (limpio.count(QLatin1Char('.')) > 1)
-        return std::nullopt;
-    return negativo ? QLatin1Char('-') + limpio : limpio;
 }
 
 std::optional<double> parseCantidad(const QString &texto)
@@ -153,7 +132,7 @@ EdicionTexto decimalSinSigno(const EdicionTexto &nuevo, int maxDecimales)
     const int cursor = qBound(0, nuevo.cursor + int(texto.size() - nuevo.texto.size()), int(texto.size()));
     const EdicionTexto r{texto, cursor};
     if (piezas.size() > 2)
-        return r.conAviso(moneda::kAvisoUnaComa);
+        return r.conAviso(numero_es::kAvisoUnaComa);
     if (piezas.value(1).size() > maxDecimales)
         return r.conAviso(maxDecimales == 1 ? QStringLiteral("Máximo un decimal")
                                             : QStringLiteral("Máximo %1 decimales").arg(maxDecimales));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "utils/formato_entrada.h"
+#include "utils/numero_es.h"
 
 namespace cantidad {
 // The number with 0 to 5 decimals; nothing counts 0.
@@ -19,8 +20,8 @@ QString formatearCantidadConUnidad(std::optional<double> valor, const QString &u
 // Reads a typed number: keeps digits, ",", "." and "-"; dots group thousands, the comma is the decimal mark,
 // a leading "-" makes it negative. Nothing when there is no digit or the rest is not a number.
 std::optional<double> parseCantidad(const QString &texto);
-// The same reading as plain decimal text ("-1234.56"), for exact conversions (moneda::parseMoneda).
-std::optional<QString> textoDecimal(const QString &texto);
+// The same reading as plain decimal text ("-1234.56"), for exact conversions.
+using numero_es::textoDecimal;
 double parseCantidadOCero(const QString &texto);
 // The stock of a product in its unit: the packaged stock plus the loose pieces as their share of a
 // package, so 9 boxes and 75 loose pieces of a box of 100 are 9,75 boxes. A package of no pieces

@@ -3,22 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "common/decimal.h"
-#include "utils/cantidad.h"
+#include "utils/numero_es.h"
 
 namespace {
-// The digits of a whole number with "." every three digits.
-QString agrupar(const QString &digitos)
-{
-    QString r;
-    const int n = int(digitos.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            r += QLatin1Char('.');
-        r += digitos.at(i);
-    }
-    return r;
-}
+using numero_es::agrupar;
 
 std::optional<qint64> enteroDe(const QString &digitos)
 {
@@ -33,23 +21,6 @@ std::optional<qint64> enteroDe(const QString &digitos)
 }
 
 namespace moneda {
-QString formatearNumero(double valor, int minDecimales, int maxDecimales)
-{
-    const std::optional<decimal::Notacion> n = decimal::deDouble(valor);
-    if (!n)
-        return QStringLiteral("0");
-    const decimal::Fijo f = decimal::redondear(*n, maxDecimales);
-    QString decimales = f.fraccion;
-    while (decimales.size() > minDecimales && decimales.endsWith(QLatin1Char('0')))
-        decimales.chop(1);
-    QString texto = agrupar(f.entero);
-    if (!decimales.isEmpty())
-        texto += QLatin1Char(',') + decimales;
-    if (f.negativo)
-        texto.prepend(QLatin1Char('-'));
-    return texto;
-}
-
 static QString conSimbolo(const QString &numero)
 {
     if (numero.startsWith(QLatin1Char('-')))
@@ -70,7 +41,7 @@ QString textoCampo(double valor)
 
 std::optional<Dinero> parseMoneda(const QString &texto)
 {
-    const std::optional<QString> t = cantidad::textoDecimal(texto);
+    const std::optional<QString> t = numero_es::textoDecimal(texto);
     return t ? Dinero::desdeTexto(*t) : std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/dinero.h"
 #include "utils/formato_entrada.h"
+#include "utils/numero_es.h"
 
 namespace moneda {
 // "¤ #,##0": "$", a space, whole pesos grouped with ".". A negative amount starts with "-".
@@ -31,13 +32,12 @@ double parseMonedaOCero(const QString &texto);
 // two decimals when it has cents ("12.999,60"), so that the field shows exactly what it will send.
 QString textoCampo(double valor);
 
-// Grouped es-CO text of `valor` rounded (half away from zero, on its decimal digits) to
-// `minDecimales`..`maxDecimales` decimals.
-QString formatearNumero(double valor, int minDecimales, int maxDecimales);
+// Grouped es-CO text of `valor` rounded to `minDecimales`..`maxDecimales` decimals.
+using numero_es::formatearNumero;
 
 // Why an input formatter refused or trimmed an edit (shown under the field).
 inline const QString kAvisoPesosEnteros = QStringLiteral("Este valor va en pesos enteros, sin decimales");
-inline const QString kAvisoUnaComa = QStringLiteral("Solo una coma decimal");
+using numero_es::kAvisoUnaComa;
 inline const QString kAvisoMuyGrande = QStringLiteral("El número es demasiado grande");
 
 // Whole pesos as the user types: digits only, grouped; the caret stays after the same digit. A typed

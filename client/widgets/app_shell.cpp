@@ -3,7 +3,6 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
-#include "screens/home_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
@@ -304,14 +303,9 @@ void AppShell::cargarSedes()
 
 QCoro::Task<void> AppShell::cerrarSesion()
 {
-    QPointer<AppShell> yo(this);
-    AmbitoRaiz &ambito = ambito_;
-    // Tokens (the super administrator's too), session record, register and branches.
-    co_await ambito.cerrarSesion();
-    if (!yo)
-        co_return;
-    if (Navegador *n = Navegador::de(yo))
-        n->reemplazarTodo(new HomeScreen(ambito, HomeAuthMode::Login));
+    // Tokens (the super administrator's too), session record, register and branches; the
+    // session router follows the cleared record to the sign-in form.
+    co_await ambito_.cerrarSesion();
 }
 
 QCoro::Task<void> AppShell::revalidarSesion()

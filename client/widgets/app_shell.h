@@ -5,6 +5,7 @@
 // width of 1140 (narrower windows scroll sideways), loads the branches after its first frame and
 // re-verifies the session when the application comes back to the foreground.
 #include "providers/seccion_provider.h"
+#include "widgets/shell/piezas_shell.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -21,7 +22,7 @@ class AppShell : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kAnchoMinimo = 1140;
-    static constexpr int kAnchoBarra = 260;
+    static constexpr int kAnchoBarra = shell::kAnchoBarra;
     static constexpr qint64 kRevalidacionMinimaMs = 60 * 1000;
 
     AppShell(AmbitoRaiz &ambito, QWidget *contenido, const QString &seccionActual,

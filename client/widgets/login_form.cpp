@@ -2,11 +2,8 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/dashboard_screen.h"
-#include "screens/super_login_screen.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
-#include "widgets/navegador.h"
 #include "widgets/pagina_acceso.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
@@ -186,8 +183,7 @@ QCoro::Task<void> LoginForm::ingresar()
         intentando_ = false;
         usuario_->setText(QString());
         password_->setText(QString());
-        if (Navegador *n = Navegador::de(this))
-            n->push(new SuperLoginScreen(ambito));
+        emit accesoSuperPedido();
         co_return;
     }
     if (!AppTextField::validarFormulario(this)) {
@@ -202,8 +198,7 @@ QCoro::Task<void> LoginForm::ingresar()
     intentando_ = false;
     if (r.exito()) {
         ambito.auth().setUsuario(UsuarioSesion::fromJson(r.data()));
-        if (Navegador *n = Navegador::de(this))
-            n->reemplazar(new DashboardScreen(ambito));
+        emit sesionIniciada();
         co_return;
     }
     const QString mensaje = lectura::texto(r.valor(QStringLiteral("mensaje")));

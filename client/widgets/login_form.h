@@ -32,6 +32,12 @@ public:
     // The legal links under the form: (label, slug).
     static const QList<QPair<QString, QString>> &enlacesLegales();
 
+signals:
+    // The user name typed was the super administrator's access keyword.
+    void accesoSuperPedido();
+    // The server accepted the credentials; the session holder has the user's record.
+    void sesionIniciada();
+
 private:
     void setOcupado(bool ocupado);
     AmbitoRaiz &ambito_;

@@ -1,17 +1,6 @@
 #include "widgets/seccion_host.h"
 
-#include "screens/areas.h"
-#include "screens/home_panel_screen.h"
-
-RegistroSecciones &RegistroSecciones::programa()
-{
-    static RegistroSecciones r = [] {
-        RegistroSecciones nuevo;
-        areas::registrarTodas(nuevo);
-        return nuevo;
-    }();
-    return r;
-}
+#include "screens/panel_inicio.h"
 
 void RegistroSecciones::registrar(const QString &codigo, Fabrica fabrica)
 {
@@ -23,7 +12,7 @@ QWidget *RegistroSecciones::construir(const QString &codigo, AmbitoRaiz &ambito,
     const auto it = fabricas_.constFind(codigo);
     if (it != fabricas_.constEnd())
         return (*it)(ambito, alSeleccionar);
-    return new HomePanelScreen(ambito, std::move(alSeleccionar));
+    return new PanelInicio(ambito, std::move(alSeleccionar));
 }
 
 QWidget *construirSeccion(const QString &codigo, AmbitoRaiz &ambito, AlSeleccionar alSeleccionar)

@@ -24,7 +24,7 @@ class RegistroSecciones {
 public:
     using Fabrica = std::function<QWidget *(AmbitoRaiz &ambito, const AlSeleccionar &alSeleccionar)>;
 
-    // The program's registry, filled by every area the first time it is asked for.
+    // The program's registry, filled by every area (screens/areas.cpp) the first time it is asked for.
     static RegistroSecciones &programa();
 
     // The screen of a section; a second registration of the code replaces the first.

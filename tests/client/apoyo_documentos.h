@@ -2,7 +2,7 @@
 // Helpers of the document tests: a paint device that records what a page draws (texts with
 // their positions, filled rectangles, images), PDF checks through poppler-utils when present, and
 // the folder where sample documents are written for review.
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -15,6 +15,7 @@
 #include "productos_prueba.h"
 #include "servidor_prueba.h"
 
+#include "enrutador_sesion.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "services/api_client.h"
@@ -524,7 +525,7 @@ inline QString capturaDeFila(const QString &base)
     return base + QLatin1Char('_') + QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png");
 }
 
-// A window with a navigation stack, as the root view has, made the global one.
+// A window with a navigation stack and its session router, as the root view has, made the global one.
 struct VentanaPrueba {
     QWidget ventana;
     Navegador *navegador;
@@ -535,6 +536,7 @@ struct VentanaPrueba {
         l->setContentsMargins(0, 0, 0, 0);
         navegador = new Navegador(&ventana);
         l->addWidget(navegador);
+        new EnrutadorSesion(*navegador, navegador);
         Navegador::setGlobal(navegador);
         ventana.resize(tam);
         ventana.show();

@@ -9,7 +9,7 @@
 #include "screens/ventas_screen.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
 

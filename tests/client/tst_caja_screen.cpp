@@ -19,7 +19,7 @@
 #include "widgets/caja/caja_acciones.h"
 #include "widgets/caja/caja_panel.h"
 #include "widgets/seccion_host.h"
-#include "screens/home_panel_screen.h"
+#include "screens/panel_inicio.h"
 #include "screens/reporte_viewer_screen.h"
 #include "screens/reportes_screen.h"
 #include "widgets/shared/app_card.h"
@@ -339,7 +339,7 @@ private slots:
         auto *l = new QVBoxLayout(&ventana);
         l->setContentsMargins(0, 0, 0, 0);
         QWidget *inicio = construirSeccion(QStringLiteral("INICIO"), ambito, [](const QString &) {});
-        QVERIFY(qobject_cast<HomePanelScreen *>(inicio));
+        QVERIFY(qobject_cast<PanelInicio *>(inicio));
         l->addWidget(inicio);
         ventana.show();
         // The home panel reads the register state itself and shows the month left to close.

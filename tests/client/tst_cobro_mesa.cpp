@@ -7,7 +7,7 @@
 #include "screens/cuenta_mesa_screen.h"
 #include "widgets/shared/app_opcion.h"
 #include "widgets/shared/orvane_toast.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QRegularExpression>
 

@@ -18,7 +18,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
 #include "widgets/ventas/registro_venta.h"
 

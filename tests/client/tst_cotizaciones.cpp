@@ -25,9 +25,9 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/cotizacion_detalle_view.h"
+#include "widgets/ventas/cotizacion_detalle_view.h"
 #include "widgets/shared/app_filter_dropdown.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QJsonArray>
 

@@ -6,7 +6,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 #include "widgets/shared/form_fields.h"
 
 #include <QAction>

@@ -185,6 +185,95 @@ private slots:
         QCOMPARE(junto, sinBlancos);
     }
 
+    void textoSeParteSoloEnBlancos_data()
+    {
+        // The width given is the natural width of `ancho` plus a point.
+        QTest::addColumn<QString>("contenido");
+        QTest::addColumn<QString>("ancho");
+        QTest::addColumn<QStringList>("esperadas");
+        QTest::newRow("a word that does not fit goes whole to the next line")
+            << QStringLiteral("Transferencia bancaria") << QStringLiteral("Transferencia ban")
+            << QStringList{QStringLiteral("Transferencia"), QStringLiteral("bancaria")};
+        QTest::newRow("not after a hyphen inside a word")
+            << QStringLiteral("NIT 900-123 activo") << QStringLiteral("NIT 900-12")
+            << QStringList{QStringLiteral("NIT"), QStringLiteral("900-123"), QStringLiteral("activo")};
+        QTest::newRow("not after a slash inside a word")
+            << QStringLiteral("Pago Crédito/Débito") << QStringLiteral("Pago Crédito/Débi")
+            << QStringList{QStringLiteral("Pago"), QStringLiteral("Crédito/Débito")};
+        QTest::newRow("a no-break space holds")
+            << QStringLiteral("Total $\u00A0106.484.110") << QStringLiteral("Total $ 106.48")
+            << QStringList{QStringLiteral("Total"), QStringLiteral("$\u00A0106.484.110")};
+        QTest::newRow("several blanks and explicit breaks")
+            << QStringLiteral("Efectivo   en caja\nuno dos") << QStringLiteral("Efectivo en")
+            << QStringList{QStringLiteral("Efectivo"), QStringLiteral("en caja"), QStringLiteral("uno dos")};
+    }
+
+    void textoSeParteSoloEnBlancos()
+    {
+        QFETCH(QString, contenido);
+        QFETCH(QString, ancho);
+        QFETCH(QStringList, esperadas);
+        const double w = natural(ancho) + 1;
+        const Nodo t = texto(contenido);
+        QCOMPARE(pdf::lineas(t, w), esperadas);
+        QVERIFY(medir(t, w).width() <= w + 0.01);
+    }
+
+    void montoSinCorte()
+    {
+        // An amount keeps its one line and claims all of it as its minimum; a plain text would
+        // wrap at its blank.
+        const QString monto = QStringLiteral("$ 106.484.110");
+        const double w = natural(monto);
+        QCOMPARE(pdf::lineas(textoSinCorte(monto, {}, Alineacion::derecha), w / 2), QStringList{monto});
+        QCOMPARE(pdf::lineas(texto(monto), w - 3), (QStringList{QStringLiteral("$"), QStringLiteral("106.484.110")}));
+        // Beside a text that must give up width, the amount's column keeps all of it.
+        const Nodo t = tabla({{{texto(QStringLiteral("Transferencia bancaria entre cuentas")), textoSinCorte(monto)}}},
+                             {.columnas = QList<AnchoColumna>(2, AnchoColumna::contenido()), .rellenoCelda = {}});
+        QVERIFY(pdf::anchosColumnas(t, w + natural(QStringLiteral("Transferencia")) + 1).value(1) >= w - 0.01);
+        QVERIFY(cerca(medir(textoSinCorte(monto), 1e6).width(), w));
+    }
+
+    void columnasPorContenido_data()
+    {
+        QTest::addColumn<double>("ancho");
+        QTest::newRow("room to spare") << 531.0;
+        QTest::newRow("just the content") << 0.0;    // the table's natural width
+        QTest::newRow("narrower than the content") << 200.0;
+    }
+
+    void columnasPorContenido()
+    {
+        // A text column and two amounts: each column gets at least its widest word or its whole
+        // amount, then its whole content when it fits, then a share of the rest by its content.
+        QFETCH(double, ancho);
+        const QString largo = QStringLiteral("Transferencia bancaria entre cuentas propias");
+        const QString montoA = QStringLiteral("$ 106.484.110"), montoB = QStringLiteral("$ 2.500");
+        const QList<FilaTabla> filas{{{texto(QStringLiteral("Forma de pago")), texto(QStringLiteral("Total")), texto(QStringLiteral("Propinas"))}},
+                                     {{texto(largo), textoSinCorte(montoA), textoSinCorte(montoB)}}};
+        const double pad = 8;
+        const Nodo t = tabla(filas, {.columnas = QList<AnchoColumna>(3, AnchoColumna::contenido())});
+        const double naturales = natural(largo) + natural(montoA) + natural(QStringLiteral("Propinas")) + 3 * pad;
+        if (ancho <= 0)
+            ancho = naturales;
+        const QList<double> w = pdf::anchosColumnas(t, ancho);
+        QCOMPARE(w.size(), 3);
+        QVERIFY(cerca(w[0] + w[1] + w[2], ancho, 0.05));
+        QVERIFY(w[1] >= natural(montoA) + pad - 0.01);
+        QVERIFY(w[2] >= natural(QStringLiteral("Propinas")) + pad - 0.01);
+        QVERIFY(w[0] >= natural(QStringLiteral("Transferencia")) + pad - 0.01);
+        if (ancho >= naturales) {
+            QVERIFY(w[0] >= natural(largo) + pad - 0.01);
+            // What is left over goes by content: the long text's column gains the most.
+            QVERIFY(w[0] - natural(largo) >= w[2] - natural(QStringLiteral("Propinas")) - 0.01);
+        }
+        // Laid out at those widths, every line of the text is whole words and the amount one line.
+        for (const QString &l : pdf::lineas(texto(largo), w[0] - pad))
+            for (const QString &p : l.split(QLatin1Char(' ')))
+                QVERIFY2(largo.split(QLatin1Char(' ')).contains(p), qPrintable(p));
+        QCOMPARE(pdf::lineas(textoSinCorte(montoA), w[1] - pad), QStringList{montoA});
+    }
+
     void textoCabeEnSuPropioAncho_data()
     {
         QTest::addColumn<QString>("contenido");

@@ -3,7 +3,7 @@
 #include "models/documento_venta.h"
 #include "utils/formas_pago.h"
 #include "utils/moneda.h"
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

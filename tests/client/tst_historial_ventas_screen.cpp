@@ -12,7 +12,7 @@
 #include "servidor_simulado.h"
 
 #include "providers/auth_provider.h"
-#include "screens/dashboard_screen.h"
+#include "screens/espacio_trabajo.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/notas_screen.h"
 #include "utils/constantes.h"
@@ -452,7 +452,7 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         for (const QString &codigo : {QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("NOTAS_CREDITO"), QStringLiteral("NOTAS_DEBITO")}) {
             QWidget *tile = d->findChild<QWidget *>(QStringLiteral("nav_") + codigo);

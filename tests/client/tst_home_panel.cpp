@@ -8,7 +8,7 @@
 #include "ventas_prueba.h"
 
 #include "providers/caja_provider.h"
-#include "screens/home_panel_screen.h"
+#include "screens/panel_inicio.h"
 #include "screens/ordenes_servicio_screen.h"
 #include "utils/modo_negocio.h"
 #include "services/dashboard_service.h"
@@ -46,10 +46,10 @@ class TstHomePanel : public SuitePantallas {
 
 private:
     // Shows a panel and waits for its first load, which must succeed.
-    static bool cargar(HomePanelScreen &panel)
+    static bool cargar(PanelInicio &panel)
     {
         panel.resize(1200, 800);
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        QSignalSpy cargas(&panel, &PanelInicio::cargado);
         panel.show();
         if (!cargas.wait(10000) || !panel.datos()) {
             qWarning() << panel.error();
@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(QDate, dia);
         QFETCH(QString, texto);
-        QCOMPARE(HomePanelScreen::_subtitulo(dia), texto);
+        QCOMPARE(PanelInicio::_subtitulo(dia), texto);
     }
 
     void cambioHoy_data()
@@ -100,11 +100,11 @@ private slots:
         if (conPuntoDeAyer)
             serie.prepend(punto(QDate(2026, 12, 12), ayer));
         const QJsonObject datos{{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("ventas_hoy"), hoy}}}, {QStringLiteral("ventas_mes_dias"), serie}};
-        const std::optional<double> c = HomePanelScreen::cambioHoy(datos, ahora);
+        const std::optional<double> c = PanelInicio::cambioHoy(datos, ahora);
         QCOMPARE(c.has_value(), !qIsNaN(cambio));
         if (c)
             QCOMPARE(*c, cambio);
-        const QList<HomePanelScreen::Kpi> k = HomePanelScreen::kpis(datos, [](const QString &s) { return s == QStringLiteral("VENTAS"); }, ahora);
+        const QList<PanelInicio::Kpi> k = PanelInicio::kpis(datos, [](const QString &s) { return s == QStringLiteral("VENTAS"); }, ahora);
         QCOMPARE(k.size(), 2);
         QCOMPARE(k.first().caption, c ? QStringLiteral("vs ayer") : QStringLiteral("Corte del día"));
     }
@@ -115,11 +115,11 @@ private slots:
         QJsonArray serie;
         for (int d = 1; d <= 31; ++d)
             serie.append(punto(QDate(2026, 12, d), d * 1000));
-        QCOMPARE(HomePanelScreen::sparkline(serie, hoy), (QList<double>{1000, 2000, 3000}));
-        QVERIFY(HomePanelScreen::sparkline(QJsonArray{punto(hoy, 5)}, hoy).isEmpty());
+        QCOMPARE(PanelInicio::sparkline(serie, hoy), (QList<double>{1000, 2000, 3000}));
+        QVERIFY(PanelInicio::sparkline(QJsonArray{punto(hoy, 5)}, hoy).isEmpty());
         // Without the month's series the seven days stand in; without both, nothing.
-        QCOMPARE(HomePanelScreen::serieDias({{QStringLiteral("ventas_7dias"), QJsonArray{punto(hoy, 1)}}}).size(), 1);
-        QVERIFY(HomePanelScreen::serieDias({}).isEmpty());
+        QCOMPARE(PanelInicio::serieDias({{QStringLiteral("ventas_7dias"), QJsonArray{punto(hoy, 1)}}}).size(), 1);
+        QVERIFY(PanelInicio::serieDias({}).isEmpty());
     }
 
     // The strip: which cards a user gets, and how they are arranged.
@@ -148,7 +148,7 @@ private slots:
         QJsonObject datos{{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("cxp_pendiente"), 0}, {QStringLiteral("cxc_pendiente"), 5000}}}};
         if (conServicios)
             datos.insert(QStringLiteral("servicios"), QJsonObject{{QStringLiteral("ordenes_abiertas"), 4}, {QStringLiteral("agendadas_hoy"), 1}});
-        const auto k = HomePanelScreen::kpis(datos, [&](const QString &s) { return secciones.contains(s); }, QDateTime::currentDateTime());
+        const auto k = PanelInicio::kpis(datos, [&](const QString &s) { return secciones.contains(s); }, QDateTime::currentDateTime());
         QStringList labels;
         for (const auto &x : k) {
             labels << x.label;
@@ -160,10 +160,10 @@ private slots:
                 QCOMPARE(x.caption, QStringLiteral("1 agendada para hoy"));
         }
         QCOMPARE(labels, tarjetas);
-        QCOMPARE(HomePanelScreen::arreglo(int(k.size())), qMakePair(filas, porFila));
-        QCOMPARE(HomePanelScreen::arreglo(9), qMakePair(2, 5));
-        QCOMPARE(HomePanelScreen::captionAgendadas(0), QStringLiteral("Nada agendado para hoy"));
-        QCOMPARE(HomePanelScreen::captionAgendadas(2), QStringLiteral("2 agendadas para hoy"));
+        QCOMPARE(PanelInicio::arreglo(int(k.size())), qMakePair(filas, porFila));
+        QCOMPARE(PanelInicio::arreglo(9), qMakePair(2, 5));
+        QCOMPARE(PanelInicio::captionAgendadas(0), QStringLiteral("Nada agendado para hoy"));
+        QCOMPARE(PanelInicio::captionAgendadas(2), QStringLiteral("2 agendadas para hoy"));
     }
 
     // Due labels and tones from a 13 December.
@@ -191,25 +191,25 @@ private slots:
                                              {"text3", &OrvaneColors::text3},   {"info", &OrvaneColors::info}};
         const QDate hoy(2026, 12, 13);
         const QJsonValue v = fecha.isEmpty() ? QJsonValue() : QJsonValue(fecha);
-        QCOMPARE(HomePanelScreen::urgLabel(v, hoy), label);
-        QVERIFY(HomePanelScreen::urgColor(v, hoy, false) == roles.value(tonoPagar));
-        QVERIFY(HomePanelScreen::urgColor(v, hoy, true) == roles.value(tonoCobrar));
-        QCOMPARE(HomePanelScreen::fechaVencimiento(v), fecha == QStringLiteral("2026-12-12") ? QStringLiteral("12/12/2026")
+        QCOMPARE(PanelInicio::urgLabel(v, hoy), label);
+        QVERIFY(PanelInicio::urgColor(v, hoy, false) == roles.value(tonoPagar));
+        QVERIFY(PanelInicio::urgColor(v, hoy, true) == roles.value(tonoCobrar));
+        QCOMPARE(PanelInicio::fechaVencimiento(v), fecha == QStringLiteral("2026-12-12") ? QStringLiteral("12/12/2026")
                                                         : QDate::fromString(fecha, Qt::ISODate).isValid() ? QDate::fromString(fecha, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))
                                                                                                             : QStringLiteral("-"));
     }
 
     void formatos()
     {
-        QCOMPARE(HomePanelScreen::entero(1234.6), QStringLiteral("1235"));
-        QCOMPARE(HomePanelScreen::entero(QJsonValue()), QStringLiteral("0"));
-        QVERIFY(HomePanelScreen::mpColor(QStringLiteral("EFECTIVO")) == &OrvaneColors::success);
-        QVERIFY(HomePanelScreen::mpColor(QStringLiteral("Transferencia")) == &OrvaneColors::info);
-        QVERIFY(HomePanelScreen::mpColor(QStringLiteral("Datáfono")) == &OrvaneColors::accent);
-        QVERIFY(HomePanelScreen::mpColor(QJsonValue()) == &OrvaneColors::accent);
-        QCOMPARE(HomePanelScreen::fechaVenta(QJsonValue()), QStringLiteral("-"));
-        QCOMPARE(HomePanelScreen::fechaVenta(QStringLiteral("2026-03-03T14:05:09")), QStringLiteral("03/03 14:05"));
-        QCOMPARE(HomePanelScreen::fechaVenta(QStringLiteral("ayer")), QStringLiteral("-"));
+        QCOMPARE(PanelInicio::entero(1234.6), QStringLiteral("1235"));
+        QCOMPARE(PanelInicio::entero(QJsonValue()), QStringLiteral("0"));
+        QVERIFY(PanelInicio::mpColor(QStringLiteral("EFECTIVO")) == &OrvaneColors::success);
+        QVERIFY(PanelInicio::mpColor(QStringLiteral("Transferencia")) == &OrvaneColors::info);
+        QVERIFY(PanelInicio::mpColor(QStringLiteral("Datáfono")) == &OrvaneColors::accent);
+        QVERIFY(PanelInicio::mpColor(QJsonValue()) == &OrvaneColors::accent);
+        QCOMPARE(PanelInicio::fechaVenta(QJsonValue()), QStringLiteral("-"));
+        QCOMPARE(PanelInicio::fechaVenta(QStringLiteral("2026-03-03T14:05:09")), QStringLiteral("03/03 14:05"));
+        QCOMPARE(PanelInicio::fechaVenta(QStringLiteral("ayer")), QStringLiteral("-"));
     }
 
     void etiquetasGrafico_data()
@@ -230,7 +230,7 @@ private slots:
     {
         QFETCH(double, valor);
         QFETCH(QString, texto);
-        QCOMPARE(HomePanelScreen::fmtY(valor), texto);
+        QCOMPARE(PanelInicio::fmtY(valor), texto);
     }
 
     void hover_data()
@@ -252,7 +252,7 @@ private slots:
         QFETCH(double, x);
         QFETCH(int, n);
         QFETCH(int, indice);
-        QCOMPARE(HomePanelScreen::indiceHover(x, 660, n).value_or(-1), indice);
+        QCOMPARE(PanelInicio::indiceHover(x, 660, n).value_or(-1), indice);
     }
 
     void textoFallo_data()
@@ -297,8 +297,8 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         QStringList secciones;
-        auto *panel = new HomePanelScreen(ambito, [&](const QString &c) { secciones << c; });
-        QSignalSpy cargas(panel, &HomePanelScreen::cargado);
+        auto *panel = new PanelInicio(ambito, [&](const QString &c) { secciones << c; });
+        QSignalSpy cargas(panel, &PanelInicio::cargado);
         v.navegador->push(panel);
         QVERIFY(cargas.wait(10000));
         QVERIFY2(panel->datos(), qPrintable(panel->error()));
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("resumenGrafico"))->text(), moneda::formatoMoneda(80000) + QStringLiteral(" · 2 ventas"));
         QVERIFY(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia")));
         QCOMPARE(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia"))->text(),
-                 HomePanelScreen::urgLabel(srv_->hoyNegocio().addDays(5).toString(Qt::ISODate), QDate::currentDate()));
+                 PanelInicio::urgLabel(srv_->hoyNegocio().addDays(5).toString(Qt::ISODate), QDate::currentDate()));
         // The register tile follows the open shift.
         QTRY_COMPARE(visible<QWidget>(panel, QStringLiteral("atajoCaja"))->accessibleName(), QStringLiteral("Cerrar caja"));
         pulsar(visible<QWidget>(panel, QStringLiteral("atajo_CUENTAS_POR_COBRAR")));
@@ -344,8 +344,8 @@ private slots:
         VentanaPrueba v;
         AmbitoRaiz ambito;
         iniciarSesion(ambito, cajero);
-        auto *panel = new HomePanelScreen(ambito, {});
-        QSignalSpy cargas(panel, &HomePanelScreen::cargado);
+        auto *panel = new PanelInicio(ambito, {});
+        QSignalSpy cargas(panel, &PanelInicio::cargado);
         v.navegador->push(panel);
         QVERIFY(cargas.wait(10000));
         QVERIFY2(panel->datos(), qPrintable(panel->error()));
@@ -386,7 +386,7 @@ private slots:
                                  {":fp", k == 1 ? QVariant(hoy + QStringLiteral("T09:00:00")) : QVariant()}, {":f2", hoy}, {":f3", hoy}});
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
-        HomePanelScreen panel(ambito, {});
+        PanelInicio panel(ambito, {});
         QVERIFY(cargar(panel));
         auto *ordenes = visible<AppKpiCard>(&panel, QStringLiteral("kpi_Órdenes abiertas"));
         QVERIFY(ordenes);
@@ -401,7 +401,7 @@ private slots:
         const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("panel_rest"), QStringLiteral("restaurante"));
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
-        HomePanelScreen panel(ambito, {});
+        PanelInicio panel(ambito, {});
         QVERIFY(cargar(panel));
         QWidget *rama = visible<QWidget>(&panel, QStringLiteral("tarjetaRama"));
         QVERIFY(rama);
@@ -419,7 +419,7 @@ private slots:
         AmbitoRaiz ambito;
         administradorSinServidor(ambito, QStringLiteral("comercio_servicios"));
         QStringList secciones;
-        HomePanelScreen panel(ambito, [&](const QString &c) { secciones << c; });
+        PanelInicio panel(ambito, [&](const QString &c) { secciones << c; });
         panel.resize(1200, 800);
         panel.show();
         panel.mostrarDatos({});
@@ -445,10 +445,10 @@ private slots:
                                                                      {QStringLiteral("ventas_count_mes"), 3}, {QStringLiteral("cxc_pendiente"), 20000}}},
                                 {QStringLiteral("ventas_mes_dias"),
                                  QJsonArray{punto(hoy.addDays(-2), 464000), punto(hoy.addDays(-1), 100000), punto(hoy, 150000)}}};
-        HomePanelScreen panel(ambito, {});
+        PanelInicio panel(ambito, {});
         panel.resize(areaDePantalla(variante.ventana));
         // Its own first load (without a session on the server) ends first; then this record.
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        QSignalSpy cargas(&panel, &PanelInicio::cargado);
         panel.show();
         QVERIFY(cargas.wait(10000));
         panel.mostrarDatos(datos);
@@ -480,10 +480,10 @@ private slots:
         AmbitoRaiz ambito;
         iniciarSesion(ambito, n);
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:1"));
-        HomePanelScreen panel(ambito, {});
+        PanelInicio panel(ambito, {});
         panel.resize(1000, 700);
         panel.show();
-        QSignalSpy cargas(&panel, &HomePanelScreen::cargado);
+        QSignalSpy cargas(&panel, &PanelInicio::cargado);
         QVERIFY(cargas.wait(10000));
         QVERIFY(!panel.datos());
         QVERIFY(!panel.error().isEmpty());

@@ -10,8 +10,8 @@
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/cambiar_password_obligatorio_screen.h"
-#include "screens/dashboard_screen.h"
-#include "screens/home_screen.h"
+#include "screens/espacio_trabajo.h"
+#include "screens/pagina_bienvenida.h"
 #include "screens/super_login_screen.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
@@ -46,8 +46,8 @@ struct Ejecucion {
         ambito.reset();
     }
     QWidget *tope() const { return app->navegador().actual(); }
-    HomeScreen *inicio() const { return qobject_cast<HomeScreen *>(tope()); }
-    DashboardScreen *tablero() const { return qobject_cast<DashboardScreen *>(tope()); }
+    PaginaBienvenida *inicio() const { return qobject_cast<PaginaBienvenida *>(tope()); }
+    EspacioTrabajo *tablero() const { return qobject_cast<EspacioTrabajo *>(tope()); }
     LoginForm *login() const { return inicio() ? inicio()->loginForm() : nullptr; }
 };
 
@@ -55,7 +55,7 @@ struct Ejecucion {
 void abrirIngreso(Ejecucion &e)
 {
     QTRY_VERIFY(e.inicio());
-    QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+    QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Welcome));
     pulsar(hijo<QWidget>(e.inicio(), QStringLiteral("opcionIniciarSesion")));
     QTRY_VERIFY(e.login());
 }
@@ -96,11 +96,11 @@ private slots:
     {
         Ejecucion e;
         QTRY_VERIFY(e.inicio());
-        HomeScreen *h = e.inicio();
-        QCOMPARE(int(h->modo()), int(HomeAuthMode::Welcome));
+        PaginaBienvenida *h = e.inicio();
+        QCOMPARE(int(h->modo()), int(ModoBienvenida::Welcome));
         QVERIFY(h->amplio());
         QVERIFY(h->brandingPanel());
-        QCOMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanel);
+        QCOMPARE(h->panelDerecho()->width(), PaginaBienvenida::kAnchoPanel);
         QCOMPARE(hijo<QLabel>(h, QStringLiteral("titulo"))->text(), QStringLiteral("Bienvenido"));
         QCOMPARE(hijo<QLabel>(h, QStringLiteral("subtitulo"))->text(), QStringLiteral("¿Qué deseas hacer hoy?"));
         // On a wide window the brand header of the welcome pane stays hidden.
@@ -109,24 +109,24 @@ private slots:
 
         pulsar(hijo<QWidget>(h, QStringLiteral("opcionUnirse")));
         QTRY_VERIFY(h->registroForm());
-        QCOMPARE(int(h->modo()), int(HomeAuthMode::Registro));
-        QCOMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanelRegistro);
+        QCOMPARE(int(h->modo()), int(ModoBienvenida::Registro));
+        QCOMPARE(h->panelDerecho()->width(), PaginaBienvenida::kAnchoPanelRegistro);
         QVERIFY(h->registroBranding());
         QVERIFY(!h->brandingPanel());
         pulsar(hijo<QWidget>(h, QStringLiteral("volverAlInicio")));
-        QTRY_COMPARE(int(h->modo()), int(HomeAuthMode::Welcome));
+        QTRY_COMPARE(int(h->modo()), int(ModoBienvenida::Welcome));
         QVERIFY(h->brandingPanel());
 
         pulsar(hijo<QWidget>(h, QStringLiteral("opcionIniciarSesion")));
         QTRY_VERIFY(h->loginForm());
-        QCOMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanel);
+        QCOMPARE(h->panelDerecho()->width(), PaginaBienvenida::kAnchoPanel);
         // The user field takes the focus when the pane opens.
         QTRY_VERIFY(h->loginForm()->campoUsuario()->lineEdit()->hasFocus());
         captura(e.app.get(), QStringLiteral("inicio_ingreso_claro.png"));
         // Leaving the pane drops what was typed.
         escribir(h->loginForm()->campoUsuario(), QStringLiteral("alguien"));
         pulsar(hijo<QWidget>(h, QStringLiteral("loginVolver")));
-        QTRY_COMPARE(int(h->modo()), int(HomeAuthMode::Welcome));
+        QTRY_COMPARE(int(h->modo()), int(ModoBienvenida::Welcome));
         pulsar(hijo<QWidget>(h, QStringLiteral("opcionIniciarSesion")));
         QTRY_VERIFY(h->loginForm());
         QCOMPARE(h->loginForm()->campoUsuario()->text(), QString());
@@ -138,7 +138,7 @@ private slots:
         aplicarTema(*qApp, true, false);
         captura(e.app.get(), QStringLiteral("inicio_registro_oscuro.png"));
         pulsar(hijo<QWidget>(h, QStringLiteral("registroCancelar")));
-        QTRY_COMPARE(int(h->modo()), int(HomeAuthMode::Welcome));
+        QTRY_COMPARE(int(h->modo()), int(ModoBienvenida::Welcome));
         captura(e.app.get(), QStringLiteral("inicio_bienvenida_oscuro.png"));
         pulsar(hijo<QWidget>(h, QStringLiteral("opcionIniciarSesion")));
         QTRY_VERIFY(h->loginForm());
@@ -161,7 +161,7 @@ private slots:
         Ejecucion e({ancho, 760});
         QTRY_VERIFY(e.inicio());
         QTRY_COMPARE(e.inicio()->width(), ancho);
-        HomeScreen *h = e.inicio();
+        PaginaBienvenida *h = e.inicio();
         QCOMPARE(h->amplio(), amplio);
         QCOMPARE(bool(h->ladoMarca()), amplio);
         QCOMPARE(bool(h->brandingPanel()), amplio);
@@ -251,7 +251,7 @@ private slots:
         escribir(f->campoPassword(), negocio_.password);
         QTest::keyClick(f->campoUsuario()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(e.tablero(), 10000);
-        DashboardScreen *d = e.tablero();
+        EspacioTrabajo *d = e.tablero();
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
         QVERIFY(d->shell());
@@ -296,7 +296,7 @@ private slots:
         escribir(f->campoPassword(), u.password);
         pulsar(f->botonIngresar());
         QTRY_VERIFY_WITH_TIMEOUT(e.tablero(), 10000);
-        DashboardScreen *d = e.tablero();
+        EspacioTrabajo *d = e.tablero();
         // Only the password change: no shell, no menu, no greeting.
         CambiarPasswordObligatorioScreen *c = d->cambioPassword();
         QVERIFY(c);
@@ -357,7 +357,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.tablero() && e.tablero()->cambioPassword(), 10000);
         pulsar(hijo<QWidget>(e.tablero()->cambioPassword(), QStringLiteral("cambioCerrarSesion")));
         QTRY_VERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Welcome));
         QTRY_VERIFY(!e.ambito->auth().haySesion());
         QTRY_COMPARE(guardado(TokenService::kClaveAcceso), std::optional<QString>());
     }
@@ -373,7 +373,7 @@ private slots:
         QTRY_VERIFY(e.ambito->sede().state().cargado);
         pulsar(hijo<QWidget>(e.tablero(), QStringLiteral("cerrarSesion")));
         QTRY_VERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QVERIFY(!e.ambito->auth().haySesion());
         QVERIFY(!e.ambito->sede().state().cargado);
@@ -398,7 +398,7 @@ private slots:
         esperar(e.app->renovarSesion());
         QTRY_VERIFY(avisoSesionTerminadaVisible(e.app.get()));
         QVERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
         QVERIFY(!e.ambito->auth().haySesion());
         QVERIFY(!e.ambito->sede().state().cargado);
         captura(e.app.get(), QStringLiteral("inicio_sesion_terminada.png"));

@@ -14,8 +14,8 @@
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_opcion.h"
-#include "widgets/shared/desglose_pagos.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/desglose_pagos.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "widgets/dialogos/ajuste_inventario_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 #include "widgets/dialogos/cliente_modal.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/empleado_modal.h"

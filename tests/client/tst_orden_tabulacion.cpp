@@ -13,7 +13,7 @@
 #include "widgets/dialogos/empleado_modal.h"
 #include "widgets/dialogos/facturacion_config_modal.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 #include "widgets/shared/orden_foco.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/dialogos/producto_modal.h"

@@ -25,8 +25,8 @@
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/linea_documento_modal.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/linea_documento_modal.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/home_screen.h"
+#include "screens/pagina_bienvenida.h"
 #include "utils/colombia_geo.h"
 #include "widgets/registro_form.h"
 #include "widgets/shared/app_button.h"
@@ -161,7 +161,7 @@ private slots:
     {
         VentanaPrueba v({1280, 900});
         AmbitoRaiz ambito;
-        auto *h = new HomeScreen(ambito, HomeAuthMode::Registro);
+        auto *h = new PaginaBienvenida(ambito, ModoBienvenida::Registro);
         v.navegador->push(h);
         RegistroForm *f = h->registroForm();
         QVERIFY(f);
@@ -240,14 +240,14 @@ private slots:
         // "Cancelar" on the first step goes back to the welcome pane.
         pulsar(f->botonIzquierdo());
         pulsar(f->botonIzquierdo());
-        QTRY_COMPARE(int(h->modo()), int(HomeAuthMode::Welcome));
+        QTRY_COMPARE(int(h->modo()), int(ModoBienvenida::Welcome));
     }
 
     void registroQueElServidorAcepta()
     {
         VentanaPrueba v({1280, 900});
         AmbitoRaiz ambito;
-        auto *h = new HomeScreen(ambito, HomeAuthMode::Registro);
+        auto *h = new PaginaBienvenida(ambito, ModoBienvenida::Registro);
         v.navegador->push(h);
         RegistroForm *f = h->registroForm();
         llenarHastaAcceso(f, QStringLiteral("901.555.444-1"));
@@ -307,7 +307,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("¡Registro exitoso! Ya puedes iniciar sesión"), OrvaneToast::Variante::success),
                                  10000);
         // The sign-in pane, not signed in.
-        QTRY_COMPARE(int(h->modo()), int(HomeAuthMode::Login));
+        QTRY_COMPARE(int(h->modo()), int(ModoBienvenida::Login));
         QVERIFY(!ambito.auth().haySesion());
 
         // The server holds the business as it was entered.
@@ -390,7 +390,7 @@ private slots:
     {
         VentanaPrueba v({1280, 900});
         AmbitoRaiz ambito;
-        auto *h = new HomeScreen(ambito, HomeAuthMode::Registro);
+        auto *h = new PaginaBienvenida(ambito, ModoBienvenida::Registro);
         v.navegador->push(h);
         RegistroForm *f = h->registroForm();
         llenarHastaAcceso(f, QStringLiteral("901.777.888-2"));
@@ -407,7 +407,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("El nombre de usuario ya está en uso"), OrvaneToast::Variante::error), 10000);
         QTRY_VERIFY(!f->ocupado());
         QCOMPARE(f->paso(), 2);
-        QCOMPARE(int(h->modo()), int(HomeAuthMode::Registro));
+        QCOMPARE(int(h->modo()), int(ModoBienvenida::Registro));
         QCOMPARE(textoDe(f, QStringLiteral("username")), QStringLiteral("admin_ocupado"));
         QVERIFY(f->botonDerecho()->isEnabled());
     }

@@ -267,6 +267,58 @@ private slots:
         QCOMPARE(contarPaginas(ruta, bytes), int(paginas.size()));
     }
 
+    void pdfA4SinPartirPalabrasNiMontos_data()
+    {
+        QTest::addColumn<int>("montos");
+        QTest::addColumn<bool>("conDetalle");
+        QTest::newRow("three amounts") << 3 << false;
+        QTest::newRow("five amounts") << 5 << false;
+        QTest::newRow("five amounts with a detail per row") << 5 << true;
+    }
+
+    void pdfA4SinPartirPalabrasNiMontos()
+    {
+        // Payment methods with large amounts in many columns: the amounts keep their one line and
+        // the methods wrap only between words, whatever the columns must give up.
+        QFETCH(int, montos);
+        QFETCH(bool, conDetalle);
+        ReporteData r;
+        r.titulo = s("Ventas por forma de pago");
+        r.columnas = {col("forma", "Forma de pago")};
+        for (int i = 0; i < montos; ++i)
+            r.columnas << col(qPrintable(s("m%1").arg(i)), qPrintable(s("Total del periodo %1").arg(i)), "moneda", "der");
+        const QStringList formas{s("Transferencia bancaria"), s("Efectivo"), s("Tarjeta de crédito"), s("Nequi / Daviplata")};
+        for (int f = 0; f < formas.size(); ++f) {
+            QJsonObject fila{{s("forma"), formas.at(f)}};
+            for (int i = 0; i < montos; ++i)
+                fila.insert(s("m%1").arg(i), 106484110.0 + f * 1000 + i);
+            if (conDetalle)
+                fila.insert(s("detalle"), QJsonArray{QJsonObject{{s("forma"), s("Transferencia interbancaria")}, {s("m0"), 106484110.0}}});
+            r.filas << fila;
+        }
+        if (conDetalle)
+            r.meta = {{s("detalle_por_fila"),
+                       QJsonObject{{s("titulo"), s("Movimientos")},
+                                   {s("columnas"), QJsonArray{col("forma", "Movimiento").toJson(), col("m0", "Valor", "moneda", "der").toJson()}}}}};
+        const pdf::Documento doc = ReportePdf::documento(r, std::nullopt, s("Orvane VEL"), false);
+        const RegistroPagina p = registrarPagina(doc, 0);
+        QStringList dibujados;
+        for (const auto &t : p.textos)
+            dibujados << t.texto.trimmed();
+        for (int f = 0; f < formas.size(); ++f)
+            for (int i = 0; i < montos; ++i) {
+                const QString monto = ReporteData::formatear(106484110.0 + f * 1000 + i, s("moneda"));
+                QVERIFY2(dibujados.contains(monto), qPrintable(monto + s(" | ") + dibujados.join(s(" | "))));
+            }
+        // Every word of a method is drawn whole (a line holds one or more whole words).
+        for (const QString &forma : formas)
+            for (const QString &palabra : forma.split(QLatin1Char(' ')))
+                QVERIFY2(std::any_of(dibujados.cbegin(), dibujados.cend(),
+                                     [&](const QString &d) { return d.split(QLatin1Char(' ')).contains(palabra); }),
+                         qPrintable(palabra + s(" | ") + dibujados.join(s(" | "))));
+        renderizar(doc.pdf(), s("reporte_a4_formas_pago_%1%2").arg(montos).arg(conDetalle ? s("_detalle") : QString()));
+    }
+
     void pdfA4ConDetalle()
     {
         const ReporteData r = cartera();

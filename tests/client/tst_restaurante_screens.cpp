@@ -19,7 +19,7 @@
 #include "widgets/navegador.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_list_page.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 class TstRestauranteScreens : public SuitePantallas {
     Q_OBJECT

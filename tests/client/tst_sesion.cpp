@@ -11,9 +11,9 @@
 #include "providers/caja_provider.h"
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
-#include "screens/dashboard_screen.h"
-#include "screens/home_panel_screen.h"
-#include "screens/home_screen.h"
+#include "screens/espacio_trabajo.h"
+#include "screens/panel_inicio.h"
+#include "screens/pagina_bienvenida.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
@@ -23,7 +23,7 @@
 #include "widgets/navegador.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_modal.h"
-#include "widgets/splash_router.h"
+#include "widgets/pagina_arranque.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,8 +42,8 @@ struct Ejecucion {
         ambito.reset();
     }
     QWidget *tope() const { return app->navegador().actual(); }
-    HomeScreen *inicio() const { return qobject_cast<HomeScreen *>(tope()); }
-    DashboardScreen *tablero() const { return qobject_cast<DashboardScreen *>(tope()); }
+    PaginaBienvenida *inicio() const { return qobject_cast<PaginaBienvenida *>(tope()); }
+    EspacioTrabajo *tablero() const { return qobject_cast<EspacioTrabajo *>(tope()); }
 };
 
 // Signs the business's owner in on run `e` through the service and puts the dashboard up.
@@ -55,7 +55,7 @@ bool entrarAlTablero(Ejecucion &e, const NegocioPrueba &negocio)
     if (!r.exito())
         return false;
     e.ambito->auth().setUsuario(UsuarioSesion::fromJson(r.data()));
-    e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+    e.app->navegador().reemplazarTodo(new EspacioTrabajo(*e.ambito));
     return true;
 }
 
@@ -169,14 +169,14 @@ private slots:
         QVERIFY(qobject_cast<QWidget *>(e.tope()));
         QCOMPARE(e.tope()->objectName(), QStringLiteral("splashRouter"));
         // The brand mark with the kit's delayed loader under it.
-        auto *splash = qobject_cast<SplashRouter *>(e.tope());
+        auto *splash = qobject_cast<PaginaArranque *>(e.tope());
         QVERIFY(splash && splash->cargador());
         QCOMPARE(splash->cargador()->size(), QSize(24, 24));
         QCOMPARE(splash->cargador()->parentWidget(), splash);
         captura(&*e.app, QStringLiteral("sesion_splash.png"));
         e.app->show();
         QTRY_VERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Welcome));
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QCOMPARE(e.inicio()->findChild<QLabel *>(QStringLiteral("titulo"))->text(), QStringLiteral("Bienvenido"));
         // Without a stored token nothing is asked.
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(segunda.ambito->auth().haySesion());
         QCOMPARE(segunda.ambito->auth().usuario()->username(), negocio.username);
         QCOMPARE(segunda.ambito->auth().idNegocio(), std::optional<qint64>(negocio.idNegocio));
-        QVERIFY(segunda.tablero()->findChild<HomePanelScreen *>());
+        QVERIFY(segunda.tablero()->findChild<PanelInicio *>());
         QCOMPARE(segunda.app->navegador().profundidad(), 1);
         captura(&*segunda.app, QStringLiteral("sesion_reanudada.png"));
     }
@@ -234,7 +234,7 @@ private slots:
         esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
         Ejecucion e;
         QTRY_VERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Welcome));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Welcome));
         QVERIFY(!e.ambito->auth().haySesion());
         QCOMPARE(guardado(TokenService::kClaveAcceso).has_value(), conservaTokens);
         QCOMPARE(guardado(TokenService::kClaveRefresco).has_value(), conservaTokens);
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(guardado(TokenService::kClaveRefresco), std::optional<QString>());
         QCOMPARE(e.app->navegador().profundidad(), 1);
         QVERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
         AppModal *aviso = avisosVisibles().first();
         QCOMPARE(aviso->titulo(), QStringLiteral("Tu sesión terminó"));
         auto *texto = aviso->findChild<QLabel *>(QStringLiteral("textoAviso"));
@@ -281,7 +281,7 @@ private slots:
         QTRY_VERIFY(avisosVisibles().isEmpty());
         // Closing the notice leaves the sign-in screen as it was.
         QCOMPARE(e.app->navegador().profundidad(), 1);
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
     }
 
     void dialogoAbiertoSeCierraAlTerminarLaSesion()
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(dialogosAbiertos().size(), 1);
         QCOMPARE(dialogosAbiertos().first()->titulo(), QStringLiteral("Tu sesión terminó"));
         QVERIFY(e.inicio());
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
         QTRY_VERIFY(!avisosVisibles().first()->graphicsEffect());
         captura(&*e.app, QStringLiteral("sesion_terminada_con_dialogo.png"));
     }
@@ -332,7 +332,7 @@ private slots:
         esperar(TokenService::saveToken(QStringLiteral("a")));
         esperar(TokenService::saveRefreshToken(QStringLiteral("r")));
         e.ambito->auth().setUsuario(usuarioDePrueba());
-        e.app->navegador().reemplazarTodo(new DashboardScreen(*e.ambito));
+        e.app->navegador().reemplazarTodo(new EspacioTrabajo(*e.ambito));
         e.app->navegador().push(new QWidget);
         ensuciarDatosDeSesion(*e.ambito);
         // A burst of refused requests.
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(guardado(TokenService::kClaveAcceso), std::optional<QString>());
         QCOMPARE(guardado(TokenService::kClaveRefresco), std::optional<QString>());
         QCOMPARE(e.app->navegador().profundidad(), 1);
-        QCOMPARE(int(e.inicio()->modo()), int(HomeAuthMode::Login));
+        QCOMPARE(int(e.inicio()->modo()), int(ModoBienvenida::Login));
     }
 
     void tickDeRenovacion()

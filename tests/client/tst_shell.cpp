@@ -10,9 +10,9 @@
 #include "providers/seccion_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/cambiar_password_obligatorio_screen.h"
-#include "screens/dashboard_screen.h"
-#include "screens/home_panel_screen.h"
-#include "screens/home_screen.h"
+#include "screens/espacio_trabajo.h"
+#include "screens/panel_inicio.h"
+#include "screens/pagina_bienvenida.h"
 #include "widgets/shared/app_text_field.h"
 #include "services/token_service.h"
 #include "utils/constantes.h"
@@ -228,13 +228,13 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(u);
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QVERIFY(d->shell());
         QCOMPARE(menuMostrado(d->shell()), esperado);
         // The host starts on the home panel even without a "Dashboard" entry.
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
-        QVERIFY(qobject_cast<HomePanelScreen *>(d->pantallaActual()));
+        QVERIFY(qobject_cast<PanelInicio *>(d->pantallaActual()));
     }
 
     void cartaTomaElIconoDelRestaurante()
@@ -257,7 +257,7 @@ private slots:
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         for (const QString &c : {QStringLiteral("TARIFAS_ICA"), QStringLiteral("NO_EXISTE")}) {
             std::unique_ptr<QWidget> w(construirSeccion(c, ambito, [](const QString &) {}));
-            QVERIFY2(qobject_cast<HomePanelScreen *>(w.get()), qPrintable(c));
+            QVERIFY2(qobject_cast<PanelInicio *>(w.get()), qPrintable(c));
         }
     }
 
@@ -334,7 +334,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("restaurante", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QWidget *antes = d->pantallaActual();
         pulsar(hijo<QWidget>(d, QStringLiteral("grupo_CATÁLOGO"))->findChild<QWidget *>(QStringLiteral("cabeceraGrupo")));
@@ -350,7 +350,7 @@ private slots:
         // A shortcut of the home panel selects through the host.
         pulsar(hijo<QWidget>(d, QStringLiteral("nav_INICIO")));
         QCOMPARE(d->seccionActual(), QStringLiteral("INICIO"));
-        auto *panel = qobject_cast<HomePanelScreen *>(d->pantallaActual());
+        auto *panel = qobject_cast<PanelInicio *>(d->pantallaActual());
         QVERIFY(panel);
         panel->mostrarDatos({});
         pulsar(hijo<QWidget>(panel, QStringLiteral("atajo_VENTAS")));
@@ -362,7 +362,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QWidget *compras = hijo<QWidget>(d, QStringLiteral("grupo_COMPRAS"));
         // Closed while none of its entries is current.
@@ -398,7 +398,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v({ancho, 760});
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QTRY_COMPARE(d->shell()->width(), ancho);
         QCOMPARE(d->shell()->columna()->width(), anchoColumna);
@@ -434,7 +434,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(u);
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QWidget *pie = d->findChild<QWidget *>(QStringLiteral("pieUsuario"));
         QCOMPARE(pie->findChild<QLabel *>(QStringLiteral("nombreUsuario"))->toolTip(), linea);
@@ -451,7 +451,7 @@ private slots:
         VentanaPrueba v;
         auto *consola = new QWidget;
         v.navegador->push(consola);
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         QWidget *banda = d->findChild<QWidget *>(QStringLiteral("bandaSuperusuario"));
         QVERIFY(banda->isVisible());
@@ -469,7 +469,7 @@ private slots:
         AmbitoRaiz ambito;
         // A business of its own, so that loads of earlier shells still on their way do not count.
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true).con(QStringLiteral("id_negocio"), 31));
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         // Not before the first frame.
         QTest::qWait(20);
         QCOMPARE(srv_.contar("GET", "/api/sedes/31"), 0);
@@ -480,7 +480,7 @@ private slots:
         QCOMPARE(ambito.sede().state().activas().size(), 2);
         QVERIFY(esMultisede(ambito.sede().state()));
         // A new shell with the branches loaded does not ask again.
-        auto *otro = new DashboardScreen(ambito);
+        auto *otro = new EspacioTrabajo(ambito);
         v.navegador->push(otro);
         QTest::qWait(20);
         QCOMPARE(srv_.contar("GET", "/api/sedes/31"), 1);
@@ -491,7 +491,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         d->seleccionar(QStringLiteral("CLIENTES"));
         // What the server client does on a 403 with `debe_cambiar_password`.
@@ -523,7 +523,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos({"INICIO"})).con(QStringLiteral("debe_cambiar_password"), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         CambiarPasswordObligatorioScreen *c = d->cambioPassword();
         QVERIFY(c);
@@ -540,8 +540,8 @@ private slots:
         QCOMPARE(cuerpo.value(QStringLiteral("password_nueva")).toString(), QStringLiteral("abc"));
         ambito.auth().limpiar();
         (*pendiente)(ServidorSimulado::json(200, "{\"success\":true}"));
-        QTRY_VERIFY(v.tope<HomeScreen>());
-        QCOMPARE(int(v.tope<HomeScreen>()->modo()), int(HomeAuthMode::Welcome));
+        QTRY_VERIFY(v.tope<PaginaBienvenida>());
+        QCOMPARE(int(v.tope<PaginaBienvenida>()->modo()), int(ModoBienvenida::Welcome));
         QCOMPARE(v.navegador->profundidad(), 1);
         QVERIFY(!ambito.auth().haySesion());
         esperar(TokenService::deleteToken());
@@ -555,12 +555,12 @@ private slots:
         ambito.auth().setUsuario(registro("comercio", codigos(todasMenos(QStringLiteral("AGENDA_SERVICIOS"))), true, true));
         VentanaPrueba v;
         v.navegador->push(new QWidget);
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         pulsar(d->findChild<QWidget *>(QStringLiteral("cerrarSesion")));
         // The sign-in screen, not the console; the super tokens are gone too.
-        QTRY_VERIFY(v.tope<HomeScreen>());
-        QCOMPARE(int(v.tope<HomeScreen>()->modo()), int(HomeAuthMode::Login));
+        QTRY_VERIFY(v.tope<PaginaBienvenida>());
+        QCOMPARE(int(v.tope<PaginaBienvenida>()->modo()), int(ModoBienvenida::Login));
         QCOMPARE(v.navegador->profundidad(), 1);
         QVERIFY(!TokenService::hasSuperToken());
         QVERIFY(!ambito.auth().haySesion());
@@ -572,7 +572,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         esperar(d->shell()->revalidarSesion());
         esperar(d->shell()->revalidarSesion());
@@ -590,7 +590,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         auto *conmutador = d->findChild<ConmutadorAnimado *>(QStringLiteral("contenidoSeccion"));
         QVERIFY(conmutador);
@@ -603,14 +603,14 @@ private slots:
         QCOMPARE(d->pantallaActual()->geometry(), conmutador->rect());
         QVERIFY(!d->pantallaActual()->graphicsEffect());
         // The start page's panes, the same way.
-        auto *h = new HomeScreen(ambito, HomeAuthMode::Welcome);
+        auto *h = new PaginaBienvenida(ambito, ModoBienvenida::Welcome);
         v.navegador->push(h);
-        h->irA(HomeAuthMode::Login);
-        h->irA(HomeAuthMode::Registro);
+        h->irA(ModoBienvenida::Login);
+        h->irA(ModoBienvenida::Registro);
         QTRY_VERIFY(h->registroForm());
-        QTRY_COMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanelRegistro);
-        h->irA(HomeAuthMode::Welcome);
-        QTRY_COMPARE(h->panelDerecho()->width(), HomeScreen::kAnchoPanel);
+        QTRY_COMPARE(h->panelDerecho()->width(), PaginaBienvenida::kAnchoPanelRegistro);
+        h->irA(ModoBienvenida::Welcome);
+        QTRY_COMPARE(h->panelDerecho()->width(), PaginaBienvenida::kAnchoPanel);
         QTRY_VERIFY(h->brandingPanel());
         AppMotion::fijarReduccion(true);
     }
@@ -630,7 +630,7 @@ private slots:
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
-        auto *d = new DashboardScreen(ambito);
+        auto *d = new EspacioTrabajo(ambito);
         v.navegador->push(d);
         d->seleccionar(QStringLiteral("HISTORIAL_VENTAS"));
         QStringList activos;

@@ -11,8 +11,8 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/superadmin_provider.h"
-#include "screens/dashboard_screen.h"
-#include "screens/home_screen.h"
+#include "screens/espacio_trabajo.h"
+#include "screens/pagina_bienvenida.h"
 #include "screens/super_console_screen.h"
 #include "screens/super_login_screen.h"
 #include "services/superadmin_service.h"
@@ -99,10 +99,10 @@ class TstSuperadmin : public SuitePantallas {
     SuperConsoleScreen *abrirConsola(Ejecucion &e)
     {
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(e.tope<HomeScreen>(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(e.tope<PaginaBienvenida>(), 10000);
             pulsar(hijo<QWidget>(e.tope(), QStringLiteral("opcionIniciarSesion")));
-            QTRY_VERIFY(e.tope<HomeScreen>()->loginForm());
-            LoginForm *f = e.tope<HomeScreen>()->loginForm();
+            QTRY_VERIFY(e.tope<PaginaBienvenida>()->loginForm());
+            LoginForm *f = e.tope<PaginaBienvenida>()->loginForm();
             escribir(f->campoUsuario(), QStringLiteral("clave-super"));
             pulsar(f->botonIngresar());
             QTRY_VERIFY_WITH_TIMEOUT(e.tope<SuperLoginScreen>(), 10000);
@@ -430,7 +430,7 @@ private slots:
 
         // Entering a business without a mode opens it as "comercio".
         pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Sin cuentas")), QStringLiteral("entrarNegocio")));
-        QTRY_VERIFY(v.tope<DashboardScreen>());
+        QTRY_VERIFY(v.tope<EspacioTrabajo>());
         QCOMPARE(ambito.auth().modoNegocio(), QStringLiteral("comercio"));
         QCOMPARE(ambito.auth().idNegocio(), std::optional<qint64>(9));
         v.navegador->pop();
@@ -443,7 +443,7 @@ private slots:
     void ingresoRechazado()
     {
         Ejecucion e;
-        QTRY_VERIFY_WITH_TIMEOUT(e.tope<HomeScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.tope<PaginaBienvenida>(), 10000);
         e.app->navegador().push(new SuperLoginScreen(*e.ambito));
         SuperLoginScreen *s = e.tope<SuperLoginScreen>();
         QTRY_VERIFY(AppTheme::oscuro());
@@ -465,7 +465,7 @@ private slots:
         captura(e.app.get(), QStringLiteral("superadmin_ingreso_rechazado.png"));
         // "Cerrar" uncovers the start page, back in the light theme.
         pulsar(s->findChild<QWidget *>(QStringLiteral("superVolver")));
-        QTRY_VERIFY(e.tope<HomeScreen>());
+        QTRY_VERIFY(e.tope<PaginaBienvenida>());
         QTRY_VERIFY(!AppTheme::oscuro());
     }
 
@@ -504,8 +504,8 @@ private slots:
 
         // Enter the business: the shell with the violet band, no request of the console.
         pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Negocio beta")), QStringLiteral("entrarNegocio")));
-        QTRY_VERIFY(e.tope<DashboardScreen>());
-        DashboardScreen *d = e.tope<DashboardScreen>();
+        QTRY_VERIFY(e.tope<EspacioTrabajo>());
+        EspacioTrabajo *d = e.tope<EspacioTrabajo>();
         QVERIFY(e.ambito->auth().usuario()->esImpersonado());
         QCOMPARE(e.ambito->auth().usuario()->idNegocio(), std::optional<qint64>(beta_.idNegocio));
         QCOMPARE(e.ambito->auth().modoNegocio(), QStringLiteral("servicios"));
@@ -612,7 +612,7 @@ private slots:
         e.modal()->cerrarCon({});
         QTRY_VERIFY(!e.modal());
         pulsar(hijo<QWidget>(tarjeta(c, QStringLiteral("Negocio alfa")), QStringLiteral("entrarNegocio")));
-        QTRY_VERIFY(e.tope<DashboardScreen>());
+        QTRY_VERIFY(e.tope<EspacioTrabajo>());
         QCOMPARE(e.ambito->auth().modoNegocio(), QStringLiteral("restaurante"));
         http_->put(QStringLiteral("/api/superadmin/negocios/%1/modo").arg(alfa_.idNegocio), {{"modo", "comercio"}},
                    esperar(TokenService::getToken()).value_or(QString()));
@@ -689,8 +689,8 @@ private slots:
         // A restart (nothing kept in memory, a fresh scope) starts at the welcome screen.
         TokenService::descartarCache();
         Ejecucion e;
-        QTRY_VERIFY_WITH_TIMEOUT(e.tope<HomeScreen>(), 10000);
-        QCOMPARE(int(e.tope<HomeScreen>()->modo()), int(HomeAuthMode::Welcome));
+        QTRY_VERIFY_WITH_TIMEOUT(e.tope<PaginaBienvenida>(), 10000);
+        QCOMPARE(int(e.tope<PaginaBienvenida>()->modo()), int(ModoBienvenida::Welcome));
         QVERIFY(!TokenService::hasSuperToken());
         QVERIFY(!e.superAdmin().state().autenticado);
         QVERIFY(!e.ambito->auth().haySesion());

@@ -20,7 +20,7 @@
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 #include "widgets/ventas/confirmar_venta_dialog.h"
 #include "utils/export/recibo_venta_pdf.h"
 #include "widgets/ventas/registro_venta.h"

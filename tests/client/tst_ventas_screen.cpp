@@ -20,10 +20,10 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/form_fields.h"
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 #include "utils/linea_escaneada.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
 

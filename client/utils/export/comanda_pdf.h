@@ -5,7 +5,7 @@
 // `por_estacion` [{nombre_estacion, lineas: [{cantidad, nombre, nota_libre, modificadores}]}].
 //
 //   co_await ComandaPdf::imprimir(tanda, this);   // one print dialog per station with lines
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -10,7 +10,7 @@
 // heads the page; without one the header reads "ORVANE VEL". It is not the electronic payroll
 // document DIAN receives, and its footer says so. Failures of the writer, the disk or the opener
 // reach the caller as ErrorExportacion.
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -8,7 +8,7 @@
 //   const QByteArray bytes = CotizacionPdf::construir(cotizacion, negocio, logo, false);   // A4
 //   co_await CotizacionPdf::imprimir(cotizacion, negocio, logo, true, this);              // roll
 //   // a failure throws ErrorExportacion
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QByteArray>
 #include <QJsonObject>

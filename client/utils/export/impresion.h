@@ -16,7 +16,7 @@
 // own, laid out once: each is drawn at its real size from the sheet's top-left corner, scaled down
 // only when wider than the sheet, and a page taller than the sheet (a long roll on A4) continues
 // on further sheets.
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QString>
 #include <optional>

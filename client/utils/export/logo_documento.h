@@ -8,7 +8,7 @@
 // reduced; margenDerecho and margenInferior add blank room to its right and below it.
 // No bytes, empty bytes or bytes that are not an image give a null node: no room at all, and the
 // document is laid out without a logo. It never fails.
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QByteArray>
 

@@ -15,7 +15,7 @@
 // − withholding at source − ReteIVA − ReteICA, the IVA being the remainder that takes up the
 // rounding of the line bases.
 #include "common/dinero.h"
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 
 #include <QByteArray>
 #include <QJsonObject>

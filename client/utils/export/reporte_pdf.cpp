@@ -37,9 +37,17 @@ Estilo estilo(double tamano, bool negrita = false, const QColor &color = kTinta,
     return {.tamano = tamano, .negrita = negrita, .cursiva = cursiva, .color = color, .espaciado = espaciado};
 }
 
-Nodo celda(const QString &t, const Estilo &e, const ReporteColumna &c, bool ajustar = true)
+// A cell: amounts, numbers, percentages and dates are never wrapped nor cut (their column gets
+// their whole width); texts wrap at the blanks between words.
+Nodo celda(const QString &t, const Estilo &e, const ReporteColumna &c)
 {
-    return texto(t, e, alineacionDe(c), ajustar);
+    return c.esTexto() ? texto(t, e, alineacionDe(c)) : textoSinCorte(t, e, alineacionDe(c));
+}
+
+// A column's label wraps at its blanks rather than widen the column past its values.
+Nodo celdaEtiqueta(const ReporteColumna &c, const Estilo &e)
+{
+    return texto(c.etiqueta, e, alineacionDe(c));
 }
 
 Nodo rotulo(const QString &t, double tamano, const QColor &color = kTinta)
@@ -69,7 +77,7 @@ FilaTabla filaEncabezado(const Ctx &x, const QList<ReporteColumna> &cols)
 {
     FilaTabla f;
     for (const ReporteColumna &c : cols)
-        f.celdas << celda(c.etiqueta, estilo(x.b - 1, true, kBlanco), c, false);
+        f.celdas << celdaEtiqueta(c, estilo(x.b - 1, true, kBlanco));
     f.fondo = kTinta;
     return f;
 }
@@ -85,7 +93,14 @@ FilaTabla filaTotales(const Ctx &x, const QList<ReporteColumna> &cols, const QJs
 
 const Lados kRellenoCelda = Lados::simetricos(6, 4);
 
-// The flat A4 table: widths proportional to each column's widest content.
+// Columns sized by their content: each gets at least its widest word or value and, when the page
+// allows, its whole content; what is left over is shared in proportion to the content.
+QList<AnchoColumna> columnasPorContenido(qsizetype n)
+{
+    return QList<AnchoColumna>(n, AnchoColumna::contenido());
+}
+
+// The flat A4 table.
 Nodo tablaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales)
 {
     QList<FilaTabla> fs{filaEncabezado(x, cols)};
@@ -107,19 +122,7 @@ Nodo tablaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonO
     }
     if (!totales.isEmpty())
         fs << filaTotales(x, cols, totales);
-
-    // Widest unwrapped content of each column, padding included.
-    QList<AnchoColumna> anchos;
-    for (int c = 0; c < cols.size(); ++c) {
-        double w = 1;
-        for (const FilaTabla &f : fs) {
-            if (c >= f.celdas.size())
-                continue;
-            w = std::max(w, medir(f.celdas.at(c), 1e6).width());
-        }
-        anchos << AnchoColumna::flex(w + kRellenoCelda.horizontal());
-    }
-    return tabla(fs, {.columnas = anchos,
+    return tabla(fs, {.columnas = columnasPorContenido(cols.size()),
                       .rellenoCelda = kRellenoCelda,
                       .lineas = 0.5,
                       .colorLineas = kRegla,
@@ -128,77 +131,86 @@ Nodo tablaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonO
                       .repetirEncabezado = false});
 }
 
-QList<AnchoColumna> flexDe(const QList<double> &pesos)
+// Fixed widths for tables that must line up one under the other: the columns sized by the
+// content of all their rows together, at the A4 page's width.
+QList<AnchoColumna> anchosComunes(const QList<FilaTabla> &filas, const QList<AnchoColumna> &columnas)
 {
+    const Nodo todas = tabla(filas, {.columnas = columnas, .rellenoCelda = kRellenoCelda});
     QList<AnchoColumna> r;
-    for (double p : pesos)
-        r << AnchoColumna::flex(p);
+    for (double w : anchosColumnas(todas, ReportePdf::paginaA4().anchoContenido()))
+        r << AnchoColumna::fijo(w);
     return r;
 }
 
-QList<double> anchos(const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales)
+FilaTabla encabezadoDetalle(const Ctx &x, const DetallePorFila &det)
 {
-    QList<QJsonObject> todas = filas;
-    if (!totales.isEmpty())
-        todas << totales;
-    QList<double> r;
-    for (const ReporteColumna &c : cols)
-        r << ReportePdf::_pesoColumna(c, todas);
-    return r;
+    FilaTabla enc;
+    enc.celdas << Nodo();
+    for (const ReporteColumna &c : det.columnas)
+        enc.celdas << celdaEtiqueta(c, estilo(x.b - 1.5, true, kGris));
+    return enc;
 }
 
-QList<Nodo> detalleDeFila(const Ctx &x, const DetallePorFila &det, const QList<double> &pesosDetalle, const QJsonObject &fila)
+FilaTabla filaDetalle(const Ctx &x, const DetallePorFila &det, const QJsonObject &d)
 {
-    const double sz = x.b - 1;
+    FilaTabla f;
+    f.celdas << Nodo();
+    const bool dest = ReporteData::esDestacada(d);
+    for (const ReporteColumna &c : det.columnas)
+        f.celdas << celda(ReporteData::valorDetalle(d, c), estilo(x.b - 1, dest), c);
+    return f;
+}
+
+QList<Nodo> detalleDeFila(const Ctx &x, const DetallePorFila &det, const QList<AnchoColumna> &cols, const QJsonObject &fila)
+{
     QList<Nodo> r;
     if (const auto nota = DetallePorFila::notaDe(fila))
-        r << caja(texto(*nota, estilo(sz, true, kGris)), {.relleno = {16, 1, 0, 1}});
+        r << caja(texto(*nota, estilo(x.b - 1, true, kGris)), {.relleno = {16, 1, 0, 1}});
     const QList<QJsonObject> filas = DetallePorFila::filasDe(fila);
     if (!filas.isEmpty()) {
-        QList<FilaTabla> fs;
-        FilaTabla enc;
-        enc.celdas << Nodo();
-        for (const ReporteColumna &c : det.columnas)
-            enc.celdas << celda(c.etiqueta, estilo(sz - 0.5, true, kGris), c, false);
-        fs << enc;
-        for (const QJsonObject &d : filas) {
-            FilaTabla f;
-            f.celdas << Nodo();
-            const bool dest = ReporteData::esDestacada(d);
-            for (const ReporteColumna &c : det.columnas)
-                f.celdas << celda(ReporteData::valorDetalle(d, c), estilo(sz, dest), c);
-            fs << f;
-        }
-        QList<AnchoColumna> cols{AnchoColumna::fijo(16)};
-        cols << flexDe(pesosDetalle);
+        QList<FilaTabla> fs{encabezadoDetalle(x, det)};
+        for (const QJsonObject &d : filas)
+            fs << filaDetalle(x, det, d);
         r << tabla(fs, {.columnas = cols, .rellenoCelda = kRellenoCelda, .filasEncabezado = 1, .repetirEncabezado = true});
     }
     r << espacio(4);
     return r;
 }
 
+FilaTabla filaPrincipal(const Ctx &x, const QList<ReporteColumna> &cols, const QJsonObject &r)
+{
+    FilaTabla f;
+    for (const ReporteColumna &c : cols)
+        f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), estilo(x.b), c);
+    f.lineaSuperior = 0.5;
+    f.colorLineaSuperior = kRegla;
+    return f;
+}
+
 Nodo tablaConDetalleA4(const Ctx &x, const ReporteData &d, const DetallePorFila &det)
 {
-    const QList<AnchoColumna> cols = flexDe(anchos(d.columnas, d.filas, d.totales));
-    QList<QJsonObject> todasDetalle;
-    for (const QJsonObject &f : d.filas)
-        todasDetalle << DetallePorFila::filasDe(f);
-    QList<double> pesosDetalle;
-    for (const ReporteColumna &c : det.columnas)
-        pesosDetalle << ReportePdf::_pesoColumna(c, todasDetalle);
-
-    QList<Nodo> piezas{tabla({filaEncabezado(x, d.columnas)}, {.columnas = cols, .rellenoCelda = kRellenoCelda})};
+    // Each row and its detail are tables of their own: their columns are measured together so
+    // that they line up.
+    QList<FilaTabla> principales{filaEncabezado(x, d.columnas)};
+    QList<FilaTabla> detalles{encabezadoDetalle(x, det)};
     for (const QJsonObject &r : d.filas) {
-        FilaTabla f;
-        for (const ReporteColumna &c : d.columnas)
-            f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), estilo(x.b), c);
-        f.lineaSuperior = 0.5;
-        f.colorLineaSuperior = kRegla;
-        piezas << tabla({f}, {.columnas = cols, .rellenoCelda = kRellenoCelda, .alineacionVertical = Cruzado::inicio});
-        piezas << detalleDeFila(x, det, pesosDetalle, r);
+        principales << filaPrincipal(x, d.columnas, r);
+        for (const QJsonObject &dd : DetallePorFila::filasDe(r))
+            detalles << filaDetalle(x, det, dd);
     }
     if (!d.totales.isEmpty())
-        piezas << tabla({filaTotales(x, d.columnas, d.totales)}, {.columnas = cols, .rellenoCelda = kRellenoCelda});
+        principales << filaTotales(x, d.columnas, d.totales);
+    const QList<AnchoColumna> cols = anchosComunes(principales, columnasPorContenido(d.columnas.size()));
+    const QList<AnchoColumna> colsDetalle =
+        anchosComunes(detalles, QList<AnchoColumna>{AnchoColumna::fijo(16)} << columnasPorContenido(det.columnas.size()));
+
+    QList<Nodo> piezas{tabla({principales.first()}, {.columnas = cols, .rellenoCelda = kRellenoCelda})};
+    for (int i = 0; i < d.filas.size(); ++i) {
+        piezas << tabla({principales.at(i + 1)}, {.columnas = cols, .rellenoCelda = kRellenoCelda, .alineacionVertical = Cruzado::inicio});
+        piezas << detalleDeFila(x, det, colsDetalle, d.filas.at(i));
+    }
+    if (!d.totales.isEmpty())
+        piezas << tabla({principales.last()}, {.columnas = cols, .rellenoCelda = kRellenoCelda});
     return columna(piezas);
 }
 

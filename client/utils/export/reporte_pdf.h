@@ -9,7 +9,7 @@
 // The writer hides no column: callers pass the document already stripped (ReporteData::sinColumnas).
 // Saving and printing failures (ErrorExportacion) reach the caller.
 #include "models/reporte_data.h"
-#include "utils/export/documento_pdf.h"
+#include "pdf/documento_pdf.h"
 #include "utils/reloj.h"
 
 #include <QByteArray>

@@ -24,7 +24,7 @@
 
 #include "widgets/dialogos/buscador_flotante.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 class ClienteSearchField : public BuscadorFlotante {
     Q_OBJECT

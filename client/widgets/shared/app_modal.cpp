@@ -18,7 +18,6 @@
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/orden_foco.h"
-#include "widgets/shared/orvane_toast.h"
 
 struct AppModal::Estado {
     std::optional<QVariant> valor;
@@ -32,6 +31,12 @@ struct EsperaCierre {
     void await_suspend(std::coroutine_handle<> h) noexcept { st->espera = h; }
     QVariant await_resume() { return st->valor.value_or(QVariant()); }
 };
+
+std::function<void()> &alAbrir()
+{
+    static std::function<void()> f;
+    return f;
+}
 
 void completar(const std::shared_ptr<AppModal::Estado> &st, const QVariant &valor)
 {
@@ -259,6 +264,11 @@ AppModal::AppModal(QWidget *ventana, const QString &titulo, QWidget *cuerpo, App
     setGeometry(ventana->rect());
 }
 
+void AppModal::setAlAbrir(std::function<void()> f)
+{
+    alAbrir() = std::move(f);
+}
+
 QCoro::Task<QVariant> AppModal::show(QWidget *contexto, const QString &titulo, QWidget *cuerpo, AppModalOpciones op)
 {
     if (!contexto) {
@@ -272,7 +282,8 @@ QCoro::Task<QVariant> AppModal::show(QWidget *contexto, const QString &titulo, Q
     modal->QWidget::show();
     modal->raise();
     modal->reubicar();
-    OrvaneToast::elevar();
+    if (alAbrir())
+        alAbrir()();
     modal->setFocus();
     const int dur = AppMotion::of(240);
     if (dur > 0) {

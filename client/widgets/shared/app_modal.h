@@ -48,6 +48,9 @@ public:
     static void cerrar(QWidget *dentro, const QVariant &valor = {});
     // The topmost open dialog of the window of `contexto` (nullptr when none).
     static AppModal *superior(QWidget *contexto);
+    // Called each time a dialog has been raised over its window, so that what must stay above
+    // dialogs (the notices) raises itself again. One at a time; an empty function removes it.
+    static void setAlAbrir(std::function<void()> f);
 
     void cerrarCon(const QVariant &valor);
     QString titulo() const { return titulo_; }

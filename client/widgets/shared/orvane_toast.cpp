@@ -253,8 +253,11 @@ void OrvaneToast::mostrar(QWidget *contexto, Variante variante, const QString &m
         pila()->deleteLater();
         pila() = nullptr;
     }
-    if (!pila())
+    if (!pila()) {
         pila() = new PilaToasts(ventana);
+        // A dialog opened later covers the window: the notices stay above it.
+        AppModal::setAlAbrir([] { OrvaneToast::elevar(); });
+    }
     PilaToasts *p = pila();
     while (p->entradas.size() >= 3)
         p->entradas.removeFirst();

@@ -3,7 +3,6 @@
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
 #include "theme/app_theme.h"
-#include "widgets/app_shell.h"
 #include "widgets/marca_orvane.h"
 
 #include <QEasingCurve>
@@ -123,7 +122,7 @@ QFont CabeceraMarca::fuenteNit()
 
 int CabeceraMarca::alto() const
 {
-    const qreal ancho = AppShell::kAnchoBarra - 16 - 32 - 10 - 16;
+    const qreal ancho = kAnchoBarra - 16 - 32 - 10 - 16;
     const int lineas = int(envolver(nombre_, fuenteNombre(), ancho, 2).size());
     const qreal texto = lineas * QFontMetricsF(fuenteNombre()).height()
         + (nit_.isEmpty() ? 0 : QFontMetricsF(fuenteNit()).height() + 1);

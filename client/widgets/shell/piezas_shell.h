@@ -17,6 +17,9 @@ class QLabel;
 class QVariantAnimation;
 
 namespace shell {
+// The sidebar's width.
+constexpr int kAnchoBarra = 260;
+
 // The sidebar is dark in both themes: these colours do not follow the theme.
 const QColor kAzulActivo(0x60, 0xA5, 0xFA);
 const QColor kBanda(0x6D, 0x28, 0xD9);

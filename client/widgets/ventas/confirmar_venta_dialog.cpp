@@ -9,8 +9,8 @@
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/desglose_pagos.h"
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/desglose_pagos.h"
+#include "widgets/ventas/modal_cobro.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 

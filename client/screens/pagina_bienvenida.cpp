@@ -1,4 +1,4 @@
-#include "screens/home_screen.h"
+#include "screens/pagina_bienvenida.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_motion.h"
@@ -192,7 +192,7 @@ private:
 };
 }
 
-HomeScreen::HomeScreen(AmbitoRaiz &ambito, HomeAuthMode modo, QWidget *parent)
+PaginaBienvenida::PaginaBienvenida(AmbitoRaiz &ambito, ModoBienvenida modo, QWidget *parent)
     : QWidget(parent), ambito_(ambito), modo_(modo)
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -220,30 +220,35 @@ HomeScreen::HomeScreen(AmbitoRaiz &ambito, HomeAuthMode modo, QWidget *parent)
     actualizarDisposicion(false);
 }
 
-QString HomeScreen::clave(HomeAuthMode modo)
+QString PaginaBienvenida::clave(ModoBienvenida modo)
 {
     switch (modo) {
-    case HomeAuthMode::Welcome: return QStringLiteral("welcome");
-    case HomeAuthMode::Login: return QStringLiteral("login");
-    case HomeAuthMode::Registro: return QStringLiteral("registro");
+    case ModoBienvenida::Welcome: return QStringLiteral("welcome");
+    case ModoBienvenida::Login: return QStringLiteral("login");
+    case ModoBienvenida::Registro: return QStringLiteral("registro");
     }
     return {};
 }
 
-QWidget *HomeScreen::construirPanel(HomeAuthMode modo)
+QWidget *PaginaBienvenida::construirPanel(ModoBienvenida modo)
 {
     switch (modo) {
-    case HomeAuthMode::Welcome: {
-        auto *w = new OpcionesBienvenida([this] { irA(HomeAuthMode::Login); }, [this] { irA(HomeAuthMode::Registro); }, derecha_);
+    case ModoBienvenida::Welcome: {
+        auto *w = new OpcionesBienvenida([this] { irA(ModoBienvenida::Login); }, [this] { irA(ModoBienvenida::Registro); }, derecha_);
         w->setAngosto(!amplio_);
         return w;
     }
-    case HomeAuthMode::Login:
-        return new LoginForm(ambito_, [this] { irA(HomeAuthMode::Registro); }, [this] { irA(HomeAuthMode::Welcome); }, derecha_);
-    case HomeAuthMode::Registro:
+    case ModoBienvenida::Login: {
+        auto *form = new LoginForm(ambito_, [this] { irA(ModoBienvenida::Registro); }, [this] { irA(ModoBienvenida::Welcome); },
+                                   derecha_);
+        connect(form, &LoginForm::accesoSuperPedido, this, &PaginaBienvenida::accesoSuperPedido);
+        connect(form, &LoginForm::sesionIniciada, this, &PaginaBienvenida::sesionIniciada);
+        return form;
+    }
+    case ModoBienvenida::Registro:
         pasoRegistro_ = 0;
-        return new RegistroForm({.alVolver = [this] { irA(HomeAuthMode::Welcome); },
-                                 .alRegistrado = [this] { irA(HomeAuthMode::Login); },
+        return new RegistroForm({.alVolver = [this] { irA(ModoBienvenida::Welcome); },
+                                 .alRegistrado = [this] { irA(ModoBienvenida::Login); },
                                  .alCambiarPaso =
                                      [this](int paso) {
                                          pasoRegistro_ = paso;
@@ -255,7 +260,7 @@ QWidget *HomeScreen::construirPanel(HomeAuthMode modo)
     return nullptr;
 }
 
-void HomeScreen::irA(HomeAuthMode modo)
+void PaginaBienvenida::irA(ModoBienvenida modo)
 {
     if (modo == modo_)
         return;
@@ -264,46 +269,46 @@ void HomeScreen::irA(HomeAuthMode modo)
     actualizarDisposicion(true);
 }
 
-LoginForm *HomeScreen::loginForm() const
+LoginForm *PaginaBienvenida::loginForm() const
 {
     return qobject_cast<LoginForm *>(panel_->actual());
 }
 
-RegistroForm *HomeScreen::registroForm() const
+RegistroForm *PaginaBienvenida::registroForm() const
 {
     return qobject_cast<RegistroForm *>(panel_->actual());
 }
 
-BrandingPanel *HomeScreen::brandingPanel() const
+BrandingPanel *PaginaBienvenida::brandingPanel() const
 {
     return amplio_ ? qobject_cast<BrandingPanel *>(marca_->actual()) : nullptr;
 }
 
-RegistroBrandingContent *HomeScreen::registroBranding() const
+RegistroBrandingContent *PaginaBienvenida::registroBranding() const
 {
     return amplio_ ? qobject_cast<RegistroBrandingContent *>(marca_->actual()) : nullptr;
 }
 
-QWidget *HomeScreen::ladoMarca() const
+QWidget *PaginaBienvenida::ladoMarca() const
 {
     return amplio_ ? izquierda_ : nullptr;
 }
 
-void HomeScreen::actualizarMarca()
+void PaginaBienvenida::actualizarMarca()
 {
     if (!amplio_) {
         // The branding side (and the carousel's timer) exists only on wide windows.
         marca_->mostrar(nullptr, QString());
         return;
     }
-    if (modo_ == HomeAuthMode::Registro)
-        marca_->mostrar(new RegistroBrandingContent(pasoRegistro_, [this] { irA(HomeAuthMode::Welcome); }),
+    if (modo_ == ModoBienvenida::Registro)
+        marca_->mostrar(new RegistroBrandingContent(pasoRegistro_, [this] { irA(ModoBienvenida::Welcome); }),
                         QStringLiteral("registro"));
     else
         marca_->mostrar(new BrandingPanel, QStringLiteral("carrusel"));
 }
 
-void HomeScreen::actualizarDisposicion(bool animarAncho)
+void PaginaBienvenida::actualizarDisposicion(bool animarAncho)
 {
     izquierda_->setVisible(amplio_);
     if (auto *w = dynamic_cast<OpcionesBienvenida *>(panel_->actual()))
@@ -318,7 +323,7 @@ void HomeScreen::actualizarDisposicion(bool animarAncho)
         return;
     }
     static_cast<QHBoxLayout *>(layout())->setStretchFactor(derecha_, 0);
-    const int destino = modo_ == HomeAuthMode::Registro ? kAnchoPanelRegistro : kAnchoPanel;
+    const int destino = modo_ == ModoBienvenida::Registro ? kAnchoPanelRegistro : kAnchoPanel;
     const int dur = AppMotion::of(320);
     const int desde = derecha_->maximumWidth() == QWIDGETSIZE_MAX ? destino : derecha_->maximumWidth();
     if (animAncho_)
@@ -337,7 +342,7 @@ void HomeScreen::actualizarDisposicion(bool animarAncho)
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void HomeScreen::resizeEvent(QResizeEvent *e)
+void PaginaBienvenida::resizeEvent(QResizeEvent *e)
 {
     const bool amplio = width() >= kAnchoMinimoAmplio;
     if (amplio != amplio_) {
@@ -347,7 +352,7 @@ void HomeScreen::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
 }
 
-void HomeScreen::paintEvent(QPaintEvent *)
+void PaginaBienvenida::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
 }

@@ -1,4 +1,4 @@
-#include "widgets/shared/modal_cobro.h"
+#include "widgets/ventas/modal_cobro.h"
 
 #include "models/lectura_json.h"
 #include "theme/app_fonts.h"
@@ -13,7 +13,7 @@
 #include "widgets/shared/app_opcion.h"
 #include "widgets/shared/app_switch.h"
 #include "widgets/shared/app_text_field.h"
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>

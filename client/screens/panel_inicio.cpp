@@ -1,4 +1,4 @@
-#include "screens/home_panel_screen.h"
+#include "screens/panel_inicio.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -151,7 +151,7 @@ public:
     std::optional<int> hover() const { return hover_; }
     void pasar(double x)
     {
-        const std::optional<int> i = HomePanelScreen::indiceHover(x, width(), int(serie_.size()));
+        const std::optional<int> i = PanelInicio::indiceHover(x, width(), int(serie_.size()));
         hover_ = i;
         punteroX_ = i ? std::optional<double>(x) : std::nullopt;
         update();
@@ -194,7 +194,7 @@ protected:
             p.setPen(QPen(c.border, 1));
             p.drawLine(QPointF(52, y), QPointF(W - 8, y));
             p.setPen(c.text4);
-            p.drawText(QRectF(0, y - 8, 47, 16), Qt::AlignRight | Qt::AlignVCenter, HomePanelScreen::fmtY(j * maxY / 3));
+            p.drawText(QRectF(0, y - 8, 47, 16), Qt::AlignRight | Qt::AlignVCenter, PanelInicio::fmtY(j * maxY / 3));
         }
         p.save();
         p.setClipRect(QRectF(52, 0, std::clamp(progreso_, 0.0, 1.0) * ancho, H));
@@ -417,14 +417,14 @@ QWidget *tarjetaUltimasVentas(const QJsonArray &ventas, QWidget *padre)
         const QString cliente = v.value(QStringLiteral("nombre_cliente")).toString();
         col->addWidget(new AppCellLabel(cliente.isEmpty() ? s("Consumidor Final") : cliente, AppType::fuente(AppTextStyle::title),
                                         &OrvaneColors::text1, Qt::AlignLeft, t));
-        col->addWidget(texto(HomePanelScreen::fechaVenta(v.value(QStringLiteral("fecha"))), AppTextStyle::caption, &OrvaneColors::text3, t));
+        col->addWidget(texto(PanelInicio::fechaVenta(v.value(QStringLiteral("fecha"))), AppTextStyle::caption, &OrvaneColors::text3, t));
         fila->addLayout(col, 1);
         auto *der = new QVBoxLayout;
         der->setSpacing(3);
         auto *total = texto(pesos(v.value(QStringLiteral("total"))), AppTextStyle::figure, &OrvaneColors::text1, t);
         total->setAlignment(Qt::AlignRight);
         der->addWidget(total);
-        auto *mp = chip(v.value(QStringLiteral("metodo_pago")).toString(), OrvaneColors::c().*HomePanelScreen::mpColor(v.value(QStringLiteral("metodo_pago"))),
+        auto *mp = chip(v.value(QStringLiteral("metodo_pago")).toString(), OrvaneColors::c().*PanelInicio::mpColor(v.value(QStringLiteral("metodo_pago"))),
                         18, t);
         mp->setObjectName(QStringLiteral("metodoVenta"));
         der->addWidget(mp, 0, Qt::AlignRight);
@@ -442,7 +442,7 @@ QWidget *tarjetaInventario(const QJsonObject &inv, QWidget *padre)
     auto *rejilla = new QGridLayout;
     rejilla->setHorizontalSpacing(14);
     rejilla->setVerticalSpacing(12);
-    rejilla->addWidget(cifra(s("PRODUCTOS"), HomePanelScreen::entero(inv.value(QStringLiteral("productos"))), nullptr, t, s("cifraProductos")), 0, 0);
+    rejilla->addWidget(cifra(s("PRODUCTOS"), PanelInicio::entero(inv.value(QStringLiteral("productos"))), nullptr, t, s("cifraProductos")), 0, 0);
     rejilla->addWidget(cifra(s("UNIDADES EN STOCK"), cantidad::formatearCantidad(numero(inv.value(QStringLiteral("unidades")))), nullptr, t,
                              s("cifraUnidades")),
                        0, 1);
@@ -490,16 +490,16 @@ QWidget *tarjetaVencimientos(const QJsonArray &lista, bool cobrar, QWidget *padr
         QString nombre = e.value(cobrar ? QStringLiteral("nombre_cliente") : QStringLiteral("nombre_proveedor")).toString();
         col->addWidget(new AppCellLabel(nombre.isEmpty() ? s("-") : nombre, AppType::fuente(AppTextStyle::title), &OrvaneColors::text1,
                                         Qt::AlignLeft, t));
-        col->addWidget(texto(HomePanelScreen::fechaVencimiento(e.value(QStringLiteral("fecha_vencimiento"))), AppTextStyle::caption,
+        col->addWidget(texto(PanelInicio::fechaVencimiento(e.value(QStringLiteral("fecha_vencimiento"))), AppTextStyle::caption,
                              &OrvaneColors::text3, t));
         fila->addLayout(col, 1);
-        const RolColor tono = HomePanelScreen::urgColor(e.value(QStringLiteral("fecha_vencimiento")), hoy, cobrar);
+        const RolColor tono = PanelInicio::urgColor(e.value(QStringLiteral("fecha_vencimiento")), hoy, cobrar);
         auto *der = new QVBoxLayout;
         der->setSpacing(2);
         auto *saldo = texto(pesos(e.value(QStringLiteral("saldo_pendiente"))), AppTextStyle::figure, tono, t);
         saldo->setAlignment(Qt::AlignRight);
         der->addWidget(saldo);
-        auto *urg = chip(HomePanelScreen::urgLabel(e.value(QStringLiteral("fecha_vencimiento")), hoy), OrvaneColors::c().*tono, 14, t);
+        auto *urg = chip(PanelInicio::urgLabel(e.value(QStringLiteral("fecha_vencimiento")), hoy), OrvaneColors::c().*tono, 14, t);
         urg->setObjectName(QStringLiteral("urgencia"));
         der->addWidget(urg, 0, Qt::AlignRight);
         fila->addLayout(der);
@@ -576,7 +576,7 @@ QWidget *rejillaDe(const QList<QWidget *> &celdas, int espacio, QWidget *padre)
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(espacio);
     g->setVerticalSpacing(espacio);
-    const int porFila = HomePanelScreen::arreglo(int(celdas.size())).second;
+    const int porFila = PanelInicio::arreglo(int(celdas.size())).second;
     for (int i = 0; i < celdas.size(); ++i) {
         celdas.at(i)->setParent(w);
         g->addWidget(celdas.at(i), i / porFila, i % porFila);
@@ -590,7 +590,7 @@ QWidget *rejillaDe(const QList<QWidget *> &celdas, int espacio, QWidget *padre)
 // ---------------------------------------------------------------------------------------------
 // Rules
 
-QString HomePanelScreen::_subtitulo(const QDate &d)
+QString PanelInicio::_subtitulo(const QDate &d)
 {
     static const QStringList dias = {s("lunes"), s("martes"), s("miércoles"), s("jueves"), s("viernes"), s("sábado"), s("domingo")};
     static const QStringList meses = {s("enero"), s("febrero"), s("marzo"),      s("abril"),   s("mayo"),      s("junio"),
@@ -598,14 +598,14 @@ QString HomePanelScreen::_subtitulo(const QDate &d)
     return QStringLiteral("%1 %2 de %3 de %4").arg(dias.at(d.dayOfWeek() - 1)).arg(d.day()).arg(meses.at(d.month() - 1)).arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
-QJsonArray HomePanelScreen::serieDias(const QJsonObject &datos)
+QJsonArray PanelInicio::serieDias(const QJsonObject &datos)
 {
     if (datos.contains(QStringLiteral("ventas_mes_dias")))
         return datos.value(QStringLiteral("ventas_mes_dias")).toArray();
     return datos.value(QStringLiteral("ventas_7dias")).toArray();
 }
 
-std::optional<double> HomePanelScreen::cambioHoy(const QJsonObject &datos, const QDateTime &ahora)
+std::optional<double> PanelInicio::cambioHoy(const QJsonObject &datos, const QDateTime &ahora)
 {
     const double hoy = numero(datos.value(QStringLiteral("kpis")).toObject().value(QStringLiteral("ventas_hoy")));
     const QString ayer = ahora.addSecs(-86400).date().toString(Qt::ISODate);
@@ -618,7 +618,7 @@ std::optional<double> HomePanelScreen::cambioHoy(const QJsonObject &datos, const
     return std::nullopt;
 }
 
-QList<double> HomePanelScreen::sparkline(const QJsonArray &serie, const QDate &hoy)
+QList<double> PanelInicio::sparkline(const QJsonArray &serie, const QDate &hoy)
 {
     const QString tope = hoy.toString(Qt::ISODate);
     QList<double> r;
@@ -628,7 +628,7 @@ QList<double> HomePanelScreen::sparkline(const QJsonArray &serie, const QDate &h
     return r.size() < 2 ? QList<double>() : r;
 }
 
-QString HomePanelScreen::captionAgendadas(qint64 n)
+QString PanelInicio::captionAgendadas(qint64 n)
 {
     if (n == 0)
         return s("Nada agendado para hoy");
@@ -637,7 +637,7 @@ QString HomePanelScreen::captionAgendadas(qint64 n)
     return QString::number(n) + s(" agendadas para hoy");
 }
 
-QPair<int, int> HomePanelScreen::arreglo(int n)
+QPair<int, int> PanelInicio::arreglo(int n)
 {
     if (n <= 0)
         return {0, 0};
@@ -645,7 +645,7 @@ QPair<int, int> HomePanelScreen::arreglo(int n)
     return {filas, (n + filas - 1) / filas};
 }
 
-QList<HomePanelScreen::Kpi> HomePanelScreen::kpis(const QJsonObject &datos, const std::function<bool(const QString &)> &visible,
+QList<PanelInicio::Kpi> PanelInicio::kpis(const QJsonObject &datos, const std::function<bool(const QString &)> &visible,
                                                   const QDateTime &ahora)
 {
     const QJsonObject k = datos.value(QStringLiteral("kpis")).toObject();
@@ -672,7 +672,7 @@ QList<HomePanelScreen::Kpi> HomePanelScreen::kpis(const QJsonObject &datos, cons
     return r;
 }
 
-QString HomePanelScreen::fechaVenta(const QJsonValue &fecha)
+QString PanelInicio::fechaVenta(const QJsonValue &fecha)
 {
     const QString t = fecha.toString();
     if (t.isEmpty())
@@ -681,13 +681,13 @@ QString HomePanelScreen::fechaVenta(const QJsonValue &fecha)
     return d.isValid() ? d.toLocalTime().toString(QStringLiteral("dd/MM HH:mm")) : s("-");
 }
 
-QString HomePanelScreen::fechaVencimiento(const QJsonValue &fecha)
+QString PanelInicio::fechaVencimiento(const QJsonValue &fecha)
 {
     const QDate d = QDate::fromString(fecha.toString().left(10), Qt::ISODate);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : s("-");
 }
 
-std::optional<qint64> HomePanelScreen::diasPara(const QJsonValue &fecha, const QDate &hoy)
+std::optional<qint64> PanelInicio::diasPara(const QJsonValue &fecha, const QDate &hoy)
 {
     const QDate d = QDate::fromString(fecha.toString().left(10), Qt::ISODate);
     if (!d.isValid())
@@ -695,7 +695,7 @@ std::optional<qint64> HomePanelScreen::diasPara(const QJsonValue &fecha, const Q
     return hoy.daysTo(d);
 }
 
-QString HomePanelScreen::urgLabel(const QJsonValue &fecha, const QDate &hoy)
+QString PanelInicio::urgLabel(const QJsonValue &fecha, const QDate &hoy)
 {
     const std::optional<qint64> d = diasPara(fecha, hoy);
     if (!d)
@@ -709,7 +709,7 @@ QString HomePanelScreen::urgLabel(const QJsonValue &fecha, const QDate &hoy)
     return s("En ") + QString::number(*d) + s(" días");
 }
 
-RolColor HomePanelScreen::urgColor(const QJsonValue &fecha, const QDate &hoy, bool cobrar)
+RolColor PanelInicio::urgColor(const QJsonValue &fecha, const QDate &hoy, bool cobrar)
 {
     const std::optional<qint64> d = diasPara(fecha, hoy);
     if (!d)
@@ -721,7 +721,7 @@ RolColor HomePanelScreen::urgColor(const QJsonValue &fecha, const QDate &hoy, bo
     return cobrar ? &OrvaneColors::info : &OrvaneColors::text2;
 }
 
-RolColor HomePanelScreen::mpColor(const QJsonValue &metodo)
+RolColor PanelInicio::mpColor(const QJsonValue &metodo)
 {
     const QString m = metodo.toString().toLower();
     if (m == QStringLiteral("efectivo"))
@@ -731,12 +731,12 @@ RolColor HomePanelScreen::mpColor(const QJsonValue &metodo)
     return &OrvaneColors::accent;
 }
 
-QString HomePanelScreen::entero(const QJsonValue &v)
+QString PanelInicio::entero(const QJsonValue &v)
 {
     return QString::number(std::llround(v.toDouble()));
 }
 
-QString HomePanelScreen::fmtY(double v)
+QString PanelInicio::fmtY(double v)
 {
     // Rounded at the shown decimals, a tie going up.
     const auto redondeo = [](double x, int decimales) {
@@ -752,7 +752,7 @@ QString HomePanelScreen::fmtY(double v)
     return s("$") + redondeo(v, 0);
 }
 
-std::optional<int> HomePanelScreen::indiceHover(double x, double w, int n)
+std::optional<int> PanelInicio::indiceHover(double x, double w, int n)
 {
     if (n <= 0)
         return std::nullopt;
@@ -763,7 +763,7 @@ std::optional<int> HomePanelScreen::indiceHover(double x, double w, int n)
     return std::clamp(i, 0, n - 1);
 }
 
-const QList<HomePanelScreen::Atajo> &HomePanelScreen::atajos()
+const QList<PanelInicio::Atajo> &PanelInicio::atajos()
 {
     static const QList<Atajo> a = {
         {s("Nueva venta"), s("VENTAS"), s("shopping-cart"), &OrvaneColors::info, {}},
@@ -781,7 +781,7 @@ const QList<HomePanelScreen::Atajo> &HomePanelScreen::atajos()
 // ---------------------------------------------------------------------------------------------
 // Screen
 
-HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent)
+PanelInicio::PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent)
     : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion))
 {
     setObjectName(QStringLiteral("homePanelScreen"));
@@ -834,17 +834,17 @@ HomePanelScreen::HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QS
     QTimer::singleShot(0, this, [this] { _load(); });
 }
 
-void HomePanelScreen::paintEvent(QPaintEvent *)
+void PanelInicio::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvaneColors::c().bg);
 }
 
-QCoro::Task<> HomePanelScreen::_load()
+QCoro::Task<> PanelInicio::_load()
 {
     const std::optional<qint64> id = ambito_.auth().idNegocio();
     if (!id)
         co_return;
-    QPointer<HomePanelScreen> yo(this);
+    QPointer<PanelInicio> yo(this);
     const int generacion = ++generacion_;
     cargando_ = true;
     error_.clear();
@@ -861,7 +861,7 @@ QCoro::Task<> HomePanelScreen::_load()
     emit yo->cargado();
 }
 
-void HomePanelScreen::mostrarError(const QString &texto)
+void PanelInicio::mostrarError(const QString &texto)
 {
     cargando_ = false;
     error_ = texto;
@@ -869,14 +869,14 @@ void HomePanelScreen::mostrarError(const QString &texto)
     pila_->setCurrentWidget(fallo_);
 }
 
-void HomePanelScreen::mostrarDatos(const QJsonObject &datos)
+void PanelInicio::mostrarDatos(const QJsonObject &datos)
 {
     cargando_ = false;
     error_.clear();
     datos_ = datos;
     construir();
     // The shortcuts' register tile follows the register state: read it once the row is shown.
-    QPointer<HomePanelScreen> yo(this);
+    QPointer<PanelInicio> yo(this);
     QTimer::singleShot(0, this, [yo] {
         if (yo)
             if (const std::optional<qint64> id = yo->ambito_.auth().idNegocio(); id && !yo->ambito_.caja().state().isLoading)
@@ -884,7 +884,7 @@ void HomePanelScreen::mostrarDatos(const QJsonObject &datos)
     });
 }
 
-void HomePanelScreen::construir()
+void PanelInicio::construir()
 {
     if (figuras_) {
         pila_->removeWidget(figuras_);
@@ -958,7 +958,7 @@ void HomePanelScreen::construir()
     pila_->setCurrentWidget(figuras_);
 }
 
-QWidget *HomePanelScreen::tiraKpis(QWidget *padre)
+QWidget *PanelInicio::tiraKpis(QWidget *padre)
 {
     const SesionActual &sesion = ambito_.auth().usuario();
     QList<QWidget *> celdas;
@@ -979,7 +979,7 @@ QWidget *HomePanelScreen::tiraKpis(QWidget *padre)
     return w;
 }
 
-QWidget *HomePanelScreen::filaAtajos(QWidget *padre)
+QWidget *PanelInicio::filaAtajos(QWidget *padre)
 {
     const SesionActual &sesion = ambito_.auth().usuario();
     QList<QWidget *> celdas;
@@ -1015,7 +1015,7 @@ QWidget *HomePanelScreen::filaAtajos(QWidget *padre)
     return w;
 }
 
-void HomePanelScreen::accionCaja()
+void PanelInicio::accionCaja()
 {
     const CajaState &st = ambito_.caja().state();
     if (!st.caja) {

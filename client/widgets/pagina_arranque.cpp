@@ -1,15 +1,12 @@
-#include "widgets/splash_router.h"
+#include "widgets/pagina_arranque.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/dashboard_screen.h"
-#include "screens/home_screen.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"
-#include "widgets/navegador.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,18 +14,12 @@
 #include <QTimer>
 
 namespace {
-SplashRouter::FabricaPagina &fabricaConsola()
-{
-    static SplashRouter::FabricaPagina f;
-    return f;
-}
-
 constexpr int kLadoMarca = 56;
 constexpr int kSeparacion = 24;
 constexpr int kLadoCargador = 24;
 }
 
-SplashRouter::SplashRouter(AmbitoRaiz &ambito, QWidget *parent)
+PaginaArranque::PaginaArranque(AmbitoRaiz &ambito, QWidget *parent)
     : QWidget(parent)
     , ambito_(ambito)
 {
@@ -42,25 +33,20 @@ SplashRouter::SplashRouter(AmbitoRaiz &ambito, QWidget *parent)
     QTimer::singleShot(0, this, [this] { comprobarSesion(); });
 }
 
-void SplashRouter::setFabricaConsolaSuper(FabricaPagina f)
-{
-    fabricaConsola() = std::move(f);
-}
-
-QRectF SplashRouter::marca() const
+QRectF PaginaArranque::marca() const
 {
     // The mark and the loader below it, centred as one block.
     const int alto = kLadoMarca + kSeparacion + kLadoCargador;
     return QRectF((width() - kLadoMarca) / 2.0, (height() - alto) / 2.0, kLadoMarca, kLadoMarca);
 }
 
-void SplashRouter::resizeEvent(QResizeEvent *)
+void PaginaArranque::resizeEvent(QResizeEvent *)
 {
     const QRectF m = marca();
     cargador_->move(qRound(m.center().x() - kLadoCargador / 2.0), qRound(m.bottom()) + kSeparacion);
 }
 
-void SplashRouter::paintEvent(QPaintEvent *)
+void PaginaArranque::paintEvent(QPaintEvent *)
 {
     const OrvaneColors &c = OrvaneColors::c();
     QPainter p(this);
@@ -78,32 +64,30 @@ void SplashRouter::paintEvent(QPaintEvent *)
     p.drawText(m, Qt::AlignCenter, QStringLiteral("O"));
 }
 
-void SplashRouter::ir(QWidget *pagina)
+void PaginaArranque::ir(Destino destino)
 {
-    if (Navegador *n = Navegador::de(this))
-        n->reemplazar(pagina);
-    emit resuelto(pagina);
+    emit decidido(destino);
 }
 
-QCoro::Task<void> SplashRouter::comprobarSesion()
+QCoro::Task<void> PaginaArranque::comprobarSesion()
 {
-    QPointer<SplashRouter> yo(this);
+    QPointer<PaginaArranque> yo(this);
     try {
-        if (TokenService::hasSuperToken() && fabricaConsola()) {
-            ir(fabricaConsola()(ambito_));
+        if (TokenService::hasSuperToken()) {
+            ir(Destino::ConsolaSuper);
             co_return;
         }
         const std::optional<QJsonObject> usuario = co_await AuthService::verifyToken();
         if (!yo)
             co_return;
         if (!usuario) {
-            ir(new HomeScreen(ambito_, HomeAuthMode::Welcome));
+            ir(Destino::Bienvenida);
             co_return;
         }
         ambito_.auth().setUsuario(UsuarioSesion::fromJson(*usuario));
-        ir(new DashboardScreen(ambito_));
+        ir(Destino::Espacio);
     } catch (...) {
         if (yo)
-            ir(new HomeScreen(ambito_, HomeAuthMode::Welcome));
+            ir(Destino::Bienvenida);
     }
 }

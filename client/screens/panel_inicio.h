@@ -26,10 +26,10 @@ class QStackedLayout;
 class QVBoxLayout;
 class AppPageHeader;
 
-class HomePanelScreen : public QWidget {
+class PanelInicio : public QWidget {
     Q_OBJECT
 public:
-    HomePanelScreen(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent = nullptr);
+    PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent = nullptr);
 
     bool cargando() const { return cargando_; }
     QString error() const { return error_; }

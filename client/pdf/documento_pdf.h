@@ -36,6 +36,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QMarginsF>
 #include <QSizeF>
 #include <QString>
@@ -103,11 +104,15 @@ private:
 };
 
 // ---- Leaves ----------------------------------------------------------------------------------
-// A paragraph. With `ajustar` it wraps at word boundaries (a word longer than the width breaks
-// anywhere); without it, it stays on one line cut at the box's edge. "\n" starts a new line.
+// A paragraph. With `ajustar` it wraps at the blanks between words (only a word longer than the
+// whole width breaks elsewhere, where the width ends); without it, it stays on one line cut at the
+// box's edge. "\n" starts a new line.
 Nodo texto(const QString &texto, const Estilo &estilo = {}, Alineacion alineacion = Alineacion::izquierda,
            bool ajustar = true);
 Nodo texto(const QList<Tramo> &tramos, Alineacion alineacion = Alineacion::izquierda, bool ajustar = true);
+// One line that is never wrapped nor cut: its minimum width is all of it, so a table column or a
+// row gives it its whole width (amounts, codes, dates).
+Nodo textoSinCorte(const QString &texto, const Estilo &estilo = {}, Alineacion alineacion = Alineacion::izquierda);
 // Empty room along the parent's axis: height in a column or the page flow, width in a row.
 Nodo espacio(double puntos);
 // In a row: empty room that takes a share of the width left over (like an expanded child).
@@ -171,12 +176,15 @@ Nodo caja(const Nodo &hijo, const OpcionesCaja &opciones);
 // unwrapped, shrinking towards its longest word when that would leave the flex columns less than
 // their longest words (or the table would not fit).
 struct AnchoColumna {
-    enum class Tipo { fijo, flex, intrinseco };
+    enum class Tipo { fijo, flex, intrinseco, contenido };
     Tipo tipo = Tipo::flex;
     double valor = 1;
     static AnchoColumna fijo(double puntos) { return {Tipo::fijo, puntos}; }
     static AnchoColumna flex(double peso = 1) { return {Tipo::flex, peso}; }
     static AnchoColumna intrinseco() { return {Tipo::intrinseco, 0}; }
+    // Sized by its content, like intrinseco, and with no flex column in the table it also takes a
+    // share of the width left over in proportion to its content: the table fills its width.
+    static AnchoColumna contenido() { return {Tipo::contenido, 0}; }
 };
 
 struct FilaTabla {
@@ -205,6 +213,9 @@ QSizeF medir(const Nodo &nodo, double anchoMax);
 // The cell widths (padding included, grid lines excluded) of a table laid out `ancho` wide;
 // empty for a node that is not a table.
 QList<double> anchosColumnas(const Nodo &tabla, double ancho);
+// The text of each line a text node is laid out in at a width (blanks at line ends left out);
+// nothing for other nodes.
+QStringList lineas(const Nodo &texto, double ancho);
 
 // ---- Pages and documents ---------------------------------------------------------------------
 struct FormatoPagina {

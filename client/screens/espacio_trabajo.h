@@ -11,11 +11,12 @@ class CambiarPasswordObligatorioScreen;
 class ConmutadorAnimado;
 class QStackedLayout;
 
-class DashboardScreen : public QWidget {
+class EspacioTrabajo : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
+    explicit EspacioTrabajo(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
+    AmbitoRaiz &ambito() const { return ambito_; }
     QString seccionActual() const { return actual_; }
     // Sets the current section; the current one again changes nothing.
     void seleccionar(const QString &codigo);

@@ -1,4 +1,4 @@
-#include "screens/dashboard_screen.h"
+#include "screens/espacio_trabajo.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -11,31 +11,31 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-DashboardScreen::DashboardScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+EspacioTrabajo::EspacioTrabajo(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     pila_ = new QStackedLayout(this);
     pila_->setContentsMargins(0, 0, 0, 0);
-    connect(&ambito_.auth(), &NotificadorBase::changed, this, &DashboardScreen::pintar);
+    connect(&ambito_.auth(), &NotificadorBase::changed, this, &EspacioTrabajo::pintar);
     pintar();
 }
 
-AppShell *DashboardScreen::shell() const
+AppShell *EspacioTrabajo::shell() const
 {
     return shell_;
 }
 
-CambiarPasswordObligatorioScreen *DashboardScreen::cambioPassword() const
+CambiarPasswordObligatorioScreen *EspacioTrabajo::cambioPassword() const
 {
     return cambio_;
 }
 
-QWidget *DashboardScreen::pantallaActual() const
+QWidget *EspacioTrabajo::pantallaActual() const
 {
     return contenido_ ? contenido_->actual() : nullptr;
 }
 
-void DashboardScreen::pintar()
+void EspacioTrabajo::pintar()
 {
     const SesionActual &s = ambito_.auth().usuario();
     // Signing out clears the record just before this page goes: keep what is shown.
@@ -59,7 +59,7 @@ void DashboardScreen::pintar()
     if (!shell_) {
         auto *conmutador = new ConmutadorAnimado({.duracionMs = 320, .fraccion = 0.04});
         conmutador->setObjectName(QStringLiteral("contenidoSeccion"));
-        QPointer<DashboardScreen> yo(this);
+        QPointer<EspacioTrabajo> yo(this);
         auto alSeleccionar = [yo](const QString &c) {
             if (yo)
                 yo->seleccionar(c);
@@ -78,14 +78,14 @@ void DashboardScreen::pintar()
     }
 }
 
-void DashboardScreen::seleccionar(const QString &codigo)
+void EspacioTrabajo::seleccionar(const QString &codigo)
 {
     if (codigo == actual_ || !contenido_)
         return;
     actual_ = codigo;
     if (shell_)
         shell_->setSeccionActual(codigo);
-    QPointer<DashboardScreen> yo(this);
+    QPointer<EspacioTrabajo> yo(this);
     contenido_->mostrar(construirSeccion(codigo, ambito_,
                                          [yo](const QString &c) {
                                              if (yo)
@@ -94,14 +94,14 @@ void DashboardScreen::seleccionar(const QString &codigo)
                         codigo);
 }
 
-void DashboardScreen::showEvent(QShowEvent *e)
+void EspacioTrabajo::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (primerCuadro_)
         return;
     primerCuadro_ = true;
     // After the first frame: the greeting, unless the password must be changed first.
-    QPointer<DashboardScreen> yo(this);
+    QPointer<EspacioTrabajo> yo(this);
     QTimer::singleShot(0, this, [yo] {
         if (!yo)
             return;

@@ -1,4 +1,4 @@
-#include "widgets/shared/carrito_lista.h"
+#include "widgets/ventas/carrito_lista.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/shared/cotizacion_detalle_view.h"
+#include "widgets/ventas/cotizacion_detalle_view.h"
 
 #include "models/lectura_json.h"
 #include "theme/app_theme.h"

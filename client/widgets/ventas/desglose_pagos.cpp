@@ -1,4 +1,4 @@
-#include "widgets/shared/desglose_pagos.h"
+#include "widgets/ventas/desglose_pagos.h"
 
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"

@@ -14,19 +14,20 @@ class QVariantAnimation;
 class RegistroBrandingContent;
 class RegistroForm;
 
-enum class HomeAuthMode { Welcome, Login, Registro };
+enum class ModoBienvenida { Welcome, Login, Registro };
 
-class HomeScreen : public QWidget {
+class PaginaBienvenida : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kAnchoMinimoAmplio = 860;
     static constexpr int kAnchoPanelRegistro = 540;
     static constexpr int kAnchoPanel = 460;
 
-    HomeScreen(AmbitoRaiz &ambito, HomeAuthMode modo, QWidget *parent = nullptr);
-    HomeAuthMode modo() const { return modo_; }
+    PaginaBienvenida(AmbitoRaiz &ambito, ModoBienvenida modo, QWidget *parent = nullptr);
+    ModoBienvenida modo() const { return modo_; }
     // Changes the pane (only a change of mode animates).
-    void irA(HomeAuthMode modo);
+    void irA(ModoBienvenida modo);
+    AmbitoRaiz &ambito() const { return ambito_; }
     bool amplio() const { return amplio_; }
     int pasoRegistro() const { return pasoRegistro_; }
 
@@ -38,18 +39,23 @@ public:
     QWidget *panelDerecho() const { return derecha_; }
     QWidget *ladoMarca() const;
 
+signals:
+    // From the sign-in form: the access keyword was typed; a sign-in succeeded.
+    void accesoSuperPedido();
+    void sesionIniciada();
+
 protected:
     void resizeEvent(QResizeEvent *) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QWidget *construirPanel(HomeAuthMode modo);
+    QWidget *construirPanel(ModoBienvenida modo);
     void actualizarMarca();
     void actualizarDisposicion(bool animarAncho);
-    static QString clave(HomeAuthMode modo);
+    static QString clave(ModoBienvenida modo);
 
     AmbitoRaiz &ambito_;
-    HomeAuthMode modo_;
+    ModoBienvenida modo_;
     int pasoRegistro_ = 0;
     bool amplio_ = false;
     bool dispuesto_ = false;

@@ -1,4 +1,4 @@
-#include "widgets/shared/linea_documento_modal.h"
+#include "widgets/ventas/linea_documento_modal.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

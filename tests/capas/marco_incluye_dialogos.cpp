@@ -1,0 +1,2 @@
+// Must not compile: the domain dialogs sit above the shell.
+#include "widgets/dialogos/cliente_modal.h"

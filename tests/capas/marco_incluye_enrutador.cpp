@@ -1,0 +1,2 @@
+// Must not compile: the session router is the application's, above the shell.
+#include "enrutador_sesion.h"

@@ -1,0 +1,2 @@
+// Must not compile: the layout engine paints; it has no widgets.
+#include <QWidget>
