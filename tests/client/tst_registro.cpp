@@ -330,7 +330,7 @@ private slots:
     {
         VentanaPrueba v({1280, 900});
         AmbitoRaiz ambito;
-        auto *h = new HomeScreen(ambito, HomeAuthMode::Registro);
+        auto *h = new PaginaBienvenida(ambito, ModoBienvenida::Registro);
         v.navegador->push(h);
         RegistroForm *f = h->registroForm();
         QApplication::setActiveWindow(&v.ventana);
