@@ -181,6 +181,13 @@ void Contexto::exigirPermiso(const QString &seccion, const QString &accion) cons
         err::prohibido(QStringLiteral("Tu rol no tiene permiso para esta acción"));
 }
 
+const QJsonObject &exigirDelNegocio(const std::optional<QJsonObject> &fila, qint64 idNegocio, const QString &noEncontrado)
+{
+    if (!fila || fila->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
+        err::noEncontrado(noEncontrado);
+    return *fila;
+}
+
 void Contexto::exigirPropio(qint64 idNegocioDelRegistro) const
 {
     const Llamante &l = yo();

@@ -327,6 +327,11 @@ private:
     mutable std::optional<QTimeZone> zona_;
 };
 
+// A row a handler read by an id that a body names (a recipe's ingredient, an account's employee):
+// it must exist and be of the business `idNegocio` (its column `id_negocio`), or the answer is 404
+// with `noEncontrado`, the same whether the row is missing or another business's. Gives the row.
+const QJsonObject &exigirDelNegocio(const std::optional<QJsonObject> &fila, qint64 idNegocio, const QString &noEncontrado);
+
 // Audit trail entry written by hand (for requests without a resolved caller, as sign-in).
 void registrarAuditoria(BaseDatos &db, qint64 idNegocio, qint64 idUsuario, const QString &usuario, const QString &accion,
                         const QString &entidad, const QVariant &idRegistro, const QString &fecha,
