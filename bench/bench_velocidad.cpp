@@ -25,6 +25,7 @@
 #include "servidor_prueba.h"
 #include "models/reporte_data.h"
 #include "modulos/productos.h"
+#include "modulos/registro.h"
 #include "pdf/documento_pdf.h"
 #include "utils/export/reporte_excel.h"
 #include "utils/export/reporte_pdf.h"
@@ -413,7 +414,7 @@ int main(int argc, char **argv)
         cfg.puerto = 0;
         cfg.hilosLectura = -1;
         cfg.silencioso = true;
-        ServidorOrvane enProceso(cfg);
+        ServidorOrvane enProceso(cfg, modulosDelServidor());
         double manejoMs = 0;
         if (enProceso.iniciar()) {
             QList<Solicitud> solicitudes;

@@ -1,5 +1,6 @@
 #include "core/configuracion.h"
 #include "core/servidor.h"
+#include "modulos/registro.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << error << '\n';
         return 2;
     }
-    ServidorOrvane servidor(config);
+    ServidorOrvane servidor(config, modulosDelServidor());
     const quint16 puerto = servidor.iniciar(&error);
     if (puerto == 0) {
         QTextStream(stderr) << "orvane-server: " << error << '\n';

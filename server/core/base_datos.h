@@ -1,4 +1,7 @@
 #pragma once
+// One database connection. Its parts: the connection, statements and transactions
+// (core/base_datos.cpp), rows as JSON (core/base_datos_filas.cpp), and the reads that go to
+// SQLite's own interface (core/base_datos_sqlite.cpp).
 #include "core/errores.h"
 
 #include <QHash>

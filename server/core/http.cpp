@@ -95,23 +95,6 @@ Respuesta Respuesta::exito(const QString &mensaje, QJsonObject datos, int status
     return {status, std::move(datos), std::nullopt};
 }
 
-bool Llamante::puede(const QString &seccion, const QString &accion) const
-{
-    if (esSuper || esAdmin)
-        return true;
-    return permisos.value(seccion).contains(accion);
-}
-
-std::optional<qint64> Llamante::sedeAtada() const
-{
-    if (esSuper || idUsuario <= 0 || esAdmin || esSupernumerario || idSede <= 0)
-        return std::nullopt;
-    // The client takes the role of that name for an administrator whatever its flag says.
-    if (rol.compare(QLatin1String("administrador"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return idSede;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Access rules
 
@@ -196,6 +179,13 @@ void Contexto::exigirPermiso(const QString &seccion, const QString &accion) cons
     yo();
     if (!puede(seccion, accion))
         err::prohibido(QStringLiteral("Tu rol no tiene permiso para esta acción"));
+}
+
+const QJsonObject &exigirDelNegocio(const std::optional<QJsonObject> &fila, qint64 idNegocio, const QString &noEncontrado)
+{
+    if (!fila || fila->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
+        err::noEncontrado(noEncontrado);
+    return *fila;
 }
 
 void Contexto::exigirPropio(qint64 idNegocioDelRegistro) const

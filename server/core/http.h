@@ -46,6 +46,7 @@
 // Answers: `Respuesta::exito(mensaje, datos)` for a write that went well (`success` and both
 // message keys); lists use the helpers of core/listas.h.
 #include "core/errores.h"
+#include "core/llamante.h"
 #include "common/dinero.h"
 
 #include <QByteArray>
@@ -138,34 +139,6 @@ bool textoAceptable(QStringView t);
 
 // Shape of an error answer: the text under `mensaje`, `message` and `error` alike, plus `extra`.
 QJsonObject cuerpoError(const QString &mensaje, const QJsonObject &extra = {});
-
-// Who is asking, resolved from the bearer token.
-struct Llamante {
-    qint64 idUsuario = 0;      // business user (0 for a super administrator)
-    qint64 idSuper = 0;        // super-administrator account (0 for a business user)
-    qint64 idNegocio = 0;      // the token's business (0 for a super administrator)
-    qint64 idSede = 0;
-    QString username;
-    QString nombreCompleto;
-    QString rol;
-    bool esAdmin = false;
-    bool esSuper = false;
-    bool esSupernumerario = false;
-    bool debeCambiarPassword = false;
-    QString sesion;            // the session of the access token in use
-    QHash<QString, QStringList> permisos; // section -> actions
-    QString hashToken;         // the access token in use as stored (core/llamantes.h keeps callers by it)
-    qint64 versionAccesos = 0; // the access version it was resolved under (core/llamantes.h)
-    bool autenticado() const { return idUsuario > 0 || idSuper > 0; }
-    // The (section, action) right of the caller's role; administrators and the super administrator pass.
-    bool puede(const QString &seccion, const QString &accion) const;
-    // The branch the caller is bound to: a business user who is neither an administrator (by the
-    // flag or the role "administrador") nor a supernumerary works only in their own branch, the
-    // account's `id_sede`, as the session record gives it. Nothing for a caller who may work in
-    // any branch or whose account has no branch. Read from the resolved caller, so a change of the
-    // account's branch or flag counts from the next request (core/llamantes.h).
-    std::optional<qint64> sedeAtada() const;
-};
 
 // One (section, action) right.
 struct Derecho {
@@ -353,6 +326,11 @@ private:
     qint64 negocio_ = 0;
     mutable std::optional<QTimeZone> zona_;
 };
+
+// A row a handler read by an id that a body names (a recipe's ingredient, an account's employee):
+// it must exist and be of the business `idNegocio` (its column `id_negocio`), or the answer is 404
+// with `noEncontrado`, the same whether the row is missing or another business's. Gives the row.
+const QJsonObject &exigirDelNegocio(const std::optional<QJsonObject> &fila, qint64 idNegocio, const QString &noEncontrado);
 
 // Audit trail entry written by hand (for requests without a resolved caller, as sign-in).
 void registrarAuditoria(BaseDatos &db, qint64 idNegocio, qint64 idUsuario, const QString &usuario, const QString &accion,

@@ -14,7 +14,7 @@
 // checked against the server's clock on every use.
 //
 // Safe to use from several threads (the reading threads and the writing one share one cache).
-#include "core/http.h"
+#include "core/llamante.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,44 +1,28 @@
 #pragma once
-class Enrutador;
+// What the modules hand the server at start.
+//
+// The core knows no module: it routes, runs transactions, keeps callers and jobs, and takes its
+// routes and start-up work from a list of `Modulo` it is given. The program's start (and every
+// test that runs a server) passes the list that modulos/registro.h puts together:
+//
+//   ServidorOrvane servidor(config, modulosDelServidor());
+//
+// A module that needs more at start adds it to its entry there, never to the core.
+#include <QList>
+#include <functional>
 
-// Each resource family registers its routes here.
-void registrarAuth(Enrutador &r);
-void registrarSedes(Enrutador &r);
-void registrarNegocio(Enrutador &r);
-void registrarDocumentos(Enrutador &r);
-void registrarProductos(Enrutador &r);
-void registrarCatalogo(Enrutador &r);
-void registrarRetenciones(Enrutador &r);
-void registrarStockSedes(Enrutador &r);
-void registrarUsuarios(Enrutador &r);
-void registrarRoles(Enrutador &r);
-void registrarNegocioFicha(Enrutador &r);
-void registrarSuperadmin(Enrutador &r);
-void registrarCaja(Enrutador &r);
-void registrarClientes(Enrutador &r);
-void registrarTarifasIca(Enrutador &r);
-void registrarContabilidad(Enrutador &r);
-void registrarEmpleados(Enrutador &r);
-void registrarAjustes(Enrutador &r);
-void registrarFacturacionElectronica(Enrutador &r);
-void registrarCertificadosRetencion(Enrutador &r);
-void registrarImportacion(Enrutador &r);
-void registrarVentas(Enrutador &r);
-void registrarCartera(Enrutador &r);
-void registrarNotas(Enrutador &r);
-void registrarServicios(Enrutador &r);
-void registrarOrdenesServicio(Enrutador &r);
-void registrarCotizaciones(Enrutador &r);
-void registrarContratos(Enrutador &r);
-// Purchasing: purchases, payables, purchase returns.
-void registrarCompras(Enrutador &r);
-void registrarCuentasPorPagar(Enrutador &r);
-void registrarDevolucionesCompra(Enrutador &r);
-// Suppliers and support documents.
-void registrarProveedores(Enrutador &r);
-void registrarDocumentosSoporte(Enrutador &r);
-void registrarRestaurante(Enrutador &r);
-void registrarNomina(Enrutador &r);
-void registrarReportes(Enrutador &r);
-void registrarPanel(Enrutador &r);
-void registrarAuditoria(Enrutador &r);
+class BaseDatos;
+class Enrutador;
+struct Configuracion;
+
+struct Modulo {
+    const char *nombre = "";
+    // Declares the module's routes (see core/http.h).
+    std::function<void(Enrutador &)> rutas;
+    // Work on the stored data once the schema is current and before the server takes requests
+    // (records that later migrations or the settings call for); in the order of the list. Empty:
+    // none. A throw stops the start with its text.
+    std::function<void(BaseDatos &, const Configuracion &)> alIniciar = {};
+};
+
+using Modulos = QList<Modulo>;

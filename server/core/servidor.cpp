@@ -8,9 +8,6 @@
 #include "core/seguridad.h"
 #include "core/servicios.h"
 #include "core/trabajos.h"
-#include "modulos/nomina_calculo.h"
-#include "modulos/roles_sistema.h"
-#include "modulos/sesion.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -24,52 +21,26 @@ constexpr int kMaxRondasClaves = 4;
 // How long a sign-in refused for want of a hashing slot waits for its answer.
 constexpr int kPausaOcupadoMs = 500;
 const QString kOcupado = QStringLiteral("El servidor está ocupado. Inténtalo de nuevo en unos segundos");
+
+// The server's key for derived tokens, made once and kept in the database so that every server
+// process on it derives the same tokens.
+QByteArray claveDeTokens(BaseDatos &db)
+{
+    db.ejecutar(QStringLiteral("INSERT INTO ajustes_servidor (clave, valor) VALUES ('clave_tokens', :v) ON CONFLICT (clave) DO NOTHING"),
+                {{":v", QString::fromLatin1(seguridad::aleatorio(32).toBase64())}});
+    return QByteArray::fromBase64(
+        db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_tokens'")).toString().toLatin1());
+}
 }
 
-ServidorOrvane::ServidorOrvane(const Configuracion &config, QObject *parent)
-    : QObject(parent), config_(config)
+ServidorOrvane::ServidorOrvane(const Configuracion &config, Modulos modulos, QObject *parent)
+    : QObject(parent), config_(config), modulos_(std::move(modulos))
 {
     // The resources live in a static library: register them explicitly.
     Q_INIT_RESOURCE(servidor);
-    registrarAuth(rutas_);
-    registrarSedes(rutas_);
-    registrarNegocio(rutas_);
-    registrarDocumentos(rutas_);
-    registrarProductos(rutas_);
-    registrarCatalogo(rutas_);
-    registrarRetenciones(rutas_);
-    registrarStockSedes(rutas_);
-    registrarUsuarios(rutas_);
-    registrarRoles(rutas_);
-    registrarNegocioFicha(rutas_);
-    registrarSuperadmin(rutas_);
-    registrarCaja(rutas_);
-    registrarClientes(rutas_);
-    registrarTarifasIca(rutas_);
-    registrarContabilidad(rutas_);
-    registrarEmpleados(rutas_);
-    registrarAjustes(rutas_);
-    registrarFacturacionElectronica(rutas_);
-    registrarCertificadosRetencion(rutas_);
-    registrarImportacion(rutas_);
-    registrarVentas(rutas_);
-    registrarCartera(rutas_);
-    registrarNotas(rutas_);
-    registrarServicios(rutas_);
-    registrarOrdenesServicio(rutas_);
-    registrarCotizaciones(rutas_);
-    registrarContratos(rutas_);
-    registrarCompras(rutas_);
-    registrarCuentasPorPagar(rutas_);
-    registrarDevolucionesCompra(rutas_);
-    // Suppliers and support documents.
-    registrarProveedores(rutas_);
-    registrarDocumentosSoporte(rutas_);
-    registrarRestaurante(rutas_);
-    registrarNomina(rutas_);
-    registrarReportes(rutas_);
-    registrarPanel(rutas_);
-    registrarAuditoria(rutas_);
+    for (const Modulo &m : modulos_)
+        if (m.rutas)
+            m.rutas(rutas_);
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())
@@ -100,8 +71,9 @@ quint16 ServidorOrvane::iniciar(QString *error)
         db_ = std::make_unique<BaseDatos>(config_.urlBaseDatos(), QStringLiteral("orvane-%1").arg(n), opciones);
         db_->migrar();
         claves::completar(*db_);
-        roles_sistema::completarNegociosExistentes(*db_);
-        nomina::fijarCifrasAnios(*db_, config_.nominaAnios);
+        for (const Modulo &m : modulos_)
+            if (m.alIniciar)
+                m.alIniciar(*db_, config_);
         srv_ = std::make_unique<Servicios>(config_);
         srv_->claveTokens = claveDeTokens(*db_);
         sembrarSuper();

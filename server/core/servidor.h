@@ -2,6 +2,7 @@
 #include "core/configuracion.h"
 #include "core/frente_http.h"
 #include "core/http.h"
+#include "core/modulos.h"
 #include "core/registro_solicitudes.h"
 
 #include <QObject>
@@ -21,7 +22,8 @@ class Trabajos;
 class ServidorOrvane : public QObject {
     Q_OBJECT
 public:
-    explicit ServidorOrvane(const Configuracion &config, QObject *parent = nullptr);
+    // The routes and start-up work come from `modulos` (core/modulos.h).
+    ServidorOrvane(const Configuracion &config, Modulos modulos, QObject *parent = nullptr);
     ~ServidorOrvane() override;
 
     // Opens the database, runs migrations, seeds the super administrator from the settings,
@@ -67,6 +69,7 @@ private:
     void purgarClaves();
 
     Configuracion config_;
+    Modulos modulos_;
     std::unique_ptr<BaseDatos> db_;
     std::unique_ptr<Servicios> srv_;
     Enrutador rutas_;

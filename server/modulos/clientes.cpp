@@ -370,9 +370,8 @@ Respuesta guardar(Contexto &c)
     if (*id <= 0)
         err::noEncontrado(QStringLiteral("Cliente no encontrado"));
     // The customer must be of the business the body names.
-    const auto f = c.db.fila(QStringLiteral("SELECT id_negocio FROM clientes WHERE id_cliente = :c"), {{":c", *id}});
-    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
+    exigirDelNegocio(c.db.fila(QStringLiteral("SELECT id_negocio FROM clientes WHERE id_cliente = :c"), {{":c", *id}}), n,
+                     QStringLiteral("Cliente no encontrado"));
     return actualizar(c, *id, d);
 }
 

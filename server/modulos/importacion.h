@@ -15,9 +15,16 @@
 // imports once.
 //
 // The rules a cell's text is read by are exposed for their tests.
+#include "core/http.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+class BaseDatos;
+class Servicios;
+class Trabajo;
 
 namespace importacion {
 // The largest workbook accepted (the client shows this figure).
@@ -32,4 +39,16 @@ QString textoDeNumero(double v);
 // SI/NO answers ("SI", "Sí", "s", "NO", "n", "VERDADERO", "FALSO", "1", "0", "X"). Nothing when it
 // is none of them.
 std::optional<bool> siNo(const QString &texto);
+
+// What the job of an upload needs: the request without its body, the caller and the file.
+struct Carga {
+    Solicitud solicitud;
+    std::optional<Llamante> yo;
+    QByteArray datos;
+    QString nombre;
+    bool confirmar = false;
+};
+
+// The whole upload, on the job thread: its answer (modulos/importacion.cpp).
+Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t);
 }

@@ -1,34 +1,17 @@
 #pragma once
-// The spreadsheet import as a job (see modulos/importacion.h and core/trabajos.h): its routes, what
-// its job carries, and, for an import that commits its rows in parts (on SQLite), what it wrote so
-// far, how to take all of it back, and the hold on its business while it writes.
-#include "core/http.h"
-
-#include <QByteArray>
+// The spreadsheet import's writes in parts (see modulos/importacion.h and core/trabajos.h): for an
+// import that commits its rows in parts (on SQLite), what it wrote so far, how to take all of it
+// back, and the hold on its business while it writes. The upload's routes are in
+// modulos/importacion_rutas.cpp.
 #include <QHash>
 #include <QList>
 #include <QString>
-
-#include <optional>
+#include <QStringList>
 
 class BaseDatos;
-class Servicios;
-class Trabajo;
 class Trabajos;
 
 namespace importacion {
-// What the job of an upload needs: the request without its body, the caller and the file.
-struct Carga {
-    Solicitud solicitud;
-    std::optional<Llamante> yo;
-    QByteArray datos;
-    QString nombre;
-    bool confirmar = false;
-};
-
-// The whole upload, on the job thread: its answer (modulos/importacion.cpp).
-Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t);
-
 // The file's name as the audit trail and the job's state show it: printable characters only, at
 // most 120. It never names anything on disk.
 QString nombreParaAuditoria(const QString &nombre);

@@ -136,8 +136,7 @@ Cabecera leerCabecera(Contexto &c, qint64 n, const QJsonObject &b)
     if (h.idEmpleado) {
         const auto e = c.db.fila(QStringLiteral("SELECT id_negocio, nombres, apellidos FROM empleados WHERE id_empleado = :e"),
                                  {{":e", *h.idEmpleado}});
-        if (!e || e->value(QStringLiteral("id_negocio")).toInteger() != n)
-            err::noEncontrado(QStringLiteral("Técnico no encontrado"));
+        exigirDelNegocio(e, n, QStringLiteral("Técnico no encontrado"));
         h.nombreEmpleado = (e->value(QStringLiteral("nombres")).toString() + QLatin1Char(' ') + e->value(QStringLiteral("apellidos")).toString())
                                .trimmed();
     }

@@ -323,8 +323,7 @@ QList<LineaInsumo> leerInsumos(Contexto &c, const QJsonObject &b)
         LineaInsumo l;
         l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
         const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre FROM productos WHERE id_producto = :p"), {{":p", l.idProducto}});
-        if (!p || p->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
-            err::noEncontrado(QStringLiteral("El producto %1 no existe en este negocio").arg(cual));
+        exigirDelNegocio(p, c.negocio(), QStringLiteral("El producto %1 no existe en este negocio").arg(cual));
         const QString nombre = p->value(QStringLiteral("nombre")).toString();
         if (vistos.contains(l.idProducto))
             err::solicitudInvalida(QStringLiteral("El producto «%1» está dos veces en la receta").arg(nombre));

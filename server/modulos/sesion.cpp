@@ -98,14 +98,6 @@ QJsonObject sesionDeUsuario(BaseDatos &db, qint64 idUsuario)
     return s;
 }
 
-QByteArray claveDeTokens(BaseDatos &db)
-{
-    db.ejecutar(QStringLiteral("INSERT INTO ajustes_servidor (clave, valor) VALUES ('clave_tokens', :v) ON CONFLICT (clave) DO NOTHING"),
-                {{":v", QString::fromLatin1(seguridad::aleatorio(32).toBase64())}});
-    return QByteArray::fromBase64(
-        db.valor(QStringLiteral("SELECT valor FROM ajustes_servidor WHERE clave = 'clave_tokens'")).toString().toLatin1());
-}
-
 TokensSesion nuevaSesion(qint64 idUsuario, qint64 idSuper)
 {
     return {idUsuario, idSuper, seguridad::nuevoToken(), seguridad::nuevoToken(), seguridad::nuevoToken()};

@@ -19,9 +19,6 @@ struct TokensSesion {
     QString acceso;
     QString refresco; // empty: only an access token is issued
 };
-// The server's key for derived tokens, made once and kept in the database so that every server
-// process on it derives the same tokens.
-QByteArray claveDeTokens(BaseDatos &db);
 // A new session: fresh random tokens.
 TokensSesion nuevaSesion(qint64 idUsuario, qint64 idSuper);
 // Stores the tokens (hashed) and answers them as sign-in and refresh send them.

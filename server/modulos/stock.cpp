@@ -2,7 +2,6 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/servicios.h"
-#include "modulos/productos.h"
 #include "modulos/sesion.h"
 
 #include <QRegularExpression>

@@ -76,8 +76,7 @@ Respuesta trasladar(Contexto &c)
     const auto prod = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, codigo_comercial, activo, permite_menudeo, "
                                                "unidades_por_empaque, costo_unitario FROM productos WHERE id_producto = :p"),
                                 {{":p", idProducto}});
-    if (!prod || prod->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Producto no encontrado"));
+    exigirDelNegocio(prod, n, QStringLiteral("Producto no encontrado"));
     const QString nombre = prod->value(QStringLiteral("nombre")).toString();
     if (prod->value(QStringLiteral("activo")).toInteger() == 0)
         err::noProcesable(QStringLiteral("El producto \"%1\" está inactivo").arg(nombre));

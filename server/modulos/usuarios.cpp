@@ -71,8 +71,7 @@ const QString kUltimoAdmin = QStringLiteral("El negocio debe conservar al menos 
 QJsonObject rolAsignable(const Contexto &c, qint64 idRol, qint64 idNegocio)
 {
     const auto r = administracion::rolPorId(c.db, idRol);
-    if (!r || r->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
-        err::noEncontrado(QStringLiteral("El rol seleccionado no existe"));
+    exigirDelNegocio(r, idNegocio, QStringLiteral("El rol seleccionado no existe"));
     if (!administracion::noMasFuerte(c, *r))
         err::prohibido(r->value(QStringLiteral("es_admin")).toBool()
                            ? QStringLiteral("Solo un administrador puede asignar el rol de administrador")
@@ -171,8 +170,7 @@ Respuesta crear(Contexto &c)
     if (const auto e = referencias::id(b, QStringLiteral("id_empleado"), QStringLiteral("empleado"))) {
         const auto emp = c.db.fila(QStringLiteral("SELECT id_negocio, id_sede, es_supernumerario FROM empleados WHERE id_empleado = :e"),
                                    {{":e", *e}});
-        if (!emp || emp->value(QStringLiteral("id_negocio")).toInteger() != n)
-            err::noEncontrado(QStringLiteral("El empleado seleccionado no existe"));
+        exigirDelNegocio(emp, n, QStringLiteral("El empleado seleccionado no existe"));
         if (c.db.valor(QStringLiteral("SELECT 1 FROM usuarios WHERE id_empleado = :e"), {{":e", *e}}).isValid())
             err::conflicto(QStringLiteral("Ese empleado ya tiene una cuenta de acceso"));
         idEmpleado = *e;

@@ -3,6 +3,7 @@
 #include "core/claves.h"
 #include "core/seguridad.h"
 #include "core/servicios.h"
+#include "modulos/registro.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -84,7 +85,7 @@ ServidorPrueba::ServidorPrueba(Motor motor, Configuracion base)
         c.baseDatos = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("orvane.db"));
     }
     urlBaseDatos_ = c.baseDatos;
-    servidor_ = std::make_unique<ServidorOrvane>(c);
+    servidor_ = std::make_unique<ServidorOrvane>(c, modulosDelServidor());
     puerto_ = servidor_->iniciar(&error_);
 }
 

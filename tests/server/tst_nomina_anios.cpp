@@ -4,6 +4,7 @@
 // closed, and refuses to start with a malformed value; the parameters endpoint answers what was
 // kept. Runs on SQLite, and on PostgreSQL when available.
 #include "core/configuracion.h"
+#include "modulos/registro.h"
 #include "suite_servidor.h"
 
 #include <QFile>
@@ -166,7 +167,7 @@ private slots:
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(aviso)));
             else
                 QTest::failOnWarning(QRegularExpression(QStringLiteral("^Nómina")));
-            ServidorOrvane otro(config);
+            ServidorOrvane otro(config, modulosDelServidor());
             QString fallo;
             QVERIFY2(otro.iniciar(&fallo) != 0, qPrintable(fallo));
         }
@@ -278,7 +279,7 @@ private slots:
                  QStringLiteral("%1:%2").arg(anio).arg(cifras)},
                 &motivo);
             QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
-            ServidorOrvane otro(config);
+            ServidorOrvane otro(config, modulosDelServidor());
             QString fallo;
             QVERIFY2(otro.iniciar(&fallo) != 0, qPrintable(fallo));
         };

@@ -1,0 +1,22 @@
+# The server's core names no file outside itself: every quoted include of server/core is a core/
+# or a common/ header. It catches the include that its include tree cannot, a path relative to the
+# file ("../modulos/x.h"). Run by CTest (capas.nucleo_servidor) with -DNUCLEO=<server/core>.
+file(GLOB fuentes "${NUCLEO}/*.h" "${NUCLEO}/*.cpp")
+if(NOT fuentes)
+  message(FATAL_ERROR "no sources under ${NUCLEO}")
+endif()
+set(errores "")
+foreach(f IN LISTS fuentes)
+  file(STRINGS "${f}" lineas REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(l IN LISTS lineas)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" nombre "${l}")
+    if(NOT nombre MATCHES "^(core|common)/" OR nombre MATCHES "\\.\\.")
+      get_filename_component(n "${f}" NAME)
+      string(APPEND errores "core/${n}: includes \"${nombre}\", outside the core\n")
+    endif()
+  endforeach()
+endforeach()
+if(errores)
+  message(FATAL_ERROR "${errores}")
+endif()
+message(STATUS "${NUCLEO}: includes only the core and common")
