@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 #include "theme/app_fonts.h"
+#include "theme/orvane_colors.h"
 
 void fijarPaletaEnEfecto(bool oscuro);
 
@@ -24,23 +29,65 @@ EstadoTema &estado()
     return e;
 }
 
-// Fusion outlines check boxes and radio buttons in the window colour made darker, which on the dark
-// theme's near-black background leaves an unticked box invisible: there the outline is a muted text
-// colour instead (the light theme keeps Fusion's own).
+// Check boxes and radio buttons drawn in the kit's own look, whatever widget holds them (payroll's
+// inclusion ticks, "Enviar a cocina", "Ver inactivas"...): a rounded box outlined in a muted text
+// colour (visible on both themes), filled with the accent and a white tick when ticked, a white
+// dash when mixed; a radio button is a ring with an accent dot. Disabled ones fade.
 class EstiloOrvane : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     void drawPrimitive(PrimitiveElement e, const QStyleOption *o, QPainter *p, const QWidget *w) const override
     {
-        const auto *boton = qstyleoption_cast<const QStyleOptionButton *>(o);
-        if (boton && estado().oscuro && (e == PE_IndicatorCheckBox || e == PE_IndicatorRadioButton)) {
-            QStyleOptionButton visible(*boton);
-            // Fusion takes the outline as the window colour darker by 140 %.
-            visible.palette.setColor(QPalette::Window, OrvaneColors::c().text4.lighter(140));
-            QProxyStyle::drawPrimitive(e, &visible, p, w);
+        if (e != PE_IndicatorCheckBox && e != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(e, o, p, w);
             return;
         }
-        QProxyStyle::drawPrimitive(e, o, p, w);
+        const OrvaneColors &c = OrvaneColors::c();
+        const bool activo = o->state & State_Enabled;
+        const bool marcado = o->state & State_On;
+        const bool mixto = o->state & State_NoChange;
+        const qreal lado = std::min(o->rect.width(), o->rect.height()) - 2;
+        const QRectF caja(o->rect.x() + (o->rect.width() - lado) / 2.0, o->rect.y() + (o->rect.height() - lado) / 2.0, lado, lado);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (!activo)
+            p->setOpacity(0.45);
+        const QColor borde = (o->state & State_HasFocus) ? c.accent : (estado().oscuro ? c.text4.lighter(140) : c.text3);
+        if (e == PE_IndicatorRadioButton) {
+            p->setPen(QPen(marcado ? c.accent : borde, 1.5));
+            p->setBrush(c.surface);
+            p->drawEllipse(caja.adjusted(0.75, 0.75, -0.75, -0.75));
+            if (marcado) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(c.accent);
+                const qreal r = lado * 0.27;
+                p->drawEllipse(caja.center(), r, r);
+            }
+            p->restore();
+            return;
+        }
+        const QRectF r = caja.adjusted(0.75, 0.75, -0.75, -0.75);
+        if (marcado || mixto) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(c.accent);
+        } else {
+            p->setPen(QPen(borde, 1.5));
+            p->setBrush(c.surface);
+        }
+        p->drawRoundedRect(r, 4, 4);
+        QPen trazo(Qt::white, std::max<qreal>(1.6, lado / 9.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p->setPen(trazo);
+        p->setBrush(Qt::NoBrush);
+        if (mixto) {
+            p->drawLine(QPointF(r.left() + r.width() * 0.28, r.center().y()), QPointF(r.right() - r.width() * 0.28, r.center().y()));
+        } else if (marcado) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.25, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.70);
+            tick.lineTo(r.left() + r.width() * 0.76, r.top() + r.height() * 0.32);
+            p->drawPath(tick);
+        }
+        p->restore();
     }
 };
 

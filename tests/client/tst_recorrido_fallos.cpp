@@ -15,6 +15,9 @@
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "screens/cuentas_por_pagar_screen.h"
 #include "screens/devoluciones_compra_screen.h"
+#include "screens/auditoria_screen.h"
+#include "screens/contratos_screen.h"
+#include "screens/documentos_soporte_screen.h"
 #include "screens/empleados_screen.h"
 #include "screens/historial_compras_screen.h"
 #include "screens/cotizaciones_screen.h"
@@ -153,12 +156,9 @@ private slots:
         vistas_.insert(QStringLiteral("ajustes de inventario"), pantalla<AjusteInventarioScreen>());
         vistas_.insert(QStringLiteral("ordenes de servicio"), pantalla<OrdenesServicioScreen>());
         vistas_.insert(QStringLiteral("notas credito"), pantalla<NotasCreditoScreen>());
-        // Contracts, audit log, support documents and register movements: rows once they are list
-        // screens of their own.
-        // vistas_.insert(QStringLiteral("contratos"), pantalla<ContratosScreen>());
-        // vistas_.insert(QStringLiteral("auditoria"), pantalla<AuditoriaScreen>());
-        // vistas_.insert(QStringLiteral("documentos soporte"), pantalla<DocumentosSoporteScreen>());
-        // vistas_.insert(QStringLiteral("movimientos de caja"), pantalla<CajaMovimientosScreen>());
+        vistas_.insert(QStringLiteral("auditoria"), pantalla<AuditoriaScreen>());
+        vistas_.insert(QStringLiteral("documentos soporte"), pantalla<DocumentosSoporteScreen>());
+        vistas_.insert(QStringLiteral("contratos"), pantalla<ContratosScreen>());
 
         // The screens and dialogs that read one thing (their load state is AppCarga).
         vistas_.insert(QStringLiteral("nomina"), pantalla<NominaScreen>());
@@ -195,6 +195,7 @@ private slots:
                                    QStringLiteral("historial de compras"), QStringLiteral("devoluciones de compra"),
                                    QStringLiteral("cotizaciones"), QStringLiteral("cuentas de mesa"), QStringLiteral("ajustes de inventario"),
                                    QStringLiteral("ordenes de servicio"), QStringLiteral("notas credito"), QStringLiteral("nomina"),
+                                   QStringLiteral("auditoria"), QStringLiteral("documentos soporte"), QStringLiteral("contratos"),
                                    QStringLiteral("zonas y mesas"), QStringLiteral("estaciones"), QStringLiteral("historial de pagos"),
                                    QStringLiteral("devolucion de compra"), QStringLiteral("kardex"), QStringLiteral("tarifas de ICA")};
         for (const QString &v : todas) {
