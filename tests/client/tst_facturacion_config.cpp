@@ -457,6 +457,9 @@ private slots:
             pulsar(r, QStringLiteral("registrarResolucion"));
             QTRY_VERIFY(v.cuerpo<FacturacionConfigBody>() == b);
             QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
+            // The catalogues are read again through the relay: it stays until both are in.
+            QTRY_COMPARE(conPrefijos(QStringLiteral("fe_numbering_range_nc")), (QStringList{QStringLiteral("NC"), QStringLiteral("NCB")}));
+            QTRY_COMPARE(conPrefijos(QStringLiteral("fe_numbering_range_nomina")), (QStringList{QStringLiteral("NE"), QStringLiteral("NAE")}));
         }
         QTRY_COMPARE(b->aviso(), QStringLiteral("Resolución registrada. Ya puedes elegirla arriba."));
         QCOMPARE(conPrefijos(QStringLiteral("fe_numbering_range_nc")), (QStringList{QStringLiteral("NC"), QStringLiteral("NCB")}));

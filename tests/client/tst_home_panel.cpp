@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("resumenGrafico"))->text(), moneda::formatoMoneda(80000) + QStringLiteral(" · 2 ventas"));
         QVERIFY(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia")));
         QCOMPARE(visible<QWidget>(panel, QStringLiteral("tarjetaCxc"))->findChild<QLabel *>(QStringLiteral("urgencia"))->text(),
-                 PanelInicio::urgLabel(srv_->hoyNegocio().addDays(5).toString(Qt::ISODate), QDate::currentDate()));
+                 PanelInicio::urgLabel(srv_->hoyNegocio().addDays(5).toString(Qt::ISODate), srv_->hoyNegocio()));
         // The register tile follows the open shift.
         QTRY_COMPARE(visible<QWidget>(panel, QStringLiteral("atajoCaja"))->accessibleName(), QStringLiteral("Cerrar caja"));
         pulsar(visible<QWidget>(panel, QStringLiteral("atajo_CUENTAS_POR_COBRAR")));
