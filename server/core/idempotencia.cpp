@@ -2,6 +2,7 @@
 #include "core/base_datos.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -33,13 +34,13 @@ std::optional<qint64> momentoDeClave(const QString &clave)
     return m.captured(1).toLongLong() / 1'000'000;
 }
 
-QString huella(const QByteArray &cuerpo)
+QString huella(const QByteArray &cuerpo, const QByteArray &claveServidor)
 {
     QByteArray base = cuerpo;
     const QJsonDocument d = QJsonDocument::fromJson(cuerpo);
     if (!d.isNull())
         base = d.toJson(QJsonDocument::Compact);
-    return QString::fromLatin1(QCryptographicHash::hash(base, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(base, claveServidor, QCryptographicHash::Sha256).toHex());
 }
 
 std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint64 vigenciaSeg)

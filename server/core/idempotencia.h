@@ -22,14 +22,17 @@ struct Clave {
     qint64 usuario = 0;     // the caller (a super administrator as minus its id)
     QString alcance;        // method, route and path ids (Ruta::alcance)
     QString clave;          // the Idempotency-Key header
-    QString huella;         // SHA-256 of the body as JSON
+    QString huella;         // keyed SHA-256 of the body as JSON (huella)
 };
 
 // The moment (seconds since the epoch) a key of the program's form carries; nothing for any other key.
 std::optional<qint64> momentoDeClave(const QString &clave);
 
-// The fingerprint of a body: its JSON without blanks (keys sorted), or the bytes when it is none.
-QString huella(const QByteArray &cuerpo);
+// The fingerprint of a body: an HMAC-SHA256 under the server's key (the one every process on the
+// database shares) of its JSON without blanks (keys sorted), or of the bytes when it is none.
+// Keyed because a body can hold a password (a new user, a new super administrator): a plain hash
+// kept beside the key would let anyone who reads the table test guesses against it.
+QString huella(const QByteArray &cuerpo, const QByteArray &claveServidor);
 
 // Inside the request's transaction, before the handler: the stored answer of the key (the same
 // body again: replay), 422 (another body), or nothing once the key is taken for this request.

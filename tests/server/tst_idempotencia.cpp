@@ -9,7 +9,9 @@
 #include "core/base_datos.h"
 #include "core/servicios.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +84,23 @@ private slots:
         // The same key with another body is refused, and that refusal changes nothing either.
         QCOMPARE(http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Otra")), a_.access, "corrige-1").status, 422);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM productos WHERE nombre = 'Otra'")), 0);
+    }
+
+    // What a key keeps of its body is a fingerprint under the server's key, not the body's plain
+    // hash: a new user's body carries a password, and the table must give no way to test guesses.
+    // The same body still replays.
+    void huellaConClaveDelServidor()
+    {
+        const QJsonObject cuerpo = producto(QStringLiteral("Clavija"));
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/productos"), cuerpo, a_.access, "huella-1");
+        QCOMPARE(r.status, 201);
+        const QString guardada = srv_->db().valor(QStringLiteral("SELECT huella FROM idempotencia WHERE clave = 'huella-1'")).toString();
+        QCOMPARE(guardada.size(), 64);
+        const QByteArray plano = QJsonDocument(cuerpo).toJson(QJsonDocument::Compact);
+        QVERIFY(guardada != QString::fromLatin1(QCryptographicHash::hash(plano, QCryptographicHash::Sha256).toHex()));
+        const RespuestaHttp otraVez = http_->post(QStringLiteral("/api/productos"), cuerpo, a_.access, "huella-1");
+        QCOMPARE(otraVez.status, 201);
+        QCOMPARE(otraVez.json.value(QStringLiteral("id_producto")), r.json.value(QStringLiteral("id_producto")));
     }
 
     // The customer save and the register declare that they need a key.
