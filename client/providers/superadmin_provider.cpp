@@ -48,6 +48,7 @@ QCoro::Task<void> SuperAdminNotifier::cargarConsola()
         s.negocios = objetos(*negocios);
     if (superusuarios)
         s.superusuarios = objetos(*superusuarios);
+    s.superusuariosFallidos = !superusuarios;
     s.carga = EstadoCarga::de(negocios);
     s.claveAccesoSuperConfigurada = clave;
     s.isLoading = false;
@@ -57,10 +58,10 @@ QCoro::Task<void> SuperAdminNotifier::cargarConsola()
 QCoro::Task<void> SuperAdminNotifier::recargarSuperusuarios()
 {
     const std::optional<QJsonArray> l = co_await SuperAdminService::fetchSuperusuarios();
-    if (!l)
-        co_return;
     SuperAdminState s = state();
-    s.superusuarios = objetos(*l);
+    if (l)
+        s.superusuarios = objetos(*l);
+    s.superusuariosFallidos = !l;
     setState(s);
 }
 

@@ -25,6 +25,7 @@ struct SuperAdminState {
     std::optional<QJsonObject> metricas;
     QList<QJsonObject> negocios;
     QList<QJsonObject> superusuarios;
+    bool superusuariosFallidos = false;      // the accounts' last read failed (the list kept is the one before)
     bool claveAccesoSuperConfigurada = false;
 };
 

@@ -1,4 +1,5 @@
 #include "screens/super_console_screen.h"
+#include "widgets/shared/app_button.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -222,7 +223,28 @@ void SuperConsoleScreen::pintar()
         chips_->addWidget(chip);
         chip->show();
     }
-    cajaChips_->setVisible(!s.superusuarios.isEmpty());
+    if (s.superusuariosFallidos) {
+        // The accounts could not be read: said beside what is still shown, with its own retry.
+        auto *fallo = new QWidget(cajaChips_);
+        fallo->setObjectName(QStringLiteral("falloSuperusuarios"));
+        auto *h = new QHBoxLayout(fallo);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(new AppIconView(QStringLiteral("warning-circle"), 16, &OrvaneColors::danger, fallo));
+        h->addWidget(AppType::etiqueta(QStringLiteral("No se pudo cargar la lista de superusuarios"), AppTextStyle::caption,
+                                       &OrvaneColors::danger, fallo));
+        auto *reintentar = AppButton::secondary(QStringLiteral("Reintentar"), {.icono = QStringLiteral("arrow-clockwise"),
+                                                                               .onPressedAsync = [yo]() -> QCoro::Task<> {
+                                                                                   if (yo)
+                                                                                       co_await yo->ambito_.de<SuperAdminNotifier>().cargarConsola();
+                                                                               },
+                                                                               .small = true});
+        reintentar->setObjectName(QStringLiteral("reintentarSuperusuarios"));
+        h->addWidget(reintentar);
+        chips_->addWidget(fallo);
+        fallo->show();
+    }
+    cajaChips_->setVisible(!s.superusuarios.isEmpty() || s.superusuariosFallidos);
     chipClave_->setTexto(s.claveAccesoSuperConfigurada ? QStringLiteral("Palabra clave configurada")
                                                        : QStringLiteral("Palabra clave sin configurar (ver logs del servidor)"));
     pintarNegocios();

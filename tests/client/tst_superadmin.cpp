@@ -323,6 +323,7 @@ private slots:
         QCOMPARE(sim.peticiones().at(0).ruta, QByteArray("/api/superadmin/metricas"));
         QCOMPARE(sim.peticiones().at(3).ruta, QByteArray("/api/superadmin/configuracion"));
         QVERIFY(n.state().carga.lista());
+        QVERIFY(!n.state().superusuariosFallidos);
         // A failed reload keeps what was shown before and says the read failed (the console shows
         // the failure with "Reintentar", never "no businesses").
         falla = true;
@@ -330,6 +331,7 @@ private slots:
         QCOMPARE(n.state().metricas->value("total_usuarios").toInt(), 5);
         QCOMPARE(n.state().negocios.size(), 1);
         QCOMPARE(n.state().superusuarios.size(), 1);
+        QVERIFY(n.state().superusuariosFallidos);
         QVERIFY(n.state().carga.fallo());
         QVERIFY(!n.state().claveAccesoSuperConfigurada);
         QVERIFY(!n.state().isLoading);
