@@ -136,23 +136,35 @@ std::optional<QJsonObject> leerCuenta(BaseDatos &db, qint64 id)
     return db.fila(QStringLiteral("SELECT %1 FROM cuentas_mesa c WHERE c.id_cuenta_mesa = :c").arg(kColumnasCuenta), {{":c", id}});
 }
 
-// The account of the path, locked for the write, which must still be open.
-QJsonObject cuentaAbierta(Contexto &c, qint64 id)
+// The account of the path, locked for the write (PostgreSQL: one writer per account), read whole.
+QJsonObject cuentaBloqueada(Contexto &c, qint64 id)
 {
-    // Lock first (PostgreSQL: one writer per account), then read it whole.
     c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuentas_mesa WHERE id_cuenta_mesa = :c{{FOR_UPDATE}}"), {{":c", id}});
     const auto f = leerCuenta(c.db, id);
     if (!f)
         err::noEncontrado(QStringLiteral("Cuenta no encontrada"));
-    const QString estado = f->value(QStringLiteral("estado")).toString();
-    if (estado != kAbierta) {
-        const QString que = estado == QStringLiteral("cerrada") ? s("ya se cobró")
-                            : estado == QStringLiteral("anulada") ? s("fue anulada")
-                            : estado == QStringLiteral("unida")   ? s("se unió a otra cuenta")
-                                                                  : s("no está abierta");
-        err::conflicto(s("La cuenta #%1 %2: recarga la pantalla").arg(id).arg(que));
-    }
     return *f;
+}
+
+// Refuses a write on an account that is no longer open, saying what became of it.
+void exigirAbierta(const QJsonObject &cuenta)
+{
+    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
+    if (estado == kAbierta)
+        return;
+    const QString que = estado == QStringLiteral("cerrada") ? s("ya se cobró")
+                        : estado == QStringLiteral("anulada") ? s("fue anulada")
+                        : estado == QStringLiteral("unida")   ? s("se unió a otra cuenta")
+                                                              : s("no está abierta");
+    err::conflicto(s("La cuenta #%1 %2: recarga la pantalla").arg(cuenta.value(QStringLiteral("id_cuenta_mesa")).toInteger()).arg(que));
+}
+
+// The account of the path, locked for the write, which must still be open.
+QJsonObject cuentaAbierta(Contexto &c, qint64 id)
+{
+    const QJsonObject f = cuentaBloqueada(c, id);
+    exigirAbierta(f);
+    return f;
 }
 
 // The open account on a table, if any (the first one opened when the table was split).
@@ -804,43 +816,28 @@ Respuesta entrega(Contexto &c)
 // ---- lines -------------------------------------------------------------------------------------------
 
 // The line of the path, of an open account (locked).
-QJsonObject lineaAbierta(Contexto &c)
+// The line of the path, its account locked and still open. With `cocinaTermina`, a dish of an
+// account charged while it cooked passes too: the kitchen may still mark it ready (the board keeps
+// it until then); nothing else changes on a charged account.
+QJsonObject lineaAbierta(Contexto &c, bool cocinaTermina = false)
 {
     const qint64 idLinea = c.req.id(QStringLiteral("id_detalle_cuenta_mesa"));
     const qint64 idCuenta = c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuenta_mesa_lineas WHERE id_detalle_cuenta_mesa = :l"),
                                        {{":l", idLinea}}).toLongLong();
-    cuentaAbierta(c, idCuenta);
-    return *c.db.fila(QStringLiteral("SELECT %1 FROM cuenta_mesa_lineas l WHERE l.id_detalle_cuenta_mesa = :l").arg(kColumnasLinea),
-                      {{":l", idLinea}});
-}
-
-// A dish of a charged account that the kitchen is still cooking: the kitchen may still mark it
-// ready (the board keeps it until then); nothing else changes on a charged account.
-std::optional<QJsonObject> lineaCobradaEnCocina(Contexto &c, const QString &a)
-{
-    if (a != QStringLiteral("lista"))
-        return std::nullopt;
-    const qint64 idLinea = c.req.id(QStringLiteral("id_detalle_cuenta_mesa"));
-    const QVariant idCuenta = c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuenta_mesa_lineas WHERE id_detalle_cuenta_mesa = :l"),
+    const QJsonObject cuenta = cuentaBloqueada(c, idCuenta);
+    const QJsonObject linea = *c.db.fila(QStringLiteral("SELECT %1 FROM cuenta_mesa_lineas l WHERE l.id_detalle_cuenta_mesa = :l").arg(kColumnasLinea),
                                          {{":l", idLinea}});
-    if (!idCuenta.isValid() || idCuenta.isNull())
-        return std::nullopt;
-    c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuentas_mesa WHERE id_cuenta_mesa = :c{{FOR_UPDATE}}"), {{":c", idCuenta}});
-    const auto cu = leerCuenta(c.db, idCuenta.toLongLong());
-    if (!cu || cu->value(QStringLiteral("estado")).toString() != QStringLiteral("cerrada"))
-        return std::nullopt;
-    auto l = c.db.fila(QStringLiteral("SELECT %1 FROM cuenta_mesa_lineas l WHERE l.id_detalle_cuenta_mesa = :l").arg(kColumnasLinea),
-                       {{":l", idLinea}});
-    if (!l || l->value(QStringLiteral("estado_linea")).toString() != QStringLiteral("en_preparacion"))
-        return std::nullopt;
-    return l;
+    const bool cobradaEnCocina = cocinaTermina && cuenta.value(QStringLiteral("estado")).toString() == QStringLiteral("cerrada") &&
+                                 linea.value(QStringLiteral("estado_linea")).toString() == QStringLiteral("en_preparacion");
+    if (!cobradaEnCocina)
+        exigirAbierta(cuenta);
+    return linea;
 }
 
 Respuesta estadoLinea(Contexto &c)
 {
     const QString a = campos::texto(c.req.cuerpo(), QStringLiteral("estado"), QStringLiteral("estado"), 30).toLower();
-    const std::optional<QJsonObject> cobrada = lineaCobradaEnCocina(c, a);
-    const QJsonObject l = cobrada ? *cobrada : lineaAbierta(c);
+    const QJsonObject l = lineaAbierta(c, a == QStringLiteral("lista"));
     if (!estadosLinea().contains(a))
         err::solicitudInvalida(s("Estado de línea no reconocido: %1").arg(a));
     if (a == QStringLiteral("anulada"))
