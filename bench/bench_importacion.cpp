@@ -10,6 +10,7 @@
 // --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL.
 #include "importacion_prueba.h"
 #include "medicion.h"
+#include "servidor_bench.h"
 #include "servidor_prueba.h"
 
 #include <QCoreApplication>
@@ -44,10 +45,10 @@ int main(int argc, char **argv)
     const int productos = argumento(a, QStringLiteral("--productos"), 20000);
     const int proveedores = argumento(a, QStringLiteral("--proveedores"), 1000);
     const bool pg = a.contains(QStringLiteral("--postgres"));
-    if (pg && !ServidorPrueba::hayPostgres()) {
-        std::fprintf(stderr, "--postgres needs ORVANE_TEST_PG_URL\n");
-        return 2;
-    }
+    QTemporaryDir datos;
+    ServidorHijo servidor;
+    if (const int fallo = iniciarServidorBench(servidor, a, datos))
+        return fallo;
 
     QElapsedTimer t;
     t.start();
@@ -55,13 +56,6 @@ int main(int argc, char **argv)
     std::printf("file: %d customers, %d products, %d suppliers: %.2f MB (written in %.2f s)\n", clientes, productos, proveedores,
                 double(archivo.size()) / (1024.0 * 1024.0), double(t.elapsed()) / 1000.0);
 
-    QTemporaryDir datos;
-    const QString base = ServidorPrueba::nuevaBase(pg ? ServidorPrueba::Motor::PostgreSQL : ServidorPrueba::Motor::SQLite, datos.path());
-    ServidorHijo servidor;
-    if (base.isEmpty() || !servidor.iniciar(base, datos.path())) {
-        std::fprintf(stderr, "orvane-server did not start: %s\n", qPrintable(servidor.salida()));
-        return 1;
-    }
     const qint64 pid = servidor.pid();
     const QString url = servidor.url();
 

@@ -9,6 +9,7 @@
 // --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL.
 #include "historial_ventas.h"
 #include "medicion.h"
+#include "servidor_bench.h"
 #include "productos_prueba.h"
 #include "servidor_prueba.h"
 
@@ -61,17 +62,11 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments();
     const int ventas = argumento(a, QStringLiteral("--ventas"), 200000);
     const bool pg = a.contains(QStringLiteral("--postgres"));
-    if (pg && !ServidorPrueba::hayPostgres()) {
-        std::fprintf(stderr, "--postgres needs ORVANE_TEST_PG_URL\n");
-        return 2;
-    }
     QTemporaryDir datos;
-    const QString base = ServidorPrueba::nuevaBase(pg ? ServidorPrueba::Motor::PostgreSQL : ServidorPrueba::Motor::SQLite, datos.path());
     ServidorHijo servidor;
-    if (base.isEmpty() || !servidor.iniciar(base, datos.path())) {
-        std::fprintf(stderr, "orvane-server did not start: %s\n", qPrintable(servidor.salida()));
-        return 1;
-    }
+    QString base;
+    if (const int fallo = iniciarServidorBench(servidor, a, datos, &base))
+        return fallo;
     ClienteHttp http(servidor.url());
     http.setPlazoMs(600000);
     const NegocioPrueba n = registrarNegocio(http, QStringLiteral("bench-reportes"));

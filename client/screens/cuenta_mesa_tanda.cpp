@@ -37,6 +37,19 @@ AppButton *cerrarCon(AppButton *b, QWidget *cuerpo, const QVariant &valor)
 // A pick from the menu: a product at once; a dish after its options (read first: while they load,
 // and when the read failed, the dish waits in the round with "Reintentar") and, when it has groups,
 // after the user chose them.
+// The trash button of a row of the round. The row goes with the repaint its removal brings: not
+// while its own button is being pressed, so the removal waits for the event loop.
+OrvanePressable *botonQuitar(QPointer<CuentaMesaController> c, std::function<void(CuentaMesaController &)> quitar)
+{
+    return OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tinte = &OrvaneColors::danger,
+                                        .tooltip = QStringLiteral("Quitar"), .onTap = [c, quitar] {
+                                            QTimer::singleShot(0, c, [c, quitar] {
+                                                if (c)
+                                                    quitar(*c);
+                                            });
+                                        }});
+}
+
 QCoro::Task<> agregarPlato(QPointer<QWidget> dialogo, QPointer<CuentaMesaController> c, ItemCatalogo item)
 {
     if (!c)
@@ -89,13 +102,7 @@ QWidget *filaPendiente(const CuentaMesaController::OpcionesPendientes &p, int k,
         });
         h->addWidget(reintentar);
     }
-    auto *quitar = OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tinte = &OrvaneColors::danger,
-                                                .tooltip = QStringLiteral("Quitar"), .onTap = [c, clave] {
-                                                    QTimer::singleShot(0, c, [c, clave] {
-                                                        if (c)
-                                                            c->quitarPendiente(clave);
-                                                    });
-                                                }});
+    auto *quitar = botonQuitar(c, [clave](CuentaMesaController &ct) { ct.quitarPendiente(clave); });
     quitar->setObjectName(QStringLiteral("quitarPendiente"));
     h->addWidget(quitar);
     return fila;
@@ -134,14 +141,7 @@ QWidget *filaBorrador(const CuentaMesaController::LineaBorrador &b, int k, QPoin
     });
     h->addWidget(cant);
     h->addWidget(nota, 1);
-    auto *quitar = OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tinte = &OrvaneColors::danger,
-                                                .tooltip = QStringLiteral("Quitar"), .onTap = [c, k] {
-                                                    // The row goes with the repaint: not while its button is being pressed.
-                                                    QTimer::singleShot(0, c, [c, k] {
-                                                        if (c)
-                                                            c->quitarDelBorrador(k);
-                                                    });
-                                                }});
+    auto *quitar = botonQuitar(c, [k](CuentaMesaController &ct) { ct.quitarDelBorrador(k); });
     quitar->setObjectName(QStringLiteral("quitarBorrador"));
     h->addWidget(quitar);
     return fila;

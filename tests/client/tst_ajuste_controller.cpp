@@ -52,14 +52,6 @@ struct Banco {
         c = std::make_unique<AjusteController>(ambito, 4, multisede, true, QList<QJsonObject>{kSedes[0], kSedes[1]},
                                                multisede ? std::optional<qint64>(1) : std::nullopt);
     }
-    QList<QByteArray> claves() const
-    {
-        QList<QByteArray> k;
-        for (const PeticionSimulada &p : srv.peticiones())
-            if (p.metodo == "POST")
-                k << p.cabecera("idempotency-key");
-        return k;
-    }
 };
 }
 
@@ -177,8 +169,8 @@ private slots:
         QVERIFY(!r.exito());
         QCOMPARE(r.texto(), QStringLiteral("Stock insuficiente"));
         esperar(b.c->aplicar());
-        QCOMPARE(b.claves().size(), 2);
-        QCOMPARE(b.claves().at(1), b.claves().at(0));
+        QCOMPARE(b.srv.claves().size(), 2);
+        QCOMPARE(b.srv.claves().at(1), b.srv.claves().at(0));
         const QJsonObject enviado = QJsonDocument::fromJson(b.srv.peticiones().last().cuerpo).object();
         QCOMPARE(enviado.value("motivo").toString(), QStringLiteral("Conteo anual"));
         QCOMPARE(enviado.value("lineas").toArray().first().toObject().value("cantidad").toDouble(), 3.0);
@@ -188,7 +180,7 @@ private slots:
         b.c->lineas.first().cantidadTexto = QStringLiteral("8");
         r = esperar(b.c->aplicar());
         QVERIFY(r.exito());
-        QVERIFY(b.claves().at(2) != b.claves().at(0));
+        QVERIFY(b.srv.claves().at(2) != b.srv.claves().at(0));
         QCOMPARE(AjusteController::textoAplicado(r, 1), QStringLiteral("Ajuste AJ-00001 registrado · 1 producto"));
     }
 

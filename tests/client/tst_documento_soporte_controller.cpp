@@ -2,7 +2,7 @@
 // payees it offers (a failed read is said, never an empty list, and a retry brings them), the
 // request it builds from what was typed, what stops a send, and the key of its sends (the same for
 // a retry of the same request, a new one for a corrected request).
-#include "apoyo_cliente.h"
+#include "apoyo_servicios.h"
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
@@ -45,29 +45,14 @@ struct Banco {
         });
         c = std::make_unique<DocumentoSoporteController>(ambito);
     }
-    QList<QByteArray> claves() const
-    {
-        QList<QByteArray> k;
-        for (const PeticionSimulada &p : srv.peticiones())
-            if (p.metodo == "POST")
-                k << p.cabecera("idempotency-key");
-        return k;
-    }
 };
 }
 
-class TstDocumentoSoporteController : public QObject {
+class TstDocumentoSoporteController : public SuiteServicio {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        prepararEntornoCliente(QStringLiteral("documento_soporte_controller"));
-        const QString fallo = comprobarAlmacenSeguro();
-        if (!fallo.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("secure storage unavailable: ") + fallo));
-        esperar(TokenService::saveToken(QStringLiteral("token-guion")));
-    }
+    void initTestCase() { QVERIFY2(iniciar(QStringLiteral("documento_soporte_controller")), qPrintable(fallo_)); }
 
     // A failed read of the payees is a failure with its text, not "nobody to pay"; read again,
     // only the supplier not obliged to invoice is offered, and a NIT just created is picked.
@@ -143,7 +128,7 @@ private slots:
         QVERIFY(!esperar(b.c->generar()).exito());
         b.c->lineas[0].valor = QStringLiteral("$ 120.000");
         QVERIFY(!esperar(b.c->generar()).exito());
-        const QList<QByteArray> k = b.claves();
+        const QList<QByteArray> k = b.srv.claves();
         QCOMPARE(k.size(), 4);
         QVERIFY(!k.at(0).isEmpty());
         QVERIFY(k.at(1) != k.at(0));

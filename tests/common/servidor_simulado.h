@@ -72,6 +72,15 @@ public:
             n += (p.metodo == metodo && p.ruta == ruta) ? 1 : 0;
         return n;
     }
+    // The Idempotency-Key of each request of `metodo`, in the order they came.
+    QList<QByteArray> claves(const QByteArray &metodo = "POST") const
+    {
+        QList<QByteArray> k;
+        for (const auto &p : *peticiones_)
+            if (p.metodo == metodo)
+                k << p.cabecera("idempotency-key");
+        return k;
+    }
     QList<PeticionSimulada> de(const QByteArray &metodo, const QByteArray &ruta) const
     {
         QList<PeticionSimulada> out;
