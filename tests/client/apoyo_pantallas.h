@@ -122,6 +122,14 @@ inline void pulsar(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+// Presses the visible widget of that name once it is drawn: a page paints its buttons after the
+// answer it waited for, later still on a loaded machine.
+inline void pulsarCuando(QWidget *raiz, const QString &nombre)
+{
+    QTRY_VERIFY2(visible<QWidget>(raiz, nombre) && visible<QWidget>(raiz, nombre)->isVisible(), qPrintable(nombre));
+    pulsar(visible<QWidget>(raiz, nombre));
+}
+
 // Types a text key by key; letters outside ASCII ("ñ", "í") go as key events with their text.
 inline void teclear(QWidget *w, const QString &texto)
 {

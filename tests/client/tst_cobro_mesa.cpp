@@ -32,7 +32,7 @@ class TstCobroMesa : public QObject {
         QTRY_VERIFY(!e_.ventana->findChild<ModalCobro *>());
         // The account's view is drawn after its answer arrives: wait for the button, not just the data.
         QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
+        pulsarCuando(pagina, QStringLiteral("botonCobrar"));
         QTRY_VERIFY(e_.ventana->findChild<ModalCobro *>());
         ModalCobro *d = e_.ventana->findChild<ModalCobro *>();
         if (propina > 0)

@@ -264,7 +264,7 @@ private slots:
         QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja);
 
         // Back to the cash movements.
-        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        pulsarCuando(pagina, QStringLiteral("volver"));
         QTRY_COMPARE(v.tope(), caja);
 
         // There and back without touching the register: the button is ready again and the list
@@ -274,7 +274,7 @@ private slots:
         pulsar(abrir);
         QTRY_VERIFY((pagina = v.tope<DocumentosSoporteScreen>()));
         QTRY_VERIFY(!pagina->cargando());
-        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        pulsarCuando(pagina, QStringLiteral("volver"));
         QTRY_COMPARE(v.tope(), caja);
         QTRY_VERIFY_WITH_TIMEOUT(leida.count() > 0, 10000);
         QTRY_VERIFY((abrir = visible<AppButton>(caja, QStringLiteral("documentosSoporte"))) && abrir->isEnabled());

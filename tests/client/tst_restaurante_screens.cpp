@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(pagina->cuenta()->value(QStringLiteral("comensales")).toInt(), 1);
         QCOMPARE(pagina->cuenta()->value(QStringLiteral("id_mesa")).toInteger(), mesaLibre_);
         // Closing the page reloads the floor: both tables are occupied now.
-        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        pulsarCuando(pagina, QStringLiteral("volver"));
         QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiOcupadas"))->value(), QStringLiteral("2"));
     }
 
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("cargo_envio")).toDouble(), 12500.0);
         QCOMPARE(totales_cuenta_mesa::totalParcial(c), Dinero::pesos(12500));
         const qint64 id = c.value(QStringLiteral("id_cuenta_mesa")).toInteger();
-        pulsar(visible<QWidget>(pagina, QStringLiteral("volver")));
+        pulsarCuando(pagina, QStringLiteral("volver"));
         QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("pedido_%1").arg(id)));
         QTRY_COMPARE(salon->findChild<AppKpiCard *>(QStringLiteral("kpiPedidos"))->value(), QStringLiteral("1"));
     }
@@ -191,7 +191,7 @@ private slots:
         // The bar's buttons are drawn once the account is painted: wait for it under a loaded machine.
         QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:9"));
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonUnir")));
+        pulsarCuando(pagina, QStringLiteral("botonUnir"));
         QTRY_VERIFY(hayToast(QStringLiteral("No se pudieron leer las cuentas abiertas"), OrvaneToast::Variante::error));
         QVERIFY(!toasts().contains(QStringLiteral("No hay otra cuenta abierta del mismo tipo para unir")));
         QVERIFY(!AppModal::superior(&v.ventana));
@@ -206,7 +206,7 @@ private slots:
         CuentaMesaScreen *pagina = abrirCuenta(v, ambito, cuenta_);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
 
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        pulsarCuando(pagina, QStringLiteral("botonAgregar"));
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
         AppModal *m = AppModal::superior(&v.ventana);
         QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
@@ -227,7 +227,7 @@ private slots:
 
         // Both ordered lines go; the ticket of the round reaches the print dialog.
         VigiaImpresion vigia;
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonEnviarCocina")));
+        pulsarCuando(pagina, QStringLiteral("botonEnviarCocina"));
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Enviar a cocina")));
         pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Enviar a cocina")));
         QTRY_COMPARE(estados(cuenta_), QStringList({QStringLiteral("en_preparacion"), QStringLiteral("en_preparacion")}));
@@ -250,7 +250,7 @@ private slots:
 
         // Charging without an open register offers to open it; with one, the sale is registered.
         QVERIFY(abrirCaja(*http_, n_) > 0);
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
+        pulsarCuando(pagina, QStringLiteral("botonCobrar"));
         QTRY_VERIFY(v.ventana.findChild<ModalCobro *>());
         QTRY_VERIFY(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
         pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
@@ -290,7 +290,7 @@ private slots:
         QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonEntrega")));  // its bar is drawn after the account arrives
         QVERIFY(!visible<QWidget>(pagina, QStringLiteral("botonMover")));
 
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        pulsarCuando(pagina, QStringLiteral("botonAgregar"));
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
         QTRY_VERIFY(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
         pulsar(visible<OrvanePressable>(AppModal::superior(&v.ventana), QStringLiteral("carta_servicio:%1").arg(plato)));
@@ -398,7 +398,7 @@ private slots:
         CuentaMesaScreen *pagina = abrirCuenta(v, ambito, pedido);
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
-        pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+        pulsarCuando(pagina, QStringLiteral("botonAgregar"));
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
         AppModal *m = AppModal::superior(&v.ventana);
         QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
@@ -492,7 +492,7 @@ private slots:
         QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
         const auto agregar = [&] {
             QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
-            pulsar(visible<QWidget>(pagina, QStringLiteral("botonAgregar")));
+            pulsarCuando(pagina, QStringLiteral("botonAgregar"));
             QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
             AppModal *m = AppModal::superior(&v.ventana);
             QTRY_VERIFY(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
