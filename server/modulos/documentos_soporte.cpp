@@ -16,6 +16,7 @@
 #include "modulos/emision.h"
 #include "modulos/retenciones.h"
 #include "modulos/referencias.h"
+#include "modulos/ruta_documento.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -26,6 +27,11 @@ const QString kEntidad = QStringLiteral("DOCUMENTO_SOPORTE");   // audit entity
 const QString kOrigen = QStringLiteral("documento_soporte");    // electronic document of the support document
 const QString kOrigenNota = QStringLiteral("nota_ajuste_soporte");
 const QString kAnulacion = QStringLiteral("anulacion_soporte");  // withholdings taken back by an annulment
+// Where the document and its adjustment note keep their state before DIAN (no QR address).
+const ruta_documento::Destino kDestino{QStringLiteral("documentos_soporte"), QStringLiteral("id_documento_soporte"), QStringLiteral("cuds"),
+                                       QString()};
+const ruta_documento::Destino kDestinoNota{QStringLiteral("notas_ajuste_soporte"), QStringLiteral("id_nota_ajuste"), QStringLiteral("cuds"),
+                                           QString()};
 constexpr int kPorPaginaDefecto = 100;
 constexpr int kPorPaginaMax = 200;
 constexpr int kMaxLineas = 200;
@@ -81,18 +87,13 @@ QJsonObject filaPropia(Contexto &c, qint64 id)
     return *f;
 }
 
-// What an emission attempt left, stored on the document or note row.
-struct Estado {
-    QString estado = QStringLiteral("pendiente");
-    QString numero, codigo, mensaje;
-};
-
 // One attempt before DIAN inside the request's transaction. A document the account cannot number
 // (invoicing off, no range chosen, range used up) stays "pendiente" with the reason: the payment
 // it records is kept, and the retry sends it once the settings are mended.
-Estado emitir(Contexto &c, const emision::Documento &d, bool reintento)
+emision::Resultado emitir(Contexto &c, const emision::Documento &d, bool reintento)
 {
-    Estado e;
+    emision::Resultado e;
+    e.estado = QStringLiteral("pendiente");
     emision::Emisor &emisor = emision::emisor();
     if (!emisor.activa(c)) {
         e.mensaje = QStringLiteral("La facturación electrónica no está activa: actívala en Configuración y reintenta la emisión");
@@ -112,26 +113,17 @@ Estado emitir(Contexto &c, const emision::Documento &d, bool reintento)
         e.mensaje = error;
         return e;
     }
-    return {r.estado, r.numero, r.codigo, r.mensaje};
+    return r;
 }
 
 // A retry: the stored electronic document again, or a first attempt when the account could not
 // number it before.
-Estado reintentar(Contexto &c, const emision::Documento &d)
+emision::Resultado reintentar(Contexto &c, const emision::Documento &d)
 {
     const bool existe = c.db.valor(QStringLiteral("SELECT 1 FROM fe_documentos WHERE id_negocio = :n AND origen = :o AND id_origen = :i"),
                                    {{":n", c.negocio()}, {":o", d.origen}, {":i", d.idOrigen}})
                             .isValid();
     return emitir(c, d, existe);
-}
-
-void guardarEstado(BaseDatos &db, const QString &tabla, const QString &columnaId, qint64 id, const Estado &e)
-{
-    // Fixed table and column names of this module.
-    db.ejecutar(QStringLiteral("UPDATE %1 SET estado_dian = :e, numero_dian = :num, cuds = :c, dian_mensaje = :m WHERE %2 = :i")
-                    .arg(tabla, columnaId),
-                {{":e", e.estado}, {":num", e.numero.isEmpty() ? QVariant() : QVariant(e.numero)},
-                 {":c", e.codigo.isEmpty() ? QVariant() : QVariant(e.codigo)}, {":m", e.mensaje}, {":i", id}});
 }
 
 // The electronic document of a support document (or of its adjustment note) from its stored row.
@@ -202,18 +194,19 @@ Respuesta generar(Contexto &c)
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
     const qint64 idProveedor = referencias::idObligatorio(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
-    const auto proveedor = c.db.fila(QStringLiteral("SELECT * FROM proveedores WHERE id_proveedor = :p"), {{":p", idProveedor}});
-    if (!proveedor || proveedor->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Proveedor no encontrado"));
-    const QString nombreProveedor = proveedor->value(QStringLiteral("nombre_empresa")).toString();
-    if (proveedor->value(QStringLiteral("activo")).toInteger() == 0)
+    // The supplier stays locked until the end (the path's first step), as for a purchase.
+    ruta_documento::Ruta ruta(c, kEntidad);
+    const auto filaProveedor = ruta.bloquear(QStringLiteral("SELECT * FROM proveedores WHERE id_proveedor = :p{{FOR_UPDATE}}"), {{":p", idProveedor}});
+    const QJsonObject &proveedor = exigirDelNegocio(filaProveedor, n, QStringLiteral("Proveedor no encontrado"));
+    const QString nombreProveedor = proveedor.value(QStringLiteral("nombre_empresa")).toString();
+    if (proveedor.value(QStringLiteral("activo")).toInteger() == 0)
         err::noProcesable(QStringLiteral("%1 está inactivo: reactívalo en Proveedores").arg(nombreProveedor));
-    if (proveedor->value(QStringLiteral("obligado_facturar")).toInteger() != 0)
+    if (proveedor.value(QStringLiteral("obligado_facturar")).toInteger() != 0)
         err::noProcesable(QStringLiteral("%1 factura electrónicamente: pídele su factura en lugar de emitir un documento soporte")
                               .arg(nombreProveedor));
     // DIAN needs the seller's location on the document.
-    if (proveedor->value(QStringLiteral("ciudad_empresa")).toString().isEmpty()
-        || proveedor->value(QStringLiteral("direccion_empresa")).toString().trimmed().isEmpty())
+    if (proveedor.value(QStringLiteral("ciudad_empresa")).toString().isEmpty()
+        || proveedor.value(QStringLiteral("direccion_empresa")).toString().trimmed().isEmpty())
         err::noProcesable(QStringLiteral("Completa el municipio y la dirección de %1 en su ficha: el documento soporte los exige")
                               .arg(nombreProveedor));
 
@@ -285,50 +278,21 @@ Respuesta generar(Contexto &c)
     const QString codigo = QStringLiteral("DS-%1").arg(numero, 5, 10, QLatin1Char('0'));
     const QString fecha = ahora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO documentos_soporte (id_negocio, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
-        "codigo_comercial, fecha, observacion, tipo_gasto, metodo_pago, dias_credito, fecha_vencimiento, pagado_con_caja, id_caja_sesion, "
-        "retencion_concepto, proveedor_declarante, total, retencion, total_pagado, saldo_pendiente, creado_en) VALUES (:n, :p, :np, :nit, "
-        ":u, :nu, :num, :cod, :f, :obs, :tg, :mp, :dias, :fv, :caja, :turno, :rc, :decl, :tot, :ret, :pag, :saldo, :f) "
-        "RETURNING id_documento_soporte"),
-        {{":n", n}, {":p", idProveedor}, {":np", nombreProveedor}, {":nit", proveedor->value(QStringLiteral("nit")).toString()},
-         {":u", c.yo().idUsuario > 0 ? QVariant(c.yo().idUsuario) : QVariant()}, {":nu", c.yo().nombreCompleto.isEmpty() ? c.yo().username : c.yo().nombreCompleto}, {":num", numero},
-         {":cod", codigo}, {":f", fecha}, {":obs", observacion}, {":tg", tipoGasto}, {":mp", metodo}, {":dias", credito ? dias : 0},
-         {":fv", credito ? QVariant(ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) : QVariant()},
-         {":caja", conCaja ? 1 : 0}, {":turno", turno ? QVariant(*turno) : QVariant()}, {":rc", nulo(codigoConcepto)},
-         {":decl", declarante ? 1 : 0}, {":tot", total.centavos()}, {":ret", retencion.centavos()},
-         {":pag", credito ? 0 : aPagar.centavos()}, {":saldo", credito ? aPagar.centavos() : 0}});
-    for (int k = 0; k < lineas.size(); ++k)
-        c.db.ejecutar(QStringLiteral("INSERT INTO documento_soporte_lineas (id_documento_soporte, posicion, descripcion, cantidad, "
-                                     "valor_unitario, subtotal) VALUES (:d, :p, :de, :ca, :v, :s)"),
-                      {{":d", id}, {":p", k + 1}, {":de", lineas.at(k).descripcion}, {":ca", lineas.at(k).cantidad},
-                       {":v", lineas.at(k).valor.centavos()}, {":s", lineas.at(k).subtotal.centavos()}});
-
-    // The withholding at source is among those made to suppliers, on the document's day.
-    if (retencion > Dinero())
-        certificados_retencion::registrar(
-            c, {.tipoDocumento = kOrigen,
-                .idDocumento = id,
-                .fecha = fecha.left(10),
-                .tercero = QStringLiteral("proveedor"),
-                .idTercero = idProveedor,
-                .nombreTercero = nombreProveedor,
-                .identificacion = proveedor->value(QStringLiteral("nit")).toString(),
-                .tipo = QStringLiteral("fuente"),
-                .concepto = concepto->nombre,
-                .base = total,
-                .tarifaMilesimas = std::llround((declarante ? concepto->rateDeclarante : concepto->rateNoDeclarante) * 100000.0),
-                .valor = retencion});
-
-    // On credit the balance is a payable of the supplier, paid from the payables or from the list.
-    if (credito && aPagar > Dinero())
-        cuentas_por_pagar::crear(c, {.idProveedor = idProveedor,
-                                     .nombreProveedor = nombreProveedor,
-                                     .origen = kOrigen,
-                                     .idOrigen = id,
-                                     .numeroFactura = codigo,
-                                     .monto = aPagar,
-                                     .fechaVencimiento = ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
+    const qint64 id = ruta.precio([&] {
+        return c.db.insertar(QStringLiteral(
+            "INSERT INTO documentos_soporte (id_negocio, id_proveedor, nombre_proveedor, nit_proveedor, id_usuario, nombre_usuario, numero, "
+            "codigo_comercial, fecha, observacion, tipo_gasto, metodo_pago, dias_credito, fecha_vencimiento, pagado_con_caja, id_caja_sesion, "
+            "retencion_concepto, proveedor_declarante, total, retencion, total_pagado, saldo_pendiente, creado_en) VALUES (:n, :p, :np, :nit, "
+            ":u, :nu, :num, :cod, :f, :obs, :tg, :mp, :dias, :fv, :caja, :turno, :rc, :decl, :tot, :ret, :pag, :saldo, :f) "
+            "RETURNING id_documento_soporte"),
+            {{":n", n}, {":p", idProveedor}, {":np", nombreProveedor}, {":nit", proveedor.value(QStringLiteral("nit")).toString()},
+             {":u", c.yo().idUsuario > 0 ? QVariant(c.yo().idUsuario) : QVariant()}, {":nu", c.yo().nombreCompleto.isEmpty() ? c.yo().username : c.yo().nombreCompleto}, {":num", numero},
+             {":cod", codigo}, {":f", fecha}, {":obs", observacion}, {":tg", tipoGasto}, {":mp", metodo}, {":dias", credito ? dias : 0},
+             {":fv", credito ? QVariant(ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) : QVariant()},
+             {":caja", conCaja ? 1 : 0}, {":turno", turno ? QVariant(*turno) : QVariant()}, {":rc", nulo(codigoConcepto)},
+             {":decl", declarante ? 1 : 0}, {":tot", total.centavos()}, {":ret", retencion.centavos()},
+             {":pag", credito ? 0 : aPagar.centavos()}, {":saldo", credito ? aPagar.centavos() : 0}});
+    });
 
     // The payment leaves the user's open shift as an exit of cash, refused beyond the cash expected
     // in the drawer (the whole document with it).
@@ -340,15 +304,49 @@ Respuesta generar(Contexto &c)
         mov.origen = QStringLiteral("Documento soporte");
         mov.concepto = QStringLiteral("Documento soporte %1 · %2").arg(codigo, nombreProveedor);
         mov.montoCentavos = aPagar.centavos();
-        mov.idReferencia = id;
         mov.hastaElEfectivo = true;   // as a purchase or a payment: no more than the drawer holds
-        caja::registrarPago(c, mov);
+        ruta.caja({mov});
     }
 
+    // On credit the balance is a payable of the supplier, paid from the payables or from the list.
+    if (credito && aPagar > Dinero())
+        ruta.saldo({.cuenta = [&](qint64 idDocumento) {
+            cuentas_por_pagar::crear(c, {.idProveedor = idProveedor,
+                                         .nombreProveedor = nombreProveedor,
+                                         .origen = kOrigen,
+                                         .idOrigen = idDocumento,
+                                         .numeroFactura = codigo,
+                                         .monto = aPagar,
+                                         .fechaVencimiento = ahora.addDays(dias).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))});
+        }});
+
+    // The withholding at source is among those made to suppliers, on the document's day.
+    if (retencion > Dinero())
+        ruta.impuestos({{.tipoDocumento = kOrigen,
+                         .fecha = fecha.left(10),
+                         .tercero = QStringLiteral("proveedor"),
+                         .idTercero = idProveedor,
+                         .nombreTercero = nombreProveedor,
+                         .identificacion = proveedor.value(QStringLiteral("nit")).toString(),
+                         .tipo = QStringLiteral("fuente"),
+                         .concepto = concepto->nombre,
+                         .base = total,
+                         .tarifaMilesimas = std::llround((declarante ? concepto->rateDeclarante : concepto->rateNoDeclarante) * 100000.0),
+                         .valor = retencion}});
+
+    ruta.asiento([&](qint64 idDocumento) {
+        for (int k = 0; k < lineas.size(); ++k)
+            c.db.ejecutar(QStringLiteral("INSERT INTO documento_soporte_lineas (id_documento_soporte, posicion, descripcion, cantidad, "
+                                         "valor_unitario, subtotal) VALUES (:d, :p, :de, :ca, :v, :s)"),
+                          {{":d", idDocumento}, {":p", k + 1}, {":de", lineas.at(k).descripcion}, {":ca", lineas.at(k).cantidad},
+                           {":v", lineas.at(k).valor.centavos()}, {":s", lineas.at(k).subtotal.centavos()}});
+    });
+
+    // The goods or service are already paid for: a document the account cannot number stays queued.
     const QJsonObject fila = *c.db.fila(QStringLiteral("SELECT * FROM documentos_soporte WHERE id_documento_soporte = :d"), {{":d", id}});
-    const Estado e = emitir(c, electronico(c.db, fila, kOrigen, id, kOrigen), false);
-    guardarEstado(c.db, QStringLiteral("documentos_soporte"), QStringLiteral("id_documento_soporte"), id, e);
-    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 · %2 · %3").arg(codigo, nombreProveedor, textoPesos(total)));
+    const emision::Resultado e = ruta.emitir(electronico(c.db, fila, kOrigen, id, kOrigen), kDestino,
+                                             [&c](const emision::Documento &d) { return emitir(c, d, false); });
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 · %2 · %3").arg(codigo, nombreProveedor, textoPesos(total)));
 
     QString mensaje = QStringLiteral("Documento soporte %1 generado y %2").arg(codigo, textoEstado(e.estado));
     if (e.estado != QStringLiteral("emitida") && !e.mensaje.isEmpty())
@@ -417,8 +415,8 @@ Respuesta anular(Contexto &c)
         const qint64 idNota = c.db.insertar(QStringLiteral("INSERT INTO notas_ajuste_soporte (id_negocio, id_documento_soporte, motivo, "
                                                            "creado_en) VALUES (:n, :d, :m, :t) RETURNING id_nota_ajuste"),
                                             {{":n", c.negocio()}, {":d", id}, {":m", motivo}, {":t", ahora}});
-        const Estado e = emitir(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota), false);
-        guardarEstado(c.db, QStringLiteral("notas_ajuste_soporte"), QStringLiteral("id_nota_ajuste"), idNota, e);
+        const emision::Resultado e = emitir(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota), false);
+        ruta_documento::guardarEmision(c.db, kDestinoNota, idNota, e);
         mensaje += QStringLiteral(": nota de ajuste %1").arg(textoEstado(e.estado, true));
         if (e.estado != QStringLiteral("emitida") && !e.mensaje.isEmpty())
             mensaje += QStringLiteral(" (") + e.mensaje + QLatin1Char(')');
@@ -436,8 +434,8 @@ Respuesta emitirDocumento(Contexto &c)
         err::conflicto(QStringLiteral("El documento soporte %1 está anulado").arg(codigo));
     if (fila.value(QStringLiteral("estado_dian")).toString() == QStringLiteral("emitida"))
         return conOk(QStringLiteral("El documento soporte %1 ya fue emitido").arg(codigo), true, {{QStringLiteral("documento"), documento(c, id)}});
-    const Estado e = reintentar(c, electronico(c.db, fila, kOrigen, id, kOrigen));
-    guardarEstado(c.db, QStringLiteral("documentos_soporte"), QStringLiteral("id_documento_soporte"), id, e);
+    const emision::Resultado e = reintentar(c, electronico(c.db, fila, kOrigen, id, kOrigen));
+    ruta_documento::guardarEmision(c.db, kDestino, id, e);
     c.auditar(QStringLiteral("EMITIR"), kEntidad, id, QStringLiteral("%1: %2").arg(codigo, e.estado));
     const bool ok = e.estado == QStringLiteral("emitida");
     return conOk(ok ? QStringLiteral("Documento soporte %1 emitido correctamente").arg(codigo)
@@ -455,8 +453,8 @@ Respuesta emitirNota(Contexto &c)
     const QJsonObject fila = filaPropia(c, id);
     if (nota->value(QStringLiteral("estado_dian")).toString() == QStringLiteral("emitida"))
         return conOk(QStringLiteral("La nota de ajuste ya fue emitida"), true, {{QStringLiteral("documento"), documento(c, id)}});
-    const Estado e = reintentar(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota));
-    guardarEstado(c.db, QStringLiteral("notas_ajuste_soporte"), QStringLiteral("id_nota_ajuste"), idNota, e);
+    const emision::Resultado e = reintentar(c, electronico(c.db, fila, kOrigenNota, idNota, kOrigenNota));
+    ruta_documento::guardarEmision(c.db, kDestinoNota, idNota, e);
     c.auditar(QStringLiteral("EMITIR"), kEntidad, id,
               QStringLiteral("Nota de ajuste de %1: %2").arg(fila.value(QStringLiteral("codigo_comercial")).toString(), e.estado));
     const bool ok = e.estado == QStringLiteral("emitida");

@@ -22,6 +22,7 @@ const char *nombrePaso(Paso p)
     case Paso::Asiento: return "asiento";
     case Paso::Emision: return "emision";
     case Paso::Auditoria: return "auditoria";
+    case Paso::Consumo: return "consumo";
     }
     return "?";
 }
@@ -58,6 +59,7 @@ void Ruta::paso(Paso p)
 std::optional<QJsonObject> Ruta::bloquear(const QString &sql, const ParametrosLista &p)
 {
     paso(Paso::Bloqueo);
+    bloqueado_ = true;
     return c_.db.fila(sql, p);
 }
 
@@ -159,6 +161,15 @@ emision::Resultado Ruta::emitir(emision::Documento d, const Guardar &guardar, Re
     return r;
 }
 
+emision::Resultado Ruta::emitir(emision::Documento d, const Destino &destino, const Intento &intentar)
+{
+    paso(Paso::Emision);
+    d.idOrigen = id_;
+    const emision::Resultado r = intentar(d);
+    guardarEmision(c_.db, destino, id_, r);
+    return r;
+}
+
 void Ruta::esperar(const Destino &destino, const QString &mensaje)
 {
     paso(Paso::Emision);
@@ -172,6 +183,15 @@ void Ruta::auditar(const QString &accion, const QString &detalle)
 {
     paso(Paso::Auditoria);
     c_.auditar(accion, entidad_, id_, detalle);
+}
+
+void Ruta::consumir(const std::function<void(qint64)> &cambio)
+{
+    // Only what the path locked first may change: another document could have taken it meanwhile.
+    if (!bloqueado_)
+        throw std::logic_error(QStringLiteral("%1: paso «consumo» sin el documento bloqueado").arg(entidad_).toStdString());
+    paso(Paso::Consumo);
+    cambio(id_);
 }
 
 }

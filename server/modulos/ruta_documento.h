@@ -4,11 +4,13 @@
 // account, a service order, a quotation, a contract). Its steps have names and one order, and
 // each is taken at most once, inside the document's transaction:
 //
-//   bloqueo → precio → stock → caja → saldo → impuestos → asiento → emision → auditoria
+//   bloqueo → precio → stock → caja → saldo → impuestos → asiento → emision → auditoria → consumo
 //
-//   bloqueo    the document it consumes (the sale of a note, the purchase of a return) is locked
-//              before anything is read of it, so documents consuming the same one take turns and
-//              each sees what the earlier ones took.
+//   bloqueo    the document it consumes (the sale of a note, the purchase of a return, the
+//              supplier of a purchase or a support document, the quotation, service order,
+//              contract period or table account a sale charges) is locked before anything is read
+//              of it, so documents consuming the same one take turns and each sees what the
+//              earlier ones took.
 //   precio     the priced document's own row; its id is what every later step records against.
 //   stock      exits and returns of goods (stock::sacar, stock::devolver, stock::aplicar).
 //   caja       movements of the register shift (caja::registrarPago).
@@ -19,6 +21,8 @@
 //              entries).
 //   emision    the electronic document before DIAN, and its state kept on the document.
 //   auditoria  the audit entry.
+//   consumo    the consumed document takes its new state with the recorded document's id (the
+//              quotation converted, the order invoiced, the period approved, the account closed).
 //
 // A document kind says which steps it takes and with which data; the path stamps the document's
 // id on every effect (stock history, register movement, electronic document, audit entry). A step
@@ -83,10 +87,18 @@ public:
     // The same for a document that keeps its state its own way (`guardar`, given its id).
     using Guardar = std::function<void(qint64 id, const emision::Resultado &r)>;
     emision::Resultado emitir(emision::Documento d, const Guardar &guardar, Rechazo rechazo = Rechazo::Refusa);
+    // The same for a document that makes its attempt its own way (`intentar`, given the document
+    // with its origin id), its result stored on `destino`.
+    using Intento = std::function<emision::Resultado(const emision::Documento &d)>;
+    emision::Resultado emitir(emision::Documento d, const Destino &destino, const Intento &intentar);
     void esperar(const Destino &destino, const QString &mensaje);
 
     // auditoria
     void auditar(const QString &accion, const QString &detalle);
+
+    // consumo: `cambio` writes the new state of the document locked by `bloquear`, given the id of
+    // the recorded one. Only after that lock.
+    void consumir(const std::function<void(qint64 idDocumento)> &cambio);
 
 private:
     void paso(Paso p);
@@ -95,6 +107,7 @@ private:
     QString entidad_;
     qint64 id_ = 0;
     Paso ultimo_ = Paso::Ninguno;
+    bool bloqueado_ = false;
 };
 
 }

@@ -12,7 +12,7 @@
 
 namespace ruta_documento {
 
-enum class Paso { Ninguno, Bloqueo, Precio, Stock, Caja, Saldo, Impuestos, Asiento, Emision, Auditoria };
+enum class Paso { Ninguno, Bloqueo, Precio, Stock, Caja, Saldo, Impuestos, Asiento, Emision, Auditoria, Consumo };
 
 // One movement of goods of a document. `base` names the product, branch, kind and reference;
 // its document kind and id are the path's.
