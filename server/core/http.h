@@ -25,6 +25,8 @@
 //   admin()              the business's administrators (and the super administrator)
 //   super()              the super administrator only
 // A missing or invalid token answers 401, a missing right 403.
+// A write done in a user's own name (a sale in their shift, a payment they take) adds
+// `.soloUsuarios(texto)`: the super administrator, who is no user of the business, gets 403 with it.
 //
 // The business in scope: `<id_negocio>` in the path, `id_negocio` in the query or in a JSON
 // body must all be the caller's business (403 otherwise); a super administrator may name any
@@ -188,6 +190,7 @@ struct Ruta {
     bool exigeClave = false;
     bool calculaClave = false;
     qsizetype maxCuerpo = 0;   // the largest body the route takes (413 above it); 0: the server's setting
+    QString sinUsuario;        // not empty: the refusal of a caller who is no business user (soloUsuarios)
 
     // Refuses a write that comes without an Idempotency-Key (400).
     Ruta &conClave()
@@ -208,6 +211,14 @@ struct Ruta {
     Ruta &conCuerpoMaximo(qsizetype bytes)
     {
         maxCuerpo = bytes;
+        return *this;
+    }
+    // A write a business user makes in their own name (their register shift, their name on the
+    // document): a caller who is none (the super administrator) is refused with 403 and
+    // `mensaje`, once the business in scope and the path ids are resolved, before the handler.
+    Ruta &soloUsuarios(const QString &mensaje)
+    {
+        sinUsuario = mensaje;
         return *this;
     }
     // The names of the "<name>" parts.

@@ -244,6 +244,8 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
         Contexto ctx(s, db, *srv_, yo);
         ctx.resolverNegocio();
         ctx.comprobarPropiedad(rutas_);
+        if (!ruta.sinUsuario.isEmpty() && ctx.yo().idUsuario <= 0)
+            err::prohibido(ruta.sinUsuario);
         Respuesta r = ruta.manejador(ctx);
         if (r.status >= 400) {
             db.revertir();

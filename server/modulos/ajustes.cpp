@@ -189,8 +189,7 @@ Respuesta registrarLote(Contexto &c)
         const auto prod = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, referencia, codigo_comercial, unidad_medida, activo, "
                                                    "costo_unitario, permite_menudeo, unidades_por_empaque FROM productos WHERE id_producto = :p"),
                                     {{":p", l.idProducto}});
-        if (!prod || prod->value(QStringLiteral("id_negocio")).toInteger() != n)
-            err::noEncontrado(QStringLiteral("Producto no encontrado"));
+        exigirDelNegocio(prod, n, QStringLiteral("Producto no encontrado"));
         const QString nombre = prod->value(QStringLiteral("nombre")).toString();
         if (prod->value(QStringLiteral("activo")).toInteger() == 0)
             err::noProcesable(QStringLiteral("El producto \"%1\" está inactivo").arg(nombre));

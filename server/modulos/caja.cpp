@@ -138,13 +138,6 @@ QJsonObject sesionDeRuta(Contexto &c, bool deOtros)
     return *s;
 }
 
-qint64 usuarioDeNegocio(const Contexto &c)
-{
-    if (c.yo().idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden trabajar con la caja"));
-    return c.yo().idUsuario;
-}
-
 // ---- readings -------------------------------------------------------------------------------
 
 Respuesta actual(Contexto &c)
@@ -375,7 +368,7 @@ Respuesta abrir(Contexto &c)
 {
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
-    const qint64 u = usuarioDeNegocio(c);
+    const qint64 u = c.yo().idUsuario;
     const Dinero base = campos::dineroOpcional(b, QStringLiteral("base_inicial"), QStringLiteral("base inicial")).value_or(Dinero());
     if (base.esNegativo())
         err::solicitudInvalida(QStringLiteral("La base inicial no puede ser negativa"));
@@ -548,7 +541,9 @@ void registrarCaja(Enrutador &r)
     r.get(QStringLiteral("/api/caja/<id_negocio>/base-sugerida"), Acceso::usuario(), baseSugerida);
     r.get(QStringLiteral("/api/caja/<id_negocio>/cierre-mensual/preview"), Acceso::admin(), previewMes);
     r.post(QStringLiteral("/api/caja/<id_negocio>/cierre-mensual"), Acceso::admin(), cerrarMes).conClave();
-    r.post(QStringLiteral("/api/caja/abrir"), turno, abrir).conClave();
+    r.post(QStringLiteral("/api/caja/abrir"), turno, abrir)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden trabajar con la caja"));
     r.post(QStringLiteral("/api/caja/<id_caja_sesion>/movimiento"), Acceso::permiso(kSeccion, QStringLiteral("crear")), movimiento).conClave();
     r.post(QStringLiteral("/api/caja/<id_caja_sesion>/cerrar"), turno, cerrar).conClave();
     // One's own shift; another user's with the reports right (checked by the handler).

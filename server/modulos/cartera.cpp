@@ -23,8 +23,7 @@ QJsonObject cuentaPropia(Contexto &c, qint64 id)
                                             "JOIN ventas v ON v.id_venta = x.id_venta JOIN clientes c ON c.id_cliente = x.id_cliente "
                                             "WHERE x.id_cxc = :x"),
                              {{":x", id}});
-    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
-        err::noEncontrado(QStringLiteral("Cuenta por cobrar no encontrada"));
+    exigirDelNegocio(f, c.negocio(), QStringLiteral("Cuenta por cobrar no encontrada"));
     return *f;
 }
 
@@ -70,8 +69,6 @@ Respuesta abonos(Contexto &c)
 Respuesta cobrar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar abonos"));
     const QJsonObject b = c.req.cuerpo();
     const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"));
     const Dinero monto = ventas::monto(b, QStringLiteral("monto"), QStringLiteral("monto"));
@@ -147,5 +144,7 @@ void registrarCartera(Enrutador &r)
     r.propiedad(QStringLiteral("id_cxc"), QStringLiteral("cuentas_por_cobrar"), QStringLiteral("Cuenta por cobrar no encontrada"));
     r.get(QStringLiteral("/api/ventas/cxc/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
     r.get(QStringLiteral("/api/ventas/cxc/abonos/<id_cxc>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), abonos);
-    r.post(QStringLiteral("/api/ventas/cobrar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), cobrar).conClave();
+    r.post(QStringLiteral("/api/ventas/cobrar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), cobrar)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar abonos"));
 }

@@ -74,8 +74,7 @@ Linea leerLinea(Contexto &c, qint64 n, const QJsonObject &o, int posicion)
     l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto") + donde);
     const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, activo, tribute_id FROM productos WHERE id_producto = :p"),
                              {{":p", l.idProducto}});
-    if (!p || p->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Producto no encontrado") + donde);
+    exigirDelNegocio(p, n, QStringLiteral("Producto no encontrado") + donde);
     l.nombre = p->value(QStringLiteral("nombre")).toString();
     if (p->value(QStringLiteral("activo")).toInteger() == 0)
         err::noProcesable(QStringLiteral("«%1» está inactivo: actívalo antes de comprarlo").arg(l.nombre));
@@ -204,15 +203,12 @@ QString exigirFacturaNueva(Contexto &c, ruta_documento::Ruta &ruta, qint64 idPro
 Respuesta registrar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar compras"));
     const qint64 n = c.negocio();
     const QJsonObject b = c.req.cuerpo();
 
     const qint64 idProveedor = referencias::idObligatorio(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor"));
     const auto prov = proveedores::ficha(c.db, idProveedor);
-    if (!prov || prov->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Proveedor no encontrado"));
+    exigirDelNegocio(prov, n, QStringLiteral("Proveedor no encontrado"));
     if (!prov->value(QStringLiteral("activo")).toBool())
         err::noProcesable(QStringLiteral("El proveedor está inactivo: actívalo antes de comprarle"));
     const QString factura = campos::texto(b, QStringLiteral("numero_factura"), QStringLiteral("número de factura"), 60);
@@ -571,7 +567,9 @@ void registrarCompras(Enrutador &r)
 {
     using namespace compras;
     r.propiedad(QStringLiteral("id_compra"), QStringLiteral("compras"), QStringLiteral("Compra no encontrada"));
-    r.post(QStringLiteral("/api/compras/registro"), Acceso::permiso(QStringLiteral("COMPRAS"), QStringLiteral("crear")), registrar).conClave();
+    r.post(QStringLiteral("/api/compras/registro"), Acceso::permiso(QStringLiteral("COMPRAS"), QStringLiteral("crear")), registrar)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar compras"));
     r.get(QStringLiteral("/api/compras/<id_negocio>"), Acceso::permiso(QStringLiteral("HISTORIAL_COMPRAS"), QStringLiteral("ver")), historial);
     r.post(QStringLiteral("/api/compras/<id_negocio>/emitir/<id_compra>"),
            Acceso::alguno({{QStringLiteral("HISTORIAL_COMPRAS"), QStringLiteral("editar")}, {QStringLiteral("COMPRAS"), QStringLiteral("crear")}}),

@@ -218,8 +218,6 @@ Respuesta deCompra(Contexto &c)
 Respuesta crear(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar devoluciones"));
     const qint64 n = c.negocio();
     const QJsonObject b = c.req.cuerpo();
     const qint64 idCompra = referencias::idObligatorio(b, QStringLiteral("id_compra"), QStringLiteral("compra"));
@@ -230,8 +228,7 @@ Respuesta crear(Contexto &c)
                                                      "tipo_documento_dian, total_compra, descuento, flete, impuesto_iva, retencion_fuente, total_final, "
                                                      "nombre_proveedor, numero_factura FROM compras WHERE id_compra = :c{{FOR_UPDATE}}"),
                                       {{":c", idCompra}});
-    if (!compra || compra->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Compra no encontrada"));
+    exigirDelNegocio(compra, n, QStringLiteral("Compra no encontrada"));
     if (compra->value(QStringLiteral("estado")).toString() == QStringLiteral("anulada"))
         err::conflicto(QStringLiteral("Esta compra ya fue devuelta por completo"));
     const QString tipo = campos::textoOpcional(b, QStringLiteral("tipo"), QStringLiteral("tipo"), 20).toLower();
@@ -485,7 +482,9 @@ void registrarDevolucionesCompra(Enrutador &r)
     const Acceso verOCrear = Acceso::alguno({{kSeccion, QStringLiteral("ver")}, {kSeccion, QStringLiteral("crear")}});
     r.get(QStringLiteral("/api/devoluciones-compra/motivos"), verOCrear, listaMotivos);
     r.get(QStringLiteral("/api/devoluciones-compra/compra/<id_compra>"), verOCrear, deCompra);
-    r.post(QStringLiteral("/api/devoluciones-compra/crear"), Acceso::permiso(kSeccion, QStringLiteral("crear")), crear).conClave();
+    r.post(QStringLiteral("/api/devoluciones-compra/crear"), Acceso::permiso(kSeccion, QStringLiteral("crear")), crear)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar devoluciones"));
     r.get(QStringLiteral("/api/devoluciones-compra/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
     r.post(QStringLiteral("/api/devoluciones-compra/<id_negocio>/emitir-ajuste/<id_devolucion>"),
            Acceso::alguno({{kSeccion, QStringLiteral("crear")}, {kSeccion, QStringLiteral("editar")}}), reintentarAjuste);

@@ -9,6 +9,7 @@
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/cotizaciones_lineas.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/ventas.h"
 #include "modulos/referencias.h"
 
@@ -482,13 +483,16 @@ void resolver(Contexto &c, qint64 id, const QString &estado, const QVariant &ven
 Respuesta aprobar(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_generacion"));
+    // The period stays locked until its sale is in (the sale path's first step), so a second
+    // approval waits for this one and then finds it invoiced.
+    ruta_documento::Ruta ruta(c, ventas::entidad());
+    ruta.bloquear(QStringLiteral("SELECT id_generacion FROM contrato_generaciones WHERE id_generacion = :g{{FOR_UPDATE}}"), {{":g", id}});
     exigirPendiente(c, id);
-    // The period is taken first (its row stays locked until the sale is in), then sold.
-    resolver(c, id, QStringLiteral("aprobada"), QVariant(), QVariant());
-    QJsonObject r = ventas::registrar(c, c.negocio(), cuerpoVenta(c, id, c.req.cuerpo()));
-    c.db.ejecutar(QStringLiteral("UPDATE contrato_generaciones SET id_venta = :v WHERE id_generacion = :g"),
-                  {{":v", r.value(QStringLiteral("id_venta")).toInteger()}, {":g", id}});
-    c.auditar(QStringLiteral("APROBAR"), kEntidadGeneracion, id, r.value(QStringLiteral("codigo_comercial")).toString());
+    QJsonObject r = ventas::registrar(c, c.negocio(), cuerpoVenta(c, id, c.req.cuerpo()), ruta);
+    ruta.consumir([&](qint64 idVenta) {
+        resolver(c, id, QStringLiteral("aprobada"), idVenta, QVariant());
+        c.auditar(QStringLiteral("APROBAR"), kEntidadGeneracion, id, r.value(QStringLiteral("codigo_comercial")).toString());
+    });
     r.insert(QStringLiteral("mensaje"), QStringLiteral("Generación aprobada"));
     r.insert(QStringLiteral("generacion"), generacion(c, id));
     return Respuesta::creado(r);
@@ -522,6 +526,7 @@ void registrarContratos(Enrutador &r)
            Acceso::alguno({{seccion, QStringLiteral("ver")}, {QStringLiteral("VENTAS"), QStringLiteral("crear")}}), previsualizar);
     r.post(QStringLiteral("/api/contratos/generaciones/<id_generacion>/aprobar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")),
            aprobar)
-        .conClave();
+        .conClave()
+        .soloUsuarios(ventas::sinUsuario());
     r.post(QStringLiteral("/api/contratos/generaciones/<id_generacion>/descartar"), Acceso::permiso(seccion, QStringLiteral("editar")), descartar);
 }

@@ -14,6 +14,7 @@
 #include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
 #include "modulos/cotizaciones_lineas.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/ventas.h"
 
 #include <QDate>
@@ -207,8 +208,6 @@ Respuesta registrar(Contexto &c)
 {
     const qint64 n = c.negocio();
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar cotizaciones"));
     const QJsonObject b = c.req.cuerpo();
     const Cabecera h = leerCabecera(c, b);
     const ventas::Liquidacion liq = liquidar(c, n, b);
@@ -334,10 +333,11 @@ Respuesta convertir(Contexto &c)
 {
     const qint64 n = c.negocio();
     const qint64 id = c.req.id(QStringLiteral("id_cotizacion"));
+    // The quotation stays locked until the sale is in (the sale path's first step), so a second
+    // conversion waits for this one and then finds it converted.
+    ruta_documento::Ruta ruta(c, ventas::entidad());
+    ruta.bloquear(QStringLiteral("SELECT id_cotizacion FROM cotizaciones WHERE id_cotizacion = :c{{FOR_UPDATE}}"), {{":c", id}});
     exigirConvertible(c, id);
-    // The quotation is closed first: the update holds its row until the sale is in, so a second
-    // conversion waits and then finds it converted.
-    moverAbierta(c, id, kConvertida);
     if (c.db.valor(QStringLiteral("SELECT requiere_orden FROM cotizaciones WHERE id_cotizacion = :c"), {{":c", id}}).toLongLong() != 0)
         err::noProcesable(QStringLiteral("Esta cotización incluye servicios que requieren orden: crea la orden de servicio con estos datos "
                                          "y factúrala desde ahí."));
@@ -347,10 +347,12 @@ Respuesta convertir(Contexto &c)
     for (auto it = venta.begin(); it != venta.end(); ++it)
         cuerpo.insert(it.key(), it.value());
     cuerpo.remove(QStringLiteral("propina"));
-    QJsonObject r = ventas::registrar(c, n, cuerpo);
-    const qint64 idVenta = r.value(QStringLiteral("id_venta")).toInteger();
-    c.db.ejecutar(QStringLiteral("UPDATE cotizaciones SET id_venta = :v WHERE id_cotizacion = :c"), {{":v", idVenta}, {":c", id}});
-    c.auditar(QStringLiteral("CONVERTIR"), kEntidad, id, r.value(QStringLiteral("codigo_comercial")).toString());
+    QJsonObject r = ventas::registrar(c, n, cuerpo, ruta);
+    ruta.consumir([&](qint64 idVenta) {
+        c.db.ejecutar(QStringLiteral("UPDATE cotizaciones SET estado = :e, id_venta = :v, actualizado_en = :a WHERE id_cotizacion = :c"),
+                      {{":e", kConvertida}, {":v", idVenta}, {":a", c.ahoraIso()}, {":c", id}});
+        c.auditar(QStringLiteral("CONVERTIR"), kEntidad, id, r.value(QStringLiteral("codigo_comercial")).toString());
+    });
     r.insert(QStringLiteral("mensaje"), QStringLiteral("Cotización convertida"));
     r.insert(QStringLiteral("cotizacion"), registro(c, id));
     return Respuesta::creado(r);
@@ -437,7 +439,9 @@ void registrarCotizaciones(Enrutador &r)
     r.propiedad(QStringLiteral("id_cotizacion"), QStringLiteral("cotizaciones"), QStringLiteral("Cotización no encontrada"));
     r.get(QStringLiteral("/api/cotizaciones/historial/<id_negocio>"), Acceso::permiso(historial_, ver), historial);
     r.get(QStringLiteral("/api/cotizaciones/detalle/<id_cotizacion>"), Acceso::alguno({{historial_, ver}, {editor, ver}}), detalle);
-    r.post(QStringLiteral("/api/cotizaciones/registrar"), Acceso::permiso(editor, QStringLiteral("crear")), registrar).conClave();
+    r.post(QStringLiteral("/api/cotizaciones/registrar"), Acceso::permiso(editor, QStringLiteral("crear")), registrar)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar cotizaciones"));
     // The history edits, moves and voids the quotations it lists.
     const Acceso cambiar = Acceso::alguno({{editor, QStringLiteral("editar")}, {historial_, ver}});
     r.put(QStringLiteral("/api/cotizaciones/<id_cotizacion>"), cambiar, actualizar);
@@ -447,5 +451,6 @@ void registrarCotizaciones(Enrutador &r)
            previsualizar);
     r.post(QStringLiteral("/api/cotizaciones/<id_cotizacion>/convertir"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")),
            convertir)
-        .conClave();
+        .conClave()
+        .soloUsuarios(ventas::sinUsuario());
 }

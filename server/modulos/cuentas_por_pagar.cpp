@@ -22,8 +22,7 @@ QJsonObject cuentaPropia(Contexto &c, qint64 id)
     const auto f = c.db.fila(QStringLiteral("SELECT id_cxp, id_negocio, nombre_proveedor, numero_factura, saldo_pendiente, estado "
                                             "FROM cuentas_por_pagar WHERE id_cxp = :x"),
                              {{":x", id}}, FormatoFila::crudo());
-    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != c.negocio())
-        err::noEncontrado(QStringLiteral("Cuenta por pagar no encontrada"));
+    exigirDelNegocio(f, c.negocio(), QStringLiteral("Cuenta por pagar no encontrada"));
     return *f;
 }
 
@@ -77,8 +76,6 @@ Respuesta pagos(Contexto &c)
 Respuesta pagar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar pagos"));
     const QJsonObject b = c.req.cuerpo();
     const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
     const Dinero monto = campos::dinero(b, QStringLiteral("monto"), QStringLiteral("monto"));
@@ -199,5 +196,7 @@ void registrarCuentasPorPagar(Enrutador &r)
     r.get(QStringLiteral("/api/compras/cxp/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
     r.get(QStringLiteral("/api/compras/cxp/pagos/<id_cxp>"),
           Acceso::alguno({{kSeccion, QStringLiteral("ver")}, {QStringLiteral("HISTORIAL_COMPRAS"), QStringLiteral("ver")}}), pagos);
-    r.post(QStringLiteral("/api/compras/pagar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), pagar).conClave();
+    r.post(QStringLiteral("/api/compras/pagar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), pagar)
+        .conClave()
+        .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar pagos"));
 }

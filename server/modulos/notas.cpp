@@ -109,8 +109,7 @@ QJsonObject ventaCorregible(ruta_documento::Ruta &ruta, qint64 n, qint64 idVenta
                                             "codigo_comercial, estado, tipo_venta, metodo_pago, total, valor_retencion, valor_reteiva, "
                                             "valor_reteica, estado_dian, cufe FROM ventas WHERE id_venta = :v AND id_negocio = :n{{FOR_UPDATE}}"),
                              {{":v", idVenta}, {":n", n}});
-    if (!v || v->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(QStringLiteral("Venta no encontrada"));
+    exigirDelNegocio(v, n, QStringLiteral("Venta no encontrada"));
     if (v->value(QStringLiteral("estado")).toString() == QStringLiteral("anulada"))
         err::noProcesable(QStringLiteral("La venta %1 ya está anulada").arg(v->value(QStringLiteral("codigo_comercial")).toString()));
     return *v;
@@ -156,8 +155,6 @@ struct Pedido {
 Pedido pedido(Contexto &c, ruta_documento::Ruta &ruta)
 {
     Pedido p{.cuerpo = c.req.cuerpo(), .negocio = c.negocio(), .idUsuario = c.yo().idUsuario};
-    if (p.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
     p.venta = ventaCorregible(ruta, p.negocio, referencias::idObligatorio(p.cuerpo, QStringLiteral("id_venta"), QStringLiteral("venta")));
     p.idVenta = p.venta.value(QStringLiteral("id_venta")).toInteger();
     return p;
@@ -948,7 +945,8 @@ void registrarNotas(Enrutador &r)
         const QString base = QStringLiteral("/api/") + (k == &kCredito ? QStringLiteral("notas-credito") : QStringLiteral("notas-debito"));
         r.get(base + QStringLiteral("/<id_negocio>"), Acceso::permiso(k->seccion, QStringLiteral("ver")), [k](Contexto &c) { return lista(c, *k); });
         r.post(base + QStringLiteral("/crear"), Acceso::permiso(k->seccion, QStringLiteral("crear")), k == &kCredito ? crearCredito : crearDebito)
-            .conClave();
+            .conClave()
+            .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar notas"));
         // Sending a note to DIAN again is for administrators.
         r.post(base + QStringLiteral("/<id_negocio>/emitir/<%1>").arg(k->columnaId), Acceso::admin(),
                [k](Contexto &c) { return reintentar(c, *k); });

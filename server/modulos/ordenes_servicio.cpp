@@ -12,6 +12,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/certificados_retencion.h"
 #include "modulos/clientes.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/ventas.h"
 #include "modulos/referencias.h"
 
@@ -445,28 +446,26 @@ Respuesta facturar(Contexto &c)
     const qint64 n = c.negocio();
     const qint64 id = c.req.id(QStringLiteral("id_orden"));
     const QJsonObject cobro = c.req.cuerpo();
+    // The order stays locked until its sale is in (the sale path's first step), so a second
+    // invoicing of it waits for this one and then finds it invoiced.
+    ruta_documento::Ruta ruta(c, ventas::entidad());
+    ruta.bloquear(QStringLiteral("SELECT id_orden FROM ordenes_servicio WHERE id_orden = :o{{FOR_UPDATE}}"), {{":o", id}});
     const Estado e = estadoDe(c.db, id);
-    const auto refusar = [&](const Estado &actual) {
-        if (actual.estado == kFacturada)
-            yaFacturada(actual, QStringLiteral("Esta orden ya se facturó en la venta %1"));
-        err::conflicto(QStringLiteral("Solo se factura una orden ejecutada; esta está «%1»").arg(etiquetaEstadoOrden(actual.estado)));
-    };
+    if (e.estado == kFacturada)
+        yaFacturada(e, QStringLiteral("Esta orden ya se facturó en la venta %1"));
     if (e.estado != kEjecutada)
-        refusar(e);
-    // Taken first, so that a second invoicing of the same order waits for this one and then finds
-    // it invoiced; a refusal below undoes it with the rest.
-    if (c.db.ejecutar(QStringLiteral("UPDATE ordenes_servicio SET estado = 'facturada', actualizado_en = :a WHERE id_orden = :o AND estado = 'ejecutada'"),
-                      {{":a", c.ahoraIso()}, {":o", id}})
-            .numRowsAffected() != 1)
-        refusar(estadoDe(c.db, id));
+        err::conflicto(QStringLiteral("Solo se factura una orden ejecutada; esta está «%1»").arg(etiquetaEstadoOrden(e.estado)));
     // Only the charge comes from the request: customer, concept and lines are the order's.
     QJsonObject cuerpo = cuerpoVenta(c.db, n, id);
     for (const char *k : {"tipo_venta", "metodo_pago", "pagos", "dias_credito", "facturar_electronicamente", "efectivo_recibido", "cambio"})
         if (cobro.contains(QLatin1String(k)))
             cuerpo.insert(QLatin1String(k), cobro.value(QLatin1String(k)));
-    const QJsonObject venta = ventas::registrar(c, n, cuerpo, {.desdeOrdenServicio = true});
+    const QJsonObject venta = ventas::registrar(c, n, cuerpo, ruta, {.desdeOrdenServicio = true});
     const qint64 idVenta = venta.value(QStringLiteral("id_venta")).toInteger();
-    c.db.ejecutar(QStringLiteral("UPDATE ordenes_servicio SET id_venta = :v WHERE id_orden = :o"), {{":v", idVenta}, {":o", id}});
+    ruta.consumir([&](qint64 idVentaOrden) {
+        c.db.ejecutar(QStringLiteral("UPDATE ordenes_servicio SET estado = 'facturada', id_venta = :v, actualizado_en = :a WHERE id_orden = :o"),
+                      {{":v", idVentaOrden}, {":a", c.ahoraIso()}, {":o", id}});
+    });
     const QJsonObject orden = registro(c.db, id);
     c.auditar(QStringLiteral("FACTURAR"), kEntidad, id,
               QStringLiteral("%1 en la venta %2").arg(orden.value(QStringLiteral("codigo_comercial")).toString(),
@@ -496,5 +495,6 @@ void registrarOrdenesServicio(Enrutador &r)
     r.post(QStringLiteral("/api/ordenes-servicio/<id_orden>/previsualizar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")),
            previsualizar);
     r.post(QStringLiteral("/api/ordenes-servicio/<id_orden>/facturar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), facturar)
-        .conClave();
+        .conClave()
+        .soloUsuarios(ventas::sinUsuario());
 }

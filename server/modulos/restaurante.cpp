@@ -11,6 +11,7 @@
 #include "core/listas.h"
 #include "core/modulos.h"
 #include "modulos/restaurante.h"
+#include "modulos/ruta_documento.h"
 #include "modulos/servicios.h"
 #include "modulos/ventas.h"
 #include "modulos/referencias.h"
@@ -137,9 +138,14 @@ std::optional<QJsonObject> leerCuenta(BaseDatos &db, qint64 id)
 }
 
 // The account of the path, locked for the write (PostgreSQL: one writer per account), read whole.
-QJsonObject cuentaBloqueada(Contexto &c, qint64 id)
+// Charged, the lock is the first step of its sale's path (`ruta`).
+QJsonObject cuentaBloqueada(Contexto &c, qint64 id, ruta_documento::Ruta *ruta = nullptr)
 {
-    c.db.valor(QStringLiteral("SELECT id_cuenta_mesa FROM cuentas_mesa WHERE id_cuenta_mesa = :c{{FOR_UPDATE}}"), {{":c", id}});
+    const QString bloqueo = QStringLiteral("SELECT id_cuenta_mesa FROM cuentas_mesa WHERE id_cuenta_mesa = :c{{FOR_UPDATE}}");
+    if (ruta)
+        ruta->bloquear(bloqueo, {{":c", id}});
+    else
+        c.db.valor(bloqueo, {{":c", id}});
     const auto f = leerCuenta(c.db, id);
     if (!f)
         err::noEncontrado(QStringLiteral("Cuenta no encontrada"));
@@ -160,9 +166,9 @@ void exigirAbierta(const QJsonObject &cuenta)
 }
 
 // The account of the path, locked for the write, which must still be open.
-QJsonObject cuentaAbierta(Contexto &c, qint64 id)
+QJsonObject cuentaAbierta(Contexto &c, qint64 id, ruta_documento::Ruta *ruta = nullptr)
 {
-    const QJsonObject f = cuentaBloqueada(c, id);
+    const QJsonObject f = cuentaBloqueada(c, id, ruta);
     exigirAbierta(f);
     return f;
 }
@@ -589,8 +595,7 @@ ItemTanda leerItemTanda(Contexto &c, qint64 n, const QJsonObject &o, int pos)
                                                        "WHERE id_servicio = :i"), {{":i", it.id}})
                             : c.db.fila(QStringLiteral("SELECT id_negocio, nombre, precio_venta, activo, 0 AS es_cargo_envio FROM productos "
                                                        "WHERE id_producto = :i"), {{":i", it.id}});
-    if (!f || f->value(QStringLiteral("id_negocio")).toInteger() != n)
-        err::noEncontrado(s("El %1 %2 no existe en este negocio").arg(servicio ? s("servicio") : s("producto"), cual));
+    exigirDelNegocio(f, n, s("El %1 %2 no existe en este negocio").arg(servicio ? s("servicio") : s("producto"), cual));
     it.nombre = f->value(QStringLiteral("nombre")).toString();
     if (f->value(QStringLiteral("activo")).toInteger() == 0 || f->value(QStringLiteral("es_cargo_envio")).toInteger() != 0)
         err::noProcesable(s("«%1» no está disponible en la carta").arg(it.nombre));
@@ -970,16 +975,19 @@ Respuesta previsualizar(Contexto &c)
 Respuesta cobrar(Contexto &c)
 {
     const qint64 id = c.req.id(QStringLiteral("id_cuenta_mesa"));
-    const QJsonObject cu = cuentaAbierta(c, id);
+    ruta_documento::Ruta ruta(c, ventas::entidad());
+    const QJsonObject cu = cuentaAbierta(c, id, &ruta);
     // The charge data of the shared charge dialog, with the account's lines as the sale's.
     QJsonObject b = c.req.cuerpo();
     b.insert(QStringLiteral("productos"), productosDeCuenta(c, cu));
     b.remove(QStringLiteral("efectivo_recibido"));
     b.remove(QStringLiteral("cambio"));
-    const QJsonObject venta = ventas::registrar(c, c.negocio(), b);
-    c.db.ejecutar(QStringLiteral("UPDATE cuentas_mesa SET estado = 'cerrada', cerrada_en = :f, id_venta = :v WHERE id_cuenta_mesa = :c"),
-                  {{":f", c.ahoraIso()}, {":v", venta.value(QStringLiteral("id_venta")).toInteger()}, {":c", id}});
-    c.auditar(QStringLiteral("COBRAR"), kEntidadCuenta, id, venta.value(QStringLiteral("codigo_comercial")).toString());
+    const QJsonObject venta = ventas::registrar(c, c.negocio(), b, ruta);
+    ruta.consumir([&](qint64 idVenta) {
+        c.db.ejecutar(QStringLiteral("UPDATE cuentas_mesa SET estado = 'cerrada', cerrada_en = :f, id_venta = :v WHERE id_cuenta_mesa = :c"),
+                      {{":f", c.ahoraIso()}, {":v", idVenta}, {":c", id}});
+        c.auditar(QStringLiteral("COBRAR"), kEntidadCuenta, id, venta.value(QStringLiteral("codigo_comercial")).toString());
+    });
     QJsonObject out = venta;
     out.insert(QStringLiteral("mensaje"), cu.value(QStringLiteral("tipo_pedido")).toString() == QStringLiteral("mesa") ? s("Mesa cobrada") : s("Pedido cobrado"));
     out.insert(QStringLiteral("message"), out.value(QStringLiteral("mensaje")));
@@ -1025,7 +1033,8 @@ void registrarRestaurante(Enrutador &r)
     r.post(QStringLiteral("/api/salon/cuentas/<id_cuenta_mesa>/previsualizar"),
            Acceso::alguno({d(QStringLiteral("VENTAS"), "crear"), d(QStringLiteral("VENTAS"), "ver")}), previsualizar);
     r.post(QStringLiteral("/api/salon/cuentas/<id_cuenta_mesa>/cobrar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), cobrar)
-        .conClave();
+        .conClave()
+        .soloUsuarios(ventas::sinUsuario());
 
     r.post(QStringLiteral("/api/salon/lineas/<id_detalle_cuenta_mesa>/estado"), Acceso::alguno({d(cocinaS, "editar"), d(secCuentas, "editar")}),
            estadoLinea);

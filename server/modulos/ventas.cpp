@@ -550,11 +550,26 @@ QList<ruta_documento::MovimientoStock> insumosDevueltos(Contexto &c, qint64 idVe
     return out;
 }
 
+const QString &entidad()
+{
+    return kEntidad;
+}
+
+QString sinUsuario()
+{
+    return QStringLiteral("Solo los usuarios del negocio pueden registrar ventas");
+}
+
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const OpcionesRegistro &opciones)
 {
+    ruta_documento::Ruta ruta(c, kEntidad);
+    return registrar(c, n, b, ruta, opciones);
+}
+
+// On routes of business users only (sinUsuario()): the sale is the seller's, in their shift.
+QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_documento::Ruta &ruta, const OpcionesRegistro &opciones)
+{
     const Llamante &yo = c.yo();
-    if (yo.idUsuario <= 0)
-        err::prohibido(QStringLiteral("Solo los usuarios del negocio pueden registrar ventas"));
     const Liquidacion liq = liquidar(c, n, b);
     for (const Linea &l : liq.lineas)
         if (l.requiereOrden && !opciones.desdeOrdenServicio)
@@ -645,7 +660,6 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
     const QString fecha = c.ahoraIso();
     const QString vence = credito ? c.hoy().addDays(*dias).toString(Qt::ISODate) : QString();
     const auto centavos = [](const std::optional<Dinero> &d) { return d ? QVariant(d->centavos()) : QVariant(); };
-    ruta_documento::Ruta ruta(c, kEntidad);
 
     // The priced sale.
     const qint64 id = ruta.precio([&] {
@@ -792,6 +806,8 @@ void registrarVentas(Enrutador &r)
     r.propiedad(QStringLiteral("id_venta"), QStringLiteral("ventas"), QStringLiteral("Venta no encontrada"));
     r.post(QStringLiteral("/api/ventas/previsualizar"),
            Acceso::alguno({{QStringLiteral("VENTAS"), QStringLiteral("ver")}, {QStringLiteral("VENTAS"), QStringLiteral("crear")}}), previsualizar);
-    r.post(QStringLiteral("/api/ventas/registrar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), registrarRuta).conClave();
+    r.post(QStringLiteral("/api/ventas/registrar"), Acceso::permiso(QStringLiteral("VENTAS"), QStringLiteral("crear")), registrarRuta)
+        .conClave()
+        .soloUsuarios(sinUsuario());
     r.get(QStringLiteral("/api/ventas/historial/<id_negocio>"), Acceso::permiso(QStringLiteral("HISTORIAL_VENTAS"), QStringLiteral("ver")), historial);
 }

@@ -15,6 +15,9 @@
 
 class BaseDatos;
 class Contexto;
+namespace ruta_documento {
+class Ruta;
+}
 
 namespace ventas {
 
@@ -105,6 +108,16 @@ struct OpcionesRegistro {
 // transaction and returns the answer body (201). Used by the point of sale and by the flows that
 // charge their own documents.
 QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, const OpcionesRegistro &opciones = {});
+// The same on `ruta`, the path of a flow that charges its own document through the sale (a
+// quotation, a service order, a contract period, a table account): the flow locks that document
+// first (Ruta::bloquear) and, once the sale is recorded, gives it its new state (Ruta::consumir).
+// Such a path is made with the sale's audit entity, `entidad()`.
+QJsonObject registrar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo, ruta_documento::Ruta &ruta,
+                      const OpcionesRegistro &opciones = {});
+const QString &entidad();
+// The refusal of a sale to a caller who is no business user: every route that registers one
+// declares it (Ruta::soloUsuarios).
+QString sinUsuario();
 
 // Where a sale keeps its electronic invoice's state (ruta_documento::guardarEmision).
 const ruta_documento::Destino &destinoEmision();

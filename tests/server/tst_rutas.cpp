@@ -208,6 +208,14 @@ private:
         return http_->crudo(ruta.metodo.toLatin1(), camino, body, h);
     }
 
+    // The super administrator's access token (empty when the sign-in fails).
+    QString tokenSuper()
+    {
+        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
+                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
+        return s.status == 200 ? s.json.value(QStringLiteral("access_token")).toString() : QString();
+    }
+
     // Every row of b_ in every table that has a business column: what no refused call may change.
     QByteArray huellaDe(qint64 negocio)
     {
@@ -328,10 +336,8 @@ private slots:
     // administrator, who names no business, may address it, and its business comes into scope.
     void registroAjenoComoInexistente()
     {
-        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
-                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
-        QCOMPARE(s.status, 200);
-        const QString super = s.json.value(QStringLiteral("access_token")).toString();
+        const QString super = tokenSuper();
+        QVERIFY(!super.isEmpty());
         const QByteArray antes = huellaDe(b_.idNegocio);
         int conRegistro = 0;
         for (const Ruta &r : rutas().rutas()) {
@@ -363,6 +369,29 @@ private slots:
 
     // A user of b_ whose role holds no right: every route that asks for a right, administrators
     // or the super administrator refuses him, and nothing changes.
+    // A write a user makes in their own name (a sale in their shift, a payment, a note) refuses the
+    // super administrator, who is no user of the business, with the route's own text, also when
+    // the path names a record of the business; nothing changes.
+    void soloUsuariosSinSuper()
+    {
+        const QString super = tokenSuper();
+        QVERIFY(!super.isEmpty());
+        const QByteArray antes = huellaDe(b_.idNegocio);
+        int declaradas = 0;
+        for (const Ruta &r : rutas().rutas()) {
+            if (r.sinUsuario.isEmpty())
+                continue;
+            ++declaradas;
+            const RespuestaHttp x = llamar(r, camino(r), super, {{QStringLiteral("id_negocio"), b_.idNegocio}});
+            QVERIFY2(x.status == 403 && x.json.value(QStringLiteral("mensaje")).toString() == r.sinUsuario,
+                     qPrintable(r.metodo + QLatin1Char(' ') + camino(r) + QStringLiteral(" -> %1 %2").arg(x.status).arg(QString::fromUtf8(x.cuerpo.left(200)))));
+        }
+        // Sales and the flows that charge one, receivable and payable payments, purchases, their
+        // returns, notes, quotations and the opening of a shift.
+        QCOMPARE(declaradas, 13);
+        QCOMPARE(huellaDe(b_.idNegocio), antes);
+    }
+
     void sinDerecho()
     {
         const QByteArray antes = huellaDe(b_.idNegocio);
@@ -384,10 +413,8 @@ private slots:
     // write, so none is redone on the writing connection.
     void lecturasSinEscribir()
     {
-        const RespuestaHttp s = http_->post(QStringLiteral("/auth/superlogin"), {{QStringLiteral("username"), QStringLiteral("root")},
-                                                                                {QStringLiteral("password"), QStringLiteral("raiz-segura-1")}});
-        QCOMPARE(s.status, 200);
-        const QString super = s.json.value(QStringLiteral("access_token")).toString();
+        const QString super = tokenSuper();
+        QVERIFY(!super.isEmpty());
         OpcionesBaseDatos opciones;
         opciones.soloLectura = true;
         BaseDatos lector(srv_->urlBaseDatos(), QStringLiteral("rutas-lector"), opciones);

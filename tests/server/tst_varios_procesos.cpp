@@ -2,9 +2,9 @@
 // machine), hit at once with requests that race: transfers of the last units of a product, cash
 // exits from one drawer, names that must stay unique, and documents that take what is left of
 // another (credit notes of a sale's last unit, payments of a receivable's or a payable's whole
-// balance, annulments of one support document). Stock and cash never go below what the rules
-// allow, each name is stored once, and what is left of a document is taken once; the others are
-// refused in Spanish. PostgreSQL only (skipped without one).
+// balance, annulments of one support document, conversions of one quotation). Stock and cash
+// never go below what the rules allow, each name is stored once, and what is left of a document is
+// taken once; the others are refused in Spanish. PostgreSQL only (skipped without one).
 #include "facturacion_prueba.h"
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
@@ -332,6 +332,28 @@ private slots:
         QCOMPARE(estados.count(200), 1);
         QVERIFY(rechazos(estados, mensajes, 200, 409, {QStringLiteral("ya está anulado")}));
         QCOMPARE(enCaja(), antes);
+    }
+
+    void conversionesDeUnaCotizacion()
+    {
+        // 10 conversions at once of one quotation: one sale, and the rest told (409) which sale
+        // already holds it; its goods leave the stock once.
+        ClienteHttp h(urls_.at(0));
+        cajaAbierta(h);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Cotizado"), 11900, {{QStringLiteral("stock_inicial"), 5}}));
+        QVERIFY(producto > 0);
+        const RespuestaHttp q = h.post(QStringLiteral("/api/cotizaciones/registrar"),
+                                       {{QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(producto, 1, 11900)}}},
+                                       n_.access, claveNueva());
+        QCOMPARE(q.status, 201);
+        QStringList mensajes;
+        const QList<int> estados = enParalelo(
+            copias(10, QStringLiteral("/api/cotizaciones/%1/convertir").arg(q.json.value(QStringLiteral("id_cotizacion")).toInteger()),
+                   {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}, {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}),
+            &mensajes);
+        QCOMPARE(estados.count(201), 1);
+        QVERIFY(rechazos(estados, mensajes, 201, 409, {QStringLiteral("Esta cotización ya se convirtió en la venta VEN-")}));
+        QCOMPARE(stockEn(producto, principal_), 4.0);
     }
 
     void nombresUnicos_data()
