@@ -2,9 +2,10 @@
 // machine), hit at once with requests that race: transfers of the last units of a product, cash
 // exits from one drawer, names that must stay unique, and documents that take what is left of
 // another (credit notes of a sale's last unit, payments of a receivable's or a payable's whole
-// balance, annulments of one support document, conversions of one quotation). Stock and cash
-// never go below what the rules allow, each name is stored once, and what is left of a document is
-// taken once; the others are refused in Spanish. PostgreSQL only (skipped without one).
+// balance, annulments of one support document, charges of one quotation, service order or table
+// account). Stock and cash never go below what the rules allow, each name is stored once, and what
+// is left of a document is taken once; the others are refused in Spanish. PostgreSQL only (skipped
+// without one).
 #include "facturacion_prueba.h"
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
@@ -139,6 +140,50 @@ class PruebaVariosProcesos : public QObject {
             .json.value(QStringLiteral("id_proveedor")).toInteger();
     }
     static QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+    // A document that a sale consumes, ready to be charged with one unit of `producto`: the route
+    // that charges it and the start of the refusal of a second charge (empty route when it could
+    // not be made ready).
+    struct PorCobrar {
+        QString ruta;
+        QString rechazo;
+    };
+    PorCobrar porCobrar(ClienteHttp &h, const QString &documento, qint64 producto)
+    {
+        const QJsonArray lineas{lineaProducto(producto, 1, 11900)};
+        const auto id = [](const RespuestaHttp &r, const QString &clave) {
+            if (r.status != 201)
+                qWarning() << r.status << r.cuerpo;
+            return r.status == 201 ? r.json.value(clave).toInteger() : 0;
+        };
+        if (documento == QStringLiteral("cotizacion")) {
+            const qint64 q = id(h.post(QStringLiteral("/api/cotizaciones/registrar"),
+                                       {{QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), lineas}}, n_.access, claveNueva()),
+                                QStringLiteral("id_cotizacion"));
+            return {q > 0 ? QStringLiteral("/api/cotizaciones/%1/convertir").arg(q) : QString(),
+                    QStringLiteral("Esta cotización ya se convirtió en la venta VEN-")};
+        }
+        if (documento == QStringLiteral("orden")) {
+            const qint64 cliente = sembrarCliente(h, n_, QStringLiteral("901777444"));
+            const qint64 o = id(h.post(QStringLiteral("/api/ordenes-servicio/registrar"),
+                                       {{QStringLiteral("id_cliente"), cliente}, {QStringLiteral("productos"), lineas}}, n_.access, claveNueva()),
+                                QStringLiteral("id_orden"));
+            for (const char *e : {"programada", "en_proceso", "ejecutada"})
+                if (h.post(QStringLiteral("/api/ordenes-servicio/%1/estado").arg(o), {{QStringLiteral("estado"), QLatin1String(e)}}, n_.access).status != 200)
+                    return {};
+            return {QStringLiteral("/api/ordenes-servicio/%1/facturar").arg(o), QStringLiteral("Esta orden ya se facturó en la venta VEN-")};
+        }
+        const RespuestaHttp abierta = h.post(QStringLiteral("/api/salon/cuentas"),
+                                             {{QStringLiteral("tipo_pedido"), QStringLiteral("domicilio")}, {QStringLiteral("nombre_receptor"), QStringLiteral("Ana")},
+                                              {QStringLiteral("direccion_entrega"), QStringLiteral("Calle 10 # 5-20")}},
+                                             n_.access);
+        const qint64 cuenta = abierta.json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+        const QJsonObject item{{QStringLiteral("tipo_item"), QStringLiteral("producto")}, {QStringLiteral("id_producto"), producto},
+                               {QStringLiteral("cantidad"), 1}};
+        if (cuenta <= 0 || h.post(QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuenta), {{QStringLiteral("items"), QJsonArray{item}}}, n_.access).status != 201)
+            return {};
+        return {QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta), QStringLiteral("La cuenta #%1 ya se cobró").arg(cuenta)};
+    }
 
     double stockEn(qint64 producto, qint64 sede)
     {
@@ -334,25 +379,31 @@ private slots:
         QCOMPARE(enCaja(), antes);
     }
 
-    void conversionesDeUnaCotizacion()
+    void cobrosDeUnDocumento_data()
     {
-        // 10 conversions at once of one quotation: one sale, and the rest told (409) which sale
-        // already holds it; its goods leave the stock once.
+        QTest::addColumn<QString>("documento");
+        QTest::newRow("quotation") << QStringLiteral("cotizacion");
+        QTest::newRow("service order") << QStringLiteral("orden");
+        QTest::newRow("delivery account") << QStringLiteral("cuenta");
+    }
+
+    void cobrosDeUnDocumento()
+    {
+        // 10 charges at once of one document that a sale consumes: one sale, and the rest told
+        // (409) that the document is charged already; its goods leave the stock once.
+        QFETCH(QString, documento);
         ClienteHttp h(urls_.at(0));
         cajaAbierta(h);
-        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Cotizado"), 11900, {{QStringLiteral("stock_inicial"), 5}}));
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Cobro ") + documento, 11900, {{QStringLiteral("stock_inicial"), 5}}));
         QVERIFY(producto > 0);
-        const RespuestaHttp q = h.post(QStringLiteral("/api/cotizaciones/registrar"),
-                                       {{QStringLiteral("dias_validez"), 15}, {QStringLiteral("productos"), QJsonArray{lineaProducto(producto, 1, 11900)}}},
-                                       n_.access, claveNueva());
-        QCOMPARE(q.status, 201);
+        const PorCobrar d = porCobrar(h, documento, producto);
+        QVERIFY(!d.ruta.isEmpty());
         QStringList mensajes;
         const QList<int> estados = enParalelo(
-            copias(10, QStringLiteral("/api/cotizaciones/%1/convertir").arg(q.json.value(QStringLiteral("id_cotizacion")).toInteger()),
-                   {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}, {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}),
+            copias(10, d.ruta, {{QStringLiteral("tipo_venta"), QStringLiteral("Contado")}, {QStringLiteral("metodo_pago"), QStringLiteral("Transferencia")}}),
             &mensajes);
         QCOMPARE(estados.count(201), 1);
-        QVERIFY(rechazos(estados, mensajes, 201, 409, {QStringLiteral("Esta cotización ya se convirtió en la venta VEN-")}));
+        QVERIFY(rechazos(estados, mensajes, 201, 409, {d.rechazo}));
         QCOMPARE(stockEn(producto, principal_), 4.0);
     }
 
