@@ -127,7 +127,7 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, esperada);
         const std::optional<QJsonObject> c = concepto.isEmpty() ? std::nullopt : std::optional(concepto);
-        QCOMPARE(DocumentoSoporteService::retencionEstimada(c, declarante, total), esperada);
+        QCOMPARE(DocumentoSoporteService::retencionEstimada(c, declarante, *Dinero::desdePesos(total)), *Dinero::desdePesos(esperada));
     }
 
     void tipoGastoSugerido_data()
@@ -201,7 +201,7 @@ private slots:
         escribir(f, QStringLiteral("descripcion"), QStringLiteral("Arriendo bodega"));
         escribir(f, QStringLiteral("cantidad"), QStringLiteral("1,5"));
         escribir(f, QStringLiteral("valor"), QStringLiteral("200000"));
-        QCOMPARE(f->total(), 300000.0);
+        QCOMPARE(f->total(), Dinero::pesos(300000));
         pulsar(hijo<AppButton>(f, QStringLiteral("agregarLinea")));
         QCOMPARE(f->numeroLineas(), 2);
         QTRY_VERIFY(visible<AppButton>(f, QStringLiteral("quitarLinea")));
@@ -213,7 +213,7 @@ private slots:
         f->elegirConcepto(QStringLiteral("arrendamiento_inmuebles"));
         QCOMPARE(f->tipoGasto(), QStringLiteral("arriendo"));
         QVERIFY(visible<AppSwitch>(f, QStringLiteral("declarante")));
-        QCOMPARE(f->retencion(), 0.0);   // 300.000 is below the rent's base of 10 UVT
+        QCOMPARE(f->retencion(), Dinero());   // 300.000 is below the rent's base of 10 UVT
         f->elegirConcepto(QString());
         QCOMPARE(f->tipoGasto(), QStringLiteral("otro"));
         QVERIFY(!visible<AppSwitch>(f, QStringLiteral("declarante")));
@@ -223,7 +223,7 @@ private slots:
 
         // From the register: 300.000 - 11 % = 267.000 leaves it; the register holds 200.000.
         pulsar(hijo<AppSwitch>(f, QStringLiteral("pagarConCaja")));
-        QCOMPARE(f->retencion(), 33000.0);
+        QCOMPARE(f->retencion(), Dinero::pesos(33000));
         QTRY_VERIFY(visible<QLabel>(f, QStringLiteral("avisoCaja")));
         QCOMPARE(f->solicitud().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("efectivo"));
         QCOMPARE(f->solicitud().value(QStringLiteral("dias_credito")).toInt(), 30);
@@ -233,7 +233,7 @@ private slots:
         pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("La salida supera el efectivo esperado en caja"), OrvaneToast::Variante::error), 10000);
         QVERIFY(AppModal::superior(&v.ventana));
-        QCOMPARE(f->total(), 300000.0);
+        QCOMPARE(f->total(), Dinero::pesos(300000));
         // One unit: 200.000 - 11 % = 178.000 fits.
         escribir(f, QStringLiteral("cantidad"), QStringLiteral("1"));
         QTRY_VERIFY(!visible<QLabel>(f, QStringLiteral("avisoCaja")));
@@ -329,7 +329,7 @@ private slots:
 
         auto t = s.p->ejecutar(QStringLiteral("abonar"), d);
         QTRY_VERIFY(s.modal());
-        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), QStringLiteral("250000"));
+        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), QStringLiteral("250.000"));
         escribir(s.modal(), QStringLiteral("monto"), QStringLiteral("100000"));
         auto *metodo = hijo<AppSegmented>(s.modal(), QStringLiteral("metodoAbono"));
         metodo->setSelected(QStringLiteral("Efectivo de la caja"));

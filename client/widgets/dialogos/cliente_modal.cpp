@@ -123,7 +123,7 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
 
     // 7-8. Credit limit, telephone and e-mail.
     // The stored limit exactly (cents included), so that the box sends what it shows.
-    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), moneda::textoCampo(c ? c->cupoCredito() : 0));
+    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), moneda::textoCampo(c ? c->cupoCredito() : Dinero()));
     cupo_->setKeyboardType(Qt::ImhDigitsOnly);
     cupo_->setInputFormatters({moneda::MonedaInputFormatter{}});
     col->addWidget(cupo_);

@@ -340,7 +340,7 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
     salario_->setObjectName(QStringLiteral("salario_base"));
     salario_->setKeyboardType(Qt::ImhDigitsOnly);
     salario_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    salario_->setText(moneda::textoCampo(lectura::numero(e.value(QStringLiteral("salario_base")))));
+    salario_->setText(moneda::textoCampo(lectura::dinero(e.value(QStringLiteral("salario_base")))));
     col->addWidget(par(salario_, fecha(QStringLiteral("fecha_ingreso"), QStringLiteral("FECHA INGRESO"), &ingreso_), this));
     col->addWidget(par(lista(QStringLiteral("estado_laboral"), QStringLiteral("ESTADO LABORAL")), nullptr, this));
 
