@@ -199,7 +199,7 @@ private slots:
         const QList<QJsonObject> filas = {cot({{"estado_efectivo", "borrador"}, {"total", 100}}), cot({{"estado_efectivo", "enviada"}, {"total", 200}}),
                                           cot({{"estado_efectivo", "vencida"}, {"total", 50}}), cot({{"estado_efectivo", "convertida"}, {"total", 300}}),
                                           cot({{"estado_efectivo", "anulada"}, {"total", 10}, {"fecha", "2026-03-04T10:00:00"}}),
-                                          cot({{"estado_efectivo", "borrador"}, {"total", 0.1}}), cot({{"estado_efectivo", "enviada"}, {"total", "0.2"}})};
+                                          cot({{"estado_efectivo", "borrador"}, {"total", 0.1}}), cot({{"estado_efectivo", "borrador"}, {"total", "0.2"}})};
         const HistorialCotizacionesScreen::Cifras c = HistorialCotizacionesScreen::cifras({}, filas, QDate(2026, 3, 20));
         QCOMPARE(c.montoVigente, Dinero::centavos(30030));   // cents add up exactly, a total sent as text too
         QCOMPARE(c.tasaConversion, 25.0);

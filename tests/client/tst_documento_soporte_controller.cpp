@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<QStringList>("cantidades");
         QTest::addColumn<QStringList>("valores");
         QTest::addColumn<qint64>("centavos");
-        QTest::newRow("medios al centavo") << QStringList{"0,5", "0,5"} << QStringList{"10,01", "10,01"} << qint64(2002);
+        QTest::newRow("medios al centavo") << QStringList{"0,5", "0,5"} << QStringList{"10,01", "10,01"} << qint64(1002);
         QTest::newRow("decimales con punto") << QStringList{"1.5", "3"} << QStringList{"$ 200.000", "0,10"} << qint64(30000030);
         QTest::newRow("valor ilegible cuenta cero") << QStringList{"2", "1"} << QStringList{"abc", "1.000"} << qint64(100000);
     }
