@@ -217,7 +217,7 @@ QJsonObject ClienteModal::cuerpo() const
     b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
     b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
-    b.insert(QStringLiteral("cupo_credito"), moneda::parseMonedaOCero(cupo_->text()));
+    b.insert(QStringLiteral("cupo_credito"), moneda::parseMoneda(cupo_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("retiene_iva"), retieneIva_);
     b.insert(QStringLiteral("retiene_ica"), retieneIca_);
     if (esEdicion())

@@ -427,7 +427,7 @@ QJsonObject EmpleadoModal::cuerpo() const
         b.insert(QStringLiteral("es_supernumerario"), supernumerario_);
     }
     b.insert(QStringLiteral("tipo_contrato"), opciones_.value(QStringLiteral("tipo_contrato")));
-    b.insert(QStringLiteral("salario_base"), moneda::parseMonedaOCero(salario_->text()));
+    b.insert(QStringLiteral("salario_base"), moneda::parseMoneda(salario_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("fecha_ingreso"), ingreso_.isValid() ? QJsonValue(fechaEnviada(QStringLiteral("fecha_ingreso"), ingreso_)) : nulo);
     b.insert(QStringLiteral("estado_laboral"), opciones_.value(QStringLiteral("estado_laboral")));
     b.insert(QStringLiteral("eps"), t(QStringLiteral("eps")));
