@@ -14,6 +14,7 @@
 #include "screens/documentos_soporte_screen.h"
 #include "services/documento_soporte_service.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/dialogos/proveedor_modal.h"
 #include "widgets/navegador.h"
 #include "widgets/seccion_host.h"
@@ -305,21 +306,36 @@ private slots:
     }
 
     // A credit document's balance paid from the list with the register's cash: the amount starts
-    // as the balance, the balance falls and the register state follows.
+    // as the balance, to the cent, the balance falls and the register state follows.
+    void pagoDeUnSaldo_data()
+    {
+        QTest::addColumn<QString>("negocio");
+        QTest::addColumn<double>("valor");       // the document's single line
+        QTest::addColumn<QString>("propuesto");  // what the amount field starts with
+        QTest::addColumn<QString>("pagado");     // what the user types
+        QTest::addColumn<qint64>("restante");    // the balance left, in cents
+        QTest::newRow("pesos enteros") << "dsabono" << 250000.0 << "250.000" << "100000" << qint64(15000000);
+        QTest::newRow("saldo con centavos") << "dsabonocent" << 1234.5 << "1.234,50" << "1000" << qint64(23450);
+    }
     void pagoDeUnSaldo()
     {
-        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("dsabono"));
+        QFETCH(QString, negocio);
+        QFETCH(double, valor);
+        QFETCH(QString, propuesto);
+        QFETCH(QString, pagado);
+        QFETCH(qint64, restante);
+        const NegocioPrueba n = registrarNegocio(*http_, negocio);
         const qint64 payee = proveedor(n, QStringLiteral("71777111"), false);
         QVERIFY(abrirCaja(*http_, n, 400000) > 0);
         const RespuestaHttp g = http_->post(QStringLiteral("/api/documentos-soporte/registro"),
                                             {{"id_proveedor", payee}, {"metodo_pago", "credito"}, {"tipo_gasto", "servicios"},
-                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", 250000}}}}},
-                                            n.access, "abono-ds");
+                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", valor}}}}},
+                                            n.access, (QStringLiteral("abono-") + negocio).toUtf8());
         QCOMPARE(g.status, 201);
         PantallaPrueba<DocumentosSoporteScreen> s(n);
         QVERIFY(s.cargada());
         esperar(s.ambito->caja().cargar(n.idNegocio));
-        const double enCaja = CajaNotifier::esperado(*s.ambito->caja().state().caja);
+        const Dinero enCaja = CajaNotifier::saldoEsperado(*s.ambito->caja().state().caja);
         QCOMPARE(s.p->documentos().size(), 1);
         const QJsonObject d = s.p->documentos().first();
         QStringList claves;
@@ -329,16 +345,16 @@ private slots:
 
         auto t = s.p->ejecutar(QStringLiteral("abonar"), d);
         QTRY_VERIFY(s.modal());
-        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), QStringLiteral("250.000"));
-        escribir(s.modal(), QStringLiteral("monto"), QStringLiteral("100000"));
+        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), propuesto);
+        escribir(s.modal(), QStringLiteral("monto"), pagado);
         auto *metodo = hijo<AppSegmented>(s.modal(), QStringLiteral("metodoAbono"));
         metodo->setSelected(QStringLiteral("Efectivo de la caja"));
         emit metodo->changed(QStringLiteral("Efectivo de la caja"));
         pulsar(hijo<AppButton>(s.modal(), QStringLiteral("confirmarAbono")));
         esperar(std::move(t));
         QTRY_VERIFY(hayToast(QStringLiteral("Pago registrado con éxito"), OrvaneToast::Variante::success));
-        QCOMPARE(lectura::numero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), 150000.0);
-        QCOMPARE(CajaNotifier::esperado(*s.ambito->caja().state().caja), enCaja - 100000.0);
+        QCOMPARE(lectura::dinero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), Dinero::centavos(restante));
+        QCOMPARE(CajaNotifier::saldoEsperado(*s.ambito->caja().state().caja), enCaja - *moneda::parseMoneda(pagado));
     }
 
     // The answer is lost on the way of a new document and of a payment of its balance: the form
