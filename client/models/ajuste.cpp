@@ -1,5 +1,6 @@
 #include "models/ajuste.h"
 
+#include "models/lectura_json.h"
 #include "utils/cantidad.h"
 #include "utils/fechas.h"
 
@@ -20,7 +21,7 @@ QString etiqueta(AjusteModo m)
 }
 }
 
-AjusteLinea::AjusteLinea(qint64 id, QString n, QString ref, QString unidad, double precio, double costo, double stock)
+AjusteLinea::AjusteLinea(qint64 id, QString n, QString ref, QString unidad, Dinero precio, Dinero costo, double stock)
     : idProducto(id), nombre(std::move(n)), referencia(std::move(ref)), unidadMedida(std::move(unidad)), precioVenta(precio),
       costoUnitario(costo), stockActual(stock)
 {
@@ -51,15 +52,15 @@ double AjusteLinea::cantidadAbs(AjusteModo modo) const
     return std::abs(delta(modo));
 }
 
-double AjusteLinea::valorCosto(AjusteModo modo) const
+Dinero AjusteLinea::valorCosto(AjusteModo modo) const
 {
-    const double v = cantidadAbs(modo) * costoUnitario;
+    const Dinero v = costoUnitario.porCantidad(cantidadAbs(modo));
     return delta(modo) < 0 ? -v : v;
 }
 
-double AjusteLinea::valorVenta(AjusteModo modo) const
+Dinero AjusteLinea::valorVenta(AjusteModo modo) const
 {
-    const double v = cantidadAbs(modo) * precioVenta;
+    const Dinero v = precioVenta.porCantidad(cantidadAbs(modo));
     return delta(modo) < 0 ? -v : v;
 }
 
@@ -157,8 +158,8 @@ std::optional<AjusteDetalleLinea> AjusteDetalleLinea::fromJson(const QJsonObject
     l.unidad = textoO(o, QStringLiteral("unidad"), QStringLiteral("und"));
     l.tipoMovimiento = textoO(o, QStringLiteral("tipo_movimiento"), QString());
     l.cantidad = cant.value_or(0);
-    l.costoUnitario = cu.value_or(0);
-    l.costoDelAjuste = cda.value_or(0);
+    l.costoUnitario = lectura::dinero(o.value(QStringLiteral("costo_unitario")));
+    l.costoDelAjuste = lectura::dinero(o.value(QStringLiteral("costo_del_ajuste")));
     l.motivo = textoOpcional(o, QStringLiteral("motivo"));
     l.stockAnterior = sa;
     l.stockResultante = sr;
@@ -205,7 +206,7 @@ std::optional<AjusteDocumento> AjusteDocumento::fromJson(const QJsonObject &o)
     d.usuario = textoO(o, QStringLiteral("usuario"), QStringLiteral("-"));
     d.sede = textoOpcional(o, QStringLiteral("sede"));
     d.numLineas = int(std::trunc(num.value_or(0)));
-    d.totalCosto = total.value_or(0);
+    d.totalCosto = lectura::dinero(o.value(QStringLiteral("total_costo")));
     d.tipoResumen = textoO(o, QStringLiteral("tipo_resumen"), QStringLiteral("MIXTO"));
     return d;
 }

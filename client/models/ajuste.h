@@ -8,6 +8,8 @@
 //   l.aJson(AjusteModo::conteo);          // {"id_producto":7,"tipo_movimiento":"ENTRADA","cantidad":2.5}
 //
 //   const std::optional<AjusteDocumento> d = AjusteDocumento::fromJson(cuerpo);   // nothing: malformed
+#include "common/dinero.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -28,8 +30,8 @@ struct AjusteLinea {
     QString nombre;
     QString referencia;
     QString unidadMedida;
-    double precioVenta = 0;
-    double costoUnitario = 0;
+    Dinero precioVenta;
+    Dinero costoUnitario;
     double stockActual = 0;                             // at the adjusted branch; replaced on a branch change
     // False while the stock at the adjusted branch has not been read yet: a count has nothing to be
     // compared with, so the line makes no change until it is known.
@@ -39,8 +41,8 @@ struct AjusteLinea {
     QString tipoMovimiento = QStringLiteral("ENTRADA"); // read only in the movement mode
 
     AjusteLinea() = default;
-    AjusteLinea(qint64 idProducto, QString nombre, QString referencia, QString unidadMedida, double precioVenta,
-                double costoUnitario, double stockActual);
+    AjusteLinea(qint64 idProducto, QString nombre, QString referencia, QString unidadMedida, Dinero precioVenta,
+                Dinero costoUnitario, double stockActual);
 
     // The typed quantity, nothing when the text holds no number.
     std::optional<double> cantidadIngresada() const;
@@ -49,8 +51,9 @@ struct AjusteLinea {
     double delta(AjusteModo modo) const;
     bool esValida(AjusteModo modo) const;
     double cantidadAbs(AjusteModo modo) const;
-    double valorCosto(AjusteModo modo) const;
-    double valorVenta(AjusteModo modo) const;
+    // The change valued at the unit cost / sale price, signed as the change, rounded once.
+    Dinero valorCosto(AjusteModo modo) const;
+    Dinero valorVenta(AjusteModo modo) const;
     double stockResultante(AjusteModo modo) const;
     bool quedaNegativo(AjusteModo modo) const;
     // The request line: id_producto, tipo_movimiento (from the sign of the change), cantidad and,
@@ -64,8 +67,8 @@ struct AjusteDetalleLinea {
     QString unidad = QStringLiteral("und");
     QString tipoMovimiento;
     double cantidad = 0;
-    double costoUnitario = 0;
-    double costoDelAjuste = 0;
+    Dinero costoUnitario;
+    Dinero costoDelAjuste;
     std::optional<QString> motivo;
     std::optional<double> stockAnterior;
     std::optional<double> stockResultante;
@@ -84,7 +87,7 @@ struct AjusteDocumento {
     QString usuario = QStringLiteral("-");
     std::optional<QString> sede;
     int numLineas = 0;
-    double totalCosto = 0;
+    Dinero totalCosto;
     QString tipoResumen = QStringLiteral("MIXTO");
     QMap<QString, double> entradasPorUnidad;
     QMap<QString, double> salidasPorUnidad;

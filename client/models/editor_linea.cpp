@@ -49,6 +49,18 @@ std::optional<double> fraccion(const QString &denominador)
     return std::round(1.0 / x * 100000.0) / 100000.0;
 }
 
+// The unit price of a total over a quantity above 0, unrounded.
+double porUnidad(Dinero total, double cantidad)
+{
+    return total.pesos() / cantidad;
+}
+
+// A total as its field shows it: whole pesos, grouped.
+QString textoTotal(Dinero total)
+{
+    return numero_es::formatearNumero(total.pesos(), 0, 0);
+}
+
 bool iguales(double a, double b)
 {
     return std::fabs(a - b) <= kEpsilon * std::max(1.0, std::fabs(b));
@@ -66,7 +78,7 @@ EditorLinea::EditorLinea(bool esEdicion, QJsonObject item_, const QList<ItemCata
         unidad_ = lectura::texto(f.value(QStringLiteral("unidad_medida")));
     if (unidad_.isEmpty())
         unidad_ = QStringLiteral("Unidad");
-    precioCatalogo_ = leerNumero(f.value(QStringLiteral("precio_venta")));
+    precioCatalogo_ = lectura::dinero(f.value(QStringLiteral("precio_venta")));
     porEmpaque_ = leerNumero(f.value(QStringLiteral("unidades_por_empaque")), 1);
     if (!(porEmpaque_ > 0))
         porEmpaque_ = 1;
@@ -111,9 +123,8 @@ EditorLinea::EditorLinea(bool esEdicion, QJsonObject item_, const QList<ItemCata
             decimalTexto_ = cantidad::formatearCantidad(q);
         }
     }
-    precio_ = esEdicion ? leerNumero(item.value(QStringLiteral("precio_unitario")), precioCatalogo_) : precioCatalogo_;
-    const double total = esEdicion ? leerNumero(item.value(QStringLiteral("total_linea"))) : precioCatalogo_;
-    totalTexto_ = moneda::formatoMiles(redondearPesos(total));
+    precio_ = esEdicion ? leerNumero(item.value(QStringLiteral("precio_unitario")), precioCatalogo_.pesos()) : precioCatalogo_.pesos();
+    totalTexto_ = textoTotal(esEdicion ? lectura::dinero(item.value(QStringLiteral("total_linea"))) : precioCatalogo_);
     margenTexto_ = textoMargen(margenDe(precio_, costo_, tasa_));
 }
 
@@ -192,21 +203,23 @@ std::optional<QString> EditorLinea::errorCantidad() const
     return std::nullopt;
 }
 
-std::optional<double> EditorLinea::totalEfectivo() const
+std::optional<Dinero> EditorLinea::totalEfectivo() const
 {
     if (totalTexto_.trimmed().isEmpty())
-        return redondearPesos(precio_ * cantidad());
-    return cantidad::parseCantidad(totalTexto_);
+        return pesosRedondeados(precio_ * cantidad());
+    return moneda::parseMoneda(totalTexto_);
 }
 
 std::optional<QString> EditorLinea::errorTotal() const
 {
     if (errorCantidad())
         return std::nullopt;
-    const std::optional<double> t = totalEfectivo();
-    if (t && *t > kMaxTotal)
+    const std::optional<Dinero> t = totalEfectivo();
+    // A number too large for money at all is above the limit too, not a missing total.
+    const bool fueraDeRango = !t && cantidad::parseCantidad(totalTexto_).value_or(0) > kMaxTotal.pesos();
+    if ((t && *t > kMaxTotal) || fueraDeRango)
         return QStringLiteral("El total no puede pasar de ") + moneda::formatoMoneda(kMaxTotal);
-    if (!t || !(*t > 0))
+    if (!t || *t <= Dinero())
         return QStringLiteral("Escribe un total mayor que cero");
     return std::nullopt;
 }
@@ -272,12 +285,12 @@ void EditorLinea::setDecimal(const QString &texto)
 void EditorLinea::setTotal(const QString &texto)
 {
     totalTexto_ = texto;
-    const double t = moneda::parseMonedaOCero(texto);
-    if (!(t > 0) || t > kMaxTotal)
+    const Dinero t = moneda::parseMoneda(texto).value_or(Dinero());
+    if (t <= Dinero() || t > kMaxTotal)
         return;
     const double q = menudeo_ ? cantidadMenudeo().value_or(0) : double(std::max<qint64>(cantidadEntera(), 1));
     if (q > 0)
-        precio_ = t / q;
+        precio_ = porUnidad(t, q);
     margenTexto_ = textoMargen(margenDe(precio_, costo_, tasa_));
 }
 
@@ -340,9 +353,10 @@ EditorLinea::Marca EditorLinea::marcaCantidad(bool negativoPermitido) const
 LineaCarrito EditorLinea::confirmar() const
 {
     const double q = cantidad();
-    const std::optional<double> tecleado = cantidad::parseCantidad(totalTexto_);
-    const double total = tecleado ? *tecleado : redondearPesos(precio_ * q);
-    const double precio = q > 0 ? total / q : precio_;
+    // The line's total is money, to the cent, as typed; the unit price is that total over the quantity.
+    const std::optional<Dinero> tecleado = moneda::parseMoneda(totalTexto_);
+    const Dinero total = tecleado ? *tecleado : pesosRedondeados(precio_ * q).value_or(Dinero());
+    const double precio = q > 0 ? porUnidad(total, q) : precio_;
     const QJsonObject &f = fuente_;
     const auto deFuenteOItem = [&](const char *clave) {
         const QJsonValue v = f.value(QLatin1String(clave));
@@ -357,7 +371,7 @@ LineaCarrito EditorLinea::confirmar() const
         {QStringLiteral("nombre"), item.value(QStringLiteral("nombre"))},
         {QStringLiteral("unidad_medida"), menudeo_ ? retail + QLatin1Char(' ') + unidad_ : unidad_},
         {QStringLiteral("precio_unitario"), precio},
-        {QStringLiteral("total_linea"), total},
+        {QStringLiteral("total_linea"), total.aJson()},
         {QStringLiteral("cantidad"), q},
         {QStringLiteral("costo_base"), costo_},
         {QStringLiteral("es_menudeo"), !esServicio_ && menudeo_},
@@ -365,7 +379,7 @@ LineaCarrito EditorLinea::confirmar() const
         {QStringLiteral("unidades_por_empaque"), porEmpaque_},
         {QStringLiteral("costo_neto_base"), costo_},
         {QStringLiteral("unidad_medida_base"), unidad_},
-        {QStringLiteral("precio_venta"), precioCatalogo_},
+        {QStringLiteral("precio_venta"), precioCatalogo_.aJson()},
         {QStringLiteral("permite_menudeo"), !esServicio_ && permiteMenudeo_},
         {QStringLiteral("stock_empaquetado"), esServicio_ ? nada : QJsonValue(stockEmpaquetado_)},
         {QStringLiteral("stock_menudeo"), esServicio_ ? nada : QJsonValue(stockMenudeo_)},

@@ -24,7 +24,7 @@
 class EditorLinea {
 public:
     static constexpr double kMaxCantidad = 1'000'000;
-    static constexpr double kMaxTotal = 100'000'000'000;   // pesos
+    static constexpr Dinero kMaxTotal = Dinero::centavos(100'000'000'000 * 100);
 
     // How the quantity and the stock look now.
     enum class Marca { ninguna, ok, aviso, error };
@@ -36,14 +36,14 @@ public:
     const QJsonObject item;
     bool esServicio() const { return esServicio_; }
     QString unidad() const { return unidad_; }
-    double precioCatalogo() const { return precioCatalogo_; }
+    Dinero precioCatalogo() const { return precioCatalogo_; }
     double unidadesPorEmpaque() const { return porEmpaque_; }
     bool permiteMenudeo() const { return permiteMenudeo_; }
     double tasa() const { return tasa_; }
     double stockEmpaquetado() const { return stockEmpaquetado_; }
     double stockMenudeo() const { return stockMenudeo_; }
     double costoNeto() const { return costo_; }
-    double precioPorFraccion() const { return precioCatalogo_ / porEmpaque_; }
+    Dinero precioPorFraccion() const { return precioCatalogo_.entre(porEmpaque_); }
 
     // The fields (texts as the user sees them) and the held unit price.
     bool modoMenudeo() const { return menudeo_; }
@@ -53,7 +53,9 @@ public:
     QString decimalTexto() const { return decimalTexto_; }
     QString totalTexto() const { return totalTexto_; }
     QString margenTexto() const { return margenTexto_; }
-    double precioUnitario() const { return precio_; }
+    // The held unit price: a rate per unit, kept unrounded (a typed total over 1/3 is not whole
+    // cents); the line's money is its total.
+    double precioPorUnidad() const { return precio_; }
 
     // What the user does. Each runs the editor's recalculation as the dialog expects.
     void setModoMenudeo(bool menudeo);        // "Por <unidad>" (quantity back to 1) or "Al menudeo"
@@ -106,12 +108,13 @@ public:
 
 private:
     void recalcular();
-    std::optional<double> totalEfectivo() const;
+    std::optional<Dinero> totalEfectivo() const;
 
     bool esServicio_ = false;
     QJsonObject fuente_;
     QString unidad_;
-    double precioCatalogo_ = 0, porEmpaque_ = 1, tasa_ = 0.19;
+    Dinero precioCatalogo_;
+    double porEmpaque_ = 1, tasa_ = 0.19;
     bool permiteMenudeo_ = false;
     double stockEmpaquetado_ = 0, stockMenudeo_ = 0, costo_ = 0;
 

@@ -10,19 +10,6 @@ std::optional<QString> textoOpcional(const QJsonObject &o, const QString &clave)
         return std::nullopt;
     return v.toString();
 }
-
-// A number as its text form read with a point as the decimal mark; 0 when missing or unreadable.
-double numeroDe(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
-}
 }
 
 std::optional<qint64> FichaCliente::idCliente() const
@@ -78,14 +65,14 @@ QString FichaCliente::direccion() const
     return lectura::texto(json.value(QStringLiteral("direccion")));
 }
 
-double FichaCliente::cupoCredito() const
+Dinero FichaCliente::cupoCredito() const
 {
-    return numeroDe(json.value(QStringLiteral("cupo_credito")));
+    return lectura::dinero(json.value(QStringLiteral("cupo_credito")));
 }
 
-double FichaCliente::saldoPendiente() const
+Dinero FichaCliente::saldoPendiente() const
 {
-    return numeroDe(json.value(QStringLiteral("saldo_pendiente")));
+    return lectura::dinero(json.value(QStringLiteral("saldo_pendiente")));
 }
 
 bool FichaCliente::retieneIva() const

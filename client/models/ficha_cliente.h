@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "common/dinero.h"
+
 #include <optional>
 
 struct FichaCliente {
@@ -26,11 +28,11 @@ struct FichaCliente {
     std::optional<QString> departamento() const;        // nothing when missing, null or empty
     std::optional<QString> ciudad() const;
     QString direccion() const;
-    double cupoCredito() const;                         // 0 when missing
-    double saldoPendiente() const;                      // 0 when missing
+    Dinero cupoCredito() const;                         // 0 when missing
+    Dinero saldoPendiente() const;                      // 0 when missing
     bool retieneIva() const;                            // only the boolean true
     bool retieneIca() const;
     bool activo() const;                                // true unless the boolean false
     // The customer owes money: a balance above 0.
-    bool debe() const { return saldoPendiente() > 0; }
+    bool debe() const { return saldoPendiente() > Dinero(); }
 };

@@ -34,7 +34,7 @@ QString FichaProducto::unidadMedidaBase() const
     return u.isEmpty() ? unidadMedida() : u;
 }
 
-double FichaProducto::precioVenta() const { return lectura::numero(json.value(QStringLiteral("precio_venta"))); }
+Dinero FichaProducto::precioVenta() const { return lectura::dinero(json.value(QStringLiteral("precio_venta"))); }
 bool FichaProducto::permiteMenudeo() const { return lectura::esVerdadero(json.value(QStringLiteral("permite_menudeo"))); }
 
 int FichaProducto::unidadesPorEmpaque() const
@@ -74,6 +74,6 @@ QString MovimientoKardex::tipo() const { return lectura::texto(json.value(QStrin
 QString MovimientoKardex::referencia() const { return lectura::texto(json.value(QStringLiteral("referencia"))); }
 QString MovimientoKardex::fecha() const { return lectura::texto(json.value(QStringLiteral("fecha"))); }
 QJsonValue MovimientoKardex::cantidad() const { return json.value(QStringLiteral("cantidad")); }
-double MovimientoKardex::costo() const { return lectura::numero(json.value(QStringLiteral("costo"))); }
+Dinero MovimientoKardex::costo() const { return lectura::dinero(json.value(QStringLiteral("costo"))); }
 bool MovimientoKardex::esPositivo() const { return json.value(QStringLiteral("es_positivo")) != QJsonValue(false); }
 bool MovimientoKardex::neutro() const { return lectura::esVerdadero(json.value(QStringLiteral("neutro"))); }

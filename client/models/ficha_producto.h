@@ -7,6 +7,8 @@
 //   celda->setText(p.codigoComercial().value_or("-"));
 //   if (!p.activo()) fila->setOpacidad(0.55);
 #include <QJsonObject>
+
+#include "common/dinero.h"
 #include <QList>
 #include <QString>
 
@@ -29,7 +31,7 @@ struct FichaProducto {
     QString nombre() const;                            // empty when missing
     QString unidadMedida() const;                      // "Unidad" when missing or empty
     QString unidadMedidaBase() const;                  // unidadMedida() when missing or empty
-    double precioVenta() const;                        // 0 when missing
+    Dinero precioVenta() const;                        // 0 when missing
     bool permiteMenudeo() const;                       // only the boolean true
     int unidadesPorEmpaque() const;                    // 1 when missing, 0 or less
     double ivaRate() const;                            // 0.19 when missing
@@ -62,7 +64,7 @@ struct MovimientoKardex {
     QString referencia() const;        // empty when missing
     QString fecha() const;             // as the server sends it
     QJsonValue cantidad() const;       // shown as sent
-    double costo() const;              // 0 when missing
+    Dinero costo() const;              // 0 when missing
     bool esPositivo() const;           // an entry; true unless the boolean false
     bool neutro() const;               // neither entry nor exit; only the boolean true
 };

@@ -5,10 +5,10 @@
 #include <cmath>
 
 namespace {
-std::optional<double> numeroOpcional(const QJsonObject &o, const QString &clave)
+std::optional<Dinero> montoOpcional(const QJsonObject &o, const QString &clave)
 {
     const QJsonValue v = o.value(clave);
-    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    return v.isDouble() ? Dinero::desdeJson(v) : std::nullopt;
 }
 
 QString nombreDe(const QJsonObject &o) { return lectura::texto(o.value(QStringLiteral("nombre"))); }
@@ -44,13 +44,13 @@ QString FichaServicio::nombre() const { return nombreDe(json); }
 QString FichaServicio::descripcion() const { return lectura::texto(json.value(QStringLiteral("descripcion"))); }
 std::optional<qint64> FichaServicio::idCategoria() const { return lectura::entero(json.value(QStringLiteral("id_categoria"))); }
 QString FichaServicio::modalidadCobro() const { return lectura::texto(json.value(QStringLiteral("modalidad_cobro")), QStringLiteral("fijo")); }
-double FichaServicio::precioVenta() const { return lectura::numero(json.value(QStringLiteral("precio_venta"))); }
+Dinero FichaServicio::precioVenta() const { return lectura::dinero(json.value(QStringLiteral("precio_venta"))); }
 QString FichaServicio::unidadCobro() const { return lectura::texto(json.value(QStringLiteral("unidad_cobro"))); }
 double FichaServicio::ivaRate() const { return lectura::numero(json.value(QStringLiteral("iva_rate")), 0.19); }
 int FichaServicio::tributeId() const { return int(lectura::entero(json.value(QStringLiteral("tribute_id"))).value_or(1)); }
-std::optional<double> FichaServicio::precioMinimo() const { return numeroOpcional(json, QStringLiteral("precio_minimo")); }
-std::optional<double> FichaServicio::costoManoObra() const { return numeroOpcional(json, QStringLiteral("costo_mano_obra")); }
-std::optional<double> FichaServicio::costoIndirecto() const { return numeroOpcional(json, QStringLiteral("costo_indirecto")); }
+std::optional<Dinero> FichaServicio::precioMinimo() const { return montoOpcional(json, QStringLiteral("precio_minimo")); }
+std::optional<Dinero> FichaServicio::costoManoObra() const { return montoOpcional(json, QStringLiteral("costo_mano_obra")); }
+std::optional<Dinero> FichaServicio::costoIndirecto() const { return montoOpcional(json, QStringLiteral("costo_indirecto")); }
 std::optional<qint64> FichaServicio::duracionEstimadaMin() const { return lectura::entero(json.value(QStringLiteral("duracion_estimada_min"))); }
 bool FichaServicio::requiereAgenda() const { return lectura::esVerdadero(json.value(QStringLiteral("requiere_agenda"))); }
 bool FichaServicio::requiereOrden() const { return lectura::esVerdadero(json.value(QStringLiteral("requiere_orden"))); }
@@ -93,13 +93,13 @@ QString LineaInsumo::nombreProducto() const
 double LineaInsumo::cantidad() const { return lectura::numero(json.value(QStringLiteral("cantidad"))); }
 bool LineaInsumo::opcional() const { return lectura::esVerdadero(json.value(QStringLiteral("opcional"))); }
 bool LineaInsumo::descontarAlVender() const { return json.value(QStringLiteral("descontar_al_vender")) != QJsonValue(false); }
-double LineaInsumo::costoNetoVigente() const { return lectura::numero(json.value(QStringLiteral("costo_neto_vigente"))); }
+Dinero LineaInsumo::costoNetoVigente() const { return lectura::dinero(json.value(QStringLiteral("costo_neto_vigente"))); }
 
 // ---------------------------------------------------------------- modifiers
 
 std::optional<qint64> OpcionModificador::idModificador() const { return lectura::entero(json.value(QStringLiteral("id_modificador"))); }
 QString OpcionModificador::nombre() const { return nombreDe(json); }
-double OpcionModificador::deltaPrecio() const { return lectura::numero(json.value(QStringLiteral("delta_precio"))); }
+Dinero OpcionModificador::deltaPrecio() const { return lectura::dinero(json.value(QStringLiteral("delta_precio"))); }
 bool OpcionModificador::activo() const { return activoDe(json); }
 
 QList<LineaInsumo> OpcionModificador::insumos() const

@@ -9,6 +9,8 @@
 //       if (g.obligatorio()) ...
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include "common/dinero.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,13 +35,13 @@ struct FichaServicio {
     QString descripcion() const;
     std::optional<qint64> idCategoria() const;          // nothing when missing or null
     QString modalidadCobro() const;                     // as sent; "fijo" when missing
-    double precioVenta() const;                         // 0 when missing
+    Dinero precioVenta() const;                         // 0 when missing
     QString unidadCobro() const;                        // empty when missing
     double ivaRate() const;                             // 0.19 when missing
     int tributeId() const;                              // 1 when missing
-    std::optional<double> precioMinimo() const;         // nothing when missing or null
-    std::optional<double> costoManoObra() const;
-    std::optional<double> costoIndirecto() const;
+    std::optional<Dinero> precioMinimo() const;         // nothing when missing or null
+    std::optional<Dinero> costoManoObra() const;
+    std::optional<Dinero> costoIndirecto() const;
     std::optional<qint64> duracionEstimadaMin() const;
     bool requiereAgenda() const;                        // only the boolean true
     bool requiereOrden() const;
@@ -70,7 +72,7 @@ struct LineaInsumo {
     double cantidad() const;                            // 0 when missing
     bool opcional() const;                              // only the boolean true
     bool descontarAlVender() const;                     // true unless the boolean false
-    double costoNetoVigente() const;                    // 0 when missing
+    Dinero costoNetoVigente() const;                    // 0 when missing
 };
 
 struct OpcionModificador {
@@ -79,7 +81,7 @@ struct OpcionModificador {
     static OpcionModificador fromJson(const QJsonObject &o) { return OpcionModificador{o}; }
     std::optional<qint64> idModificador() const;
     QString nombre() const;
-    double deltaPrecio() const;                         // 0 when missing
+    Dinero deltaPrecio() const;                         // 0 when missing
     bool activo() const;                                // true unless the boolean false
     QList<LineaInsumo> insumos() const;
 };

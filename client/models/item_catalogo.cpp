@@ -48,7 +48,7 @@ QString ItemCatalogo::unidadMedidaBase() const
     return u.isEmpty() ? unidadMedida() : u;
 }
 
-double ItemCatalogo::precioVenta() const { return lectura::numero(json.value(QStringLiteral("precio_venta"))); }
+Dinero ItemCatalogo::precioVenta() const { return lectura::dinero(json.value(QStringLiteral("precio_venta"))); }
 double ItemCatalogo::ivaRate() const { return lectura::numero(json.value(QStringLiteral("iva_rate")), 0.19); }
 int ItemCatalogo::tributeId() const { return int(lectura::entero(json.value(QStringLiteral("tribute_id"))).value_or(1)); }
 bool ItemCatalogo::permiteMenudeo() const { return lectura::esVerdadero(json.value(QStringLiteral("permite_menudeo"))); }

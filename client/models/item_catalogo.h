@@ -6,6 +6,8 @@
 //   const ItemCatalogo it = ItemCatalogo::fromJson(o);
 //   carrito[it.clave()] = ...;                    // "producto:12" / "servicio:3"
 #include <QJsonObject>
+
+#include "common/dinero.h"
 #include <QString>
 
 #include <optional>
@@ -30,7 +32,7 @@ struct ItemCatalogo {
     QString codigoBarras() const;
     QString unidadMedida() const;                   // "Unidad" when missing or empty
     QString unidadMedidaBase() const;               // unidadMedida() when missing or empty
-    double precioVenta() const;
+    Dinero precioVenta() const;                     // 0 when missing
     double ivaRate() const;                         // 0.19 when missing
     int tributeId() const;                          // 1 when missing
     bool permiteMenudeo() const;                    // only the boolean true

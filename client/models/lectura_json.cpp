@@ -43,6 +43,11 @@ double numeroOTexto(const QJsonValue &v)
     return ok && std::isfinite(d) ? d : 0;
 }
 
+Dinero dinero(const QJsonValue &v)
+{
+    return Dinero::desdeJson(v).value_or(Dinero());
+}
+
 std::optional<qint64> entero(const QJsonValue &v)
 {
     if (!v.isDouble())

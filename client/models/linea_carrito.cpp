@@ -28,6 +28,15 @@ double redondearPesos(double valor)
     return f.negativo && entero != 0 ? -entero : entero;
 }
 
+std::optional<Dinero> pesosRedondeados(double valor)
+{
+    const std::optional<decimal::Notacion> n = decimal::deDouble(valor);
+    if (!n)
+        return std::nullopt;
+    const decimal::Fijo f = decimal::redondear(*n, 0);
+    return Dinero::desdeTexto(f.negativo ? QLatin1Char('-') + f.entero : f.entero);
+}
+
 namespace {
 const QString kTipoItem = QStringLiteral("tipo_item");
 const QString kCantidad = QStringLiteral("cantidad");
@@ -46,7 +55,7 @@ std::optional<qint64> LineaCarrito::idProducto() const { return lectura::entero(
 std::optional<qint64> LineaCarrito::idServicio() const { return lectura::entero(json.value(QStringLiteral("id_servicio"))); }
 QString LineaCarrito::nombre() const { return lectura::texto(json.value(QStringLiteral("nombre"))); }
 QString LineaCarrito::unidadMedida() const { return lectura::texto(json.value(QStringLiteral("unidad_medida"))); }
-double LineaCarrito::precioUnitario() const { return leerNumero(json.value(kPrecioUnitario)); }
+Dinero LineaCarrito::precioUnitario() const { return lectura::dinero(json.value(kPrecioUnitario)); }
 double LineaCarrito::cantidad() const { return leerNumero(json.value(kCantidad)); }
 bool LineaCarrito::esMenudeo() const { return lectura::esVerdadero(json.value(QStringLiteral("es_menudeo"))); }
 double LineaCarrito::ivaRate() const { return leerNumero(json.value(kIvaRate), 0.19); }
@@ -58,7 +67,7 @@ Dinero LineaCarrito::total() const
         if (const std::optional<Dinero> d = Dinero::desdeJson(t))
             return *d;
     }
-    return Dinero::desdePesos(precioUnitario()).value_or(Dinero()).porCantidad(cantidad());
+    return precioUnitario().porCantidad(cantidad());
 }
 
 QJsonObject LineaPayload::toJson() const

@@ -28,6 +28,8 @@
 double leerNumero(const QJsonValue &v, double porDefecto = 0);
 // Rounded to whole pesos, halves away from zero, as people round (2.5 -> 3, -2.5 -> -3).
 double redondearPesos(double valor);
+// The same whole pesos as money; nothing beyond the money type's range.
+std::optional<Dinero> pesosRedondeados(double valor);
 
 struct LineaCarrito {
     QJsonObject json;
@@ -41,7 +43,7 @@ struct LineaCarrito {
     std::optional<qint64> idServicio() const;
     QString nombre() const;                      // empty when missing
     QString unidadMedida() const;                // as written (a retail line: "1/4 Kilogramo")
-    double precioUnitario() const;               // 0 when missing
+    Dinero precioUnitario() const;               // to the cent; 0 when missing
     double cantidad() const;                     // 0 when missing
     bool esMenudeo() const;                      // only the boolean true
     double ivaRate() const;                      // 0.19 when missing

@@ -32,10 +32,16 @@ QList<QJsonObject> mapasDe(const QJsonValue &v)
     return r;
 }
 
-std::optional<double> numeroMeta(const QJsonObject &meta, const QString &clave)
+// An amount of the report's meta: a JSON number, to the cent; nothing for anything else.
+std::optional<Dinero> montoMeta(const QJsonObject &meta, const QString &clave)
 {
     const QJsonValue v = meta.value(clave);
-    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    return v.isDouble() ? Dinero::desdeJson(v) : std::nullopt;
+}
+
+QString valorAbsoluto(Dinero monto)
+{
+    return moneda::formatoMoneda(monto.esNegativo() ? -monto : monto);
 }
 
 QJsonObject filaArqueo(const QString &concepto, const QJsonValue &valor, bool destacado = false)
@@ -191,7 +197,7 @@ QString ReporteData::formatear(const QJsonValue &valor, const QString &tipo)
     if (valor.isNull() || valor.isUndefined())
         return s("-");
     if (tipo == s("moneda"))
-        return moneda::formatoMoneda(numeroDe(valor).value_or(0));
+        return moneda::formatoMoneda(numeroDe(valor) ? Dinero::desdeJson(valor).value_or(Dinero()) : Dinero());
     if (tipo == s("numero"))
         return cantidad::formatearCantidad(numeroDe(valor).value_or(0));
     if (tipo == s("porcentaje"))
@@ -268,27 +274,27 @@ std::optional<TablaResumen> ReporteData::arqueoCaja() const
 {
     if (!meta.contains(s("saldo_esperado")))
         return std::nullopt;
-    auto cero = [this](const char *k) { return numeroMeta(meta, QLatin1String(k)).value_or(0); };
+    auto cero = [this](const char *k) { return montoMeta(meta, QLatin1String(k)).value_or(Dinero()).aJson(); };
     TablaResumen t;
     t.titulo = s("Arqueo de caja");
     t.columnas = {{s("concepto"), s("Concepto"), s("texto"), s("izq")}, {s("valor"), s("Valor"), s("moneda"), s("izq")}};
-    const auto contado = numeroMeta(meta, s("saldo_contado"));
-    const auto diferencia = numeroMeta(meta, s("diferencia"));
+    const std::optional<Dinero> contado = montoMeta(meta, s("saldo_contado"));
+    const std::optional<Dinero> diferencia = montoMeta(meta, s("diferencia"));
     t.filas = {filaArqueo(s("Base inicial"), cero("base_inicial")),
                filaArqueo(s("(+) Entradas"), cero("total_entradas")),
                filaArqueo(s("(-) Salidas"), cero("total_salidas")),
                filaArqueo(s("Saldo esperado"), cero("saldo_esperado"), true),
-               filaArqueo(s("Saldo contado (cajero)"), contado ? QJsonValue(*contado) : QJsonValue(QJsonValue::Null)),
-               filaArqueo(s("Diferencia"), diferencia ? QJsonValue(*diferencia) : QJsonValue(QJsonValue::Null), true)};
+               filaArqueo(s("Saldo contado (cajero)"), contado ? contado->aJson() : QJsonValue(QJsonValue::Null)),
+               filaArqueo(s("Diferencia"), diferencia ? diferencia->aJson() : QJsonValue(QJsonValue::Null), true)};
     if (!diferencia) {
         t.estado = EstadoCuadre::pendiente;
         t.estadoTexto = QString::fromUtf8("Aun sin arquear");
-    } else if (*diferencia == 0) {
+    } else if (diferencia->esCero()) {
         t.estado = EstadoCuadre::ok;
         t.estadoTexto = s("Cuadra");
     } else {
         t.estado = EstadoCuadre::error;
-        t.estadoTexto = (*diferencia > 0 ? s("Sobrante de ") : s("Faltante de ")) + moneda::formatoMoneda(std::fabs(*diferencia));
+        t.estadoTexto = (diferencia->esNegativo() ? s("Faltante de ") : s("Sobrante de ")) + valorAbsoluto(*diferencia);
     }
     return t;
 }
@@ -301,13 +307,13 @@ QList<SeccionResumen> ReporteData::seccionesResumen() const
         sec.lineas = {{s("Monto total facturado"), formatear(totales.value(s("monto")), s("moneda"))},
                       {s("(-) Abonado / pagado"), formatear(totales.value(s("abonado")), s("moneda"))},
                       {s("Saldo pendiente"), formatear(totales.value(s("saldo")), s("moneda")), true, true}};
-        const double dif = numeroMeta(meta, s("diferencia")).value_or(0);
-        if (dif == 0) {
+        const Dinero dif = montoMeta(meta, s("diferencia")).value_or(Dinero());
+        if (dif.esCero()) {
             sec.estado = EstadoCuadre::ok;
             sec.estadoTexto = s("Cuadra");
         } else {
             sec.estado = EstadoCuadre::error;
-            sec.estadoTexto = s("Descuadre de ") + moneda::formatoMoneda(std::fabs(dif));
+            sec.estadoTexto = s("Descuadre de ") + valorAbsoluto(dif);
         }
         return {sec};
     }

@@ -13,7 +13,7 @@ InsumoBorrador InsumoBorrador::deProducto(const QJsonObject &producto)
     InsumoBorrador l;
     l.idProducto = lectura::entero(producto.value(QStringLiteral("id_producto"))).value_or(0);
     l.nombre = lectura::texto(producto.value(QStringLiteral("nombre")));
-    l.costoUnitario = lectura::numero(producto.value(QStringLiteral("ultimo_costo_neto")));
+    l.costoUnitario = lectura::dinero(producto.value(QStringLiteral("ultimo_costo_neto")));
     l.cantidadTexto = cantidad::formatearCantidad(1.0);
     return l;
 }
@@ -40,7 +40,7 @@ QList<InsumoBorrador> InsumoBorrador::deLineas(const QJsonArray &lineas)
 }
 
 double InsumoBorrador::cantidad() const { return cantidad::parseCantidadOCero(cantidadTexto); }
-double InsumoBorrador::costoLinea() const { return cantidad() * costoUnitario; }
+Dinero InsumoBorrador::costoLinea() const { return costoUnitario.porCantidad(cantidad()); }
 
 QJsonObject InsumoBorrador::payload() const { return LineaInsumo::payload(idProducto, cantidad(), opcional, descontarAlVender); }
 
@@ -67,17 +67,17 @@ std::optional<QString> avisoCantidades(const QList<InsumoBorrador> &lineas)
     return std::nullopt;
 }
 
-double costoInsumos(const QList<InsumoBorrador> &lineas)
+Dinero costoInsumos(const QList<InsumoBorrador> &lineas)
 {
-    double total = 0;
+    Dinero total;
     for (const InsumoBorrador &l : lineas)
         total += l.costoLinea();
     return total;
 }
 
-double costoTotal(const QString &manoObra, const QString &indirecto, const QList<InsumoBorrador> &lineas)
+Dinero costoTotal(const QString &manoObra, const QString &indirecto, const QList<InsumoBorrador> &lineas)
 {
-    return cantidad::parseCantidad(manoObra).value_or(0) + cantidad::parseCantidad(indirecto).value_or(0) + costoInsumos(lineas);
+    return moneda::parseMoneda(manoObra).value_or(Dinero()) + moneda::parseMoneda(indirecto).value_or(Dinero()) + costoInsumos(lineas);
 }
 
 QList<QJsonObject> productosDisponibles(const QList<QJsonObject> &productos, const QList<InsumoBorrador> &lineas)
@@ -121,8 +121,8 @@ QJsonObject cuerpoGrupo(const QString &nombre, bool obligatorio, bool multiple, 
 
 QJsonObject cuerpoOpcion(const QString &nombre, const QString &delta, bool restar, std::optional<bool> activo)
 {
-    const double monto = moneda::parseMonedaOCero(delta);
-    QJsonObject b{{QStringLiteral("nombre"), nombre.trimmed()}, {QStringLiteral("delta_precio"), restar && monto != 0 ? -monto : monto}};
+    const Dinero monto = moneda::parseMoneda(delta).value_or(Dinero());
+    QJsonObject b{{QStringLiteral("nombre"), nombre.trimmed()}, {QStringLiteral("delta_precio"), (restar ? -monto : monto).aJson()}};
     if (activo)
         b.insert(QStringLiteral("activo"), *activo);
     return b;
@@ -131,9 +131,9 @@ QJsonObject cuerpoOpcion(const QString &nombre, const QString &delta, bool resta
 QString textoOpcion(const OpcionModificador &opcion)
 {
     QString t = opcion.nombre();
-    const double delta = opcion.deltaPrecio();
-    if (delta != 0)
-        t += QStringLiteral("  (") + (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + moneda::formatoMoneda(std::abs(delta))
+    const Dinero delta = opcion.deltaPrecio();
+    if (!delta.esCero())
+        t += QStringLiteral("  (") + (delta.esNegativo() ? QStringLiteral("-") : QStringLiteral("+")) + moneda::formatoMoneda(delta.esNegativo() ? -delta : delta)
              + QLatin1Char(')');
     if (!opcion.activo())
         t += QStringLiteral(" · inactiva");

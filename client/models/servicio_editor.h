@@ -21,7 +21,7 @@
 struct InsumoBorrador {
     qint64 idProducto = 0;
     QString nombre;
-    double costoUnitario = 0;      // the product's current net unit cost
+    Dinero costoUnitario;          // the product's current net unit cost
     QString cantidadTexto;         // as typed (es-CO)
     bool opcional = false;
     bool descontarAlVender = true;
@@ -35,7 +35,7 @@ struct InsumoBorrador {
     static QList<InsumoBorrador> deLineas(const QJsonArray &lineas);
 
     double cantidad() const;       // the typed quantity, 0 when it does not read
-    double costoLinea() const;     // quantity × unit cost
+    Dinero costoLinea() const;     // quantity × unit cost, rounded once to the cent
     // {id_producto, cantidad, opcional, descontar_al_vender}.
     QJsonObject payload() const;
     // "2 × $ 1.500 = $ 3.000".
@@ -47,9 +47,9 @@ QJsonArray payloads(const QList<InsumoBorrador> &lineas);
 // The warning for the first line whose quantity is not above 0, in order; nothing when all are.
 std::optional<QString> avisoCantidades(const QList<InsumoBorrador> &lineas);
 // The sum of the lines' costs.
-double costoInsumos(const QList<InsumoBorrador> &lineas);
+Dinero costoInsumos(const QList<InsumoBorrador> &lineas);
 // Labour plus indirect cost (each typed amount, 0 when empty) plus the supplies.
-double costoTotal(const QString &manoObra, const QString &indirecto, const QList<InsumoBorrador> &lineas);
+Dinero costoTotal(const QString &manoObra, const QString &indirecto, const QList<InsumoBorrador> &lineas);
 // The products of `productos` a recipe may still take: those with an id that no line uses, in order.
 QList<QJsonObject> productosDisponibles(const QList<QJsonObject> &productos, const QList<InsumoBorrador> &lineas);
 

@@ -229,7 +229,7 @@ AjusteController::Agregado AjusteController::agregarProducto(const QJsonObject &
     }
     const std::optional<double> stock = stockEnSede(fila);
     AjusteLinea l(*id, lectura::texto(fila.value(QStringLiteral("nombre"))), referenciaDe(fila), unidadDe(fila),
-                  lectura::numero(fila.value(QStringLiteral("precio_venta"))), lectura::numero(fila.value(QStringLiteral("costo_unitario"))),
+                  lectura::dinero(fila.value(QStringLiteral("precio_venta"))), lectura::dinero(fila.value(QStringLiteral("costo_unitario"))),
                   stock.value_or(0));
     l.stockConocido = stock.has_value();
     lineas.prepend(l);
@@ -288,17 +288,17 @@ int AjusteController::lineasValidasCount() const
     return int(validas().size());
 }
 
-double AjusteController::valorCostoTotal() const
+Dinero AjusteController::valorCostoTotal() const
 {
-    double t = 0;
+    Dinero t;
     for (const AjusteLinea *l : validas())
         t += l->valorCosto(modo);
     return t;
 }
 
-double AjusteController::valorVentaTotal() const
+Dinero AjusteController::valorVentaTotal() const
 {
-    double t = 0;
+    Dinero t;
     for (const AjusteLinea *l : validas())
         t += l->valorVenta(modo);
     return t;

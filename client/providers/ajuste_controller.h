@@ -80,8 +80,8 @@ public:
     void marcarCambio() { emit changed(); }
 
     int lineasValidasCount() const;
-    double valorCostoTotal() const;
-    double valorVentaTotal() const;
+    Dinero valorCostoTotal() const;
+    Dinero valorVentaTotal() const;
     QMap<QString, double> entradasPorUnidad() const;
     QMap<QString, double> salidasPorUnidad() const;
     QMap<QString, double> netoPorUnidad() const;

@@ -22,12 +22,13 @@ void CajaNotifier::reset()
     Notificador::reset();
 }
 
-double CajaNotifier::esperado(const SesionCaja &caja)
+Dinero CajaNotifier::saldoEsperado(const SesionCaja &caja)
 {
     const QJsonValue e = caja.value(QStringLiteral("saldo_esperado_actual"));
     if (e.isDouble())
-        return e.toDouble();
-    return lectura::numero(caja.value(QStringLiteral("base_inicial")), 0);
+        return lectura::dinero(e);
+    const QJsonValue base = caja.value(QStringLiteral("base_inicial"));
+    return base.isDouble() ? lectura::dinero(base) : Dinero();
 }
 
 QCoro::Task<void> CajaNotifier::cargar(qint64 idNegocio)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QCoroTask>
 
+#include "common/dinero.h"
+
 #include <optional>
 #include <variant>
 
@@ -54,7 +56,9 @@ public:
     void reset() override;
 
     // The expected cash of a shift: `saldo_esperado_actual`, else `base_inicial`, else 0.
-    static double esperado(const SesionCaja &caja);
+    static Dinero saldoEsperado(const SesionCaja &caja);
+    // The same in pesos, for the callers not yet on the money type.
+    static double esperado(const SesionCaja &caja) { return saldoEsperado(caja).pesos(); }
 
 private:
     quint64 generacion_ = 0;

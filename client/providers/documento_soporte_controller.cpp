@@ -17,9 +17,9 @@ double DocumentoSoporteController::Linea::cant() const
     return ok ? v : 0;
 }
 
-double DocumentoSoporteController::Linea::val() const
+Dinero DocumentoSoporteController::Linea::val() const
 {
-    return moneda::parseMonedaOCero(valor);
+    return moneda::parseMoneda(valor).value_or(Dinero());
 }
 
 DocumentoSoporteController::DocumentoSoporteController(AmbitoRaiz &ambito, QObject *parent) : QObject(parent), ambito_(ambito)
@@ -97,11 +97,11 @@ void DocumentoSoporteController::seguirCaja(bool cajaAbierta)
     conCaja = conCaja && cajaAbierta;
 }
 
-double DocumentoSoporteController::total() const
+Dinero DocumentoSoporteController::total() const
 {
-    double t = 0;
+    Dinero t;
     for (const Linea &l : lineas)
-        t += l.cant() * l.val();
+        t += l.val().porCantidad(l.cant());
     return t;
 }
 
@@ -115,7 +115,7 @@ std::optional<QJsonObject> DocumentoSoporteController::conceptoElegido() const
     return std::nullopt;
 }
 
-double DocumentoSoporteController::retencion() const
+Dinero DocumentoSoporteController::retencion() const
 {
     return DocumentoSoporteService::retencionEstimada(conceptoElegido(), declarante, total());
 }
@@ -130,9 +130,9 @@ QJsonArray DocumentoSoporteController::lineasParaEnviar() const
     QJsonArray a;
     for (const Linea &l : lineas) {
         const QString d = l.descripcion.trimmed();
-        if (d.isEmpty() && l.val() <= 0)
+        if (d.isEmpty() && l.val() <= Dinero())
             continue;
-        a.append(QJsonObject{{QStringLiteral("descripcion"), d}, {QStringLiteral("cantidad"), l.cant()}, {QStringLiteral("valor_unitario"), l.val()}});
+        a.append(QJsonObject{{QStringLiteral("descripcion"), d}, {QStringLiteral("cantidad"), l.cant()}, {QStringLiteral("valor_unitario"), l.val().aJson()}});
     }
     return a;
 }

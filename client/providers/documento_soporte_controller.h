@@ -34,7 +34,7 @@ public:
         QString cantidad = QStringLiteral("1");   // "1,5" or "1.5"
         QString valor;                            // "$ 200.000"
         double cant() const;
-        double val() const;
+        Dinero val() const;                       // 0 when it does not read
     };
 
     explicit DocumentoSoporteController(AmbitoRaiz &ambito, QObject *parent = nullptr);
@@ -45,7 +45,7 @@ public:
     const std::optional<QString> &errorCarga() const { return errorCarga_; }
     const QList<QJsonObject> &proveedores() const { return proveedores_; }
     const QList<QJsonObject> &conceptos() const { return conceptos_; }
-    double uvt() const { return uvt_; }
+    Dinero uvt() const { return uvt_; }
     // Reads the payees (and the concepts the first time); `seleccionarNit` picks the payee with
     // that NIT (one just created).
     QCoro::Task<> cargarDatos(QString seleccionarNit = {});
@@ -70,9 +70,10 @@ public:
     void seguirCaja(bool cajaAbierta);
 
     // ---- Derived values (what the summary shows).
-    double total() const;
-    double retencion() const;
-    double aPagar() const { return total() - retencion(); }
+    // Each line is its value times its quantity rounded once to the cent, as the server stores it.
+    Dinero total() const;
+    Dinero retencion() const;
+    Dinero aPagar() const { return total() - retencion(); }
     bool enEfectivo() const;
     std::optional<QJsonObject> conceptoElegido() const;
     // The lines to send, as the request carries them (blank lines left out).
@@ -99,6 +100,6 @@ private:
     std::optional<QString> errorCarga_;
     QList<QJsonObject> proveedores_;
     QList<QJsonObject> conceptos_;
-    double uvt_ = 0;
+    Dinero uvt_;
     bool tipoGastoAMano_ = false;
 };

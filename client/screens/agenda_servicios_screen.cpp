@@ -307,7 +307,7 @@ QWidget *AgendaServiciosScreen::grupo(const QString &tecnico, const QList<QJsonO
         ce->setContentsMargins(0, 0, 0, 0);
         ce->addWidget(new AppStatusBadge(estadoOrdenServicio(ordenes_servicio::estadoDe(o)), cajaEstado), 0, Qt::AlignLeft);
         fila->contenido()->addWidget(cajaEstado);
-        auto *total = AppType::etiqueta(moneda::formatoMoneda(o.value(QStringLiteral("total")).toDouble()), AppTextStyle::title, nullptr, fila);
+        auto *total = AppType::etiqueta(moneda::formatoMoneda(lectura::dinero(o.value(QStringLiteral("total")))), AppTextStyle::title, nullptr, fila);
         total->setFixedWidth(90);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         fila->contenido()->addWidget(total);

@@ -127,7 +127,7 @@ AjusteInventarioScreen::AjusteInventarioScreen(AmbitoRaiz &ambito, QWidget *pare
     alCambiar([this](const EstadoLista<AjusteDocumento> &s) {
         kpiDocs_->setValue(cantidad::entero(lectura::entero(s.stats.value(QStringLiteral("documentos"))).value_or(0)));
         kpiNeto_->setValue(textoNeto(s.stats));
-        kpiValor_->setValue(moneda::formatoMoneda(lectura::numero(s.stats.value(QStringLiteral("total_costo")))));
+        kpiValor_->setValue(moneda::formatoMoneda(lectura::dinero(s.stats.value(QStringLiteral("total_costo")))));
     });
     connect(&ambito_.sede(), &NotificadorBase::changed, this, &AjusteInventarioScreen::pintarFiltroSede);
     pintarFiltroSede();

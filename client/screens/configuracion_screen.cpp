@@ -23,6 +23,7 @@
 #include "providers/sede_provider.h"
 #include "screens/importacion_screen.h"
 #include "services/auth_service.h"
+#include "models/lectura_json.h"
 #include "services/negocio_service.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -270,7 +271,7 @@ QString ConfiguracionScreen::resumenInventario(const QJsonObject &cfg)
 
 QString ConfiguracionScreen::resumenCaja(const QJsonObject &cfg)
 {
-    return QStringLiteral("Base sugerida: ") + moneda::formatoMoneda(config_negocio::numero(cfg, QStringLiteral("caja_base_sugerida"), 0));
+    return QStringLiteral("Base sugerida: ") + moneda::formatoMoneda(lectura::dinero(cfg.value(QStringLiteral("caja_base_sugerida"))));
 }
 
 QString ConfiguracionScreen::resumenDomicilio(const QJsonObject &cfg)

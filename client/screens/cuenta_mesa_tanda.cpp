@@ -62,7 +62,7 @@ QCoro::Task<> agregarPlato(QPointer<QWidget> dialogo, QPointer<CuentaMesaControl
         if (!grupos || !dialogo || !c)
             co_return;
         if (!grupos->isEmpty()) {
-            const std::optional<QList<qint64>> ids = co_await elegirModificadores(dialogo, *grupos, item.nombre(), item.precioVenta());
+            const std::optional<QList<qint64>> ids = co_await elegirModificadores(dialogo, *grupos, item.nombre(), item.precioVenta().pesos());
             if (!ids || !dialogo || !c)
                 co_return;
             b.mods = *ids;

@@ -405,7 +405,7 @@ void FormularioDocumentoSoporte::pintarPago()
 {
     const std::optional<SesionCaja> caja = ambito_.caja().state().caja;
     c_->seguirCaja(caja.has_value());   // nothing is paid from a register that is not open
-    cajaTexto_->setText(caja ? QStringLiteral("El pago queda como salida de tu caja. Hay ") + moneda::formatoMoneda(CajaNotifier::esperado(*caja))
+    cajaTexto_->setText(caja ? QStringLiteral("El pago queda como salida de tu caja. Hay ") + moneda::formatoMoneda(CajaNotifier::saldoEsperado(*caja))
                                    + QStringLiteral(" en efectivo.")
                              : QStringLiteral("No tienes una caja abierta. Ábrela en Movimientos de Caja si el pago sale de ahí."));
     cajaSwitch_->setValue(c_->conCaja);
@@ -429,7 +429,7 @@ void FormularioDocumentoSoporte::pintarResumen()
         }
         delete it;
     }
-    const auto fila = [&](const QString &nombre, const QString &etiqueta, double monto, RolColor color, bool fuerte) {
+    const auto fila = [&](const QString &nombre, const QString &etiqueta, Dinero monto, RolColor color, bool fuerte) {
         auto *f = new QWidget(resumen_);
         f->setObjectName(nombre);
         auto *h = new QHBoxLayout(f);
@@ -445,22 +445,22 @@ void FormularioDocumentoSoporte::pintarResumen()
         a->setObjectName(nombre);
         l->addWidget(a);
     };
-    const double t = c_->total();
-    const double r = c_->retencion();
+    const Dinero t = c_->total();
+    const Dinero r = c_->retencion();
     fila(QStringLiteral("filaTotal"), QStringLiteral("Total del documento"), t, &OrvaneColors::text1, false);
-    if (r > 0)
+    if (r > Dinero())
         fila(QStringLiteral("filaRetencion"), QStringLiteral("Retención en la fuente"), -r, &OrvaneColors::danger, false);
     const QString etiqueta = c_->conCaja ? QStringLiteral("Sale de la caja")
                              : c_->metodo == QStringLiteral("credito") ? QStringLiteral("Queda por pagar")
                                                                      : QStringLiteral("Total a pagar");
     fila(QStringLiteral("filaAPagar"), etiqueta, t - r, &OrvaneColors::accent, true);
     const std::optional<SesionCaja> caja = ambito_.caja().state().caja;
-    if (c_->conCaja && t - r > (caja ? CajaNotifier::esperado(*caja) : 0))
+    if (c_->conCaja && t - r > (caja ? CajaNotifier::saldoEsperado(*caja) : Dinero()))
         aviso(QStringLiteral("avisoCaja"), QStringLiteral("La caja no tiene suficiente efectivo para este pago."), &OrvaneColors::danger);
-    const double uvt = c_->uvt();
-    if (c_->enEfectivo() && uvt > 0 && c_->aPagar() > 100 * uvt)
+    const Dinero tope = c_->uvt().porCantidad(100);
+    if (c_->enEfectivo() && tope > Dinero() && c_->aPagar() > tope)
         aviso(QStringLiteral("avisoUvt"),
-              QStringLiteral("Un pago en efectivo de más de 100 UVT (") + moneda::formatoMoneda(100 * uvt)
+              QStringLiteral("Un pago en efectivo de más de 100 UVT (") + moneda::formatoMoneda(tope)
                   + QStringLiteral(") no es deducible de la renta (E.T. art. 771-5). Mejor págalo por transferencia."),
               &OrvaneColors::warning);
 }

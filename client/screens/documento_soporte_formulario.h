@@ -38,9 +38,9 @@ public:
     DocumentoSoporteController &controlador() const { return *c_; }
 
     // Derived values (what the summary shows).
-    double total() const { return c_->total(); }
-    double retencion() const { return c_->retencion(); }
-    double aPagar() const { return c_->aPagar(); }
+    Dinero total() const { return c_->total(); }
+    Dinero retencion() const { return c_->retencion(); }
+    Dinero aPagar() const { return c_->aPagar(); }
     bool enEfectivo() const { return c_->enEfectivo(); }
     std::optional<QJsonObject> conceptoElegido() const { return c_->conceptoElegido(); }
     QString tipoGasto() const { return c_->tipoGasto; }

@@ -48,9 +48,9 @@ QString texto(const QJsonObject &o, const char *clave)
 {
     return lectura::texto(o.value(QLatin1String(clave)));
 }
-double saldo(const QJsonObject &d)
+Dinero saldo(const QJsonObject &d)
 {
-    return lectura::numero(d.value(QStringLiteral("saldo_pendiente")));
+    return lectura::dinero(d.value(QStringLiteral("saldo_pendiente")));
 }
 }
 
@@ -67,7 +67,7 @@ QList<QPair<QString, QString>> acciones(const QJsonObject &d)
         if (dian != QStringLiteral("emitida"))
             a.append({QStringLiteral("reintentar"), QStringLiteral("Reintentar emisión")});
         // The balance is paid against its payable.
-        if (saldo(d) > 0 && lectura::entero(d.value(QStringLiteral("id_cxp"))))
+        if (saldo(d) > Dinero() && lectura::entero(d.value(QStringLiteral("id_cxp"))))
             a.append({QStringLiteral("abonar"), QStringLiteral("Registrar pago")});
     } else {
         const QJsonValue nota = d.value(QStringLiteral("nota_ajuste"));
@@ -220,7 +220,7 @@ DocumentosSoporteScreen::DocumentosSoporteScreen(AmbitoRaiz &ambito, QWidget *pa
                  return celda;
              }
              case 4: {
-                 AppCelda celda = AppCelda::cifra(moneda::formatoMoneda(lectura::numero(d.value(QStringLiteral("total")))),
+                 AppCelda celda = AppCelda::cifra(moneda::formatoMoneda(lectura::dinero(d.value(QStringLiteral("total")))),
                                                   fuera ? &OrvaneColors::text3 : &OrvaneColors::text1, !fuera);
                  if (fuera)
                      celda.conDetalle(QStringLiteral("anulado"));
@@ -230,8 +230,8 @@ DocumentosSoporteScreen::DocumentosSoporteScreen(AmbitoRaiz &ambito, QWidget *pa
                  return AppCelda::de(QString());
              case 6: {
                  AppCelda celda = AppCelda::de(pago(d), 500).llamada(QStringLiteral("pago"));
-                 const double debe = lectura::numero(d.value(QStringLiteral("saldo_pendiente")));
-                 if (debe > 0 && !fuera)
+                 const Dinero debe = lectura::dinero(d.value(QStringLiteral("saldo_pendiente")));
+                 if (debe > Dinero() && !fuera)
                      celda.conDetalle(QStringLiteral("Debe ") + moneda::formatoMoneda(debe));
                  return celda;
              }
@@ -362,7 +362,7 @@ QCoro::Task<> DocumentosSoporteScreen::reintentarNota(QJsonObject d)
 QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
 {
     QPointer<DocumentosSoporteScreen> yo(this);
-    const double saldo = lectura::numero(d.value(QStringLiteral("saldo_pendiente")));
+    const Dinero saldo = lectura::dinero(d.value(QStringLiteral("saldo_pendiente")));
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("abonoDocumento"));
     auto *l = new QVBoxLayout(cuerpo);
@@ -373,7 +373,7 @@ QCoro::Task<> DocumentosSoporteScreen::abonar(QJsonObject d)
     monto->setIcono(QStringLiteral("money"));
     monto->setKeyboardType(Qt::ImhDigitsOnly);
     monto->setInputFormatters({moneda::MonedaInputFormatter{}});
-    monto->setText(QString::number(qint64(std::llround(saldo))));
+    monto->setText(moneda::textoCampo(saldo));   // to the cent: a balance with cents is paid exactly
     l->addWidget(monto);
     // The register's cash is named so on the server: the payment leaves the user's open shift.
     const QString deCaja = QStringLiteral("Efectivo de la caja");
@@ -438,7 +438,7 @@ QCoro::Task<> DocumentosSoporteScreen::anular(QJsonObject d)
                    : QStringLiteral("La DIAN lo rechazó: no hay nada que ajustar allá, solo se descarta."));
     const bool conCaja = lectura::esVerdadero(d.value(QStringLiteral("pagado_con_caja")));
     if (conCaja)
-        puntos << QStringLiteral("El pago (") + moneda::formatoMoneda(lectura::numero(d.value(QStringLiteral("total_pagado"))))
+        puntos << QStringLiteral("El pago (") + moneda::formatoMoneda(lectura::dinero(d.value(QStringLiteral("total_pagado"))))
                       + QStringLiteral(") vuelve a entrar a tu caja abierta.");
     if (lectura::texto(d.value(QStringLiteral("metodo_pago"))) == QStringLiteral("credito"))
         puntos << QStringLiteral("La cuenta por pagar se cancela.");

@@ -115,7 +115,7 @@ AppCelda EmpleadosScreen::celda(const QJsonObject &e, int columna) const
     case 3:
         return AppCelda::de(textoO(e, QStringLiteral("cargo"), QStringLiteral("-")), 400, &OrvaneColors::text2);
     case 4:
-        return AppCelda::de(moneda::formatoMoneda(lectura::numero(e.value(QStringLiteral("salario_base")))), 700);
+        return AppCelda::de(moneda::formatoMoneda(lectura::dinero(e.value(QStringLiteral("salario_base")))), 700);
     case 5:
         return (ficha_empleado::tieneAcceso(e) ? AppCelda::insignia(QStringLiteral("Con acceso"), AppStatusBadge::Kind::info)
                                                : AppCelda::insignia(QStringLiteral("Sin acceso"), OrvaneColors::c().text3))

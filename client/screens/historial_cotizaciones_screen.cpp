@@ -49,10 +49,9 @@ QString estadoGuardado(const QJsonObject &c)
     return lectura::texto(c.value(kEstado), QStringLiteral("borrador"));
 }
 
-double total(const QJsonObject &c)
+Dinero total(const QJsonObject &c)
 {
-    const QJsonValue v = c.value(QStringLiteral("total"));
-    return v.isDouble() ? v.toDouble() : v.toString().toDouble();
+    return lectura::dinero(c.value(QStringLiteral("total")));
 }
 
 std::optional<qint64> idDe(const QJsonObject &c)
@@ -94,7 +93,7 @@ HistorialCotizacionesScreen::Cifras HistorialCotizacionesScreen::cifras(const QJ
     if (const QJsonValue v = resumen.value(QStringLiteral("del_mes")); v.isDouble())
         r.delMes = qint64(v.toDouble());
     if (const QJsonValue v = resumen.value(QStringLiteral("monto_vigente")); v.isDouble())
-        r.montoVigente = v.toDouble();
+        r.montoVigente = lectura::dinero(v);
     if (const QJsonValue v = resumen.value(QStringLiteral("tasa_conversion")); v.isDouble())
         r.tasaConversion = v.toDouble();
     return r;
@@ -454,9 +453,9 @@ QCoro::Task<> HistorialCotizacionesScreen::convertirEnVenta(QJsonObject fila)
                                  || cliente.toUpper() == QStringLiteral("CONSUMIDOR FINAL");
     const std::optional<DatosCobro> datos = co_await cobro_documento::pedir(
         this, {.ruta = CotizacionService::rutaPrevisualizar(*id),
-               .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("subtotal"))))},
-                         {QStringLiteral("IVA"), moneda::formatoMoneda(lectura::numero(fila.value(QStringLiteral("iva"))))}},
-               .respaldo = Dinero::desdeJson(fila.value(QStringLiteral("total"))).value_or(Dinero()),
+               .filas = {{QStringLiteral("Subtotal"), moneda::formatoMoneda(lectura::dinero(fila.value(QStringLiteral("subtotal"))))},
+                         {QStringLiteral("IVA"), moneda::formatoMoneda(lectura::dinero(fila.value(QStringLiteral("iva"))))}},
+               .respaldo = lectura::dinero(fila.value(QStringLiteral("total"))),
                .feSinLeer = fe_->sinLeer(),
                .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Convertir en venta"),

@@ -8,6 +8,7 @@
 // closes), the state menu, void, and the conversion into a sale for those who may sell (the
 // expired-offer question, the server's preview, the shared charge dialog, then the closed
 // register, the incomplete customer and the earlier conversion).
+#include "common/dinero.h"
 #include "screens/cobro_documento.h"
 #include "screens/pantalla_lista.h"
 
@@ -30,7 +31,7 @@ public:
     // The cards' figures: each key of `resumen` on its own, else counted over the page's rows.
     struct Cifras {
         qint64 delMes = 0;
-        double montoVigente = 0;
+        Dinero montoVigente;
         double tasaConversion = 0;
         bool operator==(const Cifras &) const = default;
     };

@@ -289,11 +289,11 @@ QString InventarioScreen::textoInversion() const
         return QStringLiteral("—");
     const QJsonValue v = s.stats.value(QStringLiteral("inversion_costo"));
     if (v.isDouble())
-        return moneda::formatoMoneda(v.toDouble());
+        return moneda::formatoMoneda(lectura::dinero(v));
     Dinero suma;
     for (const FichaProducto &p : s.filas)
         suma += montoDe(p.json, "valor_total");
-    return moneda::formatoMoneda(suma.pesos());
+    return moneda::formatoMoneda(suma);
 }
 
 // ---------------------------------------------------------------- chip

@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -52,14 +51,10 @@ QLabel *ayuda(const QString &texto, QWidget *padre)
     return l;
 }
 
-// The dialog's own copy of a money field's value: its digits as the field shows them.
-QString textoMonto(double valor)
+// The text a money field opens with: the stored amount as the field shows it (empty for none).
+QString textoMonto(Dinero valor)
 {
-    if (!(valor > 0))
-        return {};
-    QString t = moneda::formatoMoneda(valor);
-    t.remove(QRegularExpression(QStringLiteral("[^0-9.]")));
-    return t;
+    return valor > Dinero() ? moneda::textoCampo(valor) : QString();
 }
 }
 
@@ -73,31 +68,36 @@ QString resumenNovedades(const std::optional<QJsonObject> &novedades)
         return QStringLiteral("30 días");
     const QJsonValue dias = novedades->value(QStringLiteral("dias"));
     QStringList partes{QString::number(dias.isDouble() ? qint64(dias.toDouble()) : 30) + QStringLiteral(" días")};
-    double horas = 0;
+    double horasReportadas = 0;
     const QJsonObject h = novedades->value(QStringLiteral("horas")).toObject();
     for (auto it = h.begin(); it != h.end(); ++it)
-        horas += lectura::numero(it.value());
-    if (horas > 0)
-        partes << cantidad::formatearCantidad(horas) + QStringLiteral(" h extra/recargos");
+        horasReportadas += lectura::numero(it.value());
+    if (horasReportadas > 0)
+        partes << cantidad::formatearCantidad(horasReportadas) + QStringLiteral(" h extra/recargos");
     for (const auto &[clave, palabra] : kPalabras)
         if (lectura::numero(novedades->value(clave)) > 0)
             partes << palabra;
     return partes.join(QStringLiteral(" · "));
 }
 
-double valorHora(const QJsonObject &empleado, const QJsonObject &parametros)
+Dinero valorHora(const QJsonObject &empleado, const QJsonObject &parametros)
 {
     const double horasMes = lectura::numero(parametros.value(QStringLiteral("horas_mes")));
-    return horasMes > 0 ? lectura::numero(empleado.value(QStringLiteral("salario_base"))) / horasMes : 0;
+    return horasMes > 0 ? lectura::dinero(empleado.value(QStringLiteral("salario_base"))).entre(horasMes) : Dinero();
 }
 
-double estimadoHoras(const QJsonObject &parametros, const QHash<QString, double> &horas, double hora)
+Dinero estimadoHoras(const QJsonObject &parametros, const QHash<QString, double> &horas, Dinero salarioBase)
 {
-    double total = 0;
+    const double horasMes = lectura::numero(parametros.value(QStringLiteral("horas_mes")));
+    if (!(horasMes > 0))
+        return Dinero();
+    Dinero total;
     for (const QJsonObject &t : lectura::objetos(parametros.value(QStringLiteral("tipos")).toArray())) {
         const double h = horas.value(t.value(QStringLiteral("tipo")).toString());
         const double pct = lectura::numero(t.value(QStringLiteral("porcentaje"))) / 100.0;
-        total += h * hora * (lectura::esVerdadero(t.value(QStringLiteral("extra"))) ? pct + 1 : pct);
+        const double factor = lectura::esVerdadero(t.value(QStringLiteral("extra"))) ? pct + 1 : pct;
+        // Each type as the liquidation rounds it: the salary times hours × factor, over the month's hours.
+        total += salarioBase.porCantidad(h * factor).entre(horasMes);
     }
     return total;
 }
@@ -509,7 +509,8 @@ QCoro::Task<> LiquidacionNomina::editarParafiscales(QJsonObject empleado)
 
 NovedadesNomina::NovedadesNomina(const QJsonObject &empleado, const QJsonObject &parametros, const std::optional<QJsonObject> &actuales,
                                  QWidget *parent)
-    : QWidget(parent), parametros_(parametros), valorHora_(valorHora(empleado, parametros))
+    : QWidget(parent), parametros_(parametros), salario_(lectura::dinero(empleado.value(QStringLiteral("salario_base")))),
+      valorHora_(valorHora(empleado, parametros))
 {
     setObjectName(QStringLiteral("novedadesNomina"));
     const QJsonObject nov = actuales.value_or(QJsonObject());
@@ -570,7 +571,7 @@ NovedadesNomina::NovedadesNomina(const QJsonObject &empleado, const QJsonObject 
         f->setObjectName(QStringLiteral("monto_") + clave);
         f->setKeyboardType(Qt::ImhDigitsOnly);
         f->setInputFormatters({moneda::MonedaInputFormatter{}});
-        f->setText(textoMonto(lectura::numero(nov.value(clave))));
+        f->setText(textoMonto(lectura::dinero(nov.value(clave))));
         montos_.insert(clave, f);
         return f;
     };
@@ -623,7 +624,7 @@ QCoro::Task<std::optional<QJsonObject>> NovedadesNomina::abrir(QWidget *contexto
     const QVariant r = co_await AppModal::show(contexto, QStringLiteral("Novedades del mes"), cuerpo,
                                                {.maxHeight = 720,
                                                 .subtitle = nombreDe(empleado) + QStringLiteral(" · salario ")
-                                                            + moneda::formatoMoneda(lectura::numero(empleado.value(QStringLiteral("salario_base")))),
+                                                            + moneda::formatoMoneda(lectura::dinero(empleado.value(QStringLiteral("salario_base")))),
                                                 .width = 620});
     if (!r.isValid())
         co_return std::nullopt;
@@ -640,7 +641,7 @@ void NovedadesNomina::actualizarEstimado()
     QHash<QString, double> horas;
     for (auto it = horas_.begin(); it != horas_.end(); ++it)
         horas.insert(it.key(), cantidad::parseCantidad(it.value()->text()).value_or(0));
-    estimado_->setText(QStringLiteral("Estimado horas extra y recargos: ") + moneda::formatoMoneda(estimadoHoras(parametros_, horas, valorHora_)));
+    estimado_->setText(QStringLiteral("Estimado horas extra y recargos: ") + moneda::formatoMoneda(estimadoHoras(parametros_, horas, salario_)));
 }
 
 std::optional<QJsonObject> NovedadesNomina::leer()
@@ -659,6 +660,6 @@ std::optional<QJsonObject> NovedadesNomina::leer()
             horas.insert(it.key(), h);
     n.insert(QStringLiteral("horas"), horas);
     for (auto it = montos_.begin(); it != montos_.end(); ++it)
-        n.insert(it.key(), cantidad::parseCantidad(it.value()->text()).value_or(0));
+        n.insert(it.key(), moneda::parseMoneda(it.value()->text()).value_or(Dinero()).aJson());
     return n;
 }

@@ -8,6 +8,8 @@
 //
 // The novelties dialog ("Novedades del mes") and the override dialog ("Parafiscales de este
 // período") open above it and work on copies until applied.
+#include "common/dinero.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -28,10 +30,11 @@ namespace nomina_liquidacion {
 // "30 días", or the days, the hours ("2,5 h extra/recargos") and the words of the amounts reported,
 // joined by " · ".
 QString resumenNovedades(const std::optional<QJsonObject> &novedades);
-// The ordinary hour: salario_base / horas_mes (0 without hours).
-double valorHora(const QJsonObject &empleado, const QJsonObject &parametros);
-// Overtime and surcharges of `horas` (type code -> hours) at `valorHora`.
-double estimadoHoras(const QJsonObject &parametros, const QHash<QString, double> &horas, double valorHora);
+// The ordinary hour: salario_base / horas_mes, to the cent (0 without hours).
+Dinero valorHora(const QJsonObject &empleado, const QJsonObject &parametros);
+// Overtime and surcharges of `horas` (type code -> hours) on a monthly salary, each type rounded
+// as the liquidation does (0 without monthly hours).
+Dinero estimadoHoras(const QJsonObject &parametros, const QHash<QString, double> &horas, Dinero salarioBase);
 // An employee without a salary in the record is not liquidated.
 bool sinSalario(const QJsonObject &empleado);
 // The state line of a contribution flag in the override dialog.
@@ -123,7 +126,8 @@ public:
 private:
     void actualizarEstimado();
     QJsonObject parametros_;
-    double valorHora_;
+    Dinero salario_;
+    Dinero valorHora_;
     class AppTextField *dias_;
     QHash<QString, class AppTextField *> horas_;
     QHash<QString, class AppTextField *> montos_;

@@ -35,7 +35,7 @@
 namespace {
 QString dinero(const QJsonValue &v)
 {
-    return moneda::formatoMoneda(lectura::numero(v));
+    return moneda::formatoMoneda(lectura::dinero(v));
 }
 
 QString tituloPeriodo(const QJsonObject &p)
@@ -74,7 +74,7 @@ private:
 };
 
 // One line of a group: the label at the left, the amount at the right.
-QWidget *linea(const QString &etiqueta, double valor, QWidget *padre, bool fuerte = false, RolColor rol = nullptr)
+QWidget *linea(const QString &etiqueta, Dinero valor, QWidget *padre, bool fuerte = false, RolColor rol = nullptr)
 {
     return new AppFilaDato(etiqueta, moneda::formatoMoneda(valor), {.rol = rol, .fuerte = fuerte}, padre);
 }
@@ -152,22 +152,22 @@ QStringList NominaScreen::accionesComprobante(const QString &estado, bool cerrad
     return a;
 }
 
-QString NominaScreen::resumenPeriodo(qint64 empleados, double neto)
+QString NominaScreen::resumenPeriodo(qint64 empleados, Dinero neto)
 {
     return cantidad::conteo(empleados, QStringLiteral("empleado")) + QStringLiteral(" · Neto ") + moneda::formatoMoneda(neto);
 }
 
-QList<QPair<QString, double>> NominaScreen::lineasDeducciones(const QJsonObject &c)
+QList<QPair<QString, Dinero>> NominaScreen::lineasDeducciones(const QJsonObject &c)
 {
     const QJsonObject d = c.value(QStringLiteral("deducciones")).toObject();
-    QList<QPair<QString, double>> l{{QStringLiteral("Salud (4%)"), lectura::numero(d.value(QStringLiteral("salud")))},
-                                    {QStringLiteral("Pensión (4%)"), lectura::numero(d.value(QStringLiteral("pension")))}};
+    QList<QPair<QString, Dinero>> l{{QStringLiteral("Salud (4%)"), lectura::dinero(d.value(QStringLiteral("salud")))},
+                                    {QStringLiteral("Pensión (4%)"), lectura::dinero(d.value(QStringLiteral("pension")))}};
     const QList<QPair<QString, QString>> resto = {{QStringLiteral("fsp"), QStringLiteral("Fondo solidaridad")},
                                                   {QStringLiteral("retencion_fuente"), QStringLiteral("Retención en la fuente")},
                                                   {QStringLiteral("prestamos"), QStringLiteral("Préstamos")},
                                                   {QStringLiteral("otras_deducciones"), QStringLiteral("Otros descuentos")}};
     for (const auto &[clave, etiqueta] : resto)
-        if (const double v = lectura::numero(d.value(clave)); v > 0)
+        if (const Dinero v = lectura::dinero(d.value(clave)); v > Dinero())
             l.append({etiqueta, v});
     return l;
 }
@@ -302,7 +302,7 @@ QWidget *NominaScreen::tarjetaPeriodo(const QJsonObject &p)
     textos->setSpacing(2);
     textos->addWidget(AppType::etiqueta(tituloPeriodo(p), AppTextStyle::title, nullptr, tarjeta));
     auto *sub = AppType::etiqueta(resumenPeriodo(qint64(lectura::numero(p.value(QStringLiteral("cantidad_empleados")))),
-                                                 lectura::numero(p.value(QStringLiteral("total_neto")))),
+                                                 lectura::dinero(p.value(QStringLiteral("total_neto")))),
                                   AppTextStyle::bodyMuted, nullptr, tarjeta);
     sub->setObjectName(QStringLiteral("resumen"));
     textos->addWidget(sub);
@@ -353,7 +353,7 @@ QCoro::Task<> NominaScreen::verDetalle(qint64 idPeriodo)
     co_await AppModal::show(this, QStringLiteral("Nómina ") + tituloPeriodo(*periodo), cuerpo,
                             {.actions = acciones,
                              .maxHeight = 560,
-                             .subtitle = resumenPeriodo(cuantos, lectura::numero(periodo->value(QStringLiteral("total_neto")))),
+                             .subtitle = resumenPeriodo(cuantos, lectura::dinero(periodo->value(QStringLiteral("total_neto")))),
                              .width = 640});
 }
 
@@ -587,7 +587,7 @@ QWidget *DetallePeriodoNomina::tarjetaComprobante(const QJsonObject &c)
     QList<QWidget *> devengados;
     for (const auto &[etiqueta, valor] : ComprobanteNominaPdf::filasDevengados(c))
         devengados << linea(etiqueta, valor, cuerpo);
-    devengados << linea(QStringLiteral("Total devengado"), lectura::numero(c.value(QStringLiteral("total_devengado"))), cuerpo, true);
+    devengados << linea(QStringLiteral("Total devengado"), lectura::dinero(c.value(QStringLiteral("total_devengado"))), cuerpo, true);
     const QJsonValue dias = c.value(QStringLiteral("dias"));
     auto *gDev = grupo(QStringLiteral("DEVENGADOS · %1 días").arg(dias.isDouble() ? qint64(dias.toDouble()) : 30), devengados, cuerpo);
     gDev->setObjectName(QStringLiteral("devengados"));
@@ -595,12 +595,12 @@ QWidget *DetallePeriodoNomina::tarjetaComprobante(const QJsonObject &c)
     QList<QWidget *> deducciones;
     for (const auto &[etiqueta, valor] : NominaScreen::lineasDeducciones(c))
         deducciones << linea(etiqueta, valor, cuerpo);
-    deducciones << linea(QStringLiteral("Total deducido"), lectura::numero(c.value(QStringLiteral("total_deducido"))), cuerpo, true);
+    deducciones << linea(QStringLiteral("Total deducido"), lectura::dinero(c.value(QStringLiteral("total_deducido"))), cuerpo, true);
     auto *gDed = grupo(QStringLiteral("DEDUCCIONES"), deducciones, cuerpo);
     gDed->setObjectName(QStringLiteral("deducciones"));
     col->addWidget(gDed);
     col->addWidget(lineaDivisoria(cuerpo));
-    col->addWidget(linea(QStringLiteral("NETO A PAGAR"), lectura::numero(c.value(QStringLiteral("neto_pagar"))), cuerpo, true, &OrvaneColors::accent));
+    col->addWidget(linea(QStringLiteral("NETO A PAGAR"), lectura::dinero(c.value(QStringLiteral("neto_pagar"))), cuerpo, true, &OrvaneColors::accent));
 
     QPointer<NominaScreen> p = pantalla_;
     QPointer<DetallePeriodoNomina> yo(this);

@@ -5,6 +5,7 @@
 // PDF, and the actions of the month (close, delete a draft) and of each payslip (retry the
 // emission, annul before DIAN). Opening the section is the only gate: every action is offered to
 // whoever may open it, and the server decides.
+#include "common/dinero.h"
 #include "services/resultado_servicio.h"
 #include "widgets/shared/app_card.h"
 
@@ -34,9 +35,9 @@ public:
     // "Imprimir", "Exportar PDF", then "Anular ante la DIAN" or "Reintentar emisión".
     static QStringList accionesComprobante(const QString &estadoDian, bool periodoCerrado);
     // "3 empleados · Neto $ 1.234.567".
-    static QString resumenPeriodo(qint64 empleados, double neto);
+    static QString resumenPeriodo(qint64 empleados, Dinero neto);
     // The deduction lines of a payslip card: health and pension always, the rest above 0.
-    static QList<QPair<QString, double>> lineasDeducciones(const QJsonObject &comprobante);
+    static QList<QPair<QString, Dinero>> lineasDeducciones(const QJsonObject &comprobante);
 
     const QList<QJsonObject> &periodos() const { return periodos_; }
     bool cargando() const { return cargando_; }

@@ -1,5 +1,6 @@
 #include "screens/ordenes_servicio_screen.h"
 
+#include "models/lectura_json.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cobro_documento.h"
@@ -42,8 +43,8 @@ ListaRemota<QJsonObject>::Config configLista()
             .ordenNuevoDescendente = true};
 }
 
-double numero(const QJsonObject &o, const char *clave) { return o.value(QLatin1String(clave)).toDouble(); }
-QString dinero(const QJsonObject &o, const char *clave) { return moneda::formatoMoneda(numero(o, clave)); }
+Dinero montoDe(const QJsonObject &o, const char *clave) { return lectura::dinero(o.value(QLatin1String(clave))); }
+QString dinero(const QJsonObject &o, const char *clave) { return moneda::formatoMoneda(montoDe(o, clave)); }
 
 bool tieneTexto(const QJsonValue &v) { return v.isString() && !v.toString().trimmed().isEmpty(); }
 }
@@ -119,9 +120,9 @@ OrdenDetalleView::OrdenDetalleView(const QJsonObject &o, QWidget *parent) : QWid
         const QJsonObject d = v.toObject();
         const bool servicio = d.value(QStringLiteral("tipo_item")).toString() == QStringLiteral("servicio");
         const double cantidad = d.value(QStringLiteral("cantidad")).toDouble();
-        const double precio = d.value(QStringLiteral("precio_unitario")).toDouble();
+        const Dinero precio = montoDe(d, "precio_unitario");
         const QJsonValue sub = d.value(QStringLiteral("subtotal"));
-        const double monto = sub.isDouble() ? sub.toDouble() : precio * cantidad;
+        const Dinero monto = sub.isDouble() ? lectura::dinero(sub) : precio.porCantidad(cantidad);
         auto *fila = new QWidget(this);
         fila->setObjectName(QStringLiteral("lineaOrden"));
         auto *h = new QHBoxLayout(fila);
@@ -153,18 +154,18 @@ OrdenDetalleView::OrdenDetalleView(const QJsonObject &o, QWidget *parent) : QWid
     divisor();
     fila(QStringLiteral("Subtotal"), dinero(o, "subtotal"));
     fila(QStringLiteral("IVA"), dinero(o, "iva"));
-    const double retencion = numero(o, "valor_retencion");
-    const double reteiva = numero(o, "valor_reteiva");
-    const double reteica = numero(o, "valor_reteica");
-    if (retencion > 0) {
-        QString e = reteiva > 0 || reteica > 0 ? QStringLiteral("Retención en la fuente") : QStringLiteral("Retención");
+    const Dinero retencion = montoDe(o, "valor_retencion");
+    const Dinero reteiva = montoDe(o, "valor_reteiva");
+    const Dinero reteica = montoDe(o, "valor_reteica");
+    if (retencion > Dinero()) {
+        QString e = reteiva > Dinero() || reteica > Dinero() ? QStringLiteral("Retención en la fuente") : QStringLiteral("Retención");
         if (tieneTexto(o.value(QStringLiteral("concepto_retencion"))))
-            e += QStringLiteral(" (") + cantidad::formatearCantidad(numero(o, "tarifa_retencion")) + QStringLiteral("%)");
+            e += QStringLiteral(" (") + cantidad::formatearCantidad(o.value(QStringLiteral("tarifa_retencion")).toDouble()) + QStringLiteral("%)");
         fila(e, QStringLiteral("- ") + moneda::formatoMoneda(retencion), &OrvaneColors::danger);
     }
-    if (reteiva > 0)
+    if (reteiva > Dinero())
         fila(QStringLiteral("ReteIVA"), QStringLiteral("- ") + moneda::formatoMoneda(reteiva), &OrvaneColors::danger);
-    if (reteica > 0)
+    if (reteica > Dinero())
         fila(QStringLiteral("ReteICA"), QStringLiteral("- ") + moneda::formatoMoneda(reteica), &OrvaneColors::danger);
     auto *total = new QWidget(this);
     auto *th = new QHBoxLayout(total);
@@ -510,7 +511,7 @@ QCoro::Task<> OrdenesServicioScreen::facturar(QJsonObject o)
         this, {.ruta = OrdenServicioService::rutaPrevisualizar(o.value(QStringLiteral("id_orden")).toInteger()),
                .filas = {{QStringLiteral("Subtotal"), dinero(o, "subtotal")}, {QStringLiteral("IVA"), dinero(o, "iva")}},
                // The order's own total when the preview failed.
-               .respaldo = Dinero::desdeJson(o.value(QStringLiteral("total"))).value_or(Dinero()),
+               .respaldo = montoDe(o, "total"),
                .feSinLeer = fe_->sinLeer(),
                .feDisponible = fe_->disponible(),
                .titulo = QStringLiteral("Facturar orden de servicio"),

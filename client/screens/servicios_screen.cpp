@@ -93,14 +93,14 @@ qint64 ServiciosContent::activosEn(const QList<FichaServicio> &filas)
     return n;
 }
 
-double ServiciosContent::precioPromedio(const QList<FichaServicio> &filas)
+Dinero ServiciosContent::precioPromedio(const QList<FichaServicio> &filas)
 {
     if (filas.isEmpty())
-        return 0;
-    double suma = 0;
+        return Dinero();
+    Dinero suma;
     for (const FichaServicio &s : filas)
         suma += s.precioVenta();
-    return suma / double(filas.size());
+    return suma.fraccion(1, filas.size());
 }
 
 ServiciosContent::ServiciosContent(AmbitoRaiz &ambito, QWidget *parent)

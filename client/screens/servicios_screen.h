@@ -34,7 +34,7 @@ public:
     // The figures of the page: its active rows (a missing `activo` counts as active) and its mean
     // price (0 for an empty page).
     static qint64 activosEn(const QList<FichaServicio> &filas);
-    static double precioPromedio(const QList<FichaServicio> &filas);
+    static Dinero precioPromedio(const QList<FichaServicio> &filas);
 
     bool modoRestaurante() const { return restaurante_; }
     const QList<QJsonObject> &categorias() const { return categorias_; }

@@ -80,27 +80,24 @@ QCoro::Task<DocumentoSoporteService::Catalogo> DocumentoSoporteService::catalogo
     Catalogo c;
     if (const std::optional<QJsonObject> o = lectura::objeto(r)) {
         c.conceptos = lectura::objetos(o->value(QStringLiteral("conceptos")).toArray());
-        c.uvt = lectura::numero(o->value(QStringLiteral("uvt")));
+        c.uvt = lectura::dinero(o->value(QStringLiteral("uvt")));
     }
     co_return c;
 }
 
-double DocumentoSoporteService::retencionEstimada(const std::optional<QJsonObject> &concepto, bool declarante, double total)
+Dinero DocumentoSoporteService::retencionEstimada(const std::optional<QJsonObject> &concepto, bool declarante, Dinero total)
 {
     if (!concepto)
-        return 0;
+        return Dinero();
     const double tasa = lectura::numero(concepto->value(declarante ? QStringLiteral("rate_declarante") : QStringLiteral("rate_no_declarante")));
-    const double base = lectura::numero(concepto->value(QStringLiteral("base_pesos")));
-    if (total < base)
-        return 0;
+    const Dinero base = lectura::dinero(concepto->value(QStringLiteral("base_pesos")));
+    if (total < base || tasa <= 0)
+        return Dinero();
     // To the nearest cent, halves away from zero, in decimal (3.5 % of 100.001 is 3.500,04).
-    const std::optional<Dinero> monto = Dinero::desdePesos(total);
-    if (!monto || tasa <= 0)
-        return 0;
     try {
-        return monto->porTasa(tasa).pesos();
+        return total.porTasa(tasa);
     } catch (const DesbordeDinero &) {
-        return 0;
+        return Dinero();
     }
 }
 

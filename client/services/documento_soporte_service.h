@@ -39,7 +39,7 @@ public:
     // server sends them and the UVT in pesos; (empty, 0) on any failure.
     struct Catalogo {
         QList<QJsonObject> conceptos;
-        double uvt = 0;
+        Dinero uvt;
     };
     static QCoro::Task<Catalogo> catalogoRetencion();
 
@@ -48,7 +48,7 @@ public:
     // reaches the concept's `base_pesos` (a missing base withholds from the first peso). The
     // rates `rate_declarante` / `rate_no_declarante` are the server's fractions (0.11 is 11 %); a
     // missing rate gives 0.
-    static double retencionEstimada(const std::optional<QJsonObject> &concepto, bool declarante, double total);
+    static Dinero retencionEstimada(const std::optional<QJsonObject> &concepto, bool declarante, Dinero total);
     // The expense type a withholding concept suggests: "arriendo", "honorarios", "transporte",
     // "servicios", else "otro" (also for no concept).
     static QString tipoGastoSugerido(const QString &codigoConcepto);

@@ -19,11 +19,14 @@ QCoro::Task<PaginaLista> NotasService::listar(ClaseNota clase, qint64 idNegocio,
                                            {.porPagina = kPorPagina, .fallo = FalloPagina::SoloError});
 }
 
-QCoro::Task<QList<MotivoNota>> NotasService::fetchMotivos(ClaseNota clase)
+QCoro::Task<std::optional<QList<MotivoNota>>> NotasService::fetchMotivos(ClaseNota clase)
 {
-    QList<MotivoNota> motivos;
     const RespuestaApi r = co_await ApiClient::get(base(clase) + QStringLiteral("/motivos"));
-    for (const QJsonObject &o : lectura::objetos(lectura::listaEn(r, QStringLiteral("motivos")).value_or(QJsonArray())))
+    const std::optional<QJsonArray> lista = lectura::listaEn(r, QStringLiteral("motivos"));
+    if (!lista)
+        co_return std::nullopt;
+    QList<MotivoNota> motivos;
+    for (const QJsonObject &o : lectura::objetos(*lista))
         if (std::optional<MotivoNota> m = MotivoNota::fromJson(o))
             motivos.append(*m);
     co_return motivos;

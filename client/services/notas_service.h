@@ -5,7 +5,7 @@
 // one implementation; stateless static coroutines that never throw.
 //
 //   const PaginaLista p = co_await NotaCreditoService::listar(idNegocio, NotaCreditoService::consulta());
-//   const QList<MotivoNota> m = co_await NotaDebitoService::fetchMotivos();
+//   const std::optional<QList<MotivoNota>> m = co_await NotaDebitoService::fetchMotivos();   // nothing: failed
 //   const ResultadoServicio r = co_await NotaCreditoService::crear(solicitud, intento_.clave(solicitud.toJson()));
 //   if (r.exito()) ... r.valor("facturacion_electronica").toObject().value("estado_dian") ...
 //   const ResultadoServicio e = co_await NotaDebitoService::reintentar(idNegocio, *nota.idNotaDebito());
@@ -28,8 +28,9 @@ public:
     // GET "<base>/<id_negocio>?page=&per_page=50&search=": the page on 200; otherwise the failed
     // page ({items: [], total: 0, page: 1, per_page: 50, total_pages: 0, error: true}).
     static QCoro::Task<PaginaLista> listar(ClaseNota clase, qint64 idNegocio, ConsultaLista consulta);
-    // GET "<base>/motivos": the concepts of the answer's `motivos`; empty on any failure.
-    static QCoro::Task<QList<MotivoNota>> fetchMotivos(ClaseNota clase);
+    // GET "<base>/motivos": the concepts of the answer's `motivos` on 200; nothing on any other
+    // answer, one without that list, or a failure (the dialog says so instead of an empty choice).
+    static QCoro::Task<std::optional<QList<MotivoNota>>> fetchMotivos(ClaseNota clase);
     // POST "<base>/crear" with the dialog's idempotency key. {success: status 200 or 201 and the
     // body's `success` true, mensaje: the body's `mensaje`, else `error`, else on a failure "No se
     // pudo registrar la nota crédito|débito", nota, facturacion_electronica}; a body that is not a
@@ -50,7 +51,7 @@ public:
     {
         return NotasService::listar(ClaseNota::credito, idNegocio, std::move(consulta));
     }
-    static QCoro::Task<QList<MotivoNota>> fetchMotivos() { return NotasService::fetchMotivos(ClaseNota::credito); }
+    static QCoro::Task<std::optional<QList<MotivoNota>>> fetchMotivos() { return NotasService::fetchMotivos(ClaseNota::credito); }
     static QCoro::Task<ResultadoServicio> crear(SolicitudNotaCredito solicitud, QString clave)
     {
         return NotasService::crear(ClaseNota::credito, solicitud.toJson(), std::move(clave));
@@ -72,7 +73,7 @@ public:
     {
         return NotasService::listar(ClaseNota::debito, idNegocio, std::move(consulta));
     }
-    static QCoro::Task<QList<MotivoNota>> fetchMotivos() { return NotasService::fetchMotivos(ClaseNota::debito); }
+    static QCoro::Task<std::optional<QList<MotivoNota>>> fetchMotivos() { return NotasService::fetchMotivos(ClaseNota::debito); }
     static QCoro::Task<ResultadoServicio> crear(SolicitudNotaDebito solicitud, QString clave)
     {
         return NotasService::crear(ClaseNota::debito, solicitud.toJson(), std::move(clave));

@@ -10,7 +10,7 @@ namespace calculo_compra {
 Dinero montoDe(const QJsonValue &v)
 {
     if (v.isDouble())
-        return Dinero::desdePesos(v.toDouble()).value_or(Dinero());
+        return Dinero::desdeJson(v).value_or(Dinero());
     if (v.isString())
         return moneda::parseMoneda(v.toString()).value_or(Dinero());
     return Dinero();
@@ -107,14 +107,16 @@ QJsonObject linea(const QJsonObject &producto, double cantidad, double costoBase
 {
     const double tasa = conIva ? tasaCompra : 0;
     const double costo = tasa > 0 ? costoBase * (1 + tasa) : costoBase;
-    return {{QStringLiteral("nombre"), producto.value(QStringLiteral("nombre"))},
-            {QStringLiteral("id_producto"), producto.value(QStringLiteral("id_producto"))},
-            {QStringLiteral("cantidad"), cantidad},
-            {QStringLiteral("costo"), costo},
-            {QStringLiteral("total"), Dinero::desdePesos(costo).value_or(Dinero()).porCantidad(cantidad).pesos()},
-            {QStringLiteral("aplica_iva"), conIva},
-            {QStringLiteral("iva_rate"), tasaCompra},
-            {QStringLiteral("margen"), margen},
-            {QStringLiteral("pvp_nuevo"), precioNuevo}};
+    QJsonObject l{{QStringLiteral("nombre"), producto.value(QStringLiteral("nombre"))},
+                  {QStringLiteral("id_producto"), producto.value(QStringLiteral("id_producto"))},
+                  {QStringLiteral("cantidad"), cantidad},
+                  {QStringLiteral("costo"), costo},
+                  {QStringLiteral("aplica_iva"), conIva},
+                  {QStringLiteral("iva_rate"), tasaCompra},
+                  {QStringLiteral("margen"), margen},
+                  {QStringLiteral("pvp_nuevo"), precioNuevo}};
+    // The line's total is its cost read as the totals read it (to the cent) times the quantity.
+    l.insert(QStringLiteral("total"), montoDe(l.value(QStringLiteral("costo"))).porCantidad(cantidad).aJson());
+    return l;
 }
 }

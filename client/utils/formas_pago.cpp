@@ -120,14 +120,14 @@ QList<Dinero> dividirEnPartesIguales(int partes, Dinero total)
     return out;
 }
 
-QString textoCupoCredito(const std::optional<QJsonObject> &cliente, const std::function<QString(double)> &formato)
+QString textoCupoCredito(const std::optional<QJsonObject> &cliente, const std::function<QString(Dinero)> &formato)
 {
     const FichaCliente c = FichaCliente::fromJson(cliente.value_or(QJsonObject()));
-    const Dinero cupo = Dinero::desdePesos(c.cupoCredito()).value_or(Dinero());
+    const Dinero cupo = c.cupoCredito();
     if (cupo <= Dinero())
         return QStringLiteral("Este cliente no tiene cupo de crédito definido.");
-    const Dinero saldo = Dinero::desdePesos(c.saldoPendiente()).value_or(Dinero());
+    const Dinero saldo = c.saldoPendiente();
     const Dinero disponible = std::max(Dinero(), cupo - saldo);
-    return QStringLiteral("Cupo disponible: %1 (cupo %2, ya debe %3)").arg(formato(disponible.pesos()), formato(cupo.pesos()), formato(saldo.pesos()));
+    return QStringLiteral("Cupo disponible: %1 (cupo %2, ya debe %3)").arg(formato(disponible), formato(cupo), formato(saldo));
 }
 }

@@ -75,5 +75,5 @@ std::optional<QString> errorDiasCredito(const QString &texto, bool ceroEsDefecto
 QList<Dinero> dividirEnPartesIguales(int partes, Dinero total);
 // "Cupo disponible: $ 400.000 (cupo $ 500.000, ya debe $ 100.000)", or the notice that the
 // customer has no credit limit. `formato` is the caller's money format.
-QString textoCupoCredito(const std::optional<QJsonObject> &cliente, const std::function<QString(double)> &formato);
+QString textoCupoCredito(const std::optional<QJsonObject> &cliente, const std::function<QString(Dinero)> &formato);
 }

@@ -46,7 +46,8 @@ LineaCarrito lineaConUnaUnidadMas(const LineaCarrito &linea)
     LineaCarrito l = linea;
     const double cantidad = linea.cantidad() + 1;
     l.json.insert(QStringLiteral("cantidad"), cantidad);
-    l.json.insert(QStringLiteral("total_linea"), redondearPesos(cantidad * linea.precioUnitario()));
+    // The unit price as the line holds it (a typed total over a fraction is not whole cents).
+    l.json.insert(QStringLiteral("total_linea"), redondearPesos(cantidad * leerNumero(linea.json.value(QStringLiteral("precio_unitario")))));
     return l;
 }
 

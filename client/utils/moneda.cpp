@@ -28,6 +28,10 @@ static QString conSimbolo(const QString &numero)
     return QStringLiteral("$ ") + numero;
 }
 
+// A Dinero's pesos() is the double whose shortest text is its exact amount: no cent is lost on the way.
+QString formatoMoneda(Dinero valor) { return formatoMoneda(valor.pesos()); }
+QString formatoMonedaDecimal(Dinero valor) { return formatoMonedaDecimal(valor.pesos()); }
+QString textoCampo(Dinero valor) { return textoCampo(valor.pesos()); }
 QString formatoMoneda(double valor) { return conSimbolo(formatearNumero(valor, 0, 0)); }
 QString formatoMonedaDecimal(double valor) { return conSimbolo(formatearNumero(valor, 2, 2)); }
 QString formatoMiles(double valor) { return formatearNumero(valor, 0, 3); }

@@ -4,7 +4,7 @@
 //
 // Rounding is the shared money type's (common/dinero.h, common/decimal.h): the server's rounding.
 //
-//   moneda::formatoMoneda(total)            -> "$ 12.500"   (rounded to whole pesos)
+//   moneda::formatoMoneda(total)            -> "$ 12.500"   (a Dinero, rounded to whole pesos)
 //   moneda::formatoMonedaDecimal(costo)     -> "$ 1.234,50"
 //   moneda::parseMoneda("$ 1.234,565")      -> 1234,57 as Dinero (half away from zero)
 //   moneda::parseMonedaOCero("$ 12.500")    -> 12500
@@ -17,8 +17,10 @@
 
 namespace moneda {
 // "¤ #,##0": "$", a space, whole pesos grouped with ".". A negative amount starts with "-".
+QString formatoMoneda(Dinero valor);
 QString formatoMoneda(double valor);
 // "¤ #,##0.00": exactly two decimals after ",".
+QString formatoMonedaDecimal(Dinero valor);
 QString formatoMonedaDecimal(double valor);
 // Plain number with 0 to 3 decimals: 1234.5 -> "1.234,5".
 QString formatoMiles(double valor);
@@ -30,6 +32,7 @@ std::optional<Dinero> parseMoneda(const QString &texto);
 double parseMonedaOCero(const QString &texto);
 // The text a money field starts with for a stored amount: whole pesos grouped ("35.000"), or with its
 // two decimals when it has cents ("12.999,60"), so that the field shows exactly what it will send.
+QString textoCampo(Dinero valor);
 QString textoCampo(double valor);
 
 // Grouped es-CO text of `valor` rounded to `minDecimales`..`maxDecimales` decimals.

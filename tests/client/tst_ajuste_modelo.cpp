@@ -53,7 +53,7 @@ private slots:
         QFETCH(double, resultante);
         QFETCH(bool, negativo);
         const AjusteModo modo = conteo ? AjusteModo::conteo : AjusteModo::movimiento;
-        AjusteLinea l(7, QStringLiteral("Arroz"), QStringLiteral("AR-500"), QStringLiteral("und"), 1500, 1000, stock);
+        AjusteLinea l(7, QStringLiteral("Arroz"), QStringLiteral("AR-500"), QStringLiteral("und"), Dinero::pesos(1500), Dinero::pesos(1000), stock);
         QCOMPARE(l.tipoMovimiento, QStringLiteral("ENTRADA"));
         l.tipoMovimiento = tipo;
         l.cantidadTexto = texto;
@@ -69,11 +69,18 @@ private slots:
 
     void valoresYMotivo()
     {
-        AjusteLinea l(7, QStringLiteral("Arroz"), QStringLiteral("AR-500"), QStringLiteral("und"), 1500, 1000, 10);
+        AjusteLinea l(7, QStringLiteral("Arroz"), QStringLiteral("AR-500"), QStringLiteral("und"), Dinero::pesos(1500), Dinero::pesos(1000), 10);
         l.tipoMovimiento = QStringLiteral("SALIDA");
         l.cantidadTexto = QStringLiteral("3");
-        QCOMPARE(l.valorCosto(AjusteModo::movimiento), -3000.0);
-        QCOMPARE(l.valorVenta(AjusteModo::movimiento), -4500.0);
+        QCOMPARE(l.valorCosto(AjusteModo::movimiento), Dinero::pesos(-3000));
+        QCOMPARE(l.valorVenta(AjusteModo::movimiento), Dinero::pesos(-4500));
+        // Half a unit of $ 10,01 is $ 5,01 (rounded once, half away from zero), on both sides.
+        l.costoUnitario = Dinero::centavos(1001);
+        l.cantidadTexto = QStringLiteral("0,5");
+        QCOMPARE(l.valorCosto(AjusteModo::movimiento), Dinero::centavos(-501));
+        l.tipoMovimiento = QStringLiteral("ENTRADA");
+        QCOMPARE(l.valorCosto(AjusteModo::movimiento), Dinero::centavos(501));
+        l.cantidadTexto = QStringLiteral("3");
         l.motivoTexto = QStringLiteral("   ");
         QVERIFY(!l.aJson(AjusteModo::movimiento).contains("motivo"));
         l.motivoTexto = QStringLiteral(" Roto ");
@@ -141,7 +148,7 @@ private slots:
         QVERIFY(n.idNegocio > 0);
         guardarSesion(n);
         const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"stock_inicial", 6}, {"costo_unitario", 1000}}));
-        AjusteLinea l(sal, QStringLiteral("Sal refinada"), QStringLiteral("-"), QStringLiteral("Unidad"), 1800, 1000, 6);
+        AjusteLinea l(sal, QStringLiteral("Sal refinada"), QStringLiteral("-"), QStringLiteral("Unidad"), Dinero::pesos(1800), Dinero::pesos(1000), 6);
         l.cantidadTexto = QStringLiteral("4");
         const QJsonObject cuerpo{{"id_negocio", n.idNegocio}, {"motivo", "Conteo anual"}, {"modo", "conteo"},
                                  {"lineas", QJsonArray{l.aJson(AjusteModo::conteo)}}};

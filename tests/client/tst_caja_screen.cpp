@@ -157,7 +157,7 @@ private slots:
 
         // Close by count: a shortage shown live, then the close.
         const SesionCaja caja = *s.ambito->caja().state().caja;
-        caja_acciones::cerrarCajaModal(s.p, *s.ambito, caja, CajaNotifier::esperado(caja));
+        caja_acciones::cerrarCajaModal(s.p, *s.ambito, caja, CajaNotifier::saldoEsperado(caja));
         QTRY_VERIFY(modalAbierto(s.ventana.get(), QStringLiteral("Cerrar caja (arqueo)")));
         m = s.modal();
         QVERIFY(m);

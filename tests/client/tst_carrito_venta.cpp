@@ -246,6 +246,9 @@ private slots:
         QTest::newRow("total absurdo: el precio no cambia")
             << doceMil << false << QStringList{"total:1.000.000.000.000"} << false << "1.000.000.000.000" << "—" << false << ""
             << "El total no puede pasar de $ 100.000.000.000" << QJsonObject{};
+        QTest::newRow("total más allá de todo monto") << doceMil << false << QStringList{"total:100.000.000.000.000"} << false
+                                                      << "100.000.000.000.000" << "—" << false << ""
+                                                      << "El total no puede pasar de $ 100.000.000.000" << QJsonObject{};
         QTest::newRow("total cero no cambia nada") << doceMil << false << QStringList{"total:0"} << false << "0" << "—" << false << ""
                                                    << "Escribe un total mayor que cero" << QJsonObject{};
         QTest::newRow("total vacío: precio × cantidad") << doceMil << false << QStringList{"cant:2", "total:"} << false << "" << "—"
@@ -367,12 +370,12 @@ private slots:
         const ItemCatalogo ahora = ItemCatalogo::fromJson(producto(3, 16000, {{"stock_empaquetado", 9.0}, {"ultimo_costo_neto", 8000}}));
         EditorLinea conEntrada(true, l, {ItemCatalogo::fromJson(producto(4, 1)), ahora});
         QCOMPARE(conEntrada.stockEmpaquetado(), 9.0);
-        QCOMPARE(conEntrada.precioCatalogo(), 16000.0);
+        QCOMPARE(conEntrada.precioCatalogo(), Dinero::pesos(16000));
         QCOMPARE(conEntrada.costoNeto(), 8000.0);
-        QCOMPARE(conEntrada.precioUnitario(), 15000.0);   // the line's own price stays
+        QCOMPARE(conEntrada.precioPorUnidad(), 15000.0);   // the line's own price stays
         EditorLinea sinEntrada(true, l, {ItemCatalogo::fromJson(producto(4, 1))});
         QCOMPARE(sinEntrada.stockEmpaquetado(), 4.0);
-        QCOMPARE(sinEntrada.precioCatalogo(), 15000.0);
+        QCOMPARE(sinEntrada.precioCatalogo(), Dinero::pesos(15000));
         QVERIFY(!sinEntrada.margenHabilitado());
     }
 };

@@ -198,9 +198,10 @@ private slots:
     {
         const QList<QJsonObject> filas = {cot({{"estado_efectivo", "borrador"}, {"total", 100}}), cot({{"estado_efectivo", "enviada"}, {"total", 200}}),
                                           cot({{"estado_efectivo", "vencida"}, {"total", 50}}), cot({{"estado_efectivo", "convertida"}, {"total", 300}}),
-                                          cot({{"estado_efectivo", "anulada"}, {"total", 10}, {"fecha", "2026-03-04T10:00:00"}})};
+                                          cot({{"estado_efectivo", "anulada"}, {"total", 10}, {"fecha", "2026-03-04T10:00:00"}}),
+                                          cot({{"estado_efectivo", "borrador"}, {"total", 0.1}}), cot({{"estado_efectivo", "borrador"}, {"total", "0.2"}})};
         const HistorialCotizacionesScreen::Cifras c = HistorialCotizacionesScreen::cifras({}, filas, QDate(2026, 3, 20));
-        QCOMPARE(c.montoVigente, 300.0);
+        QCOMPARE(c.montoVigente, Dinero::centavos(30030));   // cents add up exactly, a total sent as text too
         QCOMPARE(c.tasaConversion, 25.0);
         QCOMPARE(c.delMes, 1);
         const QList<QJsonObject> borradores = {cot({{"estado_efectivo", "borrador"}})};
@@ -210,7 +211,9 @@ private slots:
         const HistorialCotizacionesScreen::Cifras s = HistorialCotizacionesScreen::cifras(resumen, filas, QDate(2026, 3, 20));
         QCOMPARE(s.delMes, 12);
         QCOMPARE(s.tasaConversion, 40.0);
-        QCOMPARE(s.montoVigente, 300.0);
+        QCOMPARE(s.montoVigente, Dinero::centavos(30030));
+        const QJsonObject conMonto{{QStringLiteral("monto_vigente"), 1234.56}};
+        QCOMPARE(HistorialCotizacionesScreen::cifras(conMonto, filas, QDate(2026, 3, 20)).montoVigente, Dinero::centavos(123456));
     }
 
     void opcionesEstado_data()

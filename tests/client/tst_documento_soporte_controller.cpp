@@ -69,7 +69,30 @@ private slots:
         QVERIFY(!b.c->errorCarga());
         QCOMPARE(b.c->proveedores().size(), 1);
         QCOMPARE(b.c->proveedor, std::optional<qint64>(5));
-        QCOMPARE(b.c->uvt(), 49799.0);
+        QCOMPARE(b.c->uvt(), Dinero::pesos(49799));
+    }
+
+    // The total is what the server stores: each line's value times its quantity rounded once to
+    // the cent, then added (0,5 × $ 10,01 twice is $ 10,02, not the $ 10,01 of unrounded halves).
+    void totalPorLineas_data()
+    {
+        QTest::addColumn<QStringList>("cantidades");
+        QTest::addColumn<QStringList>("valores");
+        QTest::addColumn<qint64>("centavos");
+        QTest::newRow("medios al centavo") << QStringList{"0,5", "0,5"} << QStringList{"10,01", "10,01"} << qint64(1002);
+        QTest::newRow("decimales con punto") << QStringList{"1.5", "3"} << QStringList{"$ 200.000", "0,10"} << qint64(30000030);
+        QTest::newRow("valor ilegible cuenta cero") << QStringList{"2", "1"} << QStringList{"abc", "1.000"} << qint64(100000);
+    }
+    void totalPorLineas()
+    {
+        QFETCH(QStringList, cantidades);
+        QFETCH(QStringList, valores);
+        QFETCH(qint64, centavos);
+        Banco b;
+        b.c->lineas.clear();
+        for (int i = 0; i < cantidades.size(); ++i)
+            b.c->lineas.append({.descripcion = QStringLiteral("x"), .cantidad = cantidades.at(i), .valor = valores.at(i)});
+        QCOMPARE(b.c->total(), Dinero::centavos(centavos));
     }
 
     // What stops a send, in order, and the request built from what was typed: blank lines left
@@ -85,10 +108,10 @@ private slots:
         b.c->lineas[0] = {.descripcion = QStringLiteral("Arriendo local"), .cantidad = QStringLiteral("1,5"), .valor = QStringLiteral("$ 200.000")};
         b.c->agregarLinea();
         QVERIFY(!b.c->aviso());
-        QCOMPARE(b.c->total(), 300000.0);
+        QCOMPARE(b.c->total(), Dinero::pesos(300000));
         b.c->elegirConcepto(QStringLiteral("arrendamiento_inmuebles"));
         QCOMPARE(b.c->tipoGasto, QStringLiteral("arriendo"));
-        QCOMPARE(b.c->retencion(), 10500.0);
+        QCOMPARE(b.c->retencion(), Dinero::pesos(10500));
         b.c->elegirTipoGasto(QStringLiteral("servicios"));
         b.c->elegirConcepto({});
         QCOMPARE(b.c->tipoGasto, QStringLiteral("servicios"));

@@ -14,6 +14,7 @@
 #include "screens/documentos_soporte_screen.h"
 #include "services/documento_soporte_service.h"
 #include "utils/constantes.h"
+#include "utils/moneda.h"
 #include "widgets/dialogos/proveedor_modal.h"
 #include "widgets/navegador.h"
 #include "widgets/seccion_host.h"
@@ -127,7 +128,7 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, esperada);
         const std::optional<QJsonObject> c = concepto.isEmpty() ? std::nullopt : std::optional(concepto);
-        QCOMPARE(DocumentoSoporteService::retencionEstimada(c, declarante, total), esperada);
+        QCOMPARE(DocumentoSoporteService::retencionEstimada(c, declarante, *Dinero::desdePesos(total)), *Dinero::desdePesos(esperada));
     }
 
     void tipoGastoSugerido_data()
@@ -201,7 +202,7 @@ private slots:
         escribir(f, QStringLiteral("descripcion"), QStringLiteral("Arriendo bodega"));
         escribir(f, QStringLiteral("cantidad"), QStringLiteral("1,5"));
         escribir(f, QStringLiteral("valor"), QStringLiteral("200000"));
-        QCOMPARE(f->total(), 300000.0);
+        QCOMPARE(f->total(), Dinero::pesos(300000));
         pulsar(hijo<AppButton>(f, QStringLiteral("agregarLinea")));
         QCOMPARE(f->numeroLineas(), 2);
         QTRY_VERIFY(visible<AppButton>(f, QStringLiteral("quitarLinea")));
@@ -213,7 +214,7 @@ private slots:
         f->elegirConcepto(QStringLiteral("arrendamiento_inmuebles"));
         QCOMPARE(f->tipoGasto(), QStringLiteral("arriendo"));
         QVERIFY(visible<AppSwitch>(f, QStringLiteral("declarante")));
-        QCOMPARE(f->retencion(), 0.0);   // 300.000 is below the rent's base of 10 UVT
+        QCOMPARE(f->retencion(), Dinero());   // 300.000 is below the rent's base of 10 UVT
         f->elegirConcepto(QString());
         QCOMPARE(f->tipoGasto(), QStringLiteral("otro"));
         QVERIFY(!visible<AppSwitch>(f, QStringLiteral("declarante")));
@@ -223,7 +224,7 @@ private slots:
 
         // From the register: 300.000 - 11 % = 267.000 leaves it; the register holds 200.000.
         pulsar(hijo<AppSwitch>(f, QStringLiteral("pagarConCaja")));
-        QCOMPARE(f->retencion(), 33000.0);
+        QCOMPARE(f->retencion(), Dinero::pesos(33000));
         QTRY_VERIFY(visible<QLabel>(f, QStringLiteral("avisoCaja")));
         QCOMPARE(f->solicitud().value(QStringLiteral("metodo_pago")).toString(), QStringLiteral("efectivo"));
         QCOMPARE(f->solicitud().value(QStringLiteral("dias_credito")).toInt(), 30);
@@ -233,7 +234,7 @@ private slots:
         pulsar(hijo<AppButton>(f, QStringLiteral("confirmarGenerar")));
         QTRY_VERIFY_WITH_TIMEOUT(hayToast(QStringLiteral("La salida supera el efectivo esperado en caja"), OrvaneToast::Variante::error), 10000);
         QVERIFY(AppModal::superior(&v.ventana));
-        QCOMPARE(f->total(), 300000.0);
+        QCOMPARE(f->total(), Dinero::pesos(300000));
         // One unit: 200.000 - 11 % = 178.000 fits.
         escribir(f, QStringLiteral("cantidad"), QStringLiteral("1"));
         QTRY_VERIFY(!visible<QLabel>(f, QStringLiteral("avisoCaja")));
@@ -305,21 +306,36 @@ private slots:
     }
 
     // A credit document's balance paid from the list with the register's cash: the amount starts
-    // as the balance, the balance falls and the register state follows.
+    // as the balance, to the cent, the balance falls and the register state follows.
+    void pagoDeUnSaldo_data()
+    {
+        QTest::addColumn<QString>("negocio");
+        QTest::addColumn<double>("valor");       // the document's single line
+        QTest::addColumn<QString>("propuesto");  // what the amount field starts with
+        QTest::addColumn<QString>("pagado");     // what the user types
+        QTest::addColumn<qint64>("restante");    // the balance left, in cents
+        QTest::newRow("pesos enteros") << "dsabono" << 250000.0 << "250.000" << "100000" << qint64(15000000);
+        QTest::newRow("saldo con centavos") << "dsabonocent" << 1234.5 << "1.234,50" << "1000" << qint64(23450);
+    }
     void pagoDeUnSaldo()
     {
-        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("dsabono"));
+        QFETCH(QString, negocio);
+        QFETCH(double, valor);
+        QFETCH(QString, propuesto);
+        QFETCH(QString, pagado);
+        QFETCH(qint64, restante);
+        const NegocioPrueba n = registrarNegocio(*http_, negocio);
         const qint64 payee = proveedor(n, QStringLiteral("71777111"), false);
         QVERIFY(abrirCaja(*http_, n, 400000) > 0);
         const RespuestaHttp g = http_->post(QStringLiteral("/api/documentos-soporte/registro"),
                                             {{"id_proveedor", payee}, {"metodo_pago", "credito"}, {"tipo_gasto", "servicios"},
-                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", 250000}}}}},
-                                            n.access, "abono-ds");
+                                             {"lineas", QJsonArray{QJsonObject{{"descripcion", "Mantenimiento"}, {"cantidad", 1}, {"valor_unitario", valor}}}}},
+                                            n.access, (QStringLiteral("abono-") + negocio).toUtf8());
         QCOMPARE(g.status, 201);
         PantallaPrueba<DocumentosSoporteScreen> s(n);
         QVERIFY(s.cargada());
         esperar(s.ambito->caja().cargar(n.idNegocio));
-        const double enCaja = CajaNotifier::esperado(*s.ambito->caja().state().caja);
+        const Dinero enCaja = CajaNotifier::saldoEsperado(*s.ambito->caja().state().caja);
         QCOMPARE(s.p->documentos().size(), 1);
         const QJsonObject d = s.p->documentos().first();
         QStringList claves;
@@ -329,16 +345,16 @@ private slots:
 
         auto t = s.p->ejecutar(QStringLiteral("abonar"), d);
         QTRY_VERIFY(s.modal());
-        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), QStringLiteral("250000"));
-        escribir(s.modal(), QStringLiteral("monto"), QStringLiteral("100000"));
+        QCOMPARE(hijo<AppTextField>(s.modal(), QStringLiteral("monto"))->text(), propuesto);
+        escribir(s.modal(), QStringLiteral("monto"), pagado);
         auto *metodo = hijo<AppSegmented>(s.modal(), QStringLiteral("metodoAbono"));
         metodo->setSelected(QStringLiteral("Efectivo de la caja"));
         emit metodo->changed(QStringLiteral("Efectivo de la caja"));
         pulsar(hijo<AppButton>(s.modal(), QStringLiteral("confirmarAbono")));
         esperar(std::move(t));
         QTRY_VERIFY(hayToast(QStringLiteral("Pago registrado con éxito"), OrvaneToast::Variante::success));
-        QCOMPARE(lectura::numero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), 150000.0);
-        QCOMPARE(CajaNotifier::esperado(*s.ambito->caja().state().caja), enCaja - 100000.0);
+        QCOMPARE(lectura::dinero(s.p->documentos().first().value(QStringLiteral("saldo_pendiente"))), Dinero::centavos(restante));
+        QCOMPARE(CajaNotifier::saldoEsperado(*s.ambito->caja().state().caja), enCaja - *moneda::parseMoneda(pagado));
     }
 
     // The answer is lost on the way of a new document and of a payment of its balance: the form

@@ -159,7 +159,7 @@ private slots:
         QFETCH(QByteArray, cliente);
         QFETCH(QString, texto);
         const std::optional<QJsonObject> c = cliente.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(cliente).object());
-        QCOMPARE(textoCupoCredito(c, moneda::formatoMoneda), texto);
+        QCOMPARE(textoCupoCredito(c, qOverload<Dinero>(moneda::formatoMoneda)), texto);
     }
 
     // ------------------------------------------------------------------ the stored sale

@@ -18,7 +18,7 @@ private slots:
         QTest::addColumn<Vista>("formato");
         QTest::addColumn<double>("valor");
         QTest::addColumn<QString>("texto");
-        const Vista m = moneda::formatoMoneda, md = moneda::formatoMonedaDecimal, mi = moneda::formatoMiles,
+        const Vista m = qOverload<double>(moneda::formatoMoneda), md = qOverload<double>(moneda::formatoMonedaDecimal), mi = moneda::formatoMiles,
                     mid = moneda::formatoMilesDecimal;
         const Vista q = [](double v) { return cantidad::formatearCantidad(v); };
         QTest::newRow("moneda grande") << m << 1234567.0 << "$ 1.234.567";
@@ -181,6 +181,28 @@ private slots:
         QCOMPARE(moneda::textoCampo(12999.6), QStringLiteral("12.999,60"));
         QCOMPARE(moneda::textoCampo(0), QStringLiteral("0"));
         QCOMPARE(moneda::textoCampo(1234.004), QStringLiteral("1.234"));
+        QCOMPARE(moneda::textoCampo(Dinero::centavos(1299960)), QStringLiteral("12.999,60"));
+        QCOMPARE(moneda::textoCampo(Dinero::centavos(-3500000)), QStringLiteral("-35.000"));
+    }
+
+    // An amount in the money type is shown to the cent, however large.
+    void mostrarDinero_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("enteros");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("cero") << qint64(0) << "$ 0" << "$ 0,00";
+        QTest::newRow("medio peso sube") << qint64(250) << "$ 3" << "$ 2,50";
+        QTest::newRow("negativo") << qint64(-123456789) << "-$ 1.234.568" << "-$ 1.234.567,89";
+        QTest::newRow("billones con centavos") << qint64(999999999999999) << "$ 10.000.000.000.000" << "$ 9.999.999.999.999,99";
+    }
+    void mostrarDinero()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QString, enteros);
+        QFETCH(QString, decimal);
+        QCOMPARE(moneda::formatoMoneda(Dinero::centavos(centavos)), enteros);
+        QCOMPARE(moneda::formatoMonedaDecimal(Dinero::centavos(centavos)), decimal);
     }
 
     // The formatter on a real line edit, typed key by key.

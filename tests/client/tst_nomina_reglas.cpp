@@ -36,7 +36,7 @@ QStringList textos(const QList<ComprobanteNominaPdf::Fila> &filas)
 {
     QStringList l;
     for (const auto &[etiqueta, valor] : filas)
-        l << etiqueta + QLatin1Char('=') + QString::number(valor, 'f', 1);
+        l << etiqueta + QLatin1Char('=') + QString::number(valor.pesos(), 'f', 1);
     return l;
 }
 
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(textos(ComprobanteNominaPdf::filasDeducciones(c)), (QStringList{"Pensión (4%)=40.0", "Préstamos=7.0"}));
         QStringList pantalla;
         for (const auto &[e, v] : NominaScreen::lineasDeducciones(c))
-            pantalla << e + QLatin1Char('=') + QString::number(v, 'f', 1);
+            pantalla << e + QLatin1Char('=') + QString::number(v.pesos(), 'f', 1);
         QCOMPARE(pantalla, (QStringList{"Salud (4%)=0.0", "Pensión (4%)=40.0", "Préstamos=7.0"}));
     }
 
@@ -241,11 +241,20 @@ private slots:
                                                                           QJsonObject{{QStringLiteral("tipo"), QStringLiteral("RDDF")},
                                                                                       {QStringLiteral("porcentaje"), 75},
                                                                                       {QStringLiteral("extra"), false}}}}};
-        const double h = nomina_liquidacion::valorHora({{QStringLiteral("salario_base"), 2200000}}, parametros);
-        QCOMPARE(h, 10000.0);
-        QCOMPARE(nomina_liquidacion::estimadoHoras(parametros, {{QStringLiteral("HED"), 2}, {QStringLiteral("RDDF"), 3}}, h), 2 * 12500.0 + 3 * 7500.0);
+        QCOMPARE(nomina_liquidacion::valorHora({{QStringLiteral("salario_base"), 2200000}}, parametros), Dinero::pesos(10000));
+        QCOMPARE(nomina_liquidacion::estimadoHoras(parametros, {{QStringLiteral("HED"), 2}, {QStringLiteral("RDDF"), 3}}, Dinero::pesos(2200000)),
+                 Dinero::pesos(2 * 12500 + 3 * 7500));
+        // An hour that is not whole cents: each type is the salary times hours × factor over the
+        // month's hours, rounded once, as the liquidation stores it (1.300.000 × 1,875 / 230 and
+        // 1.300.000 × 0,75 / 230 are 10.597,83 and 4.239,13).
+        QJsonObject p230 = parametros;
+        p230.insert(QStringLiteral("horas_mes"), 230);
+        QCOMPARE(nomina_liquidacion::valorHora({{QStringLiteral("salario_base"), 1300000}}, p230), Dinero::centavos(565217));
+        QCOMPARE(nomina_liquidacion::estimadoHoras(p230, {{QStringLiteral("HED"), 1.5}, {QStringLiteral("RDDF"), 1}}, Dinero::pesos(1300000)),
+                 Dinero::centavos(1059783 + 423913));
         // Without monthly hours the hour is worth nothing.
-        QCOMPARE(nomina_liquidacion::valorHora({{QStringLiteral("salario_base"), 2200000}}, QJsonObject()), 0.0);
+        QCOMPARE(nomina_liquidacion::valorHora({{QStringLiteral("salario_base"), 2200000}}, QJsonObject()), Dinero());
+        QCOMPARE(nomina_liquidacion::estimadoHoras(QJsonObject(), {{QStringLiteral("HED"), 2}}, Dinero::pesos(2200000)), Dinero());
         QVERIFY(nomina_liquidacion::sinSalario({}));
         QVERIFY(nomina_liquidacion::sinSalario({{QStringLiteral("salario_base"), 0}}));
         QVERIFY(!nomina_liquidacion::sinSalario({{QStringLiteral("salario_base"), 1}}));
@@ -300,8 +309,8 @@ private slots:
 
     void resumenPeriodo()
     {
-        QCOMPARE(NominaScreen::resumenPeriodo(1, 1859927.6), QStringLiteral("1 empleado · Neto $ 1.859.928"));
-        QCOMPARE(NominaScreen::resumenPeriodo(0, 0), QStringLiteral("0 empleados · Neto $ 0"));
+        QCOMPARE(NominaScreen::resumenPeriodo(1, Dinero::centavos(185992760)), QStringLiteral("1 empleado · Neto $ 1.859.928"));
+        QCOMPARE(NominaScreen::resumenPeriodo(0, Dinero()), QStringLiteral("0 empleados · Neto $ 0"));
     }
 
     // The DIAN operations trust the body's `ok` alone, whatever the status.

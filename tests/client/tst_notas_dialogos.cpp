@@ -97,13 +97,15 @@ void tocar(QWidget *w)
     pulsar(w);
 }
 
-// A scripted server for the dialogs' reads: the concepts, and what earlier notes credited
-// (`acreditado`, the answer's body) or a failure while `*falla` is set.
-void guionNotas(ServidorSimulado &guion, QByteArray acreditado, const bool *falla = nullptr)
+// A scripted server for the dialogs' reads: the concepts (a failure while `*fallanMotivos` is set),
+// and what earlier notes credited (`acreditado`, the answer's body) or a failure while `*falla` is set.
+void guionNotas(ServidorSimulado &guion, QByteArray acreditado, const bool *falla = nullptr, const bool *fallanMotivos = nullptr)
 {
-    guion.responder([acreditado, falla](const PeticionSimulada &p) {
+    guion.responder([acreditado, falla, fallanMotivos](const PeticionSimulada &p) {
         RespuestaSimulada r;
-        if (p.ruta.endsWith("/motivos"))
+        if (p.ruta.endsWith("/motivos") && fallanMotivos && *fallanMotivos)
+            r = {503, R"({"error": "servicio no disponible"})"};
+        else if (p.ruta.endsWith("/motivos"))
             r.cuerpo = R"({"motivos": [{"codigo": "1", "nombre": "Devolución parcial de los bienes y/o no aceptación parcial del servicio"},
                                        {"codigo": "2", "nombre": "Anulación de factura electrónica"}, {"codigo": "4", "nombre": "Otros"}]})";
         else if (falla && *falla)
@@ -800,6 +802,55 @@ private slots:
         QCOMPARE(d->elegidas(), QList<double>{3.0});
         QVERIFY(d->botonAnular()->isVisible());
         QVERIFY(d->findChild<AppAviso *>(QStringLiteral("avisoDian"))->texto().startsWith(QStringLiteral("La factura todavía está en cola")));
+        AppModal::superior(&ventana)->cerrarCon({});
+    }
+
+    // A failed read of the note's reasons: neither dialog offers an empty choice of reason nor its
+    // button; it says the read failed, and "Reintentar" reads again and offers the reasons.
+    void falloDeMotivos_data()
+    {
+        QTest::addColumn<bool>("credito");
+        QTest::newRow("nota crédito") << true;
+        QTest::newRow("nota débito") << false;
+    }
+    void falloDeMotivos()
+    {
+        QFETCH(bool, credito);
+        ServidorSimulado guion;
+        bool fallan = true;
+        guionNotas(guion, R"({"notas": [], "acreditado_por_producto": {}})", nullptr, &fallan);
+        const DocumentoVenta venta = ventaDe({QJsonObject{{"tipo_item", "producto"}, {"id_producto", 15}, {"nombre", "Tubo PVC"}, {"cantidad", 5},
+                                                          {"subtotal", 50000}}},
+                                             {{"estado_dian", "pendiente"}, {"metodo_pago", "Efectivo"}});
+        AmbitoRaiz ambito;
+        QWidget ventana;
+        ventana.resize(1280, 860);
+        ventana.show();
+        ModalNota *d = credito ? static_cast<ModalNota *>(abrirSobre<NotaCreditoModal>(ventana, ambito, venta))
+                               : static_cast<ModalNota *>(abrirSobre<NotaDebitoModal>(ventana, ambito, venta));
+        QVERIFY(d);
+        auto *nc = qobject_cast<NotaCreditoModal *>(d);
+        auto *nd = qobject_cast<NotaDebitoModal *>(d);
+        QWidget *fallo = d->findChild<QWidget *>(credito ? QStringLiteral("falloNotasVenta") : QStringLiteral("falloMotivos"));
+        QVERIFY(fallo);
+        QTRY_VERIFY(fallo->isVisible());
+        if (credito)
+            QCOMPARE(nc->fase(), NotaCreditoModal::Fase::fallida);
+        else
+            QVERIFY(nd->carga().fallo());
+        const QString texto = credito ? d->findChild<QLabel *>(QStringLiteral("textoFallo"))->text()
+                                      : d->findChild<QLabel *>(QStringLiteral("detalleError"))->text() + ' '
+                                            + d->findChild<QLabel *>(QStringLiteral("tituloError"))->text();
+        QVERIFY2(texto.contains(QStringLiteral("motivos")), qPrintable(texto));
+        QVERIFY(!d->findChild<QWidget *>(QStringLiteral("motivoNota")));
+        QVERIFY(!(credito ? nc->botonAnular() : nd->botonEmitir())->isVisible());
+        QVERIFY(d->botonCancelar()->isVisible());
+        fallan = false;
+        tocar(d->findChild<AppButton *>(credito ? QStringLiteral("reintentarNotas") : QStringLiteral("reintentar")));
+        QTRY_VERIFY(d->findChild<QWidget *>(QStringLiteral("motivoNota")));
+        QVERIFY(!fallo->isVisible());
+        QCOMPARE(credito ? nc->motivos().size() : nd->motivos().size(), 3);
+        QVERIFY((credito ? nc->botonAnular() : nd->botonEmitir())->isVisible());
         AppModal::superior(&ventana)->cerrarCon({});
     }
 

@@ -209,18 +209,23 @@ private slots:
     {
         columnasRespuesta();
         QTest::addColumn<QStringList>("codigos");
+        QTest::addColumn<bool>("leida");   // false: the read failed (nothing, not an empty list)
         QTest::newRow("lista") << 200 << QByteArray(R"({"motivos": [{"codigo": "1", "nombre": "Devolución"}, 5, {"nombre": "sin código"}, {"codigo": "2", "nombre": "Anulación"}]})")
-                               << QStringList{"1", "2"};
-        QTest::newRow("sin motivos") << 200 << QByteArray(R"({"items": []})") << QStringList{};
-        QTest::newRow("500") << 500 << QByteArray(R"({"motivos": [{"codigo": "1"}]})") << QStringList{};
+                               << QStringList{"1", "2"} << true;
+        QTest::newRow("lista vacía") << 200 << QByteArray(R"({"motivos": []})") << QStringList{} << true;
+        QTest::newRow("sin motivos") << 200 << QByteArray(R"({"items": []})") << QStringList{} << false;
+        QTest::newRow("500") << 500 << QByteArray(R"({"motivos": [{"codigo": "1"}]})") << QStringList{} << false;
     }
     void motivos()
     {
         QFETCH(QStringList, codigos);
+        QFETCH(bool, leida);
         responderFila();
         for (const ClaseNota clase : {ClaseNota::credito, ClaseNota::debito}) {
+            const std::optional<QList<MotivoNota>> motivos = esperar(NotasService::fetchMotivos(clase));
+            QCOMPARE(motivos.has_value(), leida);
             QStringList vistos;
-            for (const MotivoNota &m : esperar(NotasService::fetchMotivos(clase)))
+            for (const MotivoNota &m : motivos.value_or(QList<MotivoNota>()))
                 vistos << m.codigo;
             QCOMPARE(vistos, codigos);
             QCOMPARE(ruta(), clase == ClaseNota::credito ? QByteArray("/api/notas-credito/motivos") : QByteArray("/api/notas-debito/motivos"));
@@ -249,7 +254,7 @@ private slots:
         srv_.reset();
         const PaginaLista p = esperar(NotaDebitoService::listar(7, NotaDebitoService::consulta()));
         QVERIFY(p.error);
-        QVERIFY(esperar(NotaCreditoService::fetchMotivos()).isEmpty());
+        QVERIFY(!esperar(NotaCreditoService::fetchMotivos()));
         QVERIFY(!esperar(NotaCreditoService::fetchNotasDeVenta(1)));
         for (const ResultadoServicio &r : {esperar(NotaCreditoService::crear(solicitudCredito(), QStringLiteral("k"))),
                                            esperar(NotaDebitoService::reintentar(7, 1))}) {

@@ -7,6 +7,7 @@
 #include "productos_prueba.h"
 #include "ventas_prueba.h"
 
+#include "models/documento_venta.h"
 #include "models/ficha_producto.h"
 #include "screens/administrar_estaciones_screen.h"
 #include "screens/administrar_salon_screen.h"
@@ -34,6 +35,7 @@
 #include "screens/servicios_screen.h"
 #include "screens/usuarios_screen.h"
 #include "widgets/dialogos/devolucion_compra_modal.h"
+#include "widgets/dialogos/nota_debito_modal.h"
 #include "widgets/dialogos/tarifas_ica_modal.h"
 #include "widgets/shared/app_carga.h"
 #include "widgets/shared/app_list_page.h"
@@ -175,6 +177,12 @@ private slots:
             DevolucionCompraModal::show(v, laCompra, negocio);
         });
         vistas_.insert(QStringLiteral("tarifas de ICA"), [negocio](AmbitoRaiz &, QWidget *v) { TarifasIcaModal::show(v, negocio); });
+        // The debit note reads its reasons: never an empty choice of reason.
+        vistas_.insert(QStringLiteral("nota debito"), [negocio](AmbitoRaiz &a, QWidget *v) {
+            NotaDebitoModal::show(v, a, negocio,
+                                  DocumentoVenta::fromJson({{"id_venta", 1}, {"codigo_comercial", "FV-000001"}, {"metodo_pago", "Efectivo"},
+                                                            {"detalles", QJsonArray{QJsonObject{{"id_producto", 1}, {"cantidad", 1}, {"subtotal", 3200}}}}}));
+        });
         const QJsonObject producto = productoEnServidor(*http_, n_, producto_);
         vistas_.insert(QStringLiteral("kardex"), [producto](AmbitoRaiz &a, QWidget *v) {
             auto *inventario = new InventarioScreen(a, v);
@@ -197,7 +205,8 @@ private slots:
                                    QStringLiteral("ordenes de servicio"), QStringLiteral("notas credito"), QStringLiteral("nomina"),
                                    QStringLiteral("auditoria"), QStringLiteral("documentos soporte"), QStringLiteral("contratos"),
                                    QStringLiteral("zonas y mesas"), QStringLiteral("estaciones"), QStringLiteral("historial de pagos"),
-                                   QStringLiteral("devolucion de compra"), QStringLiteral("kardex"), QStringLiteral("tarifas de ICA")};
+                                   QStringLiteral("devolucion de compra"), QStringLiteral("kardex"), QStringLiteral("tarifas de ICA"),
+                                   QStringLiteral("nota debito")};
         for (const QString &v : todas) {
             QTest::addRow("%s, error del servidor", qPrintable(v)) << v << FalloLectura::http500;
             QTest::addRow("%s, JSON roto", qPrintable(v)) << v << FalloLectura::jsonRoto;

@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(l.at(0).cantidadTexto, QStringLiteral("1,5"));
         QVERIFY(l.at(0).opcional);
         QVERIFY(!l.at(0).descontarAlVender);
-        QCOMPARE(l.at(0).costoLinea(), 300.0);
+        QCOMPARE(l.at(0).costoLinea(), Dinero::pesos(300));
         QCOMPARE(l.at(1).nombre, QStringLiteral("Producto #4"));
         QCOMPARE(l.at(1).cantidadTexto, QStringLiteral("0"));
         QVERIFY(l.at(1).descontarAlVender);
@@ -58,11 +58,18 @@ private slots:
         QVERIFY(l.descontarAlVender && !l.opcional);
         l.cantidadTexto = QStringLiteral("2");
         QCOMPARE(l.textoCosto(), QStringLiteral("2 × $ 1.500 = $ 3.000"));
-        QCOMPARE(servicio_editor::costoInsumos({l}), 3000.0);
-        QCOMPARE(servicio_editor::costoTotal(QStringLiteral("20.000"), QStringLiteral("5.000"), {l}), 28000.0);
-        QCOMPARE(servicio_editor::costoTotal(QString(), QString(), {l}), 3000.0);
+        QCOMPARE(servicio_editor::costoInsumos({l}), Dinero::pesos(3000));
+        QCOMPARE(servicio_editor::costoTotal(QStringLiteral("20.000"), QStringLiteral("5.000"), {l}), Dinero::pesos(28000));
+        QCOMPARE(servicio_editor::costoTotal(QString(), QString(), {l}), Dinero::pesos(3000));
+        // Each line is its rounded cost, and the supplies are the sum of what the lines show:
+        // 0,5 × $ 10,01 is $ 5,01 on each line, $ 10,02 for both (not 10,01 of an unrounded sum).
+        InsumoBorrador medio = InsumoBorrador::deProducto({{"id_producto", 6}, {"ultimo_costo_neto", 10.01}});
+        medio.cantidadTexto = QStringLiteral("0,5");
+        QCOMPARE(medio.costoLinea(), Dinero::centavos(501));
+        QCOMPARE(servicio_editor::costoInsumos({medio, medio}), Dinero::centavos(1002));
+        QCOMPARE(servicio_editor::costoTotal(QStringLiteral("1.234,56"), QString(), {medio, medio}), Dinero::centavos(124458));
         l.cantidadTexto.clear();
-        QCOMPARE(servicio_editor::costoInsumos({l}), 0.0);
+        QCOMPARE(servicio_editor::costoInsumos({l}), Dinero());
         QVERIFY(servicio_editor::avisoCantidades({l}));
         // A product in a line is not offered again.
         const QList<QJsonObject> productos{{{"id_producto", 3}}, {{"id_producto", 5}}, {{"nombre", "sin id"}}};
@@ -129,7 +136,7 @@ private slots:
         QFETCH(double, delta);
         const OpcionModificador o = OpcionModificador::fromJson(opcion);
         QCOMPARE(servicio_editor::textoOpcion(o), fila);
-        QCOMPARE(o.deltaPrecio() < 0, restar);
+        QCOMPARE(o.deltaPrecio().esNegativo(), restar);
         const QJsonObject cuerpo = servicio_editor::cuerpoOpcion(o.nombre(), deltaTexto, restar, std::nullopt);
         QCOMPARE(cuerpo.value(QStringLiteral("delta_precio")).toDouble(), delta);
         QVERIFY(!cuerpo.contains(QStringLiteral("activo")));

@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(g.size(), 1);
         QVERIFY(!g.at(0).obligatorio());
         QVERIFY(!g.at(0).unaSola());
-        QCOMPARE(g.at(0).opciones().at(0).deltaPrecio(), -2000.0);
+        QCOMPARE(g.at(0).opciones().at(0).deltaPrecio(), Dinero::pesos(-2000));
         QVERIFY(g.at(0).opciones().at(0).activo());
         QVERIFY(esperar(ServicioService::fetchModificadores(9, true)));
         QVERIFY(!esperar(ServicioService::fetchModificadores(10)));

@@ -443,7 +443,7 @@ private slots:
         QTest::mouseClick(botonTexto(s.modal(), QStringLiteral("Crear")), Qt::LeftButton);
         QTRY_COMPARE(GrupoModificador::fromJson(m->grupos().first()).opciones().size(), 1);
         const OpcionModificador o = GrupoModificador::fromJson(m->grupos().first()).opciones().first();
-        QCOMPARE(o.deltaPrecio(), -2000.0);
+        QCOMPARE(o.deltaPrecio(), Dinero::pesos(-2000));
         QTRY_VERIFY(m->findChild<QWidget *>(QStringLiteral("opcion%1").arg(*o.idModificador())));
         QCOMPARE(m->findChild<QWidget *>(QStringLiteral("opcion%1").arg(*o.idModificador()))->findChild<QLabel *>(QStringLiteral("textoOpcion"))->text(),
                  QStringLiteral("Sin pan  (-$ 2.000)"));

@@ -411,7 +411,7 @@ private slots:
         QTest::keyClick(e->campoTotal()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(s.carrito()[0].total().centavos(), 260000);
         QCOMPARE(s.carrito()[0].cantidad(), 0.25);
-        QCOMPARE(s.carrito()[0].precioUnitario(), 10400.0);
+        QCOMPARE(s.carrito()[0].precioUnitario(), Dinero::pesos(10400));
     }
 
     // A line priced by a target margin over its net cost.
@@ -432,7 +432,7 @@ private slots:
         QTest::mouseClick(e->botonConfirmar(), Qt::LeftButton);
         QTRY_COMPARE(s.carrito()[0].total().centavos(), 34000000);
         QCOMPARE(s.carrito()[0].cantidad(), 2.0);
-        QCOMPARE(s.carrito()[0].precioUnitario(), 170000.0);
+        QCOMPARE(s.carrito()[0].precioUnitario(), Dinero::pesos(170000));
         // A scan after the new price adds a unit at that price.
         s.escanear(QStringLiteral("7706000000019"));
         QCOMPARE(s.carrito()[0].total().centavos(), 51000000);

@@ -36,7 +36,7 @@ QString cantidadCorta(double x)
 
 QString dinero(const QJsonValue &v)
 {
-    return moneda::formatoMoneda(lectura::numero(v));
+    return moneda::formatoMoneda(lectura::dinero(v));
 }
 
 QString textoO(const QJsonObject &o, const QString &clave, const QString &porDefecto)
@@ -90,7 +90,7 @@ Nodo infoPeriodoEmpleado(const QJsonObject &c, const QJsonObject &p)
                 {.relleno = Lados::todos(10), .borde = Lados::todos(0.6), .colorBorde = kGris, .radio = 4});
 }
 
-Nodo tablaConceptos(const QString &titulo, const QList<ComprobanteNominaPdf::Fila> &filas, double total)
+Nodo tablaConceptos(const QString &titulo, const QList<ComprobanteNominaPdf::Fila> &filas, Dinero total)
 {
     QList<FilaTabla> t;
     for (int i = 0; i < filas.size(); ++i)
@@ -136,15 +136,15 @@ QList<ComprobanteNominaPdf::Fila> ComprobanteNominaPdf::filasDevengados(const QJ
     const QJsonObject dev = comprobante.value(QStringLiteral("devengados")).toObject();
     const QList<QJsonObject> items = lectura::objetos(comprobante.value(QStringLiteral("detalle_horas")).toObject().value(QStringLiteral("detalle")).toArray());
     QList<Fila> filasHoras;
-    double sumaItems = 0;
+    Dinero sumaItems;
     for (const QJsonObject &i : items) {
-        const double valor = lectura::numero(i.value(QStringLiteral("valor")));
+        const Dinero valor = lectura::dinero(i.value(QStringLiteral("valor")));
         sumaItems += valor;
         filasHoras.append({i.value(QStringLiteral("nombre")).toString() + QStringLiteral(" · ") + cantidadCorta(lectura::numero(i.value(QStringLiteral("cantidad"))))
                                + QStringLiteral(" h × ") + cantidadCorta(lectura::numero(i.value(QStringLiteral("porcentaje")))) + QStringLiteral(" %"),
                            valor});
     }
-    const double resto = lectura::numero(dev.value(QStringLiteral("horas_extra"))) + lectura::numero(dev.value(QStringLiteral("recargos"))) - sumaItems;
+    const Dinero resto = lectura::dinero(dev.value(QStringLiteral("horas_extra"))) + lectura::dinero(dev.value(QStringLiteral("recargos"))) - sumaItems;
 
     QStringList orden;
     for (const QString &k : kOrdenDevengados)
@@ -156,14 +156,14 @@ QList<ComprobanteNominaPdf::Fila> ComprobanteNominaPdf::filasDevengados(const QJ
 
     QList<Fila> filas;
     for (const QString &k : std::as_const(orden)) {
-        const double v = lectura::numero(dev.value(k));
+        const Dinero v = lectura::dinero(dev.value(k));
         if (k == QStringLiteral("horas_extra") && !items.isEmpty()) {
             filas << filasHoras;
-            if (resto > 0.5)
+            if (resto > Dinero::centavos(50))
                 filas.append({QStringLiteral("Otras horas extra y recargos"), resto});
         } else if (k == QStringLiteral("recargos") && !items.isEmpty()) {
             continue;
-        } else if (v > 0) {
+        } else if (v > Dinero()) {
             filas.append({etiqueta(k), v});
         }
     }
@@ -175,7 +175,7 @@ QList<ComprobanteNominaPdf::Fila> ComprobanteNominaPdf::filasDeducciones(const Q
     const QJsonObject ded = comprobante.value(QStringLiteral("deducciones")).toObject();
     QList<Fila> filas;
     for (const QString &k : kOrdenDeducciones)
-        if (const double v = lectura::numero(ded.value(k)); v > 0)
+        if (const Dinero v = lectura::dinero(ded.value(k)); v > Dinero())
             filas.append({etiqueta(k), v});
     return filas;
 }
@@ -188,9 +188,9 @@ pdf::Documento ComprobanteNominaPdf::construir(const QJsonObject &c, const QJson
                 columna({encabezadoNegocio(sesion), espacio(14),
                          texto(QStringLiteral("COMPROBANTE DE PAGO DE NÓMINA"), {.tamano = 13, .negrita = true}, Alineacion::centro), espacio(14),
                          infoPeriodoEmpleado(c, p), espacio(14),
-                         tablaConceptos(QStringLiteral("DEVENGADOS"), filasDevengados(c), lectura::numero(c.value(QStringLiteral("total_devengado")))),
+                         tablaConceptos(QStringLiteral("DEVENGADOS"), filasDevengados(c), lectura::dinero(c.value(QStringLiteral("total_devengado")))),
                          espacio(10),
-                         tablaConceptos(QStringLiteral("DEDUCCIONES"), filasDeducciones(c), lectura::numero(c.value(QStringLiteral("total_deducido")))),
+                         tablaConceptos(QStringLiteral("DEDUCCIONES"), filasDeducciones(c), lectura::dinero(c.value(QStringLiteral("total_deducido")))),
                          espacio(14), netoPagar(c), espacio(20), regla(0.5, kGris),
                          texto(QStringLiteral("Comprobante interno de liquidación de nómina. No constituye documento de nómina electrónica ante la DIAN."), pie),
                          espacio(2),

@@ -10,6 +10,7 @@
 // heads the page; without one the header reads "ORVANE VEL". It is not the electronic payroll
 // document DIAN receives, and its footer says so. Failures of the writer, the disk or the opener
 // reach the caller as ErrorExportacion.
+#include "common/dinero.h"
 #include "pdf/documento_pdf.h"
 
 #include <QJsonObject>
@@ -24,7 +25,7 @@ class QWidget;
 
 class ComprobanteNominaPdf {
 public:
-    using Fila = QPair<QString, double>;
+    using Fila = QPair<QString, Dinero>;
 
     // Earnings in their fixed order (then any other concept, labelled with its key), the
     // itemised overtime and surcharges where `horas_extra` stands, and only amounts above 0.

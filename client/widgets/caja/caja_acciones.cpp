@@ -144,7 +144,7 @@ QCoro::Task<void> confirmarCierre(QPointer<QWidget> contexto, QPointer<QWidget> 
 }
 
 // The difference row of the close dialog for the counted text.
-QWidget *filaDiferencia(const QString &contado, double esperado, QWidget *padre)
+QWidget *filaDiferencia(const QString &contado, Dinero esperado, QWidget *padre)
 {
     if (contado.trimmed().isEmpty()) {
         auto *l = AppType::etiqueta(QStringLiteral("Escribe el efectivo que contaste para ver si cuadra."), AppTextStyle::bodyMuted,
@@ -153,15 +153,15 @@ QWidget *filaDiferencia(const QString &contado, double esperado, QWidget *padre)
         l->setWordWrap(true);
         return l;
     }
-    const double dif = moneda::parseMonedaOCero(contado) - esperado;
-    QWidget *w = dif > 0   ? resumenLineaCaja(QStringLiteral("Sobrante"), dif, &OrvaneColors::info, padre)
-                 : dif < 0 ? resumenLineaCaja(QStringLiteral("Faltante"), dif, &OrvaneColors::danger, padre)
-                           : resumenLineaCaja(QStringLiteral("Cuadre exacto"), 0.0, &OrvaneColors::success, padre);
+    const Dinero dif = moneda::parseMoneda(contado).value_or(Dinero()) - esperado;
+    QWidget *w = dif > Dinero()   ? resumenLineaCaja(QStringLiteral("Sobrante"), dif, &OrvaneColors::info, padre)
+                 : dif.esNegativo() ? resumenLineaCaja(QStringLiteral("Faltante"), dif, &OrvaneColors::danger, padre)
+                                    : resumenLineaCaja(QStringLiteral("Cuadre exacto"), Dinero(), &OrvaneColors::success, padre);
     w->setObjectName(QStringLiteral("diferencia"));
     return w;
 }
 
-QCoro::Task<void> mostrarCierre(QPointer<QWidget> contexto, QPointer<AmbitoRaiz> ambito, SesionCaja caja, double esperado)
+QCoro::Task<void> mostrarCierre(QPointer<QWidget> contexto, QPointer<AmbitoRaiz> ambito, SesionCaja caja, Dinero esperado)
 {
     try {
         if (!contexto || !ambito)
@@ -308,9 +308,14 @@ QCoro::Task<void> movimientoModal(QWidget *contextoCrudo, AmbitoRaiz &ambitoRef,
                              .subtitle = QStringLiteral("Entrada o salida manual de efectivo"), .width = 440});
 }
 
-void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado)
+void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, Dinero esperado)
 {
     mostrarCierre(QPointer<QWidget>(contexto), QPointer<AmbitoRaiz>(&ambito), std::move(caja), esperado);
+}
+
+void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado)
+{
+    cerrarCajaModal(contexto, ambito, std::move(caja), Dinero::desdePesos(esperado).value_or(Dinero()));
 }
 
 qint64 idNegocioDe(AmbitoRaiz &ambito)
@@ -339,7 +344,7 @@ void mostrarSnackCaja(QWidget *contexto, const std::optional<QString> &texto, bo
         OrvaneToast::error(contexto, texto.value_or(QStringLiteral("Error")));
 }
 
-QWidget *resumenLineaCaja(const QString &etiqueta, std::optional<double> monto, RolColor rol, QWidget *padre)
+QWidget *resumenLineaCaja(const QString &etiqueta, std::optional<Dinero> monto, RolColor rol, QWidget *padre)
 {
     auto *w = new CajaTinte(rol, padre);
     auto *h = new QHBoxLayout(w);

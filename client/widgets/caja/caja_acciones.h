@@ -5,7 +5,7 @@
 //
 //   co_await caja_acciones::abrirCajaModal(this, ambito);          // "Abrir caja"
 //   co_await caja_acciones::movimientoModal(this, ambito, idCaja);  // "Registrar movimiento"
-//   caja_acciones::cerrarCajaModal(this, ambito, caja, CajaNotifier::esperado(caja));   // not awaited
+//   caja_acciones::cerrarCajaModal(this, ambito, caja, CajaNotifier::saldoEsperado(caja));   // not awaited
 #include "providers/caja_provider.h"
 #include "theme/orvane_colors.h"
 
@@ -27,6 +27,8 @@ QCoro::Task<void> abrirCajaModal(QWidget *contexto, AmbitoRaiz &ambito);
 // A manual entry or exit of cash in the open shift. Completes when the dialog has closed.
 QCoro::Task<void> movimientoModal(QWidget *contexto, AmbitoRaiz &ambito, qint64 idCajaSesion);
 // Closes the shift by count, showing live whether the count matches. Returns after showing it.
+void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, Dinero esperado);
+// The same with the expected cash in pesos, for the callers not yet on the money type.
 void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado);
 
 // The session record's `id_negocio`; 0 without a session.
@@ -39,5 +41,5 @@ void mostrarSnackCaja(QWidget *contexto, const std::optional<QString> &texto, bo
 void terminarEscritura(QWidget *contexto, QWidget *cuerpo, const ResultadoServicio &r, const QString &exito, bool cerrarSiFalla = false);
 // A summary row: the label at the left, the amount (or "Pendiente") in bold at the right in the
 // colour, over a background tinted with it.
-QWidget *resumenLineaCaja(const QString &etiqueta, std::optional<double> monto, RolColor rol, QWidget *padre = nullptr);
+QWidget *resumenLineaCaja(const QString &etiqueta, std::optional<Dinero> monto, RolColor rol, QWidget *padre = nullptr);
 }

@@ -76,7 +76,7 @@ QWidget *icono(RolColor rol, QWidget *padre)
     return c;
 }
 
-QWidget *stat(const QString &etiqueta, double valor, RolColor rol, bool fuerte, const QString &nombre, QWidget *padre)
+QWidget *stat(const QString &etiqueta, Dinero valor, RolColor rol, bool fuerte, const QString &nombre, QWidget *padre)
 {
     auto *w = new QWidget(padre);
     auto *l = new QVBoxLayout(w);
@@ -128,7 +128,7 @@ void dialogoReporte(QWidget *contexto, const ReporteData &r)
             const QJsonValue v = f.value(claves.at(i));
             QString t;
             if (tipos.at(i) == QStringLiteral("moneda"))
-                t = v.isDouble() ? moneda::formatoMoneda(v.toDouble()) : QStringLiteral("-");
+                t = v.isDouble() ? moneda::formatoMoneda(lectura::dinero(v)) : QStringLiteral("-");
             else if (tipos.at(i) == QStringLiteral("fecha"))
                 t = fechas::textoFechaHora(v);
             else
@@ -302,14 +302,14 @@ QWidget *CajaPanel::abierta(const SesionCaja &caja)
     cab->addLayout(textos, 1);
     col->addLayout(cab);
 
-    const double esperado = CajaNotifier::esperado(caja);
+    const Dinero esperado = CajaNotifier::saldoEsperado(caja);
     auto *figuras = new QHBoxLayout;
     figuras->setSpacing(12);
-    figuras->addWidget(stat(QStringLiteral("Base inicial"), lectura::numero(caja.value(QStringLiteral("base_inicial"))), &OrvaneColors::text1, false,
+    figuras->addWidget(stat(QStringLiteral("Base inicial"), lectura::dinero(caja.value(QStringLiteral("base_inicial"))), &OrvaneColors::text1, false,
                             QStringLiteral("base"), w), 1);
-    figuras->addWidget(stat(QStringLiteral("Entradas"), lectura::numero(caja.value(QStringLiteral("total_entradas"))), &OrvaneColors::success, false,
+    figuras->addWidget(stat(QStringLiteral("Entradas"), lectura::dinero(caja.value(QStringLiteral("total_entradas"))), &OrvaneColors::success, false,
                             QStringLiteral("entradas"), w), 1);
-    figuras->addWidget(stat(QStringLiteral("Salidas"), lectura::numero(caja.value(QStringLiteral("total_salidas"))), &OrvaneColors::danger, false,
+    figuras->addWidget(stat(QStringLiteral("Salidas"), lectura::dinero(caja.value(QStringLiteral("total_salidas"))), &OrvaneColors::danger, false,
                             QStringLiteral("salidas"), w), 1);
     figuras->addWidget(stat(QStringLiteral("Esperado en caja"), esperado, &OrvaneColors::accent, true, QStringLiteral("esperado"), w), 1);
     col->addLayout(figuras);
@@ -411,9 +411,9 @@ QCoro::Task<void> CajaPanel::cierreMensualModal(QWidget *contextoCrudo, AmbitoRa
     const qint64 sinArqueo = qint64(lectura::numero(meta.value(QStringLiteral("sesiones_sin_arquear"))));
     const QJsonValue sinCerrarV = meta.value(QStringLiteral("cajas_sin_cerrar"));
     const QString sinCerrar = sinCerrarV.isDouble() ? sinCerrarV.toVariant().toString() : QStringLiteral("0");
-    const auto monto = [&](const char *k) -> std::optional<double> {
+    const auto monto = [&](const char *k) -> std::optional<Dinero> {
         const QJsonValue v = tot.value(QString::fromUtf8(k));
-        return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+        return v.isDouble() ? Dinero::desdeJson(v) : std::nullopt;
     };
 
     auto *cuerpo = new QWidget;
@@ -425,9 +425,9 @@ QCoro::Task<void> CajaPanel::cierreMensualModal(QWidget *contextoCrudo, AmbitoRa
     l->addWidget(caja_acciones::resumenLineaCaja(QStringLiteral("Salidas totales"), monto("salidas"), &OrvaneColors::danger, cuerpo));
     l->addWidget(caja_acciones::resumenLineaCaja(QStringLiteral("Esperado total"), monto("esperado"), &OrvaneColors::accent, cuerpo));
     l->addWidget(caja_acciones::resumenLineaCaja(QStringLiteral("Contado total"), monto("contado"), &OrvaneColors::text2, cuerpo));
-    const std::optional<double> dif = monto("diferencia");
+    const std::optional<Dinero> dif = monto("diferencia");
     l->addWidget(caja_acciones::resumenLineaCaja(QStringLiteral("Diferencia total"), dif,
-                                                 dif && *dif == 0 ? &OrvaneColors::success : &OrvaneColors::warning, cuerpo));
+                                                 dif && dif->esCero() ? &OrvaneColors::success : &OrvaneColors::warning, cuerpo));
     if (sinArqueo > 0)
         l->addWidget(aviso(cantidad::conteo(sinArqueo, QStringLiteral("sesión"), QStringLiteral("sesiones")) + QStringLiteral(" de caja se ")
                                + (sinArqueo == 1 ? QStringLiteral("cerró") : QStringLiteral("cerraron"))

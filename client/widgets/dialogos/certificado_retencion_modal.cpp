@@ -23,7 +23,7 @@ QString guion(const QString &t)
 
 QString dinero(const QJsonValue &v)
 {
-    return moneda::formatoMoneda(lectura::numero(v));
+    return moneda::formatoMoneda(lectura::dinero(v));
 }
 
 QLabel *etiqueta(const QString &t, AppTextStyle estilo, RolColor rol, QWidget *padre, int peso = 0)

@@ -123,7 +123,7 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
 
     // 7-8. Credit limit, telephone and e-mail.
     // The stored limit exactly (cents included), so that the box sends what it shows.
-    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), moneda::textoCampo(c ? c->cupoCredito() : 0));
+    cupo_ = campo(QStringLiteral("cupo"), QStringLiteral("CUPO DE CRÉDITO"), QStringLiteral("0"), moneda::textoCampo(c ? c->cupoCredito() : Dinero()));
     cupo_->setKeyboardType(Qt::ImhDigitsOnly);
     cupo_->setInputFormatters({moneda::MonedaInputFormatter{}});
     col->addWidget(cupo_);
@@ -217,7 +217,7 @@ QJsonObject ClienteModal::cuerpo() const
     b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
     b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
     b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
-    b.insert(QStringLiteral("cupo_credito"), moneda::parseMonedaOCero(cupo_->text()));
+    b.insert(QStringLiteral("cupo_credito"), moneda::parseMoneda(cupo_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("retiene_iva"), retieneIva_);
     b.insert(QStringLiteral("retiene_ica"), retieneIca_);
     if (esEdicion())

@@ -162,7 +162,7 @@ void ConfigNegocioModal::caja(QJsonObject config, QWidget *contexto, qint64 idNe
     f->setKeyboardType(Qt::ImhDigitsOnly);
     f->setInputFormatters({moneda::MonedaInputFormatter{}});
     d->campos()->addWidget(textoPequeno(QStringLiteral("Se pre-llena al abrir caja. El cajero siempre puede ajustarla."), d));
-    d->setParcial([f] { return QJsonObject{{QStringLiteral("caja_base_sugerida"), double(moneda::parseMonedaOCero(f->text()))}}; });
+    d->setParcial([f] { return QJsonObject{{QStringLiteral("caja_base_sugerida"), moneda::parseMoneda(f->text()).value_or(Dinero()).aJson()}}; });
     abrir(contexto, QStringLiteral("Caja"), QStringLiteral("Valores por defecto del arqueo"), d);
 }
 

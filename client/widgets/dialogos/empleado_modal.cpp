@@ -340,7 +340,7 @@ EmpleadoModal::EmpleadoModal(AmbitoRaiz &ambito, std::optional<QJsonObject> empl
     salario_->setObjectName(QStringLiteral("salario_base"));
     salario_->setKeyboardType(Qt::ImhDigitsOnly);
     salario_->setInputFormatters({moneda::MonedaInputFormatter{}});
-    salario_->setText(moneda::textoCampo(lectura::numero(e.value(QStringLiteral("salario_base")))));
+    salario_->setText(moneda::textoCampo(lectura::dinero(e.value(QStringLiteral("salario_base")))));
     col->addWidget(par(salario_, fecha(QStringLiteral("fecha_ingreso"), QStringLiteral("FECHA INGRESO"), &ingreso_), this));
     col->addWidget(par(lista(QStringLiteral("estado_laboral"), QStringLiteral("ESTADO LABORAL")), nullptr, this));
 
@@ -427,7 +427,7 @@ QJsonObject EmpleadoModal::cuerpo() const
         b.insert(QStringLiteral("es_supernumerario"), supernumerario_);
     }
     b.insert(QStringLiteral("tipo_contrato"), opciones_.value(QStringLiteral("tipo_contrato")));
-    b.insert(QStringLiteral("salario_base"), moneda::parseMonedaOCero(salario_->text()));
+    b.insert(QStringLiteral("salario_base"), moneda::parseMoneda(salario_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("fecha_ingreso"), ingreso_.isValid() ? QJsonValue(fechaEnviada(QStringLiteral("fecha_ingreso"), ingreso_)) : nulo);
     b.insert(QStringLiteral("estado_laboral"), opciones_.value(QStringLiteral("estado_laboral")));
     b.insert(QStringLiteral("eps"), t(QStringLiteral("eps")));

@@ -28,7 +28,7 @@ using nota_credito::ItemAcreditable;
 using nota_credito::kTolerancia;
 
 namespace {
-QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
+QString dinero(Dinero d) { return moneda::formatoMoneda(d); }
 
 // One of the two mode buttons ("Anular todo", "Parcial"): filled while chosen. A press runs its
 // action even when it is chosen already ("Parcial" then turns concept "2" into "1" again).
@@ -98,13 +98,13 @@ public:
         h->addWidget(valorTexto_, 1);
         h->addWidget(mas_);
     }
-    void fijar(double valor, double maximo)
+    void fijar(double unidades, double maximo)
     {
-        valor_ = valor;
+        valor_ = unidades;
         maximo_ = maximo;
-        valorTexto_->setText(cantidad::formatearCantidad(valor));
-        nota_comun::activar(menos_, valor > kTolerancia, &OrvaneColors::text2);
-        nota_comun::activar(mas_, valor < maximo - kTolerancia, &OrvaneColors::text2);
+        valorTexto_->setText(cantidad::formatearCantidad(unidades));
+        nota_comun::activar(menos_, unidades > kTolerancia, &OrvaneColors::text2);
+        nota_comun::activar(mas_, unidades < maximo - kTolerancia, &OrvaneColors::text2);
     }
 
 private:
@@ -131,9 +131,7 @@ NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documen
     auto *fila = new QHBoxLayout;
     fila->setSpacing(10);
     fila->addWidget(new AppIconView(QStringLiteral("warning-circle"), 18, &OrvaneColors::danger, fallo), 0, Qt::AlignTop);
-    textoFallo_ = AppType::etiqueta(QStringLiteral("No se pudo consultar lo que ya se devolvió de esta venta. Sin ese dato no se puede "
-                                                   "calcular qué queda por devolver: vuelve a intentarlo."),
-                                    AppTextStyle::body, &OrvaneColors::text1, fallo);
+    textoFallo_ = AppType::etiqueta(QString(), AppTextStyle::body, &OrvaneColors::text1, fallo);
     textoFallo_->setObjectName(QStringLiteral("textoFallo"));
     textoFallo_->setWordWrap(true);
     fila->addWidget(textoFallo_, 1);
@@ -160,18 +158,23 @@ QCoro::Task<> NotaCreditoModal::cargar()
     fase_ = Fase::cargando;
     actualizar();
     const qint64 idVenta = venta_.idVenta().value_or(0);
-    QList<MotivoNota> motivos = co_await NotaCreditoService::fetchMotivos();
+    std::optional<QList<MotivoNota>> motivos = co_await NotaCreditoService::fetchMotivos();
     if (!yo)
         co_return;
     const std::optional<NotasDeVenta> notas = co_await NotaCreditoService::fetchNotasDeVenta(idVenta);
     if (!yo)
         co_return;
-    if (!notas) {
+    if (!notas || !motivos) {
+        // Without either read nothing is offered: no quantities, and no empty choice of reason.
+        textoFallo_->setText(!notas ? QStringLiteral("No se pudo consultar lo que ya se devolvió de esta venta. Sin ese dato no se puede "
+                                                     "calcular qué queda por devolver: vuelve a intentarlo.")
+                                    : QStringLiteral("No se pudieron cargar los motivos de la nota crédito. Sin el motivo la nota no se "
+                                                     "puede registrar: vuelve a intentarlo."));
         fase_ = Fase::fallida;
         actualizar();
         co_return;
     }
-    motivos_ = std::move(motivos);
+    motivos_ = std::move(*motivos);
     items_ = nota_credito::itemsAcreditables(venta_, *notas);
     elegidas_.clear();
     for (const ItemAcreditable &i : items_)
@@ -393,8 +396,9 @@ void NotaCreditoModal::actualizar()
         for (int i = 0; i < filas_.size(); ++i) {
             const ItemAcreditable &item = items_.at(i);
             const double q = elegidas_.value(i);
+            const Dinero valorElegido = nota_credito::valorDe(item, q);
             filas_[i].disponible->setText(QStringLiteral("Disponible: ") + cantidad::formatearCantidad(item.disponible) + QStringLiteral(" · ")
-                                          + dinero(nota_credito::valorDe(item, q)));
+                                          + dinero(valorElegido));
             filas_[i].cantidad->setText(QStringLiteral("x") + cantidad::formatearCantidad(q));
             filas_[i].cantidad->setVisible(total_);
             filas_[i].stepper->fijar(q, item.disponible);

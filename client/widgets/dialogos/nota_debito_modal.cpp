@@ -11,6 +11,7 @@
 #include "widgets/shared/app_fila_dato.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_opcion_radio.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
@@ -54,18 +55,32 @@ NotaDebitoModal::NotaDebitoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documento
     metodo_ = venta_.metodoEsEfectivo() ? QStringLiteral("efectivo") : QStringLiteral("no_efectivo");
     tarifaSugerida_ = tarifa_impuesto::tarifaSugeridaParaCargo(venta_.json);
     conInc_ = tarifa_impuesto::ventaConInc(venta_.json);
+    QPointer<NotaDebitoModal> yo(this);
+    fallo_ = new AppLoadErrorPanel(
+        [yo] {
+            if (yo)
+                yo->cargar();
+        },
+        QStringLiteral("No se pudieron cargar los motivos de la nota débito"),
+        QStringLiteral("Sin el motivo la nota no se puede emitir. Verifica tu conexión e inténtalo de nuevo."), this);
+    fallo_->setObjectName(QStringLiteral("falloMotivos"));
+    columna_->addWidget(fallo_);
     actualizar();
 }
 
 QCoro::Task<> NotaDebitoModal::cargar()
 {
     QPointer<NotaDebitoModal> yo(this);
-    QList<MotivoNota> motivos = co_await NotaDebitoService::fetchMotivos();
+    carga_ = EstadoCarga::cargando();
+    actualizar();
+    std::optional<QList<MotivoNota>> motivos = co_await NotaDebitoService::fetchMotivos();
     if (!yo)
         co_return;
-    motivos_ = std::move(motivos);
-    cargando_ = false;
-    construirContenido();
+    carga_ = EstadoCarga::de(motivos);
+    if (motivos) {
+        motivos_ = std::move(*motivos);
+        construirContenido();
+    }
     actualizar();
 }
 
@@ -258,13 +273,15 @@ SolicitudNotaDebito NotaDebitoModal::solicitud() const
 
 void NotaDebitoModal::actualizar()
 {
-    cargador_->setVisible(cargando_);
+    cargador_->setVisible(carga_.cargandose());
+    fallo_->setVisible(carga_.fallo());
     if (contenido_)
-        contenido_->setVisible(!cargando_);
+        contenido_->setVisible(carga_.lista());
+    // After a failed read only "Cancelar" and the retry are offered.
     if (cancelar_)
-        cancelar_->setVisible(!cargando_);
+        cancelar_->setVisible(!carga_.cargandose());
     if (principal_)
-        principal_->setVisible(!cargando_);
+        principal_->setVisible(carga_.lista());
     for (const LineaCargo &l : lineas_) {
         nota_comun::activar(l.quitar, lineas_.size() > 1, &OrvaneColors::danger);
         l.concepto->validar();
@@ -272,13 +289,13 @@ void NotaDebitoModal::actualizar()
     for (int i = 0; i < cobro_.size(); ++i)
         cobro_.at(i)->setSeleccionada(opcionesCobro().at(i).metodo == metodo_);
     if (totalFila_)
-        totalFila_->setValor(moneda::formatoMoneda(totalCargo().pesos()));
+        totalFila_->setValor(moneda::formatoMoneda(totalCargo()));
     emit actualizado();
 }
 
 QCoro::Task<> NotaDebitoModal::guardar()
 {
-    if (cargando_ || guardando_)
+    if (!carga_.lista() || guardando_)
         co_return;
     const SolicitudNotaDebito s = solicitud();
     if (s.items.isEmpty()) {

@@ -300,7 +300,7 @@ QJsonObject ProductoModal::cuerpo() const
     b.insert(QStringLiteral("nombre"), nombre_->text().trimmed());
     b.insert(QStringLiteral("unidad_medida"), unidad_);
     // The box shows the price exactly (with its cents when it has any), so its text is what goes.
-    b.insert(QStringLiteral("precio_venta"), moneda::parseMonedaOCero(precio_->text()));
+    b.insert(QStringLiteral("precio_venta"), moneda::parseMoneda(precio_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("permite_menudeo"), menudeo_);
     bool entero = false;
     const qint64 divisiones = divisiones_->text().trimmed().toLongLong(&entero);

@@ -69,7 +69,7 @@ QWidget *notaInfo(const QString &texto, QWidget *padre)
 }
 
 // The text a money field opens with (empty for nothing).
-QString textoMonto(std::optional<double> v) { return v ? moneda::textoCampo(*v) : QString(); }
+QString textoMonto(std::optional<Dinero> v) { return v ? moneda::textoCampo(*v) : QString(); }
 
 // A typed amount, or null when the field is empty.
 QJsonValue montoONulo(const QString &texto)
@@ -470,7 +470,7 @@ QJsonObject ServicioModal::cuerpo() const
     const qint64 cat = categoria_->value().toLongLong();
     b.insert(QStringLiteral("id_categoria"), cat > 0 ? QJsonValue(cat) : QJsonValue(QJsonValue::Null));
     b.insert(QStringLiteral("modalidad_cobro"), modalidad_->value().toString());
-    b.insert(QStringLiteral("precio_venta"), moneda::parseMonedaOCero(precio_->text()));
+    b.insert(QStringLiteral("precio_venta"), moneda::parseMoneda(precio_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("unidad_cobro"), unidad_->text().trimmed());
     const QString tarifa = tarifa_->value().toString();
     b.insert(QStringLiteral("iva_rate"), tarifa_impuesto::tasaDeTarifa(tarifa));
@@ -501,10 +501,10 @@ std::optional<QString> ServicioModal::aviso() const
         return QStringLiteral("El nombre del servicio es obligatorio");
     if (precio_->text().trimmed().isEmpty())
         return QStringLiteral("El precio de venta es obligatorio");
-    const double precio = moneda::parseMonedaOCero(precio_->text());
-    if (precio < 0)
+    const Dinero precio = moneda::parseMoneda(precio_->text()).value_or(Dinero());
+    if (precio.esNegativo())
         return QStringLiteral("El precio de venta no puede ser negativo");
-    if (const std::optional<double> minimo = cantidad::parseCantidad(precioMinimo_->text()); minimo && *minimo > precio)
+    if (const std::optional<Dinero> minimo = moneda::parseMoneda(precioMinimo_->text()); minimo && *minimo > precio)
         return QStringLiteral("El precio mínimo no puede ser mayor que el precio de venta");
     if (receta_)
         return servicio_editor::avisoCantidades(receta_->lineas());

@@ -403,9 +403,9 @@ QCoro::Task<> ModificadoresEditor::dialogoOpcion(qint64 idGrupo, std::optional<Q
     AppSwitch *activa = nullptr;
     if (o) {
         nombre->setText(o->nombre());
-        const double d = o->deltaPrecio();
-        delta->setText(d == 0 ? QString() : moneda::formatoMiles(std::round(std::abs(d))));
-        restar->setValue(d < 0);
+        const Dinero d = o->deltaPrecio();
+        delta->setText(d.esCero() ? QString() : moneda::textoCampo(d.esNegativo() ? -d : d));
+        restar->setValue(d.esNegativo());
         activa = new AppSwitch(QStringLiteral("Activa"), cuerpo);
         activa->setObjectName(QStringLiteral("activa"));
         activa->setValue(o->activo());

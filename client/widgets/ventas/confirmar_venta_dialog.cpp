@@ -26,7 +26,7 @@
 using namespace formas_pago;
 
 namespace {
-QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
+QString dinero(Dinero d) { return moneda::formatoMoneda(d); }
 
 // The number of a record, as a JSON number or its text; 0 otherwise.
 double numeroDe(const QJsonValue &v)
@@ -34,8 +34,8 @@ double numeroDe(const QJsonValue &v)
     if (v.isDouble())
         return v.toDouble();
     bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? d : 0;
+    const double n = v.toString().trimmed().toDouble(&ok);
+    return ok ? n : 0;
 }
 
 // One of the two sale-type tabs: filled in the accent colour when selected, dimmed when it is
@@ -432,7 +432,7 @@ QWidget *ConfirmarVentaDialog::construirCredito()
     aviso->setObjectName(QStringLiteral("avisoCredito"));
     aviso->contenido()->setSpacing(2);
     aviso->contenido()->addWidget(AppType::etiqueta(QStringLiteral("Se generará una cuenta por cobrar."), AppTextStyle::title, nullptr, aviso));
-    auto *cupo = AppType::etiqueta(textoCupoCredito(entrada_.cliente, moneda::formatoMoneda), AppTextStyle::caption, &OrvaneColors::text2, aviso);
+    auto *cupo = AppType::etiqueta(textoCupoCredito(entrada_.cliente, qOverload<Dinero>(moneda::formatoMoneda)), AppTextStyle::caption, &OrvaneColors::text2, aviso);
     cupo->setObjectName(QStringLiteral("cupoCredito"));
     cupo->setWordWrap(true);
     aviso->contenido()->addWidget(cupo);
@@ -499,7 +499,7 @@ std::optional<QString> ConfirmarVentaDialog::bloqueo() const
         // A total after withholdings may carry cents while the received amount is whole pesos: the
         // cents are shown then, or typing the rounded total would read "faltan $ 0".
         const auto monto = [conCentavos = efectivo.centavos() % 100 != 0](Dinero d) {
-            return conCentavos ? moneda::formatoMonedaDecimal(d.pesos()) : dinero(d);
+            return conCentavos ? moneda::formatoMonedaDecimal(d) : dinero(d);
         };
         if (recibido && *recibido < efectivo)
             return QStringLiteral("El dinero recibido no alcanza: faltan %1 para cubrir el pago en efectivo de %2.")

@@ -19,9 +19,14 @@ double numero(const QJsonObject &o, const char *clave)
     return lectura::numero(o.value(QLatin1String(clave)));
 }
 
-QString dinero(double pesos)
+Dinero montoDe(const QJsonObject &o, const char *clave)
 {
-    return moneda::formatoMoneda(pesos);
+    return lectura::dinero(o.value(QLatin1String(clave)));
+}
+
+QString dinero(Dinero monto)
+{
+    return moneda::formatoMoneda(monto);
 }
 
 QLabel *texto(const QString &t, AppTextStyle estilo, RolColor rol, QWidget *padre, const QString &nombre)
@@ -49,7 +54,7 @@ QWidget *filaLinea(const QJsonObject &d, QWidget *padre)
     f.setWeight(QFont::Bold);
     nombre->setFont(f);
     col->addWidget(nombre);
-    col->addWidget(texto(QStringLiteral("Unitario: ") + dinero(numero(d, "precio_unitario")), AppTextStyle::caption, &OrvaneColors::text3, w,
+    col->addWidget(texto(QStringLiteral("Unitario: ") + dinero(montoDe(d, "precio_unitario")), AppTextStyle::caption, &OrvaneColors::text3, w,
                          QStringLiteral("unitario")));
     h->addLayout(col, 1);
     auto *der = new QVBoxLayout;
@@ -60,7 +65,7 @@ QWidget *filaLinea(const QJsonObject &d, QWidget *padre)
     x->setWordWrap(false);
     der->addWidget(x, 0, Qt::AlignRight);
     const QJsonValue sub = d.value(QStringLiteral("subtotal"));
-    const double monto = sub.isDouble() ? sub.toDouble() : numero(d, "precio_unitario") * cant;
+    const Dinero monto = sub.isDouble() ? lectura::dinero(sub) : montoDe(d, "precio_unitario").porCantidad(cant);
     QLabel *m = texto(dinero(monto), AppTextStyle::body, &OrvaneColors::accent, w, QStringLiteral("montoLinea"));
     m->setFont(f);
     m->setWordWrap(false);
@@ -117,7 +122,7 @@ QString subtituloCotizacionDetalle(const QJsonObject &c)
 
 QString etiquetaRetencionCotizacion(const QJsonObject &c)
 {
-    const bool nuevas = numero(c, "valor_reteiva") > 0 || numero(c, "valor_reteica") > 0;
+    const bool nuevas = montoDe(c, "valor_reteiva") > Dinero() || montoDe(c, "valor_reteica") > Dinero();
     QString e = nuevas ? QStringLiteral("Retención en la fuente") : QStringLiteral("Retención");
     const QJsonValue concepto = c.value(QStringLiteral("concepto_retencion"));
     if (concepto.isString() && !concepto.toString().isEmpty() && c.value(QStringLiteral("tarifa_retencion")).isDouble())
@@ -166,16 +171,16 @@ CotizacionDetalleView::CotizacionDetalleView(QJsonObject cotizacion, QWidget *pa
     const auto monto = [&](const QString &etiqueta, const QString &valor, const QString &nombre, RolColor rol = nullptr) {
         col->addWidget(new AppFilaDato(etiqueta, valor, {.rol = rol, .fuerte = true, .nombre = nombre}, this));
     };
-    monto(QStringLiteral("Subtotal"), dinero(numero(c, "subtotal")), QStringLiteral("subtotal"));
-    monto(QStringLiteral("IVA"), dinero(numero(c, "iva")), QStringLiteral("iva"));
-    if (numero(c, "valor_retencion") > 0)
-        monto(etiquetaRetencionCotizacion(c), QStringLiteral("- ") + dinero(numero(c, "valor_retencion")), QStringLiteral("retencion"),
+    monto(QStringLiteral("Subtotal"), dinero(montoDe(c, "subtotal")), QStringLiteral("subtotal"));
+    monto(QStringLiteral("IVA"), dinero(montoDe(c, "iva")), QStringLiteral("iva"));
+    if (montoDe(c, "valor_retencion") > Dinero())
+        monto(etiquetaRetencionCotizacion(c), QStringLiteral("- ") + dinero(montoDe(c, "valor_retencion")), QStringLiteral("retencion"),
               &OrvaneColors::danger);
-    if (numero(c, "valor_reteiva") > 0)
-        monto(QStringLiteral("ReteIVA"), QStringLiteral("- ") + dinero(numero(c, "valor_reteiva")), QStringLiteral("reteiva"), &OrvaneColors::danger);
-    if (numero(c, "valor_reteica") > 0)
-        monto(QStringLiteral("ReteICA"), QStringLiteral("- ") + dinero(numero(c, "valor_reteica")), QStringLiteral("reteica"), &OrvaneColors::danger);
-    col->addWidget(new AppFilaDato(QStringLiteral("TOTAL COTIZADO"), dinero(numero(c, "total")),
+    if (montoDe(c, "valor_reteiva") > Dinero())
+        monto(QStringLiteral("ReteIVA"), QStringLiteral("- ") + dinero(montoDe(c, "valor_reteiva")), QStringLiteral("reteiva"), &OrvaneColors::danger);
+    if (montoDe(c, "valor_reteica") > Dinero())
+        monto(QStringLiteral("ReteICA"), QStringLiteral("- ") + dinero(montoDe(c, "valor_reteica")), QStringLiteral("reteica"), &OrvaneColors::danger);
+    col->addWidget(new AppFilaDato(QStringLiteral("TOTAL COTIZADO"), dinero(montoDe(c, "total")),
                                    {.rol = &OrvaneColors::accent, .grande = true, .nombre = QStringLiteral("totalCotizado")}, this));
     const QString notas = lectura::texto(c.value(QStringLiteral("notas")));
     if (!notas.trimmed().isEmpty()) {
