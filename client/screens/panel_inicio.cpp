@@ -51,7 +51,9 @@ QFont fuenteFija(const QString &familia, int px, int peso = 400)
     return f;
 }
 double numero(const QJsonValue &v) { return v.toDouble(); }
-QString pesos(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
+Dinero monto(const QJsonValue &v) { return Dinero::desdeJson(v).value_or(Dinero()); }
+QString pesos(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
+QString pesos(const QJsonValue &v) { return pesos(monto(v)); }
 
 // The card frame: the kit's card, its content a column 10 px apart.
 AppCard *tile(QWidget *padre, const QString &nombre)
@@ -323,13 +325,13 @@ private:
 QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
 {
     auto *t = tile(padre, QStringLiteral("tarjetaGrafico"));
-    double total = 0;
+    Dinero total;
     qint64 ventas = 0;
     for (const QJsonValue &v : serie) {
-        total += numero(v.toObject().value(QStringLiteral("total")));
+        total += monto(v.toObject().value(QStringLiteral("total")));
         ventas += v.toObject().value(QStringLiteral("count")).toInteger();
     }
-    auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + cantidad::conteo(ventas, s("venta")), AppTextStyle::caption,
+    auto *resumen = texto(pesos(total) + s(" · ") + cantidad::conteo(ventas, s("venta")), AppTextStyle::caption,
                           &OrvaneColors::text3, nullptr, QStringLiteral("resumenGrafico"));
     t->contenido()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
     t->contenido()->addWidget(new GraficoIngresos(serie, t));
@@ -357,12 +359,14 @@ QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
 {
     auto *t = tile(padre, QStringLiteral("tarjetaRama"));
     t->contenido()->addWidget(sectionLabel(s("INGRESO DEL MES POR RAMA"), &OrvaneColors::accent, nullptr, t));
-    const double producto = numero(rama.value(QStringLiteral("producto"))), servicio = numero(rama.value(QStringLiteral("servicio")));
-    const double suma = producto + servicio;
-    const auto parte = [suma](double v) { return QString::number(std::lround(suma > 0 ? v / suma * 100 : 0)) + s("% del mes"); };
+    const Dinero producto = monto(rama.value(QStringLiteral("producto"))), servicio = monto(rama.value(QStringLiteral("servicio")));
+    const Dinero suma = producto + servicio;
+    const auto parte = [suma](Dinero v) {
+        return QString::number(std::lround(suma > Dinero() ? double(v.centavos()) / double(suma.centavos()) * 100 : 0)) + s("% del mes");
+    };
     auto *fila = new QHBoxLayout;
     fila->setSpacing(14);
-    const auto figura = [&](const QString &label, const QString &icono, RolColor tono, double monto, const QString &nombre) {
+    const auto figura = [&](const QString &label, const QString &icono, RolColor tono, Dinero valor, const QString &nombre) {
         auto *w = new QWidget(t);
         w->setObjectName(nombre);
         auto *h = new QHBoxLayout(w);
@@ -380,8 +384,8 @@ QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
         col->addWidget(texto(label, AppTextStyle::labelMuted, &OrvaneColors::text3, w));
-        col->addWidget(texto(moneda::formatoMoneda(monto), AppTextStyle::title, &OrvaneColors::text1, w, QStringLiteral("montoRama")));
-        col->addWidget(texto(parte(monto), AppTextStyle::caption, &OrvaneColors::text4, w, QStringLiteral("parteRama")));
+        col->addWidget(texto(pesos(valor), AppTextStyle::title, &OrvaneColors::text1, w, QStringLiteral("montoRama")));
+        col->addWidget(texto(parte(valor), AppTextStyle::caption, &OrvaneColors::text4, w, QStringLiteral("parteRama")));
         h->addLayout(col, 1);
         fila->addWidget(w, 1);
     };
