@@ -786,7 +786,7 @@ const QList<PanelInicio::Atajo> &PanelInicio::atajos()
 // Screen
 
 PanelInicio::PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion))
+    : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion)), control_(new PanelInicioController(ambito, this))
 {
     setObjectName(QStringLiteral("homePanelScreen"));
     auto *raiz = new QVBoxLayout(this);
@@ -831,9 +831,11 @@ PanelInicio::PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)
 
     // A change of session or rights lays out the same figures for what the user may now see.
     connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] {
-        if (datos_ && !cargando_)
+        if (datos() && !cargando())
             construir();
     });
+    connect(control_, &PanelInicioController::cargandoCambiado, this, &PanelInicio::seguirCarga);
+    connect(control_, &PanelInicioController::cargado, this, &PanelInicio::cargado);
     alCambiarTema(this, [this] { update(); });
     QTimer::singleShot(0, this, [this] { _load(); });
 }
@@ -845,39 +847,21 @@ void PanelInicio::paintEvent(QPaintEvent *)
 
 QCoro::Task<> PanelInicio::_load()
 {
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        co_return;
-    QPointer<PanelInicio> yo(this);
-    const int generacion = ++generacion_;
-    cargando_ = true;
-    error_.clear();
-    cabecera_->setSubtitle(_subtitulo(reloj::hoyServidor()));
-    pila_->setCurrentWidget(cargador_);
-    const ResultadoDashboard r = co_await DashboardService::fetchDashboard(*id);
-    // The answer that arrives last is the one shown.
-    if (!yo || generacion != yo->generacion_)
-        co_return;
-    if (r.datos)
-        yo->mostrarDatos(*r.datos);
-    else
-        yo->mostrarError(r.error);
-    emit yo->cargado();
+    return control_->cargar();
 }
 
-void PanelInicio::mostrarError(const QString &texto)
+void PanelInicio::seguirCarga()
 {
-    cargando_ = false;
-    error_ = texto;
-    fallo_->findChild<QLabel *>(QStringLiteral("errorPanel"))->setText(texto);
-    pila_->setCurrentWidget(fallo_);
-}
-
-void PanelInicio::mostrarDatos(const QJsonObject &datos)
-{
-    cargando_ = false;
-    error_.clear();
-    datos_ = datos;
+    if (control_->cargando()) {
+        cabecera_->setSubtitle(_subtitulo(reloj::hoyServidor()));
+        pila_->setCurrentWidget(cargador_);
+        return;
+    }
+    if (!control_->error().isEmpty() || !control_->datos()) {
+        fallo_->findChild<QLabel *>(QStringLiteral("errorPanel"))->setText(control_->error());
+        pila_->setCurrentWidget(fallo_);
+        return;
+    }
     construir();
     // The shortcuts' register tile follows the register state: read it once the row is shown.
     QPointer<PanelInicio> yo(this);
@@ -888,13 +872,18 @@ void PanelInicio::mostrarDatos(const QJsonObject &datos)
     });
 }
 
+void PanelInicio::mostrarDatos(const QJsonObject &datos)
+{
+    control_->aplicar(datos);
+}
+
 void PanelInicio::construir()
 {
     if (figuras_) {
         pila_->removeWidget(figuras_);
         figuras_->deleteLater();
     }
-    const QJsonObject &d = *datos_;
+    const QJsonObject &d = *datos();
     const SesionActual &sesion = ambito_.auth().usuario();
     const auto visible = [&sesion](const QString &codigo) { return seccionVisible(sesion, codigo); };
     const bool admin = ambito_.auth().esAdmin();
@@ -966,7 +955,7 @@ QWidget *PanelInicio::tiraKpis(QWidget *padre)
 {
     const SesionActual &sesion = ambito_.auth().usuario();
     QList<QWidget *> celdas;
-    for (const Kpi &k : kpis(*datos_, [&sesion](const QString &c) { return seccionVisible(sesion, c); }, reloj::ahoraServidor())) {
+    for (const Kpi &k : kpis(*datos(), [&sesion](const QString &c) { return seccionVisible(sesion, c); }, reloj::ahoraServidor())) {
         auto *card = new AppKpiCard(k.label, k.valor, k.icono, 0);
         card->setObjectName(QStringLiteral("kpi_") + k.label);
         card->setCaption(k.caption);
