@@ -6,8 +6,6 @@
 #include "screens/contrato_form_screen.h"
 #include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
-#include "services/config_service.h"
-#include "services/contrato_service.h"
 #include "services/venta_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
