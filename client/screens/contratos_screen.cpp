@@ -6,8 +6,6 @@
 #include "screens/contrato_form_screen.h"
 #include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
-#include "services/config_service.h"
-#include "services/contrato_service.h"
 #include "services/venta_service.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
@@ -43,12 +41,12 @@ QString texto(const QJsonObject &o, const char *clave, const QString &siFalta = 
     return lectura::texto(o.value(QLatin1String(clave)), siFalta);
 }
 
-double numero(const QJsonObject &o, const char *clave)
+Dinero monto(const QJsonObject &o, const char *clave)
 {
-    return lectura::numero(o.value(QLatin1String(clave)));
+    return Dinero::desdeJson(o.value(QLatin1String(clave))).value_or(Dinero());
 }
 
-QString dinero(double pesos) { return moneda::formatoMoneda(pesos); }
+QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
 
 QString codigoContrato(const QJsonObject &c)
 {
@@ -128,20 +126,21 @@ ContratoDetalleView::ContratoDetalleView(AmbitoRaiz &ambito, QJsonObject c, QWid
         h->addWidget(new IconoLinea(texto(d, "tipo_item") == QStringLiteral("servicio"), w), 0, Qt::AlignTop);
         auto *izq = new QVBoxLayout;
         izq->addWidget(etiqueta(texto(d, "nombre", QStringLiteral("Ítem")), AppTextStyle::body, &OrvaneColors::text1, w, {}, 700));
-        izq->addWidget(etiqueta(QStringLiteral("Unitario: ") + dinero(numero(d, "precio_unitario")), AppTextStyle::caption, &OrvaneColors::text3, w));
+        izq->addWidget(etiqueta(QStringLiteral("Unitario: ") + dinero(monto(d, "precio_unitario")), AppTextStyle::caption, &OrvaneColors::text3, w));
         h->addLayout(izq, 1);
         auto *der = new QVBoxLayout;
-        der->addWidget(etiqueta(QStringLiteral("x") + cantidad::formatearCantidad(numero(d, "cantidad")), AppTextStyle::caption, &OrvaneColors::text1, w, {}, 700),
-                       0, Qt::AlignRight);
-        const double monto = d.value(QStringLiteral("subtotal")).isDouble() ? numero(d, "subtotal") : numero(d, "precio_unitario") * numero(d, "cantidad");
-        der->addWidget(etiqueta(dinero(monto), AppTextStyle::body, &OrvaneColors::accent, w, {}, 700), 0, Qt::AlignRight);
+        const double unidades = lectura::numero(d.value(QStringLiteral("cantidad")));
+        der->addWidget(etiqueta(QStringLiteral("x") + cantidad::formatearCantidad(unidades), AppTextStyle::caption, &OrvaneColors::text1, w, {}, 700), 0,
+                       Qt::AlignRight);
+        const Dinero subtotal = d.value(QStringLiteral("subtotal")).isDouble() ? monto(d, "subtotal") : monto(d, "precio_unitario").porCantidad(unidades);
+        der->addWidget(etiqueta(dinero(subtotal), AppTextStyle::body, &OrvaneColors::accent, w, {}, 700), 0, Qt::AlignRight);
         h->addLayout(der);
         col->addWidget(w);
     }
     col->addWidget(new AppDivisor(this));
-    col->addWidget(fila(QStringLiteral("Subtotal (pactado)"), dinero(numero(c, "subtotal")), this, QStringLiteral("subtotal")));
-    col->addWidget(fila(QStringLiteral("IVA (pactado)"), dinero(numero(c, "iva")), this, QStringLiteral("iva")));
-    col->addWidget(fila(QStringLiteral("TOTAL PACTADO"), dinero(numero(c, "total")), this, QStringLiteral("totalPactado"), &OrvaneColors::accent, true));
+    col->addWidget(fila(QStringLiteral("Subtotal (pactado)"), dinero(monto(c, "subtotal")), this, QStringLiteral("subtotal")));
+    col->addWidget(fila(QStringLiteral("IVA (pactado)"), dinero(monto(c, "iva")), this, QStringLiteral("iva")));
+    col->addWidget(fila(QStringLiteral("TOTAL PACTADO"), dinero(monto(c, "total")), this, QStringLiteral("totalPactado"), &OrvaneColors::accent, true));
     const QString notas = texto(c, "notas");
     if (!notas.trimmed().isEmpty()) {
         col->addWidget(new AppDivisor(this));
@@ -152,7 +151,8 @@ ContratoDetalleView::ContratoDetalleView(AmbitoRaiz &ambito, QJsonObject c, QWid
 
 // ---------------------------------------------------------------- the screen
 
-ContratosScreen::ContratosScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ContratosScreen::ContratosScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), control_(new ContratosController(ambito, this))
 {
     setObjectName(QStringLiteral("contratosScreen"));
     auto *col = new QVBoxLayout(this);
@@ -186,11 +186,11 @@ void ContratosScreen::elegirPestana(int indice)
     }
     QWidget *w = nullptr;
     if (indice == 1) {
-        auto *t = new TabPendientes(ambito_, pila_);
+        auto *t = new TabPendientes(*control_, ambito_, pila_);
         connect(t, &TabPendientes::cargado, this, &ContratosScreen::cargado);
         w = t;
     } else {
-        auto *t = new TabContratos(ambito_, pila_);
+        auto *t = new TabContratos(*control_, ambito_, pila_);
         connect(t, &TabContratos::cargado, this, &ContratosScreen::cargado);
         // The editor is a page of its own, with its own header and way back: the screen's header
         // and tabs give it their room while it shows (and no tab can drop it unasked).
@@ -207,19 +207,51 @@ void ContratosScreen::elegirPestana(int indice)
 
 // ---------------------------------------------------------------- contracts tab
 
-TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+namespace {
+const QList<AppTableColumn> &columnasContratos()
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    pila_ = new QStackedWidget(this);
-    col->addWidget(pila_);
-    pagina_ = new AppListPage({.busqueda = QStringLiteral("Buscar por código, cliente o identificación..."),
-                               .iconoVacio = QStringLiteral("file-text"),
-                               .textoVacio = QStringLiteral("No se encontraron contratos"),
-                               .anchosEsqueleto = {10, 18, 12, 14, 12, 14},
-                               .espera = std::chrono::milliseconds(0)},
-                              pila_);
-    pila_->addWidget(pagina_);
+    static const QList<AppTableColumn> c = {{QStringLiteral("CÓDIGO"), QString(), 10},
+                                            {QStringLiteral("CLIENTE"), QString(), 18},
+                                            {QStringLiteral("PERIODICIDAD"), QString(), 12},
+                                            {QStringLiteral("PRÓXIMA GENERACIÓN"), QString(), 14},
+                                            {QStringLiteral("ESTADO"), QString(), 12},
+                                            {QStringLiteral("TOTAL"), QString(), 14, Qt::AlignRight}};
+    return c;
+}
+
+AppCelda celdaContrato(const QJsonObject &c, int columna)
+{
+    switch (columna) {
+    case 0:
+        return AppCelda::de(codigoContrato(c), 700, &OrvaneColors::text3, 12.5);
+    case 1:
+        return AppCelda::de(texto(c, "nombre_cliente", QStringLiteral("-")), 600);
+    case 2:
+        return AppCelda::de(etiquetaPeriodicidad(texto(c, "periodicidad")), 400, &OrvaneColors::text2);
+    case 3: {
+        if (!c.value(QStringLiteral("proxima_generacion")).isString())
+            return AppCelda::de(texto(c, "estado") == QStringLiteral("activo") ? QStringLiteral("Calculando…") : QStringLiteral("-"), 400, &OrvaneColors::text3);
+        return celdaProximaGeneracion(c, reloj::ahoraServidor());
+    }
+    case 4:
+        return AppCelda::insignia(estadoContrato(texto(c, "estado")));
+    default:
+        return AppCelda::cifra(dinero(monto(c, "total")), &OrvaneColors::text1, true);
+    }
+}
+}
+
+TabContratos::TabContratos(ContratosController &control, AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.busqueda = QStringLiteral("Buscar por código, cliente o identificación..."),
+                                .iconoVacio = QStringLiteral("file-text"),
+                                .textoVacio = QStringLiteral("No se encontraron contratos")},
+                     .nombreLista = ContratosController::kListaContratos,
+                     .lista = ContratosController::configContratos(),
+                     .columnas = columnasContratos()},
+                    parent),
+      control_(control)
+{
     kpiTotal_ = new AppKpiCard(QStringLiteral("Total contratos"), QStringLiteral("0"), QStringLiteral("file-text"));
     kpiTotal_->setObjectName(QStringLiteral("kpiTotal"));
     kpiActivos_ = new AppKpiCard(QStringLiteral("Activos"), QStringLiteral("0"), QStringLiteral("check-circle"));
@@ -230,7 +262,7 @@ TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     kpiRenovar_->setObjectName(QStringLiteral("kpiRenovar"));
     for (AppKpiCard *k : {kpiTotal_, kpiActivos_, kpiSuspendidos_, kpiRenovar_})
         pagina_->cabecera()->addKpi(k);
-    if (::puede(ambito_.auth().state(), QStringLiteral("CONTRATOS"), QStringLiteral("crear"))) {
+    if (puede(QStringLiteral("CONTRATOS"), QStringLiteral("crear"))) {
         auto *nuevoB = AppButton::primary(QStringLiteral("Nuevo contrato"), {.icono = QStringLiteral("plus"), .onPressed = [this] { nuevo(); }, .small = true});
         nuevoB->setObjectName(QStringLiteral("nuevoContrato"));
         pagina_->cabecera()->addAction(nuevoB);
@@ -243,12 +275,7 @@ TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
                                                                                                    {QStringLiteral("terminado"), QStringLiteral("Terminado")}},
                                                                                       .etiquetaTodos = QStringLiteral("Todas")}});
     filtro->setObjectName(QStringLiteral("filtroEstado"));
-    connect(filtro, &AppFilterDropdown::elegido, this, [this, filtro](const QString &clave, const QString &valor) {
-        filtro->setValor(clave, valor);
-        estado_ = valor;
-        cargar();
-    });
-    pagina_->agregarFiltro(filtro);
+    agregarFiltro(filtro);
 
     aviso_ = new AppCajaTono(&OrvaneColors::info, pagina_, AppCajaTono::Direccion::columna);
     aviso_->setObjectName(QStringLiteral("avisoRenovacion"));
@@ -259,146 +286,52 @@ TabContratos::TabContratos(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     aviso_->hide();
     pagina_->agregarSobreCuerpo(aviso_);
 
-    modelo_ = new ModeloFilas<QJsonObject>(
-        {{QStringLiteral("CÓDIGO"), QString(), 10},
-         {QStringLiteral("CLIENTE"), QString(), 18},
-         {QStringLiteral("PERIODICIDAD"), QString(), 12},
-         {QStringLiteral("PRÓXIMA GENERACIÓN"), QString(), 14},
-         {QStringLiteral("ESTADO"), QString(), 12},
-         {QStringLiteral("TOTAL"), QString(), 14, Qt::AlignRight}},
-        {.celda =
-             [](const QJsonObject &c, int columna) {
-                 switch (columna) {
-                 case 0:
-                     return AppCelda::de(codigoContrato(c), 700, &OrvaneColors::text3, 12.5);
-                 case 1:
-                     return AppCelda::de(texto(c, "nombre_cliente", QStringLiteral("-")), 600);
-                 case 2:
-                     return AppCelda::de(etiquetaPeriodicidad(texto(c, "periodicidad")), 400, &OrvaneColors::text2);
-                 case 3: {
-                     if (!c.value(QStringLiteral("proxima_generacion")).isString())
-                         return AppCelda::de(texto(c, "estado") == QStringLiteral("activo") ? QStringLiteral("Calculando…") : QStringLiteral("-"), 400,
-                                             &OrvaneColors::text3);
-                     return celdaProximaGeneracion(c, reloj::ahoraServidor());
-                 }
-                 case 4:
-                     return AppCelda::insignia(estadoContrato(texto(c, "estado")));
-                 default:
-                     return AppCelda::cifra(dinero(numero(c, "total")), &OrvaneColors::text1, true);
-                 }
-             },
-         .id = [](const QJsonObject &c) { return QStringLiteral("contrato_") + QString::number(lectura::entero(c.value(QStringLiteral("id_contrato"))).value_or(0)); },
-         .pulsable = [](const QJsonObject &) { return true; }},
-        this);
-    pagina_->tabla()->setModel(modelo_);
-    connect(pagina_->tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo_->filas().size())
-            verDetalle(modelo_->fila(f));
-    });
-    connect(pagina_->buscador(), &AppSearchBar::changed, this, &TabContratos::setBusqueda);
-    connect(pagina_, &AppListPage::reintentar, this, [this] { cargar(); });
-    cargar();
+    setLector({.celda = &celdaContrato,
+               .id = [](const QJsonObject &c) { return QStringLiteral("contrato_") + QString::number(lectura::entero(c.value(QStringLiteral("id_contrato"))).value_or(0)); },
+               .pulsable = [](const QJsonObject &) { return true; }});
+    alPulsarFila([this](const QJsonObject &c) { verDetalle(c); });
+    setTextosError(&PantallaLista::textosErrorRedOServidor);
+    alCambiar([this](const EstadoLista<QJsonObject> &) { pintarTarjetas(); });
+    // Every answer of the list reads the renewal notice again (a retry, a write, a search).
+    connect(&lista(), &ListaRemotaBase::respondida, this, [this] { control_.cargarRenovacion(); });
+    connect(&control_, &ContratosController::renovacionCambiada, this, &TabContratos::pintarTarjetas);
+    iniciar();
 }
 
-QList<QJsonObject> TabContratos::filtrados() const
+void TabContratos::pintarTarjetas()
 {
-    const QString t = busqueda_.trimmed().toLower();
-    if (t.isEmpty())
-        return contratos_;
-    QList<QJsonObject> out;
-    for (const QJsonObject &c : contratos_)
-        for (const char *k : {"codigo_comercial", "nombre_cliente", "identificacion_cliente"})
-            if (texto(c, k).toLower().contains(t)) {
-                out << c;
-                break;
-            }
-    return out;
-}
-
-void TabContratos::setBusqueda(const QString &texto)
-{
-    busqueda_ = texto;
-    pintar();
-}
-
-QCoro::Task<> TabContratos::cargar()
-{
-    QPointer<TabContratos> yo(this);
-    cargando_ = true;
-    pintar();
-    const ListaContratos l = co_await ContratoService::fetchContratos(estado_);
-    if (!yo)
-        co_return;
-    const ListaContratos r = co_await ContratoService::fetchPorRenovar();
-    if (!yo)
-        co_return;
-    yo->contratos_ = l.items;
-    yo->error_ = l.error;
-    yo->errorRed_ = l.errorRed;
-    yo->renovar_ = r.items;
-    yo->errorRenovar_ = r.error;
-    yo->cargando_ = false;
-    yo->pintar();
-    emit yo->cargado();
-}
-
-void TabContratos::pintar()
-{
-    if (cargando_) {
-        pagina_->setCuerpo(AppListPage::Cuerpo::cargando);
-        return;
-    }
-    const auto contar = [this](const QString &e) {
-        return QString::number(std::count_if(contratos_.begin(), contratos_.end(), [&e](const QJsonObject &c) { return texto(c, "estado") == e; }));
-    };
-    kpiTotal_->setValue(error_ ? QStringLiteral("—") : QString::number(contratos_.size()));
-    kpiActivos_->setValue(error_ ? QStringLiteral("—") : contar(QStringLiteral("activo")));
-    kpiSuspendidos_->setValue(error_ ? QStringLiteral("—") : contar(QStringLiteral("suspendido")));
-    kpiRenovar_->setValue(errorRenovar_ ? QStringLiteral("—") : QString::number(renovar_.size()));
-    aviso_->setVisible(!renovar_.isEmpty());
-    avisoTitulo_->setText(textoRenovacion(int(renovar_.size())));
-    avisoDetalle_->setText(detalleRenovacion(renovar_));
-    if (error_) {
-        pagina_->setCuerpo(AppListPage::Cuerpo::error,
-                           errorRed_ ? QStringLiteral("Verifica tu conexión e inténtalo de nuevo")
-                                     : QStringLiteral("No es tu conexión: inténtalo de nuevo y, si sigue, avisa a soporte"),
-                           errorRed_ ? QStringLiteral("No se pudo conectar con el servidor") : QStringLiteral("El servidor no pudo procesar la solicitud"));
-        return;
-    }
-    const QList<QJsonObject> filas = filtrados();
-    modelo_->setFilas(filas);
-    pagina_->setCuerpo(filas.isEmpty() ? AppListPage::Cuerpo::vacio : AppListPage::Cuerpo::tabla);
+    const ContratosController::TarjetasContratos t = control_.tarjetasContratos();
+    kpiTotal_->setValue(t.total);
+    kpiActivos_->setValue(t.activos);
+    kpiSuspendidos_->setValue(t.suspendidos);
+    kpiRenovar_->setValue(t.renovar);
+    const QList<QJsonObject> &renovar = control_.renovacion().items;
+    aviso_->setVisible(!renovar.isEmpty());
+    avisoTitulo_->setText(textoRenovacion(int(renovar.size())));
+    avisoDetalle_->setText(detalleRenovacion(renovar));
 }
 
 QCoro::Task<> TabContratos::verDetalle(QJsonObject c)
 {
-    const QString estado = texto(c, "estado", QStringLiteral("borrador"));
-    const bool editar = ::puede(ambito_.auth().state(), QStringLiteral("CONTRATOS"), QStringLiteral("editar"));
-    const bool eliminarP = ::puede(ambito_.auth().state(), QStringLiteral("CONTRATOS"), QStringLiteral("eliminar"));
     auto *cuerpo = new ContratoDetalleView(ambito_, c);
     QPointer<QWidget> pc(cuerpo);
-    const auto cerrarCon = [pc](const QString &v) {
-        return [pc, v] {
-            if (pc)
-                AppModal::cerrar(pc, v);
-        };
-    };
     QList<QWidget *> acciones;
-    const auto agregar = [&](AppButton *b, const QString &nombre) {
-        b->setObjectName(nombre);
+    static const QHash<QString, QString> nombres = {{QStringLiteral("editar"), QStringLiteral("accionEditar")},
+                                                    {QStringLiteral("eliminar"), QStringLiteral("accionEliminar")},
+                                                    {QStringLiteral("activo"), QStringLiteral("accionActivar")},
+                                                    {QStringLiteral("suspendido"), QStringLiteral("accionSuspender")},
+                                                    {QStringLiteral("terminado"), QStringLiteral("accionTerminar")}};
+    for (const QPair<QString, QString> &accion : control_.accionesContrato(c)) {
+        const QString clave = accion.first, rotulo = accion.second;
+        const auto alPulsar = [pc, clave] {
+            if (pc)
+                AppModal::cerrar(pc, clave);
+        };
+        const bool peligro = clave == QStringLiteral("eliminar") || clave == QStringLiteral("terminado");
+        AppButton *b = peligro ? AppButton::danger(rotulo, {.onPressed = alPulsar, .small = true}) : AppButton::secondary(rotulo, {.onPressed = alPulsar, .small = true});
+        b->setObjectName(nombres.value(clave));
         acciones << b;
-    };
-    if (editar && contratoEditable(estado))
-        agregar(AppButton::secondary(QStringLiteral("Editar"), {.onPressed = cerrarCon(QStringLiteral("editar")), .small = true}), QStringLiteral("accionEditar"));
-    if (eliminarP && estado == QStringLiteral("borrador"))
-        agregar(AppButton::danger(QStringLiteral("Eliminar"), {.onPressed = cerrarCon(QStringLiteral("eliminar")), .small = true}), QStringLiteral("accionEliminar"));
-    if (editar && (estado == QStringLiteral("borrador") || estado == QStringLiteral("suspendido")))
-        agregar(AppButton::secondary(QStringLiteral("Activar"), {.onPressed = cerrarCon(QStringLiteral("activo")), .small = true}), QStringLiteral("accionActivar"));
-    if (editar && estado == QStringLiteral("activo"))
-        agregar(AppButton::secondary(QStringLiteral("Suspender"), {.onPressed = cerrarCon(QStringLiteral("suspendido")), .small = true}),
-                QStringLiteral("accionSuspender"));
-    if (editar && (estado == QStringLiteral("activo") || estado == QStringLiteral("suspendido")))
-        agregar(AppButton::danger(QStringLiteral("Terminar"), {.onPressed = cerrarCon(QStringLiteral("terminado")), .small = true}), QStringLiteral("accionTerminar"));
+    }
     QPointer<TabContratos> yo(this);
     const QVariant r = co_await AppModal::show(this, c.value(QStringLiteral("codigo_comercial")).isString()
                                                          ? texto(c, "codigo_comercial")
@@ -433,15 +366,10 @@ QCoro::Task<> TabContratos::verDetalle(QJsonObject c)
 QCoro::Task<> TabContratos::cambiarEstado(QJsonObject c, QString estado)
 {
     QPointer<TabContratos> yo(this);
-    const ResultadoServicio r = co_await ContratoService::cambiarEstado(lectura::entero(c.value(QStringLiteral("id_contrato"))).value_or(0), estado);
+    const ContratosController::Aviso a = co_await control_.cambiarEstado(c, estado);
     if (!yo)
         co_return;
-    if (!r.exito()) {
-        OrvaneToast::error(yo, r.texto().isEmpty() ? QStringLiteral("No se pudo actualizar el estado") : r.texto());
-        co_return;
-    }
-    OrvaneToast::success(yo, QStringLiteral("Contrato marcado como ") + estadoContrato(estado).texto.toLower());
-    co_await yo->cargar();
+    a.exito ? OrvaneToast::success(yo, a.texto) : OrvaneToast::error(yo, a.texto);
 }
 
 QCoro::Task<> TabContratos::eliminar(QJsonObject c)
@@ -457,15 +385,10 @@ QCoro::Task<> TabContratos::eliminar(QJsonObject c)
                                                             .ancho = 420});
     if (!yo || !si)
         co_return;
-    const ResultadoServicio r = co_await ContratoService::eliminarContrato(lectura::entero(c.value(QStringLiteral("id_contrato"))).value_or(0));
+    const ContratosController::Aviso a = co_await yo->control_.eliminar(c);
     if (!yo)
         co_return;
-    if (!r.exito()) {
-        OrvaneToast::error(yo, r.texto().isEmpty() ? QStringLiteral("No se pudo eliminar") : r.texto());
-        co_return;
-    }
-    OrvaneToast::success(yo, QStringLiteral("Contrato eliminado"));
-    co_await yo->cargar();
+    a.exito ? OrvaneToast::success(yo, a.texto) : OrvaneToast::error(yo, a.texto);
 }
 
 QCoro::Task<> TabContratos::editar(QJsonObject c)
@@ -483,7 +406,7 @@ QCoro::Task<> TabContratos::editar(QJsonObject c)
         if (!yo || !si)
             co_return;
     }
-    const std::optional<QJsonObject> detalle = co_await ContratoService::fetchDetalle(lectura::entero(c.value(QStringLiteral("id_contrato"))).value_or(0));
+    const std::optional<QJsonObject> detalle = co_await yo->control_.detalle(c);
     if (!yo)
         co_return;
     if (!detalle) {
@@ -508,38 +431,72 @@ void TabContratos::abrirEditor(std::optional<QJsonObject> contrato)
             yo->cerrarEditor(guardado);
     });
     editor_ = e;
-    pila_->addWidget(e);
-    pila_->setCurrentWidget(e);
+    pagina_->hide();
+    layout()->addWidget(e);
+    e->show();
     emit editando(true);
 }
 
 void TabContratos::cerrarEditor(bool guardado)
 {
     if (editor_) {
-        pila_->removeWidget(editor_);
+        layout()->removeWidget(editor_);
+        editor_->hide();
         editor_->deleteLater();
     }
-    pila_->setCurrentWidget(pagina_);
+    pagina_->show();
     emit editando(false);
     if (guardado)
-        cargar();
+        recargar();
 }
 
 // ---------------------------------------------------------------- generations inbox
 
-TabPendientes::TabPendientes(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+namespace {
+const QList<AppTableColumn> &columnasGeneraciones()
 {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    pagina_ = new AppListPage({.busqueda = QStringLiteral("Filtra por estado a la derecha — la bandeja no busca por texto"),
-                               .iconoVacio = QStringLiteral("tray"),
-                               .textoVacio = QStringLiteral("No hay generaciones pendientes de aprobar"),
-                               .anchosEsqueleto = {10, 16, 18, 12, 10, 14}},
-                              this);
-    col->addWidget(pagina_);
+    static const QList<AppTableColumn> c = {{QStringLiteral("CONTRATO"), QString(), 10},       {QStringLiteral("CLIENTE"), QString(), 16},
+                                            {QStringLiteral("PERÍODO"), QString(), 18},        {QStringLiteral("GENERADA"), QString(), 12},
+                                            {QStringLiteral("ESTADO"), QString(), 10},         {QStringLiteral("TOTAL ESTIMADO"), QString(), 14, Qt::AlignRight}};
+    return c;
+}
+
+AppCelda celdaGeneracion(const QJsonObject &g, int columna)
+{
+    switch (columna) {
+    case 0:
+        return AppCelda::de(g.value(QStringLiteral("codigo_contrato")).isString()
+                                ? texto(g, "codigo_contrato")
+                                : QStringLiteral("#") + QString::number(lectura::entero(g.value(QStringLiteral("id_contrato"))).value_or(0)),
+                            700, &OrvaneColors::text3, 12.5);
+    case 1:
+        return AppCelda::de(texto(g, "nombre_cliente", QStringLiteral("-")), 600);
+    case 2:
+        return AppCelda::de(periodo(g), 400, &OrvaneColors::text2);
+    case 3:
+        return AppCelda::de(fechas::textoFechaHora(g.value(QStringLiteral("fecha_generada"))), 400, &OrvaneColors::text2);
+    case 4:
+        return AppCelda::insignia(estadoGeneracion(texto(g, "estado")));
+    default:
+        return AppCelda::cifra(dinero(monto(g, "total_estimado")), &OrvaneColors::text1, true);
+    }
+}
+}
+
+TabPendientes::TabPendientes(ContratosController &control, AmbitoRaiz &ambito, QWidget *parent)
+    : PantallaLista(ambito,
+                    {.pagina = {.busqueda = QStringLiteral("Filtra por estado a la derecha — la bandeja no busca por texto"),
+                                .iconoVacio = QStringLiteral("tray"),
+                                .textoVacio = QStringLiteral("No hay generaciones pendientes de aprobar")},
+                     .nombreLista = ContratosController::kListaGeneraciones,
+                     .lista = ContratosController::configGeneraciones(),
+                     .columnas = columnasGeneraciones()},
+                    parent),
+      control_(control)
+{
     kpiCantidad_ = new AppKpiCard(QStringLiteral("En esta bandeja"), QStringLiteral("0"), QStringLiteral("tray"));
     kpiCantidad_->setObjectName(QStringLiteral("kpiCantidad"));
-    kpiTotal_ = new AppKpiCard(QStringLiteral("Total estimado"), dinero(0), QStringLiteral("coins"), 230);
+    kpiTotal_ = new AppKpiCard(QStringLiteral("Total estimado"), dinero(Dinero()), QStringLiteral("coins"), 230);
     kpiTotal_->setObjectName(QStringLiteral("kpiTotalEstimado"));
     pagina_->cabecera()->addKpi(kpiCantidad_);
     pagina_->cabecera()->addKpi(kpiTotal_);
@@ -550,92 +507,22 @@ TabPendientes::TabPendientes(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pare
                                                                                       .valorTodos = QStringLiteral("pendiente"),
                                                                                       .etiquetaTodos = QStringLiteral("Pendiente")}});
     filtro->setObjectName(QStringLiteral("filtroEstado"));
-    connect(filtro, &AppFilterDropdown::elegido, this, [this, filtro](const QString &clave, const QString &valor) {
-        filtro->setValor(clave, valor);
-        setEstado(valor);
+    agregarFiltro(filtro);
+    setLector({.celda = &celdaGeneracion,
+               .id = [](const QJsonObject &g) { return QStringLiteral("generacion_") + QString::number(lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0)); },
+               .pulsable = [](const QJsonObject &) { return true; }});
+    alPulsarFila([this](const QJsonObject &g) { verDetalle(g); });
+    setTextosError([](const EstadoLista<QJsonObject> &s) {
+        return TextosError{s.errorRed.value_or(true) ? QStringLiteral("No se pudo conectar con el servidor") : QStringLiteral("El servidor no pudo procesar la solicitud"),
+                           QString()};
     });
-    pagina_->agregarFiltro(filtro);
-    modelo_ = new ModeloFilas<QJsonObject>(
-        {{QStringLiteral("CONTRATO"), QString(), 10},
-         {QStringLiteral("CLIENTE"), QString(), 16},
-         {QStringLiteral("PERÍODO"), QString(), 18},
-         {QStringLiteral("GENERADA"), QString(), 12},
-         {QStringLiteral("ESTADO"), QString(), 10},
-         {QStringLiteral("TOTAL ESTIMADO"), QString(), 14, Qt::AlignRight}},
-        {.celda =
-             [](const QJsonObject &g, int columna) {
-                 switch (columna) {
-                 case 0:
-                     return AppCelda::de(g.value(QStringLiteral("codigo_contrato")).isString()
-                                             ? texto(g, "codigo_contrato")
-                                             : QStringLiteral("#") + QString::number(lectura::entero(g.value(QStringLiteral("id_contrato"))).value_or(0)),
-                                         700, &OrvaneColors::text3, 12.5);
-                 case 1:
-                     return AppCelda::de(texto(g, "nombre_cliente", QStringLiteral("-")), 600);
-                 case 2:
-                     return AppCelda::de(periodo(g), 400, &OrvaneColors::text2);
-                 case 3:
-                     return AppCelda::de(fechas::textoFechaHora(g.value(QStringLiteral("fecha_generada"))), 400, &OrvaneColors::text2);
-                 case 4:
-                     return AppCelda::insignia(estadoGeneracion(texto(g, "estado")));
-                 default:
-                     return AppCelda::cifra(dinero(numero(g, "total_estimado")), &OrvaneColors::text1, true);
-                 }
-             },
-         .id = [](const QJsonObject &g) { return QStringLiteral("generacion_") + QString::number(lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0)); },
-         .pulsable = [](const QJsonObject &) { return true; }},
-        this);
-    pagina_->tabla()->setModel(modelo_);
-    connect(pagina_->tabla(), &AppTableView::filaPulsada, this, [this](int f) {
-        if (f >= 0 && f < modelo_->filas().size())
-            verDetalle(modelo_->fila(f));
+    alCambiar([this](const EstadoLista<QJsonObject> &) {
+        const ContratosController::TarjetasGeneraciones t = control_.tarjetasGeneraciones();
+        kpiCantidad_->setValue(t.cantidad);
+        kpiTotal_->setValue(t.total);
+        pagina_->vacio()->setTitulo(control_.vacioGeneraciones());
     });
-    connect(pagina_, &AppListPage::reintentar, this, [this] { cargar(); });
-    cargar();
-}
-
-void TabPendientes::setEstado(const QString &estado)
-{
-    estado_ = estado.isEmpty() ? QStringLiteral("pendiente") : estado;
-    cargar();
-}
-
-QCoro::Task<> TabPendientes::cargar()
-{
-    QPointer<TabPendientes> yo(this);
-    cargando_ = true;
-    pintar();
-    const ListaContratos l = co_await ContratoService::fetchGeneraciones(estado_);
-    if (!yo)
-        co_return;
-    yo->generaciones_ = l.items;
-    yo->error_ = l.error;
-    yo->errorRed_ = l.errorRed;
-    yo->cargando_ = false;
-    yo->pintar();
-    emit yo->cargado();
-}
-
-void TabPendientes::pintar()
-{
-    if (cargando_) {
-        pagina_->setCuerpo(AppListPage::Cuerpo::cargando);
-        return;
-    }
-    double total = 0;
-    for (const QJsonObject &g : generaciones_)
-        total += numero(g, "total_estimado");
-    kpiCantidad_->setValue(error_ ? QStringLiteral("—") : QString::number(generaciones_.size()));
-    kpiTotal_->setValue(error_ ? QStringLiteral("—") : dinero(total));
-    if (error_) {
-        pagina_->setCuerpo(AppListPage::Cuerpo::error, QString(),
-                           errorRed_ ? QStringLiteral("No se pudo conectar con el servidor") : QStringLiteral("El servidor no pudo procesar la solicitud"));
-        return;
-    }
-    modelo_->setFilas(generaciones_);
-    pagina_->vacio()->setTitulo(estado_ == QStringLiteral("pendiente") ? QStringLiteral("No hay generaciones pendientes de aprobar")
-                                                                       : QStringLiteral("No se encontraron generaciones"));
-    pagina_->setCuerpo(generaciones_.isEmpty() ? AppListPage::Cuerpo::vacio : AppListPage::Cuerpo::tabla);
+    iniciar();
 }
 
 QCoro::Task<> TabPendientes::verDetalle(QJsonObject g)
@@ -651,7 +538,7 @@ QCoro::Task<> TabPendientes::verDetalle(QJsonObject g)
     col->addWidget(fila(QStringLiteral("Período"), periodo(g), cuerpo));
     col->addWidget(fila(QStringLiteral("Generada"), fechas::textoFechaHora(g.value(QStringLiteral("fecha_generada"))), cuerpo));
     col->addWidget(new AppDivisor(cuerpo));
-    col->addWidget(fila(QStringLiteral("TOTAL ESTIMADO"), dinero(numero(g, "total_estimado")), cuerpo, QStringLiteral("totalEstimado"), &OrvaneColors::accent, true));
+    col->addWidget(fila(QStringLiteral("TOTAL ESTIMADO"), dinero(monto(g, "total_estimado")), cuerpo, QStringLiteral("totalEstimado"), &OrvaneColors::accent, true));
     if (estado == QStringLiteral("aprobada") && g.value(QStringLiteral("codigo_venta_generada")).isString()) {
         col->addWidget(etiqueta(QStringLiteral("Venta generada: ") + texto(g, "codigo_venta_generada"), AppTextStyle::body, &OrvaneColors::success, cuerpo,
                                 QStringLiteral("ventaGenerada"), 700));
@@ -668,25 +555,16 @@ QCoro::Task<> TabPendientes::verDetalle(QJsonObject g)
     }
     QPointer<QWidget> pc(cuerpo);
     QList<QWidget *> acciones;
-    if (estado == QStringLiteral("pendiente")) {
-        if (::puede(ambito_.auth().state(), QStringLiteral("CONTRATOS"), QStringLiteral("editar"))) {
-            auto *b = AppButton::danger(QStringLiteral("Descartar"), {.onPressed = [pc] {
-                                                                          if (pc)
-                                                                              AppModal::cerrar(pc, QStringLiteral("descartar"));
-                                                                      },
-                                                                      .small = true});
-            b->setObjectName(QStringLiteral("accionDescartar"));
-            acciones << b;
-        }
-        if (::puede(ambito_.auth().state(), QStringLiteral("VENTAS"), QStringLiteral("crear"))) {
-            auto *b = AppButton::primary(QStringLiteral("Aprobar y facturar"), {.onPressed = [pc] {
-                                                                                   if (pc)
-                                                                                       AppModal::cerrar(pc, QStringLiteral("aprobar"));
-                                                                               },
-                                                                               .small = true});
-            b->setObjectName(QStringLiteral("accionAprobar"));
-            acciones << b;
-        }
+    for (const QPair<QString, QString> &accion : control_.accionesGeneracion(g)) {
+        const QString clave = accion.first;
+        const auto alPulsar = [pc, clave] {
+            if (pc)
+                AppModal::cerrar(pc, clave);
+        };
+        AppButton *b = clave == QStringLiteral("descartar") ? AppButton::danger(accion.second, {.onPressed = alPulsar, .small = true})
+                                                            : AppButton::primary(accion.second, {.onPressed = alPulsar, .small = true});
+        b->setObjectName(clave == QStringLiteral("descartar") ? QStringLiteral("accionDescartar") : QStringLiteral("accionAprobar"));
+        acciones << b;
     }
     QPointer<TabPendientes> yo(this);
     const QVariant r = co_await AppModal::show(this, g.value(QStringLiteral("codigo_contrato")).isString()
@@ -703,32 +581,11 @@ QCoro::Task<> TabPendientes::verDetalle(QJsonObject g)
 
 QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
 {
-    const qint64 id = lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0);
-    const QString ruta = ContratoService::rutaPrevisualizar(id);
     QPointer<TabPendientes> yo(this);
-    const std::optional<ConfigTributaria> config = co_await ConfigService::fetchRetenciones();
+    const ContratosController::Aprobacion preparada = co_await control_.prepararAprobacion(g);
     if (!yo)
         co_return;
-    std::optional<VistaPreviaCobro> previa = co_await VentaService::previsualizarRuta(ruta, {});
-    if (!yo)
-        co_return;
-    std::optional<QString> concepto;
-    QString nombreConcepto;
-    if (previa)
-        for (const QJsonObject &r : previa->retenciones())
-            if (r.value(QStringLiteral("tipo")).toString() == QStringLiteral("fuente") && r.value(QStringLiteral("concepto")).isString()) {
-                concepto = r.value(QStringLiteral("concepto")).toString();
-                nombreConcepto = lectura::primerTexto(r, {QStringLiteral("nombre"), QStringLiteral("descripcion")}).value_or(*concepto);
-                break;
-            }
-    QList<QPair<QVariant, QString>> opciones{{QString(), QStringLiteral("Sin retención")}};
-    if (config)
-        for (const ConceptoRetencion &c : config->conceptos)
-            opciones.append({c.codigo, c.nombre});
-    // The drop-down shows what is sent: a concept the server chose that the configured list lacks
-    // (or that list could not be read) is offered as it came.
-    if (concepto && std::none_of(opciones.cbegin(), opciones.cend(), [&](const auto &o) { return o.first.toString() == *concepto; }))
-        opciones.append({*concepto, nombreConcepto});
+    std::optional<QString> concepto = preparada.concepto;
 
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("aprobarGeneracion"));
@@ -740,7 +597,7 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
                             AppTextStyle::body, &OrvaneColors::text2, cuerpo));
     auto *retencion = new AppDropdownField(QStringLiteral("RETENCIÓN EN LA FUENTE"), QStringLiteral("Sin retención"), cuerpo);
     retencion->setObjectName(QStringLiteral("retencion"));
-    retencion->setOptions(opciones);
+    retencion->setOptions(preparada.opciones);
     retencion->setValue(concepto ? *concepto : QString());
     col->addWidget(retencion);
     auto *zona = new QVBoxLayout;
@@ -752,24 +609,25 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
         QList<FilaResumenCobro> filas{{QStringLiteral("Cliente"), texto(g, "nombre_cliente", QStringLiteral("-"))}, {QStringLiteral("Período"), periodo(g)}};
         filas += modal_cobro::filasDeRetencion(p);
         const Dinero total = modal_cobro::totalPrevisto(p, Dinero::desdeJson(g.value(QStringLiteral("total_estimado"))).value_or(Dinero()));
-        resumen = modal_cobro::cajaResumen(filas, {p ? QStringLiteral("TOTAL A COBRAR") : QStringLiteral("TOTAL ESTIMADO"), dinero(total.pesos())}, cuerpo);
+        resumen = modal_cobro::cajaResumen(filas, {p ? QStringLiteral("TOTAL A COBRAR") : QStringLiteral("TOTAL ESTIMADO"), dinero(total)}, cuerpo);
         zona->addWidget(resumen);
     };
-    pintarResumen(previa);
+    pintarResumen(preparada.previa);
     QPointer<QWidget> pc(cuerpo);
     // A new concept previews again; the summary follows the last answer while the dialog is open.
     auto turno = std::make_shared<int>(0);
-    connect(retencion, &AppDropdownField::changed, cuerpo, [&, retencion, ruta, pc, turno, pintarResumen](const QVariant &v) {
+    ContratosController *control = &control_;
+    connect(retencion, &AppDropdownField::changed, cuerpo, [&, retencion, control, g, pc, turno, pintarResumen](const QVariant &v) {
         retencion->setValue(v);
         const QString c = v.toString();
         concepto = c.isEmpty() ? std::nullopt : std::optional<QString>(c);
         const int mio = ++*turno;
-        [](QString ruta, QJsonObject cuerpoPrevia, QPointer<QWidget> pc, std::shared_ptr<int> turno, int mio,
+        [](ContratosController *control, QJsonObject g, std::optional<QString> concepto, QPointer<QWidget> pc, std::shared_ptr<int> turno, int mio,
            std::function<void(const std::optional<VistaPreviaCobro> &)> pintar) -> QCoro::Task<> {
-            const std::optional<VistaPreviaCobro> p = co_await VentaService::previsualizarRuta(ruta, cuerpoPrevia);
+            const std::optional<VistaPreviaCobro> p = co_await control->previsualizar(g, concepto);
             if (pc && *turno == mio)
                 pintar(p);
-        }(ruta, {{QStringLiteral("concepto_retencion"), concepto ? QJsonValue(*concepto) : QJsonValue(QJsonValue::Null)}}, pc, turno, mio, pintarResumen);
+        }(control, g, concepto, pc, turno, mio, pintarResumen);
     });
     auto *cancelar = AppButton::ghost(QStringLiteral("Cancelar"), {.onPressed = [pc] {
                                           if (pc)
@@ -784,14 +642,14 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
                                                {.actions = {cancelar, si}, .subtitle = texto(g, "codigo_contrato"), .width = 460});
     if (!yo || r != QVariant(true))
         co_return;
-    co_await yo->ejecutarAprobacion(g, {{QStringLiteral("concepto_retencion"), concepto ? QJsonValue(*concepto) : QJsonValue(QJsonValue::Null)}});
+    co_await yo->ejecutarAprobacion(g, ContratosController::cuerpoAprobacion(concepto));
 }
 
 QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerpo)
 {
     QPointer<TabPendientes> yo(this);
     const qint64 id = lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0);
-    const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(id, cuerpo, cobro_documento::claveCobro(this, id, cuerpo));
+    const ResultadoCobro r = co_await control_.aprobar(g, cuerpo, cobro_documento::claveCobro(this, id, cuerpo));
     if (!yo)
         co_return;
     if (r.requiereCaja) {
@@ -810,7 +668,6 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
         cobro_documento::concluirCobro(yo);
         const QString venta = r.venta ? texto(*r.venta, "codigo_comercial") : QString();
         OrvaneToast::success(yo, QStringLiteral("Generación aprobada") + (venta.isEmpty() ? QString() : QStringLiteral(" · Venta ") + venta));
-        co_await yo->cargar();
         co_return;
     }
     if (r.idVentaGenerada.isUndefined() || r.idVentaGenerada.isNull()) {
@@ -819,8 +676,6 @@ QCoro::Task<> TabPendientes::ejecutarAprobacion(QJsonObject g, QJsonObject cuerp
     }
     co_await cobro_documento::avisarYaVendido(yo, QStringLiteral("Ya estaba facturada"), QStringLiteral("Este período ya se había facturado antes"),
                                               r.codigoVentaGenerada.toString());
-    if (yo)
-        co_await yo->cargar();
 }
 
 QCoro::Task<> TabPendientes::descartar(QJsonObject g)
@@ -853,13 +708,8 @@ QCoro::Task<> TabPendientes::descartar(QJsonObject g)
     const QString razon = r.toString().trimmed();
     if (!yo || razon.isEmpty())
         co_return;
-    const ResultadoServicio d = co_await ContratoService::descartarGeneracion(lectura::entero(g.value(QStringLiteral("id_generacion"))).value_or(0), razon);
+    const ContratosController::Aviso a = co_await yo->control_.descartar(g, razon);
     if (!yo)
         co_return;
-    if (!d.exito()) {
-        OrvaneToast::error(yo, d.texto().isEmpty() ? QStringLiteral("No se pudo descartar la generación") : d.texto());
-        co_return;
-    }
-    OrvaneToast::success(yo, QStringLiteral("Generación descartada"));
-    co_await yo->cargar();
+    a.exito ? OrvaneToast::success(yo, a.texto) : OrvaneToast::error(yo, a.texto);
 }

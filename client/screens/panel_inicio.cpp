@@ -51,7 +51,9 @@ QFont fuenteFija(const QString &familia, int px, int peso = 400)
     return f;
 }
 double numero(const QJsonValue &v) { return v.toDouble(); }
-QString pesos(const QJsonValue &v) { return moneda::formatoMoneda(v.toDouble()); }
+Dinero monto(const QJsonValue &v) { return Dinero::desdeJson(v).value_or(Dinero()); }
+QString pesos(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
+QString pesos(const QJsonValue &v) { return pesos(monto(v)); }
 
 // The card frame: the kit's card, its content a column 10 px apart.
 AppCard *tile(QWidget *padre, const QString &nombre)
@@ -323,13 +325,13 @@ private:
 QWidget *tarjetaGrafico(const QJsonArray &serie, QWidget *padre)
 {
     auto *t = tile(padre, QStringLiteral("tarjetaGrafico"));
-    double total = 0;
+    Dinero total;
     qint64 ventas = 0;
     for (const QJsonValue &v : serie) {
-        total += numero(v.toObject().value(QStringLiteral("total")));
+        total += monto(v.toObject().value(QStringLiteral("total")));
         ventas += v.toObject().value(QStringLiteral("count")).toInteger();
     }
-    auto *resumen = texto(moneda::formatoMoneda(total) + s(" · ") + cantidad::conteo(ventas, s("venta")), AppTextStyle::caption,
+    auto *resumen = texto(pesos(total) + s(" · ") + cantidad::conteo(ventas, s("venta")), AppTextStyle::caption,
                           &OrvaneColors::text3, nullptr, QStringLiteral("resumenGrafico"));
     t->contenido()->addWidget(sectionLabel(s("INGRESOS — MES ACTUAL"), &OrvaneColors::accent, resumen, t));
     t->contenido()->addWidget(new GraficoIngresos(serie, t));
@@ -357,12 +359,14 @@ QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
 {
     auto *t = tile(padre, QStringLiteral("tarjetaRama"));
     t->contenido()->addWidget(sectionLabel(s("INGRESO DEL MES POR RAMA"), &OrvaneColors::accent, nullptr, t));
-    const double producto = numero(rama.value(QStringLiteral("producto"))), servicio = numero(rama.value(QStringLiteral("servicio")));
-    const double suma = producto + servicio;
-    const auto parte = [suma](double v) { return QString::number(std::lround(suma > 0 ? v / suma * 100 : 0)) + s("% del mes"); };
+    const Dinero producto = monto(rama.value(QStringLiteral("producto"))), servicio = monto(rama.value(QStringLiteral("servicio")));
+    const Dinero suma = producto + servicio;
+    const auto parte = [suma](Dinero v) {
+        return QString::number(std::lround(suma > Dinero() ? double(v.centavos()) / double(suma.centavos()) * 100 : 0)) + s("% del mes");
+    };
     auto *fila = new QHBoxLayout;
     fila->setSpacing(14);
-    const auto figura = [&](const QString &label, const QString &icono, RolColor tono, double monto, const QString &nombre) {
+    const auto figura = [&](const QString &label, const QString &icono, RolColor tono, Dinero valor, const QString &nombre) {
         auto *w = new QWidget(t);
         w->setObjectName(nombre);
         auto *h = new QHBoxLayout(w);
@@ -380,8 +384,8 @@ QWidget *tarjetaRama(const QJsonObject &rama, bool restaurante, QWidget *padre)
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
         col->addWidget(texto(label, AppTextStyle::labelMuted, &OrvaneColors::text3, w));
-        col->addWidget(texto(moneda::formatoMoneda(monto), AppTextStyle::title, &OrvaneColors::text1, w, QStringLiteral("montoRama")));
-        col->addWidget(texto(parte(monto), AppTextStyle::caption, &OrvaneColors::text4, w, QStringLiteral("parteRama")));
+        col->addWidget(texto(pesos(valor), AppTextStyle::title, &OrvaneColors::text1, w, QStringLiteral("montoRama")));
+        col->addWidget(texto(parte(valor), AppTextStyle::caption, &OrvaneColors::text4, w, QStringLiteral("parteRama")));
         h->addLayout(col, 1);
         fila->addWidget(w, 1);
     };
@@ -782,7 +786,7 @@ const QList<PanelInicio::Atajo> &PanelInicio::atajos()
 // Screen
 
 PanelInicio::PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent)
-    : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion))
+    : QWidget(parent), ambito_(ambito), onSeccion_(std::move(onSeccion)), control_(new PanelInicioController(ambito, this))
 {
     setObjectName(QStringLiteral("homePanelScreen"));
     auto *raiz = new QVBoxLayout(this);
@@ -827,9 +831,11 @@ PanelInicio::PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)
 
     // A change of session or rights lays out the same figures for what the user may now see.
     connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] {
-        if (datos_ && !cargando_)
+        if (datos() && !cargando())
             construir();
     });
+    connect(control_, &PanelInicioController::cargandoCambiado, this, &PanelInicio::seguirCarga);
+    connect(control_, &PanelInicioController::cargado, this, &PanelInicio::cargado);
     alCambiarTema(this, [this] { update(); });
     QTimer::singleShot(0, this, [this] { _load(); });
 }
@@ -841,39 +847,21 @@ void PanelInicio::paintEvent(QPaintEvent *)
 
 QCoro::Task<> PanelInicio::_load()
 {
-    const std::optional<qint64> id = ambito_.auth().idNegocio();
-    if (!id)
-        co_return;
-    QPointer<PanelInicio> yo(this);
-    const int generacion = ++generacion_;
-    cargando_ = true;
-    error_.clear();
-    cabecera_->setSubtitle(_subtitulo(reloj::hoyServidor()));
-    pila_->setCurrentWidget(cargador_);
-    const ResultadoDashboard r = co_await DashboardService::fetchDashboard(*id);
-    // The answer that arrives last is the one shown.
-    if (!yo || generacion != yo->generacion_)
-        co_return;
-    if (r.datos)
-        yo->mostrarDatos(*r.datos);
-    else
-        yo->mostrarError(r.error);
-    emit yo->cargado();
+    return control_->cargar();
 }
 
-void PanelInicio::mostrarError(const QString &texto)
+void PanelInicio::seguirCarga()
 {
-    cargando_ = false;
-    error_ = texto;
-    fallo_->findChild<QLabel *>(QStringLiteral("errorPanel"))->setText(texto);
-    pila_->setCurrentWidget(fallo_);
-}
-
-void PanelInicio::mostrarDatos(const QJsonObject &datos)
-{
-    cargando_ = false;
-    error_.clear();
-    datos_ = datos;
+    if (control_->cargando()) {
+        cabecera_->setSubtitle(_subtitulo(reloj::hoyServidor()));
+        pila_->setCurrentWidget(cargador_);
+        return;
+    }
+    if (!control_->error().isEmpty() || !control_->datos()) {
+        fallo_->findChild<QLabel *>(QStringLiteral("errorPanel"))->setText(control_->error());
+        pila_->setCurrentWidget(fallo_);
+        return;
+    }
     construir();
     // The shortcuts' register tile follows the register state: read it once the row is shown.
     QPointer<PanelInicio> yo(this);
@@ -884,13 +872,18 @@ void PanelInicio::mostrarDatos(const QJsonObject &datos)
     });
 }
 
+void PanelInicio::mostrarDatos(const QJsonObject &datos)
+{
+    control_->aplicar(datos);
+}
+
 void PanelInicio::construir()
 {
     if (figuras_) {
         pila_->removeWidget(figuras_);
         figuras_->deleteLater();
     }
-    const QJsonObject &d = *datos_;
+    const QJsonObject &d = *datos();
     const SesionActual &sesion = ambito_.auth().usuario();
     const auto visible = [&sesion](const QString &codigo) { return seccionVisible(sesion, codigo); };
     const bool admin = ambito_.auth().esAdmin();
@@ -962,7 +955,7 @@ QWidget *PanelInicio::tiraKpis(QWidget *padre)
 {
     const SesionActual &sesion = ambito_.auth().usuario();
     QList<QWidget *> celdas;
-    for (const Kpi &k : kpis(*datos_, [&sesion](const QString &c) { return seccionVisible(sesion, c); }, reloj::ahoraServidor())) {
+    for (const Kpi &k : kpis(*datos(), [&sesion](const QString &c) { return seccionVisible(sesion, c); }, reloj::ahoraServidor())) {
         auto *card = new AppKpiCard(k.label, k.valor, k.icono, 0);
         card->setObjectName(QStringLiteral("kpi_") + k.label);
         card->setCaption(k.caption);

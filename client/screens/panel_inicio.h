@@ -6,7 +6,9 @@
 // shortcuts (the register's open or close first) and two columns of cards: the month's income
 // chart and income by line of business (administrators), the latest sales, the inventory summary,
 // payables (administrators) and receivables due. Each block shows only for a user who sees its
-// section, so a cashier, a waiter and an administrator see different panels.
+// section, so a cashier, a waiter and an administrator see different panels. The figures and their
+// load state are the PanelInicioController's (providers/panel_inicio_controller.h).
+#include "providers/panel_inicio_controller.h"
 #include "theme/orvane_colors.h"
 
 #include <QDate>
@@ -31,9 +33,10 @@ class PanelInicio : public QWidget {
 public:
     PanelInicio(AmbitoRaiz &ambito, std::function<void(const QString &)> onSeccion, QWidget *parent = nullptr);
 
-    bool cargando() const { return cargando_; }
-    QString error() const { return error_; }
-    const std::optional<QJsonObject> &datos() const { return datos_; }
+    PanelInicioController &control() const { return *control_; }
+    bool cargando() const { return control_->cargando(); }
+    QString error() const { return control_->error(); }
+    const std::optional<QJsonObject> &datos() const { return control_->datos(); }
     // Reads the figures again (also "Actualizar" and "Reintentar").
     QCoro::Task<> _load();
     // Lays out one record, as a successful load does.
@@ -89,7 +92,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void mostrarError(const QString &texto);
+    // The loader, the failure or the figures, as the controller holds them.
+    void seguirCarga();
     void construir();
     QWidget *tiraKpis(QWidget *padre);
     QWidget *filaAtajos(QWidget *padre);
@@ -102,8 +106,5 @@ private:
     QWidget *cargador_;
     QWidget *fallo_;
     QWidget *figuras_ = nullptr;
-    bool cargando_ = true;
-    QString error_;
-    std::optional<QJsonObject> datos_;
-    int generacion_ = 0;
+    PanelInicioController *control_;
 };

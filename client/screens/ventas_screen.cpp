@@ -18,9 +18,7 @@
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
 #include "providers/lista_remota.h"
-#include "models/config_facturacion.h"
 #include "services/catalogo_service.h"
-#include "services/facturacion_service.h"
 #include "services/producto_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
@@ -125,7 +123,7 @@ QWidget *divisor(QWidget *padre)
 
 // ---------------------------------------------------------------- construction
 
-VentasScreen::VentasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+VentasScreen::VentasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito), venta_(new VentaController(ambito, this))
 {
     setObjectName(QStringLiteral("ventasScreen"));
     auto *col = new QVBoxLayout(this);
@@ -155,14 +153,23 @@ VentasScreen::VentasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent
     chipFraccionables_->setVisible(visiblePorModoNegocio(QStringLiteral("PRODUCTOS"), ambito_.auth().modoNegocio()));
     registro_ = new RegistroVenta(ambito_, this,
                                   {.productos = [this] { return calculo_carrito::productosParaPayload(this->carrito()); },
-                                   .cliente = [this] { return cliente_ ? std::optional<QJsonObject>(cliente_->json) : std::nullopt; },
-                                   .concepto = [this] { return concepto_ ? QJsonValue(*concepto_) : QJsonValue(QJsonValue::Null); },
+                                   .cliente = [this] { return cliente() ? std::optional<QJsonObject>(cliente()->json) : std::nullopt; },
+                                   .concepto = [this] { return conceptoRetencion() ? QJsonValue(*conceptoRetencion()) : QJsonValue(QJsonValue::Null); },
                                    .elegirCliente = [this](const QJsonObject &c) { elegirCliente(c); },
                                    .ventaRegistrada = [this] { reiniciarVenta(); },
                                    .exigeCajaAbierta = [this] { return exigeCajaAbierta(); }},
                                   {});
     // A registration sent again after the customer was completed keeps the button busy too.
     connect(registro_, &RegistroVenta::ocupadoCambiado, this, [this](bool ocupado) { procesar_->setLoading(ocupado); });
+    // The cart view mirrors the sale's lines; each change repaints its own row.
+    connect(venta_, &VentaController::lineaInsertada, this, [this](int i) { carritoModelo_->insertar(i, venta_->carrito().at(i)); });
+    connect(venta_, &VentaController::lineaReemplazada, this, [this](int i) { carritoModelo_->reemplazar(i, venta_->carrito().at(i)); });
+    connect(venta_, &VentaController::lineaQuitada, this, [this](int i) { carritoModelo_->quitar(i); });
+    connect(venta_, &VentaController::carritoReemplazado, this, [this] { carritoModelo_->setFilas(venta_->carrito()); });
+    connect(venta_, &VentaController::changed, this, [this] {
+        pintarTotales();
+        pintarVistaPrevia();
+    });
     pintarCatalogo();
     pintarCliente();
     alCambiarCarrito();
@@ -369,7 +376,7 @@ void VentasScreen::showEvent(QShowEvent *e)
         if (!yo->ambito_.auth().haySesion() || !id)
             return;
         yo->ambito_.caja().cargar(*id);
-        yo->cargarDisponibilidadFe(*id);
+        yo->venta_->cargarDisponibilidadFe(*id);
     });
 }
 
@@ -385,25 +392,15 @@ QCoro::Task<> VentasScreen::cargarDatos()
     cargando_ = true;
     pintarCatalogo();
     co_await catalogo().buscarYa(QString());
-    std::optional<ConfigTributaria> config = co_await ConfigService::fetchRetenciones();
     if (!yo)
         co_return;
-    yo->config_ = std::move(config);
+    co_await yo->venta_->cargarConfig();
+    if (!yo)
+        co_return;
     yo->cargando_ = false;
     yo->pintarCatalogo();
     yo->pintarTotales();
     emit yo->cargado();
-}
-
-QCoro::Task<> VentasScreen::cargarDisponibilidadFe(qint64 idNegocio)
-{
-    QPointer<VentasScreen> yo(this);
-    const std::optional<QJsonObject> config = co_await FacturacionElectronicaService::fetchConfig(idNegocio);
-    if (!yo)
-        co_return;
-    // Unread settings: the sale asks for the electronic invoice and the server decides.
-    yo->feSinLeer_ = !config.has_value();
-    yo->feDisponible_ = config && ConfigFacturacion{*config}.ofreceFacturacion();
 }
 
 // ---------------------------------------------------------------- search and scans
@@ -470,35 +467,16 @@ void VentasScreen::alResponderCatalogo()
 
 void VentasScreen::agregarPorLector(QJsonObject producto, bool porEnter)
 {
-    producto.insert(QStringLiteral("tipo_item"), QStringLiteral("producto"));
-    const QString nombre = producto.value(QStringLiteral("nombre")).toString();
-    const QJsonValue emp = producto.value(QStringLiteral("stock_empaquetado"));
-    const double stock = leerNumero(emp.isUndefined() || emp.isNull() ? producto.value(QStringLiteral("stock_actual")) : emp);
-    const qint64 id = lectura::entero(producto.value(QStringLiteral("id_producto"))).value_or(0);
-    const double enCarrito = linea_escaneada::unidadesEmpaquetadasEnCarrito(carrito(), id);
-    if (stock < enCarrito + 1) {
-        if (!ambito_.auth().permiteInventarioNegativo()) {
-            OrvaneToast::warning(this, nombre + QStringLiteral(" está sin stock suficiente"));
-            if (!porEnter)
-                limpiarBuscador();
-            return;
-        }
-        OrvaneToast::warning(this, nombre + QStringLiteral(" está sin stock: quedará en negativo"));
-    }
-    // One unit on the product's packaged line, or a new line at the end; only that row repaints.
-    const int i = linea_escaneada::indiceLineaEscaneable(carrito(), producto);
-    double cantidad = 1;
-    if (i >= 0) {
-        const LineaCarrito l = linea_escaneada::lineaConUnaUnidadMas(carrito().at(i));
-        cantidad = l.cantidad();
-        carritoModelo_->reemplazar(i, l);
-    } else {
-        carritoModelo_->insertar(carritoModelo_->rowCount(), linea_escaneada::lineaDeUnaUnidad(producto));
-    }
+    const VentaController::Escaneo e = venta_->agregarPorLector(std::move(producto));
     // An Enter took the code out of the box already; what the box holds now is the next code.
     if (!porEnter)
         limpiarBuscador();
-    OrvaneToast::success(this, nombre + QStringLiteral(" · ") + cantidad::formatearCantidad(cantidad) + QStringLiteral(" en el carrito"));
+    if (!e.agregado)
+        OrvaneToast::warning(this, e.texto);
+    else if (e.enNegativo)
+        OrvaneToast::warning(this, e.texto);
+    else
+        OrvaneToast::success(this, e.texto);
 }
 
 void VentasScreen::limpiarBuscador()
@@ -588,11 +566,6 @@ void VentasScreen::pintarCatalogo()
 
 // ---------------------------------------------------------------- lines
 
-const QList<LineaCarrito> &VentasScreen::carrito() const
-{
-    return carritoModelo_->filas();
-}
-
 QCoro::Task<> VentasScreen::mostrarEditorProducto(QJsonObject item, std::optional<int> indiceEnCarrito)
 {
     if (!indiceEnCarrito && ItemCatalogo::fromJson(item).esServicio() && ItemCatalogo::fromJson(item).requiereOrden()) {
@@ -609,9 +582,9 @@ QCoro::Task<> VentasScreen::mostrarEditorProducto(QJsonObject item, std::optiona
         co_return;
     if (linea) {
         if (indiceEnCarrito && *indiceEnCarrito < yo->carrito().size())
-            yo->carritoModelo_->reemplazar(*indiceEnCarrito, *linea);
+            yo->venta_->reemplazarLinea(*indiceEnCarrito, *linea);
         else if (!indiceEnCarrito)
-            yo->carritoModelo_->insertar(yo->carritoModelo_->rowCount(), *linea);
+            yo->venta_->agregarLinea(*linea);
     }
     yo->enfocarBuscador();
 }
@@ -645,13 +618,11 @@ QCoro::Task<> VentasScreen::abrirModalNuevoProducto()
 
 void VentasScreen::quitarLinea(int fila)
 {
-    carritoModelo_->quitar(fila);
+    venta_->quitarLinea(fila);
 }
 
 void VentasScreen::alCambiarCarrito()
 {
-    seguirSugerencia();
-    olvidarVistaPrevia();
     const bool vacio = carrito().isEmpty();
     carritoLista_->setVisible(!vacio);
     carritoVacio_->setVisible(vacio);
@@ -663,50 +634,23 @@ void VentasScreen::alCambiarCarrito()
     pintarTotales();
 }
 
-void VentasScreen::seguirSugerencia()
-{
-    if (conceptoElegido_)
-        return;
-    QList<QJsonObject> lineas;
-    for (const LineaCarrito &l : carrito())
-        lineas.append(l.json);
-    concepto_ = conceptoSugeridoDelCarrito(lineas);
-}
-
 // ---------------------------------------------------------------- customer and withholding
 
 void VentasScreen::elegirCliente(const QJsonObject &cliente)
 {
-    cliente_ = FichaCliente::fromJson(cliente);
-    olvidarVistaPrevia();
+    venta_->elegirCliente(cliente);
     pintarCliente();
-    pintarTotales();
 }
 
 void VentasScreen::quitarCliente()
 {
-    cliente_.reset();
-    olvidarVistaPrevia();
+    venta_->quitarCliente();
     pintarCliente();
-    pintarTotales();
 }
 
 void VentasScreen::elegirConcepto(const QVariant &codigo)
 {
-    const QString c = codigo.toString();
-    concepto_ = c.isEmpty() ? std::nullopt : std::optional<QString>(c);
-    conceptoElegido_ = true;
-    olvidarVistaPrevia();
-    pintarTotales();
-}
-
-QList<QPair<QVariant, QString>> VentasScreen::itemsRetencion() const
-{
-    QList<QPair<QVariant, QString>> items{{QString(), kSinRetencion}};
-    if (config_)
-        for (const ConceptoRetencion &c : config_->conceptos)
-            items.append({c.codigo, c.nombre});
-    return items;
+    venta_->elegirConcepto(codigo.toString());
 }
 
 void VentasScreen::pintarCliente()
@@ -720,7 +664,8 @@ void VentasScreen::pintarCliente()
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    if (!cliente_) {
+    const std::optional<FichaCliente> &cliente = venta_->cliente();
+    if (!cliente) {
         QPointer<VentasScreen> yo(this);
         campoCliente_ = new ClienteSearchField(
             ambito_, [yo](const QJsonObject &c) {
@@ -748,10 +693,10 @@ void VentasScreen::pintarCliente()
         h->addWidget(new AppIconView(QStringLiteral("user-circle"), 26, &OrvaneColors::accent, card));
         auto *textos = new QVBoxLayout;
         textos->setSpacing(0);
-        auto *nombre = AppType::etiqueta(cliente_->nombre(), AppTextStyle::title, nullptr, card);
+        auto *nombre = AppType::etiqueta(cliente->nombre(), AppTextStyle::title, nullptr, card);
         nombre->setObjectName(QStringLiteral("nombreCliente"));
         textos->addWidget(nombre);
-        textos->addWidget(AppType::etiqueta(QStringLiteral("ID: ") + cliente_->identificacion().value_or(QStringLiteral("-")),
+        textos->addWidget(AppType::etiqueta(QStringLiteral("ID: ") + cliente->identificacion().value_or(QStringLiteral("-")),
                                             AppTextStyle::caption, nullptr, card));
         h->addLayout(textos, 1);
         auto *cambiar = OrvanePressable::botonIcono({.icono = QStringLiteral("x-circle"), .tam = 18, .color = &OrvaneColors::text3,
@@ -769,37 +714,20 @@ void VentasScreen::pintarCliente()
 
 void VentasScreen::pintarTotales()
 {
-    const QList<LineaCarrito> &l = carrito();
-    const Dinero bruto = calculo_carrito::totalBrutoCarrito(l);
-    const Dinero sinIva = calculo_carrito::subtotalCarrito(l);
-    subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
-    iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
-    total_->setText(moneda::formatoMoneda(bruto.pesos()));
-
-    QList<QJsonObject> lineas;
-    for (const LineaCarrito &x : l)
-        lineas.append(x.json);
-    const bool conRetencion = concepto_.has_value() || conceptoSugeridoDelCarrito(lineas).has_value();
+    subtotal_->setText(moneda::formatoMoneda(venta_->subtotal().pesos()));
+    iva_->setText(moneda::formatoMoneda(venta_->iva().pesos()));
+    total_->setText(moneda::formatoMoneda(venta_->total().pesos()));
+    const bool conRetencion = venta_->muestraRetencion();
     retencion_->setVisible(conRetencion);
     if (conRetencion) {
-        retencion_->setOptions(itemsRetencion());
-        retencion_->setValue(concepto_.value_or(QString()));
+        retencion_->setOptions(venta_->itemsRetencion());
+        retencion_->setValue(venta_->conceptoRetencion().value_or(QString()));
     }
-    notaRetenciones_->setVisible(cliente_ && (cliente_->retieneIva() || cliente_->retieneIca()));
-    procesar_->setEnabled(!l.isEmpty());
+    notaRetenciones_->setVisible(venta_->clienteRetiene());
+    procesar_->setEnabled(!carrito().isEmpty());
 }
 
 // ---------------------------------------------------------------- "Procesar venta"
-
-SolicitudPrevisualizacion VentasScreen::solicitudPrevisualizacion() const
-{
-    SolicitudPrevisualizacion s;
-    s.idNegocio = ambito_.auth().idNegocio().value_or(0);
-    s.idCliente = cliente_ ? cliente_->idCliente() : std::nullopt;
-    s.conceptoRetencion = concepto_;
-    s.lineas = carrito();
-    return s;
-}
 
 bool VentasScreen::exigeCajaAbierta()
 {
@@ -835,26 +763,19 @@ QCoro::Task<> VentasScreen::procesarVenta()
 {
     QPointer<VentasScreen> yo(this);
     // The register state is read at start-up: a press before it arrives waits for it.
-    while (yo && ambito_.caja().state().isLoading)
-        co_await qCoro(&ambito_.caja(), &NotificadorBase::changed);
-    if (!yo || carrito().isEmpty() || !exigeCajaAbierta())
+    const bool abierta = co_await venta_->cajaAbierta();
+    if (!yo || carrito().isEmpty() || (!abierta && !exigeCajaAbierta()))
         co_return;
     // A change of the cart, the customer or the concept while the preview travels makes its answer stale.
-    const int turno = previas_.iniciar();
-    const Previsualizacion p = co_await VentaService::previsualizar(solicitudPrevisualizacion().toJson());
-    if (!yo || !yo->previas_.vigente(turno))
+    const VentaController::Previa p = co_await venta_->previsualizar();
+    if (!yo || !p.vigente)
         co_return;
     if (!p.rechazo.isEmpty()) {
-        // The server refuses the cart as it is (a product deactivated since the catalogue was read,
-        // a service only an order may sell): nothing to charge until it is corrected.
-        yo->vistaPrevia_.reset();
-        yo->pintarVistaPrevia();
+        // Nothing to charge until the cart is corrected.
         OrvaneToast::error(yo, p.rechazo);
         emit yo->vistaPreviaLista();
         co_return;
     }
-    yo->vistaPrevia_ = p.vista;
-    yo->pintarVistaPrevia();
     emit yo->vistaPreviaLista();
 
     // "Confirmar venta" with the client's subtotal and IVA, the preview's withholdings and total
@@ -863,10 +784,10 @@ QCoro::Task<> VentasScreen::procesarVenta()
     EntradaCobro entrada;
     entrada.subtotal = calculo_carrito::subtotalCarrito(lineas);
     entrada.iva = calculo_carrito::ivaCarrito(lineas);
-    entrada.conVistaPrevia(p.vista, calculo_carrito::totalBrutoCarrito(lineas));
-    entrada.cliente = yo->cliente_ ? std::optional<QJsonObject>(yo->cliente_->json) : std::nullopt;
-    entrada.feDisponible = yo->feDisponible_;
-    entrada.feDesconocida = yo->feSinLeer_;
+    entrada.conVistaPrevia(yo->vistaPrevia(), calculo_carrito::totalBrutoCarrito(lineas));
+    entrada.cliente = yo->cliente() ? std::optional<QJsonObject>(yo->cliente()->json) : std::nullopt;
+    entrada.feDisponible = yo->facturacionDisponible();
+    entrada.feDesconocida = yo->facturacionSinLeer();
     QList<QJsonObject> json;
     for (const LineaCarrito &l : lineas)
         json << l.json;
@@ -877,15 +798,6 @@ QCoro::Task<> VentasScreen::procesarVenta()
     co_await yo->registro_->finalizar(*cobro);
 }
 
-void VentasScreen::olvidarVistaPrevia()
-{
-    previas_.iniciar();
-    if (!vistaPrevia_ && bloquePrevia_ && bloquePrevia_->isHidden())
-        return;
-    vistaPrevia_.reset();
-    pintarVistaPrevia();
-}
-
 void VentasScreen::pintarVistaPrevia()
 {
     // The old rows go at once: none of them is handling an event, and a stale figure must not stay
@@ -894,7 +806,7 @@ void VentasScreen::pintarVistaPrevia()
         delete i->widget();
         delete i;
     }
-    if (!vistaPrevia_) {
+    if (!vistaPrevia()) {
         bloquePrevia_->hide();
         return;
     }
@@ -910,7 +822,7 @@ void VentasScreen::pintarVistaPrevia()
         filasPrevia_->addWidget(w);
     };
     filasPrevia_->addWidget(divisor(bloquePrevia_));
-    const VistaPreviaCobro &v = *vistaPrevia_;
+    const VistaPreviaCobro &v = *vistaPrevia();
     const QMap<QString, QString> nombres{{QStringLiteral("Retención en la fuente"), QStringLiteral("previaRetencion")},
                                          {QStringLiteral("ReteIVA"), QStringLiteral("previaReteiva")},
                                          {QStringLiteral("ReteICA"), QStringLiteral("previaReteica")}};
@@ -923,10 +835,7 @@ void VentasScreen::pintarVistaPrevia()
 
 void VentasScreen::reiniciarVenta()
 {
-    concepto_.reset();
-    conceptoElegido_ = false;
-    cliente_.reset();
-    carritoModelo_->setFilas({});
+    venta_->reiniciar();
     pintarCliente();
     pintarTotales();
     // The catalogue comes back from the empty search: the box says so too.

@@ -12,8 +12,9 @@
 // Either way the stock is checked against the cart first (a warning, or a refusal when negative
 // stock is not allowed) and one unit is added to the product's packaged line.
 //
-// The sale being prepared (cart, customer, withholding concept, e-invoicing flags) is readable
-// through the accessors below. "Procesar venta" checks the register, previews the sale on the
+// The sale being prepared (cart, customer, withholding concept, e-invoicing flags, the preview) is
+// the VentaController's (providers/venta_controller.h), readable through the accessors below; the
+// screen draws it and mirrors its lines in the cart view. "Procesar venta" checks the register, previews the sale on the
 // server, opens "Confirmar venta" and registers the charge (RegistroVenta); the button stays busy
 // from the preview until the registration's answer has been handled.
 //
@@ -23,11 +24,11 @@
 #include "models/ficha_cliente.h"
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
-#include "services/config_service.h"
-#include "widgets/ventas/carrito_lista.h"
 #include "providers/lista_remota.h"
+#include "providers/venta_controller.h"
+#include "services/config_service.h"
 #include "services/venta_service.h"
-#include "utils/peticion_vigente.h"
+#include "widgets/ventas/carrito_lista.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -69,21 +70,22 @@ public:
     explicit VentasScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
     // ---- The sale being prepared (the charge reads it).
-    const QList<LineaCarrito> &carrito() const;
-    const std::optional<FichaCliente> &cliente() const { return cliente_; }
+    VentaController &venta() const { return *venta_; }
+    const QList<LineaCarrito> &carrito() const { return venta_->carrito(); }
+    const std::optional<FichaCliente> &cliente() const { return venta_->cliente(); }
     // The withholding concept's code; nothing: no withholding at source.
-    const std::optional<QString> &conceptoRetencion() const { return concepto_; }
+    const std::optional<QString> &conceptoRetencion() const { return venta_->conceptoRetencion(); }
     // The cashier chose the concept by hand (the cart's suggestion no longer applies).
-    bool conceptoElegido() const { return conceptoElegido_; }
+    bool conceptoElegido() const { return venta_->conceptoElegido(); }
     // Electronic invoicing is active with complete credentials; its settings could not be read.
-    bool facturacionDisponible() const { return feDisponible_; }
-    bool facturacionSinLeer() const { return feSinLeer_; }
+    bool facturacionDisponible() const { return venta_->facturacionDisponible(); }
+    bool facturacionSinLeer() const { return venta_->facturacionSinLeer(); }
     // The preview request of the sale as it stands.
-    SolicitudPrevisualizacion solicitudPrevisualizacion() const;
+    SolicitudPrevisualizacion solicitudPrevisualizacion() const { return venta_->solicitudPrevisualizacion(); }
     // The server's preview of the last "Procesar venta" (nothing before one, after a change of the
     // sale, or when the preview failed).
-    const std::optional<VistaPreviaCobro> &vistaPrevia() const { return vistaPrevia_; }
-    const std::optional<ConfigTributaria> &configRetenciones() const { return config_; }
+    const std::optional<VistaPreviaCobro> &vistaPrevia() const { return venta_->vistaPrevia(); }
+    const std::optional<ConfigTributaria> &configRetenciones() const { return venta_->configRetenciones(); }
     // After a registered sale: the cart emptied, no concept and no customer; the catalogue and the
     // withholding configuration are read again.
     void reiniciarVenta();
@@ -131,7 +133,6 @@ protected:
 private:
     // Start-up and after a sale: the catalogue from the empty search, then the withholding settings.
     QCoro::Task<> cargarDatos();
-    QCoro::Task<> cargarDisponibilidadFe(qint64 idNegocio);
 
     // Search and scans.
     ListaCatalogo &catalogo() const;
@@ -158,18 +159,15 @@ private:
     QCoro::Task<> abrirModalNuevoProducto();
     void quitarLinea(int fila);
     void alCambiarCarrito();
-    void seguirSugerencia();
 
     // Customer and withholding.
     void elegirCliente(const QJsonObject &cliente);
     void quitarCliente();
     void elegirConcepto(const QVariant &codigo);
-    QList<QPair<QVariant, QString>> itemsRetencion() const;
 
     // "Procesar venta".
     QCoro::Task<> procesarVenta();
     bool exigeCajaAbierta();
-    void olvidarVistaPrevia();
 
     // Painting.
     QWidget *construirCatalogo();
@@ -180,14 +178,8 @@ private:
     void pintarVistaPrevia();
 
     AmbitoRaiz &ambito_;
+    VentaController *venta_;
     bool cargando_ = true;
-    std::optional<ConfigTributaria> config_;
-    std::optional<FichaCliente> cliente_;
-    std::optional<QString> concepto_;
-    bool conceptoElegido_ = false;
-    bool feDisponible_ = false, feSinLeer_ = false;
-    std::optional<VistaPreviaCobro> vistaPrevia_;
-    PeticionVigente previas_;
     QStringList colaEscaneos_;
     bool escaneando_ = false;
     bool primerCuadro_ = true;

@@ -1,6 +1,7 @@
 #include "services/contrato_service.h"
 
 #include "services/api_client.h"
+#include "services/recurso_api.h"
 
 #include <QUrl>
 
@@ -29,7 +30,6 @@ ResultadoServicio conContrato(const RespuestaApi &r, const ReglaResultado &rr)
     return s;
 }
 
-QString enc(const QString &t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); }
 }
 
 ListaContratos ListaContratos::desde(const RespuestaApi &r)
@@ -54,9 +54,28 @@ ListaContratos ListaContratos::desde(const RespuestaApi &r)
     return l;
 }
 
-QCoro::Task<ListaContratos> ContratoService::fetchContratos(QString estado)
+ConsultaLista ContratoService::consulta()
 {
-    co_return ListaContratos::desde(co_await ApiClient::get(kBase + QStringLiteral("?estado=") + enc(estado)));
+    return {};
+}
+
+QCoro::Task<PaginaLista> ContratoService::listar(qint64, ConsultaLista consulta)
+{
+    const ReglaPagina regla{.porPagina = consulta.porPagina, .fallo = FalloPagina::ConRed};
+    return recurso_api::listar(kBase, std::move(consulta), regla);
+}
+
+ConsultaLista ContratoService::consultaGeneraciones()
+{
+    ConsultaLista c;
+    c.setFiltro(QStringLiteral("estado"), QStringLiteral("pendiente"));
+    return c;
+}
+
+QCoro::Task<PaginaLista> ContratoService::listarGeneraciones(qint64, ConsultaLista consulta)
+{
+    const ReglaPagina regla{.porPagina = consulta.porPagina, .fallo = FalloPagina::ConRed};
+    return recurso_api::listar(kBase + QStringLiteral("/generaciones"), std::move(consulta), regla);
 }
 
 QCoro::Task<ListaContratos> ContratoService::fetchPorRenovar()
@@ -92,11 +111,6 @@ QCoro::Task<ResultadoServicio> ContratoService::cambiarEstado(qint64 idContrato,
     const RespuestaApi r = co_await ApiClient::post(kBase + QLatin1Char('/') + QString::number(idContrato) + QStringLiteral("/estado"),
                                                     {{QStringLiteral("estado"), estado}});
     co_return conContrato(r, regla({200}, ModoExito::EstadoYCuerpo));
-}
-
-QCoro::Task<ListaContratos> ContratoService::fetchGeneraciones(QString estado)
-{
-    co_return ListaContratos::desde(co_await ApiClient::get(kBase + QStringLiteral("/generaciones?estado=") + enc(estado)));
 }
 
 QCoro::Task<ResultadoCobro> ContratoService::aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo, QString clave)

@@ -6,8 +6,8 @@
 // rutaPrevisualizar()). No business id in the paths: the server takes it from the session.
 // Stateless static coroutines that never throw.
 //
-//   const ListaContratos l = co_await ContratoService::fetchContratos(QStringLiteral("activo"));
-//   if (l.error) ... l.errorRed ? "No se pudo conectar con el servidor" : "El servidor no pudo procesar la solicitud" ...
+//   const PaginaLista p = co_await ContratoService::listar(idNegocio, ContratoService::consulta());   // filter "estado"
+//   if (p.error) ... p.errorRed ? "No se pudo conectar con el servidor" : "El servidor no pudo procesar la solicitud" ...
 //   const ResultadoCobro r = co_await ContratoService::aprobarGeneracion(id, cuerpo, intento.clave(cuerpo));
 #include "services/resultado_servicio.h"
 #include "services/venta_service.h"
@@ -32,8 +32,12 @@ struct ListaContratos {
 
 class ContratoService {
 public:
-    // GET "/api/contratos?estado=" (the key always sent; empty: every state).
-    static QCoro::Task<ListaContratos> fetchContratos(QString estado);
+    // The contracts' list query: page 1 of 20, every state (filter "estado").
+    static ConsultaLista consulta();
+    // GET "/api/contratos?<consulta>": a page of contracts, newest first (the search finds the code,
+    // the customer or the identification), with the cards under `stats` (total, activos,
+    // suspendidos). The business is the session's: `idNegocio` is not sent.
+    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
     // GET "/api/contratos/por_renovar?dias=30".
     static QCoro::Task<ListaContratos> fetchPorRenovar();
     // GET "/api/contratos/<id>": the contract on 200; nothing otherwise.
@@ -46,8 +50,11 @@ public:
     static QCoro::Task<ResultadoServicio> eliminarContrato(qint64 idContrato);
     // POST "/api/contratos/<id>/estado" {estado}: as the update.
     static QCoro::Task<ResultadoServicio> cambiarEstado(qint64 idContrato, QString estado);
-    // GET "/api/contratos/generaciones?estado=" (always sent).
-    static QCoro::Task<ListaContratos> fetchGeneraciones(QString estado);
+    // The billing periods' query: page 1 of 20, the pending ones (filter "estado").
+    static ConsultaLista consultaGeneraciones();
+    // GET "/api/contratos/generaciones?<consulta>": a page of periods, newest first, with `stats`
+    // (cantidad, total_estimado).
+    static QCoro::Task<PaginaLista> listarGeneraciones(qint64 idNegocio, ConsultaLista consulta);
     // POST ".../generaciones/<id>/aprobar" {concepto_retencion} with `clave` as its idempotency key.
     static QCoro::Task<ResultadoCobro> aprobarGeneracion(qint64 idGeneracion, QJsonObject cuerpo, QString clave);
     // POST ".../generaciones/<id>/descartar" {motivo}: {success (200 and the body's success), mensaje}.

@@ -6,6 +6,7 @@
 #include "core/base_datos.h"
 #include "core/dinero_texto.h"
 #include "core/http.h"
+#include "core/listas.h"
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/cotizaciones_lineas.h"
@@ -142,11 +143,12 @@ void generarVencidas(Contexto &c, qint64 n)
 
 // ---- records ---------------------------------------------------------------------------------
 
-QJsonArray contratos(BaseDatos &db, const QString &donde, const ParametrosLista &p)
+// `limite`: what follows the ORDER BY (a page's LIMIT and OFFSET), nothing for every row.
+QJsonArray contratos(BaseDatos &db, const QString &donde, const ParametrosLista &p, const QString &limite = {})
 {
     QList<qint64> ids;
     QList<QJsonObject> filas;
-    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT %1 FROM contratos WHERE %2 ORDER BY id_contrato DESC").arg(kColumnas, donde), p)) {
+    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT %1 FROM contratos WHERE %2 ORDER BY id_contrato DESC %3").arg(kColumnas, donde, limite), p)) {
         filas << BaseDatos::aSalida(v.toObject(), kFormatoContrato);
         ids << filas.last().value(QStringLiteral("id_contrato")).toInteger();
     }
@@ -165,13 +167,13 @@ QJsonObject contrato(Contexto &c, qint64 id)
     return a.isEmpty() ? QJsonObject() : a.first().toObject();
 }
 
-QJsonArray generaciones(BaseDatos &db, const QString &donde, const ParametrosLista &p)
+QJsonArray generaciones(BaseDatos &db, const QString &donde, const ParametrosLista &p, const QString &limite = {})
 {
     return db.filas(QStringLiteral("SELECT g.id_generacion, g.id_contrato, k.codigo_comercial AS codigo_contrato, k.nombre_cliente, g.periodo_inicio, "
                                    "g.periodo_fin, g.fecha_generada, g.estado, g.total_estimado, v.codigo_comercial AS codigo_venta_generada, "
                                    "g.id_venta, g.nombre_usuario_resolvio, g.motivo_descarte FROM contrato_generaciones g "
                                    "JOIN contratos k ON k.id_contrato = g.id_contrato LEFT JOIN ventas v ON v.id_venta = g.id_venta "
-                                   "WHERE %1 ORDER BY g.fecha_generada DESC, g.id_generacion DESC").arg(donde),
+                                   "WHERE %1 ORDER BY g.fecha_generada DESC, g.id_generacion DESC %2").arg(donde, limite),
                     p, FormatoFila());
 }
 
@@ -269,6 +271,36 @@ QString estadoDe(Contexto &c, qint64 id)
 
 // ---- routes ------------------------------------------------------------------------------------
 
+// The page a list request asks for. A request that names no page (nor its size) gets every row on
+// one page, as the lists answered before they were paged.
+struct PaginaPedida {
+    listas::Pagina pg;
+    bool todo = false;
+    // LIMIT and OFFSET of the page (bound into `p`), nothing for every row.
+    QString limite(ParametrosLista &p) const
+    {
+        if (todo)
+            return {};
+        p.append({QStringLiteral(":lim"), pg.perPage});
+        p.append({QStringLiteral(":off"), pg.desplazamiento()});
+        return QStringLiteral("LIMIT :lim OFFSET :off");
+    }
+    // The page answer; every row is one page of them all.
+    QJsonObject respuesta(const QJsonArray &items, qint64 total) const
+    {
+        return listas::pagina(QStringLiteral("items"), items, total, todo ? listas::Pagina{1, int(std::max<qint64>(1, total))} : pg);
+    }
+};
+
+PaginaPedida leerPaginaPedida(const Solicitud &s)
+{
+    return {listas::leerPagina(s, 20, 100),
+            !s.tieneQ(QStringLiteral("page")) && !s.tieneQ(QStringLiteral("per_page")) && !s.tieneQ(QStringLiteral("limit"))};
+}
+
+// The list: a state (every state when absent), a text found in the code, the customer's name or
+// identification (any case), newest first, paged. `stats` counts the contracts of the state asked
+// (the search does not narrow them): total, activos and suspendidos.
 Respuesta lista(Contexto &c)
 {
     const qint64 n = c.negocio();
@@ -282,7 +314,27 @@ Respuesta lista(Contexto &c)
         donde += QStringLiteral(" AND estado = :e");
         p.append({QStringLiteral(":e"), estado});
     }
-    return Respuesta::ok({{QStringLiteral("items"), contratos(c.db, donde, p)}});
+    const auto contar = [&](const QString &condicion) {
+        return c.db.valor(QStringLiteral("SELECT COUNT(*) FROM contratos WHERE %1%2").arg(donde, condicion), p).toLongLong();
+    };
+    const QJsonObject stats{{QStringLiteral("total"), contar({})},
+                            {QStringLiteral("activos"), contar(QStringLiteral(" AND estado = 'activo'"))},
+                            {QStringLiteral("suspendidos"), contar(QStringLiteral(" AND estado = 'suspendido'"))}};
+    if (const QString texto = c.req.q(QStringLiteral("search")).trimmed().left(100); !texto.isEmpty()) {
+        QString patron = texto;
+        patron.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        donde += QStringLiteral(" AND (codigo_comercial {{ILIKE}} :b1 ESCAPE '\\' OR nombre_cliente {{ILIKE}} :b2 ESCAPE '\\' "
+                                "OR COALESCE(identificacion_cliente, '') {{ILIKE}} :b3 ESCAPE '\\')");
+        for (const char *b : {":b1", ":b2", ":b3"})
+            p.append({QLatin1String(b), QLatin1Char('%') + patron + QLatin1Char('%')});
+    }
+    const PaginaPedida pedida = leerPaginaPedida(c.req);
+    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM contratos WHERE %1").arg(donde), p).toLongLong();
+    ParametrosLista pp = p;
+    const QString limite = pedida.limite(pp);
+    QJsonObject r = pedida.respuesta(contratos(c.db, donde, pp, limite), total);
+    r.insert(QStringLiteral("stats"), stats);
+    return Respuesta::ok(r);
 }
 
 // Active contracts whose end date falls within the next `dias` days (30 by default).
@@ -411,6 +463,8 @@ Respuesta cambiarEstado(Contexto &c)
     return Respuesta::exito(QStringLiteral("Contrato %1").arg(nuevo), {{QStringLiteral("contrato"), contrato(c, id)}});
 }
 
+// The periods of a state (every state when absent), newest first, paged; `stats` holds how many
+// there are and their estimated total.
 Respuesta listaGeneraciones(Contexto &c)
 {
     const qint64 n = c.negocio();
@@ -424,7 +478,17 @@ Respuesta listaGeneraciones(Contexto &c)
         donde += QStringLiteral(" AND g.estado = :e");
         p.append({QStringLiteral(":e"), estado});
     }
-    return Respuesta::ok({{QStringLiteral("items"), generaciones(c.db, donde, p)}});
+    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM contrato_generaciones g WHERE %1").arg(donde), p).toLongLong();
+    const qint64 centavos =
+        c.db.valor(QStringLiteral("SELECT COALESCE(SUM(g.total_estimado), 0) FROM contrato_generaciones g WHERE %1").arg(donde), p).toLongLong();
+    const PaginaPedida pedida = leerPaginaPedida(c.req);
+    ParametrosLista pp = p;
+    const QString limite = pedida.limite(pp);
+    QJsonObject r = pedida.respuesta(generaciones(c.db, donde, pp, limite), total);
+    r.insert(QStringLiteral("stats"), QJsonObject{{QStringLiteral("cantidad"), total},
+                                                  {QStringLiteral("total_estimado"),
+                                                   Dinero::centavos(centavos).aJson()}});
+    return Respuesta::ok(r);
 }
 
 // The sale body of a period: the contract's customer, lines, sale type, payment and invoicing.

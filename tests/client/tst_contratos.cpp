@@ -1,5 +1,6 @@
 // Contracts in the program: the state badges, the renewal notice's texts and the overdue flag, the
-// service's list shapes, and, against the real server, the contracts tab (cards, detail actions by
+// service's list shapes, and, against the real server, the contracts tab (cards, the server's
+// search, detail actions by
 // state, activation), the editor (lines rebuilt, the partial body of a contract that bills, save,
 // credit days the server would refuse) and the approval inbox (a closed register, approval into a
 // sale, discard with a reason). A new contract and an approval whose answers are lost are recorded
@@ -274,10 +275,15 @@ private slots:
         QCOMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
         QCOMPARE(kpi(QStringLiteral("kpiActivos")), QStringLiteral("1"));
         captura(&v.ventana, QStringLiteral("contratos_lista.png"));
-        // The search runs in the client.
-        tab->setBusqueda(QStringLiteral("  ") + borrador.value(QStringLiteral("codigo_comercial")).toString().toLower() + QStringLiteral(" "));
-        QCOMPARE(tab->filtrados().size(), 1);
-        tab->setBusqueda(QString());
+        // The search runs on the server, from the list's search bar.
+        QSignalSpy busqueda(tab, &TabContratos::cargado);
+        emit tab->pagina()->busqueda(QStringLiteral("  ") + borrador.value(QStringLiteral("codigo_comercial")).toString().toLower() + QStringLiteral(" "));
+        QVERIFY(busqueda.wait(10000));
+        QCOMPARE(tab->filas().size(), 1);
+        QCOMPARE(kpi(QStringLiteral("kpiTotal")), QStringLiteral("2"));
+        emit tab->pagina()->busqueda(QString());
+        QVERIFY(busqueda.wait(10000));
+        QCOMPARE(tab->filas().size(), 2);
         // A draft offers edit, delete and activate; activating needs no confirmation.
         tab->verDetalle(borrador);
         QTRY_VERIFY(AppModal::superior(&v.ventana));
@@ -296,7 +302,7 @@ private slots:
         // Editing an active contract asks first, then rebuilds its lines; only the end date and
         // notes travel.
         QJsonObject activo;
-        for (const QJsonObject &f : tab->filtrados())
+        for (const QJsonObject &f : tab->filas())
             if (f.value(QStringLiteral("id_contrato")) == borrador.value(QStringLiteral("id_contrato")))
                 activo = f;
         QCOMPARE(activo.value(QStringLiteral("estado")).toString(), QStringLiteral("activo"));

@@ -243,7 +243,7 @@ private slots:
         QVERIFY(s.tras([&] { pulsar(visible<AppButton>(s.p, QStringLiteral("reintentar"))); }));
         QVERIFY(!s.p->falloDetalle());
         QVERIFY(!visible<AppLoadErrorPanel>(s.p));
-        QCOMPARE(s.p->detalle()->filas.size(), 1);
+        QCOMPARE(s.p->filas().size(), 1);
     }
 };
 

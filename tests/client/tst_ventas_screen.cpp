@@ -235,7 +235,7 @@ private slots:
         menudeo["total_linea"] = 4500.0;
         menudeo["unidad_medida"] = "1/2 Unidad";
         lineas.prepend(LineaCarrito::fromJson(menudeo));
-        s.p->modeloCarrito()->setFilas(lineas);
+        s.p->venta().setCarrito(lineas);
         s.escanear(QStringLiteral("7705000000012"));
         QCOMPARE(s.carrito().size(), 2);
         QCOMPARE(s.carrito()[0].cantidad(), 0.5);
@@ -746,7 +746,7 @@ private slots:
             l.append(LineaCarrito::fromJson({{"tipo_item", "servicio"}, {"id_servicio", 1}, {"nombre", "Instalación a domicilio"},
                                               {"unidad_medida", "Servicio"}, {"precio_unitario", 35000.0}, {"total_linea", 35000.0},
                                               {"cantidad", 1.0}, {"iva_rate", 0.19}}));
-            s.p->modeloCarrito()->setFilas(l);
+            s.p->venta().setCarrito(l);
         };
         for (const bool oscuro : {false, true}) {
             aplicarTema(*qApp, oscuro, false);

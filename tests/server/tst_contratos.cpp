@@ -227,6 +227,91 @@ private slots:
         QCOMPARE(aprobar(g2).status, 409);
         QVERIFY(generaciones(id).isEmpty());
     }
+
+    // The lists page on the server: a page and its size, the search (code, customer, identification,
+    // any case; its wildcards read as text), and cards counted over the state asked whatever the
+    // search. A request without a page still gets every row. Another business's contracts: b_.
+    void listaPaginada_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("paginas");
+        QTest::addColumn<int>("tarjetaTotal");
+        QTest::addColumn<int>("tarjetaActivos");
+        QTest::newRow("sin página: todo") << "" << 3 << 3 << 1 << 3 << 1;
+        QTest::newRow("primera página de dos") << "page=1&per_page=2" << 2 << 3 << 2 << 3 << 1;
+        QTest::newRow("segunda página") << "page=2&per_page=2" << 1 << 3 << 2 << 3 << 1;
+        QTest::newRow("busca por código en minúsculas") << "page=1&per_page=20&search=ctr-" << 3 << 3 << 1 << 3 << 1;
+        QTest::newRow("busca por cliente") << "page=1&per_page=20&search=PAGINADO%20UNO" << 1 << 1 << 1 << 3 << 1;
+        QTest::newRow("busca por identificación") << "page=1&per_page=20&search=800300" << 2 << 2 << 1 << 3 << 1;
+        QTest::newRow("un comodín es texto") << "page=1&per_page=20&search=%25" << 0 << 0 << 1 << 3 << 1;
+        QTest::newRow("por estado") << "page=1&per_page=20&estado=activo" << 1 << 1 << 1 << 1 << 1;
+    }
+    void listaPaginada()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(int, filas);
+        QFETCH(int, total);
+        QFETCH(int, paginas);
+        QFETCH(int, tarjetaTotal);
+        QFETCH(int, tarjetaActivos);
+        if (contar(QStringLiteral("SELECT COUNT(*) FROM contratos WHERE id_negocio = %1").arg(b_.idNegocio)) == 0) {
+            QJsonObject p = cuerpoProducto(QStringLiteral("Visita técnica"), 10000);
+            p.insert(QStringLiteral("stock_inicial"), 10);
+            const qint64 producto = sembrarProducto(*http_, b_, p);
+            const qint64 uno = sembrarCliente(*http_, b_, QStringLiteral("800300100"), {{QStringLiteral("nombre"), QStringLiteral("Paginado Uno")}});
+            const qint64 dos = sembrarCliente(*http_, b_, QStringLiteral("800300200"), {{QStringLiteral("nombre"), QStringLiteral("Paginado Dos")}});
+            const qint64 tres = sembrarCliente(*http_, b_, QStringLiteral("700100900"), {{QStringLiteral("nombre"), QStringLiteral("Paginado Tres")}});
+            for (const qint64 cliente : {uno, dos, tres}) {
+                const QJsonObject b{{QStringLiteral("id_cliente"), cliente},
+                                    {QStringLiteral("periodicidad"), QStringLiteral("mensual")},
+                                    {QStringLiteral("dia_corte"), 1},
+                                    {QStringLiteral("fecha_inicio"), srv_->hoyNegocio().addMonths(2).toString(Qt::ISODate)},
+                                    {QStringLiteral("tipo_venta"), QStringLiteral("Contado")},
+                                    {QStringLiteral("metodo_pago"), QStringLiteral("Efectivo")},
+                                    {QStringLiteral("productos"), QJsonArray{lineaProducto(producto, 1, 10000)}}};
+                const RespuestaHttp r = http_->post(QStringLiteral("/api/contratos"), b, b_.access, claveNueva());
+                QCOMPARE(r.status, 201);
+                if (cliente == dos)
+                    QCOMPARE(http_->post(QStringLiteral("/api/contratos/%1/estado").arg(idDe(r.json.value(QStringLiteral("contrato")).toObject())),
+                                         {{QStringLiteral("estado"), QStringLiteral("activo")}}, b_.access)
+                                 .status,
+                             200);
+            }
+        }
+        const RespuestaHttp r = http_->get(QStringLiteral("/api/contratos?") + consulta, b_.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("items")).toArray().size(), filas);
+        QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), total);
+        QCOMPARE(r.json.value(QStringLiteral("total_pages")).toInteger(), paginas);
+        const QJsonObject stats = r.json.value(QStringLiteral("stats")).toObject();
+        QCOMPARE(stats.value(QStringLiteral("total")).toInteger(), tarjetaTotal);
+        QCOMPARE(stats.value(QStringLiteral("activos")).toInteger(), tarjetaActivos);
+        QCOMPARE(stats.value(QStringLiteral("suspendidos")).toInteger(), 0);
+    }
+
+    // The periods' inbox pages too; its cards are how many periods of the state there are and
+    // their estimated total, whatever the page.
+    void bandejaPaginada()
+    {
+        const QDate hoy = srv_->hoyNegocio();
+        const QDate inicio(hoy.addMonths(-2).year(), hoy.addMonths(-2).month(), 1);
+        QCOMPARE(estado(idDe(nuevo({{QStringLiteral("fecha_inicio"), inicio.toString(Qt::ISODate)}})), QStringLiteral("activo")).status, 200);
+        const QJsonObject todo = http_->get(QStringLiteral("/api/contratos/generaciones?estado=pendiente"), a_.access).json;
+        const qint64 n = todo.value(QStringLiteral("items")).toArray().size();
+        QVERIFY(n >= 3);
+        double suma = 0;
+        for (const QJsonValue &v : todo.value(QStringLiteral("items")).toArray())
+            suma += v.toObject().value(QStringLiteral("total_estimado")).toDouble();
+        const RespuestaHttp r = http_->get(QStringLiteral("/api/contratos/generaciones?estado=pendiente&page=2&per_page=2"), a_.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("items")).toArray().size(), int(std::min<qint64>(2, n - 2)));
+        QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), n);
+        QCOMPARE(r.json.value(QStringLiteral("total_pages")).toInteger(), (n + 1) / 2);
+        QCOMPARE(r.json.value(QStringLiteral("stats")).toObject().value(QStringLiteral("cantidad")).toInteger(), n);
+        QCOMPARE(r.json.value(QStringLiteral("stats")).toObject().value(QStringLiteral("total_estimado")).toDouble(), suma);
+    }
 };
 
 int main(int argc, char **argv)

@@ -65,7 +65,7 @@ AppListPage::AppListPage(Opciones op, QWidget *parent) : QWidget(parent)
     esqueleto_ = new TableSkeleton(op.anchosEsqueleto.isEmpty() ? QList<int>{10, 20, 14, 12, 10} : op.anchosEsqueleto, 8, 48);
     esqueleto_->setObjectName(QStringLiteral("esqueleto"));
     error_ = new AppLoadErrorPanel([this] { emit reintentar(); });
-    vacio_ = new AppEmptyState(op.iconoVacio, op.textoVacio, op.detalleVacio);
+    vacio_ = new AppEmptyState(op.iconoVacio, op.textoVacio, op.detalleVacio, op.accionVacio);
     tabla_ = new AppTableView;
     tabla_->setObjectName(QStringLiteral("tabla"));
     tarjeta_ = new TarjetaTabla(tabla_, pilaCaja);

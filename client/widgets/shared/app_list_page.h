@@ -48,6 +48,7 @@ public:
         QList<int> anchosEsqueleto;                          // the skeleton's column shares
         int porPagina = 20;
         std::chrono::milliseconds espera{300};              // the search bar's debounce; 0: every keystroke
+        QWidget *accionVacio = nullptr;                      // a button under the empty state (the page owns it)
     };
     enum class Cuerpo { cargando, error, vacio, tabla };
 

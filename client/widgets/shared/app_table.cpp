@@ -353,6 +353,16 @@ void AppEmptyState::setTitulo(const QString &titulo)
         t->setText(titulo);
 }
 
+void AppEmptyState::setDetalle(const QString &detalle)
+{
+    detalle_ = detalle;
+    if (auto *d = findChild<QLabel *>(QStringLiteral("detalleVacio"))) {
+        d->setText(detalle);
+        anchoDeLinea(d);
+        d->setVisible(!detalle.isEmpty());
+    }
+}
+
 AppEmptyState::AppEmptyState(const QString &icono, const QString &titulo, const QString &detalle, QWidget *accion, QWidget *parent)
     : QWidget(parent), titulo_(titulo), detalle_(detalle)
 {
@@ -364,13 +374,12 @@ AppEmptyState::AppEmptyState(const QString &icono, const QString &titulo, const 
     t->setObjectName(QStringLiteral("tituloVacio"));
     anchoDeLinea(t);
     col->addWidget(t, 0, Qt::AlignHCenter);
-    if (!detalle.isEmpty()) {
-        col->addSpacing(4);
-        auto *d = AppType::etiqueta(detalle, AppTextStyle::bodyMuted, nullptr, this);
-        d->setObjectName(QStringLiteral("detalleVacio"));
-        anchoDeLinea(d);
-        col->addWidget(d, 0, Qt::AlignHCenter);
-    }
+    col->addSpacing(4);
+    auto *d = AppType::etiqueta(detalle, AppTextStyle::bodyMuted, nullptr, this);
+    d->setObjectName(QStringLiteral("detalleVacio"));
+    anchoDeLinea(d);
+    d->setVisible(!detalle.isEmpty());
+    col->addWidget(d, 0, Qt::AlignHCenter);
     if (accion) {
         col->addSpacing(18);
         accion->setParent(this);

@@ -153,6 +153,8 @@ public:
     QString detalle() const { return detalle_; }
     // A list whose empty text follows its filter.
     void setTitulo(const QString &titulo);
+    // The line under the title (an empty text hides it).
+    void setDetalle(const QString &detalle);
 
 private:
     QString titulo_, detalle_;
