@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 using namespace restaurante;
 
@@ -269,7 +271,9 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
     v->addWidget(buscar);
     auto *resultados = new QScrollArea;
     resultados->setObjectName(QStringLiteral("resultadosCarta"));
-    resultados->setFixedHeight(160);
+    // The menu gives up height before the round does: a pick of the round always shows whole.
+    resultados->setMinimumHeight(96);
+    resultados->setMaximumHeight(160);
     resultados->setWidgetResizable(true);
     resultados->setFrameShape(QFrame::NoFrame);
     v->addWidget(resultados);
@@ -304,8 +308,13 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
         col->setContentsMargins(0, 0, 0, 0);
         if (c->borrador().isEmpty() && c->pendientes().isEmpty())
             col->addWidget(etiqueta(QString::fromUtf8("Toca un plato de arriba para añadirlo"), AppTextStyle::bodyMuted));
-        for (int k = 0; k < c->borrador().size(); ++k)
-            col->addWidget(filaBorrador(c->borrador().at(k), k, c));
+        int primera = 0;
+        for (int k = 0; k < c->borrador().size(); ++k) {
+            QWidget *fila = filaBorrador(c->borrador().at(k), k, c);
+            primera = primera ? primera : fila->sizeHint().height();
+            col->addWidget(fila);
+        }
+        listaBorrador->setMinimumHeight(std::min(primera, listaBorrador->maximumHeight()));
         for (int k = 0; k < c->pendientes().size(); ++k)
             col->addWidget(filaPendiente(c->pendientes().at(k), k, dialogo, c));
         col->addStretch();
@@ -337,6 +346,7 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
                 auto *fila = new OrvanePressable;
                 fila->setObjectName(QStringLiteral("carta_") + it.clave());
                 fila->setPadding(QMargins(8, 6, 8, 6));
+                fila->contenido()->setSpacing(8);
                 fila->contenido()->addWidget(new AppIconView(it.esServicio() ? QStringLiteral("fork-knife") : QStringLiteral("package"), 16));
                 fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
                 fila->contenido()->addWidget(etiqueta(dinero(precioDe(it)), AppTextStyle::body, &OrvaneColors::text2));

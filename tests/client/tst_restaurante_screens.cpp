@@ -313,6 +313,7 @@ private slots:
         QCOMPARE(hijo<QLabel>(m, QStringLiteral("totalTanda"))->text(), QStringLiteral("Total $ 43.500"));
         escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador"), QStringLiteral("1,5"));
         QCOMPARE(hijo<QLabel>(m, QStringLiteral("totalTanda"))->text(), QStringLiteral("Total $ 65.250"));
+        captura(&v.ventana, QStringLiteral("restaurante_tanda.png"));
         pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
         QTRY_COMPARE(cuenta(pedido).value(QStringLiteral("lineas")).toArray().size(), 1);
         // The figure the dialog showed is the one the server stored.
