@@ -331,6 +331,7 @@ private slots:
         QTRY_VERIFY(bool(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_))));
         // Each account with its amount as the server keeps it: the charged one's two rounds.
         QCOMPARE(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_)).texto(QStringLiteral("total")), QStringLiteral("$ 96.000"));
+        captura(t.ventana.get(), QStringLiteral("cuentas_mesa_historial.png"));
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("3"));
         QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("2"));
         // The state filter is on screen (the page has no search bar to hold it).
