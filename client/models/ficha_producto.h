@@ -43,6 +43,11 @@ struct FichaProducto {
     double stockMenudeo() const;
     double costoUnitario() const;
     double margen() const;
+    // The record says the product has no cost: the server's margin is 0 then, which says nothing;
+    // it is shown as none ("—", with kAyudaSinCosto as its tooltip). A record without the cost key
+    // says nothing about it.
+    bool sinCosto() const { return json.contains(QStringLiteral("costo_unitario")) && !(costoUnitario() > 0); }
+    static inline const QString kAyudaSinCosto = QStringLiteral("Sin costo registrado: no hay margen que calcular");
     double valorTotal() const;
     // The net unit cost: the first present of `ultimo_costo_neto`, `costo_unitario`,
     // `costo_neto_base` when it is above 0; else `ultimo_costo_iva` without its IVA (as it is at

@@ -374,13 +374,13 @@ QString AjusteController::textoAplicado(const ResultadoServicio &r, int enviadas
     const int n = int(lectura::entero(r.valor(QStringLiteral("aplicados"))).value_or(enviadas));
     const QJsonValue codigo = r.valor(QStringLiteral("codigo"));
     if (codigo.isUndefined() || codigo.isNull())
-        return QString::number(n) + QStringLiteral(" ajuste") + sufijoPlural(n) + QStringLiteral(" aplicado") + sufijoPlural(n);
+        return cantidad::conteo(n, QStringLiteral("ajuste")) + QStringLiteral(" aplicado") + sufijoPlural(n);
     return QStringLiteral("Ajuste ") + lectura::texto(codigo) + QStringLiteral(" registrado · ") + productos(n);
 }
 
 QString AjusteController::productos(int n)
 {
-    return QString::number(n) + QStringLiteral(" producto") + sufijoPlural(n);
+    return cantidad::conteo(n, QStringLiteral("producto"));
 }
 
 QString AjusteController::referenciaDe(const QJsonObject &fila)

@@ -97,7 +97,7 @@ public:
     QCoro::Task<ResultadoServicio> aplicar();
     // The success toast of an applied adjustment: "Ajuste AJ-00001 registrado · 1 producto".
     static QString textoAplicado(const ResultadoServicio &r, int enviadas);
-    // "1 producto", "3 productos".
+    // "1 producto", "3 productos", "5.000 productos".
     static QString productos(int n);
     // A search result's reference (else its commercial code, else "-") and unit ("und" when blank).
     static QString referenciaDe(const QJsonObject &fila);

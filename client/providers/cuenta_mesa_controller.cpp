@@ -13,7 +13,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace ce = cocina_estados;
 
@@ -217,8 +216,10 @@ void CuentaMesaController::quitarDelBorrador(int indice)
 void CuentaMesaController::setCantidad(int indice, const QString &texto)
 {
     // Typing does not redraw the round (the field being typed in would be replaced).
-    if (indice >= 0 && indice < borrador_.size())
-        borrador_[indice].cantidad = texto;
+    if (indice < 0 || indice >= borrador_.size())
+        return;
+    borrador_[indice].cantidad = texto;
+    emit totalTandaCambiado();
 }
 
 void CuentaMesaController::setNota(int indice, const QString &texto)
@@ -255,6 +256,20 @@ QJsonArray CuentaMesaController::itemsTanda() const
         items.append(it);
     }
     return items;
+}
+
+Dinero CuentaMesaController::importe(const LineaBorrador &b)
+{
+    const double cant = cantidad::parseCantidad(b.cantidad).value_or(0);
+    return cant > 0 ? b.precio.porCantidad(cant) : Dinero();
+}
+
+Dinero CuentaMesaController::totalTanda() const
+{
+    Dinero t;
+    for (const LineaBorrador &b : borrador_)
+        t += importe(b);
+    return t;
 }
 
 std::optional<QString> CuentaMesaController::avisoTanda() const
@@ -315,12 +330,23 @@ QStringList CuentaMesaController::gruposFaltantes(const QJsonArray &grupos, cons
     return faltan;
 }
 
+Dinero CuentaMesaController::precioConOpciones(Dinero base, const QJsonArray &grupos, const QList<qint64> &ids)
+{
+    Dinero p = base;
+    for (const QJsonValue &g : grupos)
+        for (const QJsonValue &o : g.toObject().value(QStringLiteral("opciones")).toArray())
+            if (ids.contains(o.toObject().value(QStringLiteral("id_modificador")).toInteger()))
+                p += Dinero::desdeJson(o.toObject().value(QStringLiteral("delta_precio"))).value_or(Dinero());
+    return std::max(p, Dinero());
+}
+
 QString CuentaMesaController::etiquetaOpcion(const QJsonObject &o)
 {
-    const double delta = numero(o.value(QStringLiteral("delta_precio")));
+    const Dinero delta = Dinero::desdeJson(o.value(QStringLiteral("delta_precio"))).value_or(Dinero());
     QString t = o.value(QStringLiteral("nombre")).toString();
-    if (delta != 0)
-        t += QStringLiteral("  (") + (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) + moneda::formatoMoneda(std::abs(delta)) + QLatin1Char(')');
+    if (!delta.esCero())
+        t += QStringLiteral("  (") + (delta.esNegativo() ? QStringLiteral("-") : QStringLiteral("+"))
+             + moneda::formatoMoneda((delta.esNegativo() ? -delta : delta).pesos()) + QLatin1Char(')');
     return t;
 }
 

@@ -12,6 +12,7 @@
 //   c.agregarAlBorrador({.tipo = "servicio", .id = 9, .nombre = "Bandeja"});
 //   const ResultadoServicio r = co_await c.enviarTanda();   // refused: the round stays as it was
 //   co_await c.cargarMesasLibres();                      // mesasLibres(): loading, failed or the tables
+#include "common/dinero.h"
 #include "models/item_catalogo.h"
 #include "providers/lista_remota.h"
 #include "services/intento_escritura.h"
@@ -39,6 +40,7 @@ public:
         QString tipo;                                   // "servicio" or "producto"
         qint64 id = 0;
         QString nombre;
+        Dinero precio;                                  // one unit with its options, as the server prices it
         QList<qint64> mods;
         QString resumen;                                // the options' names, for the row
         QString cantidad = QStringLiteral("1");         // as typed
@@ -109,6 +111,11 @@ public:
     void descartarBorrador();
     // The round as sent: the lines with a quantity above zero.
     QJsonArray itemsTanda() const;
+    // What a pick adds to the account: its unit price times its quantity, rounded once (0 while the
+    // quantity is not above zero); the round's total is the sum of its picks, the figures the server
+    // will store.
+    static Dinero importe(const LineaBorrador &linea);
+    Dinero totalTanda() const;
     // What stops sending the round now, or nothing.
     std::optional<QString> avisoTanda() const;
     // Sends the round; it is emptied only when the server took it (and the account is read again).
@@ -119,6 +126,8 @@ public:
     static bool grupoRequerido(const QJsonObject &grupo);
     // The names of the required groups whose choice is still short.
     static QStringList gruposFaltantes(const QJsonArray &grupos, const QMap<qint64, QList<qint64>> &eleccion);
+    // One unit of a dish with the chosen options: its price plus their price changes, never below 0.
+    static Dinero precioConOpciones(Dinero base, const QJsonArray &grupos, const QList<qint64> &ids);
     // "Papas  (+$ 2.000)"; the name alone without a price change.
     static QString etiquetaOpcion(const QJsonObject &opcion);
     // The summary of a choice: the chosen options' names, group by group, joined with ", ".
@@ -132,6 +141,8 @@ signals:
     void mesasLibresCambiadas();
     // The round or its waiting dishes changed.
     void borradorCambiado();
+    // A quantity typed into the round changed its total (the round is not redrawn for it).
+    void totalTandaCambiado();
 
 private:
     AmbitoRaiz &ambito_;

@@ -199,8 +199,13 @@ QWidget *CocinaScreen::tarjeta(const QJsonObject &linea, bool puedeEditar)
     QStringList mods;
     for (const QJsonValue &m : linea.value(QStringLiteral("modificadores")).toArray())
         mods << QStringLiteral("+ ") + m.toVariant().toString();
-    if (!mods.isEmpty())
-        col->addWidget(AppType::etiqueta(mods.join(QStringLiteral("   ")), AppTextStyle::caption, &OrvaneColors::accent));
+    if (!mods.isEmpty()) {
+        // Several options wrap inside the column as the dish's name does.
+        auto *m = AppType::etiqueta(mods.join(QStringLiteral("   ")), AppTextStyle::caption, &OrvaneColors::accent);
+        m->setObjectName(QStringLiteral("modificadoresPlato"));
+        m->setWordWrap(true);
+        col->addWidget(m);
+    }
     if (const QString nota = linea.value(QStringLiteral("nota_libre")).toString().trimmed(); !nota.isEmpty()) {
         auto *caja = new BaldosaTinte;
         caja->setTinte(&OrvaneColors::warning, 0.12);

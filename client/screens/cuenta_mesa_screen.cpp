@@ -133,12 +133,17 @@ CuentaMesaScreen::CuentaMesaScreen(AmbitoRaiz &ambito, qint64 idCuentaMesa, QWid
     raiz_ = new QVBoxLayout(this);
     raiz_->setContentsMargins(0, 0, 0, 0);
     cabecera_ = cabeceraConVolver(this, QStringLiteral("Cuenta de mesa"));
+    // The account's actions in a row of their own under the title: they wrap on a narrow window or
+    // with large text instead of squeezing the title and their own labels.
+    auto *filaBarra = new QWidget;
+    auto *margen = new QVBoxLayout(filaBarra);
+    margen->setContentsMargins(24, 12, 24, 0);
     barra_ = new QWidget;
-    barraLayout_ = new QHBoxLayout(barra_);
-    barraLayout_->setContentsMargins(0, 0, 0, 0);
-    barraLayout_->setSpacing(8);
-    cabecera_->addAction(barra_);
+    barra_->setObjectName(QStringLiteral("barraCuenta"));
+    barraLayout_ = new DisposicionFluida(8, barra_);
+    margen->addWidget(barra_);
     raiz_->addWidget(cabecera_);
+    raiz_->addWidget(filaBarra);
     connect(&ambito_.auth(), &NotificadorBase::changed, this, [this] { pintar(); });
     connect(c_, &CuentaMesaController::changed, this, [this] { pintar(); });
     connect(c_, &CuentaMesaController::cargada, this, &CuentaMesaScreen::cargada);
@@ -275,6 +280,7 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
     col->setSpacing(2);
     auto *arriba = new QHBoxLayout;
     auto *nombre = etiqueta(nombreLinea(l), AppTextStyle::title);
+    nombre->setWordWrap(true);
     if (anulada) {
         QFont fnt = nombre->font();
         fnt.setStrikeOut(true);
@@ -295,13 +301,18 @@ QWidget *CuentaMesaScreen::filaLinea(const QJsonObject &l, bool ab)
     QStringList mods;
     for (const QJsonValue &m : l.value(QStringLiteral("modificadores")).toArray())
         mods << m.toObject().value(QStringLiteral("nombre")).toString();
-    if (!mods.isEmpty())
-        col->addWidget(etiqueta(mods.join(QStringLiteral(", ")), AppTextStyle::caption, &OrvaneColors::accent));
+    // The options and the note wrap: a long one never pushes the amount and the buttons away.
+    if (!mods.isEmpty()) {
+        auto *m = etiqueta(mods.join(QStringLiteral(", ")), AppTextStyle::caption, &OrvaneColors::accent);
+        m->setWordWrap(true);
+        col->addWidget(m);
+    }
     if (const QString nota = l.value(QStringLiteral("nota_libre")).toString(); !nota.isEmpty()) {
         auto *n = etiqueta(nota, AppTextStyle::caption, &OrvaneColors::text2);
         QFont fnt = n->font();
         fnt.setItalic(true);
         n->setFont(fnt);
+        n->setWordWrap(true);
         col->addWidget(n);
     }
     h->addLayout(col, 1);

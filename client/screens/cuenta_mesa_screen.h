@@ -78,7 +78,7 @@ private:
     CuentaMesaController *c_;
     AppPageHeader *cabecera_;
     QWidget *barra_;
-    QHBoxLayout *barraLayout_;
+    QLayout *barraLayout_;
     QWidget *cuerpo_ = nullptr;
     QVBoxLayout *raiz_;
 };

@@ -20,13 +20,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
+
 
 using namespace restaurante;
 
 namespace cuenta_mesa_tanda {
 namespace {
 QLabel *etiqueta(const QString &t, AppTextStyle e, RolColor rol = nullptr) { return AppType::etiqueta(t, e, rol); }
+
+// The menu's price of a pick, in the money type.
+Dinero precioDe(const ItemCatalogo &item) { return Dinero::desdeJson(item.json.value(QStringLiteral("precio_venta"))).value_or(Dinero()); }
 
 AppButton *cerrarCon(AppButton *b, QWidget *cuerpo, const QVariant &valor)
 {
@@ -56,15 +60,17 @@ QCoro::Task<> agregarPlato(QPointer<QWidget> dialogo, QPointer<CuentaMesaControl
         co_return;
     CuentaMesaController::LineaBorrador b{.tipo = item.tipoItem(),
                                           .id = (item.esServicio() ? item.idServicio() : item.idProducto()).value_or(0),
-                                          .nombre = item.nombre()};
+                                          .nombre = item.nombre(),
+                                          .precio = precioDe(item)};
     if (item.esServicio()) {
         const std::optional<QJsonArray> grupos = co_await c->leerOpciones(item);
         if (!grupos || !dialogo || !c)
             co_return;
         if (!grupos->isEmpty()) {
-            const std::optional<QList<qint64>> ids = co_await elegirModificadores(dialogo, *grupos, item.nombre(), item.precioVenta().pesos());
+            const std::optional<QList<qint64>> ids = co_await elegirModificadores(dialogo, *grupos, item.nombre(), b.precio);
             if (!ids || !dialogo || !c)
                 co_return;
+            b.precio = CuentaMesaController::precioConOpciones(b.precio, *grupos, *ids);
             b.mods = *ids;
             b.resumen = CuentaMesaController::resumenModificadores(*grupos, *ids);
         }
@@ -148,7 +154,7 @@ QWidget *filaBorrador(const CuentaMesaController::LineaBorrador &b, int k, QPoin
 }
 }
 
-QCoro::Task<std::optional<QList<qint64>>> elegirModificadores(QWidget *contexto, QJsonArray grupos, QString plato, double precioBase)
+QCoro::Task<std::optional<QList<qint64>>> elegirModificadores(QWidget *contexto, QJsonArray grupos, QString plato, Dinero precioBase)
 {
     auto eleccion = std::make_shared<QMap<qint64, QList<qint64>>>();
     for (const QJsonValue &g : grupos)
@@ -213,7 +219,7 @@ QCoro::Task<std::optional<QList<qint64>>> elegirModificadores(QWidget *contexto,
     v->addWidget(cajaPrecio);
     v->addWidget(falta);
     *actualizar = [=] {
-        double total = precioBase;
+        QList<qint64> elegidas;
         for (const QJsonValue &gv : grupos) {
             const QJsonObject g = gv.toObject();
             const qint64 idg = g.value(QStringLiteral("id_modificador_grupo")).toInteger();
@@ -227,11 +233,9 @@ QCoro::Task<std::optional<QList<qint64>>> elegirModificadores(QWidget *contexto,
                 b->setChecked(marcado);
                 b->setEnabled(marcado || !conMaximo || qint64(numero(maxV)) == 1 || lleno < qint64(numero(maxV)));
             }
-            for (const QJsonValue &ov : g.value(QStringLiteral("opciones")).toArray())
-                if (eleccion->value(idg).contains(ov.toObject().value(QStringLiteral("id_modificador")).toInteger()))
-                    total += numero(ov.toObject().value(QStringLiteral("delta_precio")));
+            elegidas += eleccion->value(idg);
         }
-        precio->setText(dinero(total));
+        precio->setText(dinero(CuentaMesaController::precioConOpciones(precioBase, grupos, elegidas)));
         const QStringList faltan = CuentaMesaController::gruposFaltantes(grupos, *eleccion);
         falta->setText(faltan.isEmpty() ? QString() : QStringLiteral("Falta elegir: ") + faltan.join(QStringLiteral(", ")));
         falta->setVisible(!faltan.isEmpty());
@@ -267,14 +271,22 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
     v->addWidget(buscar);
     auto *resultados = new QScrollArea;
     resultados->setObjectName(QStringLiteral("resultadosCarta"));
-    resultados->setFixedHeight(160);
+    // The menu gives up height before the round does: a pick of the round always shows whole.
+    resultados->setMinimumHeight(96);
+    resultados->setMaximumHeight(160);
     resultados->setWidgetResizable(true);
     resultados->setFrameShape(QFrame::NoFrame);
     v->addWidget(resultados);
     v->addWidget(lineaDivisoria(cuerpo));
+    auto *cabeceraTanda = new QHBoxLayout;
     auto *tituloTanda = etiqueta(QString(), AppTextStyle::labelMuted);
     tituloTanda->setObjectName(QStringLiteral("tituloTanda"));
-    v->addWidget(tituloTanda);
+    cabeceraTanda->addWidget(tituloTanda, 1);
+    // What the round adds to the account, as the server will store it.
+    auto *totalTanda = etiqueta(QString(), AppTextStyle::title, &OrvaneColors::accent);
+    totalTanda->setObjectName(QStringLiteral("totalTanda"));
+    cabeceraTanda->addWidget(totalTanda);
+    v->addLayout(cabeceraTanda);
     auto *listaBorrador = new QScrollArea;
     listaBorrador->setObjectName(QStringLiteral("borradorTanda"));
     listaBorrador->setMaximumHeight(200);
@@ -282,17 +294,27 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
     listaBorrador->setFrameShape(QFrame::NoFrame);
     v->addWidget(listaBorrador);
 
+    const auto pintarTotal = [=] {
+        if (c)
+            totalTanda->setText(QStringLiteral("Total ") + dinero(c->totalTanda()));
+    };
     const auto pintarBorrador = [=] {
         if (!c)
             return;
         tituloTanda->setText(QStringLiteral("TANDA A AGREGAR (%1)").arg(c->borrador().size()));
+        pintarTotal();
         auto *lienzo = new QWidget;
         auto *col = new QVBoxLayout(lienzo);
         col->setContentsMargins(0, 0, 0, 0);
         if (c->borrador().isEmpty() && c->pendientes().isEmpty())
             col->addWidget(etiqueta(QString::fromUtf8("Toca un plato de arriba para añadirlo"), AppTextStyle::bodyMuted));
-        for (int k = 0; k < c->borrador().size(); ++k)
-            col->addWidget(filaBorrador(c->borrador().at(k), k, c));
+        int primera = 0;
+        for (int k = 0; k < c->borrador().size(); ++k) {
+            QWidget *fila = filaBorrador(c->borrador().at(k), k, c);
+            primera = primera ? primera : fila->sizeHint().height();
+            col->addWidget(fila);
+        }
+        listaBorrador->setMinimumHeight(std::min(primera, listaBorrador->maximumHeight()));
         for (int k = 0; k < c->pendientes().size(); ++k)
             col->addWidget(filaPendiente(c->pendientes().at(k), k, dialogo, c));
         col->addStretch();
@@ -324,9 +346,10 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
                 auto *fila = new OrvanePressable;
                 fila->setObjectName(QStringLiteral("carta_") + it.clave());
                 fila->setPadding(QMargins(8, 6, 8, 6));
+                fila->contenido()->setSpacing(8);
                 fila->contenido()->addWidget(new AppIconView(it.esServicio() ? QStringLiteral("fork-knife") : QStringLiteral("package"), 16));
                 fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
-                fila->contenido()->addWidget(etiqueta(dinero(it.precioVenta()), AppTextStyle::body, &OrvaneColors::text2));
+                fila->contenido()->addWidget(etiqueta(dinero(precioDe(it)), AppTextStyle::body, &OrvaneColors::text2));
                 fila->contenido()->addWidget(new AppIconView(QStringLiteral("plus-circle"), 16, &OrvaneColors::accent));
                 fila->setOnTap([dialogo, c, it] { agregarPlato(dialogo, c, it); });
                 col->addWidget(fila);
@@ -338,6 +361,7 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
     QObject::connect(buscar, &AppTextField::changed, cuerpo, pintarResultados);
     QObject::connect(&catalogo, &NotificadorBase::changed, cuerpo, pintarResultados);
     QObject::connect(&controlador, &CuentaMesaController::borradorCambiado, cuerpo, pintarBorrador);
+    QObject::connect(&controlador, &CuentaMesaController::totalTandaCambiado, cuerpo, pintarTotal);
     pintarResultados();
     pintarBorrador();
 

@@ -37,6 +37,7 @@ const QList<AppTableColumn> &HistorialCuentasMesaScreen::columnas()
     static const QList<AppTableColumn> c = {
         {QStringLiteral("CUENTA"), QString(), 8},  {QStringLiteral("MESA / PEDIDO"), QString(), 14}, {QStringLiteral("ESTADO"), QString(), 10},
         {QStringLiteral("COMENSALES"), QString(), 10}, {QStringLiteral("ABIERTA"), QString(), 16}, {QStringLiteral("CERRADA"), QString(), 16},
+        {QStringLiteral("TOTAL"), QString(), 12, Qt::AlignRight},
     };
     return c;
 }
@@ -136,8 +137,13 @@ AppCelda HistorialCuentasMesaScreen::celda(const QJsonObject &o, int columna) co
     }
     case 4:
         return {.texto = restaurante::fechaHora(o.value(QStringLiteral("abierta_en")))};
-    default:
+    case 5:
         return {.texto = restaurante::fechaHora(o.value(QStringLiteral("cerrada_en")))};
+    default: {
+        // The account's amount as the server keeps it: its lines not voided and its delivery charge.
+        const std::optional<Dinero> total = Dinero::desdeJson(o.value(QStringLiteral("total_parcial")));
+        return {.tipo = AppCelda::Tipo::cifra, .texto = total ? restaurante::dinero(*total) : QStringLiteral("-"), .peso = 600, .nombre = QStringLiteral("total")};
+    }
     }
 }
 

@@ -467,6 +467,11 @@ AppCelda InventarioScreen::celda(const FichaProducto &p, int columna) const
         return AppCelda::de(moneda::formatoMoneda(montoDe(j, "precio_venta").pesos()), 700, &OrvaneColors::success)
             .llamada(QStringLiteral("precioVenta"));
     case 8: {
+        if (FichaProducto::fromJson(j).sinCosto()) {
+            AppCelda sin = AppCelda::insignia(QStringLiteral("—"), OrvaneColors::c().text3).llamada(QStringLiteral("margen"));
+            sin.ayuda = FichaProducto::kAyudaSinCosto;
+            return sin;
+        }
         const double margen = numeroDe(j.value(QStringLiteral("margen")));
         return AppCelda::insignia(textoMargen(margen), margenSano(margen) ? OrvaneColors::c().success : OrvaneColors::c().danger)
             .llamada(QStringLiteral("margen"));

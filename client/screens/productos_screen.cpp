@@ -129,7 +129,12 @@ AppCelda ProductosContent::celda(const FichaProducto &p, int columna) const
     case 4:
         return AppCelda::cifra(moneda::formatoMoneda(p.precioVenta()), &OrvaneColors::text1, true);
     case 5:
-        return AppCelda::cifra(textoMargen(p.json.value(QStringLiteral("margen"))), &OrvaneColors::text2);
+        if (p.sinCosto()) {
+            AppCelda sin = AppCelda::cifra(QStringLiteral("—"), &OrvaneColors::text3).llamada(QStringLiteral("margen"));
+            sin.ayuda = FichaProducto::kAyudaSinCosto;
+            return sin;
+        }
+        return AppCelda::cifra(textoMargen(p.json.value(QStringLiteral("margen"))), &OrvaneColors::text2).llamada(QStringLiteral("margen"));
     case 6:
         return (p.activo() ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
                            : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))

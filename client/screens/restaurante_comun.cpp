@@ -24,11 +24,6 @@ double numero(const QJsonValue &v)
     return lectura::numeroOTexto(v);
 }
 
-QString dinero(double valor)
-{
-    return moneda::formatoMoneda(valor);
-}
-
 QString dinero(Dinero valor)
 {
     return moneda::formatoMoneda(valor.pesos());

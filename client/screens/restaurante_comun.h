@@ -22,7 +22,6 @@ qint64 idNegocio(AmbitoRaiz &ambito);
 // A number from a record: a JSON number, or a text holding one; 0 when missing or unreadable.
 double numero(const QJsonValue &v);
 // "$ 12.500" (whole pesos).
-QString dinero(double valor);
 QString dinero(Dinero valor);
 // "HH:mm" of an ISO date-time in local time; "-" when missing or unreadable.
 QString horaHM(const QJsonValue &v);

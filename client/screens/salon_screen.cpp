@@ -1,6 +1,7 @@
 #include "screens/salon_screen.h"
 
 #include "models/cocina_estados.h"
+#include "models/totales_cuenta_mesa.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/administrar_salon_screen.h"
@@ -12,6 +13,7 @@
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_paginator.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
@@ -48,6 +50,12 @@ QWidget *chip(const QString &texto, bool seleccionado, std::function<void()> alT
     return b;
 }
 
+// A tile's size at the text scale in effect: larger text gets a larger tile, never a cut one.
+QSize escalado(QSize base)
+{
+    return base * AppTheme::escalaTexto();
+}
+
 QWidget *panelCentro(const QString &texto, QWidget *accion = nullptr)
 {
     auto *w = new QWidget;
@@ -77,7 +85,7 @@ QWidget *tarjetaCuentaAbierta(const QJsonObject &c, std::function<void()> alToca
     if (const QString m = c.value(QStringLiteral("nombre_empleado_mesero")).toString(); !m.isEmpty())
         col->addWidget(etiqueta(m, AppTextStyle::caption, &OrvaneColors::text3));
     b->contenido()->addLayout(col, 1);
-    b->contenido()->addWidget(etiqueta(dinero(numero(c.value(QStringLiteral("total_parcial")))), AppTextStyle::title, &OrvaneColors::accent));
+    b->contenido()->addWidget(etiqueta(dinero(totales_cuenta_mesa::totalParcial(c)), AppTextStyle::title, &OrvaneColors::accent));
     b->setOnTap(std::move(alTocar));
     return b;
 }
@@ -267,7 +275,7 @@ QWidget *SalonScreen::seccionPedidos()
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(etiqueta(QStringLiteral("PARA LLEVAR Y DOMICILIO"), AppTextStyle::labelMuted));
     auto *banda = new QWidget;
-    banda->setFixedHeight(132);
+    banda->setFixedHeight(escalado(QSize(0, 132)).height());
     auto *h = new QHBoxLayout(banda);
     h->setContentsMargins(0, 0, 0, 0);
     if (pedidos_.cargando) {
@@ -296,26 +304,29 @@ QWidget *SalonScreen::seccionPedidos()
             auto *t = new BaldosaTinte;
             t->setObjectName(QStringLiteral("pedido_%1").arg(id));
             t->setTinte(rolTipo(tipo), 0.06);
-            t->setFixedSize(200, 128);
+            t->setFixedSize(escalado(QSize(200, 128)));
             t->setPadding(QMargins(12, 10, 12, 10));
             auto *col = new QVBoxLayout;
             col->setSpacing(2);
             col->addWidget(new AppStatusBadge(Insignia{etiquetaTipo(tipo), rolTipo(tipo)}), 0, Qt::AlignLeft);
             const QString receptor = p.value(QStringLiteral("nombre_receptor")).toString();
             auto *nom = etiqueta(receptor.isEmpty() ? QStringLiteral("Sin nombre") : receptor, AppTextStyle::title);
-            nom->setText(nom->fontMetrics().elidedText(nom->text(), Qt::ElideRight, 176));
+            nom->setText(nom->fontMetrics().elidedText(nom->text(), Qt::ElideRight, t->width() - 24));
             col->addWidget(nom);
             if (tipo == QStringLiteral("domicilio")) {
-                if (const QString d = p.value(QStringLiteral("direccion_entrega")).toString(); !d.isEmpty()) {
-                    auto *l = etiqueta(d, AppTextStyle::caption, &OrvaneColors::text2);
-                    l->setText(l->fontMetrics().elidedText(d, Qt::ElideRight, 176));
+                // One line each, cut with an ellipsis to the tile.
+                const auto recortada = [col, t](const QString &texto) {
+                    auto *l = etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::text2);
+                    l->setText(l->fontMetrics().elidedText(texto, Qt::ElideRight, t->width() - 24));
                     col->addWidget(l);
-                }
+                };
+                if (const QString d = p.value(QStringLiteral("direccion_entrega")).toString(); !d.isEmpty())
+                    recortada(d);
                 if (const QString r = p.value(QStringLiteral("nombre_empleado_repartidor")).toString(); !r.isEmpty())
-                    col->addWidget(etiqueta(QStringLiteral("Repartidor: ") + r, AppTextStyle::caption, &OrvaneColors::text2));
+                    recortada(QStringLiteral("Repartidor: ") + r);
             }
             col->addStretch();
-            col->addWidget(etiqueta(dinero(numero(p.value(QStringLiteral("total_parcial")))), AppTextStyle::title, &OrvaneColors::accent));
+            col->addWidget(etiqueta(dinero(totales_cuenta_mesa::totalParcial(p)), AppTextStyle::title, &OrvaneColors::accent));
             t->contenido()->addLayout(col, 1);
             t->setEtiquetaAccesible(etiquetaTipo(tipo) + (receptor.isEmpty() ? QString() : u(" · ") + receptor));
             t->setOnTap([this, id] { irACuenta(id); });
@@ -336,14 +347,18 @@ QWidget *SalonScreen::tileMesa(const QJsonObject &mesa)
     auto *t = new BaldosaTinte;
     t->setObjectName(QStringLiteral("mesa_%1").arg(mesa.value(QStringLiteral("id_mesa")).toInteger()));
     t->setTinte(ocupada ? &OrvaneColors::warning : &OrvaneColors::border, ocupada ? 0.10 : 0.0);
-    t->setFixedSize(168, 128);
+    t->setFixedSize(escalado(QSize(168, 128)));
     t->setPadding(QMargins(12, 10, 12, 10));
     t->setEtiquetaAccesible(etiqueta_mesa::etiquetaMesa(mesa.value(QStringLiteral("nombre"))) + QStringLiteral(", ") +
                             (ocupada ? QStringLiteral("ocupada") : QStringLiteral("libre")));
     auto *col = new QVBoxLayout;
     col->setSpacing(3);
     auto *arriba = new QHBoxLayout;
-    arriba->addWidget(etiqueta(mesa.value(QStringLiteral("nombre")).toVariant().toString(), AppTextStyle::title), 1);
+    // A long table name is cut with an ellipsis beside its badge (the whole name in the tooltip).
+    auto *nombre = new AppCellLabel(mesa.value(QStringLiteral("nombre")).toVariant().toString(), AppType::fuente(AppTextStyle::title),
+                                    AppType::rol(AppTextStyle::title));
+    nombre->setObjectName(QStringLiteral("nombreMesa"));
+    arriba->addWidget(nombre, 1);
     arriba->addWidget(ocupada ? new AppStatusBadge(QStringLiteral("Ocupada"), AppStatusBadge::Kind::warning)
                               : new AppStatusBadge(QStringLiteral("Libre"), AppStatusBadge::Kind::success));
     col->addLayout(arriba);
@@ -359,10 +374,10 @@ QWidget *SalonScreen::tileMesa(const QJsonObject &mesa)
         col->addLayout(desde);
         col->addStretch();
         qint64 comensales = 0;
-        double total = 0;
+        Dinero total;
         for (const QJsonValue &c : cuentas) {
             comensales += qint64(numero(c.toObject().value(QStringLiteral("comensales"))));
-            total += numero(c.toObject().value(QStringLiteral("total_parcial")));
+            total += totales_cuenta_mesa::totalParcial(c.toObject());
         }
         auto *abajo = new QHBoxLayout;
         abajo->addWidget(etiqueta(QString::number(comensales), AppTextStyle::body));

@@ -40,8 +40,9 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
     setAttribute(Qt::WA_OpaquePaintEvent);
     TemaOscuroFijo::instalar(this);
 
+    // The header's band spans the page as on every other screen; the page's room is below it.
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(28, 28, 28, 28);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
     QPointer<SuperConsoleScreen> yo(this);
@@ -74,14 +75,16 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
         cabecera_->addKpi(k);
     }
     col->addWidget(cabecera_);
-    col->addSpacing(24);
+    auto *cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(28, 24, 28, 28);
+    col->addLayout(cuerpo, 1);
 
     carga_ = new AppCarga([yo] {
         if (yo)
             sinExcepciones(yo->cargar());
     }, this);
     carga_->setObjectName(QStringLiteral("cargaConsola"));
-    col->addWidget(carga_, 1);
+    cuerpo->addWidget(carga_, 1);
 
     scroll_ = new QScrollArea;
     scroll_->setFocusPolicy(Qt::NoFocus);
@@ -119,7 +122,8 @@ SuperConsoleScreen::SuperConsoleScreen(AmbitoRaiz &ambito, QWidget *parent) : QW
     filaNeg->addStretch(1);
     busqueda_ = new AppSearchBar(QStringLiteral("Buscar negocio o NIT..."), lienzo);
     busqueda_->setObjectName(QStringLiteral("buscarNegocio"));
-    busqueda_->setAncho(280);
+    busqueda_->setEnLinea();
+    busqueda_->setAncho(300);
     filaNeg->addWidget(busqueda_);
     c->addLayout(filaNeg);
     c->addSpacing(12);

@@ -182,6 +182,9 @@ private slots:
         QVERIFY(r.exito());
         QVERIFY(b.srv.claves().at(2) != b.srv.claves().at(0));
         QCOMPARE(AjusteController::textoAplicado(r, 1), QStringLiteral("Ajuste AJ-00001 registrado · 1 producto"));
+        // Large counts group their thousands.
+        QCOMPARE(AjusteController::productos(5000), QStringLiteral("5.000 productos"));
+        QCOMPARE(AjusteController::textoAplicado(ResultadoServicio(QJsonObject{{"success", true}}), 2002), QStringLiteral("2.002 ajustes aplicados"));
     }
 
     // Another branch: the lines take its stock (what the server says there; none is 0).

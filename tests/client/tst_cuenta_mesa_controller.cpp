@@ -112,6 +112,56 @@ private slots:
         QCOMPARE(b.c->avisoTanda().value_or(QString()), QStringLiteral("La cantidad debe ser mayor que cero"));
     }
 
+    // What a pick adds is its unit price times its quantity rounded once to the cent, as the server
+    // stores it; a quantity not above zero (or not a number) adds nothing.
+    void importeDeUnaLinea_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("cantidad");
+        QTest::addColumn<qint64>("esperado");
+        QTest::newRow("entera") << qint64(3200000) << "2" << qint64(6400000);
+        QTest::newRow("fraccion") << qint64(1234500) << "1,5" << qint64(1851750);
+        QTest::newRow("redondeada una vez") << qint64(99) << "1,333" << qint64(132);
+        QTest::newRow("cero") << qint64(1000) << "0" << qint64(0);
+        QTest::newRow("vacia") << qint64(1000) << "" << qint64(0);
+    }
+    void importeDeUnaLinea()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QString, cantidad);
+        QFETCH(qint64, esperado);
+        const Linea l{.tipo = "producto", .id = 2, .nombre = "Gaseosa", .precio = Dinero::centavos(centavos), .cantidad = cantidad};
+        QCOMPARE(CuentaMesaController::importe(l).centavos(), esperado);
+    }
+
+    // A dish's unit price takes its chosen options' price changes (never below zero); the round's
+    // total is its picks' amounts and follows a typed quantity without redrawing the round.
+    void totalDeLaTanda()
+    {
+        Banco b;
+        const QJsonArray grupos{QJsonObject{{"id_modificador_grupo", 5},
+                                            {"opciones", QJsonArray{QJsonObject{{"id_modificador", 1}, {"nombre", "Papas"}, {"delta_precio", 2000}},
+                                                                    QJsonObject{{"id_modificador", 2}, {"nombre", "Sin arroz"}, {"delta_precio", -500}},
+                                                                    QJsonObject{{"id_modificador", 3}, {"nombre", "Cortesía"}, {"delta_precio", -50000}}}}}};
+        const Dinero base = Dinero::pesos(12000);
+        QCOMPARE(CuentaMesaController::precioConOpciones(base, grupos, {}), base);
+        QCOMPARE(CuentaMesaController::precioConOpciones(base, grupos, {1, 2}), Dinero::pesos(13500));
+        QCOMPARE(CuentaMesaController::precioConOpciones(base, grupos, {3}), Dinero());
+        const Dinero conPapas = CuentaMesaController::precioConOpciones(base, grupos, {1});
+        b.c->agregarAlBorrador({.tipo = "servicio", .id = 9, .nombre = "Bandeja", .precio = conPapas, .mods = {1}});
+        b.c->agregarAlBorrador({.tipo = "servicio", .id = 9, .nombre = "Bandeja", .precio = conPapas, .mods = {1}});
+        b.c->agregarAlBorrador({.tipo = "producto", .id = 2, .nombre = "Gaseosa", .precio = Dinero::centavos(350050)});
+        QCOMPARE(b.c->totalTanda(), Dinero::pesos(31500) + Dinero::centavos(50));
+        QSignalSpy total(b.c.get(), &CuentaMesaController::totalTandaCambiado);
+        QSignalSpy redibujos(b.c.get(), &CuentaMesaController::borradorCambiado);
+        b.c->setCantidad(1, QStringLiteral("3"));
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(redibujos.size(), 0);
+        QCOMPARE(b.c->totalTanda(), Dinero::pesos(38501) + Dinero::centavos(50));
+        b.c->setCantidad(0, QStringLiteral("0"));
+        QCOMPARE(b.c->totalTanda(), Dinero::pesos(10501) + Dinero::centavos(50));
+    }
+
     // A round the server refuses stays as the waiter left it (and can be sent again); once taken it
     // is emptied and the account is read again.
     void tandaRechazadaSeConserva()

@@ -183,11 +183,14 @@ private slots:
                                                                       {{"referencia", "AR-500"}, {"stock_inicial", 40}, {"costo_unitario", 2000}}));
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Aceite Premier 1 L"), 12000,
                                                   {{"referencia", "AC-1000"}, {"stock_inicial", 3}, {"costo_unitario", 11000}}));
-        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"referencia", "SL-01"}}));
+        const qint64 sal = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Sal refinada"), 1800, {{"referencia", "SL-01"}}));
 
         Pantalla s(n);
         QVERIFY(s.cargada());
         QCOMPARE(s.estado().filas.size(), 3);
+        // A product without cost has no margin to show, not 0 %.
+        QCOMPARE(s.fila(sal).texto(QStringLiteral("margen")), QString::fromUtf8("—"));
+        QVERIFY(s.fila(arroz).texto(QStringLiteral("margen")).endsWith(QLatin1Char('%')));
         // Cards from the answer's summary.
         const QJsonObject resumen = http_->get(QStringLiteral("/api/productos/inventario/%1?page=1").arg(n.idNegocio), n.access)
                                         .json.value(QStringLiteral("resumen")).toObject();

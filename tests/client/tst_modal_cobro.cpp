@@ -1,5 +1,5 @@
 // The shared charge dialog ModalCobro, opened over a window and driven with clicks and typing: the
-// charge it returns as a table of cases (tip chips and typed tips, sale type, credit days with
+// charge it returns as a table of cases (tip chips and typed tips, the cash received, sale type, credit days with
 // their default and the range the server takes, the customer credit needs, the initial payment of
 // a credit sale, the electronic-invoice flags), the previews of a customer choice (new total and
 // withholding rows, a failed preview, an answer overtaken by a later choice), the summary rows of
@@ -155,6 +155,17 @@ private slots:
                                          << R"({"tipo_venta":"Contado","metodo_pago":"Efectivo","facturar_electronicamente":false,"propina":5000})";
         QTest::newRow("propina de vuelta a cero") << 45678.0 << "propina" << QStringList{"chip:20", "chip:0"}
                                                   << R"({"tipo_venta":"Contado","metodo_pago":"Efectivo","facturar_electronicamente":false})";
+        // The cash received and the change go with a cash charge as at the point of sale; never on credit.
+        QTest::newRow("dinero recibido") << 50000.0 << "" << QStringList{"recibido:60000"}
+                                         << R"({"tipo_venta":"Contado","metodo_pago":"Efectivo","facturar_electronicamente":false,
+                                               "efectivo_recibido":60000,"cambio":10000})";
+        QTest::newRow("dinero recibido exacto, con propina") << 45678.0 << "propina" << QStringList{"chip:10", "recibido:50246"}
+                                                            << R"({"tipo_venta":"Contado","metodo_pago":"Efectivo","facturar_electronicamente":false,
+                                                                  "propina":4568,"efectivo_recibido":50246,"cambio":0})";
+        QTest::newRow("dinero recibido corto") << 50000.0 << "" << QStringList{"recibido:40000"} << "";
+        QTest::newRow("crédito con abono en efectivo recibido") << 50000.0 << "" << QStringList{"credito", "inicial:20000", "recibido:30000"}
+                                                                << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":30,
+                                                                      "pagos":[{"metodo":"Efectivo","monto":20000}]})";
         QTest::newRow("propina y crédito") << 45678.0 << "propina" << QStringList{"chip:10", "credito"}
                                            << R"({"tipo_venta":"Crédito","metodo_pago":"Crédito","facturar_electronicamente":false,"dias_credito":30,"propina":4568})";
     }
@@ -187,6 +198,8 @@ private slots:
                 pulsar(d->chip(valor.toInt()));
             else if (paso.startsWith("propina:"))
                 escribir(d->campoPropina(), valor);
+            else if (paso.startsWith("recibido:"))
+                escribir(d->campoRecibido(), valor);
             else if (paso.startsWith("inicial:")) {
                 d->desglose()->agregarFila();
                 d->desglose()->cambiarMonto(0, valor);
@@ -333,6 +346,12 @@ private slots:
         QTRY_VERIFY(c.r->has_value());
         QVERIFY(c.r->value().has_value());
         QCOMPARE(c.r->value()->propina, std::optional<Dinero>(pesos(4568)));
+        // The cash received and the change go with the charge, as the point of sale sends them.
+        QCOMPARE(c.r->value()->efectivoRecibido, std::optional<Dinero>(pesos(60000)));
+        QCOMPARE(c.r->value()->cambio, std::optional<Dinero>(pesos(9754)));
+        const QJsonObject cuerpo = c.r->value()->toJson();
+        QCOMPARE(cuerpo.value("efectivo_recibido").toDouble(), 60000.0);
+        QCOMPARE(cuerpo.value("cambio").toDouble(), 9754.0);
         aplicarTema(*qApp, false, false);
     }
 

@@ -76,8 +76,8 @@ private slots:
     {
         const NegocioPrueba n = negocio();
         QVERIFY(n.idNegocio > 0);
-        sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz Diana 500 g"), 2500,
-                                                  {{"referencia", "AR-500"}, {"codigo_barras", "7701234567890"}, {"stock_inicial", 40}}));
+        const qint64 arroz = sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Arroz Diana 500 g"), 2500,
+                                                                      {{"referencia", "AR-500"}, {"codigo_barras", "7701234567890"}, {"stock_inicial", 40}}));
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Aceite Premier 1 L"), 12999.6,
                                                   {{"referencia", "AC-1000"}, {"stock_inicial", 3}, {"costo_unitario", 8000}}));
         sembrarProducto(*http_, n, cuerpoProducto(QStringLiteral("Queso campesino"), 9800,
@@ -107,6 +107,9 @@ private slots:
         QCOMPARE(s.fila(*aceite.idProducto()).texto(0), aceite.codigoComercial().value());
         QCOMPARE(ProductosContent::textoMargen(aceite.json.value(QStringLiteral("margen"))),
                  moneda::formatearNumero(aceite.margen(), 0, 3) + QLatin1Char('%'));
+        QCOMPARE(s.fila(*aceite.idProducto()).texto(QStringLiteral("margen")), ProductosContent::textoMargen(aceite.json.value(QStringLiteral("margen"))));
+        // A product without cost has no margin to show, not 0 %.
+        QCOMPARE(s.fila(arroz).texto(QStringLiteral("margen")), QString::fromUtf8("—"));
         QVERIFY(!visible<AppPaginator>(s.p));   // one page: no paginator
 
         captura(&*s.ventana, QStringLiteral("productos_claro.png"));

@@ -25,7 +25,7 @@ class TstRestauranteScreens : public SuitePantallas {
     Q_OBJECT
 
     NegocioPrueba n_;
-    qint64 zona_ = 0, mesaLibre_ = 0, mesaOcupada_ = 0, plato_ = 0, cuenta_ = 0;
+    qint64 zona_ = 0, mesaLibre_ = 0, mesaOcupada_ = 0, plato_ = 0, cuenta_ = 0, cuentaVariantes_ = 0;
 
     QJsonObject cuenta(qint64 id)
     {
@@ -216,6 +216,7 @@ private slots:
         pulsar(visible<OrvanePressable>(m, QStringLiteral("carta_servicio:%1").arg(plato_)));
         QTRY_COMPARE(textoDe(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador")), QStringLiteral("2"));
         QVERIFY(!visible<QWidget>(m, QStringLiteral("borrador_1")));
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("totalTanda"))->text(), QStringLiteral("Total $ 64.000"));
         escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("notaBorrador"), QStringLiteral("sin cebolla"));
         pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
         QTRY_COMPARE(estados(cuenta_).size(), 2);
@@ -306,9 +307,17 @@ private slots:
         QCOMPARE(hijo<QLabel>(m, QStringLiteral("precioVistaPrevia"))->text(), QStringLiteral("$ 43.500"));
         pulsar(agregar);
         QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Agregar a la cuenta")));
-        QTRY_VERIFY(visible<QWidget>(AppModal::superior(&v.ventana), QStringLiteral("borrador_0")));
-        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Agregar tanda")));
+        m = AppModal::superior(&v.ventana);
+        QTRY_VERIFY(visible<QWidget>(m, QStringLiteral("borrador_0")));
+        // The round's total follows the typed quantity: 1,5 of the dish with its option.
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("totalTanda"))->text(), QStringLiteral("Total $ 43.500"));
+        escribir(visible<QWidget>(m, QStringLiteral("borrador_0")), QStringLiteral("cantidadBorrador"), QStringLiteral("1,5"));
+        QCOMPARE(hijo<QLabel>(m, QStringLiteral("totalTanda"))->text(), QStringLiteral("Total $ 65.250"));
+        captura(&v.ventana, QStringLiteral("restaurante_tanda.png"));
+        pulsar(botonTexto(m, QStringLiteral("Agregar tanda")));
         QTRY_COMPARE(cuenta(pedido).value(QStringLiteral("lineas")).toArray().size(), 1);
+        // The figure the dialog showed is the one the server stored.
+        QCOMPARE(totales_cuenta_mesa::totalParcial(cuenta(pedido)), Dinero::pesos(65250));
         const QJsonObject l = cuenta(pedido).value(QStringLiteral("lineas")).toArray().at(0).toObject();
         QCOMPARE(l.value(QStringLiteral("precio_unitario")).toDouble(), 43500.0);
         QCOMPARE(l.value(QStringLiteral("modificadores")).toArray().at(0).toObject().value(QStringLiteral("nombre")).toString(), QStringLiteral("Medio"));
@@ -320,6 +329,9 @@ private slots:
         PantallaPrueba<HistorialCuentasMesaScreen> t(n_);
         QVERIFY(t.cargada());
         QTRY_VERIFY(bool(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_))));
+        // Each account with its amount as the server keeps it: the charged one's two rounds.
+        QCOMPARE(t.fila(QStringLiteral("cuenta_%1").arg(cuenta_)).texto(QStringLiteral("total")), QStringLiteral("$ 96.000"));
+        captura(t.ventana.get(), QStringLiteral("cuentas_mesa_historial.png"));
         QCOMPARE(t.kpi(QStringLiteral("kpiTotal")), QStringLiteral("3"));
         QCOMPARE(t.kpi(QStringLiteral("kpiAbiertas")), QStringLiteral("2"));
         // The state filter is on screen (the page has no search bar to hold it).
@@ -510,6 +522,82 @@ private slots:
         QVERIFY2(perdida.mismaClave(), qPrintable(perdida.detalle()));
         QTRY_COMPARE(pagina->cuenta()->value(QStringLiteral("lineas")).toArray().size(), 1);
         QCOMPARE(estados(cuenta).size(), 1);
+    }
+
+    // The floor, a table's account page, its charge dialog and the kitchen board as a waiter, a
+    // cashier and the kitchen see them: at both window sizes, the normal and the large text, in both
+    // themes, nothing shows cut or over something else (each is captured to be looked at).
+    void pantallasEnVariantes_data() { tablaVariantes(); }
+    void pantallasEnVariantes()
+    {
+        QFETCH(Variante, variante);
+        if (!cuentaVariantes_) {
+            const qint64 plato = crearServicio(*http_, n_, cuerpoServicio(QStringLiteral("Cazuela de mariscos del Pacífico con arroz de coco y patacón"), 48500));
+            const qint64 grupo = http_->post(QStringLiteral("/api/servicios/%1/modificadores").arg(plato),
+                                             {{QStringLiteral("nombre"), QStringLiteral("Acompañantes")}, {QStringLiteral("max_selecciones"), 3}}, n_.access)
+                                     .json.value(QStringLiteral("id_modificador_grupo"))
+                                     .toInteger();
+            QJsonArray mods;
+            for (const QString &o : {QStringLiteral("Ensalada de la casa"), QStringLiteral("Papas a la francesa"), QStringLiteral("Yuca frita")})
+                mods.append(http_->post(QStringLiteral("/api/servicios/modificadores/grupos/%1/opciones").arg(grupo),
+                                        {{QStringLiteral("nombre"), o}, {QStringLiteral("delta_precio"), 3500}}, n_.access)
+                                .json.value(QStringLiteral("id_modificador"))
+                                .toInteger());
+            const qint64 mesa = crearMesa(QStringLiteral("Terraza principal 12"));
+            cuentaVariantes_ = http_->post(QStringLiteral("/api/salon/cuentas"),
+                                           {{QStringLiteral("id_negocio"), n_.idNegocio}, {QStringLiteral("id_mesa"), mesa}, {QStringLiteral("comensales"), 6}},
+                                           n_.access)
+                                   .json.value(QStringLiteral("cuenta")).toObject().value(QStringLiteral("id_cuenta_mesa")).toInteger();
+            QVERIFY(cuentaVariantes_ > 0);
+            const QJsonArray items{QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")}, {QStringLiteral("id_servicio"), plato},
+                                               {QStringLiteral("cantidad"), 12}, {QStringLiteral("modificadores"), mods},
+                                               {QStringLiteral("nota_libre"), QStringLiteral("Sin cebolla, la salsa aparte y el arroz bien caliente por favor")}},
+                                   QJsonObject{{QStringLiteral("tipo_item"), QStringLiteral("servicio")}, {QStringLiteral("id_servicio"), plato_},
+                                               {QStringLiteral("cantidad"), 1.5}}};
+            QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/lineas").arg(cuentaVariantes_), {{QStringLiteral("items"), items}}, n_.access).status,
+                     201);
+            QJsonArray ids;
+            for (const QJsonValue &l : cuenta(cuentaVariantes_).value(QStringLiteral("lineas")).toArray())
+                ids.append(l.toObject().value(QStringLiteral("id_detalle_cuenta_mesa")));
+            QCOMPARE(http_->post(QStringLiteral("/api/salon/cuentas/%1/enviar-cocina").arg(cuentaVariantes_), {{QStringLiteral("lineas"), ids}}, n_.access)
+                         .status,
+                     200);
+            abrirCaja(*http_, n_);   // already open when the whole suite runs
+        }
+        EnVariante en(variante);
+        VentanaPrueba v(areaDePantalla(variante.ventana));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, n_);
+
+        auto *salon = new SalonScreen(ambito);
+        v.navegador->push(salon);
+        QTRY_VERIFY(!salon->cargando());
+        QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("mesa_%1").arg(mesaOcupada_)));
+        captura(&v.ventana, capturaDeFila(QStringLiteral("restaurante_salon")));
+        QCOMPARE(primerRecorte(salon), QString());
+
+        auto *pagina = new CuentaMesaScreen(ambito, cuentaVariantes_);
+        v.navegador->push(pagina);
+        QTRY_VERIFY(pagina->cuenta() && !pagina->cargando());
+        QTRY_VERIFY(visible<QWidget>(pagina, QStringLiteral("botonCobrar")));
+        captura(&v.ventana, capturaDeFila(QStringLiteral("restaurante_cuenta")));
+        QCOMPARE(primerRecorte(pagina), QString());
+
+        pulsarCuando(pagina, QStringLiteral("botonCobrar"));
+        QTRY_VERIFY(v.ventana.findChild<ModalCobro *>());
+        QTRY_VERIFY(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
+        captura(&v.ventana, capturaDeFila(QStringLiteral("restaurante_cobro")));
+        QCOMPARE(primerRecorte(AppModal::superior(&v.ventana)), QString());
+        pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Cancelar")));
+        QTRY_VERIFY(!AppModal::superior(&v.ventana));
+
+        CocinaScreen cocina(ambito);
+        cocina.resize(areaDePantalla(variante.ventana));
+        cocina.show();
+        QTRY_VERIFY(cocina.findChild<QWidget *>(QStringLiteral("plato_%1").arg(
+            cuenta(cuentaVariantes_).value(QStringLiteral("lineas")).toArray().at(0).toObject().value(QStringLiteral("id_detalle_cuenta_mesa")).toInteger())));
+        captura(&cocina, capturaDeFila(QStringLiteral("restaurante_cocina")));
+        QCOMPARE(primerRecorte(&cocina), QString());
     }
 };
 

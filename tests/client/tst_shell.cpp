@@ -615,18 +615,22 @@ private slots:
         AppMotion::fijarReduccion(true);
     }
 
-    // The shell in both themes: the current section marked alone in the open group, the sidebar
-    // in its own dark colours and the content in the theme's background (the pictures show it).
+    // The shell in both themes and at the largest text: the current section marked alone in the
+    // open group, the sidebar in its own dark colours and nothing in it cut, the content in the
+    // theme's background (the pictures show it).
     void capturasDelShell_data()
     {
         QTest::addColumn<bool>("oscuro");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<qreal>("escala");
+        QTest::newRow("light") << false << 1.0;
+        QTest::newRow("dark") << true << 1.0;
+        QTest::newRow("light, largest text") << false << 1.3;
     }
     void capturasDelShell()
     {
         QFETCH(bool, oscuro);
-        aplicarTema(*qApp, oscuro, false);
+        QFETCH(qreal, escala);
+        EnVariante en({QSize(1280, 800), escala, oscuro});
         AmbitoRaiz ambito;
         ambito.auth().setUsuario(registro("comercio", codigos(modo_negocio::todasLasSecciones()), true));
         VentanaPrueba v;
@@ -650,8 +654,9 @@ private slots:
         QWidget *contenido = d->pantallaActual();
         const QPoint enContenido = contenido->mapTo(&v.ventana, QPoint(contenido->width() - 8, contenido->height() - 8));
         QCOMPARE(foto.pixelColor(enContenido), OrvaneColors::c().bg);
-        captura(&v.ventana, oscuro ? QStringLiteral("shell_oscuro.png") : QStringLiteral("shell_claro.png"));
-        aplicarTema(*qApp, false, false);
+        captura(&v.ventana, QStringLiteral("shell_%1%2.png").arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"),
+                                                                 escala > 1 ? QStringLiteral("_grande") : QString()));
+        QCOMPARE(primerRecorte(barra), QString());
     }
 };
 

@@ -550,9 +550,17 @@ void AppSearchBar::limpiar()
     emit busqueda(QString());
 }
 
+void AppSearchBar::setEnLinea()
+{
+    enLinea_ = true;
+    fila_->setContentsMargins(0, 0, 0, 0);
+    update();
+}
+
 void AppSearchBar::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), OrvaneColors::c().surface);
+    if (!enLinea_)
+        QPainter(this).fillRect(rect(), OrvaneColors::c().surface);
 }
 
 bool AppSearchBar::eventFilter(QObject *o, QEvent *e)

@@ -157,6 +157,9 @@ public:
     void addTrailing(QWidget *w);
     // Fixed width; 0 fills the row.
     void setAncho(int ancho);
+    // The field alone, for a row of the page's own (a section title beside it): without the
+    // toolbar's band and its side room, so the hint has the whole width.
+    void setEnLinea();
     QLineEdit *lineEdit() const { return linea_; }
     // Empties the text and reports the empty text (the clear button), without waiting.
     void limpiar();
@@ -179,6 +182,7 @@ private:
     OrvanePressable *limpiar_;
     QHBoxLayout *fila_;
     Espera *espera_;
+    bool enLinea_ = false;
 };
 
 class AppSearchField : public QWidget {

@@ -108,6 +108,11 @@ QJsonObject DatosCobro::toJson() const
         o.insert(QStringLiteral("dias_credito"), *diasCredito);
     if (propina)
         o.insert(QStringLiteral("propina"), propina->aJson());
+    if (efectivoRecibido) {
+        o.insert(QStringLiteral("efectivo_recibido"), efectivoRecibido->aJson());
+        if (cambio)
+            o.insert(QStringLiteral("cambio"), cambio->aJson());
+    }
     return o;
 }
 
@@ -556,6 +561,10 @@ DatosCobro ModalCobro::datos() const
     }
     if (p_.mostrarPropina && propina_ > Dinero())
         d.propina = propina_;
+    if (!esCredito())
+        d.efectivoRecibido = recibido();
+    if (d.efectivoRecibido)
+        d.cambio = cambio();
     return d;
 }
 

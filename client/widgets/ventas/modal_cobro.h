@@ -14,7 +14,8 @@
 //       .previsualizar = [cuenta](std::optional<QJsonObject> c) { return VentaService::previsualizarRuta(..., ...); }});
 //   if (d) ... post d->toJson() with a fresh key ...
 //
-// Cash: with a cash part, "Dinero recibido" and "Cambio" as at the point of sale (shown, not sent);
+// Cash: with a cash part, "Dinero recibido" and "Cambio" as at the point of sale, and sent with the
+// charge as the point of sale sends them;
 // cash received short of the cash part says what is missing and holds the confirmation. The dialog
 // opens with the focus on the cash received; its one total includes the tip.
 //
@@ -64,8 +65,13 @@ struct DatosCobro {
     bool facturarElectronicamente = false;
     std::optional<int> diasCredito;           // a credit sale: the days typed, 30 when empty
     std::optional<Dinero> propina;            // a tip above 0 (only with the tip block)
+    // A cash sale with a cash part and a typed amount: the cash received and the change given, as
+    // the point of sale sends them (a credit sale never does).
+    std::optional<Dinero> efectivoRecibido;
+    std::optional<Dinero> cambio;
 
-    // {tipo_venta, metodo_pago, pagos?, id_cliente?, facturar_electronicamente, dias_credito?, propina?}
+    // {tipo_venta, metodo_pago, pagos?, id_cliente?, facturar_electronicamente, dias_credito?, propina?,
+    //  efectivo_recibido?, cambio?}
     QJsonObject toJson() const;
     bool operator==(const DatosCobro &) const = default;
 };
