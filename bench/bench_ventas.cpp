@@ -159,18 +159,6 @@ private:
         *respuesta_, *comenzar_, *confirmar_;
 };
 
-QString opcion(const QStringList &args, const QString &nombre, const QString &porDefecto)
-{
-    const int i = int(args.indexOf(nombre));
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : porDefecto;
-}
-
-QString cargaDeLaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
-
 // orvane-server processes of their own (`programa`) on one database; each one's port. They stop
 // with it.
 class Procesos {
@@ -403,7 +391,7 @@ int main(int argc, char **argv)
     const int historial = opcion(args, QStringLiteral("--historial"), QStringLiteral("200000")).toInt();
     const int repeticiones = opcion(args, QStringLiteral("--repeticiones"), QStringLiteral("200")).toInt();
     const QString programa = opcion(args, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN));
-    std::printf("bench_ventas: %d cores, load average %s at start; server %s\n\n", QThread::idealThreadCount(), qPrintable(cargaDeLaMaquina()),
+    std::printf("bench_ventas: %d cores, load average %s at start; server %s\n\n", QThread::idealThreadCount(), qPrintable(promedioDeCarga()),
                 qPrintable(programa));
 
     // ---- 1. PostgreSQL -------------------------------------------------------------------------------

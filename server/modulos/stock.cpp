@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <cmath>
+#include <stdexcept>
 
 namespace stock {
 
@@ -48,6 +49,19 @@ namespace {
 double total(double empaquetado, double menudeo, qint64 unidades)
 {
     return redondear(empaquetado + menudeo / double(unidades > 0 ? unidades : 1));
+}
+
+// A branch row just changed keeps its quantities rounded to six decimals (a sum of fractions may
+// come out as 2.9999999); `empaquetado` and `menudeo` become what it holds.
+void redondearFila(BaseDatos &db, qint64 idProducto, qint64 idSede, double &empaquetado, double &menudeo)
+{
+    const double e = redondear(empaquetado), m = redondear(menudeo);
+    if (e == empaquetado && m == menudeo)
+        return;
+    db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m WHERE id_producto = :p AND id_sede = :s"),
+                {{":e", e}, {":m", m}, {":p", idProducto}, {":s", idSede}});
+    empaquetado = e;
+    menudeo = m;
 }
 }
 
@@ -153,14 +167,7 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     s.idSede = sede;
     s.empaquetado = fila->value(QStringLiteral("stock_empaquetado")).toDouble();
     s.menudeo = fila->value(QStringLiteral("stock_menudeo")).toDouble();
-    const double e = redondear(s.empaquetado), mn = redondear(s.menudeo);
-    if (e != s.empaquetado || mn != s.menudeo) {
-        c.db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m "
-                                     "WHERE id_producto = :p AND id_sede = :s"),
-                      {{":e", e}, {":m", mn}, {":p", m.idProducto}, {":s", sede}});
-        s.empaquetado = e;
-        s.menudeo = mn;
-    }
+    redondearFila(c.db, m.idProducto, sede, s.empaquetado, s.menudeo);
     s.total = total(s.empaquetado, s.menudeo, unidades);
     recalcularTotales(c.db, m.idProducto);
     s.totalProducto = c.db.valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"),
@@ -204,26 +211,33 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
 
     // The products locked in the order of their ids, whatever the order of the lines: two
     // documents that take the same products never wait for each other crosswise.
+    // The branch comes with them, as exigirSede reads it (of each product's business).
     struct Producto {
         qint64 negocio = 0;
         qint64 unidades = 1;
         qint64 costoUnitario = 0;
+        QJsonValue sedeActiva, sedeNombre;
+        bool conFila = false;   // it has its row in the branch already
     };
     QHash<qint64, Producto> productos;
     {
-        ParametrosLista p{{QStringLiteral(":t"), ahora}};
+        ParametrosLista p{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
         const QString lista = listas::enLista(ids, p);
         const QJsonArray filas = c.db.filas(
             QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
                            "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_UPDATE}}) "
-                           "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario").arg(lista),
+                           "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
+                           "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
+                           "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
+                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede").arg(lista),
             p);
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();
             productos.insert(f.value(QStringLiteral("id_producto")).toInteger(),
                              {f.value(QStringLiteral("id_negocio")).toInteger(),
                               std::max<qint64>(1, f.value(QStringLiteral("unidades_por_empaque")).toInteger()),
-                              f.value(QStringLiteral("costo_unitario")).toInteger()});
+                              f.value(QStringLiteral("costo_unitario")).toInteger(), f.value(QStringLiteral("sede_activa")),
+                              f.value(QStringLiteral("sede_nombre")), f.value(QStringLiteral("en_sede")).toVariant().toLongLong() > 0});
         }
     }
     for (const qint64 id : std::as_const(ids)) {
@@ -231,19 +245,28 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
             err::noEncontrado(QStringLiteral("Producto no encontrado"));
         c.exigirPropio(productos.value(id).negocio);
     }
-    const qint64 negocio = productos.value(ids.first()).negocio;
-    exigirSede(c.db, negocio, sede);
+    const Producto &primero = productos[ids.first()];
+    const qint64 negocio = primero.negocio;
+    if (primero.sedeActiva.isNull() || primero.sedeActiva.isUndefined())
+        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    if (primero.sedeActiva.toInteger() == 0)
+        err::noProcesable(QStringLiteral("La sede %1 está inactiva").arg(primero.sedeNombre.toString()));
 
-    // The branch rows (made at the first movement of a product there), then every exit in one
-    // statement; an exit that would leave less than nothing where the business forbids it
-    // changes nothing and comes back without its row. What the other branches hold comes with it:
-    // their rows cannot change meanwhile, as every movement locks its product first.
-    {
+    // The branch rows missing (made at the first movement of a product there; no other writer makes
+    // one while its product is locked), then every exit in one statement; an exit that would leave
+    // less than nothing where the business forbids it changes nothing and comes back without its
+    // row. What the other branches hold comes with it: their rows cannot change meanwhile, as every
+    // movement locks its product first.
+    QList<qint64> sinFila;
+    for (const qint64 id : std::as_const(ids))
+        if (!productos.value(id).conFila)
+            sinFila.append(id);
+    if (!sinFila.isEmpty()) {
         ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":n"), negocio}, {QStringLiteral(":t"), ahora}};
         QStringList filas;
-        for (int k = 0; k < ids.size(); ++k) {
+        for (int k = 0; k < sinFila.size(); ++k) {
             filas << QStringLiteral("(:p%1, :s, :n, 0, 0, :t)").arg(k);
-            p.append({QStringLiteral(":p%1").arg(k), ids.at(k)});
+            p.append({QStringLiteral(":p%1").arg(k), sinFila.at(k)});
         }
         c.db.ejecutar(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, "
                                      "actualizado_en) VALUES %1 ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(filas.join(QStringLiteral(", "))),
@@ -285,6 +308,8 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     for (const Movimiento &m : salidas) {
         if (cambiadas.contains(m.idProducto))
             continue;
+        if (!m.sinExistencias)
+            throw std::logic_error("stock: la fila de la sede no estaba");
         const double hay = c.db.valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
                                       {{":p", m.idProducto}, {":s", sede}}).toDouble();
         m.sinExistencias(redondear(hay));
@@ -298,14 +323,7 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     for (int k = 0; k < salidas.size(); ++k) {
         const Movimiento &m = salidas.at(k);
         Fila &f = cambiadas[m.idProducto];
-        const double e = redondear(f.empaquetado), mn = redondear(f.menudeo);
-        if (e != f.empaquetado || mn != f.menudeo) {
-            c.db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m "
-                                         "WHERE id_producto = :p AND id_sede = :s"),
-                          {{":e", e}, {":m", mn}, {":p", m.idProducto}, {":s", sede}});
-            f.empaquetado = e;
-            f.menudeo = mn;
-        }
+        redondearFila(c.db, m.idProducto, sede, f.empaquetado, f.menudeo);
         const double sumaE = redondear(f.otrasEmpaquetado + f.empaquetado);
         const double sumaM = redondear(f.otrasMenudeo + f.menudeo);
         const double t = total(sumaE, sumaM, productos.value(m.idProducto).unidades);
