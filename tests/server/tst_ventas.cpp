@@ -565,6 +565,39 @@ private slots:
         }
     }
 
+    // A sale from a branch where the product has never been: its row there is made by the sale
+    // (below zero where the business allows it), the product's total counts every branch, and its
+    // history entry the product's stock after it.
+    void ventaDesdeSedeSinFila()
+    {
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(b_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
+                            b_.access).status,
+                 200);
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), QStringLiteral("Bodega")},
+                                                                           {QStringLiteral("id_negocio"), b_.idNegocio}},
+                                            b_.access, claveNueva());
+        QVERIFY2(s.status == 201 || s.status == 200, s.cuerpo.constData());
+        qint64 bodega = s.json.value(QStringLiteral("id_sede")).toInteger();
+        if (bodega <= 0)
+            bodega = s.json.value(QStringLiteral("sede")).toObject().value(QStringLiteral("id_sede")).toInteger();
+        QVERIFY(bodega > 0);
+        QJsonObject c = cuerpoProducto(QStringLiteral("Escoba"), 1190);
+        c.insert(QStringLiteral("stock_inicial"), 10);
+        const qint64 p = sembrarProducto(*http_, b_, c);
+        QVERIFY(p > 0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM stock_sedes WHERE id_producto = %1 AND id_sede = %2").arg(p).arg(bodega)), 0);
+        QCOMPARE(http_->post(QStringLiteral("/api/caja/abrir"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("id_sede"), bodega}},
+                             b_.access, claveNueva()).status,
+                 201);
+        const RespuestaHttp r = registrarVenta(*http_, b_, cuerpoVenta(b_, {lineaProducto(p, 3, 3570), lineaProducto(productoB_, 1, 1190)}));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
+                                  {{":p", p}, {":s", bodega}}).toDouble(), -3.0);
+        QCOMPARE(stockDe(p), 7.0);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT saldo FROM kardex WHERE documento = 'venta' AND id_documento = :v AND id_producto = :p"),
+                                  {{":v", r.json.value(QStringLiteral("id_venta")).toInteger()}, {":p", p}}).toDouble(), 7.0);
+    }
+
     // Retail: loose fractions first, then whole packages are opened.
     void ventaAlMenudeo()
     {
