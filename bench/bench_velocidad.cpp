@@ -50,18 +50,6 @@
 using namespace catalogo_grande;
 
 namespace {
-QString opcion(const QStringList &args, const QString &nombre, const QString &porDefecto)
-{
-    const int i = int(args.indexOf(nombre));
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : porDefecto;
-}
-
-QString cargaDeLaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
-
 double mediana(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -209,7 +197,7 @@ QByteArray pdfDesnudo(const QList<QStringList> &celdas)
 
 void imprimirResumen()
 {
-    std::printf("\nsummary (load average %s at the end)\n\n", qPrintable(cargaDeLaMaquina()));
+    std::printf("\nsummary (load average %s at the end)\n\n", qPrintable(promedioDeCarga()));
     std::printf("| | this project | baseline | ratio | goal |\n|---|---|---|---|---|\n");
     for (const Fila &f : std::as_const(resumen))
         std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(f.que), qPrintable(f.nuestro), qPrintable(f.base), qPrintable(f.razon),
@@ -267,7 +255,7 @@ int main(int argc, char **argv)
     const int rep = opcion(args, QStringLiteral("--repeticiones"), QStringLiteral("200")).toInt();
     const bool conReportes = !args.contains(QStringLiteral("--sin-reportes"));
     std::printf("bench_velocidad: %d cores, load average %s at start; server %s\n\n", QThread::idealThreadCount(),
-                qPrintable(cargaDeLaMaquina()), qPrintable(programa));
+                qPrintable(promedioDeCarga()), qPrintable(programa));
     if (args.contains(QStringLiteral("--solo-reportes"))) {
         medirEscritores();
         imprimirResumen();

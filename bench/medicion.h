@@ -5,10 +5,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+// The value after `nombre` among a benchmark's arguments, or `porDefecto`.
+inline QString opcion(const QStringList &args, const QString &nombre, const QString &porDefecto)
+{
+    const int i = int(args.indexOf(nombre));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : porDefecto;
+}
+
+// The machine's load average over 1, 5 and 15 minutes, as the kernel tells it.
+inline QString promedioDeCarga()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
 
 struct Cifras {
     double mediana = 0;   // milliseconds

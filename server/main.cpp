@@ -74,7 +74,10 @@ void conservarMemoriaLiberada()
 
 int main(int argc, char **argv)
 {
-    conservarMemoriaLiberada();
+    // ORVANE_MEMORIA_GLIBC (read only when set) keeps glibc's defaults: the benchmarks measure the
+    // server both ways.
+    if (qEnvironmentVariableIsEmpty("ORVANE_MEMORIA_GLIBC"))
+        conservarMemoriaLiberada();
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orvane-server"));
     const QStringList args = app.arguments();

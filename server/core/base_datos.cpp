@@ -260,6 +260,7 @@ void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que)
 QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QString *textoPreparado)
 {
     const QString texto = adaptar(sql);
+    ++idas_;
     if (p.isEmpty()) {
         QSqlQuery q(db_);
         q.setForwardOnly(true);
@@ -278,6 +279,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
     } else {
         q = QSqlQuery(db_);
         q.setForwardOnly(true);
+        if (motor_ == Motor::PostgreSQL)
+            ++idas_;
         if (!q.prepare(texto))
             fallo(q, texto, "SQL prepare failed:");
     }
@@ -400,6 +403,7 @@ void BaseDatos::comenzar(bool escritura)
 {
     if (enTransaccion_)
         return;
+    ++idas_;
     const bool ok = motor_ == Motor::SQLite ? control(escritura ? kBeginImmediate : kBegin) : db_.transaction();
     if (!ok)
         throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
@@ -411,6 +415,7 @@ void BaseDatos::confirmar()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    ++idas_;
     if (!(motor_ == Motor::SQLite ? control(kCommit) : db_.commit())) {
         motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
         fallidas_.clear();
@@ -424,6 +429,7 @@ void BaseDatos::revertir()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    ++idas_;
     motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
     fallidas_.clear();
 }

@@ -132,6 +132,11 @@ public:
     void revertir();
     bool enTransaccion() const { return enTransaccion_; }
 
+    // Statements this connection has sent to its engine so far, BEGIN and COMMIT included (on
+    // PostgreSQL each one is a round trip to the server, and so is the prepare of a statement not
+    // run before on this connection). What a request costs is the difference over it.
+    qint64 idas() const { return idas_; }
+
     // A unique-constraint violation of the last failed statement (duplicate key).
     static bool esDuplicado(const QString &textoError);
 
@@ -213,6 +218,7 @@ private:
     QString nombre_;
     QSqlDatabase db_;
     bool enTransaccion_ = false;
+    qint64 idas_ = 0;
 };
 
 // One row of a statement as the writers of rows read it: straight from SQLite's own interface (the

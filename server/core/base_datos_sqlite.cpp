@@ -105,6 +105,7 @@ std::optional<qsizetype> BaseDatos::recorrerDirecta(sqlite3_stmt *st, const std:
 {
     if (!st)
         return std::nullopt;
+    ++idas_;
     const LecturaDirecta enCurso{st};
     qsizetype n = 0;
     int rc;
@@ -175,6 +176,7 @@ std::optional<qint64> BaseDatos::entero(const QString &sql, std::initializer_lis
         return porQt();
     for (const auto &[nombre, v] : p)
         sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, nombre), v);
+    ++idas_;
     const int rc = sqlite3_step(st);
     std::optional<qint64> r;
     if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)

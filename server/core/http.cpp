@@ -323,6 +323,12 @@ QTimeZone Contexto::zona() const
     return *zona_;
 }
 
+void Contexto::conocerZona(const QString &nombre) const
+{
+    if (!zona_)
+        zona_ = zona::oDefecto(nombre);
+}
+
 QDateTime Contexto::ahora() const
 {
     return zona::local(srv.reloj.ahoraUtc(), zona());

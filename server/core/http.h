@@ -313,6 +313,9 @@ public:
     // The business clock: now and today in the business's time zone (or the default zone when
     // no business is in scope), as naive local times the way the wire and the database keep them.
     QTimeZone zona() const;
+    // The zone named by the business's settings when the handler has read them already: the clock
+    // then needs no read of its own. Nothing once the zone is known.
+    void conocerZona(const QString &nombre) const;
     QDateTime ahora() const;
     QString ahoraIso() const;
     QDate hoy() const;

@@ -72,6 +72,11 @@ void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro)
 void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos)
 {
     borrar(db, entidad, idRegistro);
+    indexarNuevo(db, idNegocio, entidad, idRegistro, textos);
+}
+
+void indexarNuevo(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos)
+{
     QStringList palabras = terminos(textos);
     if (palabras.size() > 64)
         palabras = palabras.mid(0, 64);

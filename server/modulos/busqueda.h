@@ -21,6 +21,8 @@ constexpr int kMaxPalabrasBusqueda = 6;
 
 // Replaces the words of a record (call on creation and whenever a searchable text changes).
 void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
+// The same for a record written in this very transaction, which has no words yet to take away.
+void indexarNuevo(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
 void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro);
 
 // The words of a search as they are matched: normalised, without words that another word of the

@@ -79,13 +79,12 @@ QJsonObject sesionJson(BaseDatos &db, qint64 idSesion)
 
 // Shifts left open on an earlier day are closed at that day's midnight, without a count: the
 // expected cash is kept, the counted cash and the difference stay pending.
-void cerrarOlvidadas(Contexto &c, qint64 idNegocio)
+QString inicioDeHoy(Contexto &c) { return c.hoy().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"); }
+
+// Closes the shifts of `viejas` (rows of caja_sesiones opened before today) as of their day's end.
+void cerrarViejas(Contexto &c, qint64 idNegocio, const QJsonArray &viejas)
 {
     BaseDatos &db = c.db;
-    const QString hoy = c.hoy().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
-    const QJsonArray viejas = db.filas(QStringLiteral("SELECT id_caja_sesion, base_inicial, fecha_apertura FROM caja_sesiones "
-                                                      "WHERE id_negocio = :n AND estado = 'abierta' AND fecha_apertura < :h"),
-                                       {{":n", idNegocio}, {":h", hoy}});
     for (const QJsonValue &v : viejas) {
         const QJsonObject o = v.toObject();
         const qint64 id = o.value(QStringLiteral("id_caja_sesion")).toInteger();
@@ -97,6 +96,13 @@ void cerrarOlvidadas(Contexto &c, qint64 idNegocio)
         registrarAuditoria(db, idNegocio, 0, QStringLiteral("sistema"), QStringLiteral("CERRAR"), QStringLiteral("CAJA"), id,
                            c.ahoraIso(), QStringLiteral("Cierre automático a medianoche"));
     }
+}
+
+void cerrarOlvidadas(Contexto &c, qint64 idNegocio)
+{
+    cerrarViejas(c, idNegocio, c.db.filas(QStringLiteral("SELECT id_caja_sesion, base_inicial, fecha_apertura FROM caja_sesiones "
+                                                         "WHERE id_negocio = :n AND estado = 'abierta' AND fecha_apertura < :h"),
+                                          {{":n", idNegocio}, {":h", inicioDeHoy(c)}}));
 }
 
 // The earliest finished month with shifts and without its monthly close, or nothing.
@@ -497,13 +503,29 @@ Respuesta cerrarMes(Contexto &c)
 
 std::optional<qint64> turnoAbierto(Contexto &c, qint64 idNegocio, qint64 idUsuario)
 {
-    cerrarOlvidadas(c, idNegocio);
-    const QVariant v = c.db.valor(QStringLiteral("SELECT id_caja_sesion FROM caja_sesiones WHERE id_negocio = :n AND id_usuario = :u "
-                                               "AND estado = 'abierta'"),
-                                {{":n", idNegocio}, {":u", idUsuario}});
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
+    const auto t = turnoYSede(c, idNegocio, idUsuario);
+    return t ? std::optional<qint64>(t->id) : std::nullopt;
+}
+
+std::optional<Turno> turnoYSede(Contexto &c, qint64 idNegocio, qint64 idUsuario)
+{
+    // The business's shifts forgotten open since an earlier day and the user's open one, in one
+    // read: the forgotten ones are closed first (the user's among them, if it is one).
+    const QString hoy = inicioDeHoy(c);
+    QJsonArray viejas;
+    std::optional<Turno> abierto;
+    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT id_caja_sesion, id_usuario, id_sede, base_inicial, fecha_apertura "
+                                                         "FROM caja_sesiones WHERE id_negocio = :n AND estado = 'abierta' "
+                                                         "AND (fecha_apertura < :h OR id_usuario = :u) ORDER BY id_caja_sesion"),
+                                          {{":n", idNegocio}, {":h", hoy}, {":u", idUsuario}})) {
+        const QJsonObject f = v.toObject();
+        if (f.value(QStringLiteral("fecha_apertura")).toString() < hoy)
+            viejas.append(f);
+        else if (f.value(QStringLiteral("id_usuario")).toInteger() == idUsuario && !abierto)
+            abierto = Turno{f.value(QStringLiteral("id_caja_sesion")).toInteger(), f.value(QStringLiteral("id_sede")).toInteger()};
+    }
+    cerrarViejas(c, idNegocio, viejas);
+    return abierto;
 }
 
 qint64 registrarPago(Contexto &c, const PagoEnCaja &p)

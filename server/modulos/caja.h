@@ -11,6 +11,12 @@ namespace caja {
 // The open shift of a user in a business (after closing any shift forgotten on an earlier day of
 // the business clock), or nothing.
 std::optional<qint64> turnoAbierto(Contexto &c, qint64 idNegocio, qint64 idUsuario);
+// The same with the branch the shift was opened in (0: none), in one read with the forgotten ones.
+struct Turno {
+    qint64 id = 0;
+    qint64 idSede = 0;
+};
+std::optional<Turno> turnoYSede(Contexto &c, qint64 idNegocio, qint64 idUsuario);
 
 // One payment of a sale recorded into a shift, inside the caller's transaction. Only cash
 // ("Efectivo") counts for the drawer's figures; other methods are kept for the record.

@@ -2,6 +2,7 @@
 #include "core/http.h"
 #include "modulos/clientes.h"
 
+#include <QSet>
 #include <stdexcept>
 
 namespace ruta_documento {
@@ -72,9 +73,42 @@ qint64 Ruta::precio(const std::function<qint64()> &insertar)
     return id_;
 }
 
+namespace {
+// Exits that stock::sacarPaquetes takes together: whole packages only, of different products, from
+// one branch, each valued at its product's cost, with nothing to update before it. Anything else
+// (loose pieces that may open a package, a product twice, entries) goes one movement at a time.
+bool juntables(const QList<MovimientoStock> &movimientos)
+{
+    QSet<qint64> productos;
+    for (const MovimientoStock &m : movimientos) {
+        if (m.clase != MovimientoStock::Clase::Salida || m.antes || !(m.partes.paquetes > 0) || m.partes.piezas > 0
+            || m.base.costoCentavos >= 0 || m.base.tipoStock != stock::kEmpaquetado || m.base.idSede <= 0
+            || m.base.idSede != movimientos.first().base.idSede || productos.contains(m.base.idProducto))
+            return false;
+        productos.insert(m.base.idProducto);
+    }
+    return !movimientos.isEmpty();
+}
+}
+
 QList<qint64> Ruta::stock(const QList<MovimientoStock> &movimientos)
 {
     paso(Paso::Stock);
+    if (juntables(movimientos)) {
+        QList<stock::Movimiento> salidas;
+        for (const MovimientoStock &m : movimientos) {
+            stock::Movimiento base = m.base;
+            base.idDocumento = id_;
+            base.cantidad = -m.partes.paquetes;
+            base.sinExistencias = m.falta ? m.falta(QStringLiteral("empaquetadas"), m.partes.paquetes) : nullptr;
+            salidas.append(std::move(base));
+        }
+        const QList<qint64> valores = stock::sacarPaquetes(c_, salidas);
+        for (qsizetype k = 0; k < movimientos.size(); ++k)
+            if (movimientos.at(k).despues)
+                movimientos.at(k).despues(valores.at(k));
+        return valores;
+    }
     QList<qint64> valores;
     valores.reserve(movimientos.size());
     for (const MovimientoStock &m : movimientos) {

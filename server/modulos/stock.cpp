@@ -1,11 +1,15 @@
 #include "modulos/stock.h"
 #include "core/base_datos.h"
 #include "core/http.h"
+#include "core/listas.h"
 #include "core/servicios.h"
 #include "modulos/sesion.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <cmath>
+#include <stdexcept>
 
 namespace stock {
 
@@ -45,6 +49,19 @@ namespace {
 double total(double empaquetado, double menudeo, qint64 unidades)
 {
     return redondear(empaquetado + menudeo / double(unidades > 0 ? unidades : 1));
+}
+
+// A branch row just changed keeps its quantities rounded to six decimals (a sum of fractions may
+// come out as 2.9999999); `empaquetado` and `menudeo` become what it holds.
+void redondearFila(BaseDatos &db, qint64 idProducto, qint64 idSede, double &empaquetado, double &menudeo)
+{
+    const double e = redondear(empaquetado), m = redondear(menudeo);
+    if (e == empaquetado && m == menudeo)
+        return;
+    db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m WHERE id_producto = :p AND id_sede = :s"),
+                {{":e", e}, {":m", m}, {":p", idProducto}, {":s", idSede}});
+    empaquetado = e;
+    menudeo = m;
 }
 }
 
@@ -150,14 +167,7 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
     s.idSede = sede;
     s.empaquetado = fila->value(QStringLiteral("stock_empaquetado")).toDouble();
     s.menudeo = fila->value(QStringLiteral("stock_menudeo")).toDouble();
-    const double e = redondear(s.empaquetado), mn = redondear(s.menudeo);
-    if (e != s.empaquetado || mn != s.menudeo) {
-        c.db.ejecutar(QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = :e, stock_menudeo = :m "
-                                     "WHERE id_producto = :p AND id_sede = :s"),
-                      {{":e", e}, {":m", mn}, {":p", m.idProducto}, {":s", sede}});
-        s.empaquetado = e;
-        s.menudeo = mn;
-    }
+    redondearFila(c.db, m.idProducto, sede, s.empaquetado, s.menudeo);
     s.total = total(s.empaquetado, s.menudeo, unidades);
     recalcularTotales(c.db, m.idProducto);
     s.totalProducto = c.db.valor(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = :p"),
@@ -186,6 +196,177 @@ Saldo aplicar(Contexto &c, const Movimiento &m)
              {":u", yo.idUsuario > 0 ? QVariant(yo.idUsuario) : QVariant()}, {":un", yo.username}, {":f", ahora}});
     }
     return s;
+}
+
+QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
+{
+    QList<qint64> costos;
+    if (salidas.isEmpty())
+        return costos;
+    const QString ahora = c.ahoraIso();
+    const qint64 sede = salidas.first().idSede;
+    QList<qint64> ids;
+    for (const Movimiento &m : salidas)
+        ids.append(m.idProducto);
+
+    // The products locked in the order of their ids, whatever the order of the lines: two
+    // documents that take the same products never wait for each other crosswise.
+    // The branch comes with them, as exigirSede reads it (of each product's business).
+    struct Producto {
+        qint64 negocio = 0;
+        qint64 unidades = 1;
+        qint64 costoUnitario = 0;
+        QJsonValue sedeActiva, sedeNombre;
+        bool conFila = false;   // it has its row in the branch already
+    };
+    QHash<qint64, Producto> productos;
+    {
+        ParametrosLista p{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
+        const QString lista = listas::enLista(ids, p);
+        const QJsonArray filas = c.db.filas(
+            QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
+                           "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_UPDATE}}) "
+                           "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
+                           "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
+                           "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
+                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede").arg(lista),
+            p);
+        for (const QJsonValue &v : filas) {
+            const QJsonObject f = v.toObject();
+            productos.insert(f.value(QStringLiteral("id_producto")).toInteger(),
+                             {f.value(QStringLiteral("id_negocio")).toInteger(),
+                              std::max<qint64>(1, f.value(QStringLiteral("unidades_por_empaque")).toInteger()),
+                              f.value(QStringLiteral("costo_unitario")).toInteger(), f.value(QStringLiteral("sede_activa")),
+                              f.value(QStringLiteral("sede_nombre")), f.value(QStringLiteral("en_sede")).toVariant().toLongLong() > 0});
+        }
+    }
+    for (const qint64 id : std::as_const(ids)) {
+        if (!productos.contains(id))
+            err::noEncontrado(QStringLiteral("Producto no encontrado"));
+        c.exigirPropio(productos.value(id).negocio);
+    }
+    const Producto &primero = productos[ids.first()];
+    const qint64 negocio = primero.negocio;
+    if (primero.sedeActiva.isNull() || primero.sedeActiva.isUndefined())
+        err::noEncontrado(QStringLiteral("Sede no encontrada"));
+    if (primero.sedeActiva.toInteger() == 0)
+        err::noProcesable(QStringLiteral("La sede %1 está inactiva").arg(primero.sedeNombre.toString()));
+
+    // The branch rows missing (made at the first movement of a product there; no other writer makes
+    // one while its product is locked), then every exit in one statement; an exit that would leave
+    // less than nothing where the business forbids it changes nothing and comes back without its
+    // row. What the other branches hold comes with it: their rows cannot change meanwhile, as every
+    // movement locks its product first.
+    QList<qint64> sinFila;
+    for (const qint64 id : std::as_const(ids))
+        if (!productos.value(id).conFila)
+            sinFila.append(id);
+    if (!sinFila.isEmpty()) {
+        ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":n"), negocio}, {QStringLiteral(":t"), ahora}};
+        QStringList filas;
+        for (int k = 0; k < sinFila.size(); ++k) {
+            filas << QStringLiteral("(:p%1, :s, :n, 0, 0, :t)").arg(k);
+            p.append({QStringLiteral(":p%1").arg(k), sinFila.at(k)});
+        }
+        c.db.ejecutar(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, "
+                                     "actualizado_en) VALUES %1 ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(filas.join(QStringLiteral(", "))),
+                      p);
+    }
+    struct Fila {
+        double empaquetado = 0, menudeo = 0, otrasEmpaquetado = 0, otrasMenudeo = 0;
+    };
+    QHash<qint64, Fila> cambiadas;
+    {
+        ParametrosLista p{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}};
+        QStringList valores;
+        for (int k = 0; k < salidas.size(); ++k) {
+            const Movimiento &m = salidas.at(k);
+            valores << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:d%1 AS DOUBLE PRECISION), CAST(:c%1 AS INTEGER))").arg(k);
+            p.append({QStringLiteral(":p%1").arg(k), m.idProducto});
+            p.append({QStringLiteral(":d%1").arg(k), m.cantidad});
+            p.append({QStringLiteral(":c%1").arg(k), m.cantidad < 0 && m.sinExistencias ? 1 : 0});
+        }
+        const QJsonArray filas = c.db.filas(
+            QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado + v.column2, actualizado_en = :t "
+                           "FROM (VALUES %1) AS v WHERE stock_sedes.id_producto = v.column1 AND stock_sedes.id_sede = :s "
+                           "AND (v.column3 = 0 OR stock_sedes.stock_empaquetado + v.column2 >= -0.000000001) "
+                           "RETURNING stock_sedes.id_producto, stock_sedes.stock_empaquetado, stock_sedes.stock_menudeo, "
+                           "(SELECT COALESCE(SUM(o.stock_empaquetado), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                           "AND o.id_sede <> stock_sedes.id_sede) AS otras_e, "
+                           "(SELECT COALESCE(SUM(o.stock_menudeo), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                           "AND o.id_sede <> stock_sedes.id_sede) AS otras_m")
+                .arg(valores.join(QStringLiteral(", "))),
+            p);
+        for (const QJsonValue &v : filas) {
+            const QJsonObject f = v.toObject();
+            cambiadas.insert(f.value(QStringLiteral("id_producto")).toInteger(),
+                             {f.value(QStringLiteral("stock_empaquetado")).toDouble(), f.value(QStringLiteral("stock_menudeo")).toDouble(),
+                              f.value(QStringLiteral("otras_e")).toVariant().toDouble(),
+                              f.value(QStringLiteral("otras_m")).toVariant().toDouble()});
+        }
+    }
+    for (const Movimiento &m : salidas) {
+        if (cambiadas.contains(m.idProducto))
+            continue;
+        if (!m.sinExistencias)
+            throw std::logic_error("stock: la fila de la sede no estaba");
+        const double hay = c.db.valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
+                                      {{":p", m.idProducto}, {":s", sede}}).toDouble();
+        m.sinExistencias(redondear(hay));
+        err::noProcesable(QStringLiteral("Stock insuficiente: hay %1 disponibles").arg(textoCantidad(hay)));
+    }
+
+    // The products' totals over every branch, as recalcularTotales leaves them, and the ceiling.
+    ParametrosLista totales;
+    QStringList valoresTotales;
+    QHash<qint64, double> saldoProducto;
+    for (int k = 0; k < salidas.size(); ++k) {
+        const Movimiento &m = salidas.at(k);
+        Fila &f = cambiadas[m.idProducto];
+        redondearFila(c.db, m.idProducto, sede, f.empaquetado, f.menudeo);
+        const double sumaE = redondear(f.otrasEmpaquetado + f.empaquetado);
+        const double sumaM = redondear(f.otrasMenudeo + f.menudeo);
+        const double t = total(sumaE, sumaM, productos.value(m.idProducto).unidades);
+        saldoProducto.insert(m.idProducto, t);
+        const bool crece = std::abs(f.empaquetado) > std::abs(f.empaquetado - m.cantidad);
+        if (crece && (std::abs(f.empaquetado) > kMaxExistencias || std::abs(t) > kMaxExistencias))
+            err::noProcesable(QStringLiteral("La existencia del producto superaría el máximo permitido"));
+        valoresTotales << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:e%1 AS DOUBLE PRECISION), CAST(:m%1 AS DOUBLE PRECISION), "
+                                         "CAST(:a%1 AS DOUBLE PRECISION))").arg(k);
+        totales.append({QStringLiteral(":p%1").arg(k), m.idProducto});
+        totales.append({QStringLiteral(":e%1").arg(k), sumaE});
+        totales.append({QStringLiteral(":m%1").arg(k), sumaM});
+        totales.append({QStringLiteral(":a%1").arg(k), t});
+    }
+    c.db.ejecutar(QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
+                                 "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1").arg(valoresTotales.join(QStringLiteral(", "))),
+                  totales);
+
+    // The history entries, in the exits' order.
+    const Llamante &yo = c.yo();
+    ParametrosLista p{{QStringLiteral(":n"), negocio}, {QStringLiteral(":s"), sede}, {QStringLiteral(":ts"), kEmpaquetado},
+                      {QStringLiteral(":u"), yo.idUsuario > 0 ? QVariant(yo.idUsuario) : QVariant()}, {QStringLiteral(":un"), yo.username},
+                      {QStringLiteral(":f"), ahora}};
+    QStringList filas;
+    for (int k = 0; k < salidas.size(); ++k) {
+        const Movimiento &m = salidas.at(k);
+        const qint64 costo = valor(productos.value(m.idProducto).costoUnitario, std::abs(m.cantidad));
+        costos.append(costo);
+        filas << QStringLiteral("(:n, :p%1, :s, :tipo%1, :ref%1, :doc%1, :iddoc%1, :ts, :c%1, :costo%1, 0, :saldo%1, :u, :un, :f)").arg(k);
+        const QString n = QString::number(k);
+        p.append({QStringLiteral(":p") + n, m.idProducto});
+        p.append({QStringLiteral(":tipo") + n, m.tipo.isEmpty() ? QStringLiteral("MOVIMIENTO") : m.tipo});
+        p.append({QStringLiteral(":ref") + n, m.referencia});
+        p.append({QStringLiteral(":doc") + n, m.documento});
+        p.append({QStringLiteral(":iddoc") + n, m.idDocumento > 0 ? QVariant(m.idDocumento) : QVariant()});
+        p.append({QStringLiteral(":c") + n, redondear(m.cantidad)});
+        p.append({QStringLiteral(":costo") + n, costo});
+        p.append({QStringLiteral(":saldo") + n, saldoProducto.value(m.idProducto)});
+    }
+    c.db.ejecutar(QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
+                                 "cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1").arg(filas.join(QStringLiteral(", "))),
+                  p);
+    return costos;
 }
 
 bool porPiezas(bool porFracciones, qint64 unidadesPorEmpaque)

@@ -5,6 +5,7 @@
 // and transfers all use it.
 #include "common/dinero.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -77,6 +78,14 @@ using Falta = std::function<std::function<void(double disponible)>(const QString
 // opening is no exit: its history entries carry no value). Without `falta` the stock may go below
 // zero. Returns the value the stock history gave what left.
 qint64 sacar(Contexto &c, const Movimiento &base, const Partes &partes, qint64 unidadesPorEmpaque, const Falta &falta);
+
+// Whole-package exits of several different products from one branch (each with its negative
+// `cantidad` of kEmpaquetado, no given value, and the business's rule in `sinExistencias`), as
+// aplicar would make them one after the other in their order, in a handful of statements for all
+// of them: the products locked in id order, the branch rows changed in one statement, the products'
+// totals in another, the history entries in one. The first exit (in their order) that finds too
+// little refuses as aplicar does. Returns the value of each exit, in their order.
+QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas);
 
 // The stock of a product in a branch (zeros when it has no row there).
 Saldo enSede(BaseDatos &db, qint64 idProducto, qint64 idSede);

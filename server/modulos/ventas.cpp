@@ -122,11 +122,10 @@ QString metodoCabecera(const QList<Pago> &pagos)
 }
 
 // The branch a sale takes its stock from: the shift's, else the seller's, else the main one.
-qint64 sedeDeVenta(Contexto &c, qint64 negocio, qint64 idCaja)
+qint64 sedeDeVenta(Contexto &c, qint64 negocio, const caja::Turno &turno)
 {
-    const QVariant s = c.db.valor(QStringLiteral("SELECT id_sede FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", idCaja}});
-    if (s.isValid() && !s.isNull())
-        return s.toLongLong();
+    if (turno.idSede > 0)
+        return turno.idSede;
     if (c.yo().idSede > 0)
         return c.yo().idSede;
     return stock::sedePrincipal(c.db, negocio);
@@ -570,6 +569,9 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_documento::Ruta &ruta, const OpcionesRegistro &opciones)
 {
     const Llamante &yo = c.yo();
+    // The business's settings, read once: its clock, its stock rule, its credit term.
+    const QJsonObject config = configNegocio(c.db, n);
+    c.conocerZona(config.value(QStringLiteral("zona_horaria")).toString());
     const Liquidacion liq = liquidar(c, n, b);
     for (const Linea &l : liq.lineas)
         if (l.requiereOrden && !opciones.desdeOrdenServicio)
@@ -607,7 +609,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
             err::solicitudInvalida(QStringLiteral("No queda saldo por deber: esta venta es de contado."));
         metodo = QStringLiteral("Crédito");
         if (!dias)
-            dias = std::clamp<qint64>(configNegocio(c.db, n).value(QStringLiteral("venta_dias_credito_default")).toInteger(30), 1, kDiasCreditoMax);
+            dias = std::clamp<qint64>(config.value(QStringLiteral("venta_dias_credito_default")).toInteger(30), 1, kDiasCreditoMax);
     } else if (!pagos.isEmpty()) {
         if (pagado != liq.totalFinal)
             err::solicitudInvalida(QStringLiteral("Las formas de pago (%1) no suman el total de la venta (%2)")
@@ -636,8 +638,8 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                                  .value_or(false);
 
     // The seller's open shift.
-    const auto caja = caja::turnoAbierto(c, n, yo.idUsuario);
-    if (!caja)
+    const auto turno = caja::turnoYSede(c, n, yo.idUsuario);
+    if (!turno)
         throw ErrorApi(409, QStringLiteral("Debes abrir tu caja antes de registrar ventas. Ábrela para continuar."),
                        {{QStringLiteral("requiere_caja"), true}});
     // An electronic invoice needs the customer's invoicing data; without a customer the sale is
@@ -654,15 +656,19 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
         }
     }
 
-    const qint64 sede = sedeDeVenta(c, n, *caja);
-    const qint64 numero = numeracion::siguiente(c.db, n, QStringLiteral("venta"));
-    const QString codigo = QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0'));
+    const std::optional<qint64> caja = turno->id;
+    const qint64 sede = sedeDeVenta(c, n, *turno);
+    qint64 numero = 0;
+    QString codigo;
     const QString fecha = c.ahoraIso();
     const QString vence = credito ? c.hoy().addDays(*dias).toString(Qt::ISODate) : QString();
     const auto centavos = [](const std::optional<Dinero> &d) { return d ? QVariant(d->centavos()) : QVariant(); };
 
-    // The priced sale.
+    // The priced sale. Its number is taken right before it is written: the series' row stays
+    // locked from there to the end of the transaction, and every sale of the business waits for it.
     const qint64 id = ruta.precio([&] {
+        numero = numeracion::siguiente(c.db, n, QStringLiteral("venta"));
+        codigo = QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0'));
         return c.db.insertar(QStringLiteral(
             "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_cliente, nombre_cliente, identificacion_cliente, "
             "id_caja_sesion, numero, codigo_comercial, fecha, estado, tipo_venta, metodo_pago, subtotal, iva, inc, propina, total_bruto, "
@@ -696,7 +702,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
     });
     // The code's digits only: its prefix is shared by every sale and would make a search word
     // that matches them all.
-    busqueda::indexar(c.db, n, kIndice, id,
+    busqueda::indexarNuevo(c.db, n, kIndice, id,
                       {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')),
                        liq.cliente ? liq.cliente->value(QStringLiteral("nombre")).toString() : QString(),
                        liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString(),
@@ -705,7 +711,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
 
     // What leaves the stock, in cart order: the first line short of stock refuses the whole sale.
     // A service line's cost is known once its supplies have left.
-    const bool sinNegativo = !stock::permiteNegativo(c.db, n);
+    const bool sinNegativo = !config.value(QStringLiteral("inventario_permitir_negativo")).toBool();
     std::vector<Dinero> costos(size_t(liq.lineas.size()));
     QList<ruta_documento::MovimientoStock> salidas;
     for (qsizetype k = 0; k < liq.lineas.size(); ++k) {
@@ -758,24 +764,44 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
     ruta.impuestos(retencionesPracticadas(liq, QStringLiteral("venta"), id, fecha));
 
     // The sale's lines and payment parts.
+    // The sale's lines and payment parts, each kind in one statement.
     ruta.asiento([&](qint64 idVenta) {
+        ParametrosLista p{{QStringLiteral(":v"), idVenta}};
+        QStringList filas;
         for (qsizetype k = 0; k < liq.lineas.size(); ++k) {
             const Linea &l = liq.lineas.at(k);
-            c.db.ejecutar(QStringLiteral(
-                "INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
-                "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (:v, :pos, :ti, :p, :s, "
-                ":nom, :um, :cant, :men, :pu, :sub, :rate, :trib, :base, :imp, :costo, :mods)"),
-                {{":v", idVenta}, {":pos", l.posicion}, {":ti", l.tipoItem}, {":p", l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()},
-                 {":s", l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}, {":nom", l.nombre}, {":um", l.unidadMedida},
-                 {":cant", l.cantidad}, {":men", l.esMenudeo ? 1 : 0}, {":pu", l.precioUnitario.centavos()}, {":sub", l.total.centavos()},
-                 {":rate", l.ivaRate}, {":trib", l.tributo}, {":base", l.base.centavos()}, {":imp", l.impuesto.centavos()},
-                 {":costo", stock::acotado(costos[size_t(k)]).centavos()},
-                 {":mods", QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact))}});
+            const QString i = QString::number(k);
+            filas << QStringLiteral("(:v, :pos%1, :ti%1, :p%1, :s%1, :nom%1, :um%1, :cant%1, :men%1, :pu%1, :sub%1, :rate%1, :trib%1, "
+                                    ":base%1, :imp%1, :costo%1, :mods%1)").arg(i);
+            p << std::pair{QStringLiteral(":pos") + i, QVariant(l.posicion)} << std::pair{QStringLiteral(":ti") + i, QVariant(l.tipoItem)}
+              << std::pair{QStringLiteral(":p") + i, l.idProducto > 0 ? QVariant(l.idProducto) : QVariant()}
+              << std::pair{QStringLiteral(":s") + i, l.idServicio > 0 ? QVariant(l.idServicio) : QVariant()}
+              << std::pair{QStringLiteral(":nom") + i, QVariant(l.nombre)} << std::pair{QStringLiteral(":um") + i, QVariant(l.unidadMedida)}
+              << std::pair{QStringLiteral(":cant") + i, QVariant(l.cantidad)} << std::pair{QStringLiteral(":men") + i, QVariant(l.esMenudeo ? 1 : 0)}
+              << std::pair{QStringLiteral(":pu") + i, QVariant(l.precioUnitario.centavos())}
+              << std::pair{QStringLiteral(":sub") + i, QVariant(l.total.centavos())} << std::pair{QStringLiteral(":rate") + i, QVariant(l.ivaRate)}
+              << std::pair{QStringLiteral(":trib") + i, QVariant(l.tributo)} << std::pair{QStringLiteral(":base") + i, QVariant(l.base.centavos())}
+              << std::pair{QStringLiteral(":imp") + i, QVariant(l.impuesto.centavos())}
+              << std::pair{QStringLiteral(":costo") + i, QVariant(stock::acotado(costos[size_t(k)]).centavos())}
+              << std::pair{QStringLiteral(":mods") + i, QVariant(QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact)))};
         }
-        for (int k = 0; k < pagos.size(); ++k)
-            c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES (:v, :p, :m, :mo, :r)"),
-                          {{":v", idVenta}, {":p", k + 1}, {":m", pagos.at(k).metodo}, {":mo", pagos.at(k).monto.centavos()},
-                           {":r", pagos.at(k).referencia}});
+        c.db.ejecutar(QStringLiteral("INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, "
+                                     "cantidad, es_menudeo, precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, "
+                                     "modificadores) VALUES ") + filas.join(QStringLiteral(", ")),
+                      p);
+        if (pagos.isEmpty())
+            return;
+        ParametrosLista pp{{QStringLiteral(":v"), idVenta}};
+        QStringList partes;
+        for (int k = 0; k < pagos.size(); ++k) {
+            const QString i = QString::number(k);
+            partes << QStringLiteral("(:v, :p%1, :m%1, :mo%1, :r%1)").arg(i);
+            pp << std::pair{QStringLiteral(":p") + i, QVariant(k + 1)} << std::pair{QStringLiteral(":m") + i, QVariant(pagos.at(k).metodo)}
+               << std::pair{QStringLiteral(":mo") + i, QVariant(pagos.at(k).monto.centavos())}
+               << std::pair{QStringLiteral(":r") + i, QVariant(pagos.at(k).referencia)};
+        }
+        c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES ") + partes.join(QStringLiteral(", ")),
+                      pp);
     });
 
     QJsonValue fe;

@@ -3,6 +3,7 @@
 #include "common/decimal.h"
 #include "core/base_datos.h"
 #include "core/http.h"
+#include "core/listas.h"
 #include "modulos/clientes.h"
 #include "modulos/retenciones.h"
 #include "modulos/sesion.h"
@@ -84,8 +85,43 @@ double reteivaPorcentaje(const QJsonObject &config)
 
 QString etiquetaLinea(int n) { return QStringLiteral("de la línea %1").arg(n); }
 
+const QString kColumnasProducto = QStringLiteral("id_negocio, nombre, unidad_medida, iva_rate, tribute_id, activo, permite_menudeo, "
+                                                 "unidades_por_empaque, costo_unitario");
+
+// The catalogue rows of the products the lines name, read together before the lines are checked
+// one by one (a product that does not exist is there without its row).
+using ProductosLeidos = QHash<qint64, std::optional<QJsonObject>>;
+ProductosLeidos leerProductos(BaseDatos &db, const QJsonArray &lineas)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &v : lineas) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue tipo = o.value(QStringLiteral("tipo_item"));
+        if (!tipo.isUndefined() && !tipo.isNull() && tipo.toString().trimmed() != QStringLiteral("producto"))
+            continue;
+        try {
+            if (const auto id = referencias::id(o, QStringLiteral("id_producto"), QStringLiteral("producto")); id && !ids.contains(*id))
+                ids.append(*id);
+        } catch (const ErrorApi &) {
+            // The line's own check refuses it in its turn.
+        }
+    }
+    ProductosLeidos out;
+    if (ids.isEmpty())
+        return out;
+    for (const qint64 id : std::as_const(ids))
+        out.insert(id, std::nullopt);
+    ParametrosLista p;
+    const QString lista = listas::enLista(ids, p);
+    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT id_producto, %1 FROM productos WHERE id_producto IN (%2)").arg(kColumnasProducto, lista), p)) {
+        QJsonObject f = v.toObject();
+        out.insert(f.take(QStringLiteral("id_producto")).toInteger(), f);
+    }
+    return out;
+}
+
 // A request line's item, read from the catalogue of the business.
-void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l)
+void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l, const ProductosLeidos &leidos)
 {
     const QString cual = etiquetaLinea(l.posicion);
     if (l.tipoItem == QStringLiteral("servicio")) {
@@ -106,9 +142,10 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l)
         return;
     }
     l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
-    const auto p = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, unidad_medida, iva_rate, tribute_id, activo, permite_menudeo, "
-                                            "unidades_por_empaque, costo_unitario FROM productos WHERE id_producto = :p"),
-                             {{":p", l.idProducto}});
+    const auto leido = leidos.constFind(l.idProducto);
+    const auto p = leido != leidos.cend()
+                       ? *leido
+                       : c.db.fila(QStringLiteral("SELECT %1 FROM productos WHERE id_producto = :p").arg(kColumnasProducto), {{":p", l.idProducto}});
     if (!p || p->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
         err::noEncontrado(QStringLiteral("El producto %1 no existe en este negocio").arg(cual));
     l.nombre = p->value(QStringLiteral("nombre")).toString();
@@ -302,6 +339,7 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
         err::solicitudInvalida(QStringLiteral("La venta no tiene productos"));
     if (lineas.toArray().size() > kMaxLineas)
         err::solicitudInvalida(QStringLiteral("Una venta admite máximo %1 líneas").arg(kMaxLineas));
+    const ProductosLeidos leidos = leerProductos(c.db, lineas.toArray());
     int posicion = 0;
     for (const QJsonValue &v : lineas.toArray()) {
         Linea l;
@@ -338,7 +376,7 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
             err::solicitudInvalida(QStringLiteral("El total %1 está fuera de rango").arg(cual));
         l.precioUnitario = precioDinero ? *precioDinero : l.total.entre(l.cantidad);
         l.modificadores = leerModificadores(o, l.posicion);
-        leerItem(c, idNegocio, o, l);
+        leerItem(c, idNegocio, o, l, leidos);
         // Taxes come from the item as the catalogue holds it; prices include them.
         l.base = baseSinImpuesto(l.total, l.ivaRate);
         l.impuesto = l.total - l.base;

@@ -511,6 +511,93 @@ private slots:
         QCOMPARE(stockDe(x), 8.0);
     }
 
+    // What a sale costs the database does not grow with its lines: a cart of five products sends
+    // as many statements as a cart of one (each the lower of two runs, its statements prepared by
+    // then), and no more than a fixed handful. Each line still leaves its stock, its history entry
+    // (quantity, value at the product's cost, the product's stock after it) and its line's cost.
+    void sentenciasFijasPorVenta()
+    {
+        QList<qint64> ps;
+        for (int k = 0; k < 5; ++k)
+            ps << productoConStock(QStringLiteral("Lote %1").arg(k), 1190, 20, {{QStringLiteral("costo_unitario"), 400 + k}});
+        qint64 idVenta = 0;
+        const auto idas = [&](int lineas) {
+            QJsonArray l;
+            for (int k = 0; k < lineas; ++k)
+                l.append(lineaProducto(ps.at(k), 2, 2380));
+            qint64 menos = -1;
+            for (int vez = 0; vez < 2; ++vez) {
+                const qint64 antes = srv_->db().idas();
+                const RespuestaHttp r = registrarVenta(*http_, a_, cuerpoVenta(a_, l));
+                if (r.status != 201)
+                    return qint64(-1);
+                idVenta = r.json.value(QStringLiteral("id_venta")).toInteger();
+                const qint64 estas = srv_->db().idas() - antes;
+                menos = menos < 0 ? estas : std::min(menos, estas);
+            }
+            return menos;
+        };
+        idas(5); // the texts of five lines prepared
+        const qint64 una = idas(1);
+        const qint64 cinco = idas(5);
+        QVERIFY(una > 0);
+        QCOMPARE(cinco, una);
+        qInfo("statements of a sale: %lld", cinco);
+        QVERIFY2(cinco <= 22, qPrintable(QString::number(cinco)));
+        // 2 units per line: the first product in all six sales, the others in the four of five lines.
+        QCOMPARE(stockDe(ps.at(0)), 20.0 - 2 * 6);
+        for (int k = 1; k < 5; ++k)
+            QCOMPARE(stockDe(ps.at(k)), 20.0 - 2 * 4);
+        const QJsonArray kardex = srv_->db().filas(QStringLiteral("SELECT id_producto, cantidad, costo, saldo FROM kardex WHERE documento = 'venta' "
+                                                                  "AND id_documento = :v ORDER BY id_movimiento"),
+                                                   {{":v", idVenta}});
+        const QJsonArray lineas = srv_->db().filas(QStringLiteral("SELECT id_producto, costo FROM venta_detalles WHERE id_venta = :v ORDER BY posicion"),
+                                                   {{":v", idVenta}});
+        QCOMPARE(kardex.size(), 5);
+        QCOMPARE(lineas.size(), 5);
+        for (int k = 0; k < 5; ++k) {
+            const QJsonObject e = kardex.at(k).toObject();
+            QCOMPARE(e.value(QStringLiteral("id_producto")).toInteger(), ps.at(k));
+            QCOMPARE(e.value(QStringLiteral("cantidad")).toDouble(), -2.0);
+            QCOMPARE(e.value(QStringLiteral("costo")).toInteger(), 2 * (400 + k) * 100);
+            QCOMPARE(e.value(QStringLiteral("saldo")).toDouble(), stockDe(ps.at(k)));
+            QCOMPARE(lineas.at(k).toObject().value(QStringLiteral("costo")).toInteger(), 2 * (400 + k) * 100);
+        }
+    }
+
+    // A sale from a branch where the product has never been: its row there is made by the sale
+    // (below zero where the business allows it), the product's total counts every branch, and its
+    // history entry the product's stock after it.
+    void ventaDesdeSedeSinFila()
+    {
+        QCOMPARE(http_->put(QStringLiteral("/api/negocio/%1/config").arg(b_.idNegocio), {{QStringLiteral("inventario_permitir_negativo"), true}},
+                            b_.access).status,
+                 200);
+        const RespuestaHttp s = http_->post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), QStringLiteral("Bodega")},
+                                                                           {QStringLiteral("id_negocio"), b_.idNegocio}},
+                                            b_.access, claveNueva());
+        QVERIFY2(s.status == 201 || s.status == 200, s.cuerpo.constData());
+        qint64 bodega = s.json.value(QStringLiteral("id_sede")).toInteger();
+        if (bodega <= 0)
+            bodega = s.json.value(QStringLiteral("sede")).toObject().value(QStringLiteral("id_sede")).toInteger();
+        QVERIFY(bodega > 0);
+        QJsonObject c = cuerpoProducto(QStringLiteral("Escoba"), 1190);
+        c.insert(QStringLiteral("stock_inicial"), 10);
+        const qint64 p = sembrarProducto(*http_, b_, c);
+        QVERIFY(p > 0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM stock_sedes WHERE id_producto = %1 AND id_sede = %2").arg(p).arg(bodega)), 0);
+        QCOMPARE(http_->post(QStringLiteral("/api/caja/abrir"), {{QStringLiteral("id_negocio"), b_.idNegocio}, {QStringLiteral("id_sede"), bodega}},
+                             b_.access, claveNueva()).status,
+                 201);
+        const RespuestaHttp r = registrarVenta(*http_, b_, cuerpoVenta(b_, {lineaProducto(p, 3, 3570), lineaProducto(productoB_, 1, 1190)}));
+        QCOMPARE(r.status, 201);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
+                                  {{":p", p}, {":s", bodega}}).toDouble(), -3.0);
+        QCOMPARE(stockDe(p), 7.0);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT saldo FROM kardex WHERE documento = 'venta' AND id_documento = :v AND id_producto = :p"),
+                                  {{":v", r.json.value(QStringLiteral("id_venta")).toInteger()}, {":p", p}}).toDouble(), 7.0);
+    }
+
     // Retail: loose fractions first, then whole packages are opened.
     void ventaAlMenudeo()
     {
