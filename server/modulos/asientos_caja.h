@@ -21,18 +21,31 @@ struct LineaSql {
     QString credito = QStringLiteral("0");
 };
 
-// The statement of the entries of one kind of document: for every row of `desde` ("FROM ... WHERE
-// ...") one line per `lineas`, numbered from 1 in `linea`, with the row's date, voucher and third
-// party (SQL); `bloque` orders the kinds of documents among themselves, `id` the documents of one
-// kind on one date. `sinCeros`: lines that move nothing are left out. Every statement gives the
-// columns fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque, id, linea, pos.
-QString asientosSql(int bloque, const QString &fecha, const QString &comprobante, const QString &tercero, const QString &id,
-                    const QList<LineaSql> &lineas, const QString &desde, bool sinCeros = true);
+// The entries of one kind of document: for every row of `desde` ("FROM ... WHERE ...") one line
+// per `lineas`, with the row's date, voucher and third party (SQL). `bloque` orders the kinds of
+// documents among themselves, `id` the documents of one kind on one date, and the lines of one
+// document are numbered from `primeraLinea` (then by `pos`). `sinCeros`: lines that move nothing
+// are left out.
+struct AsientosSql {
+    int bloque = 0;
+    QString fecha, comprobante, tercero, id;
+    QList<LineaSql> lineas;
+    QString desde;
+    bool sinCeros = true;
+    int primeraLinea = 1;
+    QString pos = QStringLiteral("0");
+
+    // One row per line: fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque,
+    // id, linea, pos.
+    QString filas() const;
+    // One row: how many lines (n) and their debits and credits (debito, credito).
+    QString sumas() const;
+};
 
 // The register's own entries of the period, appended to `brazos` with their values in `p` (":n" the
 // business): each movement recorded by hand against its account (other income, expenses paid from
 // the drawer) and each difference found when a shift was counted (adjustments), every one against
 // the cash account. What documents (sales, notes, instalments, purchases, support documents,
 // payments) move through the drawer is booked with the document itself.
-void asientosDeCaja(const Periodo &per, QStringList &brazos, ParametrosLista &p);
+void asientosDeCaja(const Periodo &per, QList<AsientosSql> &brazos, ParametrosLista &p);
 }

@@ -45,7 +45,7 @@ QString enPeriodo(const Periodo &per, const QString &alias, const QString &fecha
 // the rest where it went (the register's cash, the bank, or the supplier's payable when bought on
 // credit), on its date, annulled or not; an annulled one is reversed (debits and credits swapped)
 // on the day of its annulment.
-void asientosDeSoporte(const Periodo &per, QStringList &brazos)
+void asientosDeSoporte(const Periodo &per, QList<AsientosSql> &brazos)
 {
     const QString gasto = QStringLiteral("CASE d.tipo_gasto WHEN 'arriendo' THEN 'GASTO_ARRIENDO' WHEN 'honorarios' THEN 'GASTO_HONORARIOS' "
                                          "WHEN 'servicios' THEN 'GASTO_SERVICIOS' WHEN 'transporte' THEN 'GASTO_TRANSPORTE' ELSE 'GASTO_OTROS' END");
@@ -60,9 +60,9 @@ void asientosDeSoporte(const Periodo &per, QStringList &brazos)
         if (anulacion)
             for (LineaSql &x : l)
                 std::swap(x.debito, x.credito);
-        brazos << asientosSql(anulacion ? 6 : 5, fecha, QStringLiteral("d.codigo_comercial"), QStringLiteral("d.nombre_proveedor"),
+        brazos << AsientosSql{anulacion ? 6 : 5, fecha, QStringLiteral("d.codigo_comercial"), QStringLiteral("d.nombre_proveedor"),
                               QStringLiteral("d.id_documento_soporte"), l,
-                              QStringLiteral("FROM documentos_soporte d WHERE %1").arg(enPeriodo(per, QStringLiteral("d"), fecha, cond)));
+                              QStringLiteral("FROM documentos_soporte d WHERE %1").arg(enPeriodo(per, QStringLiteral("d"), fecha, cond))};
     }
 }
 
@@ -72,10 +72,10 @@ void asientosDeSoporte(const Periodo &per, QStringList &brazos)
 // or voided only by returns, each the reversing entry of what it returns on its own date: it
 // credits the goods and the IVA and debits the withholding and the rest (off the payable on
 // credit; back in cash or otherwise as the return says).
-void asientosDeCompras(const Periodo &per, QStringList &brazos)
+void asientosDeCompras(const Periodo &per, QList<AsientosSql> &brazos)
 {
     const QString compra = QStringLiteral("'Compra'");
-    brazos << asientosSql(
+    brazos << AsientosSql{
         7, QStringLiteral("c.fecha"), QStringLiteral("c.codigo_comercial"), QStringLiteral("c.nombre_proveedor"), QStringLiteral("c.id_compra"),
         {{QStringLiteral("'INVENTARIO'"), compra,
           QStringLiteral("CASE WHEN c.total_compra - c.descuento > 0 THEN c.total_compra - c.descuento ELSE 0 END + c.flete")},
@@ -84,9 +84,9 @@ void asientosDeCompras(const Periodo &per, QStringList &brazos)
          {QStringLiteral("CASE WHEN c.metodo_pago = 'credito' THEN 'CXP_PROVEEDORES' WHEN COALESCE(c.pagada_con_caja, 0) <> 0 THEN 'CAJA' "
                          "ELSE 'BANCOS' END"),
           compra, QStringLiteral("0"), QStringLiteral("c.total_final")}},
-        QStringLiteral("FROM compras c WHERE %1").arg(enPeriodo(per, QStringLiteral("c"), QStringLiteral("c.fecha"))));
+        QStringLiteral("FROM compras c WHERE %1").arg(enPeriodo(per, QStringLiteral("c"), QStringLiteral("c.fecha")))};
     const QString devolucion = QStringLiteral("'Devolución de la compra'");
-    brazos << asientosSql(
+    brazos << AsientosSql{
         8, QStringLiteral("d.fecha"), QStringLiteral("d.codigo_comercial"), QStringLiteral("c.nombre_proveedor"), QStringLiteral("d.id_devolucion"),
         {{QStringLiteral("'INVENTARIO'"), devolucion, QStringLiteral("0"), QStringLiteral("d.subtotal - d.descuento + d.flete")},
          {QStringLiteral("'IVA'"), devolucion, QStringLiteral("0"), QStringLiteral("d.iva")},
@@ -95,17 +95,17 @@ void asientosDeCompras(const Periodo &per, QStringList &brazos)
                          "ELSE 'BANCOS' END"),
           devolucion, QStringLiteral("d.total")}},
         QStringLiteral("FROM devoluciones_compra d JOIN compras c ON c.id_compra = d.id_compra WHERE %1")
-            .arg(enPeriodo(per, QStringLiteral("d"), QStringLiteral("d.fecha"))));
+            .arg(enPeriodo(per, QStringLiteral("d"), QStringLiteral("d.fecha")))};
 }
 
 // Payments to suppliers on the payables of purchases and support documents: each debits the
 // payable and credits the register's cash ("Efectivo de la caja") or the bank; a support
 // document's payable is named by the document's code, a purchase's by the purchase's.
-void asientosDePagosAProveedores(const Periodo &per, QStringList &brazos)
+void asientosDePagosAProveedores(const Periodo &per, QList<AsientosSql> &brazos)
 {
     const QString soporte = QStringLiteral("x.origen = 'documento_soporte'");
     const QString detalle = QStringLiteral("CASE WHEN %1 THEN 'Pago del documento soporte' ELSE 'Pago de la compra' END").arg(soporte);
-    brazos << asientosSql(
+    brazos << AsientosSql{
         9, QStringLiteral("a.fecha"), QStringLiteral("CASE WHEN %1 THEN x.numero_factura ELSE co.codigo_comercial END").arg(soporte),
         QStringLiteral("x.nombre_proveedor"), QStringLiteral("a.id_abono_cxp"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXP_GASTOS' ELSE 'CXP_PROVEEDORES' END").arg(soporte), detalle, QStringLiteral("a.monto")},
@@ -115,7 +115,7 @@ void asientosDePagosAProveedores(const Periodo &per, QStringList &brazos)
         QStringLiteral("FROM abonos_cxp a JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp "
                        "LEFT JOIN compras co ON x.origen = 'compra' AND co.id_compra = x.id_origen WHERE %1")
             .arg(enPeriodo(per, QStringLiteral("a"), QStringLiteral("a.fecha"), {QStringLiteral("x.origen IN ('compra', 'documento_soporte')")})),
-        false);
+        false};
 }
 
 // The entries of the period as one statement (the columns of asientosSql) with its values.
@@ -131,28 +131,30 @@ void asientosDePagosAProveedores(const Periodo &per, QStringList &brazos)
 // the other means, as it was charged) and credits its income and tax; an instalment debits cash or
 // bank and credits receivables. Every entry's debits match its credits.
 struct Movimientos {
-    QString sql;
+    QString sql;     // every line (AsientosSql::filas)
+    QString sumas;   // the lines of each kind of document counted and summed (AsientosSql::sumas)
     ParametrosLista p;
 };
 
 Movimientos movimientos(const Contexto &c, const Periodo &per)
 {
-    Movimientos m{{}, {{QStringLiteral(":n"), c.negocio()}}};
+    Movimientos m{{}, {}, {{QStringLiteral(":n"), c.negocio()}}};
     {
         QStringList sinUso;
         per.condiciones(QStringLiteral("fecha"), sinUso, m.p);
     }
-    QStringList brazos;
+    QList<AsientosSql> brazos;
     const QString cliente = QStringLiteral("COALESCE(v.nombre_cliente, 'Consumidor Final')");
     const QString ventas = QStringLiteral("FROM ventas v WHERE %1").arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")));
     // The payment parts of each sale first, in their order, then the sale's own lines.
-    brazos << QStringLiteral("SELECT * FROM (SELECT COALESCE(v.fecha, '') AS fecha, COALESCE(v.codigo_comercial, '') AS comprobante, %1 AS tercero, "
-                             "%2 AS concepto, 'Pago de la venta' AS detalle, pv.monto AS debito, 0 AS credito, 1 AS bloque, v.id_venta AS id, "
-                             "0 AS linea, pv.posicion AS pos FROM ventas v JOIN venta_pagos pv ON pv.id_venta = v.id_venta WHERE %3) z0 "
-                             "WHERE z0.debito <> 0 OR z0.credito <> 0")
-                  .arg(cliente, pagoSql(QStringLiteral("pv.metodo")), enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")));
+    AsientosSql partes{1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
+                       {{pagoSql(QStringLiteral("pv.metodo")), QStringLiteral("'Pago de la venta'"), QStringLiteral("pv.monto")}},
+                       QStringLiteral("FROM ventas v JOIN venta_pagos pv ON pv.id_venta = v.id_venta WHERE %1")
+                           .arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")))};
+    partes.pos = QStringLiteral("pv.posicion");
+    brazos << partes;
     const QString credito = QStringLiteral("v.tipo_venta = 'Crédito'");
-    brazos << asientosSql(
+    brazos << AsientosSql{
         1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' ELSE %2 END").arg(credito, pagoSql(QStringLiteral("v.metodo_pago"))),
           QStringLiteral("CASE WHEN %1 THEN 'Saldo a crédito' ELSE 'Pago de la venta' END").arg(credito),
@@ -162,8 +164,8 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
          {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la venta'"), QStringLiteral("0"), QStringLiteral("v.subtotal")},
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la venta'"), QStringLiteral("0"), QStringLiteral("v.iva + v.inc")},
          {QStringLiteral("'OTRO_INGRESO'"), QStringLiteral("'Propina'"), QStringLiteral("0"), QStringLiteral("v.propina")}},
-        ventas);
-    brazos << asientosSql(
+        ventas, true, 2};
+    brazos << AsientosSql{
         2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),
         {{QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Devolución en nota crédito'"), QStringLiteral("nc.subtotal")},
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la nota crédito'"), QStringLiteral("nc.iva + nc.inc")},
@@ -173,9 +175,9 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
          {QStringLiteral("'RETENCION_CXC'"), QStringLiteral("'Retenciones que la nota crédito revierte'"), QStringLiteral("0"),
           QStringLiteral("nc.retenciones")}},
         QStringLiteral("FROM notas_credito nc JOIN ventas v ON v.id_venta = nc.id_venta WHERE %1")
-            .arg(enPeriodo(per, QStringLiteral("nc"), QStringLiteral("nc.fecha"))));
+            .arg(enPeriodo(per, QStringLiteral("nc"), QStringLiteral("nc.fecha")))};
     const QString aCartera = QStringLiteral("nd.metodo_cobro = 'cxc'");
-    brazos << asientosSql(
+    brazos << AsientosSql{
         3, QStringLiteral("nd.fecha"), QStringLiteral("nd.codigo_comercial"), cliente, QStringLiteral("nd.id_nota_debito"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' WHEN nd.metodo_cobro = 'efectivo' THEN 'CAJA' ELSE 'BANCOS' END").arg(aCartera),
           QStringLiteral("CASE WHEN %1 THEN 'Nota débito cargada a la cartera' ELSE 'Cobro de la nota débito' END").arg(aCartera),
@@ -183,21 +185,27 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
          {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la nota débito'"), QStringLiteral("0"), QStringLiteral("nd.subtotal")},
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la nota débito'"), QStringLiteral("0"), QStringLiteral("nd.iva + nd.inc")}},
         QStringLiteral("FROM notas_debito nd JOIN ventas v ON v.id_venta = nd.id_venta WHERE %1")
-            .arg(enPeriodo(per, QStringLiteral("nd"), QStringLiteral("nd.fecha"))));
+            .arg(enPeriodo(per, QStringLiteral("nd"), QStringLiteral("nd.fecha")))};
     const QString abono = QStringLiteral("'Abono a cartera'");
-    brazos << asientosSql(
+    brazos << AsientosSql{
         4, QStringLiteral("a.fecha"), QStringLiteral("v.codigo_comercial"), QStringLiteral("cl.nombre"), QStringLiteral("a.id_abono"),
         {{pagoSql(QStringLiteral("a.metodo_pago")), abono, QStringLiteral("a.monto")},
          {QStringLiteral("'CXC_CLIENTES'"), abono, QStringLiteral("0"), QStringLiteral("a.monto")}},
         QStringLiteral("FROM abonos_cxc a JOIN cuentas_por_cobrar x ON x.id_cxc = a.id_cxc JOIN ventas v ON v.id_venta = x.id_venta "
                        "JOIN clientes cl ON cl.id_cliente = x.id_cliente WHERE %1")
             .arg(enPeriodo(per, QStringLiteral("a"), QStringLiteral("a.fecha"), {QStringLiteral("a.origen = 'abono'")})),
-        false);
+        false};
     asientosDeSoporte(per, brazos);
     asientosDeCompras(per, brazos);
     asientosDePagosAProveedores(per, brazos);
     reportes::asientosDeCaja(per, brazos, m.p);
-    m.sql = brazos.join(QStringLiteral(" UNION ALL "));
+    QStringList filas, sumas;
+    for (const AsientosSql &a : std::as_const(brazos)) {
+        filas << a.filas();
+        sumas << a.sumas();
+    }
+    m.sql = filas.join(QStringLiteral(" UNION ALL "));
+    m.sumas = sumas.join(QStringLiteral(" UNION ALL "));
     return m;
 }
 
@@ -254,10 +262,10 @@ Respuesta libroAuxiliar(Contexto &c)
     // The count and the totals of every entry, then the entries of the page (every one without a
     // page) sorted by the database: by their account's place, then their date; entries alike stay
     // in the order they were made (the kind of document, the document, its line).
-    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT COUNT(*), SUM(m.debito), SUM(m.credito) FROM (%1) m").arg(m.sql), m.p);
+    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m").arg(m.sumas), m.p);
     suma.next();
     const FilaSql totales(suma);
-    const qint64 total = totales.entero(0);
+    const qint64 total = totales.nulo(0) ? 0 : totales.json(0).toVariant().toLongLong();
     const Dinero debito = dinero(totales.json(1)), credito = dinero(totales.json(2));
     QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m "
                                  "ORDER BY %2, %3, m.bloque, m.id, m.linea, m.pos")
