@@ -38,7 +38,7 @@ public:
     using CargaPagina = std::function<QCoro::Task<std::optional<ReporteData>>(int pagina, int porPagina)>;
     // The rows of a page on screen and of each read of an export.
     static constexpr int kFilasPorPagina = 500;
-    static constexpr int kFilasPorPeticion = 1000;
+    static constexpr int kFilasPorPeticion = 5000;
     void setPaginas(CargaPagina cargar);
 
     // The menu options, in order: PDF, Excel, HTML, Hoja A4, Rollo Epson (80mm).
