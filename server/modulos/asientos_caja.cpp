@@ -42,21 +42,6 @@ QString AsientosSql::sumas() const
         .arg(n.join(QStringLiteral(" + ")), debito.join(QStringLiteral(" + ")), credito.join(QStringLiteral(" + ")), desde);
 }
 
-QString AsientosSql::porDia(const QString &intercalacion) const
-{
-    // One grouped read of the documents per line: no row is made per line before grouping.
-    QStringList r;
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const LineaSql &l = lineas.at(i);
-        const QString d = QStringLiteral("COALESCE(%1, 0)").arg(l.debito), c = QStringLiteral("COALESCE(%1, 0)").arg(l.credito);
-        r << QStringLiteral("SELECT substr(COALESCE(%1, ''), 1, 10) AS dia, %2 AS concepto, %3 AS bloque, MIN(COALESCE(%1, '')%4) AS fecha, "
-                            "MIN(%5) AS id, %6 AS linea, SUM(%7) AS debito, SUM(%8) AS credito %9%10 GROUP BY 1, 2")
-                 .arg(fecha, l.concepto, QString::number(bloque), intercalacion, id, QString::number(primeraLinea + i), d, c, desde,
-                      sinCeros ? QStringLiteral(" AND (%1 <> 0 OR %2 <> 0)").arg(d, c) : QString());
-    }
-    return r.join(QStringLiteral(" UNION ALL "));
-}
-
 void asientosDeCaja(const Periodo &per, QList<AsientosSql> &brazos, ParametrosLista &p)
 {
     // Movements without a document behind them (no reference) are the ones recorded by hand; only

@@ -40,10 +40,6 @@ struct AsientosSql {
     QString filas() const;
     // One row: how many lines (n) and their debits and credits (debito, credito).
     QString sumas() const;
-    // The lines added up by day and concept, each line of the documents on its own: dia, concepto,
-    // bloque, fecha (the first), id (the first), linea, debito, credito. `intercalacion` follows
-    // the date in MIN (a COLLATE clause, or nothing).
-    QString porDia(const QString &intercalacion) const;
 };
 
 // The register's own entries of the period, appended to `brazos` with their values in `p` (":n" the

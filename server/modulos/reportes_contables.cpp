@@ -32,7 +32,7 @@ QString pagoSql(const QString &metodo)
 }
 
 // The conditions of the rows of the business (`alias`.id_negocio) whose `fecha` is in the period;
-// the period's values are bound once, by movimientos.
+// the period's values are bound once, by movimientosSql.
 QString enPeriodo(const Periodo &per, const QString &alias, const QString &fecha, QStringList cond = {})
 {
     ParametrosLista sinUso;
@@ -118,13 +118,6 @@ void asientosDePagosAProveedores(const Periodo &per, QList<AsientosSql> &brazos)
         false};
 }
 
-// Dates compared as text code by code, as they are written (ISO), whatever the database's
-// collation: the clause that follows a date.
-QString intercalacion(const BaseDatos &db)
-{
-    return db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
-}
-
 // The entries of the period as one statement (the columns of asientosSql) with its values.
 //
 // Every document is entered on its own date and stays in its own period whatever became of it
@@ -140,13 +133,12 @@ QString intercalacion(const BaseDatos &db)
 struct Movimientos {
     QString sql;     // every line (AsientosSql::filas)
     QString sumas;   // the lines of each kind of document counted and summed (AsientosSql::sumas)
-    QString porDia;  // the lines by day and concept (AsientosSql::porDia)
     ParametrosLista p;
 };
 
 Movimientos movimientos(const Contexto &c, const Periodo &per)
 {
-    Movimientos m{{}, {}, {}, {{QStringLiteral(":n"), c.negocio()}}};
+    Movimientos m{{}, {}, {{QStringLiteral(":n"), c.negocio()}}};
     {
         QStringList sinUso;
         per.condiciones(QStringLiteral("fecha"), sinUso, m.p);
@@ -207,15 +199,13 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     asientosDeCompras(per, brazos);
     asientosDePagosAProveedores(per, brazos);
     reportes::asientosDeCaja(per, brazos, m.p);
-    QStringList filas, sumas, porDia;
+    QStringList filas, sumas;
     for (const AsientosSql &a : std::as_const(brazos)) {
         filas << a.filas();
         sumas << a.sumas();
-        porDia << a.porDia(intercalacion(c.db));
     }
     m.sql = filas.join(QStringLiteral(" UNION ALL "));
     m.sumas = sumas.join(QStringLiteral(" UNION ALL "));
-    m.porDia = porDia.join(QStringLiteral(" UNION ALL "));
     return m;
 }
 
@@ -250,6 +240,12 @@ Plan planDe(Contexto &c)
     return plan;
 }
 
+// Dates compared as text code by code, as they are written (ISO), whatever the database's collation.
+QString porFecha(const BaseDatos &db, const QString &columna)
+{
+    return db.motor() == BaseDatos::Motor::PostgreSQL ? columna + QStringLiteral(" COLLATE \"C\"") : columna;
+}
+
 QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
 {
     return {{QStringLiteral("debito"), debito.aJson()}, {QStringLiteral("credito"), credito.aJson()}};
@@ -273,7 +269,7 @@ Respuesta libroAuxiliar(Contexto &c)
     const Dinero debito = dinero(totales.json(1)), credito = dinero(totales.json(2));
     QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m "
                                  "ORDER BY %2, %3, m.bloque, m.id, m.linea, m.pos")
-                      .arg(m.sql, plan.lugarSql(), QStringLiteral("m.fecha") + intercalacion(c.db));
+                      .arg(m.sql, plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")));
     if (pagina) {
         sql += QStringLiteral(" LIMIT :limite OFFSET :desplazamiento");
         m.p.append({QStringLiteral(":limite"), pagina->perPage});
@@ -335,21 +331,23 @@ Respuesta comprobanteDiario(Contexto &c)
     };
     std::map<std::pair<QString, qsizetype>, Suma> porDiaYCuenta;   // (day, the account's place)
     QHash<qsizetype, QString> codigoDe;
-    QSqlQuery q = c.db.ejecutar(m.porDia, m.p);
+    QSqlQuery q = c.db.ejecutar(QStringLiteral("SELECT substr(m.fecha, 1, 10), %1, m.concepto, m.bloque, MIN(%2), MIN(m.id), MIN(m.linea), "
+                                               "SUM(m.debito), SUM(m.credito) FROM (%3) m GROUP BY 1, 2, 3, 4")
+                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.sql),
+                                m.p);
     const FilaSql fila(q);
     while (q.next()) {
-        const QString concepto = fila.json(1).toString();
-        const qsizetype lugar = plan.lugar.value(concepto, -1);
-        const contabilidad::Cuenta &cta = plan.cuentas[concepto];
+        const qsizetype lugar = fila.entero(1);
+        const contabilidad::Cuenta &cta = plan.cuentas[fila.json(2).toString()];
         codigoDe.insert(lugar, cta.codigo);
         Suma &s = porDiaYCuenta[{fila.json(0).toString(), lugar}];
-        const auto primera = std::make_tuple(fila.entero(2), fila.json(3).toString(), fila.entero(4), fila.entero(5));
+        const auto primera = std::make_tuple(fila.entero(3), fila.json(4).toString(), fila.entero(5), fila.entero(6));
         if (!cta.nombre.isEmpty() && primera < s.primera) {
             s.primera = primera;
             s.nombre = cta.nombre;
         }
-        s.debito += dinero(fila.json(6));
-        s.credito += dinero(fila.json(7));
+        s.debito += dinero(fila.json(7));
+        s.credito += dinero(fila.json(8));
     }
     QJsonArray filas;
     Dinero debito, credito;
