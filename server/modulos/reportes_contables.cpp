@@ -32,7 +32,7 @@ QString pagoSql(const QString &metodo)
 }
 
 // The conditions of the rows of the business (`alias`.id_negocio) whose `fecha` is in the period;
-// the period's values are bound once, by movimientosSql.
+// the period's values are bound once, by movimientos.
 QString enPeriodo(const Periodo &per, const QString &alias, const QString &fecha, QStringList cond = {})
 {
     ParametrosLista sinUso;

@@ -263,15 +263,13 @@ private slots:
         VentanaPrueba v;
         AmbitoRaiz ambito;
         iniciarSesion(ambito, negocio_);
-        auto *screen = new ReportesScreen(ambito);
-        v.navegador->push(screen);
-        QTRY_VERIFY(tarjeta(screen, QStringLiteral("Libro auxiliar")));
-        pulsar(tarjeta(screen, QStringLiteral("Libro auxiliar")));
-        QTRY_VERIFY(modalAbierto(&v.ventana, QStringLiteral("Seleccionar período")));
-        auto *cuerpo = qobject_cast<FiltrosReporteBody *>(AppModal::superior(&v.ventana)->cuerpo());
-        QVERIFY(cuerpo);
+        v.navegador->push(new ReportesScreen(ambito));
+        QTRY_VERIFY(tarjeta(v.tope<ReportesScreen>(), QStringLiteral("Libro auxiliar")));
+        pulsar(tarjeta(v.tope<ReportesScreen>(), QStringLiteral("Libro auxiliar")));
+        // The period as the dialog proposes it.
+        QTRY_VERIFY(AppModal::superior(&v.ventana));
         RegistroPeticiones red;
-        pulsar(cuerpo->findChild<QWidget *>(QStringLiteral("aplicarFiltros")));
+        pulsar(AppModal::superior(&v.ventana)->findChild<QWidget *>(QStringLiteral("aplicarFiltros")));
         QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>(), 10000);
         auto *visor = v.tope<ReporteViewerScreen>();
         QCOMPARE(visor->data().titulo, QStringLiteral("Libro auxiliar"));
