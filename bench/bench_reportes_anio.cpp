@@ -1,8 +1,10 @@
 // The reports over a year of sales: 200,000 sales of two lines seeded straight into the database of
 // an orvane-server started as a process of its own, then each heavy report of the whole year asked
 // over real HTTP on loopback, its first page (page=1&per_page=100) and the whole document, with the
-// time, the size of the answer, its rows and the server's peak memory (VmHWM) during the request,
-// beside the figures measured before the reports were paged.
+// time, the size of the answer, its rows and the server's peak memory during the request (VmHWM,
+// which counts the database pages read through memory mapping, and the peak of its own memory,
+// RssAnon, sampled every few milliseconds), beside the figures measured before the reports were
+// paged. The ledger is also asked for a page in the middle of the year.
 //
 //   bench_reportes_anio [--ventas N] [--postgres]
 //
@@ -19,7 +21,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 QString cargaDeLaMaquina()
@@ -34,17 +38,29 @@ struct Medida {
     qint64 filas = 0;
     qint64 total = -1;   // the rows of the whole report, when the answer is a page
     qint64 picoMb = 0;
+    qint64 picoPropioMb = 0;   // RssAnon
     int status = 0;
 };
 
 Medida pedir(ClienteHttp &http, const QString &token, qint64 pid, const QString &ruta)
 {
     reiniciarPico(pid);
+    std::atomic<bool> listo{false};
+    std::atomic<qint64> propio{campoEstado(pid, "RssAnon:")};
+    std::thread muestreo([&] {
+        while (!listo.load()) {
+            propio = std::max(propio.load(), campoEstado(pid, "RssAnon:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     QElapsedTimer t;
     t.start();
     const RespuestaHttp r = http.get(ruta, token);
     Medida m;
     m.segundos = double(t.nsecsElapsed()) / 1e9;
+    listo = true;
+    muestreo.join();
+    m.picoPropioMb = propio.load();
     m.picoMb = campoEstado(pid, "VmHWM:");
     m.status = r.status;
     m.bytes = r.cuerpo.size();
@@ -92,22 +108,31 @@ int main(int argc, char **argv)
         const char *antes;   // measured over 220,000 sales before the reports were paged
     };
     const QList<Reporte> reportes = {
-        {"Libro auxiliar", QStringLiteral("/api/contabilidad/%1/libro-auxiliar?").arg(n.idNegocio), "11.8 s, 140 MB, peak 1.48 GB"},
+        {"Libro auxiliar", QStringLiteral("/api/contabilidad/%1/libro-auxiliar?").arg(n.idNegocio),
+         "11.8 s, 140 MB, peak 1.48 GB; paged in memory: first page 7.5 s, peak 291 MB"},
         {"Comprobante de diario", QStringLiteral("/api/contabilidad/%1/comprobante-diario?").arg(n.idNegocio), "1.70 s"},
         {"Ventas, una por venta", QStringLiteral("/api/reportes/ventas?agrupar=general&"), "2.75 s, 37 MB"},
         {"Ventas por producto", QStringLiteral("/api/reportes/ventas?agrupar=producto&"), "1.62 s"},
         {"Ventas por día", QStringLiteral("/api/reportes/ventas?agrupar=periodo&"), "-"},
         {"Resumen de IVA", QStringLiteral("/api/reportes/impuestos?"), "0.85 s"},
     };
-    std::printf("| report | first page (100 rows) | whole report | rows | answer | server peak (first page / whole) | before |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| report | first page (100 rows) | whole report | rows | answer | server peak VmHWM (first page / whole) | server's own "
+                "memory peak, RssAnon (first page / whole) | before |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Reporte &r : reportes) {
         const Medida pagina = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=1&per_page=100"));
         const Medida todo = pedir(http, n.access, servidor.pid(), r.ruta + periodo);
-        std::printf("| %s | %.2f s | %.2f s | %lld | %.1f MB | %lld MB / %lld MB | %s |%s\n", r.nombre, pagina.segundos, todo.segundos,
-                    qint64(todo.filas), double(todo.bytes) / (1024.0 * 1024.0), pagina.picoMb, todo.picoMb, r.antes,
+        std::printf("| %s | %.2f s | %.2f s | %lld | %.1f MB | %lld MB / %lld MB | %lld MB / %lld MB | %s |%s\n", r.nombre, pagina.segundos,
+                    todo.segundos, qint64(todo.filas), double(todo.bytes) / (1024.0 * 1024.0), pagina.picoMb, todo.picoMb, pagina.picoPropioMb,
+                    todo.picoPropioMb, r.antes,
                     pagina.status != 200 || todo.status != 200 ? qPrintable(QStringLiteral("  (status %1/%2)").arg(pagina.status).arg(todo.status))
                                                                : "");
+        if (pagina.total > 0 && r.ruta.contains(QStringLiteral("libro-auxiliar"))) {
+            const qint64 medio = std::max<qint64>(1, (pagina.total / 100) / 2);
+            const Medida m = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=%1&per_page=100").arg(medio));
+            std::printf("| %s, page %lld of %lld | %.2f s | | | | %lld MB | %lld MB | |%s\n", r.nombre, medio, (pagina.total + 99) / 100, m.segundos,
+                        m.picoMb, m.picoPropioMb, m.status != 200 ? qPrintable(QStringLiteral("  (status %1)").arg(m.status)) : "");
+        }
     }
     std::printf("\nload average at the end %s\n", qPrintable(cargaDeLaMaquina()));
     return 0;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,6 +132,11 @@ ReporteData ReporteData::fromJson(const QJsonObject &o)
     };
     r.totales = mapa("totales");
     r.meta = mapa("meta");
+    if (o.contains(s("total_pages"))) {
+        const auto entero = [&o](const char *clave) { return o.value(QLatin1String(clave)).toInteger(); };
+        r.pagina = PaginaReporte{int(std::max<qint64>(1, entero("page"))), int(entero("per_page")), std::max<qint64>(0, entero("total")),
+                                 int(std::max<qint64>(1, entero("total_pages")))};
+    }
     return r;
 }
 
@@ -151,6 +157,12 @@ QJsonObject ReporteData::toJson() const
         if (hasta)
             p.insert(s("hasta"), *hasta);
         o.insert(s("periodo"), p);
+    }
+    if (pagina) {
+        o.insert(s("page"), pagina->pagina);
+        o.insert(s("per_page"), pagina->porPagina);
+        o.insert(s("total"), pagina->total);
+        o.insert(s("total_pages"), pagina->totalPaginas);
     }
     return o;
 }

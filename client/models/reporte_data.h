@@ -78,6 +78,16 @@ struct SeccionResumen {
     std::optional<QString> estadoTexto;
 };
 
+// The page a paged document is (the server's page keys): its number from 1, its size, and the
+// rows and pages of the whole report. The totals of a paged document are those of every row.
+struct PaginaReporte {
+    int pagina = 1;
+    int porPagina = 0;
+    qint64 total = 0;
+    int totalPaginas = 1;
+    bool operator==(const PaginaReporte &) const = default;
+};
+
 struct ReporteData {
     QString titulo = QStringLiteral("Reporte");
     QString subtitulo;                     // empty: none
@@ -87,6 +97,10 @@ struct ReporteData {
     QList<QJsonObject> filas;
     QJsonObject totales;
     QJsonObject meta;
+    std::optional<PaginaReporte> pagina;   // only on a paged answer
+
+    // Whether the document is one page of several.
+    bool tieneMasPaginas() const { return pagina && pagina->totalPaginas > 1; }
 
     // Missing parts take their defaults ("Reporte" only for an absent or null title; no rows,
     // empty maps). Throws ErrorDecodificacionReporte on a part of the wrong shape.

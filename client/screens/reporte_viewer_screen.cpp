@@ -441,6 +441,7 @@ QWidget *ReporteViewerScreen::cuerpo()
     w->setObjectName(s("contenidoReporte"));
     w->setMaximumWidth(anchoMaximo(int(data_.columnas.size())));
     auto *v = new QVBoxLayout(w);
+    cuerpo_ = v;
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     const QList<SeccionResumen> secs = data_.seccionesResumen();
@@ -457,7 +458,8 @@ QWidget *ReporteViewerScreen::cuerpo()
         v->addWidget(encabezadoTabla(*t, std::nullopt, std::nullopt, w));
         v->addSpacing(6);
     }
-    v->addWidget(tabla(data_.columnas, data_.filas, data_.totales, bool(onRowTap_), data_.detallePorFila(), s("tablaPrincipal")));
+    tablaPrincipal_ = tabla(data_.columnas, data_.filas, data_.totales, bool(onRowTap_), data_.detallePorFila(), s("tablaPrincipal"));
+    v->addWidget(tablaPrincipal_);
     if (const auto extra = data_.tablaExtra()) {
         v->addSpacing(20);
         v->addWidget(encabezadoTabla(extra->titulo, std::nullopt, std::nullopt, w));
@@ -508,34 +510,144 @@ QWidget *ReporteViewerScreen::tabla(const QList<ReporteColumna> &cols, const QLi
     return tarjeta;
 }
 
+void ReporteViewerScreen::setPaginas(CargaPagina cargar)
+{
+    paginas_ = std::move(cargar);
+    if (!paginas_ || !data_.tieneMasPaginas() || paginador_)
+        return;
+    paginador_ = new QWidget;
+    paginador_->setObjectName(s("paginador"));
+    auto *h = new QHBoxLayout(paginador_);
+    h->setContentsMargins(0, 10, 0, 0);
+    h->setSpacing(10);
+    const auto boton = [this](const QString &nombre, const QString &texto) {
+        auto *b = new QPushButton(texto, paginador_);
+        b->setObjectName(nombre);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(fuente(13, 600));
+        b->setStyleSheet(s("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 9px; padding: 5px 12px; }"
+                           "QPushButton:disabled { color: %4; }")
+                             .arg(css(col().surface), css(col().text1), css(col().border), css(col().text3)));
+        return b;
+    };
+    anterior_ = boton(s("paginaAnterior"), s("‹ Anterior"));
+    siguiente_ = boton(s("paginaSiguiente"), s("Siguiente ›"));
+    textoPagina_ = new QLabel(paginador_);
+    textoPagina_->setObjectName(s("textoPagina"));
+    textoPagina_->setFont(fuente(13, 500));
+    textoPagina_->setStyleSheet(s("color: %1;").arg(css(col().text2)));
+    h->addStretch(1);
+    h->addWidget(anterior_);
+    h->addWidget(textoPagina_);
+    h->addWidget(siguiente_);
+    QPointer<ReporteViewerScreen> yo(this);
+    connect(anterior_, &QPushButton::clicked, this, [yo] {
+        if (yo && yo->data_.pagina)
+            yo->_irAPagina(yo->data_.pagina->pagina - 1);
+    });
+    connect(siguiente_, &QPushButton::clicked, this, [yo] {
+        if (yo && yo->data_.pagina)
+            yo->_irAPagina(yo->data_.pagina->pagina + 1);
+    });
+    cuerpo_->insertWidget(cuerpo_->indexOf(tablaPrincipal_) + 1, paginador_);
+    mostrarPagina();
+}
+
+void ReporteViewerScreen::mostrarPagina()
+{
+    if (!paginador_ || !data_.pagina)
+        return;
+    const PaginaReporte &p = *data_.pagina;
+    textoPagina_->setText(s("Página %1 de %2 · %3 filas")
+                              .arg(p.pagina)
+                              .arg(p.totalPaginas)
+                              .arg(ReporteData::formatear(QJsonValue(double(p.total)), s("numero"))));
+    anterior_->setEnabled(!leyendoPagina_ && p.pagina > 1);
+    siguiente_->setEnabled(!leyendoPagina_ && p.pagina < p.totalPaginas);
+}
+
+QCoro::Task<> ReporteViewerScreen::_irAPagina(int pagina)
+{
+    if (!paginas_ || !data_.pagina || leyendoPagina_ || pagina < 1 || pagina > data_.pagina->totalPaginas || pagina == data_.pagina->pagina)
+        co_return;
+    QPointer<ReporteViewerScreen> yo(this);
+    const CargaPagina cargar = paginas_;
+    leyendoPagina_ = true;
+    mostrarPagina();
+    const std::optional<ReporteData> r = co_await cargar(pagina, data_.pagina->porPagina);
+    if (!yo)
+        co_return;
+    yo->leyendoPagina_ = false;
+    if (!r || !r->pagina) {
+        yo->mostrarPagina();
+        if (yo->isVisible())
+            OrvaneToast::error(yo, s("No se pudo cargar la página %1 del reporte").arg(pagina));
+        co_return;
+    }
+    yo->data_.filas = r->filas;
+    yo->data_.totales = r->totales;
+    yo->data_.pagina = r->pagina;
+    QWidget *nueva = yo->tabla(yo->data_.columnas, yo->data_.filas, yo->data_.totales, bool(yo->onRowTap_), yo->data_.detallePorFila(),
+                               s("tablaPrincipal"));
+    // The page shown before goes at once (the read ended outside its events): a table of one name.
+    delete yo->cuerpo_->replaceWidget(yo->tablaPrincipal_, nueva);
+    delete yo->tablaPrincipal_;
+    yo->tablaPrincipal_ = nueva;
+    yo->mostrarPagina();
+}
+
+QCoro::Task<ReporteData> ReporteViewerScreen::_documentoCompleto(ReporteData data, CargaPagina cargar, QSet<QString> ocultas)
+{
+    if (data.tieneMasPaginas() && cargar) {
+        ReporteData todo = data;
+        todo.filas.clear();
+        int paginas = 1;
+        for (int n = 1; n <= paginas; ++n) {
+            const std::optional<ReporteData> r = co_await cargar(n, kFilasPorPeticion);
+            if (!r)
+                throw std::runtime_error(s("No se pudo leer la página %1 del reporte").arg(n).toStdString());
+            todo.filas += r->filas;
+            todo.totales = r->totales;
+            paginas = r->pagina ? r->pagina->totalPaginas : 1;
+        }
+        todo.pagina.reset();
+        data = std::move(todo);
+    }
+    co_return ocultas.isEmpty() ? data : data.sinColumnas(ocultas);
+}
+
 ReporteData ReporteViewerScreen::_dataExportacion() const { return ocultas_.isEmpty() ? data_ : data_.sinColumnas(ocultas_); }
 
 QCoro::Task<> ReporteViewerScreen::_hacer(Opcion opcion)
 {
     QPointer<ReporteViewerScreen> yo(this);
-    const ReporteData d = _dataExportacion();
+    const ReporteData actual = data_;
+    const CargaPagina cargar = paginas_;
+    const QSet<QString> ocultas = ocultas_;
     const std::optional<QByteArray> logo = logo_;
     const QString etiqueta = etiqueta_;
-    QString verbo;
+    const QString verbo = opcion == Opcion::pdf     ? s("exportar PDF")
+                          : opcion == Opcion::excel ? s("exportar Excel")
+                          : opcion == Opcion::html  ? s("exportar HTML")
+                                                    : s("imprimir");
     QString error;
     try {
+        const ReporteData d = co_await _documentoCompleto(actual, cargar, ocultas);
         switch (opcion) {
         case Opcion::pdf:
-            verbo = s("exportar PDF");
             co_await ReportePdf::exportar(d, logo, etiqueta);
             break;
         case Opcion::excel:
-            verbo = s("exportar Excel");
             co_await ReporteExcel::exportar(d);
             break;
         case Opcion::html:
-            verbo = s("exportar HTML");
             co_await ReporteHtml::exportar(d, logo, etiqueta);
             break;
         case Opcion::hojaA4:
         case Opcion::rollo:
-            verbo = s("imprimir");
-            co_await ReportePdf::imprimir(d, logo, etiqueta, opcion == Opcion::rollo, this);
+            if (!yo)
+                co_return;
+            co_await ReportePdf::imprimir(d, logo, etiqueta, opcion == Opcion::rollo, yo.data());
             break;
         }
         co_return;

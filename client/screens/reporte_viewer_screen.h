@@ -10,6 +10,12 @@
 //
 // Exports and prints receive the document without the columns of columnasOcultasExport (the screen
 // still shows them). A failed export shows "No se pudo <verbo>" while the page is still open.
+//
+// A paged document (one page of a long report) comes with what reads its other pages
+// (setPaginas): the screen shows one page at a time under the totals of every row, with
+// "Anterior" and "Siguiente" below the table, and exports and prints read every page in turn
+// (kFilasPorPeticion rows each) before writing the whole report. A document of one page is shown
+// as any other.
 #include "models/reporte_data.h"
 
 #include <QByteArray>
@@ -28,6 +34,13 @@ public:
                         std::function<void(const QJsonObject &fila)> onRowTap = {}, QSet<QString> columnasOcultasExport = {},
                         QWidget *parent = nullptr);
 
+    // Reads one page of the report: `pagina` from 1 with `porPagina` rows.
+    using CargaPagina = std::function<QCoro::Task<std::optional<ReporteData>>(int pagina, int porPagina)>;
+    // The rows of a page on screen and of each read of an export.
+    static constexpr int kFilasPorPagina = 500;
+    static constexpr int kFilasPorPeticion = 5000;
+    void setPaginas(CargaPagina cargar);
+
     // The menu options, in order: PDF, Excel, HTML, Hoja A4, Rollo Epson (80mm).
     enum class Opcion { pdf, excel, html, hojaA4, rollo };
 
@@ -36,6 +49,11 @@ public:
     ReporteData _dataExportacion() const;
     // Runs one menu option; its failure becomes a toast while the page is shown.
     QCoro::Task<> _hacer(Opcion opcion);
+    // Shows page `pagina` of a paged document (a failed read leaves the page shown and says so).
+    QCoro::Task<> _irAPagina(int pagina);
+    // The whole document for the writers: every page read in turn when paged (throws a
+    // std::runtime_error naming the page that could not be read), without the hidden columns.
+    static QCoro::Task<ReporteData> _documentoCompleto(ReporteData data, CargaPagina cargar, QSet<QString> ocultas);
     // The body's maximum width for a number of main-table columns: 190 per column within [560, 1100].
     static int anchoMaximo(int columnas);
 
@@ -45,10 +63,19 @@ private:
     QWidget *tabla(const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales, bool conAccion,
                    const std::optional<DetallePorFila> &detalle, const QString &nombre);
     void volver();
+    void mostrarPagina();
 
     ReporteData data_;
     QString etiqueta_;
     std::optional<QByteArray> logo_;
     std::function<void(const QJsonObject &)> onRowTap_;
     QSet<QString> ocultas_;
+    CargaPagina paginas_;
+    class QVBoxLayout *cuerpo_ = nullptr;
+    QWidget *tablaPrincipal_ = nullptr;
+    QWidget *paginador_ = nullptr;
+    class QLabel *textoPagina_ = nullptr;
+    class QPushButton *anterior_ = nullptr;
+    class QPushButton *siguiente_ = nullptr;
+    bool leyendoPagina_ = false;
 };

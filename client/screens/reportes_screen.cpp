@@ -152,6 +152,10 @@ const QList<GrupoReportes> &ReportesScreen::catalogo()
         ventas.cargar = [d = ventas](qint64 n, const F &f) {
             return ReporteService::ventas(n, d.agrupacionDe(f), dia(f.inicio), dia(f.fin), f.idSede);
         };
+        ventas.paginada = [d = ventas](qint64 n, const F &f) {
+            return d.agrupacionDe(f) == s("general") ? ReporteService::Rutas::ventas(n, d.agrupacionDe(f), dia(f.inicio), dia(f.fin), f.idSede)
+                                                     : QString();
+        };
         ReporteDef compras{s("Compras"), s("Elige el rango y cómo agrupar; toca una fila para ver el detalle"), s("shopping-bag"), true, false,
                            true,
                            {{s("periodo"), s("Por día")}, {s("proveedor"), s("Por proveedor")}, {s("sede"), s("Por sede")},
@@ -207,7 +211,8 @@ const QList<GrupoReportes> &ReportesScreen::catalogo()
             {s("CONTABILIDAD"),
              {{s("Libro auxiliar"), s("Cada movimiento en Débito/Crédito por cuenta PUC, para tu contador"), s("book-open"), true, false,
                false, {}, Drill::ninguno, {},
-               [](qint64 n, const F &f) { return ReporteService::libroAuxiliar(n, dia(f.inicio), dia(f.fin)); }},
+               [](qint64 n, const F &f) { return ReporteService::libroAuxiliar(n, dia(f.inicio), dia(f.fin)); },
+               [](qint64 n, const F &f) { return ReporteService::Rutas::contabilidad(s("libro-auxiliar"), n, dia(f.inicio), dia(f.fin)); }},
               {s("Comprobante de diario"), s("Lo mismo, consolidado por día y cuenta — listo para importar"), s("notebook"), true, false,
                false, {}, Drill::ninguno, {},
                [](qint64 n, const F &f) { return ReporteService::comprobanteDiario(n, dia(f.inicio), dia(f.fin)); }}}}};
@@ -438,7 +443,10 @@ QCoro::Task<> ReportesScreen::abrirReporte(ReporteDef def)
         filtros = *elegido;
     }
     yo->setCargando(true);
-    const std::optional<ReporteData> r = co_await def.cargar(n, filtros);
+    const QString paginada = def.paginada ? def.paginada(n, filtros) : QString();
+    const std::optional<ReporteData> r = paginada.isEmpty()
+                                             ? co_await def.cargar(n, filtros)
+                                             : co_await ReporteService::pagina(paginada, 1, ReporteViewerScreen::kFilasPorPagina);
     if (!yo)
         co_return;
     yo->setCargando(false);
@@ -447,13 +455,19 @@ QCoro::Task<> ReportesScreen::abrirReporte(ReporteDef def)
         co_return;
     }
     yo->mostrar(*r, yo->accionDeFila(def, filtros),
-                def.drill == Drill::caja ? QSet<QString>{QStringLiteral("contado"), QStringLiteral("diferencia")} : QSet<QString>{});
+                def.drill == Drill::caja ? QSet<QString>{QStringLiteral("contado"), QStringLiteral("diferencia")} : QSet<QString>{},
+                paginada.isEmpty() ? ReporteViewerScreen::CargaPagina()
+                                   : [paginada](int pagina, int porPagina) { return ReporteService::pagina(paginada, pagina, porPagina); });
 }
 
-void ReportesScreen::mostrar(const ReporteData &r, std::function<void(const QJsonObject &)> onRowTap, QSet<QString> ocultas)
+void ReportesScreen::mostrar(const ReporteData &r, std::function<void(const QJsonObject &)> onRowTap, QSet<QString> ocultas,
+                             std::function<QCoro::Task<std::optional<ReporteData>>(int pagina, int porPagina)> paginas)
 {
-    if (Navegador *nav = Navegador::de(this))
-        nav->push(new ReporteViewerScreen(r, etiqueta_, logo_, std::move(onRowTap), std::move(ocultas)));
+    if (Navegador *nav = Navegador::de(this)) {
+        auto *visor = new ReporteViewerScreen(r, etiqueta_, logo_, std::move(onRowTap), std::move(ocultas));
+        visor->setPaginas(std::move(paginas));
+        nav->push(visor);
+    }
 }
 
 std::function<void(const QJsonObject &)> ReportesScreen::accionDeFila(const ReporteDef &def, const FiltrosReporte &f)

@@ -50,6 +50,9 @@ struct ReporteDef {
     Drill drill = Drill::ninguno;
     QString modulo;   // shown only when the business mode lists this section; empty: always
     std::function<QCoro::Task<std::optional<ReporteData>>(qint64 idNegocio, const FiltrosReporte &)> cargar;
+    // The address of a report the server reads one page at a time (empty for the filters it gives
+    // whole): the viewer then shows it page by page and its exports read the pages in turn.
+    std::function<QString(qint64 idNegocio, const FiltrosReporte &)> paginada;
     // The grouping asked for, or the first one (nothing without groupings).
     QString agrupacionDe(const FiltrosReporte &f) const;
 };
@@ -99,7 +102,8 @@ private:
     void setCargando(bool si);
     std::function<void(const QJsonObject &)> accionDeFila(const ReporteDef &def, const FiltrosReporte &f);
     QCoro::Task<> abrirDetalle(std::function<QCoro::Task<std::optional<ReporteData>>()> cargar, QString error);
-    void mostrar(const ReporteData &r, std::function<void(const QJsonObject &)> onRowTap, QSet<QString> ocultas);
+    void mostrar(const ReporteData &r, std::function<void(const QJsonObject &)> onRowTap, QSet<QString> ocultas,
+                 std::function<QCoro::Task<std::optional<ReporteData>>(int pagina, int porPagina)> paginas = {});
 
     AmbitoRaiz &ambito_;
     QWidget *grupos_;

@@ -113,6 +113,16 @@ QString ReporteService::Rutas::certificadoProveedor(qint64 idNegocio, qint64 idP
         + QString::number(idProveedor) + periodo(desde, hasta);
 }
 
+QString ReporteService::rutaDePagina(const QString &ruta, int pagina, int porPagina)
+{
+    return ruta + (ruta.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("page=%1&per_page=%2").arg(pagina).arg(porPagina);
+}
+
+QCoro::Task<std::optional<ReporteData>> ReporteService::pagina(QString ruta, int pagina, int porPagina)
+{
+    co_return co_await _get(rutaDePagina(ruta, pagina, porPagina));
+}
+
 QCoro::Task<std::optional<ReporteData>> ReporteService::_get(QString ruta)
 {
     try {

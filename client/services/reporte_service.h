@@ -65,6 +65,11 @@ public:
         static QString certificadoProveedor(qint64 idNegocio, qint64 idProveedor, const Fecha &desde, const Fecha &hasta);
     };
 
+    // One page of the report at `ruta` (one of Rutas): `page` from 1 with `porPagina` rows; the
+    // document carries its page keys (ReporteData::pagina) and the totals of every row.
+    static QCoro::Task<std::optional<ReporteData>> pagina(QString ruta, int pagina, int porPagina);
+    static QString rutaDePagina(const QString &ruta, int pagina, int porPagina);
+
     // One document read: the document on 200 with a JSON object that decodes; nothing otherwise.
     static QCoro::Task<std::optional<ReporteData>> _get(QString ruta);
 };

@@ -1,27 +1,51 @@
 #pragma once
-// The accounting reports' entries (libro auxiliar, comprobante de diario) and the register's own
-// part of them.
-#include "common/dinero.h"
+// The accounting reports' entries (libro auxiliar, comprobante de diario) as one SQL statement,
+// and the register's own part of them.
+#include "core/base_datos.h"
 #include "modulos/reporte_periodo.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
+
+class Contexto;
 
 namespace reportes {
-// One line of a double entry of the accounting reports (libro auxiliar, comprobante de diario):
-// a document's amount on one account; the lines of one document on one date balance.
-struct Asiento {
-    QString fecha;       // local ISO date-time
-    QString comprobante;
-    QString tercero;
-    QString concepto;    // accounting concept (contabilidad::cuentasEstandar)
+// One line of the entry every row of a document's statement writes: its accounting concept
+// (contabilidad::cuentasEstandar) and detail, and its debit and credit in cents, each as SQL over
+// the document's row.
+struct LineaSql {
+    QString concepto;
     QString detalle;
-    Dinero debito, credito;
+    QString debito = QStringLiteral("0");
+    QString credito = QStringLiteral("0");
 };
 
-// The register's own entries of the period: each movement recorded by hand against its account
-// (other income, expenses paid from the drawer) and each difference found when a shift was
-// counted (adjustments), every one against the cash account. What documents
-// (sales, notes, instalments, purchases, support documents, payments) move through the drawer is
-// booked with the document itself.
-void asientosDeCaja(Contexto &c, const Periodo &per, QList<Asiento> &r);
+// The entries of one kind of document: for every row of `desde` ("FROM ... WHERE ...") one line
+// per `lineas`, with the row's date, voucher and third party (SQL). `bloque` orders the kinds of
+// documents among themselves, `id` the documents of one kind on one date, and the lines of one
+// document are numbered from `primeraLinea` (then by `pos`). `sinCeros`: lines that move nothing
+// are left out.
+struct AsientosSql {
+    int bloque = 0;
+    QString fecha, comprobante, tercero, id;
+    QList<LineaSql> lineas;
+    QString desde;
+    bool sinCeros = true;
+    int primeraLinea = 1;
+    QString pos = QStringLiteral("0");
+
+    // One row per line: fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque,
+    // id, linea, pos.
+    QString filas() const;
+    // One row: how many lines (n) and their debits and credits (debito, credito).
+    QString sumas() const;
+};
+
+// The register's own entries of the period, appended to `brazos` with their values in `p` (":n" the
+// business): each movement recorded by hand against its account (other income, expenses paid from
+// the drawer) and each difference found when a shift was counted (adjustments), every one against
+// the cash account. What documents (sales, notes, instalments, purchases, support documents,
+// payments) move through the drawer is booked with the document itself.
+void asientosDeCaja(const Periodo &per, QList<AsientosSql> &brazos, ParametrosLista &p);
 }

@@ -37,7 +37,7 @@ std::optional<listas::Pagina> paginaDe(const Contexto &c)
 {
     if (!c.req.tieneQ(QStringLiteral("page")) && !c.req.tieneQ(QStringLiteral("per_page")) && !c.req.tieneQ(QStringLiteral("limit")))
         return std::nullopt;
-    return listas::leerPagina(c.req, 100, 1000);
+    return listas::leerPagina(c.req, 100, 5000);
 }
 
 void anotarPagina(QJsonObject &documento, qint64 total, const listas::Pagina &pagina)

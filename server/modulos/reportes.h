@@ -33,7 +33,7 @@ QJsonObject documento(const QString &titulo, const Periodo &per, const QJsonArra
                       const QJsonObject &totales = {}, const QJsonObject &meta = {}, const QString &subtitulo = {});
 
 // The page of a report's rows the query asks for, as the lists read it (`page` from 1, `per_page`
-// or `limit`, 100 rows when only the page is sent, at most 1,000); nothing when it sends none of
+// or `limit`, 100 rows when only the page is sent, at most 5,000); nothing when it sends none of
 // them, and the document holds every row. A paged document carries the totals of all its rows
 // and the page keys of a list: `total` (rows), `page`, `per_page` and `total_pages`.
 std::optional<listas::Pagina> paginaDe(const Contexto &c);

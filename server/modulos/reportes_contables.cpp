@@ -7,103 +7,63 @@
 #include "core/json_salida.h"
 #include "modulos/asientos_caja.h"
 #include "modulos/contabilidad.h"
-#include "modulos/ventas.h"
 #include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <map>
-#include <numeric>
-#include <vector>
+#include <tuple>
 
 namespace reportes {
 namespace {
 // ---------------------------------------------------------------------------------------------
 // Accounting: the period's sales, credit and debit notes, instalments, support documents,
 // purchases with their returns, payments to suppliers and the register's own movements as double
-// entries on the business's accounts.
+// entries on the business's accounts, every line a row of one SQL statement (see
+// asientos_caja.h), so the reports sort, page and sum them in the database.
 
-using reportes::Asiento;
-
-// An entry of document `d` (its date, its code and the third party under `tercero`); none when it
-// moves nothing. `reverso`: the entry that undoes it (debits and credits swapped).
-void anotarAsiento(QList<Asiento> &r, const QJsonObject &d, const char *tercero, const QString &concepto, Dinero debito, Dinero credito,
-                   const QString &detalle, bool reverso = false)
+// The accounting concept of a payment by `metodo` (SQL): cash, receivables on credit, else the bank.
+QString pagoSql(const QString &metodo)
 {
-    if (reverso)
-        std::swap(debito, credito);
-    if (debito != Dinero() || credito != Dinero())
-        r << Asiento{v(d, "fecha"), v(d, "codigo_comercial"), v(d, tercero), concepto, detalle, debito, credito};
+    return QStringLiteral("CASE WHEN LOWER(TRIM(COALESCE(%1, ''))) IN ('efectivo', 'contado', 'cash') THEN 'CAJA' "
+                          "WHEN %1 = 'Crédito' THEN 'CXC_CLIENTES' ELSE 'BANCOS' END")
+        .arg(metodo);
 }
 
-QString conceptoDePago(const QString &metodo)
+// The conditions of the rows of the business (`alias`.id_negocio) whose `fecha` is in the period;
+// the period's values are bound once, by movimientos.
+QString enPeriodo(const Periodo &per, const QString &alias, const QString &fecha, QStringList cond = {})
 {
-    if (::ventas::esEfectivo(metodo))
-        return QStringLiteral("CAJA");
-    if (metodo == QStringLiteral("Crédito"))
-        return QStringLiteral("CXC_CLIENTES");
-    return QStringLiteral("BANCOS");
-}
-
-// The expense account of a support document's kind of expense.
-QString conceptoDeGasto(const QString &tipo)
-{
-    if (tipo == QStringLiteral("arriendo"))
-        return QStringLiteral("GASTO_ARRIENDO");
-    if (tipo == QStringLiteral("honorarios"))
-        return QStringLiteral("GASTO_HONORARIOS");
-    if (tipo == QStringLiteral("servicios"))
-        return QStringLiteral("GASTO_SERVICIOS");
-    if (tipo == QStringLiteral("transporte"))
-        return QStringLiteral("GASTO_TRANSPORTE");
-    return QStringLiteral("GASTO_OTROS");
+    ParametrosLista sinUso;
+    cond.prepend(alias + QStringLiteral(".id_negocio = :n"));
+    per.condiciones(fecha, cond, sinUso);
+    return cond.join(QStringLiteral(" AND "));
 }
 
 // Support documents: each debits its expense and credits the withholding made to the supplier and
 // the rest where it went (the register's cash, the bank, or the supplier's payable when bought on
 // credit), on its date, annulled or not; an annulled one is reversed (debits and credits swapped)
 // on the day of its annulment.
-void asientosDeSoporte(Contexto &c, const Periodo &per, QList<Asiento> &r)
+void asientosDeSoporte(const Periodo &per, QList<AsientosSql> &brazos)
 {
+    const QString gasto = QStringLiteral("CASE d.tipo_gasto WHEN 'arriendo' THEN 'GASTO_ARRIENDO' WHEN 'honorarios' THEN 'GASTO_HONORARIOS' "
+                                         "WHEN 'servicios' THEN 'GASTO_SERVICIOS' WHEN 'transporte' THEN 'GASTO_TRANSPORTE' ELSE 'GASTO_OTROS' END");
+    const QString pago = QStringLiteral("CASE WHEN d.metodo_pago = 'credito' THEN 'CXP_GASTOS' ELSE %1 END").arg(pagoSql(QStringLiteral("d.metodo_pago")));
     for (const bool anulacion : {false, true}) {
-        Filtro f{{QStringLiteral("d.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
-        if (anulacion)
-            f.cond << QStringLiteral("d.estado = 'anulado'") << QStringLiteral("d.anulado_en IS NOT NULL");
         const QString fecha = anulacion ? QStringLiteral("d.anulado_en") : QStringLiteral("d.fecha");
-        per.condiciones(fecha, f.cond, f.p);
-        for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT %1 AS fecha, d.codigo_comercial, d.nombre_proveedor, d.tipo_gasto, d.metodo_pago, "
-                                                             "d.total, d.retencion FROM documentos_soporte d WHERE %2 "
-                                                             "ORDER BY %1, d.id_documento_soporte")
-                                                  .arg(fecha, f.where()),
-                                              f.p)) {
-            const QJsonObject d = x.toObject();
-            const Dinero total = dinero(j(d, "total")), retencion = dinero(j(d, "retencion"));
-            const QString metodo = v(d, "metodo_pago");
-            const QString pago = metodo == QStringLiteral("credito") ? QStringLiteral("CXP_GASTOS") : conceptoDePago(metodo);
-            const QString nota = anulacion ? QStringLiteral("Anulación del documento soporte") : QStringLiteral("Documento soporte");
-            const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-                anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, nota, anulacion);
-            };
-            asiento(conceptoDeGasto(v(d, "tipo_gasto")), total, {});
-            asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
-            asiento(pago, {}, total - retencion);
-        }
+        const QString nota = anulacion ? QStringLiteral("'Anulación del documento soporte'") : QStringLiteral("'Documento soporte'");
+        const QStringList cond = anulacion ? QStringList{QStringLiteral("d.estado = 'anulado'"), QStringLiteral("d.anulado_en IS NOT NULL")} : QStringList{};
+        QList<LineaSql> l{{gasto, nota, QStringLiteral("d.total")},
+                          {QStringLiteral("'RETENCION_CXP'"), nota, QStringLiteral("0"), QStringLiteral("d.retencion")},
+                          {pago, nota, QStringLiteral("0"), QStringLiteral("d.total - d.retencion")}};
+        if (anulacion)
+            for (LineaSql &x : l)
+                std::swap(x.debito, x.credito);
+        brazos << AsientosSql{anulacion ? 6 : 5, fecha, QStringLiteral("d.codigo_comercial"), QStringLiteral("d.nombre_proveedor"),
+                              QStringLiteral("d.id_documento_soporte"), l,
+                              QStringLiteral("FROM documentos_soporte d WHERE %1").arg(enPeriodo(per, QStringLiteral("d"), fecha, cond))};
     }
-}
-
-// The entry of purchase document `d`: its goods and deductible IVA against the withholding made to
-// the supplier and the rest (`total`) where the money went (`pago`); a return (`reverso`) is the
-// same entry with debits and credits swapped.
-void asientoDeCompra(QList<Asiento> &r, const QJsonObject &d, const QString &detalle, bool reverso, Dinero bienes, Dinero iva, Dinero retencion,
-                     Dinero total, const QString &pago)
-{
-    const auto asiento = [&](const QString &concepto, Dinero debito, Dinero credito) {
-        anotarAsiento(r, d, "nombre_proveedor", concepto, debito, credito, detalle, reverso);
-    };
-    asiento(QStringLiteral("INVENTARIO"), bienes, {});
-    asiento(QStringLiteral("IVA"), iva, {});
-    asiento(QStringLiteral("RETENCION_CXP"), {}, retencion);
-    asiento(pago, {}, total);
 }
 
 // Purchases: each debits the goods (its net amount and freight) and the deductible IVA and credits
@@ -112,67 +72,54 @@ void asientoDeCompra(QList<Asiento> &r, const QJsonObject &d, const QString &det
 // or voided only by returns, each the reversing entry of what it returns on its own date: it
 // credits the goods and the IVA and debits the withholding and the rest (off the payable on
 // credit; back in cash or otherwise as the return says).
-void asientosDeCompras(Contexto &c, const Periodo &per, QList<Asiento> &r)
+void asientosDeCompras(const Periodo &per, QList<AsientosSql> &brazos)
 {
-    Filtro f{{QStringLiteral("c.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("c.fecha"), f.cond, f.p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT c.fecha, c.codigo_comercial, c.nombre_proveedor, c.total_compra, c.descuento, c.flete, "
-                                                         "c.impuesto_iva, c.retencion_fuente, c.total_final, c.metodo_pago, c.pagada_con_caja "
-                                                         "FROM compras c WHERE %1 ORDER BY c.fecha, c.id_compra")
-                                              .arg(f.where()),
-                                          f.p)) {
-        const QJsonObject d = x.toObject();
-        const QString pago = v(d, "metodo_pago") == QStringLiteral("credito") ? QStringLiteral("CXP_PROVEEDORES")
-                             : j(d, "pagada_con_caja").toVariant().toInt() != 0 ? QStringLiteral("CAJA")
-                                                                                 : QStringLiteral("BANCOS");
-        const Dinero neto = std::max(Dinero(), dinero(j(d, "total_compra")) - dinero(j(d, "descuento")));
-        asientoDeCompra(r, d, QStringLiteral("Compra"), false, neto + dinero(j(d, "flete")), dinero(j(d, "impuesto_iva")),
-                        dinero(j(d, "retencion_fuente")), dinero(j(d, "total_final")), pago);
-    }
-    Filtro dv{{QStringLiteral("d.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("d.fecha"), dv.cond, dv.p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT d.fecha, d.codigo_comercial, c.nombre_proveedor, d.subtotal, d.descuento, d.flete, d.iva, "
-                                                         "d.retencion_fuente, d.total, d.metodo_reembolso, c.metodo_pago FROM devoluciones_compra d "
-                                                         "JOIN compras c ON c.id_compra = d.id_compra WHERE %1 ORDER BY d.fecha, d.id_devolucion")
-                                              .arg(dv.where()),
-                                          dv.p)) {
-        const QJsonObject d = x.toObject();
-        const QString vuelve = v(d, "metodo_pago") == QStringLiteral("credito")       ? QStringLiteral("CXP_PROVEEDORES")
-                               : v(d, "metodo_reembolso") == QStringLiteral("efectivo") ? QStringLiteral("CAJA")
-                                                                                        : QStringLiteral("BANCOS");
-        asientoDeCompra(r, d, QStringLiteral("Devolución de la compra"), true,
-                        dinero(j(d, "subtotal")) - dinero(j(d, "descuento")) + dinero(j(d, "flete")), dinero(j(d, "iva")),
-                        dinero(j(d, "retencion_fuente")), dinero(j(d, "total")), vuelve);
-    }
+    const QString compra = QStringLiteral("'Compra'");
+    brazos << AsientosSql{
+        7, QStringLiteral("c.fecha"), QStringLiteral("c.codigo_comercial"), QStringLiteral("c.nombre_proveedor"), QStringLiteral("c.id_compra"),
+        {{QStringLiteral("'INVENTARIO'"), compra,
+          QStringLiteral("CASE WHEN c.total_compra - c.descuento > 0 THEN c.total_compra - c.descuento ELSE 0 END + c.flete")},
+         {QStringLiteral("'IVA'"), compra, QStringLiteral("c.impuesto_iva")},
+         {QStringLiteral("'RETENCION_CXP'"), compra, QStringLiteral("0"), QStringLiteral("c.retencion_fuente")},
+         {QStringLiteral("CASE WHEN c.metodo_pago = 'credito' THEN 'CXP_PROVEEDORES' WHEN COALESCE(c.pagada_con_caja, 0) <> 0 THEN 'CAJA' "
+                         "ELSE 'BANCOS' END"),
+          compra, QStringLiteral("0"), QStringLiteral("c.total_final")}},
+        QStringLiteral("FROM compras c WHERE %1").arg(enPeriodo(per, QStringLiteral("c"), QStringLiteral("c.fecha")))};
+    const QString devolucion = QStringLiteral("'Devolución de la compra'");
+    brazos << AsientosSql{
+        8, QStringLiteral("d.fecha"), QStringLiteral("d.codigo_comercial"), QStringLiteral("c.nombre_proveedor"), QStringLiteral("d.id_devolucion"),
+        {{QStringLiteral("'INVENTARIO'"), devolucion, QStringLiteral("0"), QStringLiteral("d.subtotal - d.descuento + d.flete")},
+         {QStringLiteral("'IVA'"), devolucion, QStringLiteral("0"), QStringLiteral("d.iva")},
+         {QStringLiteral("'RETENCION_CXP'"), devolucion, QStringLiteral("d.retencion_fuente")},
+         {QStringLiteral("CASE WHEN c.metodo_pago = 'credito' THEN 'CXP_PROVEEDORES' WHEN d.metodo_reembolso = 'efectivo' THEN 'CAJA' "
+                         "ELSE 'BANCOS' END"),
+          devolucion, QStringLiteral("d.total")}},
+        QStringLiteral("FROM devoluciones_compra d JOIN compras c ON c.id_compra = d.id_compra WHERE %1")
+            .arg(enPeriodo(per, QStringLiteral("d"), QStringLiteral("d.fecha")))};
 }
 
 // Payments to suppliers on the payables of purchases and support documents: each debits the
-// payable and credits the register's cash or the bank.
-void asientosDePagosAProveedores(Contexto &c, const Periodo &per, QList<Asiento> &r)
+// payable and credits the register's cash ("Efectivo de la caja") or the bank; a support
+// document's payable is named by the document's code, a purchase's by the purchase's.
+void asientosDePagosAProveedores(const Periodo &per, QList<AsientosSql> &brazos)
 {
-    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("x.origen IN ('compra', 'documento_soporte')")};
-    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
-    per.condiciones(QStringLiteral("a.fecha"), cond, p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, x.origen, x.numero_factura, x.nombre_proveedor, "
-                                                         "co.codigo_comercial AS compra FROM abonos_cxp a JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp "
-                                                         "LEFT JOIN compras co ON x.origen = 'compra' AND co.id_compra = x.id_origen "
-                                                         "WHERE %1 ORDER BY a.fecha, a.id_abono_cxp")
-                                              .arg(cond.join(QStringLiteral(" AND "))),
-                                          p)) {
-        const QJsonObject a = x.toObject();
-        const Dinero m = dinero(j(a, "monto"));
-        const QString metodo = v(a, "metodo_pago");
-        const bool soporte = v(a, "origen") == QStringLiteral("documento_soporte");
-        // "Efectivo de la caja": paid with the register's cash.
-        const QString salida = metodo.startsWith(QStringLiteral("Efectivo"), Qt::CaseInsensitive) ? QStringLiteral("CAJA") : conceptoDePago(metodo);
-        // A support document's payable is named by the document's code, a purchase's by the purchase's.
-        const QString fecha = v(a, "fecha"), comp = soporte ? v(a, "numero_factura") : v(a, "compra"), tercero = v(a, "nombre_proveedor");
-        const QString detalle = soporte ? QStringLiteral("Pago del documento soporte") : QStringLiteral("Pago de la compra");
-        r << Asiento{fecha, comp, tercero, soporte ? QStringLiteral("CXP_GASTOS") : QStringLiteral("CXP_PROVEEDORES"), detalle, m, {}};
-        r << Asiento{fecha, comp, tercero, salida, detalle, {}, m};
-    }
+    const QString soporte = QStringLiteral("x.origen = 'documento_soporte'");
+    const QString detalle = QStringLiteral("CASE WHEN %1 THEN 'Pago del documento soporte' ELSE 'Pago de la compra' END").arg(soporte);
+    brazos << AsientosSql{
+        9, QStringLiteral("a.fecha"), QStringLiteral("CASE WHEN %1 THEN x.numero_factura ELSE co.codigo_comercial END").arg(soporte),
+        QStringLiteral("x.nombre_proveedor"), QStringLiteral("a.id_abono_cxp"),
+        {{QStringLiteral("CASE WHEN %1 THEN 'CXP_GASTOS' ELSE 'CXP_PROVEEDORES' END").arg(soporte), detalle, QStringLiteral("a.monto")},
+         {QStringLiteral("CASE WHEN LOWER(SUBSTR(COALESCE(a.metodo_pago, ''), 1, 8)) = 'efectivo' THEN 'CAJA' ELSE %1 END")
+              .arg(pagoSql(QStringLiteral("a.metodo_pago"))),
+          detalle, QStringLiteral("0"), QStringLiteral("a.monto")}},
+        QStringLiteral("FROM abonos_cxp a JOIN cuentas_por_pagar x ON x.id_cxp = a.id_cxp "
+                       "LEFT JOIN compras co ON x.origen = 'compra' AND co.id_compra = x.id_origen WHERE %1")
+            .arg(enPeriodo(per, QStringLiteral("a"), QStringLiteral("a.fecha"), {QStringLiteral("x.origen IN ('compra', 'documento_soporte')")})),
+        false};
 }
 
+// The entries of the period as one statement (the columns of asientosSql) with its values.
+//
 // Every document is entered on its own date and stays in its own period whatever became of it
 // later: a sale debits what came in (by payment part; the unpaid rest of a credit sale to
 // receivables) and the withholdings made to it, and credits the income, the taxes and the tip. A
@@ -183,107 +130,120 @@ void asientosDePagosAProveedores(Contexto &c, const Periodo &per, QList<Asiento>
 // the period of the note. A debit note debits what the customer owes for it (receivables, cash or
 // the other means, as it was charged) and credits its income and tax; an instalment debits cash or
 // bank and credits receivables. Every entry's debits match its credits.
-QList<Asiento> asientos(Contexto &c, const Periodo &per)
+struct Movimientos {
+    QString sql;     // every line (AsientosSql::filas)
+    QString sumas;   // the lines of each kind of document counted and summed (AsientosSql::sumas)
+    ParametrosLista p;
+};
+
+Movimientos movimientos(const Contexto &c, const Periodo &per)
 {
-    QList<Asiento> r;
-    // An entry of sale document `d` (its customer the third party).
-    const auto asiento = [&r](const QJsonObject &d, const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
-        anotarAsiento(r, d, "cliente", concepto, debito, credito, detalle);
-    };
-    // The sales with their payment parts in one read, one row per part (a sale without parts comes
-    // once, its part null), in the order of the sales: each sale's entries are written when its
-    // last row has been read, and no row is held.
-    const Filtro f = filtroDocumentos(c, per, QStringLiteral("v"), false);
-    QSqlQuery q = c.db.ejecutar(
-        QStringLiteral("SELECT v.id_venta, v.fecha, v.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, v.tipo_venta, "
-                       "v.metodo_pago, v.subtotal, v.iva, v.inc, v.propina, v.total, "
-                       "v.valor_retencion + v.valor_reteiva + v.valor_reteica AS retenido, pv.metodo, pv.monto "
-                       "FROM ventas v LEFT JOIN venta_pagos pv ON pv.id_venta = v.id_venta WHERE %1 ORDER BY v.fecha, v.id_venta, pv.posicion")
-            .arg(f.where()),
-        f.p);
-    const FilaSql fila(q);
-    const auto dineroDe = [&fila](int k) { return dinero(fila.json(k)); };
-    bool hay = q.next();
-    while (hay) {
-        const qint64 id = fila.entero(0);
-        // Every entry of the sale shares its date, code and customer texts.
-        const QString fecha = fila.json(1).toString(), codigo = fila.json(2).toString(), cliente = fila.json(3).toString();
-        const auto deLaVenta = [&](const QString &concepto, Dinero debito, Dinero credito, const QString &detalle) {
-            if (debito != Dinero() || credito != Dinero())
-                r << Asiento{fecha, codigo, cliente, concepto, detalle, debito, credito};
-        };
-        const bool credito = fila.json(4).toString() == QStringLiteral("Crédito");
-        const QString metodo = fila.json(5).toString();
-        const Dinero subtotal = dineroDe(6), impuesto = dineroDe(7) + dineroDe(8), propina = dineroDe(9), total = dineroDe(10);
-        const Dinero retenido = dineroDe(11);
-        Dinero pagado;
-        do {
-            if (!fila.nulo(12)) {
-                const Dinero m = dineroDe(13);
-                pagado += m;
-                deLaVenta(conceptoDePago(fila.json(12).toString()), m, {}, QStringLiteral("Pago de la venta"));
-            }
-            hay = q.next();
-        } while (hay && fila.entero(0) == id);
-        deLaVenta(credito ? QStringLiteral("CXC_CLIENTES") : conceptoDePago(metodo), total - pagado, {},
-                  credito ? QStringLiteral("Saldo a crédito") : QStringLiteral("Pago de la venta"));
-        deLaVenta(QStringLiteral("RETENCION_CXC"), retenido, {}, QStringLiteral("Retenciones que nos practicaron"));
-        deLaVenta(QStringLiteral("INGRESO_VENTA"), {}, subtotal, QStringLiteral("Ingreso de la venta"));
-        deLaVenta(QStringLiteral("IVA"), {}, impuesto, QStringLiteral("Impuesto de la venta"));
-        deLaVenta(QStringLiteral("OTRO_INGRESO"), {}, propina, QStringLiteral("Propina"));
+    Movimientos m{{}, {}, {{QStringLiteral(":n"), c.negocio()}}};
+    {
+        QStringList sinUso;
+        per.condiciones(QStringLiteral("fecha"), sinUso, m.p);
     }
-    Filtro notas{{QStringLiteral("nc.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("nc.fecha"), notas.cond, notas.p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT nc.fecha, nc.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, "
-                                                         "nc.subtotal, nc.iva, nc.inc, nc.retenciones, nc.abono_cxc, nc.reembolso_efectivo, "
-                                                         "nc.reembolso_otro FROM notas_credito nc JOIN ventas v ON v.id_venta = nc.id_venta "
-                                                         "WHERE %1 ORDER BY nc.fecha, nc.id_nota_credito")
-                                              .arg(notas.where()),
-                                          notas.p)) {
-        const QJsonObject n = x.toObject();
-        asiento(n, QStringLiteral("INGRESO_VENTA"), dinero(j(n, "subtotal")), {}, QStringLiteral("Devolución en nota crédito"));
-        asiento(n, QStringLiteral("IVA"), dinero(j(n, "iva")) + dinero(j(n, "inc")), {}, QStringLiteral("Impuesto de la nota crédito"));
-        asiento(n, QStringLiteral("CXC_CLIENTES"), {}, dinero(j(n, "abono_cxc")), QStringLiteral("Nota crédito abonada a la cartera"));
-        asiento(n, QStringLiteral("CAJA"), {}, dinero(j(n, "reembolso_efectivo")), QStringLiteral("Reembolso de la nota crédito"));
-        asiento(n, QStringLiteral("BANCOS"), {}, dinero(j(n, "reembolso_otro")), QStringLiteral("Reembolso de la nota crédito"));
-        asiento(n, QStringLiteral("RETENCION_CXC"), {}, dinero(j(n, "retenciones")), QStringLiteral("Retenciones que la nota crédito revierte"));
+    QList<AsientosSql> brazos;
+    const QString cliente = QStringLiteral("COALESCE(v.nombre_cliente, 'Consumidor Final')");
+    const QString ventas = QStringLiteral("FROM ventas v WHERE %1").arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")));
+    // The payment parts of each sale first, in their order, then the sale's own lines.
+    AsientosSql partes{1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
+                       {{pagoSql(QStringLiteral("pv.metodo")), QStringLiteral("'Pago de la venta'"), QStringLiteral("pv.monto")}},
+                       QStringLiteral("FROM ventas v JOIN venta_pagos pv ON pv.id_venta = v.id_venta WHERE %1")
+                           .arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")))};
+    partes.pos = QStringLiteral("pv.posicion");
+    brazos << partes;
+    const QString credito = QStringLiteral("v.tipo_venta = 'Crédito'");
+    brazos << AsientosSql{
+        1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
+        {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' ELSE %2 END").arg(credito, pagoSql(QStringLiteral("v.metodo_pago"))),
+          QStringLiteral("CASE WHEN %1 THEN 'Saldo a crédito' ELSE 'Pago de la venta' END").arg(credito),
+          QStringLiteral("v.total - (SELECT COALESCE(SUM(pv.monto), 0) FROM venta_pagos pv WHERE pv.id_venta = v.id_venta)")},
+         {QStringLiteral("'RETENCION_CXC'"), QStringLiteral("'Retenciones que nos practicaron'"),
+          QStringLiteral("v.valor_retencion + v.valor_reteiva + v.valor_reteica")},
+         {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la venta'"), QStringLiteral("0"), QStringLiteral("v.subtotal")},
+         {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la venta'"), QStringLiteral("0"), QStringLiteral("v.iva + v.inc")},
+         {QStringLiteral("'OTRO_INGRESO'"), QStringLiteral("'Propina'"), QStringLiteral("0"), QStringLiteral("v.propina")}},
+        ventas, true, 2};
+    brazos << AsientosSql{
+        2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),
+        {{QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Devolución en nota crédito'"), QStringLiteral("nc.subtotal")},
+         {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la nota crédito'"), QStringLiteral("nc.iva + nc.inc")},
+         {QStringLiteral("'CXC_CLIENTES'"), QStringLiteral("'Nota crédito abonada a la cartera'"), QStringLiteral("0"), QStringLiteral("nc.abono_cxc")},
+         {QStringLiteral("'CAJA'"), QStringLiteral("'Reembolso de la nota crédito'"), QStringLiteral("0"), QStringLiteral("nc.reembolso_efectivo")},
+         {QStringLiteral("'BANCOS'"), QStringLiteral("'Reembolso de la nota crédito'"), QStringLiteral("0"), QStringLiteral("nc.reembolso_otro")},
+         {QStringLiteral("'RETENCION_CXC'"), QStringLiteral("'Retenciones que la nota crédito revierte'"), QStringLiteral("0"),
+          QStringLiteral("nc.retenciones")}},
+        QStringLiteral("FROM notas_credito nc JOIN ventas v ON v.id_venta = nc.id_venta WHERE %1")
+            .arg(enPeriodo(per, QStringLiteral("nc"), QStringLiteral("nc.fecha")))};
+    const QString aCartera = QStringLiteral("nd.metodo_cobro = 'cxc'");
+    brazos << AsientosSql{
+        3, QStringLiteral("nd.fecha"), QStringLiteral("nd.codigo_comercial"), cliente, QStringLiteral("nd.id_nota_debito"),
+        {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' WHEN nd.metodo_cobro = 'efectivo' THEN 'CAJA' ELSE 'BANCOS' END").arg(aCartera),
+          QStringLiteral("CASE WHEN %1 THEN 'Nota débito cargada a la cartera' ELSE 'Cobro de la nota débito' END").arg(aCartera),
+          QStringLiteral("nd.total")},
+         {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la nota débito'"), QStringLiteral("0"), QStringLiteral("nd.subtotal")},
+         {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la nota débito'"), QStringLiteral("0"), QStringLiteral("nd.iva + nd.inc")}},
+        QStringLiteral("FROM notas_debito nd JOIN ventas v ON v.id_venta = nd.id_venta WHERE %1")
+            .arg(enPeriodo(per, QStringLiteral("nd"), QStringLiteral("nd.fecha")))};
+    const QString abono = QStringLiteral("'Abono a cartera'");
+    brazos << AsientosSql{
+        4, QStringLiteral("a.fecha"), QStringLiteral("v.codigo_comercial"), QStringLiteral("cl.nombre"), QStringLiteral("a.id_abono"),
+        {{pagoSql(QStringLiteral("a.metodo_pago")), abono, QStringLiteral("a.monto")},
+         {QStringLiteral("'CXC_CLIENTES'"), abono, QStringLiteral("0"), QStringLiteral("a.monto")}},
+        QStringLiteral("FROM abonos_cxc a JOIN cuentas_por_cobrar x ON x.id_cxc = a.id_cxc JOIN ventas v ON v.id_venta = x.id_venta "
+                       "JOIN clientes cl ON cl.id_cliente = x.id_cliente WHERE %1")
+            .arg(enPeriodo(per, QStringLiteral("a"), QStringLiteral("a.fecha"), {QStringLiteral("a.origen = 'abono'")})),
+        false};
+    asientosDeSoporte(per, brazos);
+    asientosDeCompras(per, brazos);
+    asientosDePagosAProveedores(per, brazos);
+    reportes::asientosDeCaja(per, brazos, m.p);
+    QStringList filas, sumas;
+    for (const AsientosSql &a : std::as_const(brazos)) {
+        filas << a.filas();
+        sumas << a.sumas();
     }
-    Filtro notasDebito{{QStringLiteral("nd.id_negocio = :n")}, {{QStringLiteral(":n"), c.negocio()}}};
-    per.condiciones(QStringLiteral("nd.fecha"), notasDebito.cond, notasDebito.p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT nd.fecha, nd.codigo_comercial, COALESCE(v.nombre_cliente, 'Consumidor Final') AS cliente, "
-                                                         "nd.metodo_cobro, nd.subtotal, nd.iva, nd.inc, nd.total FROM notas_debito nd "
-                                                         "JOIN ventas v ON v.id_venta = nd.id_venta WHERE %1 ORDER BY nd.fecha, nd.id_nota_debito")
-                                              .arg(notasDebito.where()),
-                                          notasDebito.p)) {
-        const QJsonObject n = x.toObject();
-        const QString cobro = v(n, "metodo_cobro");
-        const QString cuenta = cobro == QStringLiteral("cxc")        ? QStringLiteral("CXC_CLIENTES")
-                               : cobro == QStringLiteral("efectivo") ? QStringLiteral("CAJA")
-                                                                     : QStringLiteral("BANCOS");
-        asiento(n, cuenta, dinero(j(n, "total")), {},
-                cobro == QStringLiteral("cxc") ? QStringLiteral("Nota débito cargada a la cartera") : QStringLiteral("Cobro de la nota débito"));
-        asiento(n, QStringLiteral("INGRESO_VENTA"), {}, dinero(j(n, "subtotal")), QStringLiteral("Ingreso de la nota débito"));
-        asiento(n, QStringLiteral("IVA"), {}, dinero(j(n, "iva")) + dinero(j(n, "inc")), QStringLiteral("Impuesto de la nota débito"));
+    m.sql = filas.join(QStringLiteral(" UNION ALL "));
+    m.sumas = sumas.join(QStringLiteral(" UNION ALL "));
+    return m;
+}
+
+// The accounts of the concepts as the business posts them, each concept's account read once, with
+// the place of each account's code among the codes (two concepts posted to one account share it):
+// the ledger sorts by it.
+struct Plan {
+    QHash<QString, contabilidad::Cuenta> cuentas;
+    QHash<QString, qsizetype> lugar;
+    // The place of the concept of row `m` (SQL).
+    QString lugarSql() const
+    {
+        QString s = QStringLiteral("CASE m.concepto");
+        for (auto it = lugar.cbegin(); it != lugar.cend(); ++it)
+            s += QStringLiteral(" WHEN '%1' THEN %2").arg(it.key()).arg(it.value());
+        return s + QStringLiteral(" ELSE -1 END");
     }
-    QStringList cond{QStringLiteral("a.id_negocio = :n"), QStringLiteral("a.origen = 'abono'")};
-    ParametrosLista p{{QStringLiteral(":n"), c.negocio()}};
-    per.condiciones(QStringLiteral("a.fecha"), cond, p);
-    for (const QJsonValue &x : c.db.filas(QStringLiteral("SELECT a.fecha, a.monto, a.metodo_pago, v.codigo_comercial, cl.nombre AS cliente FROM abonos_cxc a "
-                                                         "JOIN cuentas_por_cobrar x ON x.id_cxc = a.id_cxc JOIN ventas v ON v.id_venta = x.id_venta "
-                                                         "JOIN clientes cl ON cl.id_cliente = x.id_cliente WHERE %1 ORDER BY a.fecha, a.id_abono")
-                                              .arg(cond.join(QStringLiteral(" AND "))),
-                                          p)) {
-        const QJsonObject a = x.toObject();
-        const Dinero m = dinero(j(a, "monto"));
-        const QString fecha = v(a, "fecha"), comp = v(a, "codigo_comercial"), tercero = v(a, "cliente");
-        r << Asiento{fecha, comp, tercero, conceptoDePago(v(a, "metodo_pago")), QStringLiteral("Abono a cartera"), m, {}};
-        r << Asiento{fecha, comp, tercero, QStringLiteral("CXC_CLIENTES"), QStringLiteral("Abono a cartera"), {}, m};
+};
+
+Plan planDe(Contexto &c)
+{
+    Plan plan;
+    QStringList codigos;
+    for (const contabilidad::Cuenta &e : contabilidad::cuentasEstandar()) {
+        const contabilidad::Cuenta cta = contabilidad::cuentaDe(c.db, c.negocio(), e.concepto);
+        plan.cuentas.insert(e.concepto, cta);
+        codigos << cta.codigo;
     }
-    asientosDeSoporte(c, per, r);
-    asientosDeCompras(c, per, r);
-    asientosDePagosAProveedores(c, per, r);
-    reportes::asientosDeCaja(c, per, r);
-    return r;
+    codigos.sort();
+    for (auto it = plan.cuentas.cbegin(); it != plan.cuentas.cend(); ++it)
+        plan.lugar.insert(it.key(), std::lower_bound(codigos.cbegin(), codigos.cend(), it.value().codigo) - codigos.cbegin());
+    return plan;
+}
+
+// Dates compared as text code by code, as they are written (ISO), whatever the database's collation.
+QString porFecha(const BaseDatos &db, const QString &columna)
+{
+    return db.motor() == BaseDatos::Motor::PostgreSQL ? columna + QStringLiteral(" COLLATE \"C\"") : columna;
 }
 
 QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
@@ -297,67 +257,50 @@ Respuesta libroAuxiliar(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
     const std::optional<listas::Pagina> pagina = paginaDe(c);
-    const QList<Asiento> lista = asientos(c, per);
-    // Each concept's account read once, and each entry's sort key computed once: the place of its
-    // account's code among the codes (two concepts posted to one account share it), then its date;
-    // entries alike stay in the order they were made.
-    QHash<QString, qsizetype> porConcepto;
-    QList<contabilidad::Cuenta> cuentas;
-    std::vector<qsizetype> cuentaDe(size_t(lista.size()));
-    for (qsizetype k = 0; k < lista.size(); ++k) {
-        auto it = porConcepto.constFind(lista.at(k).concepto);
-        if (it == porConcepto.cend()) {
-            cuentas.append(contabilidad::cuentaDe(c.db, c.negocio(), lista.at(k).concepto));
-            it = porConcepto.insert(lista.at(k).concepto, cuentas.size() - 1);
-        }
-        cuentaDe[size_t(k)] = *it;
+    const Plan plan = planDe(c);
+    Movimientos m = movimientos(c, per);
+    // The count and the totals of every entry, then the entries of the page (every one without a
+    // page) sorted by the database: by their account's place, then their date; entries alike stay
+    // in the order they were made (the kind of document, the document, its line).
+    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m").arg(m.sumas), m.p);
+    suma.next();
+    const FilaSql totales(suma);
+    const qint64 total = totales.nulo(0) ? 0 : totales.json(0).toVariant().toLongLong();
+    const Dinero debito = dinero(totales.json(1)), credito = dinero(totales.json(2));
+    QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m "
+                                 "ORDER BY %2, %3, m.bloque, m.id, m.linea, m.pos")
+                      .arg(m.sql, plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")));
+    if (pagina) {
+        sql += QStringLiteral(" LIMIT :limite OFFSET :desplazamiento");
+        m.p.append({QStringLiteral(":limite"), pagina->perPage});
+        m.p.append({QStringLiteral(":desplazamiento"), pagina->desplazamiento()});
     }
-    QStringList codigos;
-    for (const contabilidad::Cuenta &cta : std::as_const(cuentas))
-        codigos << cta.codigo;
-    codigos.sort();
-    std::vector<qsizetype> lugar(size_t(cuentas.size()));
-    for (qsizetype k = 0; k < cuentas.size(); ++k)
-        lugar[size_t(k)] = std::lower_bound(codigos.cbegin(), codigos.cend(), cuentas.at(k).codigo) - codigos.cbegin();
-    std::vector<qsizetype> orden(size_t(lista.size()));
-    std::iota(orden.begin(), orden.end(), 0);
-    std::stable_sort(orden.begin(), orden.end(), [&](qsizetype x, qsizetype y) {
-        const qsizetype lx = lugar[size_t(cuentaDe[size_t(x)])], ly = lugar[size_t(cuentaDe[size_t(y)])];
-        return lx != ly ? lx < ly : lista.at(x).fecha < lista.at(y).fecha;
-    });
-    Dinero debito, credito;
-    for (const Asiento &a : lista) {
-        debito += a.debito;
-        credito += a.credito;
-    }
-    // The rows of the page (every row without one), written as they go on the wire.
-    const qsizetype total = lista.size();
-    const qsizetype desde = pagina ? std::min<qsizetype>(total, pagina->desplazamiento()) : 0;
-    const qsizetype hasta = pagina ? std::min<qsizetype>(total, desde + pagina->perPage) : total;
+    QSqlQuery q = c.db.ejecutar(sql, m.p);
+    const FilaSql fila(q);
+    // The rows as they go on the wire.
     QByteArray filas;
-    filas.reserve((hasta - desde) * 200 + 2);
+    filas.reserve((pagina ? pagina->perPage : 1024) * 200 + 2);
     filas.append('[');
-    for (qsizetype k = desde; k < hasta; ++k) {
-        const Asiento &a = lista.at(orden[size_t(k)]);
-        const contabilidad::Cuenta &cta = cuentas.at(cuentaDe[size_t(orden[size_t(k)])]);
-        if (k > desde)
+    for (bool primera = true; q.next(); primera = false) {
+        const contabilidad::Cuenta &cta = plan.cuentas[fila.json(3).toString()];
+        if (!primera)
             filas.append(',');
         json_salida::bytes(filas, "{\"comprobante\":");
-        json_salida::texto(filas, a.comprobante);
+        json_salida::texto(filas, fila.json(1).toString());
         json_salida::bytes(filas, ",\"credito\":");
-        json_salida::valor(filas, a.credito.aJson());
+        json_salida::valor(filas, dinero(fila.json(6)).aJson());
         json_salida::bytes(filas, ",\"cuenta\":");
         json_salida::texto(filas, cta.codigo);
         json_salida::bytes(filas, ",\"debito\":");
-        json_salida::valor(filas, a.debito.aJson());
+        json_salida::valor(filas, dinero(fila.json(5)).aJson());
         json_salida::bytes(filas, ",\"detalle\":");
-        json_salida::texto(filas, a.detalle);
+        json_salida::texto(filas, fila.json(4).toString());
         json_salida::bytes(filas, ",\"fecha\":");
-        json_salida::texto(filas, a.fecha);
+        json_salida::texto(filas, fila.json(0).toString());
         json_salida::bytes(filas, ",\"nombre_cuenta\":");
         json_salida::texto(filas, cta.nombre);
         json_salida::bytes(filas, ",\"tercero\":");
-        json_salida::texto(filas, a.tercero);
+        json_salida::texto(filas, fila.json(2).toString());
         filas.append('}');
     }
     filas.append(']');
@@ -376,27 +319,40 @@ Respuesta libroAuxiliar(Contexto &c)
 Respuesta comprobanteDiario(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
+    const Plan plan = planDe(c);
+    const Movimientos m = movimientos(c, per);
+    // By day and account: two concepts the business posts to one account add up in one row, named
+    // as the account of the first entry of the day that has a name (in the order the entries were
+    // made: the kind of document, its date, the document, its line).
     struct Suma {
         QString nombre;
+        std::tuple<qint64, QString, qint64, qint64> primera{std::numeric_limits<qint64>::max(), QString(), 0, 0};
         Dinero debito, credito;
     };
-    // By day and account: two concepts the business posts to one account add up in one row.
-    std::map<std::pair<QString, QString>, Suma> porDiaYCuenta;   // (day, account code)
-    QHash<QString, contabilidad::Cuenta> cuentas;
-    for (const Asiento &a : asientos(c, per)) {
-        if (!cuentas.contains(a.concepto))
-            cuentas.insert(a.concepto, contabilidad::cuentaDe(c.db, c.negocio(), a.concepto));
-        const contabilidad::Cuenta &cta = cuentas[a.concepto];
-        Suma &s = porDiaYCuenta[{a.fecha.left(10), cta.codigo}];
-        if (s.nombre.isEmpty())
+    std::map<std::pair<QString, qsizetype>, Suma> porDiaYCuenta;   // (day, the account's place)
+    QHash<qsizetype, QString> codigoDe;
+    QSqlQuery q = c.db.ejecutar(QStringLiteral("SELECT substr(m.fecha, 1, 10), %1, m.concepto, m.bloque, MIN(%2), MIN(m.id), MIN(m.linea), "
+                                               "SUM(m.debito), SUM(m.credito) FROM (%3) m GROUP BY 1, 2, 3, 4")
+                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.sql),
+                                m.p);
+    const FilaSql fila(q);
+    while (q.next()) {
+        const qsizetype lugar = fila.entero(1);
+        const contabilidad::Cuenta &cta = plan.cuentas[fila.json(2).toString()];
+        codigoDe.insert(lugar, cta.codigo);
+        Suma &s = porDiaYCuenta[{fila.json(0).toString(), lugar}];
+        const auto primera = std::make_tuple(fila.entero(3), fila.json(4).toString(), fila.entero(5), fila.entero(6));
+        if (!cta.nombre.isEmpty() && primera < s.primera) {
+            s.primera = primera;
             s.nombre = cta.nombre;
-        s.debito += a.debito;
-        s.credito += a.credito;
+        }
+        s.debito += dinero(fila.json(7));
+        s.credito += dinero(fila.json(8));
     }
     QJsonArray filas;
     Dinero debito, credito;
     for (const auto &[clave, suma] : porDiaYCuenta) {
-        filas.append(QJsonObject{{QStringLiteral("fecha"), clave.first},   {QStringLiteral("cuenta"), clave.second},
+        filas.append(QJsonObject{{QStringLiteral("fecha"), clave.first},   {QStringLiteral("cuenta"), codigoDe.value(clave.second)},
                                  {QStringLiteral("nombre_cuenta"), suma.nombre}, {QStringLiteral("debito"), suma.debito.aJson()},
                                  {QStringLiteral("credito"), suma.credito.aJson()}});
         debito += suma.debito;

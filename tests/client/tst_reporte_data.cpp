@@ -346,6 +346,37 @@ private slots:
                                    " \"filas\": [{\"a\": 1}], \"totales\": {\"a\": 1}, \"meta\": {\"neto\": 2}}");
         QCOMPARE(ReporteData::fromJson(o).toJson(), o);
     }
+
+    // The page keys of a paged answer: the page, its size and the rows and pages of the whole
+    // report; a document without them is whole, and one page of one is no more pages.
+    void pagina_data()
+    {
+        QTest::addColumn<QString>("documento");
+        QTest::addColumn<bool>("paginado");
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<bool>("masPaginas");
+        QTest::newRow("entero") << "{\"titulo\": \"T\"}" << false << 0 << qint64(0) << false;
+        QTest::newRow("página 2 de 7") << "{\"page\": 2, \"per_page\": 500, \"total\": 3100, \"total_pages\": 7}" << true << 2 << qint64(3100) << true;
+        QTest::newRow("una sola página") << "{\"page\": 1, \"per_page\": 500, \"total\": 3, \"total_pages\": 1}" << true << 1 << qint64(3) << false;
+    }
+    void pagina()
+    {
+        QFETCH(QString, documento);
+        QFETCH(bool, paginado);
+        QFETCH(int, pagina);
+        QFETCH(qint64, total);
+        QFETCH(bool, masPaginas);
+        const QJsonObject o = QJsonDocument::fromJson(documento.toUtf8()).object();
+        const ReporteData r = ReporteData::fromJson(o);
+        QCOMPARE(r.pagina.has_value(), paginado);
+        QCOMPARE(r.tieneMasPaginas(), masPaginas);
+        if (!paginado)
+            return;
+        QCOMPARE(r.pagina->pagina, pagina);
+        QCOMPARE(r.pagina->total, total);
+        QCOMPARE(ReporteData::fromJson(r.toJson()).pagina, r.pagina);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstReporteData)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -301,6 +302,97 @@ private slots:
         QCOMPARE(QFileInfo(abridor_.abiertos.at(1).toLocalFile()).fileName(), s("ventas_por_producto_20250303_140509_2.html"));
         QVERIFY(QFileInfo(abridor_.abiertos.at(0).toLocalFile()).size() > 0);
         QVERIFY(OrvaneToast::visibles().isEmpty());
+    }
+
+    // A paged report: one page at a time on screen under the totals of every row, "Anterior" and
+    // "Siguiente" below the table; exports read every page in turn and write the whole report; a
+    // page that cannot be read leaves the page shown, and an export stops with the page it missed.
+    void paginasEnPantallaYExportacion()
+    {
+        const ReporteData todo = ventas(7);
+        QList<std::pair<int, int>> pedidas;
+        QSet<int> fallan;
+        const auto cargar = [&](int pagina, int porPagina) -> QCoro::Task<std::optional<ReporteData>> {
+            pedidas.append({pagina, porPagina});
+            if (fallan.contains(pagina))
+                co_return std::nullopt;
+            ReporteData r = todo;
+            r.filas = todo.filas.mid((pagina - 1) * porPagina, porPagina);
+            r.pagina = PaginaReporte{pagina, porPagina, todo.filas.size(), int((todo.filas.size() + porPagina - 1) / porPagina)};
+            co_return r;
+        };
+        const auto productos = [](AppTableView *t) {
+            QStringList r;
+            for (int f = 0; t && f < t->model()->rowCount(); ++f)
+                if (t->modelo()->altoEspecial(f) == 0)
+                    r << t->modelo()->celda(f, 0).texto;
+            return r;
+        };
+        ReporteData primera = todo;
+        primera.filas = todo.filas.mid(0, 3);
+        primera.pagina = PaginaReporte{1, 3, 7, 3};
+        VentanaPrueba v;
+        auto *viewer = new ReporteViewerScreen(primera);
+        viewer->setPaginas(cargar);
+        v.navegador->push(viewer);
+        auto *texto = viewer->findChild<QLabel *>(s("textoPagina"));
+        auto *anterior = viewer->findChild<QPushButton *>(s("paginaAnterior"));
+        auto *siguiente = viewer->findChild<QPushButton *>(s("paginaSiguiente"));
+        QVERIFY(texto && anterior && siguiente);
+        QCOMPARE(texto->text(), s("Página 1 de 3 · 7 filas"));
+        QVERIFY(!anterior->isEnabled() && siguiente->isEnabled());
+        QCOMPARE(productos(tablaDe(viewer, s("tablaPrincipal"))), (QStringList{s("Producto de prueba número 1"), s("Producto de prueba número 2"),
+                                                                              s("Producto de prueba número 3")}));
+
+        siguiente->click();
+        QTRY_COMPARE(texto->text(), s("Página 2 de 3 · 7 filas"));
+        QCOMPARE(productos(tablaDe(viewer, s("tablaPrincipal"))).first(), s("Producto de prueba número 4"));
+        QVERIFY(anterior->isEnabled() && siguiente->isEnabled());
+        QCOMPARE(pedidas.last(), std::make_pair(2, 3));
+
+        // The last page cannot be read: the second stays, and says so.
+        fallan = {3};
+        siguiente->click();
+        QTRY_VERIFY(!OrvaneToast::visibles().isEmpty());
+        QCOMPARE(OrvaneToast::visibles().first().mensaje, s("No se pudo cargar la página 3 del reporte"));
+        QCOMPARE(texto->text(), s("Página 2 de 3 · 7 filas"));
+        QCOMPARE(productos(tablaDe(viewer, s("tablaPrincipal"))).first(), s("Producto de prueba número 4"));
+
+        // An export while that page is missing stops with it; once it reads, the file has every row.
+        abridor_.abiertos.clear();
+        fallan = {1};
+        opcion(viewer, s("menuExportarOpciones"), s("HTML"))->trigger();
+        const auto dicho = [](const QString &mensaje) {
+            for (const auto &t : OrvaneToast::visibles())
+                if (t.mensaje == mensaje)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(dicho(s("No se pudo exportar HTML")));
+        QVERIFY(abridor_.abiertos.isEmpty());
+        fallan.clear();
+        pedidas.clear();
+        opcion(viewer, s("menuExportarOpciones"), s("HTML"))->trigger();
+        QTRY_COMPARE(abridor_.abiertos.size(), 1);
+        const int porPeticion = ReporteViewerScreen::kFilasPorPeticion;
+        QCOMPARE(pedidas, (QList<std::pair<int, int>>{{1, porPeticion}}));
+        QFile f(abridor_.abiertos.first().toLocalFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        QCOMPARE(html.count(s("Producto de prueba n")), 7);
+    }
+
+    // A report that fits in one page looks as any other: no page controls.
+    void unaPaginaSinControles()
+    {
+        ReporteData r = ventas(3);
+        r.pagina = PaginaReporte{1, 500, 3, 1};
+        VentanaPrueba v;
+        auto *viewer = new ReporteViewerScreen(r);
+        viewer->setPaginas([](int, int) -> QCoro::Task<std::optional<ReporteData>> { co_return std::nullopt; });
+        v.navegador->push(viewer);
+        QVERIFY(!viewer->findChild<QWidget *>(s("paginador")));
+        QCOMPARE(filasDe(tablaDe(viewer, s("tablaPrincipal")), false).size(), 3);
     }
 
     void detalleDeTurnoAbreElVisor()

@@ -120,6 +120,15 @@ private slots:
                                                      << "/api/contabilidad/7/libro-auxiliar?hasta=2025-01-31";
         QTest::newRow("libro auxiliar sin fechas") << R::contabilidad(QStringLiteral("libro-auxiliar"), 7, {}, {})
                                                    << "/api/contabilidad/7/libro-auxiliar";
+        QTest::newRow("página del libro auxiliar sin fechas")
+            << ReporteService::rutaDePagina(R::contabilidad(QStringLiteral("libro-auxiliar"), 7, {}, {}), 3, 500)
+            << "/api/contabilidad/7/libro-auxiliar?page=3&per_page=500";
+        QTest::newRow("página del libro auxiliar con período")
+            << ReporteService::rutaDePagina(R::contabilidad(QStringLiteral("libro-auxiliar"), 7, kDesde, kHasta), 1, 500)
+            << "/api/contabilidad/7/libro-auxiliar?desde=2025-01-01&hasta=2025-01-31&page=1&per_page=500";
+        QTest::newRow("página de ventas generales")
+            << ReporteService::rutaDePagina(R::ventas(7, QStringLiteral("general"), kDesde, {}, {}), 2, 1000)
+            << "/api/reportes/ventas?id_negocio=7&agrupar=general&desde=2025-01-01&page=2&per_page=1000";
         QTest::newRow("comprobante de diario") << R::contabilidad(QStringLiteral("comprobante-diario"), 7, kDesde, kHasta)
                                                << "/api/contabilidad/7/comprobante-diario?desde=2025-01-01&hasta=2025-01-31";
         QTest::newRow("auditoría sin filtros") << AuditoriaService::ruta(7, {}, {}, 1, {}) << "/api/auditoria/7?page=1&per_page=50";
@@ -245,6 +254,30 @@ private slots:
         QFETCH(QString, error);
         const auto opt = [](const QDateTime &t) { return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt; };
         QCOMPARE(FiltrosReporteBody::errorDe(periodo, opt(inicio), opt(fin)), error);
+    }
+
+    // The ledger is asked for its first page, the viewer's page size, and shows it as any report
+    // when it fits in one page (no page controls).
+    void libroAuxiliarPorPagina()
+    {
+        VentanaPrueba v;
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, negocio_);
+        v.navegador->push(new ReportesScreen(ambito));
+        QTRY_VERIFY(tarjeta(v.tope<ReportesScreen>(), QStringLiteral("Libro auxiliar")));
+        pulsar(tarjeta(v.tope<ReportesScreen>(), QStringLiteral("Libro auxiliar")));
+        // The period as the dialog proposes it.
+        QTRY_VERIFY(AppModal::superior(&v.ventana));
+        RegistroPeticiones red;
+        pulsar(AppModal::superior(&v.ventana)->findChild<QWidget *>(QStringLiteral("aplicarFiltros")));
+        QTRY_VERIFY_WITH_TIMEOUT(v.tope<ReporteViewerScreen>(), 10000);
+        auto *visor = v.tope<ReporteViewerScreen>();
+        QCOMPARE(visor->data().titulo, QStringLiteral("Libro auxiliar"));
+        const QString pedido = red.consultas().value(red.peticiones().indexOf(QStringLiteral("GET /api/contabilidad/%1/libro-auxiliar").arg(negocio_.idNegocio)));
+        QVERIFY2(pedido.contains(QStringLiteral("page=1&per_page=%1").arg(ReporteViewerScreen::kFilasPorPagina)), qPrintable(pedido));
+        QVERIFY(visor->data().pagina.has_value());
+        QCOMPARE(visor->data().pagina->totalPaginas, 1);
+        QVERIFY(!visor->findChild<QWidget *>(QStringLiteral("paginador")));
     }
 
     // "Ventas": the period dialog with its defaults, a reversed period refused, then the report by

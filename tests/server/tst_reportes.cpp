@@ -1663,6 +1663,42 @@ private slots:
         QCOMPARE(debitoEn(despues, QStringLiteral("111005")), 0.0);
         QCOMPARE(total(despues, QStringLiteral("debito")), total(antes, QStringLiteral("debito")));
     }
+
+    // The ledger lists its entries by account code, then by date: two concepts the business posts
+    // to one account make one run of that account, their entries merged by date, and a page of it
+    // is the same run cut.
+    void libroPorCuentaYFecha()
+    {
+        const QString ruta = QStringLiteral("/api/contabilidad/%1/cuentas").arg(a_.idNegocio);
+        const auto bancosEn = [&](const QString &codigo, const QString &nombre) {
+            const RespuestaHttp r = http_->put(ruta, {{"cuentas", QJsonObject{{"BANCOS", QJsonObject{{"codigo", codigo}, {"nombre", nombre}}}}}}, a_.access);
+            [&] { QCOMPARE(r.status, 200); }();
+        };
+        const QString libro = conPeriodo(QStringLiteral("/api/contabilidad/%1/libro-auxiliar?x=1").arg(a_.idNegocio));
+        const auto filasDe = [](const QJsonObject &doc, const QString &cuenta) {
+            qsizetype n = 0;
+            for (const QJsonValue &f : doc.value(QStringLiteral("filas")).toArray())
+                n += f.toObject().value(QStringLiteral("cuenta")).toString() == cuenta;
+            return n;
+        };
+        const QJsonObject antes = reporte(libro, a_);
+        bancosEn(QStringLiteral("110505"), QStringLiteral("Caja y bancos"));
+        const QJsonObject despues = reporte(libro, a_);
+        const QJsonObject pagina = reporte(libro + QStringLiteral("&page=1&per_page=7"), a_);
+        bancosEn(QString(), QString());
+        QVERIFY(filasDe(antes, QStringLiteral("111005")) > 0);
+        QCOMPARE(filasDe(despues, QStringLiteral("110505")), filasDe(antes, QStringLiteral("110505")) + filasDe(antes, QStringLiteral("111005")));
+        QCOMPARE(filasDe(despues, QStringLiteral("111005")), qsizetype(0));
+        const QJsonArray filas = despues.value(QStringLiteral("filas")).toArray();
+        for (qsizetype k = 1; k < filas.size(); ++k) {
+            const QJsonObject a = filas.at(k - 1).toObject(), b = filas.at(k).toObject();
+            const QString ca = a.value(QStringLiteral("cuenta")).toString(), cb = b.value(QStringLiteral("cuenta")).toString();
+            QVERIFY2(ca < cb || (ca == cb && a.value(QStringLiteral("fecha")).toString() <= b.value(QStringLiteral("fecha")).toString()),
+                     qPrintable(QStringLiteral("fila %1").arg(k)));
+        }
+        QCOMPARE(pagina.value(QStringLiteral("filas")).toArray(), QJsonArray::fromVariantList(filas.toVariantList().mid(0, 7)));
+        QCOMPARE(pagina.value(QStringLiteral("totales")), despues.value(QStringLiteral("totales")));
+    }
     void cleanup()
     {
         emision::usar(nullptr);
