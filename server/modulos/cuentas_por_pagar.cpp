@@ -6,8 +6,8 @@
 #include "core/http.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
+#include "modulos/abonos.h"
 #include "modulos/caja.h"
-#include "modulos/referencias.h"
 
 namespace cuentas_por_pagar {
 
@@ -15,7 +15,7 @@ namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_PAGAR");
 const QString kEntidad = QStringLiteral("ABONO_CXP");   // audit entity
 const QString kDeCaja = QStringLiteral("Efectivo de la caja");
-constexpr qint64 kExcesoPorRedondeo = 90;               // cents
+const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_pagar"), QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar")};
 
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
 {
@@ -76,24 +76,12 @@ Respuesta pagos(Contexto &c)
 Respuesta pagar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    const QJsonObject b = c.req.cuerpo();
-    const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
-    const Dinero monto = campos::dinero(b, QStringLiteral("monto"), QStringLiteral("monto"));
-    const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
-    if (monto <= Dinero())
-        err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    const abonos::Pedido pedido = abonos::leer(c.req.cuerpo(), kCuenta, campos::dinero);
+    const qint64 id = pedido.id;
+    const QString &metodo = pedido.metodo;
     bloquear(c, id);
     const QJsonObject cuenta = cuentaPropia(c, id);
-    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
-    const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());
-    if (estado != QStringLiteral("pendiente") || debe <= Dinero())
-        err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por pagar fue anulada")
-                                                           : QStringLiteral("Esta cuenta por pagar ya está pagada"));
-    // The payables screen pays whole pesos: an amount that passes a balance with cents by less
-    // than a peso settles it.
-    Dinero pago = monto;
-    if (monto > debe && monto - debe <= Dinero::centavos(kExcesoPorRedondeo))
-        pago = debe;
+    const Dinero pago = abonos::aplicable(pedido.monto, abonos::saldoAbierto(kCuenta, cuenta));
     // Paid with the register's cash: it leaves the payer's open shift.
     std::optional<qint64> caja;
     if (metodo == kDeCaja) {
@@ -101,27 +89,17 @@ Respuesta pagar(Contexto &c)
         if (!caja)
             throw ErrorApi(409, QStringLiteral("Abre tu caja para pagar con su efectivo"), {{QStringLiteral("requiere_caja"), true}});
     }
-    // One statement checks and lowers the balance, so two payments at once never take it below zero.
     const QString ahora = c.ahoraIso();
-    const auto saldo = c.db.fila(QStringLiteral("UPDATE cuentas_por_pagar SET saldo_pendiente = saldo_pendiente - :m, "
-                                                "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
-                                                "actualizado_en = :t WHERE id_cxp = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
-                                                "RETURNING saldo_pendiente, origen, id_origen"),
-                                 {{":m", pago.centavos()}, {":m2", pago.centavos()}, {":t", ahora}, {":x", id}, {":m3", pago.centavos()}},
-                                 FormatoFila::crudo());
-    if (!saldo) {
-        const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = :x"), {{":x", id}}).toLongLong();
-        err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
-    }
-    const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
+    const QJsonObject saldo = abonos::bajarSaldo(c, kCuenta, id, pago, ahora, QStringLiteral(", origen, id_origen"));
+    const qint64 nuevo = saldo.value(QStringLiteral("saldo_pendiente")).toInteger();
     const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxp (id_cxp, id_negocio, id_usuario, monto, metodo_pago, id_caja_sesion, "
                                                         "fecha) VALUES (:x, :n, :u, :m, :mp, :s, :f) RETURNING id_abono_cxp"),
                                          {{":x", id}, {":n", c.negocio()}, {":u", yo.idUsuario}, {":m", pago.centavos()}, {":mp", metodo},
                                           {":s", caja ? QVariant(*caja) : QVariant()}, {":f", ahora}});
     // A purchase paid off is paid.
-    if (nuevo <= 0 && saldo->value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
+    if (nuevo <= 0 && saldo.value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
         c.db.ejecutar(QStringLiteral("UPDATE compras SET estado_pago = 'pagado' WHERE id_compra = :c"),
-                      {{":c", saldo->value(QStringLiteral("id_origen")).toInteger()}});
+                      {{":c", saldo.value(QStringLiteral("id_origen")).toInteger()}});
     if (caja) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *caja;
@@ -138,12 +116,7 @@ Respuesta pagar(Contexto &c)
     c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
               QStringLiteral("%1 a la factura %2 de %3 (%4)").arg(textoPesos(pago), cuenta.value(QStringLiteral("numero_factura")).toString(),
                                                                  cuenta.value(QStringLiteral("nombre_proveedor")).toString(), metodo));
-    return Respuesta::ok({{QStringLiteral("success"), true},
-                          {QStringLiteral("mensaje"), QStringLiteral("Pago registrado con éxito")},
-                          {QStringLiteral("id_abono"), idAbono},
-                          {QStringLiteral("id_cxp"), id},
-                          {QStringLiteral("nuevo_saldo"), Dinero::centavos(nuevo).aJson()},
-                          {QStringLiteral("pagada"), nuevo <= 0}});
+    return Respuesta::ok(abonos::respuesta(QStringLiteral("Pago registrado con éxito"), idAbono, kCuenta, id, nuevo));
 }
 }
 

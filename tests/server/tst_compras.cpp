@@ -333,7 +333,12 @@ private slots:
         p = pagar(cxp, 60000.5);
         QCOMPARE(p.status, 200);
         QCOMPARE(p.json.value(QStringLiteral("nuevo_saldo")).toDouble(), 0.0);
-        QCOMPARE(pagar(cxp, 1).status, 409);
+        QCOMPARE(p.json.value(QStringLiteral("pagada")).toBool(), true);
+        QCOMPARE(p.json.value(QStringLiteral("id_cxp")).toInteger(), cxp);
+        QCOMPARE(p.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Pago registrado con éxito"));
+        p = pagar(cxp, 1);
+        QCOMPARE(p.status, 409);
+        QCOMPARE(p.json.value(QStringLiteral("error")).toString(), QStringLiteral("Esta cuenta por pagar ya está pagada"));
         for (const QJsonValue &v : payables(a_))
             QVERIFY(v.toObject().value(QStringLiteral("id_cxp")).toInteger() != cxp);
         const QJsonArray historial = QJsonDocument::fromJson(http_->get(QStringLiteral("/api/compras/cxp/pagos/%1").arg(cxp), a_.access).cuerpo).array();
