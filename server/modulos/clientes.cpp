@@ -5,10 +5,10 @@
 #include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/listas.h"
-#include "core/numeracion.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
+#include "modulos/directorio.h"
 #include "modulos/referencias.h"
 
 #include <QDate>
@@ -24,6 +24,8 @@ const QString kEntidad = QStringLiteral("CLIENTE");     // audit entity
 const QString kIndice = QStringLiteral("cliente");      // word index entity
 constexpr int kPorPaginaDefecto = 20;
 constexpr int kPorPaginaMax = 100;
+const directorio::Tipo kTipo{QStringLiteral("clientes"), QStringLiteral("id_cliente"), QStringLiteral("cliente"),
+                             QStringLiteral("cliente"), QStringLiteral("CLI"), kIndice, kEntidad};
 
 const QString kColumnas = QStringLiteral(
     "c.id_cliente, c.id_negocio, c.codigo_comercial, c.identificacion, c.nombre, c.tipo_persona, c.email, c.telefono, "
@@ -84,24 +86,7 @@ QJsonObject aFicha(QJsonObject f)
 // The raw row (cents, 0/1) of a customer of the caller's business.
 QJsonObject filaPropia(Contexto &c, qint64 id)
 {
-    const auto f = c.db.fila(QStringLiteral("SELECT * FROM clientes WHERE id_cliente = :c"), {{":c", id}});
-    if (!f)
-        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
-    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
-    return *f;
-}
-
-// Next free code of the business, allocated inside the writing transaction.
-QString siguienteCodigo(BaseDatos &db, qint64 negocio)
-{
-    for (int intento = 0; intento < 1000; ++intento) {
-        const qint64 n = numeracion::siguiente(db, negocio, QStringLiteral("cliente"));
-        const QString codigo = QStringLiteral("CLI-%1").arg(n, 5, 10, QLatin1Char('0'));
-        if (!db.valor(QStringLiteral("SELECT 1 FROM clientes WHERE id_negocio = :n AND codigo_comercial = :c"),
-                      {{":n", negocio}, {":c", codigo}}).isValid())
-            return codigo;
-    }
-    throw ErrorApi(500, QStringLiteral("No se pudo asignar un código al cliente"));
+    return directorio::filaPropia(c, kTipo, id);
 }
 
 void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &identificacion, const QString &codigo)
@@ -249,7 +234,7 @@ qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codig
     if (!d.ciudad.isEmpty() && d.departamento.isEmpty())
         err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
     exigirIdentificacionLibre(c.db, n, clave, *d.identificacion, 0);
-    const QString codigo = codigoDado.isEmpty() ? siguienteCodigo(c.db, n) : codigoDado;
+    const QString codigo = codigoDado.isEmpty() ? directorio::siguienteCodigo(c.db, kTipo, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const qint64 id = c.db.insertar(QStringLiteral(
@@ -346,16 +331,7 @@ Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
     if (nombre != actual.value(QStringLiteral("nombre")).toString())
         indexar(c.db, negocio, id, nombre, identificacionActual, actual.value(QStringLiteral("codigo_comercial")).toString());
 
-    QString mensaje = QStringLiteral("Cliente actualizado");
-    QString detalle = nombre;
-    if (activo && !estabaActivo) {
-        mensaje = QStringLiteral("Cliente reactivado");
-        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
-    } else if (!activo && estabaActivo) {
-        mensaje = QStringLiteral("Cliente desactivado");
-        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
-    }
-    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    const QString mensaje = directorio::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), *clientes::ficha(c.db, id)}});
 }
 
@@ -377,30 +353,13 @@ Respuesta guardar(Contexto &c)
 
 QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
 {
-    const qint64 id = fila.value(QStringLiteral("id_cliente")).toInteger();
-    const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
     const qint64 saldo = fila.value(QStringLiteral("saldo_pendiente")).toInteger();
-    const bool documentos = referencias::tieneReferencias(db, QStringLiteral("clientes"), id);
-    QJsonValue motivo = QJsonValue::Null;
-    bool bloqueado = false;
-    if (saldo > 0) {
-        bloqueado = true;
-        motivo = QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo)));
-    } else if (documentos && !activo) {
-        bloqueado = true;
-        motivo = QStringLiteral("El cliente ya está inactivo");
-    } else if (documentos) {
-        motivo = QStringLiteral("Tiene documentos registrados");
-    }
-    return {{QStringLiteral("success"), true},
-            {QStringLiteral("id_cliente"), id},
-            {QStringLiteral("nombre"), fila.value(QStringLiteral("nombre")).toString()},
-            {QStringLiteral("activo"), activo},
-            {QStringLiteral("tiene_documentos"), documentos},
-            {QStringLiteral("saldo_pendiente"), Dinero::centavos(saldo).aJson()},
-            {QStringLiteral("bloqueado"), bloqueado},
-            {QStringLiteral("puede_eliminar"), !bloqueado && !documentos},
-            {QStringLiteral("motivo"), motivo}};
+    QJsonObject estado = directorio::eliminable(
+        db, kTipo, fila.value(QStringLiteral("id_cliente")).toInteger(), fila.value(QStringLiteral("nombre")).toString(),
+        fila.value(QStringLiteral("activo")).toInteger() != 0,
+        saldo > 0 ? QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo))) : QString());
+    estado.insert(QStringLiteral("saldo_pendiente"), Dinero::centavos(saldo).aJson());
+    return estado;
 }
 
 Respuesta eliminable(Contexto &c)
@@ -416,25 +375,8 @@ Respuesta eliminar(Contexto &c)
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
     if (fila.value(QStringLiteral("saldo_pendiente")).toInteger() > 0)
         err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede eliminar ni desactivar"));
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return Respuesta::eliminacion(false, QStringLiteral("El cliente ya estaba inactivo"));
-        c.db.ejecutar(QStringLiteral("UPDATE clientes SET activo = 0, actualizado_en = :t WHERE id_cliente = :c"),
-                      {{":t", c.ahoraIso()}, {":c", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return Respuesta::eliminacion(false, mensaje);
-    };
-    // A customer named by documents keeps them: it is deactivated, never deleted.
-    if (referencias::tieneReferencias(c.db, QStringLiteral("clientes"), id))
-        return desactivar(QStringLiteral("Cliente desactivado"));
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_cliente"), [&] {
-        busqueda::borrar(c.db, kIndice, id);
-        c.db.ejecutar(QStringLiteral("DELETE FROM clientes WHERE id_cliente = :c"), {{":c", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("El cliente tiene registros asociados: se desactivó"));
-    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return Respuesta::eliminacion(true, QStringLiteral("Cliente eliminado"));
+    const directorio::Eliminacion hecho = directorio::eliminarODesactivar(c, kTipo, fila, nombre);
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 } // namespace
 
