@@ -430,15 +430,9 @@ PaginaIds paginaIds(Contexto &c, const Documentos &d, const listas::Pagina &pg, 
     }
     PaginaIds out;
     out.total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 d WHERE %2").arg(d.tabla, donde), p).toLongLong();
-    if (out.total <= pg.desplazamiento())
-        return out;
-    p.append({QStringLiteral(":lim"), pg.perPage});
-    p.append({QStringLiteral(":off"), pg.desplazamiento()});
     const QString dir = ascendente ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT d.%1 FROM %2 d WHERE %3 ORDER BY %4 %5, d.%1 %5 LIMIT :lim OFFSET :off")
-                                              .arg(d.id, d.tabla, donde, orden, dir),
-                                          p))
-        out.ids.append(v.toObject().value(d.id).toInteger());
+    out.ids = listas::idsDePagina(c.db, QStringLiteral("SELECT d.%1 FROM %2 d WHERE %3 ORDER BY %4 %5, d.%1 %5").arg(d.id, d.tabla, donde, orden, dir),
+                                  p, pg, out.total);
     return out;
 }
 

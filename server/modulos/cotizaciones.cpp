@@ -398,16 +398,10 @@ Respuesta historial(Contexto &c)
         donde += QStringLiteral(" AND c.id_cotizacion IN (%1)").arg(sub);
     }
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM cotizaciones c WHERE ") + donde, p).toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pagina = p;
-        pagina.append({QStringLiteral(":lim"), pg.perPage});
-        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT c.id_cotizacion FROM cotizaciones c WHERE %1 ORDER BY %2 %3, "
-                                                             "c.id_cotizacion %3 LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
-                                              pagina))
-            ids.append(v.toObject().value(QStringLiteral("id_cotizacion")).toInteger());
-    }
+    const QList<qint64> ids = listas::idsDePagina(
+        c.db, QStringLiteral("SELECT c.id_cotizacion FROM cotizaciones c WHERE %1 ORDER BY %2 %3, c.id_cotizacion %3")
+                  .arg(donde, orden.sql, orden.direccion()),
+        p, pg, total);
     // The cards, over the whole history: quotations of this month, the amount still on offer, and
     // converted ones out of those that left the draft.
     const QDate mes(hoy.year(), hoy.month(), 1);
