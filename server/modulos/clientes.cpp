@@ -174,50 +174,26 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("c.saldo_pendiente > 0");
     else if (!saldo.isEmpty() && saldo != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de saldo debe ser TODOS o CON SALDO"));
-    const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("NOMBRE"));
-    const QString dir = o.direccion();
-
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString origen = QStringLiteral("clientes c");
-    // The matching ids come from the word index; the customers table is read for the page only.
-    const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, c.req.qFormulario(QStringLiteral("search")), p);
-    if (!ids.isEmpty())
-        origen = QStringLiteral("(%1) m JOIN clientes c ON c.id_cliente = m.id_registro").arg(ids);
-    const QString where = condiciones.join(QStringLiteral(" AND "));
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
-    const qint64 desde = pg.desplazamiento();
+    directorio::Consulta q;
+    q.alias = QStringLiteral("c");
+    q.columnas = kColumnas;
+    q.columnaClave = QStringLiteral("identificacion_clave");
+    q.condiciones = condiciones;
+    q.parametros = {{QStringLiteral(":n"), n}};
+    q.orden = listas::leerOrden(c.req, ordenes(), QStringLiteral("NOMBRE"));
+    q.buscado = c.req.qFormulario(QStringLiteral("search"));
+    // A search that is a customer's identification lists that customer first.
+    q.exacta = claveIdentificacion(q.buscado);
+    const directorio::Pagina pagina = directorio::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
-    if (total > desde) {
-        ParametrosLista pp2 = p;
-        pp2.append({QStringLiteral(":lim"), pg.perPage});
-        pp2.append({QStringLiteral(":off"), desde});
-        // Ties by name, then by id, so pages never overlap.
-        QString orden = o.clave == QStringLiteral("NOMBRE")
-                            ? QStringLiteral("c.nombre_orden %1, c.id_cliente %1").arg(dir)
-                            : QStringLiteral("%1 %2, c.nombre_orden ASC, c.id_cliente ASC").arg(o.sql, dir);
-        // A search that is a customer's identification lists that customer first.
-        if (const QString exacta = claveIdentificacion(c.req.qFormulario(QStringLiteral("search"))); !exacta.isEmpty()) {
-            orden.prepend(QStringLiteral("CASE WHEN c.identificacion_clave = :exacta THEN 0 ELSE 1 END, "));
-            pp2.append({QStringLiteral(":exacta"), exacta});
-        }
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
-                                                  .arg(kColumnas, origen, where, orden),
-                                              pp2, kFormato))
-            filas.append(aFicha(v.toObject()));
-    }
-    // The cards speak of the whole business, whatever the filters.
+    for (const QJsonValue &v : pagina.filas)
+        filas.append(aFicha(v.toObject()));
+    // The cards count this month's new customers.
     const QDate hoy = c.hoy();
-    const QString inicioMes = QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate);
-    const auto figuras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, "
-                                                  "SUM(CASE WHEN creado_en >= :m THEN 1 ELSE 0 END) AS nuevos "
-                                                  "FROM clientes WHERE id_negocio = :n"),
-                                   {{":n", n}, {":m", inicioMes}});
-    const auto cifra = [&](const QString &k) { return figuras ? qint64(figuras->value(k).toVariant().toDouble()) : qint64(0); };
-    QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, total, pg);
-    out.insert(QStringLiteral("sort_by"), o.clave);
-    out.insert(QStringLiteral("order"), o.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
-    out.insert(QStringLiteral("stats"), QJsonObject{{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))},
-                                                    {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}});
+    QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, pagina.total, pg);
+    out.insert(QStringLiteral("sort_by"), q.orden.clave);
+    out.insert(QStringLiteral("order"), q.orden.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
+    out.insert(QStringLiteral("stats"), directorio::cifras(c, kTipo, QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate)));
     return Respuesta::ok(out);
 }
 

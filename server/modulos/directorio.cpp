@@ -95,4 +95,41 @@ QString auditarCambio(Contexto &c, const Tipo &t, qint64 id, const QString &nomb
     c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), t.entidad, id, detalle);
     return mensaje;
 }
+
+Pagina pagina(Contexto &c, const Tipo &t, const Consulta &q, const listas::Pagina &pg, const FormatoFila &formato)
+{
+    ParametrosLista p = q.parametros;
+    const QString &a = q.alias;
+    QString origen = QStringLiteral("%1 %2").arg(t.tabla, a);
+    const QString ids = busqueda::subconsultaIds(c.db, c.negocio(), t.indice, q.buscado, p);
+    if (!ids.isEmpty())
+        origen = QStringLiteral("(%1) m JOIN %2 %3 ON %3.%4 = m.id_registro").arg(ids, t.tabla, a, t.columnaId);
+    const QString where = q.condiciones.join(QStringLiteral(" AND "));
+    Pagina out;
+    out.total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
+    if (out.total <= pg.desplazamiento())
+        return out;
+    p.append({QStringLiteral(":lim"), pg.perPage});
+    p.append({QStringLiteral(":off"), pg.desplazamiento()});
+    const QString dir = q.orden.direccion();
+    QString orden = q.orden.clave == QStringLiteral("NOMBRE")
+                        ? QStringLiteral("%1.nombre_orden %2, %1.%3 %2").arg(a, dir, t.columnaId)
+                        : QStringLiteral("%1 %2, %3.nombre_orden ASC, %3.%4 ASC").arg(q.orden.sql, dir, a, t.columnaId);
+    if (!q.exacta.isEmpty()) {
+        orden.prepend(QStringLiteral("CASE WHEN %1.%2 = :exacta THEN 0 ELSE 1 END, ").arg(a, q.columnaClave));
+        p.append({QStringLiteral(":exacta"), q.exacta});
+    }
+    out.filas = c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off").arg(q.columnas, origen, where, orden),
+                           p, formato);
+    return out;
+}
+
+QJsonObject cifras(Contexto &c, const Tipo &t, const QString &desde)
+{
+    const auto f = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, SUM(CASE WHEN creado_en >= :d THEN 1 ELSE 0 END) AS nuevos "
+                                            "FROM %1 WHERE id_negocio = :n").arg(t.tabla),
+                             {{":n", c.negocio()}, {":d", desde}});
+    const auto cifra = [&](const QString &k) { return f ? qint64(f->value(k).toVariant().toDouble()) : qint64(0); };
+    return {{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))}, {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}};
+}
 }

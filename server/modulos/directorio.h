@@ -4,9 +4,12 @@
 // and the message and audit entry of a saved change. Each directory keeps its own fields, rights
 // and word index.
 #include "core/base_datos.h"
+#include "core/listas.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 class Contexto;
 
@@ -45,4 +48,28 @@ Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &f
 // Audits a saved change of the record (EDITAR, or ELIMINAR when it deactivates it) and gives the
 // message of the answer: "<Nombre> actualizado", "reactivado" or "desactivado".
 QString auditarCambio(Contexto &c, const Tipo &t, qint64 id, const QString &nombre, bool estabaActivo, bool activo);
+
+// A page of a directory list: the rows of the business in scope that meet `condiciones` (over the
+// table as `alias`, with `parametros`, which hold ":n") and carry the words of `buscado` (through
+// the word index, so the table is read for the page only), sorted by `orden` with ties by name and
+// then id (pages never overlap), the record whose `columnaClave` is `exacta` (when not empty) first.
+struct Consulta {
+    QString alias;               // "c"
+    QString columnas;            // the record's columns, each with the alias
+    QString columnaClave;        // "identificacion_clave"
+    QStringList condiciones;
+    ParametrosLista parametros;
+    listas::Orden orden;         // the key "NOMBRE" sorts by name alone
+    QString buscado;
+    QString exacta;
+};
+struct Pagina {
+    qint64 total = 0;
+    QJsonArray filas;
+};
+Pagina pagina(Contexto &c, const Tipo &t, const Consulta &q, const listas::Pagina &pg, const FormatoFila &formato);
+
+// The list's cards, over the whole business whatever the filters: every record
+// (`total_registros`) and those created since `desde` (`nuevos_mes`).
+QJsonObject cifras(Contexto &c, const Tipo &t, const QString &desde);
 }

@@ -185,51 +185,26 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("p.activo = 0");
     else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de estado debe ser TODOS, ACTIVOS o INACTIVOS"));
-    const listas::Orden o = leerOrden(c.req);
-    const QString dir = o.direccion();
-
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString origen = QStringLiteral("proveedores p");
-    const QString buscado = c.req.qFormulario(QStringLiteral("search"));
-    // The matching ids come from the word index; the suppliers table is read for the page only.
-    const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, buscado, p);
-    if (!ids.isEmpty())
-        origen = QStringLiteral("(%1) m JOIN proveedores p ON p.id_proveedor = m.id_registro").arg(ids);
-    const QString where = condiciones.join(QStringLiteral(" AND "));
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
+    directorio::Consulta q;
+    q.alias = QStringLiteral("p");
+    q.columnas = kColumnas;
+    q.columnas.replace(QStringLiteral(", "), QStringLiteral(", p.")).prepend(QStringLiteral("p."));
+    q.columnaClave = QStringLiteral("nit_clave");
+    q.condiciones = condiciones;
+    q.parametros = {{QStringLiteral(":n"), n}};
+    q.orden = leerOrden(c.req);
+    q.buscado = c.req.qFormulario(QStringLiteral("search"));
+    // A search that is a supplier's NIT lists that supplier first.
+    q.exacta = clientes::claveIdentificacion(q.buscado);
+    const directorio::Pagina pagina = directorio::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pp = p;
-        pp.append({QStringLiteral(":lim"), pg.perPage});
-        pp.append({QStringLiteral(":off"), pg.desplazamiento()});
-        // Ties by name, then by id, so pages never overlap.
-        QString orden = o.clave == QStringLiteral("NOMBRE")
-                            ? QStringLiteral("p.nombre_orden %1, p.id_proveedor %1").arg(dir)
-                            : QStringLiteral("%1 %2, p.nombre_orden ASC, p.id_proveedor ASC").arg(o.sql, dir);
-        // A search that is a supplier's NIT lists that supplier first.
-        if (const QString exacta = clientes::claveIdentificacion(buscado); !exacta.isEmpty()) {
-            orden.prepend(QStringLiteral("CASE WHEN p.nit_clave = :exacta THEN 0 ELSE 1 END, "));
-            pp.append({QStringLiteral(":exacta"), exacta});
-        }
-        QString columnas = kColumnas;
-        columnas.replace(QStringLiteral(", "), QStringLiteral(", p.")).prepend(QStringLiteral("p."));
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
-                                                  .arg(columnas, origen, where, orden),
-                                              pp, kFormato))
-            filas.append(aFicha(v.toObject()));
-    }
-    // The cards speak of the whole business, whatever the filters: every supplier, and those
-    // registered in the last 30 days.
-    const QString desde = c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    const auto figuras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, SUM(CASE WHEN creado_en >= :d THEN 1 ELSE 0 END) AS nuevos "
-                                                  "FROM proveedores WHERE id_negocio = :n"),
-                                   {{":n", n}, {":d", desde}});
-    const auto cifra = [&](const QString &k) { return figuras ? qint64(figuras->value(k).toVariant().toDouble()) : qint64(0); };
-    QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, total, pg);
-    out.insert(QStringLiteral("sort_by"), o.clave);
-    out.insert(QStringLiteral("ascending"), o.ascendente);
-    out.insert(QStringLiteral("stats"), QJsonObject{{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))},
-                                                    {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}});
+    for (const QJsonValue &v : pagina.filas)
+        filas.append(aFicha(v.toObject()));
+    // The cards count the suppliers registered in the last 30 days.
+    QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, pagina.total, pg);
+    out.insert(QStringLiteral("sort_by"), q.orden.clave);
+    out.insert(QStringLiteral("ascending"), q.orden.ascendente);
+    out.insert(QStringLiteral("stats"), directorio::cifras(c, kTipo, c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
     return Respuesta::ok(out);
 }
 
