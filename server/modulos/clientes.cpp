@@ -8,7 +8,7 @@
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
-#include "modulos/directorio.h"
+#include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
 #include <QDate>
@@ -24,8 +24,8 @@ const QString kEntidad = QStringLiteral("CLIENTE");     // audit entity
 const QString kIndice = QStringLiteral("cliente");      // word index entity
 constexpr int kPorPaginaDefecto = 20;
 constexpr int kPorPaginaMax = 100;
-const directorio::Tipo kTipo{QStringLiteral("clientes"), QStringLiteral("id_cliente"), QStringLiteral("cliente"),
-                             QStringLiteral("cliente"), QStringLiteral("CLI"), kIndice, kEntidad};
+const maestros::Tipo kTipo{QStringLiteral("clientes"), QStringLiteral("id_cliente"), QStringLiteral("cliente"), kEntidad, kIndice,
+                           QStringLiteral("cliente"), QStringLiteral("CLI")};
 
 const QString kColumnas = QStringLiteral(
     "c.id_cliente, c.id_negocio, c.codigo_comercial, c.identificacion, c.nombre, c.tipo_persona, c.email, c.telefono, "
@@ -86,7 +86,7 @@ QJsonObject aFicha(QJsonObject f)
 // The raw row (cents, 0/1) of a customer of the caller's business.
 QJsonObject filaPropia(Contexto &c, qint64 id)
 {
-    return directorio::filaPropia(c, kTipo, id);
+    return maestros::filaPropia(c, kTipo, id);
 }
 
 void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &identificacion, const QString &codigo)
@@ -174,7 +174,7 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("c.saldo_pendiente > 0");
     else if (!saldo.isEmpty() && saldo != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de saldo debe ser TODOS o CON SALDO"));
-    directorio::Consulta q;
+    maestros::Consulta q;
     q.alias = QStringLiteral("c");
     q.columnas = kColumnas;
     q.columnaClave = QStringLiteral("identificacion_clave");
@@ -184,7 +184,7 @@ Respuesta lista(Contexto &c)
     q.buscado = c.req.qFormulario(QStringLiteral("search"));
     // A search that is a customer's identification lists that customer first.
     q.exacta = claveIdentificacion(q.buscado);
-    const directorio::Pagina pagina = directorio::pagina(c, kTipo, q, pg, kFormato);
+    const maestros::Pagina pagina = maestros::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
     for (const QJsonValue &v : pagina.filas)
         filas.append(aFicha(v.toObject()));
@@ -193,7 +193,7 @@ Respuesta lista(Contexto &c)
     QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, pagina.total, pg);
     out.insert(QStringLiteral("sort_by"), q.orden.clave);
     out.insert(QStringLiteral("order"), q.orden.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
-    out.insert(QStringLiteral("stats"), directorio::cifras(c, kTipo, QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate)));
+    out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate)));
     return Respuesta::ok(out);
 }
 
@@ -210,7 +210,7 @@ qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codig
     if (!d.ciudad.isEmpty() && d.departamento.isEmpty())
         err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
     exigirIdentificacionLibre(c.db, n, clave, *d.identificacion, 0);
-    const QString codigo = codigoDado.isEmpty() ? directorio::siguienteCodigo(c.db, kTipo, n) : codigoDado;
+    const QString codigo = codigoDado.isEmpty() ? maestros::siguienteCodigo(c.db, kTipo, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const qint64 id = c.db.insertar(QStringLiteral(
@@ -307,7 +307,7 @@ Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
     if (nombre != actual.value(QStringLiteral("nombre")).toString())
         indexar(c.db, negocio, id, nombre, identificacionActual, actual.value(QStringLiteral("codigo_comercial")).toString());
 
-    const QString mensaje = directorio::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), *clientes::ficha(c.db, id)}});
 }
 
@@ -330,7 +330,7 @@ Respuesta guardar(Contexto &c)
 QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
 {
     const qint64 saldo = fila.value(QStringLiteral("saldo_pendiente")).toInteger();
-    QJsonObject estado = directorio::eliminable(
+    QJsonObject estado = maestros::eliminable(
         db, kTipo, fila.value(QStringLiteral("id_cliente")).toInteger(), fila.value(QStringLiteral("nombre")).toString(),
         fila.value(QStringLiteral("activo")).toInteger() != 0,
         saldo > 0 ? QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo))) : QString());
@@ -351,7 +351,9 @@ Respuesta eliminar(Contexto &c)
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
     if (fila.value(QStringLiteral("saldo_pendiente")).toInteger() > 0)
         err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede eliminar ni desactivar"));
-    const directorio::Eliminacion hecho = directorio::eliminarODesactivar(c, kTipo, fila, nombre);
+    // A record named by documents keeps them: it is deactivated, never deleted.
+    const maestros::Eliminacion hecho =
+        maestros::eliminarODesactivar(c, kTipo, fila, nombre, referencias::tieneReferencias(c.db, kTipo.tabla, id));
     return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 } // namespace

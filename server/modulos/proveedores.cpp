@@ -7,7 +7,7 @@
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
-#include "modulos/directorio.h"
+#include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
 #include <QHash>
@@ -19,8 +19,8 @@ const QString kEntidad = QStringLiteral("PROVEEDOR");   // audit entity
 const QString kIndice = QStringLiteral("proveedor");    // word index entity
 const QString kSerie = QStringLiteral("proveedor");     // numbering series of the codes (the import's too)
 // Codes "PROV-00001", the import's series.
-const directorio::Tipo kTipo{QStringLiteral("proveedores"), QStringLiteral("id_proveedor"), QStringLiteral("proveedor"), kSerie,
-                             QStringLiteral("PROV"), kIndice, kEntidad};
+const maestros::Tipo kTipo{QStringLiteral("proveedores"), QStringLiteral("id_proveedor"), QStringLiteral("proveedor"), kEntidad, kIndice,
+                           kSerie, QStringLiteral("PROV")};
 constexpr int kPorPaginaDefecto = 20;
 constexpr int kPorPaginaMax = 500;                      // the support-document form reads every payee at once
 
@@ -104,7 +104,7 @@ Datos leer(const QJsonObject &b)
 // The raw row (0/1 flags) of a supplier of the business in scope.
 QJsonObject filaPropia(Contexto &c, qint64 id)
 {
-    return directorio::filaPropia(c, kTipo, id);
+    return maestros::filaPropia(c, kTipo, id);
 }
 
 void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &nit, const QString &codigo,
@@ -135,7 +135,7 @@ qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codig
                                  .arg(*d.nit, nombre),
                        {{QStringLiteral("campo"), QStringLiteral("nit")}});
     }
-    const QString codigo = codigoDado.isEmpty() ? directorio::siguienteCodigo(c.db, kTipo, n) : codigoDado;
+    const QString codigo = codigoDado.isEmpty() ? maestros::siguienteCodigo(c.db, kTipo, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const QString vendedor = d.vendedor.value_or(QString());
@@ -185,7 +185,7 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("p.activo = 0");
     else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de estado debe ser TODOS, ACTIVOS o INACTIVOS"));
-    directorio::Consulta q;
+    maestros::Consulta q;
     q.alias = QStringLiteral("p");
     q.columnas = kColumnas;
     q.columnas.replace(QStringLiteral(", "), QStringLiteral(", p.")).prepend(QStringLiteral("p."));
@@ -196,7 +196,7 @@ Respuesta lista(Contexto &c)
     q.buscado = c.req.qFormulario(QStringLiteral("search"));
     // A search that is a supplier's NIT lists that supplier first.
     q.exacta = clientes::claveIdentificacion(q.buscado);
-    const directorio::Pagina pagina = directorio::pagina(c, kTipo, q, pg, kFormato);
+    const maestros::Pagina pagina = maestros::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
     for (const QJsonValue &v : pagina.filas)
         filas.append(aFicha(v.toObject()));
@@ -204,7 +204,7 @@ Respuesta lista(Contexto &c)
     QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, pagina.total, pg);
     out.insert(QStringLiteral("sort_by"), q.orden.clave);
     out.insert(QStringLiteral("ascending"), q.orden.ascendente);
-    out.insert(QStringLiteral("stats"), directorio::cifras(c, kTipo, c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+    out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
     return Respuesta::ok(out);
 }
 
@@ -279,14 +279,14 @@ Respuesta actualizar(Contexto &c)
         indexar(c.db, negocio, id, nombre, actual.value(QStringLiteral("nit")).toString(),
                 actual.value(QStringLiteral("codigo_comercial")).toString(), vendedor);
 
-    const QString mensaje = directorio::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_proveedor"), id}, {QStringLiteral("proveedor"), *proveedores::ficha(c.db, id)}});
 }
 
 Respuesta eliminable(Contexto &c)
 {
     const QJsonObject fila = filaPropia(c, c.req.id(QStringLiteral("id_proveedor")));
-    return Respuesta::ok(directorio::eliminable(c.db, kTipo, fila.value(QStringLiteral("id_proveedor")).toInteger(),
+    return Respuesta::ok(maestros::eliminable(c.db, kTipo, fila.value(QStringLiteral("id_proveedor")).toInteger(),
                                                 fila.value(QStringLiteral("nombre_empresa")).toString(),
                                                 fila.value(QStringLiteral("activo")).toInteger() != 0));
 }
@@ -296,7 +296,9 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_proveedor"));
     const QJsonObject fila = filaPropia(c, id);
     const QString nombre = fila.value(QStringLiteral("nombre_empresa")).toString();
-    const directorio::Eliminacion hecho = directorio::eliminarODesactivar(c, kTipo, fila, nombre);
+    // A record named by documents keeps them: it is deactivated, never deleted.
+    const maestros::Eliminacion hecho =
+        maestros::eliminarODesactivar(c, kTipo, fila, nombre, referencias::tieneReferencias(c.db, kTipo.tabla, id));
     Respuesta r = Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
     r.cuerpo.insert(QStringLiteral("action"), hecho.eliminado ? QStringLiteral("eliminado") : QStringLiteral("desactivado"));
     return r;

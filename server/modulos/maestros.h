@@ -1,8 +1,9 @@
 #pragma once
-// What the directories of a business's counterparts (customers, suppliers) do alike: a record of
-// the business in scope, the next free commercial code, the deletable check, delete-or-deactivate
-// and the message and audit entry of a saved change. Each directory keeps its own fields, rights
-// and word index.
+// What a business's master records do alike. All of them (customers, suppliers, products,
+// services): delete-or-deactivate and the message and audit entry of a saved change. The
+// directories of counterparts (customers, suppliers) also: a record of the business in scope, the
+// next free commercial code, the deletable check and the list's page and cards. Each module keeps
+// its own fields, rights and word index.
 #include "core/base_datos.h"
 #include "core/listas.h"
 
@@ -10,20 +11,21 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Contexto;
 
-namespace directorio {
+namespace maestros {
 // The kind of record. Table, column and series are fixed names of the caller, never from a
 // request; `nombre` is the lower-case noun of the messages ("cliente").
 struct Tipo {
     QString tabla;          // "clientes"
     QString columnaId;      // "id_cliente"
     QString nombre;         // "cliente"
-    QString serie;          // numbering series of the codes
-    QString prefijo;        // "CLI": codes "CLI-00001"
-    QString indice;         // word index entity
     QString entidad;        // audit entity
+    QString indice;         // word index entity; empty: none
+    QString serie;          // numbering series of the codes (directories)
+    QString prefijo;        // "CLI": codes "CLI-00001" (directories)
 };
 
 // The raw row (cents, 0/1) of a record of the business in scope; 404 "<Nombre> no encontrado".
@@ -37,13 +39,16 @@ QString siguienteCodigo(BaseDatos &db, const Tipo &t, qint64 negocio);
 // record and make an active one only deactivable.
 QJsonObject eliminable(BaseDatos &db, const Tipo &t, qint64 id, const QString &nombre, bool activo, const QString &bloqueo = {});
 
-// Deletes the record of `fila` (its row) or, when documents or other rows name it, deactivates
-// it; audits what it did. Whether it was deleted and the message to show.
+// Deletes the record of `fila` (its row), with its word index entry and the rows `borrarAntes`
+// deletes first, or deactivates it when `conservar` (its history keeps it) or when the delete
+// fails because other rows still name it (the delete runs in a savepoint: its failure undoes only
+// the delete). Audits what it did. Whether it was deleted and the message to show.
 struct Eliminacion {
     bool eliminado = false;
     QString mensaje;
 };
-Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre);
+Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre, bool conservar,
+                                const std::function<void()> &borrarAntes = {});
 
 // Audits a saved change of the record (EDITAR, or ELIMINAR when it deactivates it) and gives the
 // message of the answer: "<Nombre> actualizado", "reactivado" or "desactivado".

@@ -1,11 +1,11 @@
-#include "modulos/directorio.h"
+#include "modulos/maestros.h"
 #include "core/errores.h"
 #include "core/http.h"
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
 #include "modulos/referencias.h"
 
-namespace directorio {
+namespace maestros {
 namespace {
 QString mayuscula(const QString &s)
 {
@@ -57,7 +57,8 @@ QJsonObject eliminable(BaseDatos &db, const Tipo &t, qint64 id, const QString &n
             {QStringLiteral("motivo"), motivo}};
 }
 
-Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre)
+Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre, bool conservar,
+                                const std::function<void()> &borrarAntes)
 {
     const qint64 id = fila.value(t.columnaId).toInteger();
     const auto desactivar = [&](const QString &mensaje) {
@@ -68,11 +69,13 @@ Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &f
         c.auditar(QStringLiteral("ELIMINAR"), t.entidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
         return Eliminacion{false, mensaje};
     };
-    // A record named by documents keeps them: it is deactivated, never deleted.
-    if (referencias::tieneReferencias(c.db, t.tabla, id))
+    if (conservar)
         return desactivar(QStringLiteral("%1 desactivado").arg(mayuscula(t.nombre)));
     const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_%1").arg(t.nombre), [&] {
-        busqueda::borrar(c.db, t.indice, id);
+        if (!t.indice.isEmpty())
+            busqueda::borrar(c.db, t.indice, id);
+        if (borrarAntes)
+            borrarAntes();
         c.db.ejecutar(QStringLiteral("DELETE FROM %1 WHERE %2 = :i").arg(t.tabla, t.columnaId), {{":i", id}});
     });
     if (!borrado)
