@@ -57,31 +57,48 @@ QJsonObject eliminable(BaseDatos &db, const Tipo &t, qint64 id, const QString &n
             {QStringLiteral("motivo"), motivo}};
 }
 
+Eliminacion retirar(BaseDatos &db, const Retiro &r)
+{
+    const auto desactivar = [&](const QString &mensaje) {
+        if (!r.activo)
+            return Eliminacion{false, r.mensajes.yaInactivo};
+        r.desactivar();
+        return Eliminacion{false, mensaje};
+    };
+    if (r.conservar)
+        return desactivar(r.mensajes.desactivado);
+    if (!db.intentarEnPuntoGuardado(r.puntoGuardado, r.borrar))
+        return desactivar(r.mensajes.conRegistros);
+    if (r.alBorrar)
+        r.alBorrar();
+    return Eliminacion{true, r.mensajes.eliminado};
+}
+
 Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre, bool conservar,
                                 const std::function<void()> &borrarAntes)
 {
     const qint64 id = fila.value(t.columnaId).toInteger();
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return Eliminacion{false, QStringLiteral("El %1 ya estaba inactivo").arg(t.nombre)};
-        c.db.ejecutar(QStringLiteral("UPDATE %1 SET activo = 0, actualizado_en = :t WHERE %2 = :i").arg(t.tabla, t.columnaId),
-                      {{":t", c.ahoraIso()}, {":i", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), t.entidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return Eliminacion{false, mensaje};
-    };
-    if (conservar)
-        return desactivar(QStringLiteral("%1 desactivado").arg(mayuscula(t.nombre)));
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_%1").arg(t.nombre), [&] {
+    Retiro r;
+    r.activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
+    r.conservar = conservar;
+    r.puntoGuardado = QStringLiteral("borrar_%1").arg(t.nombre);
+    r.borrar = [&] {
         if (!t.indice.isEmpty())
             busqueda::borrar(c.db, t.indice, id);
         if (borrarAntes)
             borrarAntes();
         c.db.ejecutar(QStringLiteral("DELETE FROM %1 WHERE %2 = :i").arg(t.tabla, t.columnaId), {{":i", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("El %1 tiene registros asociados: se desactivó").arg(t.nombre));
-    c.auditar(QStringLiteral("ELIMINAR"), t.entidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return Eliminacion{true, QStringLiteral("%1 eliminado").arg(mayuscula(t.nombre))};
+    };
+    r.desactivar = [&] {
+        c.db.ejecutar(QStringLiteral("UPDATE %1 SET activo = 0, actualizado_en = :t WHERE %2 = :i").arg(t.tabla, t.columnaId),
+                      {{":t", c.ahoraIso()}, {":i", id}});
+        c.auditar(QStringLiteral("ELIMINAR"), t.entidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
+    };
+    r.alBorrar = [&] { c.auditar(QStringLiteral("ELIMINAR"), t.entidad, id, QStringLiteral("Eliminado: %1").arg(nombre)); };
+    r.mensajes = {QStringLiteral("El %1 ya estaba inactivo").arg(t.nombre), QStringLiteral("%1 desactivado").arg(mayuscula(t.nombre)),
+                  QStringLiteral("El %1 tiene registros asociados: se desactivó").arg(t.nombre),
+                  QStringLiteral("%1 eliminado").arg(mayuscula(t.nombre))};
+    return retirar(c.db, r);
 }
 
 QString auditarCambio(Contexto &c, const Tipo &t, qint64 id, const QString &nombre, bool estabaActivo, bool activo)

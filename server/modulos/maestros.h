@@ -39,14 +39,33 @@ QString siguienteCodigo(BaseDatos &db, const Tipo &t, qint64 negocio);
 // record and make an active one only deactivable.
 QJsonObject eliminable(BaseDatos &db, const Tipo &t, qint64 id, const QString &nombre, bool activo, const QString &bloqueo = {});
 
-// Deletes the record of `fila` (its row), with its word index entry and the rows `borrarAntes`
-// deletes first, or deactivates it when `conservar` (its history keeps it) or when the delete
-// fails because other rows still name it (the delete runs in a savepoint: its failure undoes only
-// the delete). Audits what it did. Whether it was deleted and the message to show.
 struct Eliminacion {
     bool eliminado = false;
     QString mensaje;
 };
+
+// The steps of delete-or-deactivate for any record the business deactivates rather than loses
+// (also employees and user accounts, whose deactivation and audit are their own): when
+// `conservar`, it is deactivated at once; otherwise `borrar` runs in the savepoint
+// `puntoGuardado` and `alBorrar` after it, and a failed delete (other rows still name the record)
+// deactivates it instead. Deactivating a record already inactive does nothing.
+struct Retiro {
+    bool activo = true;
+    bool conservar = false;
+    QString puntoGuardado;
+    std::function<void()> borrar;
+    std::function<void()> desactivar;   // its statements and audit entry
+    std::function<void()> alBorrar;     // after the delete (its audit entry)
+    struct Mensajes {
+        QString yaInactivo, desactivado, conRegistros, eliminado;
+    } mensajes;                         // of each outcome
+};
+Eliminacion retirar(BaseDatos &db, const Retiro &r);
+
+// Deletes the record of `fila` (its row), with its word index entry and the rows `borrarAntes`
+// deletes first, or deactivates it when `conservar` (its history keeps it) or when the delete
+// fails because other rows still name it (the delete runs in a savepoint: its failure undoes only
+// the delete). Audits what it did. Whether it was deleted and the message to show.
 Eliminacion eliminarODesactivar(Contexto &c, const Tipo &t, const QJsonObject &fila, const QString &nombre, bool conservar,
                                 const std::function<void()> &borrarAntes = {});
 
