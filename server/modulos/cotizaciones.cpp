@@ -389,14 +389,8 @@ Respuesta historial(Contexto &c)
     }
     // A code ("COT-000012", "#12") is the number; any other text goes to the word index
     // (customer, identification, seller, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:cot[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND c.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND c.id_cotizacion IN (%1)").arg(sub);
-    }
+    donde += busqueda::condicionBusqueda(c.db, n, kIndice, c.req.q(QStringLiteral("search")).left(200), QStringLiteral("cot"),
+                                         QStringLiteral("c.numero"), QStringLiteral("c.id_cotizacion"), p);
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM cotizaciones c WHERE ") + donde, p).toLongLong();
     const QList<qint64> ids = listas::idsDePagina(
         c.db, QStringLiteral("SELECT c.id_cotizacion FROM cotizaciones c WHERE %1 ORDER BY %2 %3, c.id_cotizacion %3")

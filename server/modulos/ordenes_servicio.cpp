@@ -248,14 +248,8 @@ Respuesta historial(Contexto &c)
     }
     // An order's code ("OS-0012", "#12") is its number; any other text goes to the word index
     // (customer, identification, technician, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:os[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND o.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND o.id_orden IN (%1)").arg(sub);
-    }
+    donde += busqueda::condicionBusqueda(c.db, n, kIndice, c.req.q(QStringLiteral("search")).left(200), QStringLiteral("os"),
+                                         QStringLiteral("o.numero"), QStringLiteral("o.id_orden"), p);
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM ordenes_servicio o WHERE ") + donde, p).toLongLong();
     const QList<qint64> ids = listas::idsDePagina(
         c.db, QStringLiteral("SELECT o.id_orden FROM ordenes_servicio o WHERE %1 ORDER BY %2 %3, o.id_orden %3")

@@ -369,6 +369,16 @@ private slots:
                                         .json.value(QStringLiteral("items")).toArray();
         QCOMPARE(hallados.size(), 1);
         QCOMPARE(hallados.first().toObject().value(QStringLiteral("numero_factura")).toString(), factura);
+        // Its code, in any case, or "#" and its number finds it alone.
+        const QString codigo = items.first().toObject().value(QStringLiteral("codigo_comercial")).toString();
+        QVERIFY2(codigo.startsWith(QStringLiteral("COM")), qPrintable(codigo));
+        for (const QString &texto : {codigo.toLower(), QStringLiteral("%23") + QString::number(codigo.section(QLatin1Char('-'), -1).toInt())}) {
+            const QJsonArray porCodigo = http_->get(QStringLiteral("/api/compras/%1?search=%2").arg(a_.idNegocio).arg(texto), a_.access)
+                                             .json.value(QStringLiteral("items")).toArray();
+            QCOMPARE(porCodigo.size(), 1);
+            QCOMPARE(porCodigo.first().toObject().value(QStringLiteral("id_compra")).toInteger(),
+                     items.first().toObject().value(QStringLiteral("id_compra")).toInteger());
+        }
         // Not a support-document purchase: nothing to retry.
         const qint64 id = hallados.first().toObject().value(QStringLiteral("id_compra")).toInteger();
         QCOMPARE(http_->post(QStringLiteral("/api/compras/%1/emitir/%2").arg(a_.idNegocio).arg(id), {}, a_.access).status, 409);
