@@ -55,6 +55,31 @@ QJsonObject bajarSaldo(Contexto &c, const Cuenta &k, qint64 id, Dinero abono, co
     return *saldo;
 }
 
+QJsonArray abiertas(Contexto &c, const QString &select, const FormatoFila &formato, const QStringList &opcionales,
+                    const std::function<void(QJsonObject &)> &ajustar)
+{
+    QJsonArray filas = c.db.filas(select, {{":n", c.negocio()}}, formato);
+    for (QJsonValueRef f : filas) {
+        QJsonObject o = f.toObject();
+        if (ajustar)
+            ajustar(o);
+        for (const QString &k : opcionales)
+            if (o.value(k).isNull())
+                o.remove(k);
+        f = o;
+    }
+    return filas;
+}
+
+QJsonArray historial(Contexto &c, const Cuenta &k, qint64 id, const QString &mas)
+{
+    return c.db.filas(QStringLiteral("SELECT a.%1, a.fecha AS fecha_pago, a.monto, a.metodo_pago%2, u.nombre_completo AS nombre_usuario "
+                                     "FROM %3 a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.%4 = :x "
+                                     "ORDER BY a.fecha, a.%1")
+                          .arg(k.columnaAbono, mas, k.tablaAbonos, k.columnaId),
+                      {{":x", id}}, FormatoFila());
+}
+
 QJsonObject respuesta(const QString &mensaje, qint64 idAbono, const Cuenta &k, qint64 id, qint64 nuevoSaldo)
 {
     return {{QStringLiteral("success"), true},

@@ -3,9 +3,13 @@
 // state the account must be in, the rounding rule, the guarded lowering of the balance and the
 // answer. Each kind keeps its own rows, cash movement and audit text.
 #include "common/dinero.h"
+#include "core/base_datos.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class Contexto;
 
@@ -16,6 +20,8 @@ struct Cuenta {
     QString tabla;
     QString columnaId;
     QString nombre;
+    QString tablaAbonos;      // its instalments
+    QString columnaAbono;     // their id column
 };
 
 // An instalment as the body asks it: the account's id (under `columnaId`), `monto` (read by
@@ -41,6 +47,15 @@ Dinero aplicable(Dinero monto, Dinero debe);
 // it (`saldo_pendiente` in cents and the columns `devolver` adds, ", origen"); 422 naming the
 // balance left when it does not cover the instalment.
 QJsonObject bajarSaldo(Contexto &c, const Cuenta &k, qint64 id, Dinero abono, const QString &ahora, const QString &devolver = {});
+
+// The open accounts `select` reads (its ":n" is the business in scope) in `formato`, each passed
+// through `ajustar` (when given), with the keys `opcionales` left out where they are null.
+QJsonArray abiertas(Contexto &c, const QString &select, const FormatoFila &formato, const QStringList &opcionales,
+                    const std::function<void(QJsonObject &)> &ajustar = {});
+
+// The instalments recorded on account `id`, oldest first: id, `fecha_pago`, amount in pesos, method,
+// the user's name and the columns `mas` adds (", a.origen").
+QJsonArray historial(Contexto &c, const Cuenta &k, qint64 id, const QString &mas = {});
 
 // The answer of a recorded instalment: `mensaje`, its id, the account's id, the new balance and
 // whether it is paid off.

@@ -13,7 +13,8 @@
 namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
 const QString kEntidad = QStringLiteral("ABONO_CXC");   // audit entity
-const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_cobrar"), QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar")};
+const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_cobrar"), QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"),
+                             QStringLiteral("abonos_cxc"), QStringLiteral("id_abono")};
 
 // A receivable of the business in scope; 404 otherwise.
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
@@ -30,39 +31,28 @@ QJsonObject cuentaPropia(Contexto &c, qint64 id)
 // GET /api/ventas/cxc/<id_negocio>: every open receivable, soonest due first.
 Respuesta lista(Contexto &c)
 {
-    const qint64 n = c.negocio();
-    QJsonArray filas = c.db.filas(
+    return Respuesta::arreglo(abonos::abiertas(
+        c,
         QStringLiteral("SELECT x.id_cxc, x.id_venta, x.id_cliente, c.nombre AS nombre_cliente, c.identificacion AS identificacion_cliente, "
                        "v.codigo_comercial AS codigo_venta, v.numero_dian AS numero_factura, x.fecha, x.fecha_vencimiento, x.monto, "
                        "x.saldo_pendiente, x.estado FROM cuentas_por_cobrar x "
                        "JOIN ventas v ON v.id_venta = x.id_venta JOIN clientes c ON c.id_cliente = x.id_cliente "
                        "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                        "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxc"),
-        {{":n", n}});
-    for (QJsonValueRef f : filas) {
-        QJsonObject o = f.toObject();
-        const Dinero monto = Dinero::centavos(o.value(QStringLiteral("monto")).toInteger());
-        const Dinero saldo = Dinero::centavos(o.value(QStringLiteral("saldo_pendiente")).toInteger());
-        o.insert(QStringLiteral("monto"), monto.aJson());
-        o.insert(QStringLiteral("saldo_pendiente"), saldo.aJson());
-        o.insert(QStringLiteral("total_abonado"), (monto - saldo).aJson());
-        for (const char *k : {"numero_factura", "fecha_vencimiento"})
-            if (o.value(QLatin1String(k)).isNull())
-                o.remove(QLatin1String(k));
-        f = o;
-    }
-    return Respuesta::arreglo(filas);
+        FormatoFila::crudo(), {QStringLiteral("numero_factura"), QStringLiteral("fecha_vencimiento")}, [](QJsonObject &o) {
+            const Dinero monto = Dinero::centavos(o.value(QStringLiteral("monto")).toInteger());
+            const Dinero saldo = Dinero::centavos(o.value(QStringLiteral("saldo_pendiente")).toInteger());
+            o.insert(QStringLiteral("monto"), monto.aJson());
+            o.insert(QStringLiteral("saldo_pendiente"), saldo.aJson());
+            o.insert(QStringLiteral("total_abonado"), (monto - saldo).aJson());
+        }));
 }
 
 // GET /api/ventas/cxc/abonos/<id_cxc>: the payments received, oldest first.
 Respuesta abonosDeCuenta(Contexto &c)
 {
     const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxc")));
-    return Respuesta::arreglo(c.db.filas(
-        QStringLiteral("SELECT a.id_abono, a.fecha AS fecha_pago, a.monto, a.metodo_pago, a.origen, u.nombre_completo AS nombre_usuario "
-                       "FROM abonos_cxc a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxc = :x "
-                       "ORDER BY a.fecha, a.id_abono"),
-        {{":x", cuenta.value(QStringLiteral("id_cxc")).toInteger()}}, FormatoFila()));
+    return Respuesta::arreglo(abonos::historial(c, kCuenta, cuenta.value(QStringLiteral("id_cxc")).toInteger(), QStringLiteral(", a.origen")));
 }
 
 // POST /api/ventas/cobrar {id_cxc, monto, metodo_pago}: an instalment, at most the balance.

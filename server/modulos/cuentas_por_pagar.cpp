@@ -15,7 +15,8 @@ namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_PAGAR");
 const QString kEntidad = QStringLiteral("ABONO_CXP");   // audit entity
 const QString kDeCaja = QStringLiteral("Efectivo de la caja");
-const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_pagar"), QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar")};
+const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_pagar"), QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"),
+                             QStringLiteral("abonos_cxp"), QStringLiteral("id_abono_cxp")};
 
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
 {
@@ -44,32 +45,21 @@ void bloquear(Contexto &c, qint64 id)
 // GET /api/compras/cxp/<id_negocio>: every open payable, soonest due first.
 Respuesta lista(Contexto &c)
 {
-    QJsonArray filas = c.db.filas(
+    return Respuesta::arreglo(abonos::abiertas(
+        c,
         QStringLiteral("SELECT x.id_cxp, x.id_proveedor, x.nombre_proveedor, x.origen, x.id_origen, x.numero_factura, x.fecha, "
                        "x.fecha_vencimiento, x.monto, x.saldo_pendiente, x.estado, c.codigo_comercial AS codigo_compra "
                        "FROM cuentas_por_pagar x LEFT JOIN compras c ON x.origen = 'compra' AND c.id_compra = x.id_origen "
                        "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                        "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp"),
-        {{":n", c.negocio()}}, FormatoFila());
-    for (QJsonValueRef f : filas) {
-        QJsonObject o = f.toObject();
-        for (const char *k : {"fecha_vencimiento", "codigo_compra", "id_proveedor"})
-            if (o.value(QLatin1String(k)).isNull())
-                o.remove(QLatin1String(k));
-        f = o;
-    }
-    return Respuesta::arreglo(filas);
+        FormatoFila(), {QStringLiteral("fecha_vencimiento"), QStringLiteral("codigo_compra"), QStringLiteral("id_proveedor")}));
 }
 
 // GET /api/compras/cxp/pagos/<id_cxp>: the payments made, oldest first.
 Respuesta pagos(Contexto &c)
 {
     const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxp")));
-    return Respuesta::arreglo(c.db.filas(
-        QStringLiteral("SELECT a.id_abono_cxp, a.fecha AS fecha_pago, a.monto, a.metodo_pago, u.nombre_completo AS nombre_usuario "
-                       "FROM abonos_cxp a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxp = :x "
-                       "ORDER BY a.fecha, a.id_abono_cxp"),
-        {{":x", cuenta.value(QStringLiteral("id_cxp")).toInteger()}}, FormatoFila()));
+    return Respuesta::arreglo(abonos::historial(c, kCuenta, cuenta.value(QStringLiteral("id_cxp")).toInteger()));
 }
 
 // POST /api/compras/pagar {id_cxp, monto, metodo_pago}: a part payment, at most the balance.
