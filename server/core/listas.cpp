@@ -101,4 +101,28 @@ QString enLista(const QList<qint64> &ids, ParametrosLista &p)
     }
     return marcas.join(QStringLiteral(", "));
 }
+
+QList<qint64> idsDePagina(BaseDatos &db, const QString &select, const ParametrosLista &p, const Pagina &pg, qint64 total)
+{
+    QList<qint64> ids;
+    if (total <= pg.desplazamiento())
+        return ids;
+    ParametrosLista conPagina = p;
+    conPagina.append({QStringLiteral(":lim"), pg.perPage});
+    conPagina.append({QStringLiteral(":off"), pg.desplazamiento()});
+    for (const QJsonValue &v : db.filas(select + QStringLiteral(" LIMIT :lim OFFSET :off"), conPagina)) {
+        const QJsonObject fila = v.toObject();
+        ids.append(fila.isEmpty() ? 0 : fila.begin().value().toInteger());
+    }
+    return ids;
+}
+
+QJsonArray enOrden(const QList<qint64> &ids, const QHash<qint64, QJsonObject> &porId)
+{
+    QJsonArray out;
+    for (const qint64 id : ids)
+        if (const auto it = porId.constFind(id); it != porId.constEnd())
+            out.append(*it);
+    return out;
+}
 }

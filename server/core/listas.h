@@ -61,4 +61,12 @@ QJsonObject pagina(const QString &clave, const QJsonArray &filas, qint64 total, 
 
 // ":i0, :i1, ..." bound to the ids in `p`, for "... IN (<this>)".
 QString enLista(const QList<qint64> &ids, ParametrosLista &p);
+
+// The ids of page `pg` of a list of `total` rows: `select` (one column, the id; its ORDER BY
+// ending in the id so pages never overlap) read with `p` and the page's LIMIT and OFFSET. None
+// when the page starts past the total.
+QList<qint64> idsDePagina(BaseDatos &db, const QString &select, const ParametrosLista &p, const Pagina &pg, qint64 total);
+
+// The records read for `ids` (by id) in the order of `ids`; ids without a record are left out.
+QJsonArray enOrden(const QList<qint64> &ids, const QHash<qint64, QJsonObject> &porId);
 }

@@ -2,6 +2,7 @@
 #include "core/listas.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
@@ -332,5 +333,19 @@ QString condicionPalabras(const QString &entidad, const QString &columnaId, cons
                            rango(QStringLiteral("bt.termino"), utiles.at(k), QStringLiteral("%1d%2").arg(prefijo).arg(k),
                                  QStringLiteral("%1h%2").arg(prefijo).arg(k), p));
     return partes.join(QStringLiteral(" AND "));
+}
+
+QString condicionBusqueda(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &buscado, const QString &prefijo,
+                          const QString &columnaNumero, const QString &columnaId, ParametrosLista &p)
+{
+    const QRegularExpression codigo(QStringLiteral("^\\s*(?:%1[\\s-]*|#)0*(\\d{1,12})\\s*$").arg(prefijo),
+                                    QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = codigo.match(buscado); m.hasMatch()) {
+        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
+        return QStringLiteral(" AND %1 = :num").arg(columnaNumero);
+    }
+    if (const QString sub = subconsultaIds(db, idNegocio, entidad, buscado, p); !sub.isEmpty())
+        return QStringLiteral(" AND %1 IN (%2)").arg(columnaId, sub);
+    return {};
 }
 }

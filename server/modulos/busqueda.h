@@ -38,6 +38,7 @@ QStringList palabras(const QString &texto);
 // or -1 for a search of one word, which counts nothing).
 QString subconsultaIds(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &texto, ParametrosLista &p,
                        const QString &prefijo = QStringLiteral(":bq"));
+
 // The same filter as the conditions on the words' rows `busqueda_terminos c` (the rarest word's
 // range, and one EXISTS per other word), for queries that read more of those rows than the id:
 // products keep their sort key (`c.orden`) and state (`c.activo`) there too.
@@ -50,6 +51,14 @@ constexpr int kTopeEstimacion = 20000;
 // after a page: the better choice when a search matches a large share of the records.
 QString condicionPalabras(const QString &entidad, const QString &columnaId, const QString &texto, ParametrosLista &p,
                           const QString &prefijo = QStringLiteral(":bx"));
+
+// A document list's search: a code (`prefijo` then blanks or a dash, or "#", and the number, in
+// any case: "COT-000012", "#12") matches the column `columnaNumero`; any other text the records
+// of `entidad` in the word index, by the id column `columnaId`. The condition to add to the
+// list's WHERE (" AND ...", empty when the search has no words), its parameters appended to `p`.
+// `prefijo` and the columns are the caller's constants, never request text.
+QString condicionBusqueda(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QString &buscado, const QString &prefijo,
+                          const QString &columnaNumero, const QString &columnaId, ParametrosLista &p);
 
 // A search resolved against the index, for plans that seek each word's terms instead of reading
 // the range of every term a word starts: its words, each with the distinct terms of the business's

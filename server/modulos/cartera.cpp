@@ -5,15 +5,16 @@
 #include "core/http.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
+#include "modulos/abonos.h"
 #include "modulos/caja.h"
 #include "modulos/clientes.h"
 #include "modulos/ventas.h"
-#include "modulos/referencias.h"
 
 namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_COBRAR");
 const QString kEntidad = QStringLiteral("ABONO_CXC");   // audit entity
-constexpr qint64 kExcesoPorRedondeo = 90;                 // cents
+const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_cobrar"), QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"),
+                             QStringLiteral("abonos_cxc"), QStringLiteral("id_abono")};
 
 // A receivable of the business in scope; 404 otherwise.
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
@@ -30,85 +31,51 @@ QJsonObject cuentaPropia(Contexto &c, qint64 id)
 // GET /api/ventas/cxc/<id_negocio>: every open receivable, soonest due first.
 Respuesta lista(Contexto &c)
 {
-    const qint64 n = c.negocio();
-    QJsonArray filas = c.db.filas(
+    return Respuesta::arreglo(abonos::abiertas(
+        c,
         QStringLiteral("SELECT x.id_cxc, x.id_venta, x.id_cliente, c.nombre AS nombre_cliente, c.identificacion AS identificacion_cliente, "
                        "v.codigo_comercial AS codigo_venta, v.numero_dian AS numero_factura, x.fecha, x.fecha_vencimiento, x.monto, "
                        "x.saldo_pendiente, x.estado FROM cuentas_por_cobrar x "
                        "JOIN ventas v ON v.id_venta = x.id_venta JOIN clientes c ON c.id_cliente = x.id_cliente "
                        "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                        "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxc"),
-        {{":n", n}});
-    for (QJsonValueRef f : filas) {
-        QJsonObject o = f.toObject();
-        const Dinero monto = Dinero::centavos(o.value(QStringLiteral("monto")).toInteger());
-        const Dinero saldo = Dinero::centavos(o.value(QStringLiteral("saldo_pendiente")).toInteger());
-        o.insert(QStringLiteral("monto"), monto.aJson());
-        o.insert(QStringLiteral("saldo_pendiente"), saldo.aJson());
-        o.insert(QStringLiteral("total_abonado"), (monto - saldo).aJson());
-        for (const char *k : {"numero_factura", "fecha_vencimiento"})
-            if (o.value(QLatin1String(k)).isNull())
-                o.remove(QLatin1String(k));
-        f = o;
-    }
-    return Respuesta::arreglo(filas);
+        FormatoFila::crudo(), {QStringLiteral("numero_factura"), QStringLiteral("fecha_vencimiento")}, [](QJsonObject &o) {
+            const Dinero monto = Dinero::centavos(o.value(QStringLiteral("monto")).toInteger());
+            const Dinero saldo = Dinero::centavos(o.value(QStringLiteral("saldo_pendiente")).toInteger());
+            o.insert(QStringLiteral("monto"), monto.aJson());
+            o.insert(QStringLiteral("saldo_pendiente"), saldo.aJson());
+            o.insert(QStringLiteral("total_abonado"), (monto - saldo).aJson());
+        }));
 }
 
 // GET /api/ventas/cxc/abonos/<id_cxc>: the payments received, oldest first.
-Respuesta abonos(Contexto &c)
+Respuesta abonosDeCuenta(Contexto &c)
 {
     const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxc")));
-    return Respuesta::arreglo(c.db.filas(
-        QStringLiteral("SELECT a.id_abono, a.fecha AS fecha_pago, a.monto, a.metodo_pago, a.origen, u.nombre_completo AS nombre_usuario "
-                       "FROM abonos_cxc a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxc = :x "
-                       "ORDER BY a.fecha, a.id_abono"),
-        {{":x", cuenta.value(QStringLiteral("id_cxc")).toInteger()}}, FormatoFila()));
+    return Respuesta::arreglo(abonos::historial(c, kCuenta, cuenta.value(QStringLiteral("id_cxc")).toInteger(), QStringLiteral(", a.origen")));
 }
 
 // POST /api/ventas/cobrar {id_cxc, monto, metodo_pago}: an instalment, at most the balance.
 Respuesta cobrar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    const QJsonObject b = c.req.cuerpo();
-    const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxc"), QStringLiteral("cuenta por cobrar"));
-    const Dinero monto = ventas::monto(b, QStringLiteral("monto"), QStringLiteral("monto"));
-    const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
-    if (monto <= Dinero())
-        err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    const abonos::Pedido pedido = abonos::leer(c.req.cuerpo(), kCuenta, ventas::monto);
+    const qint64 id = pedido.id;
+    const QString &metodo = pedido.metodo;
     // The receivable stays locked until the end: instalments at the same time (another server
     // process) take their turns, and each reads the balance the one before it left.
     c.db.valor(QStringLiteral("SELECT id_cxc FROM cuentas_por_cobrar WHERE id_cxc = :x AND id_negocio = :n{{FOR_UPDATE}}"),
                {{":x", id}, {":n", c.negocio()}});
     const QJsonObject cuenta = cuentaPropia(c, id);
     const qint64 n = cuenta.value(QStringLiteral("id_negocio")).toInteger();
-    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
-    if (estado != QStringLiteral("pendiente") || cuenta.value(QStringLiteral("saldo_pendiente")).toInteger() <= 0)
-        err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por cobrar fue anulada")
-                                                           : QStringLiteral("Esta cuenta por cobrar ya está pagada"));
-    // The receivables screen charges whole pesos: an amount that passes a balance with cents by
-    // what rounding it up adds (under a peso) settles the balance.
-    Dinero abono = monto;
-    if (const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());
-        monto > debe && monto - debe <= Dinero::centavos(kExcesoPorRedondeo))
-        abono = debe;
+    const Dinero abono = abonos::aplicable(pedido.monto, abonos::saldoAbierto(kCuenta, cuenta));
     const bool efectivo = ventas::esEfectivo(metodo);
     const auto caja = caja::turnoAbierto(c, n, yo.idUsuario);
     if (efectivo && !caja)
         throw ErrorApi(409, QStringLiteral("Abre tu caja para recibir abonos en efectivo"), {{QStringLiteral("requiere_caja"), true}});
 
-    // The balance falls only while it covers the instalment: one statement checks and lowers it, so
-    // two instalments at the same time (another server process) can never take it below zero.
     const QString ahora = c.ahoraIso();
-    const auto saldo = c.db.fila(QStringLiteral("UPDATE cuentas_por_cobrar SET saldo_pendiente = saldo_pendiente - :m, "
-                                                "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
-                                                "actualizado_en = :t WHERE id_cxc = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
-                                                "RETURNING saldo_pendiente"),
-                                 {{":m", abono.centavos()}, {":m2", abono.centavos()}, {":t", ahora}, {":x", id}, {":m3", abono.centavos()}});
-    if (!saldo) {
-        const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_cobrar WHERE id_cxc = :x"), {{":x", id}}).toLongLong();
-        err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
-    }
-    const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
+    const qint64 nuevo = abonos::bajarSaldo(c, kCuenta, id, abono, ahora).value(QStringLiteral("saldo_pendiente")).toInteger();
     const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxc (id_cxc, id_negocio, id_usuario, monto, metodo_pago, origen, "
                                                         "id_caja_sesion, fecha) VALUES (:x, :n, :u, :m, :mp, 'abono', :s, :f) RETURNING id_abono"),
                                          {{":x", id}, {":n", n}, {":u", yo.idUsuario}, {":m", abono.centavos()}, {":mp", metodo},
@@ -129,13 +96,9 @@ Respuesta cobrar(Contexto &c)
     }
     c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
               QStringLiteral("%1 a %2 (%3)").arg(textoPesos(abono), cuenta.value(QStringLiteral("codigo_comercial")).toString(), metodo));
-    return Respuesta::ok({{QStringLiteral("success"), true},
-                          {QStringLiteral("mensaje"), QStringLiteral("Abono registrado con éxito")},
-                          {QStringLiteral("message"), QStringLiteral("Abono registrado con éxito")},
-                          {QStringLiteral("id_abono"), idAbono},
-                          {QStringLiteral("id_cxc"), id},
-                          {QStringLiteral("nuevo_saldo"), Dinero::centavos(nuevo).aJson()},
-                          {QStringLiteral("pagada"), nuevo <= 0}});
+    QJsonObject respuesta = abonos::respuesta(QStringLiteral("Abono registrado con éxito"), idAbono, kCuenta, id, nuevo);
+    respuesta.insert(QStringLiteral("message"), respuesta.value(QStringLiteral("mensaje")));
+    return Respuesta::ok(respuesta);
 }
 }
 
@@ -143,7 +106,7 @@ void registrarCartera(Enrutador &r)
 {
     r.propiedad(QStringLiteral("id_cxc"), QStringLiteral("cuentas_por_cobrar"), QStringLiteral("Cuenta por cobrar no encontrada"));
     r.get(QStringLiteral("/api/ventas/cxc/<id_negocio>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), lista);
-    r.get(QStringLiteral("/api/ventas/cxc/abonos/<id_cxc>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), abonos);
+    r.get(QStringLiteral("/api/ventas/cxc/abonos/<id_cxc>"), Acceso::permiso(kSeccion, QStringLiteral("ver")), abonosDeCuenta);
     r.post(QStringLiteral("/api/ventas/cobrar"), Acceso::permiso(kSeccion, QStringLiteral("crear")), cobrar)
         .conClave()
         .soloUsuarios(QStringLiteral("Solo los usuarios del negocio pueden registrar abonos"));

@@ -5,10 +5,10 @@
 #include "core/dinero_texto.h"
 #include "core/http.h"
 #include "core/listas.h"
-#include "core/numeracion.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
+#include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
 #include <QDate>
@@ -24,6 +24,8 @@ const QString kEntidad = QStringLiteral("CLIENTE");     // audit entity
 const QString kIndice = QStringLiteral("cliente");      // word index entity
 constexpr int kPorPaginaDefecto = 20;
 constexpr int kPorPaginaMax = 100;
+const maestros::Tipo kTipo{QStringLiteral("clientes"), QStringLiteral("id_cliente"), QStringLiteral("cliente"), kEntidad, kIndice,
+                           QStringLiteral("cliente"), QStringLiteral("CLI")};
 
 const QString kColumnas = QStringLiteral(
     "c.id_cliente, c.id_negocio, c.codigo_comercial, c.identificacion, c.nombre, c.tipo_persona, c.email, c.telefono, "
@@ -84,24 +86,7 @@ QJsonObject aFicha(QJsonObject f)
 // The raw row (cents, 0/1) of a customer of the caller's business.
 QJsonObject filaPropia(Contexto &c, qint64 id)
 {
-    const auto f = c.db.fila(QStringLiteral("SELECT * FROM clientes WHERE id_cliente = :c"), {{":c", id}});
-    if (!f)
-        err::noEncontrado(QStringLiteral("Cliente no encontrado"));
-    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
-    return *f;
-}
-
-// Next free code of the business, allocated inside the writing transaction.
-QString siguienteCodigo(BaseDatos &db, qint64 negocio)
-{
-    for (int intento = 0; intento < 1000; ++intento) {
-        const qint64 n = numeracion::siguiente(db, negocio, QStringLiteral("cliente"));
-        const QString codigo = QStringLiteral("CLI-%1").arg(n, 5, 10, QLatin1Char('0'));
-        if (!db.valor(QStringLiteral("SELECT 1 FROM clientes WHERE id_negocio = :n AND codigo_comercial = :c"),
-                      {{":n", negocio}, {":c", codigo}}).isValid())
-            return codigo;
-    }
-    throw ErrorApi(500, QStringLiteral("No se pudo asignar un código al cliente"));
+    return maestros::filaPropia(c, kTipo, id);
 }
 
 void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &identificacion, const QString &codigo)
@@ -189,50 +174,26 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("c.saldo_pendiente > 0");
     else if (!saldo.isEmpty() && saldo != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de saldo debe ser TODOS o CON SALDO"));
-    const listas::Orden o = listas::leerOrden(c.req, ordenes(), QStringLiteral("NOMBRE"));
-    const QString dir = o.direccion();
-
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString origen = QStringLiteral("clientes c");
-    // The matching ids come from the word index; the customers table is read for the page only.
-    const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, c.req.qFormulario(QStringLiteral("search")), p);
-    if (!ids.isEmpty())
-        origen = QStringLiteral("(%1) m JOIN clientes c ON c.id_cliente = m.id_registro").arg(ids);
-    const QString where = condiciones.join(QStringLiteral(" AND "));
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
-    const qint64 desde = pg.desplazamiento();
+    maestros::Consulta q;
+    q.alias = QStringLiteral("c");
+    q.columnas = kColumnas;
+    q.columnaClave = QStringLiteral("identificacion_clave");
+    q.condiciones = condiciones;
+    q.parametros = {{QStringLiteral(":n"), n}};
+    q.orden = listas::leerOrden(c.req, ordenes(), QStringLiteral("NOMBRE"));
+    q.buscado = c.req.qFormulario(QStringLiteral("search"));
+    // A search that is a customer's identification lists that customer first.
+    q.exacta = claveIdentificacion(q.buscado);
+    const maestros::Pagina pagina = maestros::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
-    if (total > desde) {
-        ParametrosLista pp2 = p;
-        pp2.append({QStringLiteral(":lim"), pg.perPage});
-        pp2.append({QStringLiteral(":off"), desde});
-        // Ties by name, then by id, so pages never overlap.
-        QString orden = o.clave == QStringLiteral("NOMBRE")
-                            ? QStringLiteral("c.nombre_orden %1, c.id_cliente %1").arg(dir)
-                            : QStringLiteral("%1 %2, c.nombre_orden ASC, c.id_cliente ASC").arg(o.sql, dir);
-        // A search that is a customer's identification lists that customer first.
-        if (const QString exacta = claveIdentificacion(c.req.qFormulario(QStringLiteral("search"))); !exacta.isEmpty()) {
-            orden.prepend(QStringLiteral("CASE WHEN c.identificacion_clave = :exacta THEN 0 ELSE 1 END, "));
-            pp2.append({QStringLiteral(":exacta"), exacta});
-        }
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
-                                                  .arg(kColumnas, origen, where, orden),
-                                              pp2, kFormato))
-            filas.append(aFicha(v.toObject()));
-    }
-    // The cards speak of the whole business, whatever the filters.
+    for (const QJsonValue &v : pagina.filas)
+        filas.append(aFicha(v.toObject()));
+    // The cards count this month's new customers.
     const QDate hoy = c.hoy();
-    const QString inicioMes = QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate);
-    const auto figuras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, "
-                                                  "SUM(CASE WHEN creado_en >= :m THEN 1 ELSE 0 END) AS nuevos "
-                                                  "FROM clientes WHERE id_negocio = :n"),
-                                   {{":n", n}, {":m", inicioMes}});
-    const auto cifra = [&](const QString &k) { return figuras ? qint64(figuras->value(k).toVariant().toDouble()) : qint64(0); };
-    QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, total, pg);
-    out.insert(QStringLiteral("sort_by"), o.clave);
-    out.insert(QStringLiteral("order"), o.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
-    out.insert(QStringLiteral("stats"), QJsonObject{{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))},
-                                                    {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}});
+    QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, pagina.total, pg);
+    out.insert(QStringLiteral("sort_by"), q.orden.clave);
+    out.insert(QStringLiteral("order"), q.orden.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
+    out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate)));
     return Respuesta::ok(out);
 }
 
@@ -249,7 +210,7 @@ qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codig
     if (!d.ciudad.isEmpty() && d.departamento.isEmpty())
         err::solicitudInvalida(QStringLiteral("Elige el departamento del municipio"));
     exigirIdentificacionLibre(c.db, n, clave, *d.identificacion, 0);
-    const QString codigo = codigoDado.isEmpty() ? siguienteCodigo(c.db, n) : codigoDado;
+    const QString codigo = codigoDado.isEmpty() ? maestros::siguienteCodigo(c.db, kTipo, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const qint64 id = c.db.insertar(QStringLiteral(
@@ -346,16 +307,7 @@ Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
     if (nombre != actual.value(QStringLiteral("nombre")).toString())
         indexar(c.db, negocio, id, nombre, identificacionActual, actual.value(QStringLiteral("codigo_comercial")).toString());
 
-    QString mensaje = QStringLiteral("Cliente actualizado");
-    QString detalle = nombre;
-    if (activo && !estabaActivo) {
-        mensaje = QStringLiteral("Cliente reactivado");
-        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
-    } else if (!activo && estabaActivo) {
-        mensaje = QStringLiteral("Cliente desactivado");
-        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
-    }
-    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), *clientes::ficha(c.db, id)}});
 }
 
@@ -377,30 +329,13 @@ Respuesta guardar(Contexto &c)
 
 QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
 {
-    const qint64 id = fila.value(QStringLiteral("id_cliente")).toInteger();
-    const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
     const qint64 saldo = fila.value(QStringLiteral("saldo_pendiente")).toInteger();
-    const bool documentos = referencias::tieneReferencias(db, QStringLiteral("clientes"), id);
-    QJsonValue motivo = QJsonValue::Null;
-    bool bloqueado = false;
-    if (saldo > 0) {
-        bloqueado = true;
-        motivo = QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo)));
-    } else if (documentos && !activo) {
-        bloqueado = true;
-        motivo = QStringLiteral("El cliente ya está inactivo");
-    } else if (documentos) {
-        motivo = QStringLiteral("Tiene documentos registrados");
-    }
-    return {{QStringLiteral("success"), true},
-            {QStringLiteral("id_cliente"), id},
-            {QStringLiteral("nombre"), fila.value(QStringLiteral("nombre")).toString()},
-            {QStringLiteral("activo"), activo},
-            {QStringLiteral("tiene_documentos"), documentos},
-            {QStringLiteral("saldo_pendiente"), Dinero::centavos(saldo).aJson()},
-            {QStringLiteral("bloqueado"), bloqueado},
-            {QStringLiteral("puede_eliminar"), !bloqueado && !documentos},
-            {QStringLiteral("motivo"), motivo}};
+    QJsonObject estado = maestros::eliminable(
+        db, kTipo, fila.value(QStringLiteral("id_cliente")).toInteger(), fila.value(QStringLiteral("nombre")).toString(),
+        fila.value(QStringLiteral("activo")).toInteger() != 0,
+        saldo > 0 ? QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo))) : QString());
+    estado.insert(QStringLiteral("saldo_pendiente"), Dinero::centavos(saldo).aJson());
+    return estado;
 }
 
 Respuesta eliminable(Contexto &c)
@@ -416,25 +351,10 @@ Respuesta eliminar(Contexto &c)
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
     if (fila.value(QStringLiteral("saldo_pendiente")).toInteger() > 0)
         err::conflicto(QStringLiteral("El cliente tiene un saldo pendiente por cobrar: no se puede eliminar ni desactivar"));
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return Respuesta::eliminacion(false, QStringLiteral("El cliente ya estaba inactivo"));
-        c.db.ejecutar(QStringLiteral("UPDATE clientes SET activo = 0, actualizado_en = :t WHERE id_cliente = :c"),
-                      {{":t", c.ahoraIso()}, {":c", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return Respuesta::eliminacion(false, mensaje);
-    };
-    // A customer named by documents keeps them: it is deactivated, never deleted.
-    if (referencias::tieneReferencias(c.db, QStringLiteral("clientes"), id))
-        return desactivar(QStringLiteral("Cliente desactivado"));
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_cliente"), [&] {
-        busqueda::borrar(c.db, kIndice, id);
-        c.db.ejecutar(QStringLiteral("DELETE FROM clientes WHERE id_cliente = :c"), {{":c", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("El cliente tiene registros asociados: se desactivó"));
-    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return Respuesta::eliminacion(true, QStringLiteral("Cliente eliminado"));
+    // A record named by documents keeps them: it is deactivated, never deleted.
+    const maestros::Eliminacion hecho =
+        maestros::eliminarODesactivar(c, kTipo, fila, nombre, referencias::tieneReferencias(c.db, kTipo.tabla, id));
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 } // namespace
 

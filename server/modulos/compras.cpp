@@ -23,7 +23,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace compras {
@@ -420,25 +419,13 @@ PaginaIds paginaIds(Contexto &c, const Documentos &d, const listas::Pagina &pg, 
     const qint64 n = c.negocio();
     ParametrosLista p{{QStringLiteral(":n"), n}};
     QString donde = QStringLiteral("d.id_negocio = :n");
-    const QRegularExpression codigo(QStringLiteral("^\\s*(?:%1[\\s-]*|#)0*(\\d{1,12})\\s*$").arg(d.prefijo), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND d.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, d.indice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND d.%1 IN (%2)").arg(d.id, sub);
-    }
+    donde += busqueda::condicionBusqueda(c.db, n, d.indice, c.req.q(QStringLiteral("search")).left(200), d.prefijo,
+                                         QStringLiteral("d.numero"), QStringLiteral("d.%1").arg(d.id), p);
     PaginaIds out;
     out.total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 d WHERE %2").arg(d.tabla, donde), p).toLongLong();
-    if (out.total <= pg.desplazamiento())
-        return out;
-    p.append({QStringLiteral(":lim"), pg.perPage});
-    p.append({QStringLiteral(":off"), pg.desplazamiento()});
     const QString dir = ascendente ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT d.%1 FROM %2 d WHERE %3 ORDER BY %4 %5, d.%1 %5 LIMIT :lim OFFSET :off")
-                                              .arg(d.id, d.tabla, donde, orden, dir),
-                                          p))
-        out.ids.append(v.toObject().value(d.id).toInteger());
+    out.ids = listas::idsDePagina(c.db, QStringLiteral("SELECT d.%1 FROM %2 d WHERE %3 ORDER BY %4 %5, d.%1 %5").arg(d.id, d.tabla, donde, orden, dir),
+                                  p, pg, out.total);
     return out;
 }
 

@@ -50,12 +50,7 @@ QJsonArray devoluciones(BaseDatos &db, const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    const QString lista = marcas.join(QStringLiteral(", "));
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonArray> detalles;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT id_devolucion, id_producto, nombre, cantidad, subtotal FROM devolucion_compra_detalles "
                                                        "WHERE id_devolucion IN (%1) ORDER BY id_devolucion, posicion").arg(lista),
@@ -88,11 +83,7 @@ QJsonArray devoluciones(BaseDatos &db, const QList<qint64> &ids)
         o.insert(QStringLiteral("detalles"), detalles.value(id));
         porId.insert(id, o);
     }
-    QJsonArray out;
-    for (const qint64 id : ids)
-        if (porId.contains(id))
-            out.append(porId.value(id));
-    return out;
+    return listas::enOrden(ids, porId);
 }
 
 QJsonObject devolucion(BaseDatos &db, qint64 id)

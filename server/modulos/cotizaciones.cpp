@@ -389,25 +389,13 @@ Respuesta historial(Contexto &c)
     }
     // A code ("COT-000012", "#12") is the number; any other text goes to the word index
     // (customer, identification, seller, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:cot[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND c.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND c.id_cotizacion IN (%1)").arg(sub);
-    }
+    donde += busqueda::condicionBusqueda(c.db, n, kIndice, c.req.q(QStringLiteral("search")).left(200), QStringLiteral("cot"),
+                                         QStringLiteral("c.numero"), QStringLiteral("c.id_cotizacion"), p);
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM cotizaciones c WHERE ") + donde, p).toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pagina = p;
-        pagina.append({QStringLiteral(":lim"), pg.perPage});
-        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT c.id_cotizacion FROM cotizaciones c WHERE %1 ORDER BY %2 %3, "
-                                                             "c.id_cotizacion %3 LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
-                                              pagina))
-            ids.append(v.toObject().value(QStringLiteral("id_cotizacion")).toInteger());
-    }
+    const QList<qint64> ids = listas::idsDePagina(
+        c.db, QStringLiteral("SELECT c.id_cotizacion FROM cotizaciones c WHERE %1 ORDER BY %2 %3, c.id_cotizacion %3")
+                  .arg(donde, orden.sql, orden.direccion()),
+        p, pg, total);
     // The cards, over the whole history: quotations of this month, the amount still on offer, and
     // converted ones out of those that left the draft.
     const QDate mes(hoy.year(), hoy.month(), 1);

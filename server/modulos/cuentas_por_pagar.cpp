@@ -6,8 +6,8 @@
 #include "core/http.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
+#include "modulos/abonos.h"
 #include "modulos/caja.h"
-#include "modulos/referencias.h"
 
 namespace cuentas_por_pagar {
 
@@ -15,7 +15,8 @@ namespace {
 const QString kSeccion = QStringLiteral("CUENTAS_POR_PAGAR");
 const QString kEntidad = QStringLiteral("ABONO_CXP");   // audit entity
 const QString kDeCaja = QStringLiteral("Efectivo de la caja");
-constexpr qint64 kExcesoPorRedondeo = 90;               // cents
+const abonos::Cuenta kCuenta{QStringLiteral("cuentas_por_pagar"), QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"),
+                             QStringLiteral("abonos_cxp"), QStringLiteral("id_abono_cxp")};
 
 QJsonObject cuentaPropia(Contexto &c, qint64 id)
 {
@@ -44,56 +45,33 @@ void bloquear(Contexto &c, qint64 id)
 // GET /api/compras/cxp/<id_negocio>: every open payable, soonest due first.
 Respuesta lista(Contexto &c)
 {
-    QJsonArray filas = c.db.filas(
+    return Respuesta::arreglo(abonos::abiertas(
+        c,
         QStringLiteral("SELECT x.id_cxp, x.id_proveedor, x.nombre_proveedor, x.origen, x.id_origen, x.numero_factura, x.fecha, "
                        "x.fecha_vencimiento, x.monto, x.saldo_pendiente, x.estado, c.codigo_comercial AS codigo_compra "
                        "FROM cuentas_por_pagar x LEFT JOIN compras c ON x.origen = 'compra' AND c.id_compra = x.id_origen "
                        "WHERE x.id_negocio = :n AND x.estado = 'pendiente' AND x.saldo_pendiente > 0 "
                        "ORDER BY CASE WHEN x.fecha_vencimiento IS NULL THEN 1 ELSE 0 END, x.fecha_vencimiento, x.id_cxp"),
-        {{":n", c.negocio()}}, FormatoFila());
-    for (QJsonValueRef f : filas) {
-        QJsonObject o = f.toObject();
-        for (const char *k : {"fecha_vencimiento", "codigo_compra", "id_proveedor"})
-            if (o.value(QLatin1String(k)).isNull())
-                o.remove(QLatin1String(k));
-        f = o;
-    }
-    return Respuesta::arreglo(filas);
+        FormatoFila(), {QStringLiteral("fecha_vencimiento"), QStringLiteral("codigo_compra"), QStringLiteral("id_proveedor")}));
 }
 
 // GET /api/compras/cxp/pagos/<id_cxp>: the payments made, oldest first.
 Respuesta pagos(Contexto &c)
 {
     const QJsonObject cuenta = cuentaPropia(c, c.req.id(QStringLiteral("id_cxp")));
-    return Respuesta::arreglo(c.db.filas(
-        QStringLiteral("SELECT a.id_abono_cxp, a.fecha AS fecha_pago, a.monto, a.metodo_pago, u.nombre_completo AS nombre_usuario "
-                       "FROM abonos_cxp a LEFT JOIN usuarios u ON u.id_usuario = a.id_usuario WHERE a.id_cxp = :x "
-                       "ORDER BY a.fecha, a.id_abono_cxp"),
-        {{":x", cuenta.value(QStringLiteral("id_cxp")).toInteger()}}, FormatoFila()));
+    return Respuesta::arreglo(abonos::historial(c, kCuenta, cuenta.value(QStringLiteral("id_cxp")).toInteger()));
 }
 
 // POST /api/compras/pagar {id_cxp, monto, metodo_pago}: a part payment, at most the balance.
 Respuesta pagar(Contexto &c)
 {
     const Llamante &yo = c.yo();
-    const QJsonObject b = c.req.cuerpo();
-    const qint64 id = referencias::idObligatorio(b, QStringLiteral("id_cxp"), QStringLiteral("cuenta por pagar"));
-    const Dinero monto = campos::dinero(b, QStringLiteral("monto"), QStringLiteral("monto"));
-    const QString metodo = campos::texto(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 120);
-    if (monto <= Dinero())
-        err::solicitudInvalida(QStringLiteral("Escribe un monto mayor que cero"));
+    const abonos::Pedido pedido = abonos::leer(c.req.cuerpo(), kCuenta, campos::dinero);
+    const qint64 id = pedido.id;
+    const QString &metodo = pedido.metodo;
     bloquear(c, id);
     const QJsonObject cuenta = cuentaPropia(c, id);
-    const QString estado = cuenta.value(QStringLiteral("estado")).toString();
-    const Dinero debe = Dinero::centavos(cuenta.value(QStringLiteral("saldo_pendiente")).toInteger());
-    if (estado != QStringLiteral("pendiente") || debe <= Dinero())
-        err::conflicto(estado == QStringLiteral("anulada") ? QStringLiteral("Esta cuenta por pagar fue anulada")
-                                                           : QStringLiteral("Esta cuenta por pagar ya está pagada"));
-    // The payables screen pays whole pesos: an amount that passes a balance with cents by less
-    // than a peso settles it.
-    Dinero pago = monto;
-    if (monto > debe && monto - debe <= Dinero::centavos(kExcesoPorRedondeo))
-        pago = debe;
+    const Dinero pago = abonos::aplicable(pedido.monto, abonos::saldoAbierto(kCuenta, cuenta));
     // Paid with the register's cash: it leaves the payer's open shift.
     std::optional<qint64> caja;
     if (metodo == kDeCaja) {
@@ -101,27 +79,17 @@ Respuesta pagar(Contexto &c)
         if (!caja)
             throw ErrorApi(409, QStringLiteral("Abre tu caja para pagar con su efectivo"), {{QStringLiteral("requiere_caja"), true}});
     }
-    // One statement checks and lowers the balance, so two payments at once never take it below zero.
     const QString ahora = c.ahoraIso();
-    const auto saldo = c.db.fila(QStringLiteral("UPDATE cuentas_por_pagar SET saldo_pendiente = saldo_pendiente - :m, "
-                                                "estado = CASE WHEN saldo_pendiente - :m2 <= 0 THEN 'pagada' ELSE estado END, "
-                                                "actualizado_en = :t WHERE id_cxp = :x AND estado = 'pendiente' AND saldo_pendiente >= :m3 "
-                                                "RETURNING saldo_pendiente, origen, id_origen"),
-                                 {{":m", pago.centavos()}, {":m2", pago.centavos()}, {":t", ahora}, {":x", id}, {":m3", pago.centavos()}},
-                                 FormatoFila::crudo());
-    if (!saldo) {
-        const qint64 actual = c.db.valor(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = :x"), {{":x", id}}).toLongLong();
-        err::noProcesable(QStringLiteral("El monto supera el saldo pendiente (%1)").arg(textoPesos(Dinero::centavos(actual))));
-    }
-    const qint64 nuevo = saldo->value(QStringLiteral("saldo_pendiente")).toInteger();
+    const QJsonObject saldo = abonos::bajarSaldo(c, kCuenta, id, pago, ahora, QStringLiteral(", origen, id_origen"));
+    const qint64 nuevo = saldo.value(QStringLiteral("saldo_pendiente")).toInteger();
     const qint64 idAbono = c.db.insertar(QStringLiteral("INSERT INTO abonos_cxp (id_cxp, id_negocio, id_usuario, monto, metodo_pago, id_caja_sesion, "
                                                         "fecha) VALUES (:x, :n, :u, :m, :mp, :s, :f) RETURNING id_abono_cxp"),
                                          {{":x", id}, {":n", c.negocio()}, {":u", yo.idUsuario}, {":m", pago.centavos()}, {":mp", metodo},
                                           {":s", caja ? QVariant(*caja) : QVariant()}, {":f", ahora}});
     // A purchase paid off is paid.
-    if (nuevo <= 0 && saldo->value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
+    if (nuevo <= 0 && saldo.value(QStringLiteral("origen")).toString() == QStringLiteral("compra"))
         c.db.ejecutar(QStringLiteral("UPDATE compras SET estado_pago = 'pagado' WHERE id_compra = :c"),
-                      {{":c", saldo->value(QStringLiteral("id_origen")).toInteger()}});
+                      {{":c", saldo.value(QStringLiteral("id_origen")).toInteger()}});
     if (caja) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *caja;
@@ -138,12 +106,7 @@ Respuesta pagar(Contexto &c)
     c.auditar(QStringLiteral("CREAR"), kEntidad, idAbono,
               QStringLiteral("%1 a la factura %2 de %3 (%4)").arg(textoPesos(pago), cuenta.value(QStringLiteral("numero_factura")).toString(),
                                                                  cuenta.value(QStringLiteral("nombre_proveedor")).toString(), metodo));
-    return Respuesta::ok({{QStringLiteral("success"), true},
-                          {QStringLiteral("mensaje"), QStringLiteral("Pago registrado con éxito")},
-                          {QStringLiteral("id_abono"), idAbono},
-                          {QStringLiteral("id_cxp"), id},
-                          {QStringLiteral("nuevo_saldo"), Dinero::centavos(nuevo).aJson()},
-                          {QStringLiteral("pagada"), nuevo <= 0}});
+    return Respuesta::ok(abonos::respuesta(QStringLiteral("Pago registrado con éxito"), idAbono, kCuenta, id, nuevo));
 }
 }
 

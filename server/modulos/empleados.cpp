@@ -7,6 +7,7 @@
 #include "core/servicios.h"
 #include "modulos/administracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
 #include <QDate>
@@ -380,25 +381,25 @@ Respuesta eliminar(Contexto &c)
     const QJsonObject estado = estadoEliminable(c, e);
     if (estado.value(QStringLiteral("bloqueado")).toBool())
         err::noProcesable(estado.value(QStringLiteral("motivo")).toString());
-    const auto desactivar = [&](const QString &m) {
-        if (!e.value(QStringLiteral("activo")).toBool())
-            return Respuesta::eliminacion(false, QStringLiteral("El empleado ya estaba inactivo"));
+    maestros::Retiro r;
+    r.activo = e.value(QStringLiteral("activo")).toBool();
+    r.conservar = !estado.value(QStringLiteral("puede_eliminar")).toBool();
+    // Records of other modules (payroll) may still point at the employee: then it is deactivated.
+    r.puntoGuardado = QStringLiteral("borrar_empleado");
+    r.borrar = [&] { c.db.ejecutar(QStringLiteral("DELETE FROM empleados WHERE id_empleado = :e"), {{":e", id}}); };
+    r.desactivar = [&] {
         c.db.ejecutar(QStringLiteral("UPDATE empleados SET activo = 0, estado_laboral = 'retirado', actualizado_en = :a WHERE id_empleado = :e"),
                       {{":e", id}, {":a", c.ahoraIso()}});
         administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Empleado %1 desactivado").arg(nombre));
-        return Respuesta::eliminacion(false, m);
     };
-    if (!estado.value(QStringLiteral("puede_eliminar")).toBool())
-        return desactivar(QStringLiteral("Empleado desactivado"));
-    // Records of other modules (payroll) may still point at the employee: then it is deactivated.
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_empleado"), [&] {
-        c.db.ejecutar(QStringLiteral("DELETE FROM empleados WHERE id_empleado = :e"), {{":e", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("El empleado tiene registros asociados: se desactivó"));
-    busqueda::borrar(c.db, kIndice, id);
-    administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Empleado %1 eliminado").arg(nombre));
-    return Respuesta::eliminacion(true, QStringLiteral("Empleado eliminado"));
+    r.alBorrar = [&] {
+        busqueda::borrar(c.db, kIndice, id);
+        administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Empleado %1 eliminado").arg(nombre));
+    };
+    r.mensajes = {QStringLiteral("El empleado ya estaba inactivo"), QStringLiteral("Empleado desactivado"),
+                  QStringLiteral("El empleado tiene registros asociados: se desactivó"), QStringLiteral("Empleado eliminado")};
+    const maestros::Eliminacion hecho = maestros::retirar(c.db, r);
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 }
 

@@ -228,12 +228,7 @@ QJsonArray notasJson(BaseDatos &db, const Clase &k, const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    QStringList marcas;
-    for (int i = 0; i < ids.size(); ++i) {
-        marcas << QStringLiteral(":i%1").arg(i);
-        p.append({marcas.last(), ids.at(i)});
-    }
-    const QString lista = marcas.join(QStringLiteral(", "));
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonObject> porId;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT n.*, v.codigo_comercial AS codigo_venta, v.nombre_cliente, v.identificacion_cliente "
                                                        "FROM %1 n JOIN ventas v ON v.id_venta = n.id_venta WHERE n.%2 IN (%3)")
@@ -292,16 +287,9 @@ Respuesta lista(Contexto &c, const Clase &k)
     }
     const auto cifras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS cantidad, COALESCE(SUM(n.total), 0) AS total FROM %1 n WHERE %2").arg(k.tabla, donde), p);
     const qint64 total = cifras->value(QStringLiteral("cantidad")).toVariant().toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pl = p;
-        pl.append({QStringLiteral(":lim"), pg.perPage});
-        pl.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT n.%1 AS id FROM %2 n WHERE %3 ORDER BY n.fecha DESC, n.%1 DESC "
-                                                             "LIMIT :lim OFFSET :off").arg(k.columnaId, k.tabla, donde),
-                                              pl))
-            ids.append(v.toObject().value(QStringLiteral("id")).toInteger());
-    }
+    const QList<qint64> ids = listas::idsDePagina(
+        c.db, QStringLiteral("SELECT n.%1 AS id FROM %2 n WHERE %3 ORDER BY n.fecha DESC, n.%1 DESC").arg(k.columnaId, k.tabla, donde), p, pg,
+        total);
     QJsonObject out = listas::pagina(QStringLiteral("items"), notasJson(c.db, k, ids), total, pg);
     out.insert(QStringLiteral("resumen"),
                QJsonObject{{QStringLiteral("cantidad"), total},

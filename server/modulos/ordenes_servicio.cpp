@@ -46,12 +46,7 @@ QJsonArray registros(BaseDatos &db, const QList<qint64> &ids)
     if (ids.isEmpty())
         return {};
     ParametrosLista p;
-    QStringList marcas;
-    for (int k = 0; k < ids.size(); ++k) {
-        marcas << QStringLiteral(":i%1").arg(k);
-        p.append({marcas.last(), ids.at(k)});
-    }
-    const QString lista = marcas.join(QStringLiteral(", "));
+    const QString lista = listas::enLista(ids, p);
     QHash<qint64, QJsonArray> detalles;
     for (const QJsonValue &f : db.filas(QStringLiteral("SELECT id_orden, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, "
                                                        "es_menudeo, precio_unitario, subtotal, iva_rate, costo_unitario FROM orden_servicio_detalles "
@@ -72,11 +67,7 @@ QJsonArray registros(BaseDatos &db, const QList<qint64> &ids)
         o.insert(QStringLiteral("detalles"), detalles.value(id));
         porId.insert(id, o);
     }
-    QJsonArray out;
-    for (const qint64 id : ids)
-        if (porId.contains(id))
-            out.append(porId.value(id));
-    return out;
+    return listas::enOrden(ids, porId);
 }
 
 QJsonObject registro(BaseDatos &db, qint64 id)
@@ -257,25 +248,13 @@ Respuesta historial(Contexto &c)
     }
     // An order's code ("OS-0012", "#12") is its number; any other text goes to the word index
     // (customer, identification, technician, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:os[\\s-]*|#)0*(\\d{1,12})\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND o.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND o.id_orden IN (%1)").arg(sub);
-    }
+    donde += busqueda::condicionBusqueda(c.db, n, kIndice, c.req.q(QStringLiteral("search")).left(200), QStringLiteral("os"),
+                                         QStringLiteral("o.numero"), QStringLiteral("o.id_orden"), p);
     const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM ordenes_servicio o WHERE ") + donde, p).toLongLong();
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pagina = p;
-        pagina.append({QStringLiteral(":lim"), pg.perPage});
-        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT o.id_orden FROM ordenes_servicio o WHERE %1 ORDER BY %2 %3, o.id_orden %3 "
-                                                             "LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
-                                              pagina))
-            ids.append(v.toObject().value(QStringLiteral("id_orden")).toInteger());
-    }
+    const QList<qint64> ids = listas::idsDePagina(
+        c.db, QStringLiteral("SELECT o.id_orden FROM ordenes_servicio o WHERE %1 ORDER BY %2 %3, o.id_orden %3")
+                  .arg(donde, orden.sql, orden.direccion()),
+        p, pg, total);
     // The cards: this month's orders in force (on the business's calendar), the ones still to
     // execute, the executed ones waiting for their invoice, and every order of the business.
     const QDate hoy = c.hoy();

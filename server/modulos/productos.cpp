@@ -11,6 +11,7 @@
 #include "core/modulos.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
+#include "modulos/maestros.h"
 #include "modulos/stock.h"
 #include "modulos/referencias.h"
 
@@ -53,6 +54,8 @@ std::optional<qint64> montoUnitario(const QJsonObject &b, const QString &clave, 
 namespace {
 const QString kSeccion = QStringLiteral("PRODUCTOS");
 const QString kEntidad = QStringLiteral("PRODUCTO");     // audit entity
+const maestros::Tipo kTipo{QStringLiteral("productos"), QStringLiteral("id_producto"), QStringLiteral("producto"), kEntidad, kIndice,
+                           QString(), QString()};
 
 // Margin in percent over the price without its tax, as SQL (sort key) and as C++ (the figure sent).
 const QString kMargenSql = QStringLiteral(
@@ -485,16 +488,7 @@ Respuesta actualizar(Contexto &c)
         || codigo != codigoActual)
         indexar(c.db, negocio, id, nombre, referencia, codigo, barras);
 
-    QString mensaje = QStringLiteral("Producto actualizado");
-    QString detalle = nombre;
-    if (activo && !estabaActivo) {
-        mensaje = QStringLiteral("Producto reactivado");
-        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
-    } else if (!activo && estabaActivo) {
-        mensaje = QStringLiteral("Producto desactivado");
-        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
-    }
-    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("producto"), ficha(c.db, id)}});
 }
 
@@ -532,27 +526,12 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_producto"));
     const QJsonObject fila = filaDeRuta(c);
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return Respuesta::eliminacion(false, QStringLiteral("El producto ya estaba inactivo"));
-        c.db.ejecutar(QStringLiteral("UPDATE productos SET activo = 0, actualizado_en = :t WHERE id_producto = :p"),
-                      {{":t", c.ahoraIso()}, {":p", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return Respuesta::eliminacion(false, mensaje);
-    };
-    // A product with stock history keeps it: it is deactivated, never deleted.
-    if (tieneMovimientos(c.db, id))
-        return desactivar(QStringLiteral("Producto desactivado"));
-    // Records of other modules may still point at it: then the delete fails and it is deactivated.
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_producto"), [&] {
-        busqueda::borrar(c.db, kIndice, id);
+    // A product with stock history keeps it: it is deactivated, never deleted. Records of other
+    // modules may still point at it: then the delete fails and it is deactivated.
+    const maestros::Eliminacion hecho = maestros::eliminarODesactivar(c, kTipo, fila, nombre, tieneMovimientos(c.db, id), [&] {
         c.db.ejecutar(QStringLiteral("DELETE FROM stock_sedes WHERE id_producto = :p"), {{":p", id}});
-        c.db.ejecutar(QStringLiteral("DELETE FROM productos WHERE id_producto = :p"), {{":p", id}});
     });
-    if (!borrado)
-        return desactivar(QStringLiteral("El producto tiene registros asociados: se desactivó"));
-    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return Respuesta::eliminacion(true, QStringLiteral("Producto eliminado"));
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 } // namespace
 

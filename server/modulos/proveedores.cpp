@@ -4,10 +4,10 @@
 #include "core/base_datos.h"
 #include "core/http.h"
 #include "core/listas.h"
-#include "core/numeracion.h"
 #include "core/servicios.h"
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
+#include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
 #include <QHash>
@@ -18,6 +18,9 @@ const QString kSeccion = QStringLiteral("PROVEEDORES");
 const QString kEntidad = QStringLiteral("PROVEEDOR");   // audit entity
 const QString kIndice = QStringLiteral("proveedor");    // word index entity
 const QString kSerie = QStringLiteral("proveedor");     // numbering series of the codes (the import's too)
+// Codes "PROV-00001", the import's series.
+const maestros::Tipo kTipo{QStringLiteral("proveedores"), QStringLiteral("id_proveedor"), QStringLiteral("proveedor"), kEntidad, kIndice,
+                           kSerie, QStringLiteral("PROV")};
 constexpr int kPorPaginaDefecto = 20;
 constexpr int kPorPaginaMax = 500;                      // the support-document form reads every payee at once
 
@@ -101,23 +104,7 @@ Datos leer(const QJsonObject &b)
 // The raw row (0/1 flags) of a supplier of the business in scope.
 QJsonObject filaPropia(Contexto &c, qint64 id)
 {
-    const auto f = c.db.fila(QStringLiteral("SELECT * FROM proveedores WHERE id_proveedor = :p"), {{":p", id}});
-    if (!f)
-        err::noEncontrado(QStringLiteral("Proveedor no encontrado"));
-    c.exigirPropio(f->value(QStringLiteral("id_negocio")).toInteger());
-    return *f;
-}
-
-// The next free code of the business ("PROV-00001", the import's series), inside the transaction.
-QString siguienteCodigo(BaseDatos &db, qint64 negocio)
-{
-    for (int intento = 0; intento < 1000; ++intento) {
-        const QString codigo = QStringLiteral("PROV-%1").arg(numeracion::siguiente(db, negocio, kSerie), 5, 10, QLatin1Char('0'));
-        if (!db.valor(QStringLiteral("SELECT 1 FROM proveedores WHERE id_negocio = :n AND codigo_comercial = :c"),
-                      {{":n", negocio}, {":c", codigo}}).isValid())
-            return codigo;
-    }
-    throw ErrorApi(500, QStringLiteral("No se pudo asignar un código al proveedor"));
+    return maestros::filaPropia(c, kTipo, id);
 }
 
 void indexar(BaseDatos &db, qint64 negocio, qint64 id, const QString &nombre, const QString &nit, const QString &codigo,
@@ -148,7 +135,7 @@ qint64 crearRegistro(Contexto &c, qint64 n, const Datos &d, const QString &codig
                                  .arg(*d.nit, nombre),
                        {{QStringLiteral("campo"), QStringLiteral("nit")}});
     }
-    const QString codigo = codigoDado.isEmpty() ? siguienteCodigo(c.db, n) : codigoDado;
+    const QString codigo = codigoDado.isEmpty() ? maestros::siguienteCodigo(c.db, kTipo, n) : codigoDado;
     const QString ahora = c.ahoraIso();
     const auto nulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const QString vendedor = d.vendedor.value_or(QString());
@@ -198,51 +185,26 @@ Respuesta lista(Contexto &c)
         condiciones << QStringLiteral("p.activo = 0");
     else if (!estado.isEmpty() && estado != QStringLiteral("TODOS"))
         err::solicitudInvalida(QStringLiteral("El filtro de estado debe ser TODOS, ACTIVOS o INACTIVOS"));
-    const listas::Orden o = leerOrden(c.req);
-    const QString dir = o.direccion();
-
-    ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString origen = QStringLiteral("proveedores p");
-    const QString buscado = c.req.qFormulario(QStringLiteral("search"));
-    // The matching ids come from the word index; the suppliers table is read for the page only.
-    const QString ids = busqueda::subconsultaIds(c.db, n, kIndice, buscado, p);
-    if (!ids.isEmpty())
-        origen = QStringLiteral("(%1) m JOIN proveedores p ON p.id_proveedor = m.id_registro").arg(ids);
-    const QString where = condiciones.join(QStringLiteral(" AND "));
-    const qint64 total = c.db.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(origen, where), p).toLongLong();
+    maestros::Consulta q;
+    q.alias = QStringLiteral("p");
+    q.columnas = kColumnas;
+    q.columnas.replace(QStringLiteral(", "), QStringLiteral(", p.")).prepend(QStringLiteral("p."));
+    q.columnaClave = QStringLiteral("nit_clave");
+    q.condiciones = condiciones;
+    q.parametros = {{QStringLiteral(":n"), n}};
+    q.orden = leerOrden(c.req);
+    q.buscado = c.req.qFormulario(QStringLiteral("search"));
+    // A search that is a supplier's NIT lists that supplier first.
+    q.exacta = clientes::claveIdentificacion(q.buscado);
+    const maestros::Pagina pagina = maestros::pagina(c, kTipo, q, pg, kFormato);
     QJsonArray filas;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pp = p;
-        pp.append({QStringLiteral(":lim"), pg.perPage});
-        pp.append({QStringLiteral(":off"), pg.desplazamiento()});
-        // Ties by name, then by id, so pages never overlap.
-        QString orden = o.clave == QStringLiteral("NOMBRE")
-                            ? QStringLiteral("p.nombre_orden %1, p.id_proveedor %1").arg(dir)
-                            : QStringLiteral("%1 %2, p.nombre_orden ASC, p.id_proveedor ASC").arg(o.sql, dir);
-        // A search that is a supplier's NIT lists that supplier first.
-        if (const QString exacta = clientes::claveIdentificacion(buscado); !exacta.isEmpty()) {
-            orden.prepend(QStringLiteral("CASE WHEN p.nit_clave = :exacta THEN 0 ELSE 1 END, "));
-            pp.append({QStringLiteral(":exacta"), exacta});
-        }
-        QString columnas = kColumnas;
-        columnas.replace(QStringLiteral(", "), QStringLiteral(", p.")).prepend(QStringLiteral("p."));
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT :lim OFFSET :off")
-                                                  .arg(columnas, origen, where, orden),
-                                              pp, kFormato))
-            filas.append(aFicha(v.toObject()));
-    }
-    // The cards speak of the whole business, whatever the filters: every supplier, and those
-    // registered in the last 30 days.
-    const QString desde = c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    const auto figuras = c.db.fila(QStringLiteral("SELECT COUNT(*) AS total, SUM(CASE WHEN creado_en >= :d THEN 1 ELSE 0 END) AS nuevos "
-                                                  "FROM proveedores WHERE id_negocio = :n"),
-                                   {{":n", n}, {":d", desde}});
-    const auto cifra = [&](const QString &k) { return figuras ? qint64(figuras->value(k).toVariant().toDouble()) : qint64(0); };
-    QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, total, pg);
-    out.insert(QStringLiteral("sort_by"), o.clave);
-    out.insert(QStringLiteral("ascending"), o.ascendente);
-    out.insert(QStringLiteral("stats"), QJsonObject{{QStringLiteral("total_registros"), cifra(QStringLiteral("total"))},
-                                                    {QStringLiteral("nuevos_mes"), cifra(QStringLiteral("nuevos"))}});
+    for (const QJsonValue &v : pagina.filas)
+        filas.append(aFicha(v.toObject()));
+    // The cards count the suppliers registered in the last 30 days.
+    QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, pagina.total, pg);
+    out.insert(QStringLiteral("sort_by"), q.orden.clave);
+    out.insert(QStringLiteral("ascending"), q.orden.ascendente);
+    out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
     return Respuesta::ok(out);
 }
 
@@ -317,41 +279,16 @@ Respuesta actualizar(Contexto &c)
         indexar(c.db, negocio, id, nombre, actual.value(QStringLiteral("nit")).toString(),
                 actual.value(QStringLiteral("codigo_comercial")).toString(), vendedor);
 
-    QString mensaje = QStringLiteral("Proveedor actualizado");
-    QString detalle = nombre;
-    if (activo && !estabaActivo) {
-        mensaje = QStringLiteral("Proveedor reactivado");
-        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
-    } else if (!activo && estabaActivo) {
-        mensaje = QStringLiteral("Proveedor desactivado");
-        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
-    }
-    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_proveedor"), id}, {QStringLiteral("proveedor"), *proveedores::ficha(c.db, id)}});
 }
 
 Respuesta eliminable(Contexto &c)
 {
     const QJsonObject fila = filaPropia(c, c.req.id(QStringLiteral("id_proveedor")));
-    const qint64 id = fila.value(QStringLiteral("id_proveedor")).toInteger();
-    const bool activo = fila.value(QStringLiteral("activo")).toInteger() != 0;
-    const bool documentos = referencias::tieneReferencias(c.db, QStringLiteral("proveedores"), id);
-    QJsonValue motivo = QJsonValue::Null;
-    bool bloqueado = false;
-    if (documentos && !activo) {
-        bloqueado = true;
-        motivo = QStringLiteral("El proveedor ya está inactivo");
-    } else if (documentos) {
-        motivo = QStringLiteral("Tiene documentos registrados");
-    }
-    return Respuesta::ok({{QStringLiteral("success"), true},
-                          {QStringLiteral("id_proveedor"), id},
-                          {QStringLiteral("nombre"), fila.value(QStringLiteral("nombre_empresa")).toString()},
-                          {QStringLiteral("activo"), activo},
-                          {QStringLiteral("tiene_documentos"), documentos},
-                          {QStringLiteral("bloqueado"), bloqueado},
-                          {QStringLiteral("puede_eliminar"), !bloqueado && !documentos},
-                          {QStringLiteral("motivo"), motivo}});
+    return Respuesta::ok(maestros::eliminable(c.db, kTipo, fila.value(QStringLiteral("id_proveedor")).toInteger(),
+                                                fila.value(QStringLiteral("nombre_empresa")).toString(),
+                                                fila.value(QStringLiteral("activo")).toInteger() != 0));
 }
 
 Respuesta eliminar(Contexto &c)
@@ -359,30 +296,12 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_proveedor"));
     const QJsonObject fila = filaPropia(c, id);
     const QString nombre = fila.value(QStringLiteral("nombre_empresa")).toString();
-    const auto respuesta = [](const QString &accion, const QString &mensaje) {
-        Respuesta r = Respuesta::eliminacion(accion == QStringLiteral("eliminado"), mensaje);
-        r.cuerpo.insert(QStringLiteral("action"), accion);
-        return r;
-    };
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return respuesta(QStringLiteral("desactivado"), QStringLiteral("El proveedor ya estaba inactivo"));
-        c.db.ejecutar(QStringLiteral("UPDATE proveedores SET activo = 0, actualizado_en = :t WHERE id_proveedor = :p"),
-                      {{":t", c.ahoraIso()}, {":p", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return respuesta(QStringLiteral("desactivado"), mensaje);
-    };
-    // A supplier named by documents keeps them: it is deactivated, never deleted.
-    if (referencias::tieneReferencias(c.db, QStringLiteral("proveedores"), id))
-        return desactivar(QStringLiteral("Proveedor desactivado"));
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_proveedor"), [&] {
-        busqueda::borrar(c.db, kIndice, id);
-        c.db.ejecutar(QStringLiteral("DELETE FROM proveedores WHERE id_proveedor = :p"), {{":p", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("El proveedor tiene registros asociados: se desactivó"));
-    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return respuesta(QStringLiteral("eliminado"), QStringLiteral("Proveedor eliminado"));
+    // A record named by documents keeps them: it is deactivated, never deleted.
+    const maestros::Eliminacion hecho =
+        maestros::eliminarODesactivar(c, kTipo, fila, nombre, referencias::tieneReferencias(c.db, kTipo.tabla, id));
+    Respuesta r = Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
+    r.cuerpo.insert(QStringLiteral("action"), hecho.eliminado ? QStringLiteral("eliminado") : QStringLiteral("desactivado"));
+    return r;
 }
 } // namespace
 

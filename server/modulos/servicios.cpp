@@ -8,6 +8,7 @@
 #include "core/modulos.h"
 #include "core/numeracion.h"
 #include "modulos/busqueda.h"
+#include "modulos/maestros.h"
 #include "modulos/productos.h"
 #include "modulos/retenciones.h"
 #include "modulos/referencias.h"
@@ -20,6 +21,8 @@ namespace servicios {
 namespace {
 const QString kSeccion = QStringLiteral("SERVICIOS");
 const QString kEntidad = QStringLiteral("SERVICIO");                   // audit entities
+const maestros::Tipo kTipo{QStringLiteral("servicios"), QStringLiteral("id_servicio"), QStringLiteral("servicio"), kEntidad, QString(),
+                           QString(), QString()};
 const QString kEntidadCategoria = QStringLiteral("CATEGORIA_SERVICIO");
 const QString kEntidadModificador = QStringLiteral("MODIFICADOR");
 
@@ -503,16 +506,7 @@ Respuesta actualizar(Contexto &c)
          {":con", nuloTexto(concepto)}, {":est", nulo(elegir(d.estacion, "id_estacion"))}, {":act", activo ? 1 : 0},
          {":t", c.ahoraIso()}, {":s", id}});
 
-    QString mensaje = QStringLiteral("Servicio actualizado");
-    QString detalle = nombre;
-    if (activo && !estabaActivo) {
-        mensaje = QStringLiteral("Servicio reactivado");
-        detalle = QStringLiteral("Reactivado: %1").arg(nombre);
-    } else if (!activo && estabaActivo) {
-        mensaje = QStringLiteral("Servicio desactivado");
-        detalle = QStringLiteral("Desactivado: %1").arg(nombre);
-    }
-    c.auditar(!activo && estabaActivo ? QStringLiteral("ELIMINAR") : QStringLiteral("EDITAR"), kEntidad, id, detalle);
+    const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
     return Respuesta::exito(mensaje, {{QStringLiteral("id_servicio"), id}, {QStringLiteral("servicio"), fichaDe(c, id)}});
 }
 
@@ -540,19 +534,10 @@ Respuesta eliminar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_servicio"));
     const QJsonObject fila = filaDeRuta(c);
     const QString nombre = fila.value(QStringLiteral("nombre")).toString();
-    const auto desactivar = [&](const QString &mensaje) {
-        if (fila.value(QStringLiteral("activo")).toInteger() == 0)
-            return Respuesta::eliminacion(false, QStringLiteral("El servicio ya estaba inactivo"));
-        c.db.ejecutar(QStringLiteral("UPDATE servicios SET activo = 0, actualizado_en = :t WHERE id_servicio = :s"), {{":t", c.ahoraIso()}, {":s", id}});
-        c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Desactivado: %1").arg(nombre));
-        return Respuesta::eliminacion(false, mensaje);
-    };
-    // A sold service keeps its history: it is deactivated, never deleted.
-    if (tieneVentas(c.db, id))
-        return desactivar(QStringLiteral("Servicio desactivado"));
-    // Records of other modules (orders, quotations, table accounts) may still point at it or at its
-    // modifiers: then the delete fails and it is deactivated.
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_servicio"), [&] {
+    // A sold service keeps its history: it is deactivated, never deleted. Records of other modules
+    // (orders, quotations, table accounts) may still point at it or at its modifiers: then the
+    // delete fails and it is deactivated.
+    const maestros::Eliminacion hecho = maestros::eliminarODesactivar(c, kTipo, fila, nombre, tieneVentas(c.db, id), [&] {
         const Parametros p = {{":s", id}};
         c.db.ejecutar(QStringLiteral("DELETE FROM servicio_modificador_insumos WHERE id_modificador IN (SELECT o.id_modificador FROM "
                                      "servicio_modificadores o JOIN servicio_modificador_grupos g ON g.id_modificador_grupo = "
@@ -561,12 +546,8 @@ Respuesta eliminar(Contexto &c)
                                      "servicio_modificador_grupos WHERE id_servicio = :s)"), p);
         c.db.ejecutar(QStringLiteral("DELETE FROM servicio_modificador_grupos WHERE id_servicio = :s"), p);
         c.db.ejecutar(QStringLiteral("DELETE FROM servicio_insumos WHERE id_servicio = :s"), p);
-        c.db.ejecutar(QStringLiteral("DELETE FROM servicios WHERE id_servicio = :s"), p);
     });
-    if (!borrado)
-        return desactivar(QStringLiteral("El servicio tiene registros asociados: se desactivó"));
-    c.auditar(QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Eliminado: %1").arg(nombre));
-    return Respuesta::eliminacion(true, QStringLiteral("Servicio eliminado"));
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 
 // ---------------------------------------------------------------------------------------------

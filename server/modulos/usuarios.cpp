@@ -8,6 +8,7 @@
 #include "core/seguridad.h"
 #include "core/servicios.h"
 #include "modulos/administracion.h"
+#include "modulos/maestros.h"
 #include "modulos/sesion.h"
 #include "modulos/referencias.h"
 
@@ -313,26 +314,28 @@ Respuesta eliminar(Contexto &c)
     if (esUltimoAdministrador(c.db, cuenta))
         err::noProcesable(kUltimoAdmin);
     const QJsonObject estado = estadoEliminable(c, cuenta);
-    const auto desactivar = [&](const QString &m) {
-        if (!estaActiva(cuenta))
-            return Respuesta::eliminacion(false, QStringLiteral("La cuenta ya estaba inactiva"));
-        c.db.ejecutar(QStringLiteral("UPDATE usuarios SET activo = 0 WHERE id_usuario = :u"), {{":u", id}});
-        cerrarSesiones(c.db, id, 0);
-        administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 desactivada").arg(username));
-        return Respuesta::eliminacion(false, m);
-    };
-    if (!estado.value(QStringLiteral("puede_eliminar")).toBool())
-        return desactivar(QStringLiteral("Cuenta desactivada"));
+    maestros::Retiro r;
+    r.mensajes = {QStringLiteral("La cuenta ya estaba inactiva"), QStringLiteral("Cuenta desactivada"),
+                  QStringLiteral("La cuenta tiene registros asociados: se desactivó"), QStringLiteral("Cuenta eliminada")};
+    r.activo = estaActiva(cuenta);
+    r.conservar = !estado.value(QStringLiteral("puede_eliminar")).toBool();
     // Records of other modules may still point at the account: then it is deactivated instead.
-    const bool borrado = c.db.intentarEnPuntoGuardado(QStringLiteral("borrar_usuario"), [&] {
+    r.puntoGuardado = QStringLiteral("borrar_usuario");
+    r.borrar = [&] {
         c.db.ejecutar(QStringLiteral("DELETE FROM tokens WHERE id_usuario = :u"), {{":u", id}});
         c.db.ejecutar(QStringLiteral("DELETE FROM idempotencia WHERE id_usuario = :u"), {{":u", id}});
         c.db.ejecutar(QStringLiteral("DELETE FROM usuarios WHERE id_usuario = :u"), {{":u", id}});
-    });
-    if (!borrado)
-        return desactivar(QStringLiteral("La cuenta tiene registros asociados: se desactivó"));
-    administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 eliminada").arg(username));
-    return Respuesta::eliminacion(true, QStringLiteral("Cuenta eliminada"));
+    };
+    r.desactivar = [&] {
+        c.db.ejecutar(QStringLiteral("UPDATE usuarios SET activo = 0 WHERE id_usuario = :u"), {{":u", id}});
+        cerrarSesiones(c.db, id, 0);
+        administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 desactivada").arg(username));
+    };
+    r.alBorrar = [&] {
+        administracion::auditar(c, n, QStringLiteral("ELIMINAR"), kEntidad, id, QStringLiteral("Cuenta @%1 eliminada").arg(username));
+    };
+    const maestros::Eliminacion hecho = maestros::retirar(c.db, r);
+    return Respuesta::eliminacion(hecho.eliminado, hecho.mensaje);
 }
 
 Respuesta resetear(Contexto &c)

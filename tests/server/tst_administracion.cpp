@@ -415,6 +415,7 @@ private slots:
         RespuestaHttp d = http_->del(QStringLiteral("/api/usuarios/%1").arg(idNueva), a_.access);
         QCOMPARE(d.status, 200);
         QCOMPARE(d.json.value(QStringLiteral("eliminado")), QJsonValue(true));
+        QCOMPARE(d.json.value(QStringLiteral("message")).toString(), QStringLiteral("Cuenta eliminada"));
         QVERIFY(!srv_->db().valor(QStringLiteral("SELECT 1 FROM usuarios WHERE id_usuario = :u"), {{":u", idNueva}}).isValid());
 
         // Signed in once: deactivated, signed out, then blocked.
@@ -426,6 +427,7 @@ private slots:
         d = http_->del(QStringLiteral("/api/usuarios/%1").arg(usada.idUsuario), a_.access);
         QCOMPARE(d.status, 200);
         QCOMPARE(d.json.value(QStringLiteral("desactivado")), QJsonValue(true));
+        QCOMPARE(d.json.value(QStringLiteral("message")).toString(), QStringLiteral("Cuenta desactivada"));
         QCOMPARE(http_->get(QStringLiteral("/auth/verify"), usada.access).status, 401);
         QCOMPARE(login(usada.username, usada.password).status, 403);
         e = http_->get(QStringLiteral("/api/usuarios/%1/eliminable").arg(usada.idUsuario), a_.access);

@@ -94,8 +94,14 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM clientes WHERE id_cliente = %1").arg(cliente)), 0);
         for (const QJsonValue &v : abiertas(a_))
             QVERIFY(v.toObject().value(QStringLiteral("id_cxc")).toInteger() != cxc);
-        // Paid: another instalment is refused.
-        QCOMPARE(cobrar(a_, cxc, 1).status, 409);
+        QCOMPARE(r.json.value(QStringLiteral("id_cxc")).toInteger(), cxc);
+        QCOMPARE(r.json.value(QStringLiteral("pagada")).toBool(), true);
+        QVERIFY(r.json.value(QStringLiteral("id_abono")).toInteger() > 0);
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), r.json.value(QStringLiteral("mensaje")).toString());
+        // Paid: another instalment is refused, saying so.
+        r = cobrar(a_, cxc, 1);
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.json.value(QStringLiteral("error")).toString(), QStringLiteral("Esta cuenta por cobrar ya está pagada"));
 
         const QJsonArray historial = QJsonDocument::fromJson(http_->get(QStringLiteral("/api/ventas/cxc/abonos/%1").arg(cxc), a_.access).cuerpo).array();
         QCOMPARE(historial.size(), 2);

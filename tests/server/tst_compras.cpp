@@ -333,7 +333,12 @@ private slots:
         p = pagar(cxp, 60000.5);
         QCOMPARE(p.status, 200);
         QCOMPARE(p.json.value(QStringLiteral("nuevo_saldo")).toDouble(), 0.0);
-        QCOMPARE(pagar(cxp, 1).status, 409);
+        QCOMPARE(p.json.value(QStringLiteral("pagada")).toBool(), true);
+        QCOMPARE(p.json.value(QStringLiteral("id_cxp")).toInteger(), cxp);
+        QCOMPARE(p.json.value(QStringLiteral("mensaje")).toString(), QStringLiteral("Pago registrado con éxito"));
+        p = pagar(cxp, 1);
+        QCOMPARE(p.status, 409);
+        QCOMPARE(p.json.value(QStringLiteral("error")).toString(), QStringLiteral("Esta cuenta por pagar ya está pagada"));
         for (const QJsonValue &v : payables(a_))
             QVERIFY(v.toObject().value(QStringLiteral("id_cxp")).toInteger() != cxp);
         const QJsonArray historial = QJsonDocument::fromJson(http_->get(QStringLiteral("/api/compras/cxp/pagos/%1").arg(cxp), a_.access).cuerpo).array();
@@ -364,6 +369,16 @@ private slots:
                                         .json.value(QStringLiteral("items")).toArray();
         QCOMPARE(hallados.size(), 1);
         QCOMPARE(hallados.first().toObject().value(QStringLiteral("numero_factura")).toString(), factura);
+        // Its code, in any case, or "#" and its number finds it alone.
+        const QString codigo = items.first().toObject().value(QStringLiteral("codigo_comercial")).toString();
+        QVERIFY2(codigo.startsWith(QStringLiteral("COM")), qPrintable(codigo));
+        for (const QString &texto : {codigo.toLower(), QStringLiteral("%23") + QString::number(codigo.section(QLatin1Char('-'), -1).toInt())}) {
+            const QJsonArray porCodigo = http_->get(QStringLiteral("/api/compras/%1?search=%2").arg(a_.idNegocio).arg(texto), a_.access)
+                                             .json.value(QStringLiteral("items")).toArray();
+            QCOMPARE(porCodigo.size(), 1);
+            QCOMPARE(porCodigo.first().toObject().value(QStringLiteral("id_compra")).toInteger(),
+                     items.first().toObject().value(QStringLiteral("id_compra")).toInteger());
+        }
         // Not a support-document purchase: nothing to retry.
         const qint64 id = hallados.first().toObject().value(QStringLiteral("id_compra")).toInteger();
         QCOMPARE(http_->post(QStringLiteral("/api/compras/%1/emitir/%2").arg(a_.idNegocio).arg(id), {}, a_.access).status, 409);

@@ -322,6 +322,7 @@ private slots:
         RespuestaHttp d = http_->del(QStringLiteral("/api/empleados/%1").arg(libre), a_.access);
         QCOMPARE(d.status, 200);
         QCOMPARE(d.json.value(QStringLiteral("eliminado")), QJsonValue(true));
+        QCOMPARE(d.json.value(QStringLiteral("message")).toString(), QStringLiteral("Empleado eliminado"));
         QVERIFY(!srv_->db().valor(QStringLiteral("SELECT 1 FROM empleados WHERE id_empleado = :e"), {{":e", libre}}).isValid());
         QCOMPARE(auditorias(QStringLiteral("ELIMINAR"), libre), 1);
 
@@ -343,6 +344,7 @@ private slots:
         d = http_->del(QStringLiteral("/api/empleados/%1").arg(id), a_.access);
         QCOMPARE(d.status, 200);
         QCOMPARE(d.json.value(QStringLiteral("desactivado")), QJsonValue(true));
+        QCOMPARE(d.json.value(QStringLiteral("message")).toString(), QStringLiteral("Empleado desactivado"));
         RespuestaHttp l = http_->get(lista(a_, QStringLiteral("&search=6006")), a_.access);
         QJsonObject f = l.json.value(QStringLiteral("empleados")).toArray().first().toObject();
         QCOMPARE(f.value(QStringLiteral("activo")), QJsonValue(false));

@@ -203,6 +203,31 @@ private slots:
         QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Proveedor eliminado"));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM proveedores WHERE id_proveedor = %1").arg(libre)), 0);
         QCOMPARE(http_->get(QStringLiteral("/api/proveedores/%1/eliminable").arg(libre), a_.access).status, 404);
+
+        // Named by a document (any table that points at suppliers): deactivated, then nothing more to do.
+        srv_->db().ejecutar(QStringLiteral("CREATE TABLE IF NOT EXISTS documentos_prueba_prv (id_documento BIGINT PRIMARY KEY, "
+                                           "id_proveedor BIGINT REFERENCES proveedores (id_proveedor))"));
+        const qint64 conDoc = crear(a_, proveedor(QStringLiteral("841") + sufijo(), QStringLiteral("Con Documentos")));
+        srv_->db().ejecutar(QStringLiteral("INSERT INTO documentos_prueba_prv (id_documento, id_proveedor) VALUES (:d, :p)"),
+                            {{":d", conDoc}, {":p", conDoc}});
+        r = http_->get(QStringLiteral("/api/proveedores/%1/eliminable").arg(conDoc), a_.access);
+        QCOMPARE(r.json.value(QStringLiteral("puede_eliminar")), QJsonValue(false));
+        QCOMPARE(r.json.value(QStringLiteral("bloqueado")), QJsonValue(false));
+        QCOMPARE(r.json.value(QStringLiteral("motivo")).toString(), QStringLiteral("Tiene documentos registrados"));
+        const QString ruta = QStringLiteral("/api/proveedores/%1").arg(conDoc);
+        r = http_->del(ruta, a_.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("action")).toString(), QStringLiteral("desactivado"));
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("Proveedor desactivado"));
+        QCOMPARE(contar(QStringLiteral("SELECT activo FROM proveedores WHERE id_proveedor = %1").arg(conDoc)), 0);
+        r = http_->get(QStringLiteral("/api/proveedores/%1/eliminable").arg(conDoc), a_.access);
+        QCOMPARE(r.json.value(QStringLiteral("bloqueado")), QJsonValue(true));
+        QCOMPARE(r.json.value(QStringLiteral("motivo")).toString(), QStringLiteral("El proveedor ya está inactivo"));
+        r = http_->del(ruta, a_.access);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value(QStringLiteral("action")).toString(), QStringLiteral("desactivado"));
+        QCOMPARE(r.json.value(QStringLiteral("message")).toString(), QStringLiteral("El proveedor ya estaba inactivo"));
+        srv_->db().ejecutar(QStringLiteral("DROP TABLE documentos_prueba_prv"));
     }
 
     void derechosYAislamiento()
