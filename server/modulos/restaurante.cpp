@@ -980,8 +980,6 @@ Respuesta cobrar(Contexto &c)
     // The charge data of the shared charge dialog, with the account's lines as the sale's.
     QJsonObject b = c.req.cuerpo();
     b.insert(QStringLiteral("productos"), productosDeCuenta(c, cu));
-    b.remove(QStringLiteral("efectivo_recibido"));
-    b.remove(QStringLiteral("cambio"));
     const QJsonObject venta = ventas::registrar(c, c.negocio(), b, ruta);
     ruta.consumir([&](qint64 idVenta) {
         c.db.ejecutar(QStringLiteral("UPDATE cuentas_mesa SET estado = 'cerrada', cerrada_en = :f, id_venta = :v WHERE id_cuenta_mesa = :c"),

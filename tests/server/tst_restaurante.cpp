@@ -534,6 +534,43 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT id_venta FROM cuentas_mesa WHERE id_cuenta_mesa = %1").arg(cuenta)), venta);
     }
 
+    // The cash a waiter types in the charge dialog is kept with the sale, as at the point of sale:
+    // the change is the server's own figure over the account's total with its tip, and cash that
+    // does not cover it is refused with the account left open.
+    void cobroConEfectivoRecibido_data()
+    {
+        QTest::addColumn<qint64>("recibido");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("cambio");
+        QTest::newRow("con cambio") << qint64(50000) << 201 << qint64(50000 - 32000 - 3000);
+        QTest::newRow("justo") << qint64(35000) << 201 << qint64(0);
+        QTest::newRow("no cubre") << qint64(30000) << 400 << qint64(0);
+    }
+    void cobroConEfectivoRecibido()
+    {
+        QFETCH(qint64, recibido);
+        QFETCH(int, status);
+        QFETCH(qint64, cambio);
+        abrirCaja(*http_, a_);
+        const qint64 cuenta = abrirMesa(crearMesa());
+        QCOMPARE(agregar(cuenta, {item(plato_, 1)}).status, 201);
+        QJsonObject b = cobro();
+        b.insert(QStringLiteral("propina"), 3000);
+        b.insert(QStringLiteral("efectivo_recibido"), recibido);
+        if (recibido >= 35000)
+            b.insert(QStringLiteral("cambio"), recibido - 35000);
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/salon/cuentas/%1/cobrar").arg(cuenta), b, a_.access);
+        QCOMPARE(r.status, status);
+        if (status != 201) {
+            QVERIFY2(mensajeDe(r).contains(s("no cubre la parte en efectivo")), qPrintable(mensajeDe(r)));
+            QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM cuentas_mesa WHERE id_cuenta_mesa = %1 AND estado = 'abierta'").arg(cuenta)), 1);
+            return;
+        }
+        const qint64 venta = r.json.value(QStringLiteral("id_venta")).toInteger();
+        QCOMPARE(contar(QStringLiteral("SELECT efectivo_recibido FROM ventas WHERE id_venta = %1").arg(venta)), recibido * 100);
+        QCOMPARE(contar(QStringLiteral("SELECT cambio FROM ventas WHERE id_venta = %1").arg(venta)), cambio * 100);
+    }
+
     // Charged before the kitchen finished: the dish cooking stays on the board until the kitchen
     // marks it ready (that step is taken on a charged account), a dish only ordered never reaches
     // the board, and nothing else changes on the charged account.
