@@ -57,8 +57,6 @@ public:
 
     // The expected cash of a shift: `saldo_esperado_actual`, else `base_inicial`, else 0.
     static Dinero saldoEsperado(const SesionCaja &caja);
-    // The same in pesos, for the callers not yet on the money type.
-    static double esperado(const SesionCaja &caja) { return saldoEsperado(caja).pesos(); }
 
 private:
     quint64 generacion_ = 0;

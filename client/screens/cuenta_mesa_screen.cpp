@@ -988,7 +988,7 @@ QCoro::Task<> CuentaMesaScreen::editarEntrega()
         if (domicilio) {
             b.insert(QStringLiteral("direccion_entrega"), direccion->text().trimmed());
             b.insert(QStringLiteral("id_empleado_repartidor"), *repartidor ? QJsonValue(**repartidor) : QJsonValue(QJsonValue::Null));
-            b.insert(QStringLiteral("cargo_envio"), moneda::parseMonedaOCero(envio->text()));
+            b.insert(QStringLiteral("cargo_envio"), moneda::parseMoneda(envio->text()).value_or(Dinero()).aJson());
         }
         const ResultadoServicio r = co_await SalonService::actualizarEntrega(id, b);
         if (!dialogo)

@@ -1020,7 +1020,5 @@ void PanelInicio::accionCaja()
         caja_acciones::abrirCajaModal(this, ambito_);
         return;
     }
-    const double base = st.caja->value(QStringLiteral("base_inicial")).toDouble();
-    const QJsonValue esperado = st.caja->value(QStringLiteral("saldo_esperado_actual"));
-    caja_acciones::cerrarCajaModal(this, ambito_, *st.caja, esperado.isDouble() ? esperado.toDouble() : base);
+    caja_acciones::cerrarCajaModal(this, ambito_, *st.caja, CajaNotifier::saldoEsperado(*st.caja));
 }

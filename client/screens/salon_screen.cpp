@@ -591,7 +591,7 @@ QCoro::Task<> SalonScreen::abrirPedidoSinMesa()
             b.insert(QStringLiteral("direccion_entrega"), direccion->text().trimmed());
             if (*repartidor)
                 b.insert(QStringLiteral("id_empleado_repartidor"), **repartidor);
-            b.insert(QStringLiteral("cargo_envio"), moneda::parseMonedaOCero(envio->text()));
+            b.insert(QStringLiteral("cargo_envio"), moneda::parseMoneda(envio->text()).value_or(Dinero()).aJson());
         }
         QPointer<QWidget> c(cuerpo);
         const ResultadoServicio r = co_await SalonService::abrirCuenta(b);

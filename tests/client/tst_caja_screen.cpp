@@ -567,7 +567,7 @@ private slots:
         else if (dialogo == QStringLiteral("movimiento"))
             caja_acciones::movimientoModal(&ventana, ambito, 9);
         else
-            caja_acciones::cerrarCajaModal(&ventana, ambito, SesionCaja{{QStringLiteral("id_caja_sesion"), 9}}, 50000);
+            caja_acciones::cerrarCajaModal(&ventana, ambito, SesionCaja{{QStringLiteral("id_caja_sesion"), 9}}, Dinero::pesos(50000));
         QTRY_VERIFY(AppModal::superior(&ventana) && AppModal::superior(&ventana)->titulo() == titulo);
         AppModal *m = AppModal::superior(&ventana);
         escribir(m, campo, QStringLiteral("50000"));
@@ -610,9 +610,9 @@ private slots:
         QVERIFY(!s.copyWith(std::nullopt, std::nullopt, false, std::optional<MesPendiente>()).mesPendiente.has_value());
         QVERIFY(!s.copyWith(std::nullopt, false).isLoading);
         // Expected cash: saldo_esperado_actual, else base_inicial, else 0.
-        QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}}), 5000.0);
-        QCOMPARE(CajaNotifier::esperado({{QStringLiteral("base_inicial"), 5000}, {QStringLiteral("saldo_esperado_actual"), 7000}}), 7000.0);
-        QCOMPARE(CajaNotifier::esperado({}), 0.0);
+        QCOMPARE(CajaNotifier::saldoEsperado({{QStringLiteral("base_inicial"), 5000}}), Dinero::pesos(5000));
+        QCOMPARE(CajaNotifier::saldoEsperado({{QStringLiteral("base_inicial"), 5000}, {QStringLiteral("saldo_esperado_actual"), 7000}}), Dinero::pesos(7000));
+        QCOMPARE(CajaNotifier::saldoEsperado({}), Dinero());
     }
 };
 

@@ -171,7 +171,7 @@ private slots:
         iniciarSesion(ambito, n);
         esperar(ambito.caja().cargar(n.idNegocio));
         QVERIFY(ambito.caja().state().caja);
-        const double enCaja = CajaNotifier::esperado(*ambito.caja().state().caja);
+        const Dinero enCaja = CajaNotifier::saldoEsperado(*ambito.caja().state().caja);
         auto *caja = construirSeccion(QStringLiteral("MOVIMIENTOS_CAJA"), ambito, {});
         v.navegador->push(caja);
         AppButton *abrir = nullptr;
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(documento_soporte::pago(d), QStringLiteral("Caja"));
         QCOMPARE(documento_soporte::badge(d).texto, QStringLiteral("Emitida DIAN"));
         // The register state followed the exit.
-        QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja - 178000.0);
+        QTRY_COMPARE(CajaNotifier::saldoEsperado(*ambito.caja().state().caja), enCaja - Dinero::pesos(178000));
 
         captura(&v.ventana, QStringLiteral("documentos_soporte_lista.png"));
         // Annul: an empty reason keeps the dialog open.
@@ -262,7 +262,7 @@ private slots:
         esperar(std::move(t));
         QCOMPARE(pagina->documentos().size(), 1);
         QCOMPARE(documento_soporte::badge(pagina->documentos().first()).texto.left(7), QStringLiteral("Anulado"));
-        QTRY_COMPARE(CajaNotifier::esperado(*ambito.caja().state().caja), enCaja);
+        QTRY_COMPARE(CajaNotifier::saldoEsperado(*ambito.caja().state().caja), enCaja);
 
         // Back to the cash movements.
         pulsarCuando(pagina, QStringLiteral("volver"));

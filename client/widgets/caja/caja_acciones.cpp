@@ -313,11 +313,6 @@ void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, Din
     mostrarCierre(QPointer<QWidget>(contexto), QPointer<AmbitoRaiz>(&ambito), std::move(caja), esperado);
 }
 
-void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado)
-{
-    cerrarCajaModal(contexto, ambito, std::move(caja), Dinero::desdePesos(esperado).value_or(Dinero()));
-}
-
 qint64 idNegocioDe(AmbitoRaiz &ambito)
 {
     return ambito.auth().idNegocio().value_or(0);

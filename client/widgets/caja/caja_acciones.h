@@ -28,8 +28,6 @@ QCoro::Task<void> abrirCajaModal(QWidget *contexto, AmbitoRaiz &ambito);
 QCoro::Task<void> movimientoModal(QWidget *contexto, AmbitoRaiz &ambito, qint64 idCajaSesion);
 // Closes the shift by count, showing live whether the count matches. Returns after showing it.
 void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, Dinero esperado);
-// The same with the expected cash in pesos, for the callers not yet on the money type.
-void cerrarCajaModal(QWidget *contexto, AmbitoRaiz &ambito, SesionCaja caja, double esperado);
 
 // The session record's `id_negocio`; 0 without a session.
 qint64 idNegocioDe(AmbitoRaiz &ambito);
