@@ -140,9 +140,9 @@ namespace {
 const QList<AppTableColumn> &columnasLineas(AjusteModo modo)
 {
     static const QList<AppTableColumn> conteo = {
-        {QStringLiteral("PRODUCTO"), {}, 26}, {QStringLiteral("P. VENTA"), {}, 12, Qt::AlignRight},
-        {QStringLiteral("STOCK ACTUAL"), {}, 12, Qt::AlignRight}, {QStringLiteral("CANT. NUEVA"), {}, 13, Qt::AlignRight},
-        {QStringLiteral("Δ"), {}, 8, Qt::AlignRight}, {QStringLiteral("VALOR COSTO"), {}, 13, Qt::AlignRight},
+        {QStringLiteral("PRODUCTO"), {}, 24}, {QStringLiteral("P. VENTA"), {}, 12, Qt::AlignRight},
+        {QStringLiteral("STOCK ACTUAL"), {}, 15, Qt::AlignRight}, {QStringLiteral("CANT. NUEVA"), {}, 13, Qt::AlignRight},
+        {QStringLiteral("Δ"), {}, 7, Qt::AlignRight}, {QStringLiteral("VALOR COSTO"), {}, 13, Qt::AlignRight},
         {QStringLiteral("VALOR VENTA"), {}, 13, Qt::AlignRight}, {QString(), {}, 5, Qt::AlignRight}};
     static const QList<AppTableColumn> movimiento = [] {
         QList<AppTableColumn> c = conteo;
