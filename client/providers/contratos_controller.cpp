@@ -80,7 +80,7 @@ ContratosController::TarjetasGeneraciones ContratosController::tarjetasGeneracio
     const EstadoLista<QJsonObject> &s = generaciones_.state();
     if (s.error)
         return {kGuion, kGuion};
-    const Dinero total = Dinero::desdeJson(s.stats.value(QStringLiteral("total_estimado"))).value_or(Dinero());
+    const Dinero total = lectura::dinero(s.stats.value(QStringLiteral("total_estimado")));
     return {QString::number(lectura::entero(s.stats.value(QStringLiteral("cantidad"))).value_or(s.total)), moneda::formatoMoneda(total.pesos())};
 }
 

@@ -1,3 +1,4 @@
+#include "models/lectura_json.h"
 #include "providers/cuenta_mesa_controller.h"
 
 #include "models/cocina_estados.h"
@@ -336,13 +337,13 @@ Dinero CuentaMesaController::precioConOpciones(Dinero base, const QJsonArray &gr
     for (const QJsonValue &g : grupos)
         for (const QJsonValue &o : g.toObject().value(QStringLiteral("opciones")).toArray())
             if (ids.contains(o.toObject().value(QStringLiteral("id_modificador")).toInteger()))
-                p += Dinero::desdeJson(o.toObject().value(QStringLiteral("delta_precio"))).value_or(Dinero());
+                p += lectura::dinero(o.toObject().value(QStringLiteral("delta_precio")));
     return std::max(p, Dinero());
 }
 
 QString CuentaMesaController::etiquetaOpcion(const QJsonObject &o)
 {
-    const Dinero delta = Dinero::desdeJson(o.value(QStringLiteral("delta_precio"))).value_or(Dinero());
+    const Dinero delta = lectura::dinero(o.value(QStringLiteral("delta_precio")));
     QString t = o.value(QStringLiteral("nombre")).toString();
     if (!delta.esCero())
         t += QStringLiteral("  (") + (delta.esNegativo() ? QStringLiteral("-") : QStringLiteral("+"))

@@ -1,3 +1,4 @@
+#include "models/lectura_json.h"
 #include "screens/caja_movimientos_screen.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
@@ -36,7 +37,7 @@ const QString kSinMovimientos = QStringLiteral("Sin movimientos todavía en este
 
 Dinero monto(const QJsonObject &o, const QString &clave)
 {
-    return Dinero::desdeJson(o.value(clave)).value_or(Dinero());
+    return lectura::dinero(o.value(clave));
 }
 
 QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }

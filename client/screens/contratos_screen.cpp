@@ -1,3 +1,4 @@
+#include "models/lectura_json.h"
 #include "screens/contratos_screen.h"
 
 #include "providers/ambito_raiz.h"
@@ -43,7 +44,7 @@ QString texto(const QJsonObject &o, const char *clave, const QString &siFalta = 
 
 Dinero monto(const QJsonObject &o, const char *clave)
 {
-    return Dinero::desdeJson(o.value(QLatin1String(clave))).value_or(Dinero());
+    return lectura::dinero(o.value(QLatin1String(clave)));
 }
 
 QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
@@ -608,7 +609,7 @@ QCoro::Task<> TabPendientes::aprobar(QJsonObject g)
             resumen->deleteLater();
         QList<FilaResumenCobro> filas{{QStringLiteral("Cliente"), texto(g, "nombre_cliente", QStringLiteral("-"))}, {QStringLiteral("Período"), periodo(g)}};
         filas += modal_cobro::filasDeRetencion(p);
-        const Dinero total = modal_cobro::totalPrevisto(p, Dinero::desdeJson(g.value(QStringLiteral("total_estimado"))).value_or(Dinero()));
+        const Dinero total = modal_cobro::totalPrevisto(p, lectura::dinero(g.value(QStringLiteral("total_estimado"))));
         resumen = modal_cobro::cajaResumen(filas, {p ? QStringLiteral("TOTAL A COBRAR") : QStringLiteral("TOTAL ESTIMADO"), dinero(total)}, cuerpo);
         zona->addWidget(resumen);
     };

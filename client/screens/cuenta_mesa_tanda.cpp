@@ -29,9 +29,6 @@ namespace cuenta_mesa_tanda {
 namespace {
 QLabel *etiqueta(const QString &t, AppTextStyle e, RolColor rol = nullptr) { return AppType::etiqueta(t, e, rol); }
 
-// The menu's price of a pick, in the money type.
-Dinero precioDe(const ItemCatalogo &item) { return Dinero::desdeJson(item.json.value(QStringLiteral("precio_venta"))).value_or(Dinero()); }
-
 AppButton *cerrarCon(AppButton *b, QWidget *cuerpo, const QVariant &valor)
 {
     b->setOnPressed([cuerpo, valor] { AppModal::cerrar(cuerpo, valor); });
@@ -61,7 +58,7 @@ QCoro::Task<> agregarPlato(QPointer<QWidget> dialogo, QPointer<CuentaMesaControl
     CuentaMesaController::LineaBorrador b{.tipo = item.tipoItem(),
                                           .id = (item.esServicio() ? item.idServicio() : item.idProducto()).value_or(0),
                                           .nombre = item.nombre(),
-                                          .precio = precioDe(item)};
+                                          .precio = item.precioVenta()};
     if (item.esServicio()) {
         const std::optional<QJsonArray> grupos = co_await c->leerOpciones(item);
         if (!grupos || !dialogo || !c)
@@ -349,7 +346,7 @@ QCoro::Task<bool> agregarTanda(QWidget *contexto, CuentaMesaController &controla
                 fila->contenido()->setSpacing(8);
                 fila->contenido()->addWidget(new AppIconView(it.esServicio() ? QStringLiteral("fork-knife") : QStringLiteral("package"), 16));
                 fila->contenido()->addWidget(etiqueta(it.nombre(), AppTextStyle::body), 1);
-                fila->contenido()->addWidget(etiqueta(dinero(precioDe(it)), AppTextStyle::body, &OrvaneColors::text2));
+                fila->contenido()->addWidget(etiqueta(dinero(it.precioVenta()), AppTextStyle::body, &OrvaneColors::text2));
                 fila->contenido()->addWidget(new AppIconView(QStringLiteral("plus-circle"), 16, &OrvaneColors::accent));
                 fila->setOnTap([dialogo, c, it] { agregarPlato(dialogo, c, it); });
                 col->addWidget(fila);
