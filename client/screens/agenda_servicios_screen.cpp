@@ -205,7 +205,7 @@ QCoro::Task<> AgendaServiciosScreen::cargar()
     const std::optional<qint64> negocio = ambito_.auth().idNegocio();
     if (!negocio)
         co_return;
-    cargando_ = true;
+    estado_ = EstadoCarga::cargando();
     pintar();
     const auto v = ventana(modo_, referencia_);
     QPointer<AgendaServiciosScreen> yo(this);
@@ -217,9 +217,9 @@ QCoro::Task<> AgendaServiciosScreen::cargar()
     yo->filas_.clear();
     for (const QJsonValue &x : p.items)
         yo->filas_.append(x.toObject());
-    yo->cargando_ = false;
-    yo->fallo_ = p.error;
-    yo->sinRed_ = p.errorRed.value_or(false);
+    yo->estado_ = !p.error ? EstadoCarga::cargada()
+                           : EstadoCarga::fallida(p.errorRed.value_or(false) ? QStringLiteral("No se pudo conectar con el servidor")
+                                                                             : QStringLiteral("El servidor no pudo procesar la solicitud"));
     yo->pintar();
     emit yo->cargado();
 }
@@ -229,12 +229,12 @@ void AgendaServiciosScreen::pintar()
     modos_->setSelected(modo_ == ModoAgenda::semana ? 1 : 0);
     titulo_->setText(titulo());
     titulo_->setToolTip(titulo());
-    if (cargando_) {
+    if (estado_.cargandose()) {
         pila_->setCurrentIndex(0);
         return;
     }
-    if (fallo_) {
-        textoFallo_->setText(sinRed_ ? QStringLiteral("No se pudo conectar con el servidor") : QStringLiteral("El servidor no pudo procesar la solicitud"));
+    if (estado_.fallo()) {
+        textoFallo_->setText(estado_.error);
         pila_->setCurrentIndex(1);
         return;
     }

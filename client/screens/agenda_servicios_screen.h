@@ -4,6 +4,8 @@
 // reads one large page of the orders' history limited to the window's dates and filters and
 // groups it here: voided orders and orders without a readable schedule are left out. A row opens
 // the order's detail without actions.
+#include "models/estado_carga.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -39,7 +41,7 @@ public:
 
     ModoAgenda modo() const { return modo_; }
     QDateTime referencia() const { return referencia_; }
-    bool cargando() const { return cargando_; }
+    bool cargando() const { return estado_.cargandose(); }
     QList<QPair<QString, QList<QJsonObject>>> grupos() const;
     QString titulo() const;
 
@@ -60,9 +62,7 @@ private:
     AmbitoRaiz &ambito_;
     ModoAgenda modo_ = ModoAgenda::dia;
     QDateTime referencia_;
-    bool cargando_ = true;
-    bool fallo_ = false;
-    bool sinRed_ = false;
+    EstadoCarga estado_;
     QList<QJsonObject> filas_;
 
     AppSegmented *modos_;

@@ -80,7 +80,7 @@ QCoro::Task<> CocinaScreen::cargar(bool silencioso)
 {
     QPointer<CocinaScreen> yo(this);
     if (!silencioso) {
-        cargando_ = true;
+        estado_ = EstadoCarga::cargando();
         pintar();
     }
     const int turno = turno_.iniciar();
@@ -89,12 +89,10 @@ QCoro::Task<> CocinaScreen::cargar(bool silencioso)
         co_return;
     if (r) {
         estaciones_ = *r;
-        error_ = false;
-        cargando_ = false;
+        estado_ = EstadoCarga::cargada();
         pintar();
     } else if (!silencioso) {
-        error_ = true;
-        cargando_ = false;
+        estado_ = EstadoCarga::fallida();
         pintar();
     }
 }
@@ -117,9 +115,9 @@ void CocinaScreen::pintar()
             v->addWidget(boton, 0, Qt::AlignHCenter);
         v->addStretch();
     };
-    if (cargando_) {
+    if (estado_.cargandose()) {
         centro(QStringLiteral("Cargando..."), {}, nullptr);
-    } else if (error_) {
+    } else if (estado_.fallo()) {
         auto *re = AppButton::secondary(QStringLiteral("Reintentar"), {.onPressed = [this] { cargar(false); }});
         re->setObjectName(QStringLiteral("reintentarCocina"));
         centro(QStringLiteral("No se pudo cargar la cocina"), {}, re);

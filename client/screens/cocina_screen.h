@@ -5,6 +5,7 @@
 // board reloads by itself every 4 s while the application is in front (silently: a failed poll
 // keeps the last board) and stops asking while it is not. The kitchen stations are set up from
 // here ("Estaciones").
+#include "models/estado_carga.h"
 #include "utils/peticion_vigente.h"
 
 #include <QDateTime>
@@ -33,7 +34,7 @@ public:
 
     QTimer *temporizador() const { return timer_; }
     const QJsonArray &estaciones() const { return estaciones_; }
-    bool conError() const { return error_; }
+    bool conError() const { return estado_.fallo(); }
 
     // The card's label: the table label unless the name holds "#", then " · " and the zone.
     static QString etiquetaPlato(const QJsonObject &linea);
@@ -48,7 +49,7 @@ private:
 
     AmbitoRaiz &ambito_;
     QJsonArray estaciones_;
-    bool cargando_ = true, error_ = false;
+    EstadoCarga estado_;
     PeticionVigente turno_;
     QTimer *timer_;
     QWidget *cuerpo_ = nullptr;

@@ -241,15 +241,18 @@ void NominaScreen::aviso(const QString &texto, bool ok)
         OrvaneToast::error(this, texto);
 }
 
+bool NominaScreen::cargando() const
+{
+    return carga_->estado().cargandose();
+}
+
 QCoro::Task<> NominaScreen::cargar()
 {
     QPointer<NominaScreen> yo(this);
-    cargando_ = true;
     carga_->setEstado(EstadoCarga::cargando());
     const std::optional<QList<QJsonObject>> periodos = co_await NominaService::listarPeriodos(idNegocio());
     if (!yo)
         co_return;
-    cargando_ = false;
     if (periodos) {
         periodos_ = *periodos;
         mostrarLista();

@@ -40,7 +40,7 @@ public:
     static QList<QPair<QString, Dinero>> lineasDeducciones(const QJsonObject &comprobante);
 
     const QList<QJsonObject> &periodos() const { return periodos_; }
-    bool cargando() const { return cargando_; }
+    bool cargando() const;
 
     QCoro::Task<> cargar();
     QCoro::Task<> verDetalle(qint64 idPeriodo);
@@ -71,7 +71,6 @@ private:
 
     AmbitoRaiz &ambito_;
     QList<QJsonObject> periodos_;
-    bool cargando_ = true;
     AppCarga *carga_;          // loading, failed with "Reintentar", or the periods (or their empty text)
     QStackedLayout *pila_;
     QWidget *vacio_;
