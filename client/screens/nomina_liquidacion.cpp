@@ -11,6 +11,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/check_tres_estados.h"
 #include "widgets/shared/form_fields.h"
@@ -247,11 +248,11 @@ QCoro::Task<> LiquidacionNomina::cargarEmpleados()
     if (!yo)
         co_return;
     empleados_ = p.error ? QList<QJsonObject>() : lectura::objetos(p.items);
+    empleados_carga_ = p.error ? EstadoCarga::fallida(QStringLiteral("No se pudieron cargar los empleados")) : EstadoCarga::cargada();
     excluidos_.clear();
     for (const QJsonObject &e : std::as_const(empleados_))
         if (sinSalario(e))
             excluidos_.insert(idDe(e));
-    cargandoEmpleados_ = false;
     reconstruir();
 }
 
@@ -259,8 +260,8 @@ QCoro::Task<> LiquidacionNomina::cargarMes()
 {
     QPointer<LiquidacionNomina> yo(this);
     const int solicitud = ++solicitud_;
-    if (!cargandoMes_) {
-        cargandoMes_ = true;
+    if (!mes_carga_.cargandose()) {
+        mes_carga_ = EstadoCarga::cargando();
         reconstruir();
     }
     const int anio = anio_, mes = mes_;
@@ -268,6 +269,7 @@ QCoro::Task<> LiquidacionNomina::cargarMes()
     if (!yo)
         co_return;
     QHash<qint64, QJsonObject> reunidas;
+    bool leido = parametros.has_value();
     const auto borrador = std::find_if(periodos_.begin(), periodos_.end(), [&](const QJsonObject &p) {
         return lectura::numero(p.value(QStringLiteral("anio"))) == anio && lectura::numero(p.value(QStringLiteral("mes"))) == mes
                && p.value(QStringLiteral("estado")).toString() == QStringLiteral("borrador");
@@ -277,6 +279,8 @@ QCoro::Task<> LiquidacionNomina::cargarMes()
             co_await NominaService::detallePeriodo(lectura::entero(borrador->value(QStringLiteral("id_periodo"))).value_or(0));
         if (!yo)
             co_return;
+        // A draft's novelties that could not be read must not be liquidated as none.
+        leido = leido && detalle.has_value();
         for (const QJsonObject &c : lectura::objetos(detalle.value_or(QJsonObject()).value(QStringLiteral("comprobantes")).toArray())) {
             QJsonObject nov = c.value(QStringLiteral("novedades")).toObject();
             if (nov.isEmpty())
@@ -290,7 +294,7 @@ QCoro::Task<> LiquidacionNomina::cargarMes()
         co_return;
     parametros_ = parametros;
     novedades_ = reunidas;
-    cargandoMes_ = false;
+    mes_carga_ = leido ? EstadoCarga::cargada() : EstadoCarga::fallida(QStringLiteral("No se pudieron cargar los datos del mes"));
     reconstruir();
 }
 
@@ -330,7 +334,7 @@ QCoro::Task<> LiquidacionNomina::liquidar()
 
 void LiquidacionNomina::reconstruir()
 {
-    const bool mostrarAviso = !cargandoMes_ && parametros_ && !disponible();
+    const bool mostrarAviso = mes_carga_.lista() && parametros_ && !disponible();
     aviso_->setVisible(mostrarAviso);
     if (mostrarAviso) {
         const QString m = parametros_->value(QStringLiteral("mensaje")).toString();
@@ -349,7 +353,21 @@ void LiquidacionNomina::reconstruir()
     auto *col = new QVBoxLayout(contenedorFilas_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (cargandoEmpleados_ || cargandoMes_) {
+    const bool cargando = empleados_carga_.cargandose() || mes_carga_.cargandose();
+    if (!cargando && (empleados_carga_.fallo() || mes_carga_.fallo())) {
+        const QString detalle = empleados_carga_.fallo() ? empleados_carga_.error : mes_carga_.error;
+        col->addWidget(new AppLoadErrorPanel(
+            [this] {
+                if (empleados_carga_.fallo()) {
+                    empleados_carga_ = EstadoCarga::cargando();
+                    cargarEmpleados();
+                }
+                if (mes_carga_.fallo())
+                    cargarMes();
+                reconstruir();
+            },
+            QStringLiteral("No se pudo cargar la información"), detalle, contenedorFilas_));
+    } else if (cargando) {
         auto *l = AppType::etiqueta(QStringLiteral("Cargando..."), AppTextStyle::bodyMuted, nullptr, contenedorFilas_);
         l->setObjectName(QStringLiteral("cargandoLiquidacion"));
         l->setAlignment(Qt::AlignCenter);
@@ -357,6 +375,7 @@ void LiquidacionNomina::reconstruir()
         col->addWidget(l);
     } else if (empleados_.isEmpty()) {
         auto *l = AppType::etiqueta(QStringLiteral("No hay empleados activos"), AppTextStyle::bodyMuted, nullptr, contenedorFilas_);
+        l->setObjectName(QStringLiteral("sinEmpleados"));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumHeight(80);
         col->addWidget(l);
@@ -371,7 +390,7 @@ void LiquidacionNomina::reconstruir()
     contenedorFilas_->show();
 
     liquidar_->setText(enviando_ ? QStringLiteral("Liquidando...") : QStringLiteral("Liquidar"));
-    liquidar_->setEnabled(!enviando_ && !cargandoEmpleados_ && !cargandoMes_ && disponible() && incluidos > 0);
+    liquidar_->setEnabled(!enviando_ && empleados_carga_.lista() && mes_carga_.lista() && disponible() && incluidos > 0);
     emit reconstruido();
 }
 

@@ -9,6 +9,7 @@
 // The novelties dialog ("Novedades del mes") and the override dialog ("Parafiscales de este
 // período") open above it and work on copies until applied.
 #include "common/dinero.h"
+#include "models/estado_carga.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -53,8 +54,8 @@ public:
     // State the tests look at.
     int anio() const { return anio_; }
     int mes() const { return mes_; }
-    bool cargandoMes() const { return cargandoMes_; }
-    bool cargandoEmpleados() const { return cargandoEmpleados_; }
+    bool cargandoMes() const { return mes_carga_.cargandose(); }
+    bool cargandoEmpleados() const { return empleados_carga_.cargandose(); }
     const QHash<qint64, QJsonObject> &novedades() const { return novedades_; }
     const QHash<qint64, QJsonObject> &parafiscales() const { return parafiscales_; }
     const QSet<qint64> &excluidos() const { return excluidos_; }
@@ -89,8 +90,10 @@ private:
     QList<QJsonObject> periodos_;
     int anio_, mes_;
     bool enviando_ = false;
-    bool cargandoEmpleados_ = true;
-    bool cargandoMes_ = true;
+    // The two reads the list is drawn from. A failed one is shown with "Reintentar", never as an
+    // empty staff or a month that cannot be liquidated.
+    EstadoCarga empleados_carga_;
+    EstadoCarga mes_carga_;
     bool iniciado_ = false;
     QList<QJsonObject> empleados_;
     std::optional<QJsonObject> parametros_;

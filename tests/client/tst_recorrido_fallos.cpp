@@ -26,6 +26,7 @@
 #include "screens/historial_cuentas_mesa_screen.h"
 #include "screens/historial_ventas_screen.h"
 #include "screens/inventario_screen.h"
+#include "screens/nomina_liquidacion.h"
 #include "screens/nomina_screen.h"
 #include "screens/notas_screen.h"
 #include "screens/ordenes_servicio_screen.h"
@@ -183,6 +184,10 @@ private slots:
                                   DocumentoVenta::fromJson({{"id_venta", 1}, {"codigo_comercial", "FV-000001"}, {"metodo_pago", "Efectivo"},
                                                             {"detalles", QJsonArray{QJsonObject{{"id_producto", 1}, {"cantidad", 1}, {"subtotal", 3200}}}}}));
         });
+        // The liquidation reads the staff and the month: neither failure may look like no staff.
+        vistas_.insert(QStringLiteral("liquidacion de nomina"), [negocio](AmbitoRaiz &, QWidget *v) {
+            LiquidacionNomina::abrir(v, negocio, {});
+        });
         const QJsonObject producto = productoEnServidor(*http_, n_, producto_);
         vistas_.insert(QStringLiteral("kardex"), [producto](AmbitoRaiz &a, QWidget *v) {
             auto *inventario = new InventarioScreen(a, v);
@@ -206,7 +211,7 @@ private slots:
                                    QStringLiteral("auditoria"), QStringLiteral("documentos soporte"), QStringLiteral("contratos"),
                                    QStringLiteral("zonas y mesas"), QStringLiteral("estaciones"), QStringLiteral("historial de pagos"),
                                    QStringLiteral("devolucion de compra"), QStringLiteral("kardex"), QStringLiteral("tarifas de ICA"),
-                                   QStringLiteral("nota debito")};
+                                   QStringLiteral("nota debito"), QStringLiteral("liquidacion de nomina")};
         for (const QString &v : todas) {
             QTest::addRow("%s, error del servidor", qPrintable(v)) << v << FalloLectura::http500;
             QTest::addRow("%s, JSON roto", qPrintable(v)) << v << FalloLectura::jsonRoto;
