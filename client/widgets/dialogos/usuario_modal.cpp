@@ -225,10 +225,10 @@ constexpr qint64 kSinVincular = -1;
 QCoro::Task<> UsuarioModal::cargarEmpleados()
 {
     const std::optional<qint64> idNegocio = ambito_ ? ambito_->auth().idNegocio() : std::nullopt;
-    if (!idNegocio || cargandoEmpleados_)
+    if (!idNegocio || empleados_carga_.cargandose())
         co_return;
     QPointer<UsuarioModal> yo(this);
-    cargandoEmpleados_ = true;
+    empleados_carga_ = EstadoCarga::cargando();
     pintarEmpleados();
     ConsultaLista consulta = EmpleadoService::consulta(200);
     consulta.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
@@ -240,7 +240,7 @@ QCoro::Task<> UsuarioModal::cargarEmpleados()
         if (v.isObject() && !ficha_empleado::tieneAcceso(v.toObject()))
             sinCuenta.append(v.toObject());
     empleados_ = sinCuenta;
-    cargandoEmpleados_ = false;
+    empleados_carga_ = r.error ? EstadoCarga::fallida() : EstadoCarga::cargada();
     pintarEmpleados();
 }
 
@@ -258,7 +258,9 @@ void UsuarioModal::pintarEmpleados()
                                       + (cargo.isEmpty() ? QStringLiteral("Sin cargo") : cargo)});
     }
     empleadoCampo_->setOptions(op);
-    empleadoCampo_->setHint(cargandoEmpleados_ ? QStringLiteral("Cargando empleados...") : QStringLiteral("Sin vincular"));
+    empleadoCampo_->setHint(empleados_carga_.cargandose() ? QStringLiteral("Cargando empleados...")
+                            : empleados_carga_.fallo()    ? QStringLiteral("No se pudieron cargar los empleados")
+                                                          : QStringLiteral("Sin vincular"));
     empleadoCampo_->setValue(idEmpleado_ ? QVariant(*idEmpleado_) : QVariant());
 }
 

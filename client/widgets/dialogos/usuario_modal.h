@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "models/estado_carga.h"
 #include "services/intento_escritura.h"
 
 class AmbitoRaiz;
@@ -68,7 +69,8 @@ private:
     AppDropdownField *rol_;
     AppDropdownField *empleadoCampo_ = nullptr;
     QList<QJsonObject> empleados_;
-    bool cargandoEmpleados_ = false;
+    // The staff read for the link field; a failed one says so instead of offering no one.
+    EstadoCarga empleados_carga_ = EstadoCarga::cargada();
     AppSwitch *activoSwitch_ = nullptr;
     QLabel *tituloActivo_ = nullptr, *subtituloActivo_ = nullptr;
     class OrvanePressable *ojo_;
