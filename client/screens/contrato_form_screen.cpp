@@ -7,6 +7,8 @@
 #include "providers/sede_provider.h"
 #include "screens/contratos_comun.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
+#include "models/linea_documento.h"
 #include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"
 #include "services/catalogo_service.h"
@@ -174,10 +176,10 @@ void ContratoFormScreen::marcarSucio()
         sucio_ = true;
 }
 
-cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
+editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
 {
     const bool bloqueado = cerrada() || soloVigencia();
-    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
+    auto *tarjeta = new editor_documento::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
     tarjeta->setObjectName(QStringLiteral("formularioContrato"));
     QWidget *arriba = tarjeta->zona();
     QVBoxLayout *col = tarjeta->campos();
@@ -355,7 +357,7 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
     connect(notas_, &AppTextField::changed, this, [this] { marcarSucio(); });
     col->addWidget(notas_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
     tarjeta->agregarAlPie(totales_);
     QPointer<ContratoFormScreen> yo(this);
     guardar_ = AppButton::primary(contrato_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar contrato"),
@@ -408,10 +410,10 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*id);
         if (!yo)
             co_return;
-        yo->indice_ = cotizaciones::indexarCatalogo(todo.items);
+        yo->indice_ = linea_documento::indexar(todo.items);
         QList<LineaCarrito> l;
         for (const QJsonValue &d : yo->contrato_->value(QStringLiteral("detalles")).toArray())
-            l.append(cotizaciones::lineaDesdeDetalle(d.toObject(), yo->indice_));
+            l.append(linea_documento::desdeDetalle(d.toObject(), yo->indice_));
         yo->pintando_ = true;
         yo->modelo_->setFilas(l);
         yo->pintando_ = false;
@@ -439,7 +441,7 @@ void ContratoFormScreen::pintarCliente()
             yo->marcarSucio();
             yo->pintarCliente();
         };
-    vistaCliente_ = cotizaciones::bloqueCliente(
+    vistaCliente_ = editor_documento::bloqueCliente(
         ambito_, cliente_, QString(),
         [yo](const QJsonObject &c) {
             if (yo)
@@ -499,7 +501,7 @@ QCoro::Task<> ContratoFormScreen::mostrarEditorProducto(QJsonObject item, std::o
     if (cerrada() || soloVigencia())
         co_return;
     QPointer<ContratoFormScreen> yo(this);
-    const bool cambio = co_await cotizaciones::editarLinea(
+    const bool cambio = co_await editor_documento::editarLinea(
         this, ambito_, modelo_, item, indice, {.etiquetaTotal = QStringLiteral("TOTAL DEL CONTRATO"), .tituloAgregar = QStringLiteral("Agregar al contrato")});
     if (yo && cambio)
         yo->marcarSucio();

@@ -4,6 +4,8 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
+#include "models/linea_documento.h"
 #include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"
 #include "services/catalogo_service.h"
@@ -101,10 +103,10 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     cargarDatos();
 }
 
-cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
+editor_documento::ColumnaDocumento *CotizacionesScreen::construirOferta()
 {
     // The fields and the lines scroll as one; the totals and the buttons stay at the bottom.
-    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);
+    auto *tarjeta = new editor_documento::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);
     tarjeta->setObjectName(QStringLiteral("tarjetaOferta"));
     QWidget *arriba = tarjeta->zona();
     QVBoxLayout *col = tarjeta->campos();
@@ -193,7 +195,7 @@ cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
     });
     col->addWidget(retencion_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
     totales_->setObjectName(QStringLiteral("totalesOferta"));
     tarjeta->agregarAlPie(totales_);
     QPointer<CotizacionesScreen> yo(this);
@@ -277,7 +279,7 @@ QCoro::Task<> CotizacionesScreen::cargarDatos()
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*idNegocio);
         if (!yo)
             co_return;
-        yo->indiceCatalogo_ = cotizaciones::indexarCatalogo(todo.items);
+        yo->indiceCatalogo_ = linea_documento::indexar(todo.items);
         yo->precargarCarrito();
     }
     yo->cargando_ = false;
@@ -292,7 +294,7 @@ void CotizacionesScreen::precargarCarrito()
 {
     QList<LineaCarrito> lineas;
     for (const QJsonValue &d : cotizacion_->value(QStringLiteral("detalles")).toArray())
-        lineas.append(cotizaciones::lineaDesdeDetalle(d.toObject(), indiceCatalogo_));
+        lineas.append(linea_documento::desdeDetalle(d.toObject(), indiceCatalogo_));
     carritoModelo_->setFilas(lineas);
 }
 
@@ -376,7 +378,7 @@ void CotizacionesScreen::pintarCliente()
         vistaCliente_->deleteLater();
     }
     QPointer<CotizacionesScreen> yo(this);
-    vistaCliente_ = cotizaciones::bloqueCliente(
+    vistaCliente_ = editor_documento::bloqueCliente(
         ambito_, cliente_, QStringLiteral("Sin cliente: se cotizará a CONSUMIDOR FINAL"),
         [yo](const QJsonObject &c) {
             if (!yo)
@@ -442,7 +444,7 @@ QCoro::Task<> CotizacionesScreen::mostrarEditorProducto(QJsonObject item, std::o
         OrvaneToast::info(this, QStringLiteral("«") + item.value(QStringLiteral("nombre")).toString()
                                     + QStringLiteral("» requiere orden de servicio: cuando el cliente acepte, crea la orden y factúrala desde ahí."));
     QPointer<CotizacionesScreen> yo(this);
-    const bool cambio = co_await cotizaciones::editarLinea(
+    const bool cambio = co_await editor_documento::editarLinea(
         this, ambito_, carritoModelo_, item, indice,
         {.etiquetaTotal = QStringLiteral("TOTAL OFERTADO"), .tituloAgregar = QStringLiteral("Agregar a la cotización")});
     if (!yo || !cambio)

@@ -28,7 +28,7 @@ class AppDropdownField;
 class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
-namespace cotizaciones {
+namespace editor_documento {
 class ColumnaDocumento;
 class TotalesDocumento;
 }
@@ -89,7 +89,7 @@ private:
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
     void agregarPorLector(QJsonObject producto);
 
-    cotizaciones::ColumnaDocumento *construirOferta();
+    editor_documento::ColumnaDocumento *construirOferta();
     void pintarCliente();
     void pintarTotales();
     void pintarVigencia();
@@ -125,6 +125,6 @@ private:
     QLabel *vigencia_ = nullptr;
     AppTextField *notas_ = nullptr;
     AppDropdownField *retencion_ = nullptr;
-    cotizaciones::TotalesDocumento *totales_ = nullptr;
+    editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *enviada_ = nullptr, *borrador_ = nullptr;
 };

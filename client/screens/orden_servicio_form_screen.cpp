@@ -3,7 +3,7 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/catalogo_provider.h"
-#include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
 #include "services/empleado_service.h"
 #include "services/orden_servicio_service.h"
 #include "services/intento_escritura.h"
@@ -262,10 +262,10 @@ QWidget *OrdenServicioFormScreen::construirCatalogo()
     return panel;
 }
 
-cotizaciones::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
+editor_documento::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
 {
     // The fields and the lines scroll as one; the totals and the save button stay at the foot.
-    auto *panel = new cotizaciones::ColumnaDocumento(QStringLiteral("ORDEN DE SERVICIO"));
+    auto *panel = new editor_documento::ColumnaDocumento(QStringLiteral("ORDEN DE SERVICIO"));
     panel->setObjectName(QStringLiteral("panelOrden"));
     QWidget *contenido = panel->zona();
     QVBoxLayout *c = panel->campos();
@@ -357,7 +357,7 @@ cotizaciones::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
     });
     c->addWidget(retencion_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total"), QStringLiteral("totalOrden"), panel);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total"), QStringLiteral("totalOrden"), panel);
     panel->agregarAlPie(totales_);
     guardar_ = AppButton::primary(existente_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar orden"),
                                   {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [this]() -> QCoro::Task<> { co_await guardar(); }});

@@ -29,7 +29,7 @@ class AppTextField;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
-namespace cotizaciones {
+namespace editor_documento {
 class ColumnaDocumento;
 class TotalesDocumento;
 }
@@ -93,7 +93,7 @@ signals:
 
 private:
     QWidget *construirCatalogo();
-    cotizaciones::ColumnaDocumento *construirOrden();
+    editor_documento::ColumnaDocumento *construirOrden();
     QCoro::Task<> cargarDatos();
     void pintar();
     void pintarCatalogo();
@@ -139,7 +139,7 @@ private:
     AppTextField *notas_ = nullptr;
     AppTextField *observaciones_ = nullptr;
     AppDropdownField *retencion_ = nullptr;
-    cotizaciones::TotalesDocumento *totales_ = nullptr;
+    editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
     class QTimer *debounce_ = nullptr;
 };

@@ -11,7 +11,7 @@
 
 #include "models/linea_carrito.h"
 #include "screens/agenda_servicios_screen.h"
-#include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "screens/ordenes_servicio_screen.h"
 #include "services/orden_servicio_service.h"
@@ -551,10 +551,10 @@ private slots:
             for (QScrollArea *a : columna->findChildren<QScrollArea *>())
                 QCOMPARE(a->horizontalScrollBar()->maximum(), 0);
             QCOMPARE(e->botonGuardar()->height(), 46);
-            QVERIFY2(columna->width() >= cotizaciones::ColumnaDocumento::kAnchoMinimo && columna->width() <= cotizaciones::ColumnaDocumento::kAncho,
+            QVERIFY2(columna->width() >= editor_documento::ColumnaDocumento::kAnchoMinimo && columna->width() <= editor_documento::ColumnaDocumento::kAncho,
                      qPrintable(QString::number(columna->width())));
             if (variante.ventana.width() >= 1920)
-                QCOMPARE(columna->width(), cotizaciones::ColumnaDocumento::kAncho);
+                QCOMPARE(columna->width(), editor_documento::ColumnaDocumento::kAncho);
             QCOMPARE(parteVisible(columna, e).size(), columna->size());
             QCOMPARE(parteVisible(e->botonGuardar(), e).size(), e->botonGuardar()->size());
             auto *lineas = e->findChild<QListView *>(QStringLiteral("lineasOrden"));
