@@ -114,29 +114,17 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
             metodo_ = lectura::texto(c.value(QStringLiteral("metodo_pago")), QStringLiteral("Efectivo"));
         facturar_ = lectura::esVerdadero(c.value(QStringLiteral("facturar_electronicamente")));
     }
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *cabecera = contrato_ ? new AppPageHeader(QStringLiteral("Editar contrato"), QStringLiteral("Ajusta el cliente, la vigencia o el detalle"), this)
-                               : new AppPageHeader(QStringLiteral("Nuevo contrato"), QStringLiteral("Arma el contrato: cliente, periodicidad, cobro pactado y líneas"), this);
-    cabecera->setOnBack([this] {
-        QPointer<ContratoFormScreen> yo(this);
-        [](QPointer<ContratoFormScreen> yo) -> QCoro::Task<> {
-            if (yo && co_await yo->confirmarSalir() && yo)
+    QPointer<ContratoFormScreen> yo(this);
+    const editor_documento::Pagina pagina = editor_documento::armarPagina(
+        this, contrato_ ? QStringLiteral("Editar contrato") : QStringLiteral("Nuevo contrato"),
+        contrato_ ? QStringLiteral("Ajusta el cliente, la vigencia o el detalle") : QStringLiteral("Arma el contrato: cliente, periodicidad, cobro pactado y líneas"),
+        [yo] { return yo->confirmarSalir(); },
+        [yo] {
+            if (yo)
                 yo->alCerrar_(false);
-        }(yo);
-    });
-    col->addWidget(cabecera);
-    pila_ = new QStackedWidget(this);
-    auto *cargandoVista = new QWidget(pila_);
-    auto *cl = new QVBoxLayout(cargandoVista);
-    cl->addStretch(1);
-    cl->addWidget(new AppLoader(24, {}, cargandoVista), 0, Qt::AlignHCenter);
-    cl->addStretch(1);
-    auto *cuerpo = new QWidget(pila_);
-    auto *fila = new QHBoxLayout(cuerpo);
-    fila->setContentsMargins(28, 12, 28, 24);
-    fila->setSpacing(20);
+        });
+    pila_ = pagina.pila;
+    QWidget *cuerpo = pila_->widget(1);
     panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, [this](QJsonObject p) {
@@ -145,10 +133,7 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
         mostrarEditorProducto(p, std::nullopt);
     });
     panel_->setActivo(!cerrada() && !soloVigencia());
-    construirFormulario()->ponerJunto(fila, panel_);
-    pila_->addWidget(cargandoVista);
-    pila_->addWidget(cuerpo);
-    col->addWidget(pila_, 1);
+    construirFormulario()->ponerJunto(pagina.fila, panel_);
     pintarCliente();
     pintarCobro();
     pintarTotales();
@@ -183,21 +168,15 @@ editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
     tarjeta->setObjectName(QStringLiteral("formularioContrato"));
     QWidget *arriba = tarjeta->zona();
     QVBoxLayout *col = tarjeta->campos();
-    if (contrato_ && bloqueado) {
-        auto *aviso = new AppCajaTono(&OrvaneColors::warning, arriba);
-        aviso->setObjectName(QStringLiteral("avisoBloqueo"));
-        aviso->contenido()->addWidget(new AppIconView(QStringLiteral("lock"), 16, &OrvaneColors::warning, aviso));
-        QLabel *t = AppType::etiqueta(cerrada() ? QStringLiteral("Este contrato está terminado: quedó de solo lectura.")
-                                                : QStringLiteral("Este contrato ya factura: solo puedes cambiar la FECHA FIN y las NOTAS. Para cambiar precios, "
-                                                                 "líneas o periodicidad, termínalo y crea uno nuevo."),
-                                      AppTextStyle::body, &OrvaneColors::warning, aviso);
-        t->setWordWrap(true);
-        aviso->contenido()->addWidget(t, 1);
-        col->addWidget(aviso);
-    }
+    if (contrato_ && bloqueado)
+        col->addWidget(editor_documento::avisoSoloLectura(
+            cerrada() ? QStringLiteral("Este contrato está terminado: quedó de solo lectura.")
+                      : QStringLiteral("Este contrato ya factura: solo puedes cambiar la FECHA FIN y las NOTAS. Para cambiar precios, "
+                                       "líneas o periodicidad, termínalo y crea uno nuevo."),
+            QStringLiteral("avisoBloqueo"), arriba));
     col->addWidget(AppType::etiqueta(QStringLiteral("CLIENTE (obligatorio)"), AppTextStyle::label, nullptr, arriba));
-    zonaCliente_ = new QVBoxLayout;
-    col->addLayout(zonaCliente_);
+    zonaCliente_ = new editor_documento::ZonaCliente(ambito_, QString(), arriba);
+    col->addWidget(zonaCliente_);
 
     modelo_ = nuevoModeloCarrito(this);
     carritoLista_ = new CarritoLista(modelo_, arriba);
@@ -212,10 +191,7 @@ editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
         connect(modelo_, senal, this, &ContratoFormScreen::pintarTotales);
     connect(modelo_, &QAbstractItemModel::dataChanged, this, &ContratoFormScreen::pintarTotales);
     connect(modelo_, &QAbstractItemModel::modelReset, this, &ContratoFormScreen::pintarTotales);
-    sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."), AppTextStyle::bodyMuted, nullptr, arriba);
-    sinLineas_->setWordWrap(true);
-    tarjeta->agregarLineas(carritoLista_);
-    col->addWidget(sinLineas_);
+    tarjeta->agregarLineas(carritoLista_, QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."));
     col->addWidget(lineaDivisoria(arriba));
 
     col->addWidget(AppType::etiqueta(QStringLiteral("PERIODICIDAD Y VIGENCIA"), AppTextStyle::label, nullptr, arriba));
@@ -366,8 +342,7 @@ editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
                                            co_await yo->guardar();
                                    }});
     guardar_->setObjectName(QStringLiteral("guardarContrato"));
-    guardar_->setFixedHeight(46);
-    tarjeta->agregarAlPie(guardar_);
+    tarjeta->agregarBoton(guardar_);
     return tarjeta;
 }
 
@@ -427,10 +402,6 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
 
 void ContratoFormScreen::pintarCliente()
 {
-    if (vistaCliente_) {
-        vistaCliente_->hide();
-        vistaCliente_->deleteLater();
-    }
     QPointer<ContratoFormScreen> yo(this);
     std::function<void()> quitar;
     if (!cerrada() && !soloVigencia())
@@ -441,14 +412,13 @@ void ContratoFormScreen::pintarCliente()
             yo->marcarSucio();
             yo->pintarCliente();
         };
-    vistaCliente_ = editor_documento::bloqueCliente(
-        ambito_, cliente_, QString(),
+    zonaCliente_->mostrar(
+        cliente_,
         [yo](const QJsonObject &c) {
             if (yo)
                 yo->setCliente(c);
         },
         quitar);
-    zonaCliente_->addWidget(vistaCliente_);
 }
 
 void ContratoFormScreen::setCliente(const QJsonObject &cliente)
@@ -486,8 +456,6 @@ void ContratoFormScreen::pintarTotales()
 {
     const QList<LineaCarrito> &l = lineas();
     totales_->pintar(l);
-    carritoLista_->setVisible(!l.isEmpty());
-    sinLineas_->setVisible(l.isEmpty());
     guardar_->setEnabled(!l.isEmpty() && !cerrada());
 }
 
@@ -580,12 +548,5 @@ QCoro::Task<bool> ContratoFormScreen::confirmarSalir()
 {
     if (!sucio_)
         co_return true;
-    co_return co_await cotizaciones::preguntar(this, {.titulo = QStringLiteral("¿Descartar cambios?"),
-                                                      .subtitulo = QStringLiteral("Este contrato tiene cambios sin guardar"),
-                                                      .icono = QStringLiteral("warning"),
-                                                      .texto = QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste este contrato."),
-                                                      .cancelar = QStringLiteral("Seguir editando"),
-                                                      .aceptar = QStringLiteral("Descartar cambios"),
-                                                      .peligro = true,
-                                                      .ancho = 400});
+    co_return co_await editor_documento::confirmarDescarte(this, QStringLiteral("Este contrato"));
 }

@@ -89,11 +89,9 @@ private:
 
     QStackedWidget *pila_ = nullptr;
     PanelCatalogoDocumento *panel_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
-    QPointer<QWidget> vistaCliente_;
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *modelo_ = nullptr;
     CarritoLista *carritoLista_ = nullptr;
-    QLabel *sinLineas_ = nullptr;
     AppDropdownField *periodicidadCampo_ = nullptr, *diaCampo_ = nullptr, *sedeCampo_ = nullptr, *metodoCampo_ = nullptr;
     AppDateField *inicioCampo_ = nullptr, *finCampo_ = nullptr;
     AppSegmented *tipoCampo_ = nullptr;

@@ -47,7 +47,7 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
     };
     AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si})
                                   : AppButton::primary(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si});
-    acepta->setObjectName(QStringLiteral("aceptarPregunta"));
+    acepta->setObjectName(p.nombreAceptar);
     const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
 }
@@ -71,7 +71,11 @@ QJsonObject negocio(AmbitoRaiz &ambito)
     return s ? CotizacionPdf::negocioDe(s->json) : QJsonObject();
 }
 
-QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+namespace {
+// The quotation's paper with the session's identity and logo: `hacer` prints or saves it; a
+// failure is a warning toast over `pantalla` that starts with `fallo`.
+using HacerPapel = std::function<QCoro::Task<>(const QJsonObject &negocio, const std::optional<QByteArray> &logo, QWidget *pantalla)>;
+QCoro::Task<> conPapel(QWidget *pantalla, AmbitoRaiz &ambito, QString fallo, HacerPapel hacer)
 {
     QPointer<QWidget> yo(pantalla);
     const QJsonObject n = negocio(ambito);
@@ -79,26 +83,29 @@ QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotiza
     if (!yo)
         co_return;
     try {
-        co_await CotizacionPdf::imprimir(cotizacion, n, logo, rollo, yo);
+        co_await hacer(n, logo, yo);
     } catch (const ErrorExportacion &e) {
         if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+            OrvaneToast::warning(yo, fallo + e.texto());
     }
+}
+}
+
+QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+{
+    co_await conPapel(pantalla, ambito, QStringLiteral("No se pudo abrir la impresión: "),
+                      [cotizacion, rollo](const QJsonObject &n, const std::optional<QByteArray> &logo, QWidget *yo) -> QCoro::Task<> {
+                          co_await CotizacionPdf::imprimir(cotizacion, n, logo, rollo, yo);
+                      });
 }
 
 QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
 {
-    QPointer<QWidget> yo(pantalla);
-    const QJsonObject n = negocio(ambito);
-    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito);
-    if (!yo)
-        co_return;
-    try {
-        co_await guardar_archivo_io::guardarYAbrir(CotizacionPdf::nombreArchivo(cotizacion), CotizacionPdf::construir(cotizacion, n, logo, rollo));
-    } catch (const ErrorExportacion &e) {
-        if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
-    }
+    co_await conPapel(pantalla, ambito, QStringLiteral("No se pudo guardar el PDF: "),
+                      [cotizacion, rollo](const QJsonObject &n, const std::optional<QByteArray> &logo, QWidget *) -> QCoro::Task<> {
+                          co_await guardar_archivo_io::guardarYAbrir(CotizacionPdf::nombreArchivo(cotizacion),
+                                                                     CotizacionPdf::construir(cotizacion, n, logo, rollo));
+                      });
 }
 
 }

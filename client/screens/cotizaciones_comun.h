@@ -23,6 +23,7 @@ struct Pregunta {
     QString cancelar = QStringLiteral("Cancelar");
     QString aceptar;
     QString iconoAceptar;                    // the accepting button's icon (none when empty)
+    QString nombreAceptar = QStringLiteral("aceptarPregunta");
     bool peligro = false;                    // the accepting button is a danger one
     int ancho = 440;
 };

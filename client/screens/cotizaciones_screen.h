@@ -30,6 +30,7 @@ class PanelCatalogoDocumento;
 class QLabel;
 namespace editor_documento {
 class ColumnaDocumento;
+class ZonaCliente;
 class TotalesDocumento;
 }
 class QStackedWidget;
@@ -115,11 +116,9 @@ private:
 
     QStackedWidget *pila_ = nullptr;
     PanelCatalogoDocumento *panel_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
-    QPointer<QWidget> vistaCliente_;
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *carritoModelo_ = nullptr;
     CarritoLista *carritoLista_ = nullptr;
-    QLabel *carritoVacio_ = nullptr;
     AppTextField *dias_ = nullptr;
     AppDateField *fecha_ = nullptr;
     QLabel *vigencia_ = nullptr;

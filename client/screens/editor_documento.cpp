@@ -1,7 +1,9 @@
 #include "screens/editor_documento.h"
 
 #include "providers/ambito_raiz.h"
+#include "screens/cotizaciones_comun.h"
 #include "screens/ventas_screen.h"
+#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
 #include "widgets/dialogos/cliente_search_field.h"
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,12 +129,16 @@ void ColumnaDocumento::ponerJunto(QBoxLayout *fila, QWidget *catalogo, int minim
     fila->addWidget(this, 2);
 }
 
-void ColumnaDocumento::agregarLineas(CarritoLista *lista)
+void ColumnaDocumento::agregarLineas(CarritoLista *lista, const QString &textoVacio, const QString &nombreVacio)
 {
     lista_ = lista;
+    vacio_ = AppType::etiqueta(textoVacio, AppTextStyle::bodyMuted, nullptr, zona_);
+    vacio_->setObjectName(nombreVacio);
+    vacio_->setWordWrap(true);
     lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     campos_->addWidget(lista);
+    campos_->addWidget(vacio_);
     QAbstractItemModel *m = lista->model();
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m, senal, this, [this] { ajustarLineas(); });
@@ -142,12 +149,15 @@ void ColumnaDocumento::agregarLineas(CarritoLista *lista)
     });
     // The rows' height follows the text scale.
     alCambiarTema(lista, [this] { ajustarLineas(); });
+    ajustarLineas();
 }
 
 void ColumnaDocumento::ajustarLineas()
 {
     const int n = lista_->model()->rowCount();
     lista_->setFixedHeight(n > 0 ? n * lista_->sizeHintForRow(0) + 2 * lista_->frameWidth() : 0);
+    lista_->setVisible(n > 0);
+    vacio_->setVisible(n == 0);
 }
 
 void ColumnaDocumento::mostrarFilaPendiente()
@@ -165,6 +175,12 @@ void ColumnaDocumento::mostrarFilaPendiente()
 void ColumnaDocumento::agregarAlPie(QWidget *w)
 {
     contenido()->addWidget(w);
+}
+
+void ColumnaDocumento::agregarBoton(QWidget *boton)
+{
+    boton->setFixedHeight(46);
+    agregarAlPie(boton);
 }
 
 QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
@@ -237,5 +253,83 @@ QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cli
     }
     col->addWidget(card);
     return w;
+}
+
+ZonaCliente::ZonaCliente(AmbitoRaiz &ambito, const QString &nota, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), nota_(nota), col_(new QVBoxLayout(this))
+{
+    col_->setContentsMargins(0, 0, 0, 0);
+}
+
+void ZonaCliente::mostrar(const std::optional<QJsonObject> &cliente, std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar)
+{
+    if (vista_) {
+        vista_->hide();
+        vista_->deleteLater();
+    }
+    mostrado_ = cliente;
+    vista_ = bloqueCliente(ambito_, cliente, nota_, std::move(alElegir), std::move(alQuitar));
+    col_->addWidget(vista_);
+}
+
+Pagina armarPagina(QWidget *pantalla, const QString &titulo, const QString &subtitulo, std::function<QCoro::Task<bool>()> confirmarSalir,
+                   std::function<void()> cerrar, int tamCargando)
+{
+    auto *col = new QVBoxLayout(pantalla);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *cabecera = new AppPageHeader(titulo, subtitulo, pantalla);
+    if (confirmarSalir)
+        cabecera->setOnBack([yo = QPointer<QWidget>(pantalla), confirmarSalir, cerrar] {
+            [](QPointer<QWidget> yo, std::function<QCoro::Task<bool>()> confirmar, std::function<void()> cerrar) -> QCoro::Task<> {
+                if (yo && co_await confirmar() && yo && cerrar)
+                    cerrar();
+            }(yo, confirmarSalir, cerrar);
+        });
+    col->addWidget(cabecera);
+    Pagina p;
+    p.pila = new QStackedWidget(pantalla);
+    auto *cargando = new QWidget(p.pila);
+    auto *cl = new QVBoxLayout(cargando);
+    cl->addStretch(1);
+    cl->addWidget(new AppLoader(tamCargando, {}, cargando), 0, Qt::AlignHCenter);
+    cl->addStretch(1);
+    auto *cuerpo = new QWidget(p.pila);
+    p.fila = new QHBoxLayout(cuerpo);
+    p.fila->setContentsMargins(28, 12, 28, 24);
+    p.fila->setSpacing(20);
+    p.pila->addWidget(cargando);
+    p.pila->addWidget(cuerpo);
+    col->addWidget(p.pila, 1);
+    return p;
+}
+
+QWidget *avisoSoloLectura(const QString &texto, const QString &nombre, QWidget *padre)
+{
+    auto *aviso = new AppCajaTono(&OrvaneColors::warning, padre);
+    aviso->contenido()->addWidget(new AppIconView(QStringLiteral("lock"), 16, &OrvaneColors::warning, aviso));
+    QLabel *t = AppType::etiqueta(texto, AppTextStyle::body, &OrvaneColors::warning, aviso);
+    t->setObjectName(nombre);
+    QFont f = t->font();
+    f.setWeight(QFont::DemiBold);
+    t->setFont(f);
+    t->setWordWrap(true);
+    aviso->contenido()->addWidget(t, 1);
+    return aviso;
+}
+
+QCoro::Task<bool> confirmarDescarte(QWidget *contexto, const QString &documento, const QString &nombreAceptar)
+{
+    const QString enFrase = documento.left(1).toLower() + documento.mid(1);
+    co_return co_await cotizaciones::preguntar(contexto, {.titulo = QStringLiteral("¿Descartar cambios?"),
+                                                          .subtitulo = documento + QStringLiteral(" tiene cambios sin guardar"),
+                                                          .icono = QStringLiteral("warning"),
+                                                          .texto = QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste ")
+                                                                   + enFrase + QLatin1Char('.'),
+                                                          .cancelar = QStringLiteral("Seguir editando"),
+                                                          .aceptar = QStringLiteral("Descartar cambios"),
+                                                          .nombreAceptar = nombreAceptar,
+                                                          .peligro = true,
+                                                          .ancho = 400});
 }
 }

@@ -1,7 +1,14 @@
 #pragma once
-// The pieces every document editor (quotation, contract, service order) is built from: the
-// editor's column beside its catalogue, the totals of its lines, the customer block and the shared
-// line editor.
+// The pieces every document editor (quotation, contract, service order) is built from: the page
+// (header, loading spinner, then the catalogue beside the editor's column), the column with its
+// lines and its empty text, the read-only notice, the totals of the lines, the customer block, the
+// shared line editor and the question before leaving with unsaved changes.
+//
+//   const editor_documento::Pagina p = editor_documento::armarPagina(this, titulo, subtitulo, salir, cerrar);
+//   auto *columna = new editor_documento::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
+//   columna->agregarLineas(lista, QStringLiteral("Agrega productos..."));   // list or text, by the lines
+//   columna->ponerJunto(p.fila, catalogo);
+//   p.pila->setCurrentIndex(1);                                            // loaded
 #include "models/linea_carrito.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/ventas/carrito_lista.h"
@@ -18,6 +25,8 @@
 class AmbitoRaiz;
 
 class QBoxLayout;
+class QHBoxLayout;
+class QStackedWidget;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -60,10 +69,13 @@ public:
     // The parent of the fields, and their column under the title.
     QWidget *zona() const { return zona_; }
     QVBoxLayout *campos() const { return campos_; }
-    // The cart's lines, next in the fields' column.
-    void agregarLineas(CarritoLista *lista);
+    // The cart's lines, next in the fields' column, and under them `textoVacio` (named
+    // `nombreVacio`): the list shows while it has lines, the text while it has none.
+    void agregarLineas(CarritoLista *lista, const QString &textoVacio, const QString &nombreVacio = {});
     // Under the fields, at the foot.
     void agregarAlPie(QWidget *w);
+    // A button of the foot, as tall as the editors' buttons.
+    void agregarBoton(QWidget *boton);
 
 private:
     void ajustarLineas();
@@ -73,6 +85,7 @@ private:
     QWidget *zona_;
     QVBoxLayout *campos_;
     CarritoLista *lista_ = nullptr;
+    QLabel *vacio_ = nullptr;
     int filaPendiente_ = -1;   // a line added that is not in view yet
 };
 
@@ -86,4 +99,42 @@ QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarri
 // "Cambiar cliente" button. `alElegir` receives {id_cliente, nombre, identificacion}.
 QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cliente, const QString &nota,
                        std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar);
+
+// The customer's place in an editor: the block of bloqueCliente, drawn again for each customer.
+class ZonaCliente : public QWidget {
+public:
+    // `nota`: the line under the search field when there is no customer.
+    ZonaCliente(AmbitoRaiz &ambito, const QString &nota, QWidget *parent = nullptr);
+    // `alQuitar` empty: the customer may not be changed.
+    void mostrar(const std::optional<QJsonObject> &cliente, std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar);
+    // Something is shown, for `cliente`.
+    bool muestra(const std::optional<QJsonObject> &cliente) const { return vista_ && mostrado_ == cliente; }
+
+private:
+    AmbitoRaiz &ambito_;
+    QString nota_;
+    QVBoxLayout *col_;
+    QWidget *vista_ = nullptr;
+    std::optional<QJsonObject> mostrado_;
+};
+
+// The page of an editor shown in place of its list: the header (with its back arrow when
+// `confirmarSalir` is given: it answers whether the page may close, then `cerrar` runs), and under
+// it a stack of the loading spinner (index 0) and the body (index 1), whose row `fila` takes the
+// catalogue and the column.
+struct Pagina {
+    QStackedWidget *pila = nullptr;
+    QHBoxLayout *fila = nullptr;
+};
+Pagina armarPagina(QWidget *pantalla, const QString &titulo, const QString &subtitulo, std::function<QCoro::Task<bool>()> confirmarSalir,
+                   std::function<void()> cerrar, int tamCargando = 24);
+
+// The notice atop a document that may no longer change: a lock and `texto` on the warning tone;
+// the text is named `nombre`.
+QWidget *avisoSoloLectura(const QString &texto, const QString &nombre, QWidget *padre);
+
+// "¿Descartar cambios?" before leaving a document with unsaved changes; `documento` names it as
+// a sentence starts ("Esta orden"). True when the user discards. The accepting button is named
+// `nombreAceptar`.
+QCoro::Task<bool> confirmarDescarte(QWidget *contexto, const QString &documento, const QString &nombreAceptar = QStringLiteral("aceptarPregunta"));
 }

@@ -5,13 +5,13 @@
 // the shared line editor), schedule with technician and service address, three free texts, the
 // withholding concept and the totals with the save button. An invoiced or voided order opens
 // read-only with a notice. `alCerrar(true)` after a save (the list reloads), `alCerrar(false)` when
-// the user leaves (after "¿Descartar cambios?" when something changed).
+// the user leaves (after "¿Descartar cambios?" when something changed). The order itself, its
+// loads and its save are OrdenServicioController's (providers/orden_servicio_controller.h); this
+// view draws it.
 #include "models/item_catalogo.h"
 #include "models/linea_carrito.h"
-#include "services/config_service.h"
 #include "widgets/ventas/carrito_lista.h"
 
-#include <QDate>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -24,13 +24,14 @@ class AmbitoRaiz;
 class AppButton;
 class AppDateField;
 class AppDropdownField;
-class AppLoader;
 class AppTextField;
+class OrdenServicioController;
 class QLabel;
-class QStackedLayout;
+class QStackedWidget;
 class QVBoxLayout;
 namespace editor_documento {
 class ColumnaDocumento;
+class ZonaCliente;
 class TotalesDocumento;
 }
 
@@ -43,21 +44,12 @@ public:
                             QWidget *parent = nullptr);
     ~OrdenServicioFormScreen() override;
 
-    // "tipo:id" of a catalogue entry or a line ("servicio:12", "producto:7").
-    static QString claveCatalogo(const QJsonObject &o);
-    // A stored order's line as a cart line with the line editor's 22 keys, completed from the
-    // catalogue entry of the same key when there is one.
-    static LineaCarrito lineaDesdeDetalle(const QJsonObject &detalle, const std::optional<ItemCatalogo> &entrada);
-    // The scheduled date-time from a date and the typed time ("7:05"; anything else is 00:00).
-    static std::optional<QDateTime> fechaProgramadaCompleta(const std::optional<QDate> &fecha, const QString &hora);
-    // A time typed as H:mm or HH:mm within the day.
-    static bool horaValida(const QString &hora);
-
-    bool cargando() const { return cargando_; }
+    OrdenServicioController &controlador() const { return *c_; }
+    bool cargando() const;
     bool cerrada() const;
-    bool hayCambios() const { return hayCambios_; }
+    bool hayCambios() const;
     QList<LineaCarrito> lineas() const;
-    std::optional<QString> concepto() const { return concepto_; }
+    std::optional<QString> concepto() const;
     // The body a save would send now.
     QJsonObject cuerpo() const;
     // The catalogue entries of the page shown, and the paginator's texts ("61 resultados", "1 / 3").
@@ -94,46 +86,35 @@ signals:
 private:
     QWidget *construirCatalogo();
     editor_documento::ColumnaDocumento *construirOrden();
-    QCoro::Task<> cargarDatos();
+    QCoro::Task<bool> puedeSalir();
+    QCoro::Task<> abrirEditorLinea(QJsonObject item, std::optional<int> indice);
+    void alCargar();
     void pintar();
     void pintarCatalogo();
     void pintarCliente();
-    void sugerirRetencion();
-    void marcarCambio();
-    void alInsertarLinea(const LineaCarrito &l, std::optional<int> indice);
 
     AmbitoRaiz &ambito_;
-    std::optional<QJsonObject> existente_;
+    OrdenServicioController *c_;
     std::function<void(bool)> alCerrar_;
-    bool cargando_ = true;
-    bool hayCambios_ = false;
-    bool conceptoFijado_ = false;
-    std::optional<QString> concepto_;
-    std::optional<QJsonObject> cliente_;
-    std::optional<qint64> tecnicoElegido_;
-    std::optional<QDate> fechaElegida_;
-    QString estado_;
-    std::optional<ConfigTributaria> retenciones_;
-    QList<QJsonObject> tecnicos_;
     int paginaCatalogo_ = 1;
-    QString filtro_;
+    bool pintando_ = false;
 
-    QStackedLayout *pila_ = nullptr;
+    QStackedWidget *pila_ = nullptr;
     AppTextField *busqueda_ = nullptr;
     QVBoxLayout *filasCatalogo_ = nullptr;
     QWidget *zonaCatalogo_ = nullptr;
     QLabel *resultados_ = nullptr;
     QLabel *paginaTexto_ = nullptr;
     QWidget *paginador_ = nullptr;
-    QWidget *bloqueCliente_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *modelo_ = nullptr;
     CarritoLista *lista_ = nullptr;
-    QLabel *sinLineas_ = nullptr;
     AppDateField *fecha_ = nullptr;
     AppTextField *hora_ = nullptr;
     QLabel *avisoAgenda_ = nullptr;
     AppDropdownField *tecnico_ = nullptr;
+    QWidget *errorTecnicos_ = nullptr;
+    QLabel *textoErrorTecnicos_ = nullptr;
     AppTextField *direccion_ = nullptr;
     AppTextField *diagnostico_ = nullptr;
     AppTextField *notas_ = nullptr;
