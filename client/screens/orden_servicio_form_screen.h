@@ -99,28 +99,22 @@ private:
     int paginaCatalogo_ = 1;
     bool pintando_ = false;
 
+    // The page and the catalogue.
     QStackedWidget *pila_ = nullptr;
-    AppTextField *busqueda_ = nullptr;
+    QWidget *zonaCatalogo_ = nullptr, *paginador_ = nullptr;
     QVBoxLayout *filasCatalogo_ = nullptr;
-    QWidget *zonaCatalogo_ = nullptr;
-    QLabel *resultados_ = nullptr;
-    QLabel *paginaTexto_ = nullptr;
-    QWidget *paginador_ = nullptr;
+    QLabel *resultados_ = nullptr, *paginaTexto_ = nullptr;
+    AppTextField *busqueda_ = nullptr;
+    class QTimer *debounce_ = nullptr;
+    // The order's column.
     editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *modelo_ = nullptr;
     CarritoLista *lista_ = nullptr;
     AppDateField *fecha_ = nullptr;
-    AppTextField *hora_ = nullptr;
-    QLabel *avisoAgenda_ = nullptr;
-    AppDropdownField *tecnico_ = nullptr;
+    QLabel *avisoAgenda_ = nullptr, *textoErrorTecnicos_ = nullptr;
     QWidget *errorTecnicos_ = nullptr;
-    QLabel *textoErrorTecnicos_ = nullptr;
-    AppTextField *direccion_ = nullptr;
-    AppTextField *diagnostico_ = nullptr;
-    AppTextField *notas_ = nullptr;
-    AppTextField *observaciones_ = nullptr;
-    AppDropdownField *retencion_ = nullptr;
+    AppDropdownField *tecnico_ = nullptr, *retencion_ = nullptr;
+    AppTextField *hora_ = nullptr, *direccion_ = nullptr, *diagnostico_ = nullptr, *notas_ = nullptr, *observaciones_ = nullptr;
     editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
-    class QTimer *debounce_ = nullptr;
 };
