@@ -9,31 +9,14 @@
 // loads and its save are OrdenServicioController's (providers/orden_servicio_controller.h); this
 // view draws it.
 #include "models/item_catalogo.h"
-#include "models/linea_carrito.h"
-#include "widgets/ventas/carrito_lista.h"
+#include "screens/editor_documento.h"
 
-#include <QJsonObject>
-#include <QPointer>
-#include <QWidget>
-#include <QCoroTask>
-
-#include <functional>
-#include <optional>
-
-class AmbitoRaiz;
 class AppButton;
 class AppDateField;
 class AppDropdownField;
 class AppTextField;
 class OrdenServicioController;
-class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
-namespace editor_documento {
-class ColumnaDocumento;
-class ZonaCliente;
-class TotalesDocumento;
-}
 
 class OrdenServicioFormScreen : public QWidget {
     Q_OBJECT
