@@ -48,6 +48,25 @@ void mostrarValorFijo(AppDropdownField *campo)
             campo->setDisabledHint(etiqueta);
 }
 
+// A drop-down of the form with its options and value, locked (showing its value) when the contract
+// may not change; a choice is shown and handed to `alElegir`.
+AppDropdownField *desplegable(QWidget *padre, const QString &etiqueta, const QString &pista, const QString &nombre,
+                              const QList<QPair<QVariant, QString>> &opciones, const QVariant &valor, bool bloqueado,
+                              std::function<void(const QVariant &)> alElegir)
+{
+    auto *d = new AppDropdownField(etiqueta, pista, padre);
+    d->setObjectName(nombre);
+    d->setOptions(opciones);
+    d->setValue(valor);
+    d->setEnabled(!bloqueado);
+    mostrarValorFijo(d);
+    QObject::connect(d, &AppDropdownField::changed, d, [d, alElegir](const QVariant &v) {
+        d->setValue(v);
+        alElegir(v);
+    });
+    return d;
+}
+
 std::optional<QDate> fechaDe(const QJsonValue &v)
 {
     const std::optional<QDateTime> f = fechas::leer(v);
@@ -195,21 +214,15 @@ editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
     col->addWidget(lineaDivisoria(arriba));
 
     col->addWidget(AppType::etiqueta(QStringLiteral("PERIODICIDAD Y VIGENCIA"), AppTextStyle::label, nullptr, arriba));
-    periodicidadCampo_ = new AppDropdownField(QStringLiteral("PERIODICIDAD"), QStringLiteral("Selecciona..."), arriba);
-    periodicidadCampo_->setObjectName(QStringLiteral("periodicidad"));
     QList<QPair<QVariant, QString>> periodos;
     for (const QString &p : {QStringLiteral("mensual"), QStringLiteral("bimestral"), QStringLiteral("trimestral"), QStringLiteral("semestral"),
                              QStringLiteral("anual")})
         periodos.append({p, etiquetaPeriodicidad(p)});
-    periodicidadCampo_->setOptions(periodos);
-    periodicidadCampo_->setValue(periodicidad_);
-    periodicidadCampo_->setEnabled(!bloqueado);
-    mostrarValorFijo(periodicidadCampo_);
-    connect(periodicidadCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        periodicidad_ = v.toString();
-        periodicidadCampo_->setValue(v);
-        marcarSucio();
-    });
+    periodicidadCampo_ = desplegable(arriba, QStringLiteral("PERIODICIDAD"), QStringLiteral("Selecciona..."), QStringLiteral("periodicidad"), periodos,
+                                     periodicidad_, bloqueado, [this](const QVariant &v) {
+                                         periodicidad_ = v.toString();
+                                         marcarSucio();
+                                     });
     col->addWidget(periodicidadCampo_);
     diaCampo_ = new AppDropdownField(QStringLiteral("DÍA DE CORTE"), QStringLiteral("Día del mes (1-31)"), arriba);
     diaCampo_->setObjectName(QStringLiteral("diaCorte"));
@@ -273,19 +286,14 @@ editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
         pintarCobro();
     });
     col->addWidget(tipoCampo_);
-    metodoCampo_ = new AppDropdownField(QStringLiteral("MÉTODO DE PAGO"), QStringLiteral("Selecciona..."), arriba);
-    metodoCampo_->setObjectName(QStringLiteral("metodoPago"));
-    metodoCampo_->setOptions({{QStringLiteral("Efectivo"), QStringLiteral("Efectivo")},
-                              {QStringLiteral("Transferencia"), QStringLiteral("Transferencia")},
-                              {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}});
-    metodoCampo_->setValue(metodo_);
-    metodoCampo_->setEnabled(!bloqueado);
-    mostrarValorFijo(metodoCampo_);
-    connect(metodoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        metodo_ = v.toString();
-        metodoCampo_->setValue(v);
-        marcarSucio();
-    });
+    metodoCampo_ = desplegable(arriba, QStringLiteral("MÉTODO DE PAGO"), QStringLiteral("Selecciona..."), QStringLiteral("metodoPago"),
+                               {{QStringLiteral("Efectivo"), QStringLiteral("Efectivo")},
+                                {QStringLiteral("Transferencia"), QStringLiteral("Transferencia")},
+                                {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}},
+                               metodo_, bloqueado, [this](const QVariant &v) {
+                                   metodo_ = v.toString();
+                                   marcarSucio();
+                               });
     col->addWidget(metodoCampo_);
     diasCampo_ = new AppTextField(QStringLiteral("DÍAS DE CRÉDITO"), QStringLiteral("30"), arriba);
     diasCampo_->setObjectName(QStringLiteral("diasCredito"));
