@@ -7,6 +7,8 @@
 #include "providers/sede_provider.h"
 #include "screens/contratos_comun.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
+#include "models/linea_documento.h"
 #include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"
 #include "services/catalogo_service.h"
@@ -44,6 +46,25 @@ void mostrarValorFijo(AppDropdownField *campo)
     for (const auto &[valor, etiqueta] : campo->options())
         if (valor == campo->value())
             campo->setDisabledHint(etiqueta);
+}
+
+// A drop-down of the form with its options and value, locked (showing its value) when the contract
+// may not change; a choice is shown and handed to `alElegir`.
+AppDropdownField *desplegable(QWidget *padre, const QString &etiqueta, const QString &pista, const QString &nombre,
+                              const QList<QPair<QVariant, QString>> &opciones, const QVariant &valor, bool bloqueado,
+                              std::function<void(const QVariant &)> alElegir)
+{
+    auto *d = new AppDropdownField(etiqueta, pista, padre);
+    d->setObjectName(nombre);
+    d->setOptions(opciones);
+    d->setValue(valor);
+    d->setEnabled(!bloqueado);
+    mostrarValorFijo(d);
+    QObject::connect(d, &AppDropdownField::changed, d, [d, alElegir](const QVariant &v) {
+        d->setValue(v);
+        alElegir(v);
+    });
+    return d;
 }
 
 std::optional<QDate> fechaDe(const QJsonValue &v)
@@ -112,29 +133,17 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
             metodo_ = lectura::texto(c.value(QStringLiteral("metodo_pago")), QStringLiteral("Efectivo"));
         facturar_ = lectura::esVerdadero(c.value(QStringLiteral("facturar_electronicamente")));
     }
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *cabecera = contrato_ ? new AppPageHeader(QStringLiteral("Editar contrato"), QStringLiteral("Ajusta el cliente, la vigencia o el detalle"), this)
-                               : new AppPageHeader(QStringLiteral("Nuevo contrato"), QStringLiteral("Arma el contrato: cliente, periodicidad, cobro pactado y líneas"), this);
-    cabecera->setOnBack([this] {
-        QPointer<ContratoFormScreen> yo(this);
-        [](QPointer<ContratoFormScreen> yo) -> QCoro::Task<> {
-            if (yo && co_await yo->confirmarSalir() && yo)
+    QPointer<ContratoFormScreen> yo(this);
+    const editor_documento::Pagina pagina = editor_documento::armarPagina(
+        this, contrato_ ? QStringLiteral("Editar contrato") : QStringLiteral("Nuevo contrato"),
+        contrato_ ? QStringLiteral("Ajusta el cliente, la vigencia o el detalle") : QStringLiteral("Arma el contrato: cliente, periodicidad, cobro pactado y líneas"),
+        [yo] { return yo->confirmarSalir(); },
+        [yo] {
+            if (yo)
                 yo->alCerrar_(false);
-        }(yo);
-    });
-    col->addWidget(cabecera);
-    pila_ = new QStackedWidget(this);
-    auto *cargandoVista = new QWidget(pila_);
-    auto *cl = new QVBoxLayout(cargandoVista);
-    cl->addStretch(1);
-    cl->addWidget(new AppLoader(24, {}, cargandoVista), 0, Qt::AlignHCenter);
-    cl->addStretch(1);
-    auto *cuerpo = new QWidget(pila_);
-    auto *fila = new QHBoxLayout(cuerpo);
-    fila->setContentsMargins(28, 12, 28, 24);
-    fila->setSpacing(20);
+        });
+    pila_ = pagina.pila;
+    QWidget *cuerpo = pila_->widget(1);
     panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, [this](QJsonObject p) {
@@ -143,10 +152,7 @@ ContratoFormScreen::ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
         mostrarEditorProducto(p, std::nullopt);
     });
     panel_->setActivo(!cerrada() && !soloVigencia());
-    construirFormulario()->ponerJunto(fila, panel_);
-    pila_->addWidget(cargandoVista);
-    pila_->addWidget(cuerpo);
-    col->addWidget(pila_, 1);
+    construirFormulario()->ponerJunto(pagina.fila, panel_);
     pintarCliente();
     pintarCobro();
     pintarTotales();
@@ -174,28 +180,22 @@ void ContratoFormScreen::marcarSucio()
         sucio_ = true;
 }
 
-cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
+editor_documento::ColumnaDocumento *ContratoFormScreen::construirFormulario()
 {
     const bool bloqueado = cerrada() || soloVigencia();
-    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
+    auto *tarjeta = new editor_documento::ColumnaDocumento(QStringLiteral("CONTRATO"), this);
     tarjeta->setObjectName(QStringLiteral("formularioContrato"));
     QWidget *arriba = tarjeta->zona();
     QVBoxLayout *col = tarjeta->campos();
-    if (contrato_ && bloqueado) {
-        auto *aviso = new AppCajaTono(&OrvaneColors::warning, arriba);
-        aviso->setObjectName(QStringLiteral("avisoBloqueo"));
-        aviso->contenido()->addWidget(new AppIconView(QStringLiteral("lock"), 16, &OrvaneColors::warning, aviso));
-        QLabel *t = AppType::etiqueta(cerrada() ? QStringLiteral("Este contrato está terminado: quedó de solo lectura.")
-                                                : QStringLiteral("Este contrato ya factura: solo puedes cambiar la FECHA FIN y las NOTAS. Para cambiar precios, "
-                                                                 "líneas o periodicidad, termínalo y crea uno nuevo."),
-                                      AppTextStyle::body, &OrvaneColors::warning, aviso);
-        t->setWordWrap(true);
-        aviso->contenido()->addWidget(t, 1);
-        col->addWidget(aviso);
-    }
+    if (contrato_ && bloqueado)
+        col->addWidget(editor_documento::avisoSoloLectura(
+            cerrada() ? QStringLiteral("Este contrato está terminado: quedó de solo lectura.")
+                      : QStringLiteral("Este contrato ya factura: solo puedes cambiar la FECHA FIN y las NOTAS. Para cambiar precios, "
+                                       "líneas o periodicidad, termínalo y crea uno nuevo."),
+            QStringLiteral("avisoBloqueo"), arriba));
     col->addWidget(AppType::etiqueta(QStringLiteral("CLIENTE (obligatorio)"), AppTextStyle::label, nullptr, arriba));
-    zonaCliente_ = new QVBoxLayout;
-    col->addLayout(zonaCliente_);
+    zonaCliente_ = new editor_documento::ZonaCliente(ambito_, QString(), arriba);
+    col->addWidget(zonaCliente_);
 
     modelo_ = nuevoModeloCarrito(this);
     carritoLista_ = new CarritoLista(modelo_, arriba);
@@ -210,28 +210,19 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
         connect(modelo_, senal, this, &ContratoFormScreen::pintarTotales);
     connect(modelo_, &QAbstractItemModel::dataChanged, this, &ContratoFormScreen::pintarTotales);
     connect(modelo_, &QAbstractItemModel::modelReset, this, &ContratoFormScreen::pintarTotales);
-    sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."), AppTextStyle::bodyMuted, nullptr, arriba);
-    sinLineas_->setWordWrap(true);
-    tarjeta->agregarLineas(carritoLista_);
-    col->addWidget(sinLineas_);
+    tarjeta->agregarLineas(carritoLista_, QStringLiteral("Agrega productos o servicios del catálogo para armar el contrato."));
     col->addWidget(lineaDivisoria(arriba));
 
     col->addWidget(AppType::etiqueta(QStringLiteral("PERIODICIDAD Y VIGENCIA"), AppTextStyle::label, nullptr, arriba));
-    periodicidadCampo_ = new AppDropdownField(QStringLiteral("PERIODICIDAD"), QStringLiteral("Selecciona..."), arriba);
-    periodicidadCampo_->setObjectName(QStringLiteral("periodicidad"));
     QList<QPair<QVariant, QString>> periodos;
     for (const QString &p : {QStringLiteral("mensual"), QStringLiteral("bimestral"), QStringLiteral("trimestral"), QStringLiteral("semestral"),
                              QStringLiteral("anual")})
         periodos.append({p, etiquetaPeriodicidad(p)});
-    periodicidadCampo_->setOptions(periodos);
-    periodicidadCampo_->setValue(periodicidad_);
-    periodicidadCampo_->setEnabled(!bloqueado);
-    mostrarValorFijo(periodicidadCampo_);
-    connect(periodicidadCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        periodicidad_ = v.toString();
-        periodicidadCampo_->setValue(v);
-        marcarSucio();
-    });
+    periodicidadCampo_ = desplegable(arriba, QStringLiteral("PERIODICIDAD"), QStringLiteral("Selecciona..."), QStringLiteral("periodicidad"), periodos,
+                                     periodicidad_, bloqueado, [this](const QVariant &v) {
+                                         periodicidad_ = v.toString();
+                                         marcarSucio();
+                                     });
     col->addWidget(periodicidadCampo_);
     diaCampo_ = new AppDropdownField(QStringLiteral("DÍA DE CORTE"), QStringLiteral("Día del mes (1-31)"), arriba);
     diaCampo_->setObjectName(QStringLiteral("diaCorte"));
@@ -295,19 +286,14 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
         pintarCobro();
     });
     col->addWidget(tipoCampo_);
-    metodoCampo_ = new AppDropdownField(QStringLiteral("MÉTODO DE PAGO"), QStringLiteral("Selecciona..."), arriba);
-    metodoCampo_->setObjectName(QStringLiteral("metodoPago"));
-    metodoCampo_->setOptions({{QStringLiteral("Efectivo"), QStringLiteral("Efectivo")},
-                              {QStringLiteral("Transferencia"), QStringLiteral("Transferencia")},
-                              {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}});
-    metodoCampo_->setValue(metodo_);
-    metodoCampo_->setEnabled(!bloqueado);
-    mostrarValorFijo(metodoCampo_);
-    connect(metodoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        metodo_ = v.toString();
-        metodoCampo_->setValue(v);
-        marcarSucio();
-    });
+    metodoCampo_ = desplegable(arriba, QStringLiteral("MÉTODO DE PAGO"), QStringLiteral("Selecciona..."), QStringLiteral("metodoPago"),
+                               {{QStringLiteral("Efectivo"), QStringLiteral("Efectivo")},
+                                {QStringLiteral("Transferencia"), QStringLiteral("Transferencia")},
+                                {QStringLiteral("Datáfono"), QStringLiteral("Datáfono")}},
+                               metodo_, bloqueado, [this](const QVariant &v) {
+                                   metodo_ = v.toString();
+                                   marcarSucio();
+                               });
     col->addWidget(metodoCampo_);
     diasCampo_ = new AppTextField(QStringLiteral("DÍAS DE CRÉDITO"), QStringLiteral("30"), arriba);
     diasCampo_->setObjectName(QStringLiteral("diasCredito"));
@@ -355,7 +341,7 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
     connect(notas_, &AppTextField::changed, this, [this] { marcarSucio(); });
     col->addWidget(notas_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total pactado"), QStringLiteral("totalPactado"), tarjeta);
     tarjeta->agregarAlPie(totales_);
     QPointer<ContratoFormScreen> yo(this);
     guardar_ = AppButton::primary(contrato_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar contrato"),
@@ -364,8 +350,7 @@ cotizaciones::ColumnaDocumento *ContratoFormScreen::construirFormulario()
                                            co_await yo->guardar();
                                    }});
     guardar_->setObjectName(QStringLiteral("guardarContrato"));
-    guardar_->setFixedHeight(46);
-    tarjeta->agregarAlPie(guardar_);
+    tarjeta->agregarBoton(guardar_);
     return tarjeta;
 }
 
@@ -408,10 +393,10 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*id);
         if (!yo)
             co_return;
-        yo->indice_ = cotizaciones::indexarCatalogo(todo.items);
+        yo->indice_ = linea_documento::indexar(todo.items);
         QList<LineaCarrito> l;
         for (const QJsonValue &d : yo->contrato_->value(QStringLiteral("detalles")).toArray())
-            l.append(cotizaciones::lineaDesdeDetalle(d.toObject(), yo->indice_));
+            l.append(linea_documento::desdeDetalle(d.toObject(), yo->indice_));
         yo->pintando_ = true;
         yo->modelo_->setFilas(l);
         yo->pintando_ = false;
@@ -425,10 +410,6 @@ QCoro::Task<> ContratoFormScreen::cargarDatos()
 
 void ContratoFormScreen::pintarCliente()
 {
-    if (vistaCliente_) {
-        vistaCliente_->hide();
-        vistaCliente_->deleteLater();
-    }
     QPointer<ContratoFormScreen> yo(this);
     std::function<void()> quitar;
     if (!cerrada() && !soloVigencia())
@@ -439,14 +420,13 @@ void ContratoFormScreen::pintarCliente()
             yo->marcarSucio();
             yo->pintarCliente();
         };
-    vistaCliente_ = cotizaciones::bloqueCliente(
-        ambito_, cliente_, QString(),
+    zonaCliente_->mostrar(
+        cliente_,
         [yo](const QJsonObject &c) {
             if (yo)
                 yo->setCliente(c);
         },
         quitar);
-    zonaCliente_->addWidget(vistaCliente_);
 }
 
 void ContratoFormScreen::setCliente(const QJsonObject &cliente)
@@ -484,8 +464,6 @@ void ContratoFormScreen::pintarTotales()
 {
     const QList<LineaCarrito> &l = lineas();
     totales_->pintar(l);
-    carritoLista_->setVisible(!l.isEmpty());
-    sinLineas_->setVisible(l.isEmpty());
     guardar_->setEnabled(!l.isEmpty() && !cerrada());
 }
 
@@ -499,7 +477,7 @@ QCoro::Task<> ContratoFormScreen::mostrarEditorProducto(QJsonObject item, std::o
     if (cerrada() || soloVigencia())
         co_return;
     QPointer<ContratoFormScreen> yo(this);
-    const bool cambio = co_await cotizaciones::editarLinea(
+    const bool cambio = co_await editor_documento::editarLinea(
         this, ambito_, modelo_, item, indice, {.etiquetaTotal = QStringLiteral("TOTAL DEL CONTRATO"), .tituloAgregar = QStringLiteral("Agregar al contrato")});
     if (yo && cambio)
         yo->marcarSucio();
@@ -578,12 +556,5 @@ QCoro::Task<bool> ContratoFormScreen::confirmarSalir()
 {
     if (!sucio_)
         co_return true;
-    co_return co_await cotizaciones::preguntar(this, {.titulo = QStringLiteral("¿Descartar cambios?"),
-                                                      .subtitulo = QStringLiteral("Este contrato tiene cambios sin guardar"),
-                                                      .icono = QStringLiteral("warning"),
-                                                      .texto = QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste este contrato."),
-                                                      .cancelar = QStringLiteral("Seguir editando"),
-                                                      .aceptar = QStringLiteral("Descartar cambios"),
-                                                      .peligro = true,
-                                                      .ancho = 400});
+    co_return co_await editor_documento::confirmarDescarte(this, QStringLiteral("Este contrato"));
 }

@@ -6,7 +6,7 @@
 // invoicing, notes and the agreed totals. A draft (or a new contract) changes whole; an active or
 // suspended one only its end date and notes; a terminated one is read-only.
 #include "models/linea_carrito.h"
-#include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
 #include "widgets/ventas/carrito_lista.h"
 
 #include <QDate>
@@ -35,8 +35,8 @@ class ContratoFormScreen : public QWidget {
     Q_OBJECT
 public:
     // The form's width: this much with room to spare, never less than the minimum.
-    static constexpr int kAnchoFormulario = cotizaciones::ColumnaDocumento::kAncho;
-    static constexpr int kAnchoFormularioMinimo = cotizaciones::ColumnaDocumento::kAnchoMinimo;
+    static constexpr int kAnchoFormulario = editor_documento::ColumnaDocumento::kAncho;
+    static constexpr int kAnchoFormularioMinimo = editor_documento::ColumnaDocumento::kAnchoMinimo;
     ContratoFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> contrato, std::function<void(bool)> alCerrar, QWidget *parent = nullptr);
 
     // The request as the form stands: the whole body, or {fecha_fin, notas} for a contract that bills.
@@ -63,7 +63,7 @@ signals:
 private:
     QCoro::Task<> cargarDatos();
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
-    cotizaciones::ColumnaDocumento *construirFormulario();
+    editor_documento::ColumnaDocumento *construirFormulario();
     void pintarCliente();
     void pintarCobro();
     void pintarTotales();
@@ -89,17 +89,15 @@ private:
 
     QStackedWidget *pila_ = nullptr;
     PanelCatalogoDocumento *panel_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
-    QPointer<QWidget> vistaCliente_;
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *modelo_ = nullptr;
     CarritoLista *carritoLista_ = nullptr;
-    QLabel *sinLineas_ = nullptr;
     AppDropdownField *periodicidadCampo_ = nullptr, *diaCampo_ = nullptr, *sedeCampo_ = nullptr, *metodoCampo_ = nullptr;
     AppDateField *inicioCampo_ = nullptr, *finCampo_ = nullptr;
     AppSegmented *tipoCampo_ = nullptr;
     AppTextField *diasCampo_ = nullptr, *notas_ = nullptr;
     AppSwitch *feCampo_ = nullptr;
     QLabel *feNota_ = nullptr;
-    cotizaciones::TotalesDocumento *totales_ = nullptr;
+    editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
 };

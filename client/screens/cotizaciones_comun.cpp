@@ -2,178 +2,21 @@
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
-#include "screens/ventas_screen.h"
 #include "providers/logo_negocio_provider.h"
 #include "theme/app_theme.h"
-#include "utils/moneda.h"
 #include "utils/export/cotizacion_pdf.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/export/guardar_archivo_io.h"
-#include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/app_button.h"
-#include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/orvane_toast.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
-#include <algorithm>
-#include <cmath>
-
 namespace cotizaciones {
-
-namespace {
-// The row's figure; its label in `rotulo` when asked.
-QLabel *filaTotal(QVBoxLayout *col, const QString &etiqueta, const QString &nombre, bool grande, QWidget *padre, QLabel **rotulo = nullptr)
-{
-    auto *w = new QWidget(padre);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    QLabel *l = AppType::etiqueta(etiqueta, grande ? AppTextStyle::title : AppTextStyle::bodyMuted, nullptr, w);
-    if (rotulo)
-        *rotulo = l;
-    h->addWidget(l);
-    h->addStretch(1);
-    QLabel *valor = AppType::etiqueta(QString(), grande ? AppTextStyle::kpiValue : AppTextStyle::body, &OrvaneColors::text1, w);
-    valor->setObjectName(nombre);
-    h->addWidget(valor);
-    col->addWidget(w);
-    return valor;
-}
-}
-
-TotalesDocumento::TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent) : QWidget(parent)
-{
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    subtotal_ = filaTotal(col, QStringLiteral("SUBTOTAL (sin IVA)"), QStringLiteral("subtotal"), false, this);
-    iva_ = filaTotal(col, QStringLiteral("IVA"), QStringLiteral("iva"), false, this);
-    col->addWidget(lineaDivisoria(this));
-    total_ = filaTotal(col, etiquetaTotal, nombreTotal, true, this, &etiquetaTotal_);
-    // The row sets the figure's width; ajustarTotal makes the figure fit it.
-    total_->setMinimumWidth(1);
-    alCambiarTema(this, [this] { ajustarTotal(); });
-}
-
-void TotalesDocumento::pintar(const QList<LineaCarrito> &lineas)
-{
-    const Dinero bruto = calculo_carrito::totalBrutoCarrito(lineas);
-    const Dinero sinIva = calculo_carrito::subtotalCarrito(lineas);
-    subtotal_->setText(moneda::formatoMoneda(sinIva.pesos()));
-    iva_->setText(moneda::formatoMoneda((bruto - sinIva).pesos()));
-    total_->setText(moneda::formatoMoneda(bruto.pesos()));
-    ajustarTotal();
-}
-
-void TotalesDocumento::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    ajustarTotal();
-}
-
-void TotalesDocumento::ajustarTotal()
-{
-    QFont f = AppType::fuente(AppTextStyle::kpiValue);
-    const int libre = width() - etiquetaTotal_->sizeHint().width() - total_->parentWidget()->layout()->spacing();
-    const int necesita = QFontMetrics(f).horizontalAdvance(total_->text());
-    if (necesita > libre && libre > 0)
-        f.setPointSizeF(std::max(AppType::fuente(AppTextStyle::title).pointSizeF(), std::floor(f.pointSizeF() * libre / necesita * 4) / 4));
-    if (f != total_->font())
-        total_->setFont(f);
-}
-
-ColumnaDocumento::ColumnaDocumento(const QString &titulo, QWidget *parent) : AppCard(QMargins(20, 18, 20, 18), parent)
-{
-    QVBoxLayout *exterior = contenido();
-    exterior->setSpacing(10);
-    desplazable_ = new QScrollArea(this);
-    desplazable_->setWidgetResizable(true);
-    desplazable_->setFrameShape(QFrame::NoFrame);
-    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable_->viewport()->setAutoFillBackground(false);
-    zona_ = new QWidget;
-    zona_->setAttribute(Qt::WA_TranslucentBackground);
-    auto *col = new QVBoxLayout(zona_);
-    col->setContentsMargins(0, 0, 6, 0);
-    col->setSpacing(10);
-    auto *cabeza = new QWidget(zona_);
-    auto *ht = new QHBoxLayout(cabeza);
-    ht->setContentsMargins(0, 0, 0, 0);
-    ht->setSpacing(8);
-    ht->addWidget(new AppIconView(QStringLiteral("file-text"), 18, &OrvaneColors::accent, cabeza));
-    ht->addWidget(AppType::etiqueta(titulo, AppTextStyle::sectionTitle, nullptr, cabeza));
-    ht->addStretch(1);
-    col->addWidget(cabeza);
-    campos_ = new QVBoxLayout;
-    campos_->setSpacing(10);
-    col->addLayout(campos_);
-    col->addStretch(1);
-    desplazable_->setWidget(zona_);
-    exterior->addWidget(desplazable_, 1);
-    connect(desplazable_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { mostrarFilaPendiente(); });
-}
-
-void ColumnaDocumento::ponerJunto(QBoxLayout *fila, QWidget *catalogo, int minimo, int maximo)
-{
-    setMinimumWidth(minimo);
-    setMaximumWidth(maximo);
-    fila->addWidget(catalogo, 3);
-    fila->addWidget(this, 2);
-}
-
-void ColumnaDocumento::agregarLineas(CarritoLista *lista)
-{
-    lista_ = lista;
-    lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    campos_->addWidget(lista);
-    QAbstractItemModel *m = lista->model();
-    for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m, senal, this, [this] { ajustarLineas(); });
-    connect(m, &QAbstractItemModel::modelReset, this, [this] { ajustarLineas(); });
-    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int, int ultima) {
-        filaPendiente_ = ultima;
-        QTimer::singleShot(0, this, [this] { mostrarFilaPendiente(); });
-    });
-    // The rows' height follows the text scale.
-    alCambiarTema(lista, [this] { ajustarLineas(); });
-}
-
-void ColumnaDocumento::ajustarLineas()
-{
-    const int n = lista_->model()->rowCount();
-    lista_->setFixedHeight(n > 0 ? n * lista_->sizeHintForRow(0) + 2 * lista_->frameWidth() : 0);
-}
-
-void ColumnaDocumento::mostrarFilaPendiente()
-{
-    if (filaPendiente_ < 0 || filaPendiente_ >= lista_->model()->rowCount())
-        return;
-    const int alto = lista_->sizeHintForRow(0);
-    const QPoint arriba = lista_->mapTo(zona_, QPoint(0, lista_->frameWidth() + filaPendiente_ * alto));
-    desplazable_->ensureVisible(arriba.x(), arriba.y() + alto / 2, 0, alto / 2 + 4);
-    const int desde = desplazable_->verticalScrollBar()->value();
-    if (arriba.y() >= desde && arriba.y() + alto <= desde + desplazable_->viewport()->height())
-        filaPendiente_ = -1;
-}
-
-void ColumnaDocumento::agregarAlPie(QWidget *w)
-{
-    contenido()->addWidget(w);
-}
-
-QString TotalesDocumento::textoTotal() const
-{
-    return total_->text();
-}
 
 QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, const QString &nombreTexto)
 {
@@ -204,7 +47,7 @@ QCoro::Task<bool> preguntar(QWidget *contexto, Pregunta p)
     };
     AppButton *acepta = p.peligro ? AppButton::danger(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si})
                                   : AppButton::primary(p.aceptar, {.icono = p.iconoAceptar, .onPressed = si});
-    acepta->setObjectName(QStringLiteral("aceptarPregunta"));
+    acepta->setObjectName(p.nombreAceptar);
     const QVariant r = co_await AppModal::show(contexto, p.titulo, cuerpo, {.actions = {no, acepta}, .subtitle = p.subtitulo, .width = p.ancho});
     co_return r.typeId() == QMetaType::Bool && r.toBool();
 }
@@ -222,31 +65,17 @@ QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QStri
     co_await AppModal::show(contexto, titulo, t, {.actions = {entendido}, .subtitle = subtitulo, .width = ancho});
 }
 
-QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
-                              TextosLineaDocumento textos)
-{
-    QPointer<QWidget> yo(contexto);
-    QPointer<ModeloCarrito> m(modelo);
-    const std::optional<LineaCarrito> linea = co_await LineaDocumentoModal::show(contexto, indice.has_value(), item,
-                                                                                 VentasScreen::catalogoEn(ambito).state().filas, [] { return true; }, textos);
-    if (!yo || !m || !linea)
-        co_return false;
-    if (indice && *indice < m->rowCount())
-        m->reemplazar(*indice, *linea);
-    else if (!indice)
-        m->insertar(m->rowCount(), *linea);
-    else
-        co_return false;
-    co_return true;
-}
-
 QJsonObject negocio(AmbitoRaiz &ambito)
 {
     const std::optional<UsuarioSesion> s = ambito.auth().state();
     return s ? CotizacionPdf::negocioDe(s->json) : QJsonObject();
 }
 
-QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+namespace {
+// The quotation's paper with the session's identity and logo: `hacer` prints or saves it; a
+// failure is a warning toast over `pantalla` that starts with `fallo`.
+using HacerPapel = std::function<QCoro::Task<>(const QJsonObject &negocio, const std::optional<QByteArray> &logo, QWidget *pantalla)>;
+QCoro::Task<> conPapel(QWidget *pantalla, AmbitoRaiz &ambito, QString fallo, HacerPapel hacer)
 {
     QPointer<QWidget> yo(pantalla);
     const QJsonObject n = negocio(ambito);
@@ -254,132 +83,29 @@ QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotiza
     if (!yo)
         co_return;
     try {
-        co_await CotizacionPdf::imprimir(cotizacion, n, logo, rollo, yo);
+        co_await hacer(n, logo, yo);
     } catch (const ErrorExportacion &e) {
         if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo abrir la impresión: ") + e.texto());
+            OrvaneToast::warning(yo, fallo + e.texto());
     }
+}
+}
+
+QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
+{
+    co_await conPapel(pantalla, ambito, QStringLiteral("No se pudo abrir la impresión: "),
+                      [cotizacion, rollo](const QJsonObject &n, const std::optional<QByteArray> &logo, QWidget *yo) -> QCoro::Task<> {
+                          co_await CotizacionPdf::imprimir(cotizacion, n, logo, rollo, yo);
+                      });
 }
 
 QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo)
 {
-    QPointer<QWidget> yo(pantalla);
-    const QJsonObject n = negocio(ambito);
-    const std::optional<QByteArray> logo = co_await logoParaImprimir(ambito);
-    if (!yo)
-        co_return;
-    try {
-        co_await guardar_archivo_io::guardarYAbrir(CotizacionPdf::nombreArchivo(cotizacion), CotizacionPdf::construir(cotizacion, n, logo, rollo));
-    } catch (const ErrorExportacion &e) {
-        if (yo)
-            OrvaneToast::warning(yo, QStringLiteral("No se pudo guardar el PDF: ") + e.texto());
-    }
+    co_await conPapel(pantalla, ambito, QStringLiteral("No se pudo guardar el PDF: "),
+                      [cotizacion, rollo](const QJsonObject &n, const std::optional<QByteArray> &logo, QWidget *) -> QCoro::Task<> {
+                          co_await guardar_archivo_io::guardarYAbrir(CotizacionPdf::nombreArchivo(cotizacion),
+                                                                     CotizacionPdf::construir(cotizacion, n, logo, rollo));
+                      });
 }
 
-QHash<QString, QJsonObject> indexarCatalogo(const QList<ItemCatalogo> &items)
-{
-    QHash<QString, QJsonObject> indice;
-    for (const ItemCatalogo &item : items) {
-        const QJsonObject &e = item.json;
-        const QString tipo = lectura::texto(e.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
-        const QJsonValue id = e.value(tipo == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-        indice.insert(tipo + QLatin1Char(':') + QString::number(lectura::entero(id).value_or(0)), e);
-    }
-    return indice;
-}
-
-LineaCarrito lineaDesdeDetalle(const QJsonObject &d, const QHash<QString, QJsonObject> &indice)
-{
-    const QString tipo = lectura::texto(d.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
-    const bool servicio = tipo == QStringLiteral("servicio");
-    const QJsonValue id = d.value(servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-    const QJsonObject e = indice.value(tipo + QLatin1Char(':') + QString::number(lectura::entero(id).value_or(0)));
-    const auto primero = [](std::initializer_list<QJsonValue> vs, const QJsonValue &defecto) {
-        for (const QJsonValue &v : vs)
-            if (!v.isUndefined() && !v.isNull())
-                return v;
-        return defecto;
-    };
-    const double precio = lectura::numero(d.value(QStringLiteral("precio_unitario")));
-    const double cant = lectura::numero(d.value(QStringLiteral("cantidad")));
-    const QJsonValue unidad = primero({e.value(QStringLiteral("unidad_medida_base")), e.value(QStringLiteral("unidad_medida"))}, QStringLiteral("Unidad"));
-    const QJsonValue costo =
-        primero({d.value(QStringLiteral("costo_unitario")), e.value(QStringLiteral("ultimo_costo_neto")), e.value(QStringLiteral("costo_unitario"))}, 0);
-    const QJsonValue subtotal = d.value(QStringLiteral("subtotal"));
-    const QJsonValue tasa = d.value(QStringLiteral("iva_rate"));
-    return LineaCarrito::fromJson(QJsonObject{
-        {QStringLiteral("tipo_item"), tipo},
-        {QStringLiteral("id_producto"), servicio ? QJsonValue(QJsonValue::Null) : id},
-        {QStringLiteral("id_servicio"), servicio ? id : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("nombre"), primero({d.value(QStringLiteral("nombre")), e.value(QStringLiteral("nombre"))},
-                                           servicio ? QStringLiteral("Servicio") : QStringLiteral("Producto"))},
-        {QStringLiteral("unidad_medida"), unidad},
-        {QStringLiteral("precio_unitario"), precio},
-        {QStringLiteral("total_linea"), subtotal.isDouble() ? subtotal.toDouble() : precio * cant},
-        {QStringLiteral("cantidad"), cant},
-        {QStringLiteral("costo_base"), costo},
-        {QStringLiteral("es_menudeo"), !servicio && lectura::esVerdadero(d.value(QStringLiteral("es_menudeo")))},
-        {QStringLiteral("iva_rate"), tasa.isDouble() ? tasa.toDouble() : 0.19},
-        {QStringLiteral("unidades_por_empaque"), primero({e.value(QStringLiteral("unidades_por_empaque"))}, 1)},
-        {QStringLiteral("costo_neto_base"), costo},
-        {QStringLiteral("unidad_medida_base"), unidad},
-        {QStringLiteral("precio_venta"), primero({e.value(QStringLiteral("precio_venta"))}, precio)},
-        {QStringLiteral("permite_menudeo"), !servicio && lectura::esVerdadero(e.value(QStringLiteral("permite_menudeo")))},
-        {QStringLiteral("stock_empaquetado"), servicio ? QJsonValue(QJsonValue::Null) : primero({e.value(QStringLiteral("stock_empaquetado"))}, 0)},
-        {QStringLiteral("stock_menudeo"), servicio ? QJsonValue(QJsonValue::Null) : primero({e.value(QStringLiteral("stock_menudeo"))}, 0)}});
-}
-
-QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cliente, const QString &nota,
-                       std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar)
-{
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    if (!cliente) {
-        QPointer<QWidget> pw(w);
-        auto *campo = new ClienteSearchField(
-            ambito,
-            [pw, alElegir](const QJsonObject &c) {
-                // The field is replaced by the customer's card: leave its own handler first.
-                QTimer::singleShot(0, pw, [alElegir, c] {
-                    alElegir(QJsonObject{{QStringLiteral("id_cliente"), c.value(QStringLiteral("id_cliente"))},
-                                         {QStringLiteral("nombre"), c.value(QStringLiteral("nombre"))},
-                                         {QStringLiteral("identificacion"), c.value(QStringLiteral("identificacion"))}});
-                });
-            },
-            QStringLiteral("Buscar por nombre o identificación..."), w);
-        campo->setObjectName(QStringLiteral("campoCliente"));
-        col->addWidget(campo);
-        if (!nota.isEmpty()) {
-            QLabel *n = AppType::etiqueta(nota, AppTextStyle::caption, nullptr, w);
-            n->setObjectName(QStringLiteral("notaCliente"));
-            n->setWordWrap(true);
-            col->addWidget(n);
-        }
-        return w;
-    }
-    auto *card = new AppCajaTono(&OrvaneColors::accent, w);
-    card->setObjectName(QStringLiteral("clienteElegido"));
-    card->contenido()->addWidget(new AppIconView(QStringLiteral("user-circle"), 26, &OrvaneColors::accent, card));
-    auto *textos = new QVBoxLayout;
-    textos->setSpacing(0);
-    QLabel *nombre = AppType::etiqueta(lectura::texto(cliente->value(QStringLiteral("nombre"))), AppTextStyle::title, &OrvaneColors::accent, card);
-    nombre->setObjectName(QStringLiteral("nombreCliente"));
-    textos->addWidget(nombre);
-    textos->addWidget(AppType::etiqueta(QStringLiteral("ID: ") + lectura::texto(cliente->value(QStringLiteral("identificacion")), QStringLiteral("-")),
-                                        AppTextStyle::caption, nullptr, card));
-    card->contenido()->addLayout(textos, 1);
-    if (alQuitar) {
-        QPointer<QWidget> pw(w);
-        auto *cambiar = OrvanePressable::botonIcono({.icono = QStringLiteral("x-circle"), .tam = 18, .color = &OrvaneColors::text3,
-                                                     .tooltip = QStringLiteral("Cambiar cliente"), .tamMinimo = true,
-                                                     .onTap = [pw, alQuitar] { QTimer::singleShot(0, pw, alQuitar); }},
-                                                    card);
-        cambiar->setObjectName(QStringLiteral("cambiarCliente"));
-        card->contenido()->addWidget(cambiar);
-    }
-    col->addWidget(card);
-    return w;
-}
 }

@@ -1,18 +1,9 @@
 #pragma once
-// What the document editors (quotation, contract) and the quotation history share: the editors'
-// column and totals, the customer block and the line editor; a yes-or-no question in the kit's
-// dialog frame, and the quotation's paper (print it, or save and open its PDF) with the business
-// identity of the session and its logo. Print and save failures are warning toasts over `pantalla`.
-#include "models/item_catalogo.h"
-#include "models/linea_carrito.h"
+// What the document editors and the lists that open them share beyond the editors' own pieces
+// (screens/editor_documento.h): a yes-or-no question and a notice in the kit's dialog frame, and
+// the quotation's paper (print it, or save and open its PDF) with the business identity of the
+// session and its logo. Print and save failures are warning toasts over `pantalla`.
 #include "theme/orvane_colors.h"
-#include "widgets/shared/app_card.h"
-#include "widgets/ventas/carrito_lista.h"
-#include "widgets/ventas/linea_documento_modal.h"
-
-#include <QHash>
-#include <functional>
-#include <optional>
 
 #include <QJsonObject>
 #include <QString>
@@ -21,64 +12,7 @@
 
 class AmbitoRaiz;
 
-class QBoxLayout;
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-
 namespace cotizaciones {
-
-// The totals of a document editor's cart: "SUBTOTAL (sin IVA)", "IVA" and the large total under
-// the caller's label ("Total ofertado", "Total pactado"). The total is never cut: on a row too
-// narrow for it (a large text scale, a long amount) its figures get smaller, down to the title's size.
-class TotalesDocumento : public QWidget {
-public:
-    TotalesDocumento(const QString &etiquetaTotal, const QString &nombreTotal, QWidget *parent = nullptr);
-    void pintar(const QList<LineaCarrito> &lineas);
-    QString textoTotal() const;
-
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
-private:
-    void ajustarTotal();
-
-    QLabel *subtotal_, *iva_, *etiquetaTotal_, *total_;
-};
-
-// The column of a document editor (the quotation's offer, the contract's form): a card with its
-// title over fields that scroll as one, and a foot that stays at the bottom (the totals, the
-// buttons). The cart's lines sit among the fields as tall as their rows, so the column scrolls once
-// and never inside the list; a line added is brought into view.
-class ColumnaDocumento : public AppCard {
-public:
-    // The width of an editor's column beside its catalogue: this much with room to spare, never
-    // less than the minimum (what its fields need at a large text).
-    static constexpr int kAncho = 520;
-    static constexpr int kAnchoMinimo = 420;
-
-    ColumnaDocumento(const QString &titulo, QWidget *parent = nullptr);
-    // The catalogue and then this column in `fila`: the catalogue takes the room, and the column
-    // two parts of five of it within its widths, so it gives part of its width up on a narrow window.
-    void ponerJunto(QBoxLayout *fila, QWidget *catalogo, int minimo = kAnchoMinimo, int maximo = kAncho);
-    // The parent of the fields, and their column under the title.
-    QWidget *zona() const { return zona_; }
-    QVBoxLayout *campos() const { return campos_; }
-    // The cart's lines, next in the fields' column.
-    void agregarLineas(CarritoLista *lista);
-    // Under the fields, at the foot.
-    void agregarAlPie(QWidget *w);
-
-private:
-    void ajustarLineas();
-    void mostrarFilaPendiente();
-
-    QScrollArea *desplazable_;
-    QWidget *zona_;
-    QVBoxLayout *campos_;
-    CarritoLista *lista_ = nullptr;
-    int filaPendiente_ = -1;   // a line added that is not in view yet
-};
 
 struct Pregunta {
     QString titulo;
@@ -89,6 +23,7 @@ struct Pregunta {
     QString cancelar = QStringLiteral("Cancelar");
     QString aceptar;
     QString iconoAceptar;                    // the accepting button's icon (none when empty)
+    QString nombreAceptar = QStringLiteral("aceptarPregunta");
     bool peligro = false;                    // the accepting button is a danger one
     int ancho = 440;
 };
@@ -100,25 +35,10 @@ QWidget *iconoYTexto(const QString &icono, RolColor rol, const QString &texto, c
 
 // A notice in the kit's dialog frame with its one button "Entendido"; completes when it closes.
 QCoro::Task<> avisar(QWidget *contexto, QString titulo, QString subtitulo, QString texto, int ancho = 440);
-// The shared line editor for `item` (a catalogue entry, or the line at `indice` when editing); the
-// line it returns replaces that line or goes to the end of `modelo`. True when a line changed.
-QCoro::Task<bool> editarLinea(QWidget *contexto, AmbitoRaiz &ambito, ModeloCarrito *modelo, QJsonObject item, std::optional<int> indice,
-                              TextosLineaDocumento textos);
 
 // The printed identity: {nombre_negocio, nit, direccion_negocio, telefono_negocio} of the session.
 QJsonObject negocio(AmbitoRaiz &ambito);
 QCoro::Task<> imprimir(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
 QCoro::Task<> guardarPdf(QWidget *pantalla, AmbitoRaiz &ambito, QJsonObject cotizacion, bool rollo);
 
-// The catalogue keyed by tipo_item + ":" + its id (id_servicio of a service, id_producto otherwise).
-QHash<QString, QJsonObject> indexarCatalogo(const QList<ItemCatalogo> &items);
-// A stored document's line rebuilt as a cart line, completed from its catalogue entry when the
-// index holds it (unit, pack size, sale price, retail flag, stock); without it, from the line alone.
-LineaCarrito lineaDesdeDetalle(const QJsonObject &detalle, const QHash<QString, QJsonObject> &indice);
-
-// The customer block of an editor: without a customer the type-ahead field and `nota` under it;
-// with one, the accent card with its name and identification and, when `alQuitar` is given, the
-// "Cambiar cliente" button. `alElegir` receives {id_cliente, nombre, identificacion}.
-QWidget *bloqueCliente(AmbitoRaiz &ambito, const std::optional<QJsonObject> &cliente, const QString &nota,
-                       std::function<void(const QJsonObject &)> alElegir, std::function<void()> alQuitar);
 }

@@ -4,6 +4,8 @@
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
+#include "models/linea_documento.h"
 #include "screens/panel_catalogo_documento.h"
 #include "screens/ventas_screen.h"
 #include "services/catalogo_service.h"
@@ -58,40 +60,26 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     alCambiarTema(this, [this] { setStyleSheet(QStringLiteral("#cotizacionesScreen { background: %1; }").arg(OrvaneColors::c().bg.name())); });
     vence_ = reloj::ahora().addDays(15);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *cabecera = cotizacion_ ? new AppPageHeader(QStringLiteral("Editar cotización"), QStringLiteral("Ajusta la oferta y su vigencia"), this)
-                                 : new AppPageHeader(QStringLiteral("Nueva cotización"),
-                                                     QStringLiteral("Arma una oferta de precio con vigencia — sin caja ni descuento de stock"), this);
+    QPointer<CotizacionesScreen> yo(this);
+    std::function<QCoro::Task<bool>()> salir;
     if (cotizacion_ && alCerrar_)
-        cabecera->setOnBack([this] {
-            QPointer<CotizacionesScreen> yo(this);
-            [](QPointer<CotizacionesScreen> yo) -> QCoro::Task<> {
-                if (yo && co_await yo->confirmarSalir() && yo)
-                    yo->alCerrar_(false);
-            }(yo);
-        });
-    col->addWidget(cabecera);
-
-    pila_ = new QStackedWidget(this);
-    auto *cargando = new QWidget(pila_);
-    auto *cl = new QVBoxLayout(cargando);
-    cl->addStretch(1);
-    cl->addWidget(new AppLoader(32, {}, cargando), 0, Qt::AlignHCenter);
-    cl->addStretch(1);
-    auto *cuerpo = new QWidget(pila_);
-    auto *fila = new QHBoxLayout(cuerpo);
-    fila->setContentsMargins(28, 12, 28, 24);
-    fila->setSpacing(20);
+        salir = [yo] { return yo->confirmarSalir(); };
+    const editor_documento::Pagina pagina = editor_documento::armarPagina(
+        this, cotizacion_ ? QStringLiteral("Editar cotización") : QStringLiteral("Nueva cotización"),
+        cotizacion_ ? QStringLiteral("Ajusta la oferta y su vigencia") : QStringLiteral("Arma una oferta de precio con vigencia — sin caja ni descuento de stock"),
+        salir,
+        [yo] {
+            if (yo && yo->alCerrar_)
+                yo->alCerrar_(false);
+        },
+        32);
+    pila_ = pagina.pila;
+    QWidget *cuerpo = pila_->widget(1);
     panel_ = new PanelCatalogoDocumento(ambito_, cuerpo);
     connect(panel_, &PanelCatalogoDocumento::elegida, this, [this](const QJsonObject &e) { mostrarEditorProducto(e, std::nullopt); });
     connect(panel_, &PanelCatalogoDocumento::escaneado, this, &CotizacionesScreen::agregarPorLector);
     // The catalogue takes the room; the offer sits beside it as the other editors' columns do.
-    construirOferta()->ponerJunto(fila, panel_);
-    pila_->addWidget(cargando);
-    pila_->addWidget(cuerpo);
-    col->addWidget(pila_, 1);
+    construirOferta()->ponerJunto(pagina.fila, panel_);
 
     if (cotizacion_)
         precargarCabecera(*cotizacion_);
@@ -101,34 +89,24 @@ CotizacionesScreen::CotizacionesScreen(AmbitoRaiz &ambito, std::optional<QJsonOb
     cargarDatos();
 }
 
-cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
+editor_documento::ColumnaDocumento *CotizacionesScreen::construirOferta()
 {
     // The fields and the lines scroll as one; the totals and the buttons stay at the bottom.
-    auto *tarjeta = new cotizaciones::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);
+    auto *tarjeta = new editor_documento::ColumnaDocumento(QStringLiteral("COTIZACIÓN"), this);
     tarjeta->setObjectName(QStringLiteral("tarjetaOferta"));
     QWidget *arriba = tarjeta->zona();
     QVBoxLayout *col = tarjeta->campos();
 
     const QString estado = cotizacion_ ? lectura::texto(cotizacion_->value(QStringLiteral("estado")), QStringLiteral("borrador")) : QString();
-    if (estado == QStringLiteral("convertida") || estado == QStringLiteral("anulada")) {
-        auto *aviso = new AppCajaTono(&OrvaneColors::warning, arriba);
-        aviso->setObjectName(QStringLiteral("avisoSoloLectura"));
-        aviso->contenido()->addWidget(new AppIconView(QStringLiteral("lock"), 16, &OrvaneColors::warning, aviso));
-        QLabel *t = AppType::etiqueta(estado == QStringLiteral("convertida") ? QStringLiteral("Esta cotización ya se convirtió en venta: quedó de solo lectura.")
-                                                                              : QStringLiteral("Esta cotización está anulada: quedó de solo lectura."),
-                                      AppTextStyle::body, &OrvaneColors::warning, aviso);
-        QFont f = t->font();
-        f.setWeight(QFont::DemiBold);
-        t->setFont(f);
-        t->setWordWrap(true);
-        aviso->contenido()->addWidget(t, 1);
-        col->addWidget(aviso);
-    }
+    if (estado == QStringLiteral("convertida") || estado == QStringLiteral("anulada"))
+        col->addWidget(editor_documento::avisoSoloLectura(estado == QStringLiteral("convertida")
+                                                              ? QStringLiteral("Esta cotización ya se convirtió en venta: quedó de solo lectura.")
+                                                              : QStringLiteral("Esta cotización está anulada: quedó de solo lectura."),
+                                                          QStringLiteral("avisoSoloLectura"), arriba));
 
     col->addWidget(AppType::etiqueta(QStringLiteral("CLIENTE"), AppTextStyle::label, nullptr, arriba));
-    zonaCliente_ = new QVBoxLayout;
-    zonaCliente_->setContentsMargins(0, 0, 0, 0);
-    col->addLayout(zonaCliente_);
+    zonaCliente_ = new editor_documento::ZonaCliente(ambito_, QStringLiteral("Sin cliente: se cotizará a CONSUMIDOR FINAL"), arriba);
+    col->addWidget(zonaCliente_);
 
     carritoModelo_ = nuevoModeloCarrito(this);
     carritoLista_ = new CarritoLista(carritoModelo_, arriba);
@@ -143,11 +121,7 @@ cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
         connect(carritoModelo_, senal, this, &CotizacionesScreen::pintarTotales);
     connect(carritoModelo_, &QAbstractItemModel::dataChanged, this, &CotizacionesScreen::pintarTotales);
     connect(carritoModelo_, &QAbstractItemModel::modelReset, this, &CotizacionesScreen::pintarTotales);
-    carritoVacio_ = AppType::etiqueta(QStringLiteral("Agrega productos del catálogo para armar la oferta."), AppTextStyle::bodyMuted, nullptr, arriba);
-    carritoVacio_->setObjectName(QStringLiteral("carritoVacio"));
-    carritoVacio_->setWordWrap(true);
-    tarjeta->agregarLineas(carritoLista_);
-    col->addWidget(carritoVacio_);
+    tarjeta->agregarLineas(carritoLista_, QStringLiteral("Agrega productos del catálogo para armar la oferta."), QStringLiteral("carritoVacio"));
     col->addWidget(lineaDivisoria(arriba));
 
     // Validity: days and date in step.
@@ -193,7 +167,7 @@ cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
     });
     col->addWidget(retencion_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total ofertado"), QStringLiteral("totalOfertado"), tarjeta);
     totales_->setObjectName(QStringLiteral("totalesOferta"));
     tarjeta->agregarAlPie(totales_);
     QPointer<CotizacionesScreen> yo(this);
@@ -202,15 +176,13 @@ cotizaciones::ColumnaDocumento *CotizacionesScreen::construirOferta()
                                                                                   co_await yo->mostrarConfirmarGuardado(true);
                                                                           }});
     enviada_->setObjectName(QStringLiteral("guardarEnviada"));
-    enviada_->setFixedHeight(46);
     borrador_ = AppButton::secondary(QStringLiteral("Guardar borrador"), {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
                                                                             if (yo)
                                                                                 co_await yo->mostrarConfirmarGuardado(false);
                                                                         }});
     borrador_->setObjectName(QStringLiteral("guardarBorrador"));
-    borrador_->setFixedHeight(46);
-    tarjeta->agregarAlPie(enviada_);
-    tarjeta->agregarAlPie(borrador_);
+    tarjeta->agregarBoton(enviada_);
+    tarjeta->agregarBoton(borrador_);
     return tarjeta;
 }
 
@@ -277,7 +249,7 @@ QCoro::Task<> CotizacionesScreen::cargarDatos()
         const CatalogoCompleto todo = co_await CatalogoService::fetchCatalogo(*idNegocio);
         if (!yo)
             co_return;
-        yo->indiceCatalogo_ = cotizaciones::indexarCatalogo(todo.items);
+        yo->indiceCatalogo_ = linea_documento::indexar(todo.items);
         yo->precargarCarrito();
     }
     yo->cargando_ = false;
@@ -292,7 +264,7 @@ void CotizacionesScreen::precargarCarrito()
 {
     QList<LineaCarrito> lineas;
     for (const QJsonValue &d : cotizacion_->value(QStringLiteral("detalles")).toArray())
-        lineas.append(cotizaciones::lineaDesdeDetalle(d.toObject(), indiceCatalogo_));
+        lineas.append(linea_documento::desdeDetalle(d.toObject(), indiceCatalogo_));
     carritoModelo_->setFilas(lineas);
 }
 
@@ -342,10 +314,7 @@ void CotizacionesScreen::sugerirRetencion()
 {
     if (conceptoElegido_)
         return;
-    QList<QJsonObject> lineas;
-    for (const LineaCarrito &l : carrito())
-        lineas.append(l.json);
-    concepto_ = conceptoSugeridoDelCarrito(lineas);
+    concepto_ = linea_documento::conceptoSugerido(carrito());
     pintarRetencion();
 }
 
@@ -371,36 +340,22 @@ void CotizacionesScreen::pintarRetencion()
 
 void CotizacionesScreen::pintarCliente()
 {
-    if (vistaCliente_) {
-        vistaCliente_->hide();
-        vistaCliente_->deleteLater();
-    }
     QPointer<CotizacionesScreen> yo(this);
-    vistaCliente_ = cotizaciones::bloqueCliente(
-        ambito_, cliente_, QStringLiteral("Sin cliente: se cotizará a CONSUMIDOR FINAL"),
-        [yo](const QJsonObject &c) {
-            if (!yo)
-                return;
-            yo->cliente_ = c;
-            yo->marcarSucio();
-            yo->pintarCliente();
-        },
-        [yo] {
-            if (!yo)
-                return;
-            yo->cliente_.reset();
-            yo->marcarSucio();
-            yo->pintarCliente();
-        });
-    zonaCliente_->addWidget(vistaCliente_);
+    const auto poner = [yo](std::optional<QJsonObject> c) {
+        if (!yo)
+            return;
+        yo->cliente_ = std::move(c);
+        yo->marcarSucio();
+        yo->pintarCliente();
+    };
+    zonaCliente_->mostrar(
+        cliente_, [poner](const QJsonObject &c) { poner(c); }, [poner] { poner(std::nullopt); });
 }
 
 void CotizacionesScreen::pintarTotales()
 {
     const QList<LineaCarrito> &l = carrito();
     totales_->pintar(l);
-    carritoLista_->setVisible(!l.isEmpty());
-    carritoVacio_->setVisible(l.isEmpty());
     const bool puede = !l.isEmpty() && !cerrada();
     enviada_->setEnabled(puede);
     borrador_->setEnabled(puede);
@@ -442,7 +397,7 @@ QCoro::Task<> CotizacionesScreen::mostrarEditorProducto(QJsonObject item, std::o
         OrvaneToast::info(this, QStringLiteral("«") + item.value(QStringLiteral("nombre")).toString()
                                     + QStringLiteral("» requiere orden de servicio: cuando el cliente acepte, crea la orden y factúrala desde ahí."));
     QPointer<CotizacionesScreen> yo(this);
-    const bool cambio = co_await cotizaciones::editarLinea(
+    const bool cambio = co_await editor_documento::editarLinea(
         this, ambito_, carritoModelo_, item, indice,
         {.etiquetaTotal = QStringLiteral("TOTAL OFERTADO"), .tituloAgregar = QStringLiteral("Agregar a la cotización")});
     if (!yo || !cambio)
@@ -623,12 +578,5 @@ QCoro::Task<bool> CotizacionesScreen::confirmarSalir()
 {
     if (!sucio_)
         co_return true;
-    co_return co_await cotizaciones::preguntar(this, {.titulo = QStringLiteral("¿Descartar cambios?"),
-                                                      .subtitulo = QStringLiteral("Esta cotización tiene cambios sin guardar"),
-                                                      .icono = QStringLiteral("warning"),
-                                                      .texto = QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste esta cotización."),
-                                                      .cancelar = QStringLiteral("Seguir editando"),
-                                                      .aceptar = QStringLiteral("Descartar cambios"),
-                                                      .peligro = true,
-                                                      .ancho = 400});
+    co_return co_await editor_documento::confirmarDescarte(this, QStringLiteral("Esta cotización"));
 }

@@ -28,8 +28,9 @@ class AppDropdownField;
 class AppTextField;
 class PanelCatalogoDocumento;
 class QLabel;
-namespace cotizaciones {
+namespace editor_documento {
 class ColumnaDocumento;
+class ZonaCliente;
 class TotalesDocumento;
 }
 class QStackedWidget;
@@ -89,7 +90,7 @@ private:
     QCoro::Task<> mostrarEditorProducto(QJsonObject item, std::optional<int> indice);
     void agregarPorLector(QJsonObject producto);
 
-    cotizaciones::ColumnaDocumento *construirOferta();
+    editor_documento::ColumnaDocumento *construirOferta();
     void pintarCliente();
     void pintarTotales();
     void pintarVigencia();
@@ -115,16 +116,14 @@ private:
 
     QStackedWidget *pila_ = nullptr;
     PanelCatalogoDocumento *panel_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
-    QPointer<QWidget> vistaCliente_;
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *carritoModelo_ = nullptr;
     CarritoLista *carritoLista_ = nullptr;
-    QLabel *carritoVacio_ = nullptr;
     AppTextField *dias_ = nullptr;
     AppDateField *fecha_ = nullptr;
     QLabel *vigencia_ = nullptr;
     AppTextField *notas_ = nullptr;
     AppDropdownField *retencion_ = nullptr;
-    cotizaciones::TotalesDocumento *totales_ = nullptr;
+    editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *enviada_ = nullptr, *borrador_ = nullptr;
 };

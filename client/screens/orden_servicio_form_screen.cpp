@@ -1,27 +1,21 @@
 #include "screens/orden_servicio_form_screen.h"
 
+#include "models/linea_documento.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/catalogo_provider.h"
-#include "screens/cotizaciones_comun.h"
-#include "services/empleado_service.h"
-#include "services/orden_servicio_service.h"
-#include "services/intento_escritura.h"
+#include "providers/orden_servicio_controller.h"
+#include "screens/editor_documento.h"
 #include "services/producto_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
-#include "utils/fechas.h"
 #include "utils/formato_entrada.h"
-#include "utils/moneda.h"
 #include "utils/ordenes_servicio_estados.h"
-#include "utils/retencion_sugerida.h"
-#include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/dialogos/producto_modal.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_date_field.h"
 #include "widgets/shared/app_icon_view.h"
-#include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/estado_vacio_productos.h"
 #include "widgets/shared/form_fields.h"
@@ -30,21 +24,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-QJsonValue nuloSiVacio(const QString &t)
-{
-    const QString s = t.trimmed();
-    return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
-
 // The time field takes digits and ":" only, five characters at most.
 EdicionTexto formatoHora(const EdicionTexto &anterior, const EdicionTexto &nuevo)
 {
@@ -59,89 +48,11 @@ EdicionTexto formatoHora(const EdicionTexto &anterior, const EdicionTexto &nuevo
 QLabel *titulo(const QString &texto, QWidget *padre) { return AppType::etiqueta(texto, AppTextStyle::labelMuted, nullptr, padre); }
 }
 
-// ---------------------------------------------------------------- rules
-
-QString OrdenServicioFormScreen::claveCatalogo(const QJsonObject &o)
-{
-    const QString tipo = o.value(QStringLiteral("tipo_item")).toString(QStringLiteral("producto"));
-    const QJsonValue id = o.value(tipo == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-    return tipo + QLatin1Char(':') + QString::number(id.toInteger());
-}
-
-LineaCarrito OrdenServicioFormScreen::lineaDesdeDetalle(const QJsonObject &d, const std::optional<ItemCatalogo> &entrada)
-{
-    const QJsonObject e = entrada ? entrada->json : QJsonObject();
-    const QString tipo = d.value(QStringLiteral("tipo_item")).toString(QStringLiteral("producto"));
-    const bool servicio = tipo == QStringLiteral("servicio");
-    const auto num = [](const QJsonValue &v) { return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt; };
-    const double precio = num(d.value(QStringLiteral("precio_unitario"))).value_or(0);
-    const double cantidad = num(d.value(QStringLiteral("cantidad"))).value_or(0);
-    QString nombre = d.value(QStringLiteral("nombre")).toString();
-    if (nombre.isEmpty())
-        nombre = e.value(QStringLiteral("nombre")).toString();
-    if (nombre.isEmpty())
-        nombre = servicio ? QStringLiteral("Servicio") : QStringLiteral("Producto");
-    QString unidad = e.value(QStringLiteral("unidad_medida_base")).toString();
-    if (unidad.isEmpty())
-        unidad = e.value(QStringLiteral("unidad_medida")).toString();
-    if (unidad.isEmpty())
-        unidad = QStringLiteral("Unidad");
-    const double costo = num(d.value(QStringLiteral("costo_unitario")))
-                             .value_or(num(e.value(QStringLiteral("ultimo_costo_neto"))).value_or(num(e.value(QStringLiteral("costo_unitario"))).value_or(0)));
-    const auto bandera = [&](const char *k) { return servicio && e.value(QLatin1String(k)) == QJsonValue(true); };
-    const QJsonValue nada(QJsonValue::Null);
-    QJsonObject l;
-    l.insert(QStringLiteral("tipo_item"), tipo);
-    l.insert(QStringLiteral("id_producto"), servicio ? nada : d.value(QStringLiteral("id_producto")));
-    l.insert(QStringLiteral("id_servicio"), servicio ? d.value(QStringLiteral("id_servicio")) : nada);
-    l.insert(QStringLiteral("nombre"), nombre);
-    l.insert(QStringLiteral("unidad_medida"), unidad);
-    l.insert(QStringLiteral("precio_unitario"), precio);
-    l.insert(QStringLiteral("total_linea"), num(d.value(QStringLiteral("subtotal"))).value_or(precio * cantidad));
-    l.insert(QStringLiteral("cantidad"), cantidad);
-    l.insert(QStringLiteral("costo_base"), costo);
-    l.insert(QStringLiteral("es_menudeo"), !servicio && d.value(QStringLiteral("es_menudeo")) == QJsonValue(true));
-    l.insert(QStringLiteral("iva_rate"), num(d.value(QStringLiteral("iva_rate"))).value_or(0.19));
-    l.insert(QStringLiteral("unidades_por_empaque"), num(e.value(QStringLiteral("unidades_por_empaque"))).value_or(1));
-    l.insert(QStringLiteral("costo_neto_base"), costo);
-    l.insert(QStringLiteral("unidad_medida_base"), unidad);
-    l.insert(QStringLiteral("precio_venta"), num(e.value(QStringLiteral("precio_venta"))).value_or(precio));
-    l.insert(QStringLiteral("permite_menudeo"), !servicio && e.value(QStringLiteral("permite_menudeo")) == QJsonValue(true));
-    l.insert(QStringLiteral("stock_empaquetado"), servicio ? nada : QJsonValue(num(e.value(QStringLiteral("stock_empaquetado"))).value_or(0)));
-    l.insert(QStringLiteral("stock_menudeo"), servicio ? nada : QJsonValue(num(e.value(QStringLiteral("stock_menudeo"))).value_or(0)));
-    l.insert(QStringLiteral("requiere_orden"), bandera("requiere_orden"));
-    l.insert(QStringLiteral("requiere_agenda"), bandera("requiere_agenda"));
-    l.insert(QStringLiteral("ejecutable_en_sitio"), bandera("ejecutable_en_sitio"));
-    l.insert(QStringLiteral("concepto_retencion_default"), servicio ? e.value(QStringLiteral("concepto_retencion_default")) : nada);
-    return LineaCarrito::fromJson(l);
-}
-
-std::optional<QDateTime> OrdenServicioFormScreen::fechaProgramadaCompleta(const std::optional<QDate> &fecha, const QString &hora)
-{
-    if (!fecha)
-        return std::nullopt;
-    int h = 0, m = 0;
-    const QStringList partes = hora.trimmed().split(QLatin1Char(':'));
-    if (partes.size() == 2) {
-        h = partes.at(0).toInt();
-        m = partes.at(1).toInt();
-    }
-    return QDateTime(*fecha, QTime(h, m));
-}
-
-bool OrdenServicioFormScreen::horaValida(const QString &hora)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
-    const QRegularExpressionMatch m = re.match(hora.trimmed());
-    return m.hasMatch() && m.captured(1).toInt() <= 23 && m.captured(2).toInt() <= 59;
-}
-
 // ---------------------------------------------------------------- view
 
 OrdenServicioFormScreen::OrdenServicioFormScreen(AmbitoRaiz &ambito, std::optional<QJsonObject> orden, std::function<void(bool)> alCerrar,
                                                  QWidget *parent)
-    : QWidget(parent), ambito_(ambito), existente_(std::move(orden)), alCerrar_(std::move(alCerrar)),
-      estado_(ordenes_servicio::kBorrador)
+    : QWidget(parent), ambito_(ambito), c_(new OrdenServicioController(ambito, std::move(orden), this)), alCerrar_(std::move(alCerrar))
 {
     setObjectName(QStringLiteral("ordenServicioForm"));
     modelo_ = nuevoModeloCarrito(this);
@@ -150,69 +61,37 @@ OrdenServicioFormScreen::OrdenServicioFormScreen(AmbitoRaiz &ambito, std::option
     debounce_->setInterval(300);
     connect(debounce_, &QTimer::timeout, this, [this] { setBusqueda(busqueda_->text()); });
 
-    // The header spans the page, as on every screen; the rest keeps the page's margins.
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->setSpacing(0);
-    auto *cabecera = new AppPageHeader(existente_ ? QStringLiteral("Editar orden de servicio") : QStringLiteral("Nueva orden de servicio"),
-                                       existente_ ? QStringLiteral("Ajusta el cliente, la programación o el detalle")
-                                                  : QStringLiteral("Arma la orden: cliente, técnico, programación y líneas"),
-                                       this);
-    cabecera->setOnBack([this] { confirmarSalir(); });
-    exterior->addWidget(cabecera);
-    auto *raiz = new QVBoxLayout;
-    raiz->setContentsMargins(28, 16, 28, 20);
-    raiz->setSpacing(16);
-    exterior->addLayout(raiz, 1);
-    auto *cuerpo = new QWidget(this);
-    pila_ = new QStackedLayout(cuerpo);
-    auto *cargando = new QWidget(cuerpo);
-    auto *lc = new QVBoxLayout(cargando);
-    lc->addWidget(new AppLoader(24, {}, cargando), 0, Qt::AlignCenter);
-    pila_->addWidget(cargando);
-    auto *fila = new QWidget(cuerpo);
-    auto *h = new QHBoxLayout(fila);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(20);
+    QPointer<OrdenServicioFormScreen> yo(this);
+    const bool nueva = c_->esNueva();
+    const editor_documento::Pagina pagina = editor_documento::armarPagina(
+        this, nueva ? QStringLiteral("Nueva orden de servicio") : QStringLiteral("Editar orden de servicio"),
+        nueva ? QStringLiteral("Arma la orden: cliente, técnico, programación y líneas") : QStringLiteral("Ajusta el cliente, la programación o el detalle"),
+        [yo] { return yo->puedeSalir(); },
+        [yo] {
+            if (yo && yo->alCerrar_)
+                yo->alCerrar_(false);
+        });
+    pila_ = pagina.pila;
     QWidget *catalogo = construirCatalogo();
-    construirOrden()->ponerJunto(h, catalogo);
-    pila_->addWidget(fila);
-    raiz->addWidget(cuerpo, 1);
+    construirOrden()->ponerJunto(pagina.fila, catalogo);
 
-    // The header of a stored order, before the first frame.
-    if (existente_) {
-        const QJsonObject &o = *existente_;
-        estado_ = ordenes_servicio::estadoDe(o);
-        if (o.contains(QStringLiteral("id_cliente")) && !o.value(QStringLiteral("id_cliente")).isNull())
-            cliente_ = QJsonObject{{QStringLiteral("id_cliente"), o.value(QStringLiteral("id_cliente"))},
-                                   {QStringLiteral("nombre"), o.value(QStringLiteral("nombre_cliente"))},
-                                   {QStringLiteral("identificacion"), o.value(QStringLiteral("identificacion_cliente"))}};
-        if (o.value(QStringLiteral("id_empleado_responsable")).isDouble())
-            tecnicoElegido_ = o.value(QStringLiteral("id_empleado_responsable")).toInteger();
-        direccion_->setText(o.value(QStringLiteral("direccion_servicio")).toString());
-        diagnostico_->setText(o.value(QStringLiteral("diagnostico")).toString());
-        notas_->setText(o.value(QStringLiteral("notas")).toString());
-        observaciones_->setText(o.value(QStringLiteral("observaciones_cierre")).toString());
-        if (o.value(QStringLiteral("concepto_retencion")).isString())
-            concepto_ = o.value(QStringLiteral("concepto_retencion")).toString();
-        conceptoFijado_ = true;
-        if (const std::optional<QDateTime> f = fechas::leer(o.value(QStringLiteral("fecha_programada")))) {
-            fechaElegida_ = f->date();
-            fecha_->setValue(f->date());
-            hora_->setText(f->toString(QStringLiteral("HH:mm")));
-        }
-    }
-    hayCambios_ = false;
+    // The controller's lines mirrored in the cart view, row by row.
+    connect(c_, &OrdenServicioController::lineaInsertada, this, [this](int i) { modelo_->insertar(i, c_->orden().lineas.at(i)); });
+    connect(c_, &OrdenServicioController::lineaReemplazada, this, [this](int i) { modelo_->reemplazar(i, c_->orden().lineas.at(i)); });
+    connect(c_, &OrdenServicioController::lineaQuitada, this, [this](int i) { modelo_->quitar(i); });
+    connect(c_, &OrdenServicioController::lineasReemplazadas, this, [this] { modelo_->setFilas(c_->orden().lineas); });
+    connect(c_, &OrdenServicioController::changed, this, [this] { pintar(); });
+    connect(c_, &OrdenServicioController::cargado, this, [this] { alCargar(); });
+
     pintarCliente();
     pintar();
-    QPointer<OrdenServicioFormScreen> yo(this);
     QTimer::singleShot(0, this, [yo] {
         if (yo)
             yo->ambito_.de<FiltroBusquedaCatalogoNotifier>().setTexto(QString());
     });
     connect(&ambito_.de<CatalogoNotifier>(), &NotificadorBase::changed, this, [this] { pintarCatalogo(); });
     connect(&ambito_.de<FiltroBusquedaCatalogoNotifier>(), &NotificadorBase::changed, this, [this] { pintarCatalogo(); });
-    cargarDatos();
+    c_->cargar();
 }
 
 OrdenServicioFormScreen::~OrdenServicioFormScreen() { debounce_->stop(); }
@@ -262,62 +141,51 @@ QWidget *OrdenServicioFormScreen::construirCatalogo()
     return panel;
 }
 
-cotizaciones::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
+editor_documento::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
 {
     // The fields and the lines scroll as one; the totals and the save button stay at the foot.
-    auto *panel = new cotizaciones::ColumnaDocumento(QStringLiteral("ORDEN DE SERVICIO"));
+    auto *panel = new editor_documento::ColumnaDocumento(QStringLiteral("ORDEN DE SERVICIO"));
     panel->setObjectName(QStringLiteral("panelOrden"));
     QWidget *contenido = panel->zona();
     QVBoxLayout *c = panel->campos();
-    if (existente_ && !ordenes_servicio::puedeEditarContenido(ordenes_servicio::estadoDe(*existente_))) {
-        const bool facturada = ordenes_servicio::estadoDe(*existente_) == ordenes_servicio::kFacturada;
-        auto *aviso = AppType::etiqueta(facturada ? QStringLiteral("Esta orden ya se facturó: quedó de solo lectura.")
-                                                  : QStringLiteral("Esta orden está anulada: quedó de solo lectura."),
-                                        AppTextStyle::title, &OrvaneColors::warning, contenido);
-        aviso->setObjectName(QStringLiteral("avisoCerrada"));
-        aviso->setWordWrap(true);
-        aviso->setContentsMargins(12, 10, 12, 10);
-        alCambiarTema(aviso, [aviso] {
-            QColor f = OrvaneColors::c().warning, b = OrvaneColors::c().warning;
-            f.setAlphaF(0.08);
-            b.setAlphaF(0.30);
-            aviso->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px;").arg(f.name(QColor::HexArgb), b.name(QColor::HexArgb)));
-        });
-        c->addWidget(aviso);
-    }
+    const OrdenServicioController::Orden &o = c_->orden();
+    if (c_->cerrada())
+        c->addWidget(editor_documento::avisoSoloLectura(c_->estado() == ordenes_servicio::kFacturada
+                                                            ? QStringLiteral("Esta orden ya se facturó: quedó de solo lectura.")
+                                                            : QStringLiteral("Esta orden está anulada: quedó de solo lectura."),
+                                                        QStringLiteral("avisoCerrada"), contenido));
     c->addWidget(titulo(QStringLiteral("CLIENTE (obligatorio)"), contenido));
-    bloqueCliente_ = new QWidget(contenido);
-    zonaCliente_ = new QVBoxLayout(bloqueCliente_);
-    zonaCliente_->setContentsMargins(0, 0, 0, 0);
-    c->addWidget(bloqueCliente_);
+    zonaCliente_ = new editor_documento::ZonaCliente(ambito_, QString(), contenido);
+    c->addWidget(zonaCliente_);
 
     lista_ = new CarritoLista(modelo_, contenido);
     lista_->setObjectName(QStringLiteral("lineasOrden"));
+    lista_->setAcciones(!c_->cerrada());
     connect(lista_, &CarritoLista::editar, this, [this](int i) { editarLinea(i); });
     connect(lista_, &CarritoLista::quitar, this, [this](int i) { quitarLinea(i); });
-    panel->agregarLineas(lista_);
-    sinLineas_ = AppType::etiqueta(QStringLiteral("Agrega productos o servicios del catálogo para armar la orden."), AppTextStyle::bodyMuted,
-                                   nullptr, contenido);
-    sinLineas_->setWordWrap(true);
-    c->addWidget(sinLineas_);
+    panel->agregarLineas(lista_, QStringLiteral("Agrega productos o servicios del catálogo para armar la orden."));
 
     c->addWidget(titulo(QStringLiteral("PROGRAMACIÓN"), contenido));
     auto *filaFecha = new QHBoxLayout;
     fecha_ = new AppDateField(QStringLiteral("FECHA"), contenido);
     fecha_->setObjectName(QStringLiteral("fechaProgramada"));
     fecha_->setMaxDate(QDate::currentDate().addYears(5));
+    if (o.fecha)
+        fecha_->setValue(*o.fecha);
     connect(fecha_, &AppDateField::changed, this, [this](const QDate &d) {
-        fechaElegida_ = d.isValid() ? std::optional<QDate>(d) : std::nullopt;
         fecha_->setValue(d);
-        if (fechaElegida_ && hora_->text().trimmed().isEmpty())
-            hora_->setText(QStringLiteral("08:00"));
-        marcarCambio();
+        c_->elegirFecha(d);
     });
     hora_ = new AppTextField(QStringLiteral("HORA (24 H)"), QStringLiteral("HH:mm"), contenido);
     hora_->setObjectName(QStringLiteral("horaProgramada"));
     hora_->setIcono(QStringLiteral("clock"));
     hora_->setInputFormatters({&formatoHora});
-    connect(hora_, &AppTextField::changed, this, [this] { marcarCambio(); });
+    hora_->setText(o.hora);
+    // Any change of the box's text (typed or set) is the order's time.
+    connect(hora_->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!pintando_)
+            c_->setTexto(&OrdenServicioController::Orden::hora, hora_->text());
+    });
     filaFecha->addWidget(fecha_, 3);
     filaFecha->addWidget(hora_, 2);
     c->addLayout(filaFecha);
@@ -328,183 +196,137 @@ cotizaciones::ColumnaDocumento *OrdenServicioFormScreen::construirOrden()
     c->addWidget(avisoAgenda_);
     tecnico_ = new AppDropdownField(QStringLiteral("TÉCNICO RESPONSABLE"), QStringLiteral("Sin asignar"), contenido);
     tecnico_->setObjectName(QStringLiteral("tecnico"));
-    connect(tecnico_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        tecnicoElegido_ = v.toLongLong();
-        marcarCambio();
-    });
+    connect(tecnico_, &AppDropdownField::changed, this, [this](const QVariant &v) { c_->elegirTecnico(v.toLongLong()); });
     c->addWidget(tecnico_);
-    const auto campo = [this, contenido, c](const QString &etiqueta, const QString &hint, int lineas, const QString &nombre) {
+    // A failed read of the technicians is said under the field, with its retry.
+    errorTecnicos_ = new QWidget(contenido);
+    errorTecnicos_->setObjectName(QStringLiteral("errorTecnicos"));
+    auto *he = new QHBoxLayout(errorTecnicos_);
+    he->setContentsMargins(0, 0, 0, 0);
+    textoErrorTecnicos_ = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::danger, errorTecnicos_);
+    textoErrorTecnicos_->setWordWrap(true);
+    he->addWidget(textoErrorTecnicos_, 1);
+    QPointer<OrdenServicioController> pc(c_);
+    auto *reintentar = AppButton::ghost(QStringLiteral("Reintentar"), {.onPressedAsync = [pc]() -> QCoro::Task<> {
+                                            if (pc)
+                                                co_await pc->cargar();
+                                        }});
+    reintentar->setObjectName(QStringLiteral("reintentarTecnicos"));
+    he->addWidget(reintentar);
+    errorTecnicos_->hide();
+    c->addWidget(errorTecnicos_);
+    const auto campo = [this, contenido, c](const QString &etiqueta, const QString &hint, int lineas, const QString &nombre, QString OrdenServicioController::Orden::*valor) {
         auto *f = new AppTextField(etiqueta, hint, contenido);
         f->setObjectName(nombre);
         f->setMaxLines(lineas);
-        connect(f, &AppTextField::changed, this, [this] { marcarCambio(); });
+        f->setText(c_->orden().*valor);
+        connect(f, &AppTextField::changed, this, [this, f, valor] { c_->setTexto(valor, f->text()); });
+        if (f->lineEdit())
+            connect(f->lineEdit(), &QLineEdit::textChanged, this, [this, f, valor] { c_->setTexto(valor, f->text()); });
         c->addWidget(f);
         return f;
     };
-    direccion_ = campo(QStringLiteral("DIRECCIÓN DEL SERVICIO"), QStringLiteral("Dónde se ejecuta el servicio"), 1, QStringLiteral("direccion"));
-    connect(direccion_, &AppTextField::changed, this, [this] { pintar(); });
-    diagnostico_ = campo(QStringLiteral("DIAGNÓSTICO"), QStringLiteral("Qué encontró el técnico, qué se va a hacer..."), 3, QStringLiteral("diagnostico"));
-    notas_ = campo(QStringLiteral("NOTAS"), QStringLiteral("Condiciones, acuerdos con el cliente..."), 3, QStringLiteral("notas"));
+    using O = OrdenServicioController::Orden;
+    direccion_ = campo(QStringLiteral("DIRECCIÓN DEL SERVICIO"), QStringLiteral("Dónde se ejecuta el servicio"), 1, QStringLiteral("direccion"), &O::direccion);
+    diagnostico_ = campo(QStringLiteral("DIAGNÓSTICO"), QStringLiteral("Qué encontró el técnico, qué se va a hacer..."), 3, QStringLiteral("diagnostico"),
+                         &O::diagnostico);
+    notas_ = campo(QStringLiteral("NOTAS"), QStringLiteral("Condiciones, acuerdos con el cliente..."), 3, QStringLiteral("notas"), &O::notas);
     observaciones_ = campo(QStringLiteral("OBSERVACIONES DE CIERRE"), QStringLiteral("Qué quedó al terminar el servicio..."), 3,
-                           QStringLiteral("observaciones"));
+                           QStringLiteral("observaciones"), &O::observaciones);
     retencion_ = new AppDropdownField(QStringLiteral("RETENCIÓN EN LA FUENTE"), QStringLiteral("Sin retención"), contenido);
     retencion_->setObjectName(QStringLiteral("retencion"));
-    connect(retencion_, &AppDropdownField::changed, this, [this](const QVariant &v) {
-        const QString codigo = v.toString();
-        concepto_ = codigo.isEmpty() ? std::nullopt : std::optional<QString>(codigo);
-        conceptoFijado_ = true;
-        marcarCambio();
-    });
+    connect(retencion_, &AppDropdownField::changed, this, [this](const QVariant &v) { c_->elegirConcepto(v.toString()); });
     c->addWidget(retencion_);
 
-    totales_ = new cotizaciones::TotalesDocumento(QStringLiteral("Total"), QStringLiteral("totalOrden"), panel);
+    totales_ = new editor_documento::TotalesDocumento(QStringLiteral("Total"), QStringLiteral("totalOrden"), panel);
     panel->agregarAlPie(totales_);
-    guardar_ = AppButton::primary(existente_ ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar orden"),
-                                  {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [this]() -> QCoro::Task<> { co_await guardar(); }});
+    QPointer<OrdenServicioFormScreen> yo(this);
+    guardar_ = AppButton::primary(c_->esNueva() ? QStringLiteral("Guardar orden") : QStringLiteral("Guardar cambios"),
+                                  {.icono = QStringLiteral("floppy-disk"), .onPressedAsync = [yo]() -> QCoro::Task<> {
+                                       if (yo)
+                                           co_await yo->guardar();
+                                   }});
     guardar_->setObjectName(QStringLiteral("guardarOrden"));
-    guardar_->setFixedHeight(46);
-    panel->agregarAlPie(guardar_);
+    panel->agregarBoton(guardar_);
     return panel;
 }
 
-bool OrdenServicioFormScreen::cerrada() const { return !ordenes_servicio::puedeEditarContenido(estado_); }
+bool OrdenServicioFormScreen::cargando() const { return c_->cargando(); }
 
-QList<LineaCarrito> OrdenServicioFormScreen::lineas() const { return modelo_->filas(); }
+bool OrdenServicioFormScreen::cerrada() const { return c_->cerrada(); }
 
-void OrdenServicioFormScreen::marcarCambio()
+bool OrdenServicioFormScreen::hayCambios() const { return c_->hayCambios(); }
+
+QList<LineaCarrito> OrdenServicioFormScreen::lineas() const { return c_->orden().lineas; }
+
+std::optional<QString> OrdenServicioFormScreen::concepto() const { return c_->orden().concepto; }
+
+QJsonObject OrdenServicioFormScreen::cuerpo() const { return c_->cuerpo(); }
+
+void OrdenServicioFormScreen::alCargar()
 {
-    hayCambios_ = true;
+    pila_->setCurrentIndex(1);
     pintar();
-}
-
-QCoro::Task<> OrdenServicioFormScreen::cargarDatos()
-{
-    const std::optional<qint64> negocio = ambito_.auth().idNegocio();
-    if (!negocio)
-        co_return;
-    QPointer<OrdenServicioFormScreen> yo(this);
-    cargando_ = true;
-    // The three loads run together.
-    QCoro::Task<void> catalogo = ambito_.de<CatalogoNotifier>().refresh();
-    QCoro::Task<std::optional<ConfigTributaria>> retenciones = ConfigService::fetchRetenciones();
-    ConsultaLista consulta = EmpleadoService::consulta(200);
-    consulta.ordenarPor = QStringLiteral("NOMBRE");
-    consulta.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
-    QCoro::Task<PaginaLista> tecnicos = EmpleadoService::listar(*negocio, consulta);
-    co_await catalogo;
-    const std::optional<ConfigTributaria> r = co_await retenciones;
-    const PaginaLista t = co_await tecnicos;
-    if (!yo)
-        co_return;
-    yo->retenciones_ = r;
-    yo->tecnicos_.clear();
-    if (!t.error)
-        for (const QJsonValue &v : t.items)
-            yo->tecnicos_.append(v.toObject());
-    if (yo->existente_) {
-        QHash<QString, ItemCatalogo> indice;
-        for (const ItemCatalogo &i : yo->ambito_.de<CatalogoNotifier>().state().items)
-            indice.insert(claveCatalogo(i.json), i);
-        QList<LineaCarrito> lineas;
-        for (const QJsonValue &v : yo->existente_->value(QStringLiteral("detalles")).toArray()) {
-            const QString k = claveCatalogo(v.toObject());
-            lineas.append(lineaDesdeDetalle(v.toObject(), indice.contains(k) ? std::optional<ItemCatalogo>(indice.value(k)) : std::nullopt));
-        }
-        yo->modelo_->setFilas(lineas);
-    }
-    yo->cargando_ = false;
-    yo->pila_->setCurrentIndex(1);
-    yo->pintar();
-    yo->pintarCatalogo();
-    emit yo->listo();
+    pintarCatalogo();
+    emit listo();
 }
 
 // ---------------------------------------------------------------- painting
 
 void OrdenServicioFormScreen::pintar()
 {
-    const QList<LineaCarrito> l = lineas();
-    bool agenda = false, sitio = false;
-    for (const LineaCarrito &x : l) {
-        agenda = agenda || x.json.value(QStringLiteral("requiere_agenda")) == QJsonValue(true);
-        sitio = sitio || x.json.value(QStringLiteral("ejecutable_en_sitio")) == QJsonValue(true);
-    }
-    avisoAgenda_->setVisible(agenda && !fechaElegida_);
+    const OrdenServicioController::Orden &o = c_->orden();
+    const bool agenda = c_->requiereAgenda();
+    avisoAgenda_->setVisible(agenda && !o.fecha);
     fecha_->setLabel(agenda ? QStringLiteral("FECHA *") : QStringLiteral("FECHA"));
-    direccion_->setVisible(sitio || !direccion_->text().trimmed().isEmpty());
-    const bool bloqueada = cerrada();
+    if (hora_->text() != o.hora) {
+        pintando_ = true;
+        hora_->setText(o.hora);
+        pintando_ = false;
+    }
+    direccion_->setVisible(c_->enSitio() || !o.direccion.trimmed().isEmpty());
+    const bool bloqueada = c_->cerrada();
     for (AppTextField *f : {direccion_, diagnostico_, notas_, observaciones_})
         f->setEnabled(!bloqueada);
-    lista_->setAcciones(!bloqueada);
-    lista_->setVisible(!l.isEmpty());
-    sinLineas_->setVisible(l.isEmpty());
 
-    OpcionesDropdown tecnicos;
-    for (const QJsonObject &e : tecnicos_) {
-        QString n = e.value(QStringLiteral("nombre_completo")).toString();
-        if (n.isEmpty())
-            n = (e.value(QStringLiteral("nombres")).toString() + QLatin1Char(' ') + e.value(QStringLiteral("apellidos")).toString()).trimmed();
-        tecnicos.append({e.value(QStringLiteral("id_empleado")).toInteger(), n});
-    }
+    const OpcionesDropdown tecnicos = c_->opcionesTecnicos();
     if (tecnico_->options() != tecnicos)
         tecnico_->setOptions(tecnicos);
     tecnico_->setEnabled(!tecnicos.isEmpty());
-    if (tecnicoElegido_)
-        tecnico_->setValue(*tecnicoElegido_);
+    if (o.tecnico)
+        tecnico_->setValue(*o.tecnico);
+    errorTecnicos_->setVisible(c_->errorCarga().has_value());
+    textoErrorTecnicos_->setText(c_->errorCarga().value_or(QString()));
 
-    OpcionesDropdown conceptos{{QString(), QStringLiteral("Sin retención")}};
-    if (retenciones_)
-        for (const ConceptoRetencion &c : retenciones_->conceptos)
-            conceptos.append({c.codigo, c.nombre});
-    // The drop-down shows what is sent: a concept the order carries that the list lacks (or
-    // before the list is read) is offered by its code.
-    if (concepto_ && std::none_of(conceptos.cbegin(), conceptos.cend(), [this](const auto &o) { return o.first.toString() == *concepto_; }))
-        conceptos.append({*concepto_, *concepto_});
+    const OpcionesDropdown conceptos = c_->opcionesRetencion();
     if (retencion_->options() != conceptos)
         retencion_->setOptions(conceptos);
-    retencion_->setValue(concepto_.value_or(QString()));
+    retencion_->setValue(o.concepto.value_or(QString()));
 
-    totales_->pintar(l);
-    guardar_->setEnabled(!l.isEmpty() && !bloqueada);
+    totales_->pintar(o.lineas);
+    guardar_->setEnabled(!o.lineas.isEmpty() && !bloqueada);
+    pintarCliente();
 }
 
 void OrdenServicioFormScreen::pintarCliente()
 {
-    while (QLayoutItem *i = zonaCliente_->takeAt(0)) {
-        if (i->widget())
-            i->widget()->deleteLater();
-        delete i;
-    }
-    if (!cliente_) {
-        auto *campo = new ClienteSearchField(ambito_, [this](const QJsonObject &c) { elegirCliente(c); },
-                                             QStringLiteral("Buscar por nombre o identificación..."), bloqueCliente_);
-        campo->setObjectName(QStringLiteral("buscarCliente"));
-        zonaCliente_->addWidget(campo);
+    const std::optional<QJsonObject> &cliente = c_->orden().cliente;
+    if (zonaCliente_->muestra(cliente))
         return;
-    }
-    auto *tarjeta = new AppCard(QMargins(12, 10, 8, 10), bloqueCliente_);
-    tarjeta->setObjectName(QStringLiteral("clienteElegido"));
-    auto *h = new QHBoxLayout;
-    auto *v = new QVBoxLayout;
-    auto *nombre = AppType::etiqueta(cliente_->value(QStringLiteral("nombre")).toString(), AppTextStyle::title, nullptr, tarjeta);
-    nombre->setObjectName(QStringLiteral("nombreCliente"));
-    v->addWidget(nombre);
-    const QString id = cliente_->value(QStringLiteral("identificacion")).toString();
-    v->addWidget(AppType::etiqueta(QStringLiteral("ID: ") + (id.isEmpty() ? QStringLiteral("-") : id), AppTextStyle::caption, nullptr, tarjeta));
-    h->addLayout(v, 1);
-    if (!cerrada()) {
-        auto *cambiar = OrvanePressable::botonIcono({.icono = QStringLiteral("arrows-clockwise"), .tooltip = QStringLiteral("Cambiar cliente"),
-                                                     .onTap = [this] {
-                                                         cliente_.reset();
-                                                         pintarCliente();
-                                                         marcarCambio();
-                                                     }},
-                                                    tarjeta);
-        cambiar->setObjectName(QStringLiteral("cambiarCliente"));
-        h->addWidget(cambiar);
-    }
-    tarjeta->contenido()->addLayout(h);
-    zonaCliente_->addWidget(tarjeta);
+    QPointer<OrdenServicioController> pc(c_);
+    std::function<void()> quitar;
+    if (!c_->cerrada())
+        quitar = [pc] {
+            if (pc)
+                pc->quitarCliente();
+        };
+    zonaCliente_->mostrar(
+        cliente,
+        [pc](const QJsonObject &c) {
+            if (pc)
+                pc->elegirCliente(c);
+        },
+        quitar);
 }
 
 QList<ItemCatalogo> OrdenServicioFormScreen::paginaCatalogo() const
@@ -574,7 +396,7 @@ void OrdenServicioFormScreen::pintarCatalogo()
     }
     for (const ItemCatalogo &e : pagina) {
         auto *fila = new OrvanePressable(zonaCatalogo_);
-        fila->setObjectName(QStringLiteral("catalogo_") + claveCatalogo(e.json));
+        fila->setObjectName(QStringLiteral("catalogo_") + linea_documento::clave(e.json));
         fila->setPadding(QMargins(10, 8, 10, 8));
         fila->setRadio(10);
         fila->contenido()->setSpacing(10);
@@ -603,11 +425,7 @@ void OrdenServicioFormScreen::pintarCatalogo()
 
 void OrdenServicioFormScreen::elegirCliente(const QJsonObject &c)
 {
-    cliente_ = QJsonObject{{QStringLiteral("id_cliente"), c.value(QStringLiteral("id_cliente"))},
-                           {QStringLiteral("nombre"), c.value(QStringLiteral("nombre"))},
-                           {QStringLiteral("identificacion"), c.value(QStringLiteral("identificacion"))}};
-    pintarCliente();
-    marcarCambio();
+    c_->elegirCliente(c);
 }
 
 void OrdenServicioFormScreen::setBusqueda(const QString &texto)
@@ -642,142 +460,73 @@ QCoro::Task<> OrdenServicioFormScreen::enviarBusqueda(QString texto)
     co_await yo->agregarEntrada(ItemCatalogo::fromJson(entrada));
 }
 
-void OrdenServicioFormScreen::alInsertarLinea(const LineaCarrito &l, std::optional<int> indice)
+QCoro::Task<> OrdenServicioFormScreen::abrirEditorLinea(QJsonObject item, std::optional<int> indice)
 {
+    if (c_->cerrada())
+        co_return;
+    QPointer<OrdenServicioFormScreen> yo(this);
+    AmbitoRaiz *ambito = &ambito_;
+    const std::optional<LineaCarrito> l = co_await LineaDocumentoModal::show(
+        this, indice.has_value(), item, ambito_.de<CatalogoNotifier>().state().items, [ambito] { return ambito->auth().permiteInventarioNegativo(); },
+        {.etiquetaTotal = QStringLiteral("TOTAL DE LA ORDEN"), .tituloAgregar = QStringLiteral("Agregar a la orden")});
+    if (!yo || !l)
+        co_return;
     if (indice)
-        modelo_->reemplazar(*indice, l);
+        yo->c_->reemplazarLinea(*indice, *l);
     else
-        modelo_->insertar(modelo_->rowCount(), l);
-    sugerirRetencion();
-    marcarCambio();
+        yo->c_->agregarLinea(*l);
 }
 
 QCoro::Task<> OrdenServicioFormScreen::agregarEntrada(ItemCatalogo entrada)
 {
-    QPointer<OrdenServicioFormScreen> yo(this);
-    AmbitoRaiz *ambito = &ambito_;
-    const std::optional<LineaCarrito> l = co_await LineaDocumentoModal::show(
-        this, false, entrada.json, ambito_.de<CatalogoNotifier>().state().items, [ambito] { return ambito->auth().permiteInventarioNegativo(); },
-        {.etiquetaTotal = QStringLiteral("TOTAL DE LA ORDEN"), .tituloAgregar = QStringLiteral("Agregar a la orden")});
-    if (yo && l)
-        yo->alInsertarLinea(*l, std::nullopt);
+    co_await abrirEditorLinea(entrada.json, std::nullopt);
 }
 
 QCoro::Task<> OrdenServicioFormScreen::editarLinea(int indice)
 {
-    if (cerrada() || indice < 0 || indice >= modelo_->rowCount())
+    if (indice < 0 || indice >= c_->orden().lineas.size())
         co_return;
-    QPointer<OrdenServicioFormScreen> yo(this);
-    AmbitoRaiz *ambito = &ambito_;
-    const std::optional<LineaCarrito> l = co_await LineaDocumentoModal::show(
-        this, true, modelo_->fila(indice).json, ambito_.de<CatalogoNotifier>().state().items,
-        [ambito] { return ambito->auth().permiteInventarioNegativo(); },
-        {.etiquetaTotal = QStringLiteral("TOTAL DE LA ORDEN"), .tituloAgregar = QStringLiteral("Agregar a la orden")});
-    if (yo && l && indice < yo->modelo_->rowCount())
-        yo->alInsertarLinea(*l, indice);
+    co_await abrirEditorLinea(c_->orden().lineas.at(indice).json, indice);
 }
 
 void OrdenServicioFormScreen::quitarLinea(int indice)
 {
-    if (cerrada() || indice < 0 || indice >= modelo_->rowCount())
-        return;
-    modelo_->quitar(indice);
-    sugerirRetencion();
-    marcarCambio();
-}
-
-void OrdenServicioFormScreen::sugerirRetencion()
-{
-    if (conceptoFijado_)
-        return;
-    QList<QJsonObject> l;
-    for (const LineaCarrito &x : lineas())
-        l.append(x.json);
-    concepto_ = conceptoSugeridoDelCarrito(l);
-}
-
-QJsonObject OrdenServicioFormScreen::cuerpo() const
-{
-    const std::optional<QDateTime> programada = fechaProgramadaCompleta(fechaElegida_, hora_->text());
-    return {{QStringLiteral("id_negocio"), ambito_.auth().idNegocio().value_or(0)},
-            {QStringLiteral("id_cliente"), cliente_ ? cliente_->value(QStringLiteral("id_cliente")) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("id_empleado_responsable"), tecnicoElegido_ ? QJsonValue(*tecnicoElegido_) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("fecha_programada"),
-             programada ? QJsonValue(programada->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("direccion_servicio"), nuloSiVacio(direccion_->text())},
-            {QStringLiteral("diagnostico"), nuloSiVacio(diagnostico_->text())},
-            {QStringLiteral("notas"), nuloSiVacio(notas_->text())},
-            {QStringLiteral("observaciones_cierre"), nuloSiVacio(observaciones_->text())},
-            {QStringLiteral("concepto_retencion"), concepto_ ? QJsonValue(*concepto_) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("productos"), calculo_carrito::productosParaPayload(lineas())}};
+    c_->quitarLinea(indice);
 }
 
 QCoro::Task<> OrdenServicioFormScreen::guardar()
 {
-    if (!ambito_.auth().idNegocio())
-        co_return;
-    if (!cliente_) {
-        OrvaneToast::warning(this, QStringLiteral("Selecciona un cliente: una orden de servicio siempre necesita a quién llamar o visitar"));
-        co_return;
-    }
-    if (lineas().isEmpty()) {
-        OrvaneToast::warning(this, QStringLiteral("Agrega al menos un producto o servicio a la orden"));
-        co_return;
-    }
-    if (fechaElegida_ && !hora_->text().trimmed().isEmpty() && !horaValida(hora_->text())) {
-        OrvaneToast::warning(this, QStringLiteral("Escribe la hora como HH:mm, en formato de 24 horas (por ejemplo 14:30)."));
-        co_return;
-    }
-    bool agenda = false;
-    for (const LineaCarrito &x : lineas())
-        agenda = agenda || x.json.value(QStringLiteral("requiere_agenda")) == QJsonValue(true);
-    if (agenda && !fechaElegida_) {
-        OrvaneToast::warning(this, QStringLiteral("Uno de los servicios de esta orden requiere agenda: selecciona la fecha programada"));
-        co_return;
-    }
     QPointer<OrdenServicioFormScreen> yo(this);
-    const bool nueva = !existente_;
-    const QJsonObject orden = cuerpo();
-    const ResultadoServicio r = nueva ? co_await OrdenServicioService::registrarOrden(orden, IntentoEscritura::de(this).clave(orden))
-                                      : co_await OrdenServicioService::actualizarOrden(existente_->value(QStringLiteral("id_orden")).toInteger(), orden);
+    const OrdenServicioController::Guardado g = co_await c_->guardar();
     if (!yo)
         co_return;
-    if (!r.exito()) {
-        OrvaneToast::error(yo, r.texto().isEmpty() ? QStringLiteral("No se pudo guardar la orden") : r.texto());
+    using Tipo = OrdenServicioController::Guardado::Tipo;
+    if (g.tipo == Tipo::aviso) {
+        if (!g.texto.isEmpty())
+            OrvaneToast::warning(yo, g.texto);
         co_return;
     }
-    const QString codigo = nueva ? r.valor(QStringLiteral("codigo_comercial")).toString()
-                                 : r.valor(QStringLiteral("orden")).toObject().value(QStringLiteral("codigo_comercial")).toString();
-    OrvaneToast::success(yo, QStringLiteral("Orden ") + codigo + QStringLiteral(" guardada"));
+    if (g.tipo == Tipo::error) {
+        OrvaneToast::error(yo, g.texto);
+        co_return;
+    }
+    OrvaneToast::success(yo, g.texto);
     if (yo->alCerrar_)
         yo->alCerrar_(true);
 }
 
+QCoro::Task<bool> OrdenServicioFormScreen::puedeSalir()
+{
+    if (!c_->hayCambios())
+        co_return true;
+    co_return co_await editor_documento::confirmarDescarte(this, QStringLiteral("Esta orden"), QStringLiteral("descartarCambios"));
+}
+
 QCoro::Task<> OrdenServicioFormScreen::confirmarSalir()
 {
-    if (!hayCambios_) {
-        if (alCerrar_)
-            alCerrar_(false);
-        co_return;
-    }
-    auto *cuerpo = AppType::etiqueta(QStringLiteral("Si sales ahora, se pierde lo que modificaste desde que abriste esta orden."),
-                                     AppTextStyle::body);
-    cuerpo->setWordWrap(true);
-    QPointer<QWidget> c(cuerpo);
-    auto *seguir = AppButton::ghost(QStringLiteral("Seguir editando"), {.onPressed = [c] {
-                                        if (c)
-                                            AppModal::cerrar(c, false);
-                                    }});
-    auto *descartar = AppButton::danger(QStringLiteral("Descartar cambios"), {.icono = QStringLiteral("trash"), .onPressed = [c] {
-                                            if (c)
-                                                AppModal::cerrar(c, true);
-                                        }});
-    descartar->setObjectName(QStringLiteral("descartarCambios"));
     QPointer<OrdenServicioFormScreen> yo(this);
-    const QVariant r = co_await AppModal::show(this, QStringLiteral("¿Descartar cambios?"), cuerpo,
-                                               {.actions = {seguir, descartar}, .subtitle = QStringLiteral("Esta orden tiene cambios sin guardar"),
-                                                .width = 400});
-    if (yo && r == QVariant(true) && yo->alCerrar_)
+    const bool salir = co_await puedeSalir();
+    if (yo && salir && yo->alCerrar_)
         yo->alCerrar_(false);
 }
 

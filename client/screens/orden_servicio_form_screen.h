@@ -5,34 +5,18 @@
 // the shared line editor), schedule with technician and service address, three free texts, the
 // withholding concept and the totals with the save button. An invoiced or voided order opens
 // read-only with a notice. `alCerrar(true)` after a save (the list reloads), `alCerrar(false)` when
-// the user leaves (after "¿Descartar cambios?" when something changed).
+// the user leaves (after "¿Descartar cambios?" when something changed). The order itself, its
+// loads and its save are OrdenServicioController's (providers/orden_servicio_controller.h); this
+// view draws it.
 #include "models/item_catalogo.h"
-#include "models/linea_carrito.h"
-#include "services/config_service.h"
-#include "widgets/ventas/carrito_lista.h"
+#include "screens/editor_documento.h"
 
-#include <QDate>
-#include <QJsonObject>
-#include <QPointer>
-#include <QWidget>
-#include <QCoroTask>
-
-#include <functional>
-#include <optional>
-
-class AmbitoRaiz;
 class AppButton;
 class AppDateField;
 class AppDropdownField;
-class AppLoader;
 class AppTextField;
-class QLabel;
-class QStackedLayout;
-class QVBoxLayout;
-namespace cotizaciones {
-class ColumnaDocumento;
-class TotalesDocumento;
-}
+class OrdenServicioController;
+class QStackedWidget;
 
 class OrdenServicioFormScreen : public QWidget {
     Q_OBJECT
@@ -43,21 +27,12 @@ public:
                             QWidget *parent = nullptr);
     ~OrdenServicioFormScreen() override;
 
-    // "tipo:id" of a catalogue entry or a line ("servicio:12", "producto:7").
-    static QString claveCatalogo(const QJsonObject &o);
-    // A stored order's line as a cart line with the line editor's 22 keys, completed from the
-    // catalogue entry of the same key when there is one.
-    static LineaCarrito lineaDesdeDetalle(const QJsonObject &detalle, const std::optional<ItemCatalogo> &entrada);
-    // The scheduled date-time from a date and the typed time ("7:05"; anything else is 00:00).
-    static std::optional<QDateTime> fechaProgramadaCompleta(const std::optional<QDate> &fecha, const QString &hora);
-    // A time typed as H:mm or HH:mm within the day.
-    static bool horaValida(const QString &hora);
-
-    bool cargando() const { return cargando_; }
+    OrdenServicioController &controlador() const { return *c_; }
+    bool cargando() const;
     bool cerrada() const;
-    bool hayCambios() const { return hayCambios_; }
+    bool hayCambios() const;
     QList<LineaCarrito> lineas() const;
-    std::optional<QString> concepto() const { return concepto_; }
+    std::optional<QString> concepto() const;
     // The body a save would send now.
     QJsonObject cuerpo() const;
     // The catalogue entries of the page shown, and the paginator's texts ("61 resultados", "1 / 3").
@@ -93,53 +68,36 @@ signals:
 
 private:
     QWidget *construirCatalogo();
-    cotizaciones::ColumnaDocumento *construirOrden();
-    QCoro::Task<> cargarDatos();
+    editor_documento::ColumnaDocumento *construirOrden();
+    QCoro::Task<bool> puedeSalir();
+    QCoro::Task<> abrirEditorLinea(QJsonObject item, std::optional<int> indice);
+    void alCargar();
     void pintar();
     void pintarCatalogo();
     void pintarCliente();
-    void sugerirRetencion();
-    void marcarCambio();
-    void alInsertarLinea(const LineaCarrito &l, std::optional<int> indice);
 
     AmbitoRaiz &ambito_;
-    std::optional<QJsonObject> existente_;
+    OrdenServicioController *c_;
     std::function<void(bool)> alCerrar_;
-    bool cargando_ = true;
-    bool hayCambios_ = false;
-    bool conceptoFijado_ = false;
-    std::optional<QString> concepto_;
-    std::optional<QJsonObject> cliente_;
-    std::optional<qint64> tecnicoElegido_;
-    std::optional<QDate> fechaElegida_;
-    QString estado_;
-    std::optional<ConfigTributaria> retenciones_;
-    QList<QJsonObject> tecnicos_;
     int paginaCatalogo_ = 1;
-    QString filtro_;
+    bool pintando_ = false;
 
-    QStackedLayout *pila_ = nullptr;
-    AppTextField *busqueda_ = nullptr;
+    // The page and the catalogue.
+    QStackedWidget *pila_ = nullptr;
+    QWidget *zonaCatalogo_ = nullptr, *paginador_ = nullptr;
     QVBoxLayout *filasCatalogo_ = nullptr;
-    QWidget *zonaCatalogo_ = nullptr;
-    QLabel *resultados_ = nullptr;
-    QLabel *paginaTexto_ = nullptr;
-    QWidget *paginador_ = nullptr;
-    QWidget *bloqueCliente_ = nullptr;
-    QVBoxLayout *zonaCliente_ = nullptr;
+    QLabel *resultados_ = nullptr, *paginaTexto_ = nullptr;
+    AppTextField *busqueda_ = nullptr;
+    class QTimer *debounce_ = nullptr;
+    // The order's column.
+    editor_documento::ZonaCliente *zonaCliente_ = nullptr;
     ModeloCarrito *modelo_ = nullptr;
     CarritoLista *lista_ = nullptr;
-    QLabel *sinLineas_ = nullptr;
     AppDateField *fecha_ = nullptr;
-    AppTextField *hora_ = nullptr;
-    QLabel *avisoAgenda_ = nullptr;
-    AppDropdownField *tecnico_ = nullptr;
-    AppTextField *direccion_ = nullptr;
-    AppTextField *diagnostico_ = nullptr;
-    AppTextField *notas_ = nullptr;
-    AppTextField *observaciones_ = nullptr;
-    AppDropdownField *retencion_ = nullptr;
-    cotizaciones::TotalesDocumento *totales_ = nullptr;
+    QLabel *avisoAgenda_ = nullptr, *textoErrorTecnicos_ = nullptr;
+    QWidget *errorTecnicos_ = nullptr;
+    AppDropdownField *tecnico_ = nullptr, *retencion_ = nullptr;
+    AppTextField *hora_ = nullptr, *direccion_ = nullptr, *diagnostico_ = nullptr, *notas_ = nullptr, *observaciones_ = nullptr;
+    editor_documento::TotalesDocumento *totales_ = nullptr;
     AppButton *guardar_ = nullptr;
-    class QTimer *debounce_ = nullptr;
 };

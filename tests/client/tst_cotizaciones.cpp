@@ -10,6 +10,7 @@
 
 #include "screens/cobro_documento.h"
 #include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
 #include "screens/cotizaciones_screen.h"
 #include "screens/historial_cotizaciones_screen.h"
 #include "screens/panel_catalogo_documento.h"
@@ -415,8 +416,8 @@ private slots:
         QVERIFY2(oferta->mapTo(e->p, QPoint(oferta->width(), 0)).x() <= e->p->width(), qPrintable(QString::number(oferta->width())));
         QVERIFY2(catalogo->width() >= oferta->width(), qPrintable(QStringLiteral("%1 < %2").arg(catalogo->width()).arg(oferta->width())));
         if (variante.ventana.width() >= 1920)
-            QCOMPARE(oferta->width(), cotizaciones::ColumnaDocumento::kAncho);
-        QVERIFY2(oferta->width() >= cotizaciones::ColumnaDocumento::kAnchoMinimo, qPrintable(QString::number(oferta->width())));
+            QCOMPARE(oferta->width(), editor_documento::ColumnaDocumento::kAncho);
+        QVERIFY2(oferta->width() >= editor_documento::ColumnaDocumento::kAnchoMinimo, qPrintable(QString::number(oferta->width())));
         const int hint = busqueda->fontMetrics().horizontalAdvance(QStringLiteral("Buscar producto o servicio"));
         QVERIFY2(busqueda->width() >= hint, qPrintable(QStringLiteral("%1 < %2").arg(busqueda->width()).arg(hint)));
         // The retail-only chip shows its name where it leaves the box that room.

@@ -10,8 +10,10 @@
 #include "apoyo_ventas.h"
 
 #include "models/linea_carrito.h"
+#include "models/linea_documento.h"
+#include "providers/orden_servicio_controller.h"
 #include "screens/agenda_servicios_screen.h"
-#include "screens/cotizaciones_comun.h"
+#include "screens/editor_documento.h"
 #include "screens/orden_servicio_form_screen.h"
 #include "screens/ordenes_servicio_screen.h"
 #include "services/orden_servicio_service.h"
@@ -551,10 +553,10 @@ private slots:
             for (QScrollArea *a : columna->findChildren<QScrollArea *>())
                 QCOMPARE(a->horizontalScrollBar()->maximum(), 0);
             QCOMPARE(e->botonGuardar()->height(), 46);
-            QVERIFY2(columna->width() >= cotizaciones::ColumnaDocumento::kAnchoMinimo && columna->width() <= cotizaciones::ColumnaDocumento::kAncho,
+            QVERIFY2(columna->width() >= editor_documento::ColumnaDocumento::kAnchoMinimo && columna->width() <= editor_documento::ColumnaDocumento::kAncho,
                      qPrintable(QString::number(columna->width())));
             if (variante.ventana.width() >= 1920)
-                QCOMPARE(columna->width(), cotizaciones::ColumnaDocumento::kAncho);
+                QCOMPARE(columna->width(), editor_documento::ColumnaDocumento::kAncho);
             QCOMPARE(parteVisible(columna, e).size(), columna->size());
             QCOMPARE(parteVisible(e->botonGuardar(), e).size(), e->botonGuardar()->size());
             auto *lineas = e->findChild<QListView *>(QStringLiteral("lineasOrden"));
@@ -578,13 +580,13 @@ private slots:
         const QJsonObject d{{"tipo_item", "servicio"}, {"id_servicio", 12}, {"nombre", "Revisión"}, {"cantidad", 2}, {"precio_unitario", 50000}};
         const ItemCatalogo e{{{"tipo_item", "servicio"}, {"id_servicio", 12}, {"requiere_agenda", true}, {"concepto_retencion_default", "servicios_generales"},
                               {"unidad_medida", "Hora"}}};
-        const LineaCarrito l = OrdenServicioFormScreen::lineaDesdeDetalle(d, e);
+        const LineaCarrito l = linea_documento::desdeDetalle(d, linea_documento::indexar({e}), true);
         QCOMPARE(l.json.size(), 22);
         QCOMPARE(l.json.value("total_linea").toDouble(), 100000.0);
         QCOMPARE(l.json.value("unidad_medida").toString(), QStringLiteral("Hora"));
         QCOMPARE(l.json.value("requiere_agenda"), QJsonValue(true));
         QCOMPARE(l.json.value("concepto_retencion_default").toString(), QStringLiteral("servicios_generales"));
-        const LineaCarrito sin = OrdenServicioFormScreen::lineaDesdeDetalle(d, std::nullopt);
+        const LineaCarrito sin = linea_documento::desdeDetalle(d, {}, true);
         QCOMPARE(sin.json.value("unidad_medida").toString(), QStringLiteral("Unidad"));
         QCOMPARE(sin.json.value("requiere_agenda"), QJsonValue(false));
         QCOMPARE(sin.json.value("precio_venta").toDouble(), 50000.0);
@@ -608,10 +610,10 @@ private slots:
         QFETCH(QString, hora);
         QFETCH(bool, valida);
         QFETCH(QString, hhmm);
-        QCOMPARE(OrdenServicioFormScreen::horaValida(hora), valida);
+        QCOMPARE(OrdenServicioController::horaValida(hora), valida);
         if (!hhmm.isEmpty())
-            QCOMPARE(OrdenServicioFormScreen::fechaProgramadaCompleta(QDate(2026, 1, 2), hora)->toString(QStringLiteral("HH:mm")), hhmm);
-        QVERIFY(!OrdenServicioFormScreen::fechaProgramadaCompleta(std::nullopt, hora));
+            QCOMPARE(OrdenServicioController::fechaProgramadaCompleta(QDate(2026, 1, 2), hora)->toString(QStringLiteral("HH:mm")), hhmm);
+        QVERIFY(!OrdenServicioController::fechaProgramadaCompleta(std::nullopt, hora));
     }
 
     // The agenda's window, what falls in it, the groups and the titles.
