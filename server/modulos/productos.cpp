@@ -390,14 +390,14 @@ Respuesta historial(Contexto &c)
     QJsonArray out;
     for (const QJsonValue &v : filas) {
         QJsonObject m = v.toObject();
-        const double cantidad = m.value(QStringLiteral("cantidad")).toDouble();
+        const double cantidad = m.value(clave_movimiento::kCantidad).toDouble();
         const qint64 unidades = std::max<qint64>(1, m.take(QStringLiteral("unidades_por_empaque")).toInteger());
-        m.insert(QStringLiteral("es_positivo"), cantidad >= 0);
+        m.insert(clave_movimiento::kEsPositivo, cantidad >= 0);
         if (m.value(QStringLiteral("tipo_stock")).toString() == stock::kMenudeo) {
             m.insert(QStringLiteral("piezas"), std::abs(cantidad));
-            m.insert(QStringLiteral("cantidad"), stock::redondear(std::abs(cantidad) / double(unidades)));
+            m.insert(clave_movimiento::kCantidad, stock::redondear(std::abs(cantidad) / double(unidades)));
         } else {
-            m.insert(QStringLiteral("cantidad"), std::abs(cantidad));
+            m.insert(clave_movimiento::kCantidad, std::abs(cantidad));
         }
         out.append(m);
     }
