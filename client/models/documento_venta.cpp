@@ -1,5 +1,6 @@
 #include "models/documento_venta.h"
 
+#include "common/claves_venta.h"
 #include "models/lectura_json.h"
 #include "utils/fechas.h"
 
@@ -20,24 +21,24 @@ std::optional<double> numeroDe(const QJsonValue &v)
     return std::nullopt;
 }
 
-std::optional<QString> textoDe(const QJsonObject &o, const QString &clave)
+std::optional<QString> textoDe(const QJsonObject &o, QLatin1StringView clave)
 {
     const QJsonValue v = o.value(clave);
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
-std::optional<QString> textoNoVacio(const QJsonObject &o, const QString &clave)
+std::optional<QString> textoNoVacio(const QJsonObject &o, QLatin1StringView clave)
 {
     const std::optional<QString> t = textoDe(o, clave);
     return t && !t->isEmpty() ? t : std::nullopt;
 }
 
-Dinero dineroDe(const QJsonObject &o, const QString &clave)
+Dinero dineroDe(const QJsonObject &o, QLatin1StringView clave)
 {
     return Dinero::desdeJson(o.value(clave)).value_or(Dinero());
 }
 
-std::optional<Dinero> dineroOpcional(const QJsonObject &o, const QString &clave)
+std::optional<Dinero> dineroOpcional(const QJsonObject &o, QLatin1StringView clave)
 {
     return Dinero::desdeJson(o.value(clave));
 }
@@ -57,17 +58,17 @@ std::optional<QDateTime> fechaHoraIso(const QString &t)
 
 QString DetalleVenta::tipoItem() const
 {
-    if (const auto t = textoDe(json, QStringLiteral("tipo_item")))
+    if (const auto t = textoDe(json, clave_linea::kTipoItem))
         return *t;
     return idProducto() ? QStringLiteral("producto") : QStringLiteral("servicio");
 }
 
-std::optional<qint64> DetalleVenta::idProducto() const { return lectura::entero(json.value(QStringLiteral("id_producto"))); }
-std::optional<qint64> DetalleVenta::idServicio() const { return lectura::entero(json.value(QStringLiteral("id_servicio"))); }
-QString DetalleVenta::nombre() const { return textoDe(json, QStringLiteral("nombre")).value_or(QStringLiteral("Producto")); }
-double DetalleVenta::cantidad() const { return numeroDe(json.value(QStringLiteral("cantidad"))).value_or(0); }
-std::optional<Dinero> DetalleVenta::precioUnitario() const { return dineroOpcional(json, QStringLiteral("precio_unitario")); }
-std::optional<Dinero> DetalleVenta::subtotal() const { return dineroOpcional(json, QStringLiteral("subtotal")); }
+std::optional<qint64> DetalleVenta::idProducto() const { return lectura::entero(json.value(clave_linea::kIdProducto)); }
+std::optional<qint64> DetalleVenta::idServicio() const { return lectura::entero(json.value(clave_linea::kIdServicio)); }
+QString DetalleVenta::nombre() const { return textoDe(json, clave_linea::kNombre).value_or(QStringLiteral("Producto")); }
+double DetalleVenta::cantidad() const { return numeroDe(json.value(clave_linea::kCantidad)).value_or(0); }
+std::optional<Dinero> DetalleVenta::precioUnitario() const { return dineroOpcional(json, clave_linea::kPrecioUnitario); }
+std::optional<Dinero> DetalleVenta::subtotal() const { return dineroOpcional(json, clave_linea::kSubtotal); }
 
 Dinero DetalleVenta::montoLinea() const
 {
@@ -76,44 +77,44 @@ Dinero DetalleVenta::montoLinea() const
     return precioUnitario().value_or(Dinero()).porCantidad(cantidad());
 }
 
-double DetalleVenta::ivaRate() const { return numeroDe(json.value(QStringLiteral("iva_rate"))).value_or(0.19); }
-Dinero DetalleVenta::baseGravable() const { return dineroDe(json, QStringLiteral("base_gravable")); }
-bool DetalleVenta::esInc() const { return json.value(QStringLiteral("tributo")).toString() == QStringLiteral("INC"); }
+double DetalleVenta::ivaRate() const { return numeroDe(json.value(clave_linea::kIvaRate)).value_or(0.19); }
+Dinero DetalleVenta::baseGravable() const { return dineroDe(json, clave_linea::kBaseGravable); }
+bool DetalleVenta::esInc() const { return json.value(clave_linea::kTributo).toString() == QStringLiteral("INC"); }
 
 QList<QJsonObject> DetalleVenta::modificadores() const
 {
-    return lectura::objetos(json.value(QStringLiteral("modificadores")).toArray());
+    return lectura::objetos(json.value(clave_linea::kModificadores).toArray());
 }
 
 // ---- DocumentoVenta -----------------------------------------------------------------------------
 
-std::optional<qint64> DocumentoVenta::idVenta() const { return lectura::entero(json.value(QStringLiteral("id_venta"))); }
-std::optional<QString> DocumentoVenta::codigoComercial() const { return textoNoVacio(json, QStringLiteral("codigo_comercial")); }
+std::optional<qint64> DocumentoVenta::idVenta() const { return lectura::entero(json.value(clave_venta::kIdVenta)); }
+std::optional<QString> DocumentoVenta::codigoComercial() const { return textoNoVacio(json, clave_venta::kCodigoComercial); }
 
 QString DocumentoVenta::numero() const
 {
     if (const auto c = codigoComercial())
         return *c;
-    return QStringLiteral("#") + json.value(QStringLiteral("id_venta")).toVariant().toString();
+    return QStringLiteral("#") + json.value(clave_venta::kIdVenta).toVariant().toString();
 }
 
 QString DocumentoVenta::nombreTrabajoRecibo() const
 {
-    return QStringLiteral("Recibo ") + codigoComercial().value_or(json.value(QStringLiteral("id_venta")).toVariant().toString());
+    return QStringLiteral("Recibo ") + codigoComercial().value_or(json.value(clave_venta::kIdVenta).toVariant().toString());
 }
 
 std::optional<QDateTime> DocumentoVenta::fecha() const
 {
     // Through the one date reader: a time that carries a zone is shown in local time.
-    return fechas::leer(json.value(QStringLiteral("fecha")));
+    return fechas::leer(json.value(clave_venta::kFecha));
 }
 
-QString DocumentoVenta::estado() const { return textoDe(json, QStringLiteral("estado")).value_or(QString()); }
-std::optional<QString> DocumentoVenta::nombreCliente() const { return textoDe(json, QStringLiteral("nombre_cliente")); }
-std::optional<QString> DocumentoVenta::identificacionCliente() const { return textoDe(json, QStringLiteral("identificacion_cliente")); }
-std::optional<QString> DocumentoVenta::nombreUsuario() const { return textoDe(json, QStringLiteral("nombre_usuario")); }
-QString DocumentoVenta::metodoPago() const { return textoDe(json, QStringLiteral("metodo_pago")).value_or(QString()); }
-QString DocumentoVenta::tipoVenta() const { return textoDe(json, QStringLiteral("tipo_venta")).value_or(QString()); }
+QString DocumentoVenta::estado() const { return textoDe(json, clave_venta::kEstado).value_or(QString()); }
+std::optional<QString> DocumentoVenta::nombreCliente() const { return textoDe(json, clave_venta::kNombreCliente); }
+std::optional<QString> DocumentoVenta::identificacionCliente() const { return textoDe(json, clave_venta::kIdentificacionCliente); }
+std::optional<QString> DocumentoVenta::nombreUsuario() const { return textoDe(json, clave_venta::kNombreUsuario); }
+QString DocumentoVenta::metodoPago() const { return textoDe(json, clave_venta::kMetodoPago).value_or(QString()); }
+QString DocumentoVenta::tipoVenta() const { return textoDe(json, clave_venta::kTipoVenta).value_or(QString()); }
 bool DocumentoVenta::esCredito() const { return tipoVenta().toLower().startsWith(QStringLiteral("cr")); }
 
 bool DocumentoVenta::esCreditoEstricto() const
@@ -127,7 +128,7 @@ bool DocumentoVenta::metodoEsEfectivo() const { return formas_pago::esEfectivo(m
 QList<FormaPago> DocumentoVenta::pagos() const
 {
     QList<FormaPago> out;
-    for (const QJsonObject &o : lectura::objetos(json.value(QStringLiteral("pagos")).toArray()))
+    for (const QJsonObject &o : lectura::objetos(json.value(clave_venta::kPagos).toArray()))
         out.append(FormaPago::fromJson(o));
     return out;
 }
@@ -135,7 +136,7 @@ QList<FormaPago> DocumentoVenta::pagos() const
 QList<DetalleVenta> DocumentoVenta::detalles() const
 {
     QList<DetalleVenta> out;
-    for (const QJsonObject &o : lectura::objetos(json.value(QStringLiteral("detalles")).toArray()))
+    for (const QJsonObject &o : lectura::objetos(json.value(clave_venta::kDetalles).toArray()))
         out.append(DetalleVenta::fromJson(o));
     return out;
 }
@@ -143,30 +144,30 @@ QList<DetalleVenta> DocumentoVenta::detalles() const
 QList<ImpuestoVenta> DocumentoVenta::impuestos() const
 {
     QList<ImpuestoVenta> out;
-    for (const QJsonObject &o : lectura::objetos(json.value(QStringLiteral("impuestos")).toArray())) {
-        const Dinero valor = dineroDe(o, QStringLiteral("valor"));
+    for (const QJsonObject &o : lectura::objetos(json.value(clave_venta::kImpuestos).toArray())) {
+        const Dinero valor = dineroDe(o, clave_impuesto::kValor);
         if (valor > Dinero())
-            out.append({textoDe(o, QStringLiteral("tributo")).value_or(QString()), valor, dineroDe(o, QStringLiteral("base"))});
+            out.append({textoDe(o, clave_impuesto::kTributo).value_or(QString()), valor, dineroDe(o, clave_impuesto::kBase)});
     }
     return out;
 }
 
-Dinero DocumentoVenta::subtotal() const { return dineroDe(json, QStringLiteral("subtotal")); }
-Dinero DocumentoVenta::iva() const { return dineroDe(json, QStringLiteral("iva")); }
-Dinero DocumentoVenta::total() const { return dineroDe(json, QStringLiteral("total")); }
-Dinero DocumentoVenta::propina() const { return dineroDe(json, QStringLiteral("propina")); }
-Dinero DocumentoVenta::valorRetencion() const { return dineroDe(json, QStringLiteral("valor_retencion")); }
-Dinero DocumentoVenta::valorReteiva() const { return dineroDe(json, QStringLiteral("valor_reteiva")); }
-Dinero DocumentoVenta::valorReteica() const { return dineroDe(json, QStringLiteral("valor_reteica")); }
-std::optional<double> DocumentoVenta::tarifaRetencion() const { return numeroDe(json.value(QStringLiteral("tarifa_retencion"))); }
-std::optional<QString> DocumentoVenta::conceptoRetencion() const { return textoNoVacio(json, QStringLiteral("concepto_retencion")); }
+Dinero DocumentoVenta::subtotal() const { return dineroDe(json, clave_venta::kSubtotal); }
+Dinero DocumentoVenta::iva() const { return dineroDe(json, clave_venta::kIva); }
+Dinero DocumentoVenta::total() const { return dineroDe(json, clave_venta::kTotal); }
+Dinero DocumentoVenta::propina() const { return dineroDe(json, clave_venta::kPropina); }
+Dinero DocumentoVenta::valorRetencion() const { return dineroDe(json, clave_venta::kValorRetencion); }
+Dinero DocumentoVenta::valorReteiva() const { return dineroDe(json, clave_venta::kValorReteiva); }
+Dinero DocumentoVenta::valorReteica() const { return dineroDe(json, clave_venta::kValorReteica); }
+std::optional<double> DocumentoVenta::tarifaRetencion() const { return numeroDe(json.value(clave_venta::kTarifaRetencion)); }
+std::optional<QString> DocumentoVenta::conceptoRetencion() const { return textoNoVacio(json, clave_venta::kConceptoRetencion); }
 
 bool DocumentoVenta::tieneRetenciones() const
 {
     return valorRetencion() > Dinero() || valorReteiva() > Dinero() || valorReteica() > Dinero();
 }
 
-std::optional<Dinero> DocumentoVenta::saldoPorCobrar() const { return dineroOpcional(json, QStringLiteral("saldo_por_cobrar")); }
+std::optional<Dinero> DocumentoVenta::saldoPorCobrar() const { return dineroOpcional(json, clave_venta::kSaldoPorCobrar); }
 
 std::optional<Dinero> DocumentoVenta::yaPagado() const
 {
@@ -177,20 +178,20 @@ std::optional<Dinero> DocumentoVenta::yaPagado() const
     return pagado > Dinero::centavos(50) ? std::optional<Dinero>(pagado) : std::nullopt;
 }
 
-std::optional<QString> DocumentoVenta::estadoDian() const { return textoDe(json, QStringLiteral("estado_dian")); }
-QString DocumentoVenta::tipoDocumentoDian() const { return textoDe(json, QStringLiteral("tipo_documento_dian")).value_or(QString()); }
-std::optional<QString> DocumentoVenta::numeroDian() const { return textoDe(json, QStringLiteral("numero_dian")); }
-std::optional<QString> DocumentoVenta::cufe() const { return textoNoVacio(json, QStringLiteral("cufe")); }
+std::optional<QString> DocumentoVenta::estadoDian() const { return textoDe(json, clave_venta::kEstadoDian); }
+QString DocumentoVenta::tipoDocumentoDian() const { return textoDe(json, clave_venta::kTipoDocumentoDian).value_or(QString()); }
+std::optional<QString> DocumentoVenta::numeroDian() const { return textoDe(json, clave_venta::kNumeroDian); }
+std::optional<QString> DocumentoVenta::cufe() const { return textoNoVacio(json, clave_venta::kCufe); }
 
 std::optional<QString> DocumentoVenta::qrUrl() const
 {
-    const auto t = textoDe(json, QStringLiteral("qr_url"));
+    const auto t = textoDe(json, clave_venta::kQrUrl);
     return t && !t->trimmed().isEmpty() ? t : std::nullopt;
 }
 
 std::optional<QDate> DocumentoVenta::fechaVencimiento() const
 {
-    const auto t = textoDe(json, QStringLiteral("fecha_vencimiento"));
+    const auto t = textoDe(json, clave_venta::kFechaVencimiento);
     if (!t)
         return std::nullopt;
     const QString s = t->trimmed();
@@ -201,5 +202,5 @@ std::optional<QDate> DocumentoVenta::fechaVencimiento() const
     return std::nullopt;
 }
 
-std::optional<Dinero> DocumentoVenta::efectivoRecibido() const { return dineroOpcional(json, QStringLiteral("efectivo_recibido")); }
-std::optional<Dinero> DocumentoVenta::cambio() const { return dineroOpcional(json, QStringLiteral("cambio")); }
+std::optional<Dinero> DocumentoVenta::efectivoRecibido() const { return dineroOpcional(json, clave_venta::kEfectivoRecibido); }
+std::optional<Dinero> DocumentoVenta::cambio() const { return dineroOpcional(json, clave_venta::kCambio); }

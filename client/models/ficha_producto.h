@@ -8,6 +8,7 @@
 //   if (!p.activo()) fila->setOpacidad(0.55);
 #include <QJsonObject>
 
+#include "common/claves_producto.h"
 #include "common/dinero.h"
 #include <QList>
 #include <QString>
@@ -46,7 +47,7 @@ struct FichaProducto {
     // The record says the product has no cost: the server's margin is 0 then, which says nothing;
     // it is shown as none ("—", with kAyudaSinCosto as its tooltip). A record without the cost key
     // says nothing about it.
-    bool sinCosto() const { return json.contains(QStringLiteral("costo_unitario")) && !(costoUnitario() > 0); }
+    bool sinCosto() const { return json.contains(clave_producto::kCostoUnitario) && !(costoUnitario() > 0); }
     static inline const QString kAyudaSinCosto = QStringLiteral("Sin costo registrado: no hay margen que calcular");
     double valorTotal() const;
     // The net unit cost: the first present of `ultimo_costo_neto`, `costo_unitario`,

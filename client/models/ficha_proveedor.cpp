@@ -1,9 +1,10 @@
 #include "models/ficha_proveedor.h"
 
+#include "common/claves_tercero.h"
 #include "models/lectura_json.h"
 
 namespace {
-std::optional<QString> noVacio(const QJsonObject &o, const QString &clave)
+std::optional<QString> noVacio(const QJsonObject &o, QLatin1StringView clave)
 {
     const QJsonValue v = o.value(clave);
     if (!v.isString() || v.toString().isEmpty())
@@ -14,68 +15,68 @@ std::optional<QString> noVacio(const QJsonObject &o, const QString &clave)
 
 std::optional<qint64> FichaProveedor::idProveedor() const
 {
-    return lectura::entero(json.value(QStringLiteral("id_proveedor")));
+    return lectura::entero(json.value(clave_proveedor::kIdProveedor));
 }
 
 std::optional<QString> FichaProveedor::codigoComercial() const
 {
-    return noVacio(json, QStringLiteral("codigo_comercial"));
+    return noVacio(json, clave_proveedor::kCodigoComercial);
 }
 
 std::optional<QString> FichaProveedor::nit() const
 {
-    return noVacio(json, QStringLiteral("nit"));
+    return noVacio(json, clave_proveedor::kNit);
 }
 
 QString FichaProveedor::nombreEmpresa() const
 {
-    return lectura::texto(json.value(QStringLiteral("nombre_empresa")));
+    return lectura::texto(json.value(clave_proveedor::kNombreEmpresa));
 }
 
 QString FichaProveedor::tipoPersona() const
 {
-    return lectura::texto(json.value(QStringLiteral("tipo_persona"))) == QStringLiteral("natural") ? QStringLiteral("natural")
+    return lectura::texto(json.value(clave_proveedor::kTipoPersona)) == QStringLiteral("natural") ? QStringLiteral("natural")
                                                                                                  : QStringLiteral("juridica");
 }
 
 std::optional<QString> FichaProveedor::departamento() const
 {
-    return noVacio(json, QStringLiteral("departamento_empresa"));
+    return noVacio(json, clave_proveedor::kDepartamento);
 }
 
 std::optional<QString> FichaProveedor::ciudad() const
 {
-    return noVacio(json, QStringLiteral("ciudad_empresa"));
+    return noVacio(json, clave_proveedor::kCiudad);
 }
 
 QString FichaProveedor::direccion() const
 {
-    return lectura::texto(json.value(QStringLiteral("direccion_empresa")));
+    return lectura::texto(json.value(clave_proveedor::kDireccion));
 }
 
 std::optional<bool> FichaProveedor::obligadoFacturarValor() const
 {
-    const QJsonValue v = json.value(QStringLiteral("obligado_facturar"));
+    const QJsonValue v = json.value(clave_proveedor::kObligadoFacturar);
     return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
 }
 
 std::optional<QString> FichaProveedor::vendedorNombre() const
 {
-    return noVacio(json, QStringLiteral("vendedor_nombre"));
+    return noVacio(json, clave_proveedor::kVendedorNombre);
 }
 
 std::optional<QString> FichaProveedor::vendedorTelefono() const
 {
-    return noVacio(json, QStringLiteral("vendedor_telefono"));
+    return noVacio(json, clave_proveedor::kVendedorTelefono);
 }
 
 QString FichaProveedor::vendedorEmail() const
 {
-    return lectura::texto(json.value(QStringLiteral("vendedor_email")));
+    return lectura::texto(json.value(clave_proveedor::kVendedorEmail));
 }
 
 bool FichaProveedor::activo() const
 {
-    const QJsonValue v = json.value(QStringLiteral("activo"));
+    const QJsonValue v = json.value(clave_proveedor::kActivo);
     return !(v.isBool() && !v.toBool());
 }

@@ -1,5 +1,6 @@
 #include "models/linea_carrito.h"
 
+#include "common/claves_venta.h"
 #include "common/decimal.h"
 #include "services/resultado_servicio.h"
 
@@ -37,32 +38,24 @@ std::optional<Dinero> pesosRedondeados(double valor)
     return Dinero::desdeTexto(f.negativo ? QLatin1Char('-') + f.entero : f.entero);
 }
 
-namespace {
-const QString kTipoItem = QStringLiteral("tipo_item");
-const QString kCantidad = QStringLiteral("cantidad");
-const QString kTotalLinea = QStringLiteral("total_linea");
-const QString kPrecioUnitario = QStringLiteral("precio_unitario");
-const QString kIvaRate = QStringLiteral("iva_rate");
-}
-
 QString LineaCarrito::tipoItem() const
 {
-    const QString t = lectura::texto(json.value(kTipoItem));
+    const QString t = lectura::texto(json.value(clave_linea::kTipoItem));
     return t.isEmpty() ? QStringLiteral("producto") : t;
 }
 
-std::optional<qint64> LineaCarrito::idProducto() const { return lectura::entero(json.value(QStringLiteral("id_producto"))); }
-std::optional<qint64> LineaCarrito::idServicio() const { return lectura::entero(json.value(QStringLiteral("id_servicio"))); }
-QString LineaCarrito::nombre() const { return lectura::texto(json.value(QStringLiteral("nombre"))); }
+std::optional<qint64> LineaCarrito::idProducto() const { return lectura::entero(json.value(clave_linea::kIdProducto)); }
+std::optional<qint64> LineaCarrito::idServicio() const { return lectura::entero(json.value(clave_linea::kIdServicio)); }
+QString LineaCarrito::nombre() const { return lectura::texto(json.value(clave_linea::kNombre)); }
 QString LineaCarrito::unidadMedida() const { return lectura::texto(json.value(QStringLiteral("unidad_medida"))); }
-Dinero LineaCarrito::precioUnitario() const { return lectura::dinero(json.value(kPrecioUnitario)); }
-double LineaCarrito::cantidad() const { return leerNumero(json.value(kCantidad)); }
-bool LineaCarrito::esMenudeo() const { return lectura::esVerdadero(json.value(QStringLiteral("es_menudeo"))); }
-double LineaCarrito::ivaRate() const { return leerNumero(json.value(kIvaRate), 0.19); }
+Dinero LineaCarrito::precioUnitario() const { return lectura::dinero(json.value(clave_linea::kPrecioUnitario)); }
+double LineaCarrito::cantidad() const { return leerNumero(json.value(clave_linea::kCantidad)); }
+bool LineaCarrito::esMenudeo() const { return lectura::esVerdadero(json.value(clave_linea::kEsMenudeo)); }
+double LineaCarrito::ivaRate() const { return leerNumero(json.value(clave_linea::kIvaRate), 0.19); }
 
 Dinero LineaCarrito::total() const
 {
-    const QJsonValue t = json.value(kTotalLinea);
+    const QJsonValue t = json.value(clave_linea::kTotalLinea);
     if (!t.isUndefined() && !t.isNull()) {
         if (const std::optional<Dinero> d = Dinero::desdeJson(t))
             return *d;
@@ -72,16 +65,16 @@ Dinero LineaCarrito::total() const
 
 QJsonObject LineaPayload::toJson() const
 {
-    QJsonObject o{{QStringLiteral("tipo_item"), tipoItem},
-                  {QStringLiteral("cantidad"), cantidad},
-                  {QStringLiteral("total_linea"), totalLinea.aJson()},
-                  {QStringLiteral("precio_unitario"), precioUnitario},
-                  {QStringLiteral("iva_rate"), ivaRate}};
+    QJsonObject o{{clave_linea::kTipoItem, tipoItem},
+                  {clave_linea::kCantidad, cantidad},
+                  {clave_linea::kTotalLinea, totalLinea.aJson()},
+                  {clave_linea::kPrecioUnitario, precioUnitario},
+                  {clave_linea::kIvaRate, ivaRate}};
     if (tipoItem == QLatin1String("servicio")) {
-        o.insert(QStringLiteral("id_servicio"), idServicio);
+        o.insert(clave_linea::kIdServicio, idServicio);
     } else {
-        o.insert(QStringLiteral("id_producto"), idProducto);
-        o.insert(QStringLiteral("es_menudeo"), esMenudeo);
+        o.insert(clave_linea::kIdProducto, idProducto);
+        o.insert(clave_linea::kEsMenudeo, esMenudeo);
     }
     return o;
 }
@@ -117,12 +110,12 @@ LineaPayload lineaParaPayload(const LineaCarrito &linea)
     p.tipoItem = linea.tipoItem();
     p.cantidad = linea.cantidad();
     p.totalLinea = linea.total();
-    p.precioUnitario = j.value(kPrecioUnitario);
+    p.precioUnitario = j.value(clave_linea::kPrecioUnitario);
     p.ivaRate = linea.ivaRate();
     if (p.tipoItem == QLatin1String("servicio")) {
-        p.idServicio = j.value(QStringLiteral("id_servicio"));
+        p.idServicio = j.value(clave_linea::kIdServicio);
     } else {
-        p.idProducto = j.value(QStringLiteral("id_producto"));
+        p.idProducto = j.value(clave_linea::kIdProducto);
         p.esMenudeo = linea.esMenudeo();
     }
     return p;

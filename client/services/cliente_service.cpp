@@ -3,6 +3,8 @@
 #include "services/api_client.h"
 #include "services/recurso_api.h"
 
+#include "common/claves_tercero.h"
+
 namespace {
 const QString kRuta = QStringLiteral("/api/clientes/");
 
@@ -29,7 +31,7 @@ ConsultaLista ClienteService::consulta(int porPagina)
 
 ReglaPagina ClienteService::reglaLista(int porPagina)
 {
-    return {.porPagina = porPagina, .clavesItems = {QStringLiteral("clientes")}, .calcularPaginasCon = porPagina,
+    return {.porPagina = porPagina, .clavesItems = {clave_cliente::kLista}, .calcularPaginasCon = porPagina,
             .totalEnStats = QStringLiteral("total_registros")};
 }
 
@@ -50,13 +52,13 @@ QCoro::Task<ResultadoServicio> ClienteService::crear(QJsonObject cuerpo, QString
 
 QCoro::Task<ResultadoServicio> ClienteService::actualizar(qint64 idCliente, QJsonObject cuerpo, QString clave)
 {
-    cuerpo.insert(QStringLiteral("id_cliente"), idCliente);
+    cuerpo.insert(clave_cliente::kIdCliente, idCliente);
     co_return co_await recurso_api::enviar(kRuta, cuerpo, clave, reglaGuardado());
 }
 
 QCoro::Task<ResultadoServicio> ClienteService::reactivar(qint64 idNegocio, qint64 idCliente)
 {
-    co_return co_await actualizar(idCliente, {{QStringLiteral("id_negocio"), idNegocio}, {QStringLiteral("activo"), true}},
+    co_return co_await actualizar(idCliente, {{clave_cliente::kIdNegocio, idNegocio}, {clave_cliente::kActivo, true}},
                                   ApiClient::nuevaClaveIdempotencia());
 }
 

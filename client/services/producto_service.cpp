@@ -3,6 +3,8 @@
 #include "services/api_client.h"
 #include "services/recurso_api.h"
 
+#include "common/claves_producto.h"
+
 #include <QJsonArray>
 #include <QUrl>
 
@@ -100,7 +102,7 @@ QCoro::Task<ResultadoServicio> ProductoService::actualizar(qint64 idProducto, QJ
 
 QCoro::Task<ResultadoServicio> ProductoService::reactivar(qint64 idProducto)
 {
-    co_return co_await actualizar(idProducto, QJsonObject{{QStringLiteral("activo"), true}});
+    co_return co_await actualizar(idProducto, QJsonObject{{clave_producto::kActivo, true}});
 }
 
 QCoro::Task<ResultadoServicio> ProductoService::eliminar(qint64 idProducto)

@@ -3,6 +3,8 @@
 #include "services/api_client.h"
 #include "services/recurso_api.h"
 
+#include "common/claves_tercero.h"
+
 #include <QUrl>
 
 namespace {
@@ -67,7 +69,7 @@ QString ProveedorService::rutaLista(qint64 idNegocio, const ConsultaLista &c)
 QCoro::Task<PaginaLista> ProveedorService::listar(qint64 idNegocio, ConsultaLista consulta)
 {
     const RespuestaApi r = co_await ApiClient::get(rutaLista(idNegocio, consulta));
-    PaginaLista p = PaginaLista::desde(r, {.porPagina = consulta.porPagina, .clavesItems = {QStringLiteral("proveedores")},
+    PaginaLista p = PaginaLista::desde(r, {.porPagina = consulta.porPagina, .clavesItems = {clave_proveedor::kLista},
                                            .fallo = FalloPagina::SoloError});
     if (p.totalPages < 1)
         p.totalPages = 1;
@@ -101,7 +103,7 @@ QCoro::Task<ResultadoServicio> ProveedorService::actualizar(qint64 idProveedor, 
 
 QCoro::Task<ResultadoServicio> ProveedorService::reactivar(qint64 idProveedor)
 {
-    co_return co_await actualizar(idProveedor, {{QStringLiteral("activo"), true}});
+    co_return co_await actualizar(idProveedor, {{clave_proveedor::kActivo, true}});
 }
 
 QCoro::Task<ResultadoServicio> ProveedorService::eliminar(qint64 idProveedor, qint64 idNegocio)

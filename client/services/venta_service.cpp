@@ -2,12 +2,12 @@
 
 #include "services/api_client.h"
 
-namespace {
-const QString kTotalFinal = QStringLiteral("total_final");
+#include "common/claves_venta.h"
 
-Dinero montoDe(const QJsonObject &o, const char *clave)
+namespace {
+Dinero montoDe(const QJsonObject &o, QLatin1StringView clave)
 {
-    return Dinero::desdeJson(o.value(QLatin1String(clave))).value_or(Dinero());
+    return Dinero::desdeJson(o.value(clave)).value_or(Dinero());
 }
 
 std::optional<VistaPreviaCobro> vistaPrevia(const RespuestaApi &r)
@@ -18,7 +18,7 @@ std::optional<VistaPreviaCobro> vistaPrevia(const RespuestaApi &r)
     return VistaPreviaCobro::fromJson(*o);
 }
 
-std::optional<QJsonObject> objetoOpcional(const QJsonObject &o, const QString &clave)
+std::optional<QJsonObject> objetoOpcional(const QJsonObject &o, QLatin1StringView clave)
 {
     const QJsonValue v = o.value(clave);
     return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
@@ -28,26 +28,26 @@ std::optional<QJsonObject> objetoOpcional(const QJsonObject &o, const QString &c
 QJsonObject SolicitudPrevisualizacion::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("id_negocio"), idNegocio},
-        {QStringLiteral("id_cliente"), idCliente ? QJsonValue(*idCliente) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("concepto_retencion"), conceptoRetencion ? QJsonValue(*conceptoRetencion) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("productos"), calculo_carrito::productosParaPayload(lineas)},
+        {clave_venta::kIdNegocio, idNegocio},
+        {clave_venta::kIdCliente, idCliente ? QJsonValue(*idCliente) : QJsonValue(QJsonValue::Null)},
+        {clave_venta::kConceptoRetencion, conceptoRetencion ? QJsonValue(*conceptoRetencion) : QJsonValue(QJsonValue::Null)},
+        {clave_venta::kProductos, calculo_carrito::productosParaPayload(lineas)},
     };
 }
 
 std::optional<Dinero> VistaPreviaCobro::totalFinal() const
 {
-    const QJsonValue v = json.value(kTotalFinal);
+    const QJsonValue v = json.value(clave_venta::kTotalFinal);
     return v.isDouble() ? Dinero::desdeJson(v) : std::nullopt;
 }
 
-Dinero VistaPreviaCobro::valorRetencion() const { return montoDe(json, "valor_retencion"); }
-Dinero VistaPreviaCobro::valorReteiva() const { return montoDe(json, "valor_reteiva"); }
-Dinero VistaPreviaCobro::valorReteica() const { return montoDe(json, "valor_reteica"); }
+Dinero VistaPreviaCobro::valorRetencion() const { return montoDe(json, clave_venta::kValorRetencion); }
+Dinero VistaPreviaCobro::valorReteiva() const { return montoDe(json, clave_venta::kValorReteiva); }
+Dinero VistaPreviaCobro::valorReteica() const { return montoDe(json, clave_venta::kValorReteica); }
 
 QList<QJsonObject> VistaPreviaCobro::retenciones() const
 {
-    return lectura::objetos(json.value(QStringLiteral("retenciones")).toArray());
+    return lectura::objetos(json.value(clave_venta::kRetenciones).toArray());
 }
 
 ResultadoCobro ResultadoCobro::conexion(const QString &detalle)
@@ -70,12 +70,12 @@ ResultadoCobro ResultadoCobro::desde(const RespuestaApi &r)
     c.mensaje = lectura::primerTexto(*cuerpo, {QStringLiteral("mensaje"), QStringLiteral("error")});
     if (!c.mensaje && !c.success)
         c.mensaje = QStringLiteral("Error en la transacción");
-    c.requiereCaja = lectura::esVerdadero(cuerpo->value(QStringLiteral("requiere_caja")));
-    c.clienteIncompleto = lectura::esVerdadero(cuerpo->value(QStringLiteral("cliente_incompleto")));
-    c.camposFaltantes = cuerpo->value(QStringLiteral("campos_faltantes"));
-    c.idVenta = cuerpo->value(QStringLiteral("id_venta"));
-    c.consolidado = objetoOpcional(*cuerpo, QStringLiteral("consolidado"));
-    c.venta = objetoOpcional(*cuerpo, QStringLiteral("venta"));
+    c.requiereCaja = lectura::esVerdadero(cuerpo->value(clave_venta::kRequiereCaja));
+    c.clienteIncompleto = lectura::esVerdadero(cuerpo->value(clave_venta::kClienteIncompleto));
+    c.camposFaltantes = cuerpo->value(clave_venta::kCamposFaltantes);
+    c.idVenta = cuerpo->value(clave_venta::kIdVenta);
+    c.consolidado = objetoOpcional(*cuerpo, clave_venta::kConsolidado);
+    c.venta = objetoOpcional(*cuerpo, clave_venta::kVenta);
     c.idVentaGenerada = cuerpo->value(QStringLiteral("id_venta_generada"));
     c.codigoVentaGenerada = cuerpo->value(QStringLiteral("codigo_venta_generada"));
     return c;

@@ -11,6 +11,8 @@
 #include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
+#include "common/claves_tercero.h"
+
 #include <QDate>
 #include <QHash>
 #include <QUrl>
@@ -77,9 +79,9 @@ QJsonObject aFicha(QJsonObject f)
 {
     f.remove(QStringLiteral("identificacion_clave"));
     f.remove(QStringLiteral("nombre_orden"));
-    for (const char *k : {"departamento", "ciudad"})
-        if (f.value(QLatin1String(k)).toString().isEmpty())
-            f.insert(QLatin1String(k), QJsonValue::Null);
+    for (const QLatin1StringView k : {clave_cliente::kDepartamento, clave_cliente::kCiudad})
+        if (f.value(k).toString().isEmpty())
+            f.insert(k, QJsonValue::Null);
     return f;
 }
 
@@ -108,7 +110,7 @@ void exigirIdentificacionLibre(BaseDatos &db, qint64 negocio, const QString &cla
                                 ? QStringLiteral("Ya existe un cliente con la identificación %1: %2").arg(identificacion, nombre)
                                 : QStringLiteral("Ya existe un cliente inactivo con la identificación %1: %2. Reactívalo desde la lista de clientes")
                                       .arg(identificacion, nombre);
-    throw ErrorApi(409, mensaje, {{QStringLiteral("campo"), QStringLiteral("identificacion")}});
+    throw ErrorApi(409, mensaje, {{QStringLiteral("campo"), clave_cliente::kIdentificacion}});
 }
 
 // The fields a body carries, each checked on its own; absent keys stay empty.
@@ -123,38 +125,38 @@ struct Datos {
 Datos leer(const QJsonObject &b)
 {
     Datos d;
-    if (b.contains(QStringLiteral("identificacion")))
-        d.identificacion = campos::texto(b, QStringLiteral("identificacion"), QStringLiteral("identificación"), 30);
-    if (b.contains(QStringLiteral("nombre")))
-        d.nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre o razón social"), 200);
-    if (b.contains(QStringLiteral("tipo_persona"))) {
-        const QString t = campos::textoOpcional(b, QStringLiteral("tipo_persona"), QStringLiteral("tipo de persona"), 20).toLower();
+    if (b.contains(clave_cliente::kIdentificacion))
+        d.identificacion = campos::texto(b, clave_cliente::kIdentificacion, QStringLiteral("identificación"), 30);
+    if (b.contains(clave_cliente::kNombre))
+        d.nombre = campos::texto(b, clave_cliente::kNombre, QStringLiteral("nombre o razón social"), 200);
+    if (b.contains(clave_cliente::kTipoPersona)) {
+        const QString t = campos::textoOpcional(b, clave_cliente::kTipoPersona, QStringLiteral("tipo de persona"), 20).toLower();
         if (!t.isEmpty() && t != QStringLiteral("juridica") && t != QStringLiteral("natural"))
             err::solicitudInvalida(QStringLiteral("El tipo de persona debe ser juridica o natural"));
         d.tipoPersona = t.isEmpty() ? QStringLiteral("juridica") : t;
     }
-    if (b.contains(QStringLiteral("email")))
-        d.email = campos::textoOpcional(b, QStringLiteral("email"), QStringLiteral("correo electrónico"), 200);
-    if (b.contains(QStringLiteral("telefono")))
-        d.telefono = campos::textoOpcional(b, QStringLiteral("telefono"), QStringLiteral("teléfono"), 40);
-    if (b.contains(QStringLiteral("direccion")))
-        d.direccion = campos::textoOpcional(b, QStringLiteral("direccion"), QStringLiteral("dirección"), 300);
-    if (b.contains(QStringLiteral("departamento"))) {
+    if (b.contains(clave_cliente::kEmail))
+        d.email = campos::textoOpcional(b, clave_cliente::kEmail, QStringLiteral("correo electrónico"), 200);
+    if (b.contains(clave_cliente::kTelefono))
+        d.telefono = campos::textoOpcional(b, clave_cliente::kTelefono, QStringLiteral("teléfono"), 40);
+    if (b.contains(clave_cliente::kDireccion))
+        d.direccion = campos::textoOpcional(b, clave_cliente::kDireccion, QStringLiteral("dirección"), 300);
+    if (b.contains(clave_cliente::kDepartamento)) {
         d.traeDepartamento = true;
-        d.departamento = campos::textoOpcional(b, QStringLiteral("departamento"), QStringLiteral("departamento"), 100);
+        d.departamento = campos::textoOpcional(b, clave_cliente::kDepartamento, QStringLiteral("departamento"), 100);
     }
-    if (b.contains(QStringLiteral("ciudad"))) {
+    if (b.contains(clave_cliente::kCiudad)) {
         d.traeCiudad = true;
-        d.ciudad = campos::textoOpcional(b, QStringLiteral("ciudad"), QStringLiteral("municipio"), 100);
+        d.ciudad = campos::textoOpcional(b, clave_cliente::kCiudad, QStringLiteral("municipio"), 100);
     }
-    if (const auto v = campos::dineroOpcional(b, QStringLiteral("cupo_credito"), QStringLiteral("cupo de crédito"))) {
+    if (const auto v = campos::dineroOpcional(b, clave_cliente::kCupoCredito, QStringLiteral("cupo de crédito"))) {
         if (v->esNegativo())
             err::solicitudInvalida(QStringLiteral("El cupo de crédito no puede ser negativo"));
         d.cupo = v->centavos();
     }
-    d.retieneIva = campos::booleano(b, QStringLiteral("retiene_iva"), QStringLiteral("retiene ReteIVA"));
-    d.retieneIca = campos::booleano(b, QStringLiteral("retiene_ica"), QStringLiteral("retiene ReteICA"));
-    d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
+    d.retieneIva = campos::booleano(b, clave_cliente::kRetieneIva, QStringLiteral("retiene ReteIVA"));
+    d.retieneIca = campos::booleano(b, clave_cliente::kRetieneIca, QStringLiteral("retiene ReteICA"));
+    d.activo = campos::booleano(b, clave_cliente::kActivo, QStringLiteral("activo"));
     return d;
 }
 
@@ -190,7 +192,7 @@ Respuesta lista(Contexto &c)
         filas.append(aFicha(v.toObject()));
     // The cards count this month's new customers.
     const QDate hoy = c.hoy();
-    QJsonObject out = listas::pagina(QStringLiteral("clientes"), filas, pagina.total, pg);
+    QJsonObject out = listas::pagina(clave_cliente::kLista, filas, pagina.total, pg);
     out.insert(QStringLiteral("sort_by"), q.orden.clave);
     out.insert(QStringLiteral("order"), q.orden.ascendente ? QStringLiteral("asc") : QStringLiteral("desc"));
     out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, QDate(hoy.year(), hoy.month(), 1).toString(Qt::ISODate)));
@@ -235,7 +237,7 @@ Respuesta crear(Contexto &c, qint64 n, const Datos &d)
         sinPermiso();
     const qint64 id = crearRegistro(c, n, d, {});
     const QJsonObject ficha = *clientes::ficha(c.db, id);
-    return Respuesta::exito(QStringLiteral("Cliente creado"), {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), ficha}}, 201);
+    return Respuesta::exito(QStringLiteral("Cliente creado"), {{clave_cliente::kIdCliente, id}, {clave_cliente::kRegistro, ficha}}, 201);
 }
 
 Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
@@ -308,7 +310,7 @@ Respuesta actualizar(Contexto &c, qint64 id, const Datos &d)
         indexar(c.db, negocio, id, nombre, identificacionActual, actual.value(QStringLiteral("codigo_comercial")).toString());
 
     const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
-    return Respuesta::exito(mensaje, {{QStringLiteral("id_cliente"), id}, {QStringLiteral("cliente"), *clientes::ficha(c.db, id)}});
+    return Respuesta::exito(mensaje, {{clave_cliente::kIdCliente, id}, {clave_cliente::kRegistro, *clientes::ficha(c.db, id)}});
 }
 
 Respuesta guardar(Contexto &c)
@@ -316,7 +318,7 @@ Respuesta guardar(Contexto &c)
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
     const Datos d = leer(b);
-    const auto id = referencias::id(b, QStringLiteral("id_cliente"), QStringLiteral("cliente"));
+    const auto id = referencias::id(b, clave_cliente::kIdCliente, QStringLiteral("cliente"));
     if (!id)
         return crear(c, n, d);
     if (*id <= 0)
@@ -334,7 +336,7 @@ QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
         db, kTipo, fila.value(QStringLiteral("id_cliente")).toInteger(), fila.value(QStringLiteral("nombre")).toString(),
         fila.value(QStringLiteral("activo")).toInteger() != 0,
         saldo > 0 ? QStringLiteral("El cliente tiene un saldo pendiente por cobrar de %1").arg(textoPesos(Dinero::centavos(saldo))) : QString());
-    estado.insert(QStringLiteral("saldo_pendiente"), Dinero::centavos(saldo).aJson());
+    estado.insert(clave_cliente::kSaldoPendiente, Dinero::centavos(saldo).aJson());
     return estado;
 }
 

@@ -15,6 +15,8 @@
 #include "modulos/stock.h"
 #include "modulos/referencias.h"
 
+#include "common/claves_producto.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
@@ -101,41 +103,41 @@ struct Datos {
 Datos leer(const QJsonObject &b)
 {
     Datos d;
-    if (b.contains(QStringLiteral("nombre")))
-        d.nombre = campos::texto(b, QStringLiteral("nombre"), QStringLiteral("nombre del producto"), 200);
-    if (b.contains(QStringLiteral("referencia")))
-        d.referencia = campos::textoOpcional(b, QStringLiteral("referencia"), QStringLiteral("referencia"), 60);
-    if (b.contains(QStringLiteral("codigo_barras")))
-        d.codigoBarras = campos::textoOpcional(b, QStringLiteral("codigo_barras"), QStringLiteral("código de barras"), 64);
-    if (b.contains(QStringLiteral("codigo_comercial"))) {
-        const QString cod = campos::textoOpcional(b, QStringLiteral("codigo_comercial"), QStringLiteral("código"), 30);
+    if (b.contains(clave_producto::kNombre))
+        d.nombre = campos::texto(b, clave_producto::kNombre, QStringLiteral("nombre del producto"), 200);
+    if (b.contains(clave_producto::kReferencia))
+        d.referencia = campos::textoOpcional(b, clave_producto::kReferencia, QStringLiteral("referencia"), 60);
+    if (b.contains(clave_producto::kCodigoBarras))
+        d.codigoBarras = campos::textoOpcional(b, clave_producto::kCodigoBarras, QStringLiteral("código de barras"), 64);
+    if (b.contains(clave_producto::kCodigoComercial)) {
+        const QString cod = campos::textoOpcional(b, clave_producto::kCodigoComercial, QStringLiteral("código"), 30);
         if (!cod.isEmpty())
             d.codigo = cod;
     }
-    if (b.contains(QStringLiteral("unidad_medida"))) {
-        const QString u = campos::textoOpcional(b, QStringLiteral("unidad_medida"), QStringLiteral("unidad de medida"), 40);
+    if (b.contains(clave_producto::kUnidadMedida)) {
+        const QString u = campos::textoOpcional(b, clave_producto::kUnidadMedida, QStringLiteral("unidad de medida"), 40);
         d.unidad = u.isEmpty() ? QStringLiteral("Unidad") : u;
     }
-    if (b.contains(QStringLiteral("unidad_medida_base")))
-        d.unidadBase = campos::textoOpcional(b, QStringLiteral("unidad_medida_base"), QStringLiteral("unidad base"), 40);
-    d.precio = montoUnitario(b, QStringLiteral("precio_venta"), QStringLiteral("precio de venta"));
-    d.menudeo = campos::booleano(b, QStringLiteral("permite_menudeo"), QStringLiteral("venta por menudeo"));
-    d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
-    if (const auto u = campos::enteroOpcional(b, QStringLiteral("unidades_por_empaque"), QStringLiteral("divisiones por unidad"))) {
+    if (b.contains(clave_producto::kUnidadMedidaBase))
+        d.unidadBase = campos::textoOpcional(b, clave_producto::kUnidadMedidaBase, QStringLiteral("unidad base"), 40);
+    d.precio = montoUnitario(b, clave_producto::kPrecioVenta, QStringLiteral("precio de venta"));
+    d.menudeo = campos::booleano(b, clave_producto::kPermiteMenudeo, QStringLiteral("venta por menudeo"));
+    d.activo = campos::booleano(b, clave_producto::kActivo, QStringLiteral("activo"));
+    if (const auto u = campos::enteroOpcional(b, clave_producto::kUnidadesPorEmpaque, QStringLiteral("divisiones por unidad"))) {
         if (*u > 100000)
             err::solicitudInvalida(QStringLiteral("El campo divisiones por unidad admite máximo 100000"));
         d.unidades = std::max<qint64>(1, *u); // 0 or less means one piece
     }
-    d.ivaRate = campos::numeroOpcional(b, QStringLiteral("iva_rate"), QStringLiteral("tarifa de IVA"));
-    d.tribute = campos::enteroOpcional(b, QStringLiteral("tribute_id"), QStringLiteral("tributo"));
-    if (b.contains(QStringLiteral("iva_compra_rate"))) {
+    d.ivaRate = campos::numeroOpcional(b, clave_producto::kIvaRate, QStringLiteral("tarifa de IVA"));
+    d.tribute = campos::enteroOpcional(b, clave_producto::kTributeId, QStringLiteral("tributo"));
+    if (b.contains(clave_producto::kIvaCompraRate)) {
         d.traeIvaCompra = true;
-        d.ivaCompra = campos::numeroOpcional(b, QStringLiteral("iva_compra_rate"), QStringLiteral("IVA de compra"));
+        d.ivaCompra = campos::numeroOpcional(b, clave_producto::kIvaCompraRate, QStringLiteral("IVA de compra"));
     }
-    d.costoUnitario = montoUnitario(b, QStringLiteral("costo_unitario"), QStringLiteral("costo unitario"));
-    d.ultimoNeto = montoUnitario(b, QStringLiteral("ultimo_costo_neto"), QStringLiteral("último costo neto"));
-    d.ultimoIva = montoUnitario(b, QStringLiteral("ultimo_costo_iva"), QStringLiteral("último costo con IVA"));
-    d.costoBase = montoUnitario(b, QStringLiteral("costo_neto_base"), QStringLiteral("costo neto base"));
+    d.costoUnitario = montoUnitario(b, clave_producto::kCostoUnitario, QStringLiteral("costo unitario"));
+    d.ultimoNeto = montoUnitario(b, clave_producto::kUltimoCostoNeto, QStringLiteral("último costo neto"));
+    d.ultimoIva = montoUnitario(b, clave_producto::kUltimoCostoIva, QStringLiteral("último costo con IVA"));
+    d.costoBase = montoUnitario(b, clave_producto::kCostoNetoBase, QStringLiteral("costo neto base"));
     return d;
 }
 
@@ -388,14 +390,14 @@ Respuesta historial(Contexto &c)
     QJsonArray out;
     for (const QJsonValue &v : filas) {
         QJsonObject m = v.toObject();
-        const double cantidad = m.value(QStringLiteral("cantidad")).toDouble();
+        const double cantidad = m.value(clave_movimiento::kCantidad).toDouble();
         const qint64 unidades = std::max<qint64>(1, m.take(QStringLiteral("unidades_por_empaque")).toInteger());
-        m.insert(QStringLiteral("es_positivo"), cantidad >= 0);
+        m.insert(clave_movimiento::kEsPositivo, cantidad >= 0);
         if (m.value(QStringLiteral("tipo_stock")).toString() == stock::kMenudeo) {
             m.insert(QStringLiteral("piezas"), std::abs(cantidad));
-            m.insert(QStringLiteral("cantidad"), stock::redondear(std::abs(cantidad) / double(unidades)));
+            m.insert(clave_movimiento::kCantidad, stock::redondear(std::abs(cantidad) / double(unidades)));
         } else {
-            m.insert(QStringLiteral("cantidad"), std::abs(cantidad));
+            m.insert(clave_movimiento::kCantidad, std::abs(cantidad));
         }
         out.append(m);
     }
@@ -405,8 +407,8 @@ Respuesta historial(Contexto &c)
 Respuesta crearRuta(Contexto &c)
 {
     const qint64 id = crear(c, c.negocio(), c.req.cuerpo());
-    return Respuesta::exito(QStringLiteral("Producto creado"), {{QStringLiteral("id_producto"), id},
-                                                                {QStringLiteral("producto"), ficha(c.db, id)}}, 201);
+    return Respuesta::exito(QStringLiteral("Producto creado"), {{clave_producto::kIdProducto, id},
+                                                                {clave_producto::kRegistro, ficha(c.db, id)}}, 201);
 }
 
 Respuesta actualizar(Contexto &c)
@@ -489,7 +491,7 @@ Respuesta actualizar(Contexto &c)
         indexar(c.db, negocio, id, nombre, referencia, codigo, barras);
 
     const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
-    return Respuesta::exito(mensaje, {{QStringLiteral("producto"), ficha(c.db, id)}});
+    return Respuesta::exito(mensaje, {{clave_producto::kRegistro, ficha(c.db, id)}});
 }
 
 QJsonObject estadoEliminable(BaseDatos &db, const QJsonObject &fila)
@@ -556,9 +558,9 @@ public:
             if (c == QStringLiteral("ultimo_costo_neto") || c == QStringLiteral("ultimo_costo_iva") || c == QStringLiteral("costo_neto_base"))
                 opcionales_.append({i, c});
         }
-        claves.insert(QStringLiteral("margen"), {De::margen});
+        claves.insert(clave_producto::kMargen, {De::margen});
         claves.insert(QStringLiteral("margen_real"), {De::margen});
-        claves.insert(QStringLiteral("valor_total"), {De::valorTotal});
+        claves.insert(clave_producto::kValorTotal, {De::valorTotal});
         if (!claves.contains(QStringLiteral("unidad_medida_base")))
             claves.insert(QStringLiteral("unidad_medida_base"), {De::unidadBase});
         for (auto it = claves.cbegin(); it != claves.cend(); ++it) {

@@ -10,6 +10,8 @@
 #include "modulos/maestros.h"
 #include "modulos/referencias.h"
 
+#include "common/claves_tercero.h"
+
 #include <QHash>
 
 namespace proveedores {
@@ -51,9 +53,9 @@ const QHash<QString, QString> &ordenes()
 
 QJsonObject aFicha(QJsonObject f)
 {
-    for (const char *k : {"departamento_empresa", "ciudad_empresa"})
-        if (f.value(QLatin1String(k)).toString().isEmpty())
-            f.insert(QLatin1String(k), QJsonValue::Null);
+    for (const QLatin1StringView k : {clave_proveedor::kDepartamento, clave_proveedor::kCiudad})
+        if (f.value(k).toString().isEmpty())
+            f.insert(k, QJsonValue::Null);
     return f;
 }
 
@@ -68,36 +70,36 @@ struct Datos {
 Datos leer(const QJsonObject &b)
 {
     Datos d;
-    const auto opcional = [&](const char *clave, const QString &etiqueta, int max) -> std::optional<QString> {
-        if (!b.contains(QLatin1String(clave)))
+    const auto opcional = [&](QLatin1StringView clave, const QString &etiqueta, int max) -> std::optional<QString> {
+        if (!b.contains(clave))
             return std::nullopt;
-        return campos::textoOpcional(b, QLatin1String(clave), etiqueta, max);
+        return campos::textoOpcional(b, clave, etiqueta, max);
     };
-    if (b.contains(QStringLiteral("nit")))
-        d.nit = campos::texto(b, QStringLiteral("nit"), QStringLiteral("NIT"), 30);
-    if (b.contains(QStringLiteral("nombre_empresa")))
-        d.nombre = campos::texto(b, QStringLiteral("nombre_empresa"), QStringLiteral("razón social"), 200).toUpper();
-    if (auto t = opcional("tipo_persona", QStringLiteral("tipo de persona"), 20)) {
+    if (b.contains(clave_proveedor::kNit))
+        d.nit = campos::texto(b, clave_proveedor::kNit, QStringLiteral("NIT"), 30);
+    if (b.contains(clave_proveedor::kNombreEmpresa))
+        d.nombre = campos::texto(b, clave_proveedor::kNombreEmpresa, QStringLiteral("razón social"), 200).toUpper();
+    if (auto t = opcional(clave_proveedor::kTipoPersona, QStringLiteral("tipo de persona"), 20)) {
         const QString tipo = t->toLower();
         if (!tipo.isEmpty() && tipo != QStringLiteral("juridica") && tipo != QStringLiteral("natural"))
             err::solicitudInvalida(QStringLiteral("El tipo de persona debe ser juridica o natural"));
         d.tipoPersona = tipo.isEmpty() ? QStringLiteral("juridica") : tipo;
     }
-    if (b.contains(QStringLiteral("departamento_empresa"))) {
+    if (b.contains(clave_proveedor::kDepartamento)) {
         d.traeDepartamento = true;
-        d.departamento = campos::textoOpcional(b, QStringLiteral("departamento_empresa"), QStringLiteral("departamento"), 100);
+        d.departamento = campos::textoOpcional(b, clave_proveedor::kDepartamento, QStringLiteral("departamento"), 100);
     }
-    if (b.contains(QStringLiteral("ciudad_empresa"))) {
+    if (b.contains(clave_proveedor::kCiudad)) {
         d.traeCiudad = true;
-        d.ciudad = campos::textoOpcional(b, QStringLiteral("ciudad_empresa"), QStringLiteral("municipio"), 100);
+        d.ciudad = campos::textoOpcional(b, clave_proveedor::kCiudad, QStringLiteral("municipio"), 100);
     }
-    d.direccion = opcional("direccion_empresa", QStringLiteral("dirección"), 300);
-    d.vendedor = opcional("vendedor_nombre", QStringLiteral("nombre del vendedor"), 200);
-    d.telefono = opcional("vendedor_telefono", QStringLiteral("teléfono del vendedor"), 40);
-    if (auto e = opcional("vendedor_email", QStringLiteral("correo del vendedor"), 200))
+    d.direccion = opcional(clave_proveedor::kDireccion, QStringLiteral("dirección"), 300);
+    d.vendedor = opcional(clave_proveedor::kVendedorNombre, QStringLiteral("nombre del vendedor"), 200);
+    d.telefono = opcional(clave_proveedor::kVendedorTelefono, QStringLiteral("teléfono del vendedor"), 40);
+    if (auto e = opcional(clave_proveedor::kVendedorEmail, QStringLiteral("correo del vendedor"), 200))
         d.email = e->toLower();
-    d.obligado = campos::booleano(b, QStringLiteral("obligado_facturar"), QStringLiteral("obligado a facturar"));
-    d.activo = campos::booleano(b, QStringLiteral("activo"), QStringLiteral("activo"));
+    d.obligado = campos::booleano(b, clave_proveedor::kObligadoFacturar, QStringLiteral("obligado a facturar"));
+    d.activo = campos::booleano(b, clave_proveedor::kActivo, QStringLiteral("activo"));
     return d;
 }
 
@@ -201,7 +203,7 @@ Respuesta lista(Contexto &c)
     for (const QJsonValue &v : pagina.filas)
         filas.append(aFicha(v.toObject()));
     // The cards count the suppliers registered in the last 30 days.
-    QJsonObject out = listas::pagina(QStringLiteral("proveedores"), filas, pagina.total, pg);
+    QJsonObject out = listas::pagina(clave_proveedor::kLista, filas, pagina.total, pg);
     out.insert(QStringLiteral("sort_by"), q.orden.clave);
     out.insert(QStringLiteral("ascending"), q.orden.ascendente);
     out.insert(QStringLiteral("stats"), maestros::cifras(c, kTipo, c.ahora().addDays(-30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
@@ -212,12 +214,12 @@ Respuesta crearRuta(Contexto &c)
 {
     const QJsonObject b = c.req.cuerpo();
     const qint64 n = c.negocio();
-    if (b.contains(QStringLiteral("id_proveedor")))
+    if (b.contains(clave_proveedor::kIdProveedor))
         err::solicitudInvalida(QStringLiteral("Un proveedor nuevo no lleva id_proveedor: para cambiar uno existente usa su dirección"));
     const qint64 id = crearRegistro(c, n, leer(b), {});
     const QJsonObject ficha = *proveedores::ficha(c.db, id);
     return Respuesta::exito(QStringLiteral("Proveedor registrado"),
-                            {{QStringLiteral("id_proveedor"), id}, {QStringLiteral("proveedor"), ficha}}, 201);
+                            {{clave_proveedor::kIdProveedor, id}, {clave_proveedor::kRegistro, ficha}}, 201);
 }
 
 Respuesta actualizar(Contexto &c)
@@ -225,7 +227,7 @@ Respuesta actualizar(Contexto &c)
     const qint64 id = c.req.id(QStringLiteral("id_proveedor"));
     const QJsonObject actual = filaPropia(c, id);
     const QJsonObject b = c.req.cuerpo();
-    if (const auto otro = referencias::id(b, QStringLiteral("id_proveedor"), QStringLiteral("proveedor")); otro && *otro != id)
+    if (const auto otro = referencias::id(b, clave_proveedor::kIdProveedor, QStringLiteral("proveedor")); otro && *otro != id)
         err::solicitudInvalida(QStringLiteral("El cuerpo nombra otro proveedor que la dirección"));
     const Datos d = leer(b);
     const qint64 negocio = actual.value(QStringLiteral("id_negocio")).toInteger();
@@ -280,7 +282,7 @@ Respuesta actualizar(Contexto &c)
                 actual.value(QStringLiteral("codigo_comercial")).toString(), vendedor);
 
     const QString mensaje = maestros::auditarCambio(c, kTipo, id, nombre, estabaActivo, activo);
-    return Respuesta::exito(mensaje, {{QStringLiteral("id_proveedor"), id}, {QStringLiteral("proveedor"), *proveedores::ficha(c.db, id)}});
+    return Respuesta::exito(mensaje, {{clave_proveedor::kIdProveedor, id}, {clave_proveedor::kRegistro, *proveedores::ficha(c.db, id)}});
 }
 
 Respuesta eliminable(Contexto &c)

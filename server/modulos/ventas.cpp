@@ -2,6 +2,8 @@
 // withholdings, electronic invoice, all in the request's transaction), the stored sale as every
 // answer carries it, the paged history with today's figures, and the emission retry.
 #include "modulos/ventas.h"
+#include "common/claves_tercero.h"
+#include "common/claves_venta.h"
 #include "core/base_datos.h"
 #include "core/dinero_texto.h"
 #include "core/http.h"
@@ -61,22 +63,23 @@ QJsonObject retencionJson(const QString &tipo, const QString &concepto, const QS
 QStringList camposFaltantes(const QJsonObject &cli)
 {
     QStringList faltan;
-    for (const char *k : {"identificacion", "nombre", "email", "direccion", "departamento", "ciudad"}) {
-        const QString v = cli.value(QLatin1String(k)).toString().trimmed();
-        if (v.isEmpty() || (qstrcmp(k, "email") == 0 && !v.contains(QLatin1Char('@'))))
-            faltan << QLatin1String(k);
+    for (const QLatin1StringView k : {clave_cliente::kIdentificacion, clave_cliente::kNombre, clave_cliente::kEmail,
+                                      clave_cliente::kDireccion, clave_cliente::kDepartamento, clave_cliente::kCiudad}) {
+        const QString v = cli.value(k).toString().trimmed();
+        if (v.isEmpty() || (k == clave_cliente::kEmail && !v.contains(QLatin1Char('@'))))
+            faltan << k;
     }
     return faltan;
 }
 
 QString nombreCampo(const QString &k)
 {
-    static const QHash<QString, QString> n = {{QStringLiteral("identificacion"), QStringLiteral("identificación")},
-                                              {QStringLiteral("nombre"), QStringLiteral("nombre")},
-                                              {QStringLiteral("email"), QStringLiteral("correo electrónico")},
-                                              {QStringLiteral("direccion"), QStringLiteral("dirección")},
-                                              {QStringLiteral("departamento"), QStringLiteral("departamento")},
-                                              {QStringLiteral("ciudad"), QStringLiteral("municipio")}};
+    static const QHash<QString, QString> n = {{clave_cliente::kIdentificacion, QStringLiteral("identificación")},
+                                              {clave_cliente::kNombre, QStringLiteral("nombre")},
+                                              {clave_cliente::kEmail, QStringLiteral("correo electrónico")},
+                                              {clave_cliente::kDireccion, QStringLiteral("dirección")},
+                                              {clave_cliente::kDepartamento, QStringLiteral("departamento")},
+                                              {clave_cliente::kCiudad, QStringLiteral("municipio")}};
     return n.value(k, k);
 }
 
@@ -88,7 +91,7 @@ struct Pago {
 
 QList<Pago> leerPagos(const QJsonObject &b)
 {
-    const QJsonValue v = b.value(QStringLiteral("pagos"));
+    const QJsonValue v = b.value(clave_venta::kPagos);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isArray() || v.toArray().size() > 20)
@@ -99,13 +102,13 @@ QList<Pago> leerPagos(const QJsonObject &b)
             err::solicitudInvalida(QStringLiteral("Las formas de pago no son válidas"));
         const QJsonObject o = e.toObject();
         Pago p;
-        p.metodo = campos::texto(o, QStringLiteral("metodo"), QStringLiteral("método de pago"), 40);
+        p.metodo = campos::texto(o, clave_pago::kMetodo, QStringLiteral("método de pago"), 40);
         if (!metodosPago().contains(p.metodo))
             err::solicitudInvalida(QStringLiteral("Forma de pago no reconocida: %1.").arg(p.metodo));
-        p.monto = monto(o, QStringLiteral("monto"), QStringLiteral("monto del pago"));
+        p.monto = monto(o, clave_pago::kMonto, QStringLiteral("monto del pago"));
         if (p.monto <= Dinero())
             err::solicitudInvalida(QStringLiteral("Cada forma de pago debe tener un monto mayor que cero."));
-        p.referencia = campos::textoOpcional(o, QStringLiteral("referencia"), QStringLiteral("referencia del pago"), 100);
+        p.referencia = campos::textoOpcional(o, clave_pago::kReferencia, QStringLiteral("referencia del pago"), 100);
         pagos.append(p);
     }
     return pagos;
@@ -579,13 +582,13 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                                              "Crea la orden, ejecútala y factúrala desde ahí.").arg(l.nombre));
 
     // The charge: sale type, payment parts, cash received, credit term.
-    const QString tipoTexto = campos::texto(b, QStringLiteral("tipo_venta"), QStringLiteral("tipo de venta"), 20).toLower();
+    const QString tipoTexto = campos::texto(b, clave_venta::kTipoVenta, QStringLiteral("tipo de venta"), 20).toLower();
     bool credito = false;
     if (tipoTexto == QStringLiteral("crédito") || tipoTexto == QStringLiteral("credito"))
         credito = true;
     else if (tipoTexto != QStringLiteral("contado"))
         err::solicitudInvalida(QStringLiteral("El tipo de venta debe ser Contado o Crédito"));
-    const QString metodoPedido = campos::textoOpcional(b, QStringLiteral("metodo_pago"), QStringLiteral("método de pago"), 40);
+    const QString metodoPedido = campos::textoOpcional(b, clave_venta::kMetodoPago, QStringLiteral("método de pago"), 40);
     const QList<Pago> pagos = leerPagos(b);
     Dinero pagado, efectivo;
     for (const Pago &p : pagos) {
@@ -595,7 +598,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
     }
     QString metodo;
     std::optional<qint64> dias;
-    if (const auto d = campos::enteroOpcional(b, QStringLiteral("dias_credito"), QStringLiteral("días de crédito"))) {
+    if (const auto d = campos::enteroOpcional(b, clave_venta::kDiasCredito, QStringLiteral("días de crédito"))) {
         if (*d < 1 || *d > kDiasCreditoMax)
             err::solicitudInvalida(QStringLiteral("Los días de crédito deben estar entre 1 y %1").arg(kDiasCreditoMax));
         dias = *d;
@@ -622,8 +625,8 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
         if (esEfectivo(metodo))
             efectivo = liq.totalFinal;
     }
-    const auto recibido = montoOpcional(b, QStringLiteral("efectivo_recibido"), QStringLiteral("efectivo recibido"));
-    if (const auto cambioPedido = montoOpcional(b, QStringLiteral("cambio"), QStringLiteral("cambio")); cambioPedido && !recibido)
+    const auto recibido = montoOpcional(b, clave_venta::kEfectivoRecibido, QStringLiteral("efectivo recibido"));
+    if (const auto cambioPedido = montoOpcional(b, clave_venta::kCambio, QStringLiteral("cambio")); cambioPedido && !recibido)
         err::solicitudInvalida(QStringLiteral("El cambio se envía junto con el efectivo recibido"));
     std::optional<Dinero> cambio;
     if (recibido) {
@@ -634,14 +637,14 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                                        .arg(textoPesos(*recibido), textoPesos(efectivo)));
         cambio = *recibido - efectivo;
     }
-    const bool pideFactura = campos::booleano(b, QStringLiteral("facturar_electronicamente"), QStringLiteral("facturar electrónicamente"))
+    const bool pideFactura = campos::booleano(b, clave_venta::kFacturarElectronicamente, QStringLiteral("facturar electrónicamente"))
                                  .value_or(false);
 
     // The seller's open shift.
     const auto turno = caja::turnoYSede(c, n, yo.idUsuario);
     if (!turno)
         throw ErrorApi(409, QStringLiteral("Debes abrir tu caja antes de registrar ventas. Ábrela para continuar."),
-                       {{QStringLiteral("requiere_caja"), true}});
+                       {{clave_venta::kRequiereCaja, true}});
     // An electronic invoice needs the customer's invoicing data; without a customer the sale is
     // an internal receipt.
     const bool factura = pideFactura && liq.cliente && emision::emisor().activa(c);
@@ -652,7 +655,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
             for (const QString &k : faltan)
                 nombres << nombreCampo(k);
             throw ErrorApi(422, QStringLiteral("Faltan datos del cliente para facturar electrónicamente: %1.").arg(nombres.join(QStringLiteral(", "))),
-                           {{QStringLiteral("cliente_incompleto"), true}, {QStringLiteral("campos_faltantes"), QJsonArray::fromStringList(faltan)}});
+                           {{clave_venta::kClienteIncompleto, true}, {clave_venta::kCamposFaltantes, QJsonArray::fromStringList(faltan)}});
         }
     }
 
@@ -810,19 +813,19 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
     ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 por %2 (%3)").arg(codigo, textoPesos(liq.totalFinal), metodo));
 
     QJsonObject consolidado = liq.json();
-    consolidado.remove(QStringLiteral("detalles"));
+    consolidado.remove(clave_venta::kDetalles);
     consolidado.remove(QStringLiteral("success"));
     if (recibido) {
-        consolidado.insert(QStringLiteral("efectivo_recibido"), recibido->aJson());
-        consolidado.insert(QStringLiteral("cambio"), cambio->aJson());
+        consolidado.insert(clave_venta::kEfectivoRecibido, recibido->aJson());
+        consolidado.insert(clave_venta::kCambio, cambio->aJson());
     }
     return {{QStringLiteral("success"), true},
             {QStringLiteral("mensaje"), QStringLiteral("Venta registrada")},
-            {QStringLiteral("id_venta"), id},
-            {QStringLiteral("codigo_comercial"), codigo},
-            {QStringLiteral("consolidado"), consolidado},
+            {clave_venta::kIdVenta, id},
+            {clave_venta::kCodigoComercial, codigo},
+            {clave_venta::kConsolidado, consolidado},
             {QStringLiteral("facturacion_electronica"), fe},
-            {QStringLiteral("venta"), documento(c.db, id)}};
+            {clave_venta::kVenta, documento(c.db, id)}};
 }
 }
 

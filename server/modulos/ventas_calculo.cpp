@@ -11,6 +11,9 @@
 #include "modulos/ventas.h"
 #include "modulos/referencias.h"
 
+#include "common/claves_tercero.h"
+#include "common/claves_venta.h"
+
 #include <QDate>
 #include <cmath>
 
@@ -96,11 +99,11 @@ ProductosLeidos leerProductos(BaseDatos &db, const QJsonArray &lineas)
     QList<qint64> ids;
     for (const QJsonValue &v : lineas) {
         const QJsonObject o = v.toObject();
-        const QJsonValue tipo = o.value(QStringLiteral("tipo_item"));
+        const QJsonValue tipo = o.value(clave_linea::kTipoItem);
         if (!tipo.isUndefined() && !tipo.isNull() && tipo.toString().trimmed() != QStringLiteral("producto"))
             continue;
         try {
-            if (const auto id = referencias::id(o, QStringLiteral("id_producto"), QStringLiteral("producto")); id && !ids.contains(*id))
+            if (const auto id = referencias::id(o, clave_linea::kIdProducto, QStringLiteral("producto")); id && !ids.contains(*id))
                 ids.append(*id);
         } catch (const ErrorApi &) {
             // The line's own check refuses it in its turn.
@@ -125,7 +128,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l, con
 {
     const QString cual = etiquetaLinea(l.posicion);
     if (l.tipoItem == QStringLiteral("servicio")) {
-        l.idServicio = referencias::idObligatorio(o, QStringLiteral("id_servicio"), QStringLiteral("servicio ") + cual);
+        l.idServicio = referencias::idObligatorio(o, clave_linea::kIdServicio, QStringLiteral("servicio ") + cual);
         const auto s = c.db.fila(QStringLiteral("SELECT id_negocio, nombre, unidad_cobro, iva_rate, tribute_id, activo, requiere_orden "
                                                 "FROM servicios WHERE id_servicio = :s"),
                                  {{":s", l.idServicio}});
@@ -141,7 +144,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l, con
         l.esMenudeo = false;
         return;
     }
-    l.idProducto = referencias::idObligatorio(o, QStringLiteral("id_producto"), QStringLiteral("producto ") + cual);
+    l.idProducto = referencias::idObligatorio(o, clave_linea::kIdProducto, QStringLiteral("producto ") + cual);
     const auto leido = leidos.constFind(l.idProducto);
     const auto p = leido != leidos.cend()
                        ? *leido
@@ -155,7 +158,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l, con
     l.ivaRate = p->value(QStringLiteral("iva_rate")).toDouble();
     l.tributo = p->value(QStringLiteral("tribute_id")).toInteger() == 4 ? QStringLiteral("INC") : QStringLiteral("IVA");
     l.unidadesPorEmpaque = std::max<qint64>(1, p->value(QStringLiteral("unidades_por_empaque")).toInteger());
-    l.esMenudeo = campos::booleano(o, QStringLiteral("es_menudeo"), QStringLiteral("menudeo ") + cual).value_or(false);
+    l.esMenudeo = campos::booleano(o, clave_linea::kEsMenudeo, QStringLiteral("menudeo ") + cual).value_or(false);
     l.porFracciones = p->value(QStringLiteral("permite_menudeo")).toInteger() != 0;
     if (l.esMenudeo && !l.porFracciones)
         err::noProcesable(QStringLiteral("El producto «%1» no se vende al menudeo").arg(l.nombre));
@@ -169,7 +172,7 @@ void leerItem(Contexto &c, qint64 idNegocio, const QJsonObject &o, Linea &l, con
 
 QJsonArray leerModificadores(const QJsonObject &o, int posicion)
 {
-    const QJsonValue v = o.value(QStringLiteral("modificadores"));
+    const QJsonValue v = o.value(clave_linea::kModificadores);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isArray() || v.toArray().size() > 50)
@@ -179,12 +182,12 @@ QJsonArray leerModificadores(const QJsonObject &o, int posicion)
         if (!m.isObject())
             err::solicitudInvalida(QStringLiteral("Los modificadores %1 no son válidos").arg(etiquetaLinea(posicion)));
         const QJsonObject mo = m.toObject();
-        const QString nombre = campos::texto(mo, QStringLiteral("nombre"), QStringLiteral("nombre del modificador"), 120);
-        const Dinero delta = montoOpcional(mo, QStringLiteral("delta_precio"), QStringLiteral("precio del modificador"), true).value_or(Dinero());
-        QJsonObject guardado{{QStringLiteral("nombre"), nombre}, {QStringLiteral("delta_precio"), delta.aJson()}};
+        const QString nombre = campos::texto(mo, clave_modificador::kNombre, QStringLiteral("nombre del modificador"), 120);
+        const Dinero delta = montoOpcional(mo, clave_modificador::kDeltaPrecio, QStringLiteral("precio del modificador"), true).value_or(Dinero());
+        QJsonObject guardado{{clave_modificador::kNombre, nombre}, {clave_modificador::kDeltaPrecio, delta.aJson()}};
         // The option chosen, when the line names it: its own supplies leave stock with the dish.
-        if (const auto id = campos::enteroOpcional(mo, QStringLiteral("id_modificador"), QStringLiteral("modificador")); id && *id > 0)
-            guardado.insert(QStringLiteral("id_modificador"), *id);
+        if (const auto id = campos::enteroOpcional(mo, clave_modificador::kIdModificador, QStringLiteral("modificador")); id && *id > 0)
+            guardado.insert(clave_modificador::kIdModificador, *id);
         out.append(guardado);
     }
     return out;
@@ -259,8 +262,8 @@ QJsonArray Liquidacion::impuestos() const
         }
     QJsonArray a;
     if (valor > Dinero())
-        a.append(QJsonObject{{QStringLiteral("tributo"), QStringLiteral("INC")}, {QStringLiteral("valor"), valor.aJson()},
-                             {QStringLiteral("base"), base.aJson()}});
+        a.append(QJsonObject{{clave_impuesto::kTributo, QStringLiteral("INC")}, {clave_impuesto::kValor, valor.aJson()},
+                             {clave_impuesto::kBase, base.aJson()}});
     return a;
 }
 
@@ -278,36 +281,36 @@ QJsonObject Liquidacion::json() const
                                  {QStringLiteral("tarifa"), tarifaRetencion}, {QStringLiteral("valor"), 0}});
     QJsonArray detalles;
     for (const Linea &l : lineas) {
-        QJsonObject d{{QStringLiteral("posicion"), l.posicion}, {QStringLiteral("tipo_item"), l.tipoItem},
-                      {QStringLiteral("nombre"), l.nombre}, {QStringLiteral("cantidad"), l.cantidad},
-                      {QStringLiteral("subtotal"), l.total.aJson()}, {QStringLiteral("base_gravable"), l.base.aJson()},
-                      {QStringLiteral("valor_impuesto"), l.impuesto.aJson()}, {QStringLiteral("iva_rate"), l.ivaRate},
-                      {QStringLiteral("tributo"), l.tributo}};
+        QJsonObject d{{QStringLiteral("posicion"), l.posicion}, {clave_linea::kTipoItem, l.tipoItem},
+                      {clave_linea::kNombre, l.nombre}, {clave_linea::kCantidad, l.cantidad},
+                      {clave_linea::kSubtotal, l.total.aJson()}, {clave_linea::kBaseGravable, l.base.aJson()},
+                      {clave_linea::kValorImpuesto, l.impuesto.aJson()}, {clave_linea::kIvaRate, l.ivaRate},
+                      {clave_linea::kTributo, l.tributo}};
         if (l.tipoItem == QStringLiteral("servicio"))
-            d.insert(QStringLiteral("id_servicio"), l.idServicio);
+            d.insert(clave_linea::kIdServicio, l.idServicio);
         else
-            d.insert(QStringLiteral("id_producto"), l.idProducto);
+            d.insert(clave_linea::kIdProducto, l.idProducto);
         detalles.append(d);
     }
     return {{QStringLiteral("success"), true},
-            {QStringLiteral("subtotal"), subtotal.aJson()},
-            {QStringLiteral("iva"), iva.aJson()},
+            {clave_venta::kSubtotal, subtotal.aJson()},
+            {clave_venta::kIva, iva.aJson()},
             {QStringLiteral("inc"), inc.aJson()},
-            {QStringLiteral("impuestos"), impuestos()},
-            {QStringLiteral("propina"), propina.aJson()},
+            {clave_venta::kImpuestos, impuestos()},
+            {clave_venta::kPropina, propina.aJson()},
             {QStringLiteral("total_bruto"), totalBruto.aJson()},
-            {QStringLiteral("concepto_retencion"), concepto.isEmpty() ? QJsonValue() : QJsonValue(concepto)},
-            {QStringLiteral("tarifa_retencion"), tarifaRetencion},
+            {clave_venta::kConceptoRetencion, concepto.isEmpty() ? QJsonValue() : QJsonValue(concepto)},
+            {clave_venta::kTarifaRetencion, tarifaRetencion},
             {QStringLiteral("base_retencion"), baseRetencion.aJson()},
-            {QStringLiteral("valor_retencion"), valorRetencion.aJson()},
+            {clave_venta::kValorRetencion, valorRetencion.aJson()},
             {QStringLiteral("tarifa_reteiva"), tarifaReteiva},
-            {QStringLiteral("valor_reteiva"), valorReteiva.aJson()},
+            {clave_venta::kValorReteiva, valorReteiva.aJson()},
             {QStringLiteral("tarifa_reteica"), tarifaReteica},
-            {QStringLiteral("valor_reteica"), valorReteica.aJson()},
-            {QStringLiteral("retenciones"), rets},
+            {clave_venta::kValorReteica, valorReteica.aJson()},
+            {clave_venta::kRetenciones, rets},
             {QStringLiteral("total_retenciones"), (valorRetencion + valorReteiva + valorReteica).aJson()},
-            {QStringLiteral("total_final"), totalFinal.aJson()},
-            {QStringLiteral("detalles"), detalles}};
+            {clave_venta::kTotalFinal, totalFinal.aJson()},
+            {clave_venta::kDetalles, detalles}};
 }
 
 Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
@@ -316,25 +319,25 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
     liq.idNegocio = idNegocio;
 
     // The customer: null (or absent) is the final consumer.
-    if (const auto idCliente = referencias::id(cuerpo, QStringLiteral("id_cliente"), QStringLiteral("cliente"))) {
+    if (const auto idCliente = referencias::id(cuerpo, clave_venta::kIdCliente, QStringLiteral("cliente"))) {
         const auto ficha = clientes::ficha(c.db, *idCliente);
-        if (!ficha || ficha->value(QStringLiteral("id_negocio")).toInteger() != idNegocio)
+        if (!ficha || ficha->value(clave_cliente::kIdNegocio).toInteger() != idNegocio)
             err::noEncontrado(QStringLiteral("Cliente no encontrado"));
         const QJsonObject &cli = *ficha;
-        if (!cli.value(QStringLiteral("activo")).toBool())
-            err::noProcesable(QStringLiteral("El cliente «%1» está inactivo").arg(cli.value(QStringLiteral("nombre")).toString()));
+        if (!cli.value(clave_cliente::kActivo).toBool())
+            err::noProcesable(QStringLiteral("El cliente «%1» está inactivo").arg(cli.value(clave_cliente::kNombre).toString()));
         liq.cliente = cli;
     }
-    const QString codigoConcepto = campos::textoOpcional(cuerpo, QStringLiteral("concepto_retencion"), QStringLiteral("concepto de retención"), 60);
+    const QString codigoConcepto = campos::textoOpcional(cuerpo, clave_venta::kConceptoRetencion, QStringLiteral("concepto de retención"), 60);
     std::optional<retenciones::Concepto> concepto;
     if (!codigoConcepto.isEmpty()) {
         concepto = retenciones::concepto(codigoConcepto);
         if (!concepto)
             err::solicitudInvalida(QStringLiteral("El concepto de retención «%1» no existe").arg(codigoConcepto));
     }
-    liq.propina = montoOpcional(cuerpo, QStringLiteral("propina"), QStringLiteral("propina")).value_or(Dinero());
+    liq.propina = montoOpcional(cuerpo, clave_venta::kPropina, QStringLiteral("propina")).value_or(Dinero());
 
-    const QJsonValue lineas = cuerpo.value(QStringLiteral("productos"));
+    const QJsonValue lineas = cuerpo.value(clave_venta::kProductos);
     if (!lineas.isArray() || lineas.toArray().isEmpty())
         err::solicitudInvalida(QStringLiteral("La venta no tiene productos"));
     if (lineas.toArray().size() > kMaxLineas)
@@ -348,21 +351,21 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
             err::solicitudInvalida(QStringLiteral("La línea %1 de la venta no es válida").arg(l.posicion));
         const QJsonObject o = v.toObject();
         const QString cual = etiquetaLinea(l.posicion);
-        l.tipoItem = campos::textoOpcional(o, QStringLiteral("tipo_item"), QStringLiteral("tipo de ítem ") + cual, 20);
+        l.tipoItem = campos::textoOpcional(o, clave_linea::kTipoItem, QStringLiteral("tipo de ítem ") + cual, 20);
         if (l.tipoItem.isEmpty())
             l.tipoItem = QStringLiteral("producto");
         if (l.tipoItem != QStringLiteral("producto") && l.tipoItem != QStringLiteral("servicio"))
             err::solicitudInvalida(QStringLiteral("El tipo de ítem %1 debe ser producto o servicio").arg(cual));
-        l.cantidad = campos::numero(o, QStringLiteral("cantidad"), QStringLiteral("cantidad ") + cual);
+        l.cantidad = campos::numero(o, clave_linea::kCantidad, QStringLiteral("cantidad ") + cual);
         if (!(l.cantidad > 0) || l.cantidad > kMaxCantidad)
             err::solicitudInvalida(QStringLiteral("La cantidad %1 debe ser mayor que cero y razonable").arg(cual));
         // The unit price may carry many decimals (a typed total over a fraction); the line's total is
         // what is charged.
-        const auto precio = campos::numeroOpcional(o, QStringLiteral("precio_unitario"), QStringLiteral("precio unitario ") + cual);
+        const auto precio = campos::numeroOpcional(o, clave_linea::kPrecioUnitario, QStringLiteral("precio unitario ") + cual);
         const std::optional<Dinero> precioDinero = precio ? Dinero::desdePesos(*precio) : std::nullopt;
         if (precio && (*precio < 0 || !precioDinero || *precioDinero > kMaxMonto))
             err::solicitudInvalida(QStringLiteral("El precio unitario %1 no es válido").arg(cual));
-        if (const auto total = montoOpcional(o, QStringLiteral("total_linea"), QStringLiteral("total ") + cual)) {
+        if (const auto total = montoOpcional(o, clave_linea::kTotalLinea, QStringLiteral("total ") + cual)) {
             l.total = *total;
         } else if (precio) {
             const auto producto = Dinero::desdePesos(*precio * l.cantidad);
@@ -399,11 +402,11 @@ Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)
             liq.valorRetencion = Dinero::centavos(
                 retenciones::calcular(*concepto, liq.subtotal.centavos(), declarante, c.hoy()));
         }
-        if (liq.cliente->value(QStringLiteral("retiene_iva")).toBool() && liq.iva > Dinero()) {
+        if (liq.cliente->value(clave_cliente::kRetieneIva).toBool() && liq.iva > Dinero()) {
             liq.tarifaReteiva = reteivaPorcentaje(config);
             liq.valorReteiva = liq.iva.porPorcentaje(liq.tarifaReteiva);
         }
-        if (liq.cliente->value(QStringLiteral("retiene_ica")).toBool() && liq.subtotal > Dinero()) {
+        if (liq.cliente->value(clave_cliente::kRetieneIca).toBool() && liq.subtotal > Dinero()) {
             if (const auto t = tarifaIca(c.db, idNegocio, config)) {
                 liq.tarifaReteica = redondearTasa(double(t->milesimas) / 1000.0);
                 liq.actividadIca = t->actividad;
