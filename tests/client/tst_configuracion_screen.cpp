@@ -110,10 +110,10 @@ private slots:
         QFETCH(QString, retenciones);
         QFETCH(QString, impresion);
         QFETCH(QString, cotizaciones);
-        QCOMPARE(ConfiguracionScreen::resumenVentas(config), ventas);
-        QCOMPARE(ConfiguracionScreen::resumenRetenciones(config), retenciones);
-        QCOMPARE(ConfiguracionScreen::resumenImpresion(config), impresion);
-        QCOMPARE(ConfiguracionScreen::resumenCotizaciones(config), cotizaciones);
+        QCOMPARE(ConfiguracionController::resumenVentas(config), ventas);
+        QCOMPARE(ConfiguracionController::resumenRetenciones(config), retenciones);
+        QCOMPARE(ConfiguracionController::resumenImpresion(config), impresion);
+        QCOMPARE(ConfiguracionController::resumenCotizaciones(config), cotizaciones);
     }
 
     void modos_data()
@@ -133,7 +133,7 @@ private slots:
         QFETCH(QString, etiqueta);
         QFETCH(QString, inicio);
         QCOMPARE(ConfigNegocioModal::etiquetaModo(modo), etiqueta);
-        QVERIFY(ConfiguracionScreen::resumenTipo({{"negocio_modo", modo}}).startsWith(inicio));
+        QVERIFY(ConfiguracionController::resumenTipo({{"negocio_modo", modo}}).startsWith(inicio));
     }
 
     // ------------------------------------------------------------ service
@@ -427,7 +427,7 @@ private slots:
         QVERIFY(cajero.idNegocio != 0);
         Pantalla p(cajero);
         QVERIFY(p.cargada());
-        QVERIFY(!p.p->puedeEditar());
+        QVERIFY(!p.p->controller().puedeEditar());
         QVERIFY(p.p->opcion(QStringLiteral("Tipo de negocio"))->habilitada());
         for (const QString &t : {QStringLiteral("Información del negocio"), QStringLiteral("Caja"), QStringLiteral("Inventario"),
                                  QStringLiteral("Tarifas de ICA"), QStringLiteral("Sedes y sucursales"), QStringLiteral("Logo de la empresa"),
