@@ -240,8 +240,10 @@ ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent)
                 pintar();
         });
     connect(controller_, &ConfiguracionController::cambiado, this, [this] {
+        const bool terminada = esperandoCarga_ && !controller_->cargando();
+        esperandoCarga_ = controller_->cargando();
         pintar();
-        if (!controller_->cargando())
+        if (terminada)
             emit cargado();
     });
     pintar();

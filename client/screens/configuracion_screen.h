@@ -86,6 +86,7 @@ private:
 
     AmbitoRaiz &ambito_;
     ConfiguracionController *controller_;
+    bool esperandoCarga_ = true;
     QVBoxLayout *contenedor_;
     QPointer<QWidget> cuerpo_;
 };

@@ -18,6 +18,7 @@
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 
@@ -417,6 +418,29 @@ private slots:
         QTest::mouseClick(p.modal()->findChild<AppButton *>(QStringLiteral("guardarConfig")), Qt::LeftButton);
         QTRY_VERIFY(p.modal() == nullptr);
         QVERIFY(configEnServidor(n).value(QStringLiteral("restaurante_id_servicio_domicilio")).isNull());
+    }
+
+    // A failed read is never drawn as the default settings: the failure and "Reintentar", which
+    // loads the rows once the read works.
+    void lecturaFallidaOfreceReintentar()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        QJsonObject ajeno = n.usuario;
+        ajeno.insert(QStringLiteral("id_negocio"), n.idNegocio + 9999);
+        PantallaPrueba<ConfiguracionScreen> p(n, std::nullopt, [ajeno](AmbitoRaiz &a) { a.auth().setUsuario(UsuarioSesion::fromJson(ajeno)); });
+        QVERIFY(p.cargada());
+        QVERIFY(p.p->controller().carga().fallo());
+        auto *panel = p.p->findChild<AppLoadErrorPanel *>(QStringLiteral("falloConfiguracion"));
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(!p.p->opcion(QStringLiteral("Caja")));
+        QVERIFY(!p.p->opcion(QStringLiteral("Ventas e impuestos")));
+
+        p.ambito->auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
+        QTest::mouseClick(botonTexto(panel, QStringLiteral("Reintentar")), Qt::LeftButton);
+        QTRY_VERIFY(p.p->opcion(QStringLiteral("Caja")) != nullptr);
+        QVERIFY(p.p->controller().carga().lista());
+        QCOMPARE(p.p->opcion(QStringLiteral("Ventas e impuestos"))->subtitulo(), QStringLiteral("IVA 19% · 30 días crédito · Efectivo"));
     }
 
     void cajeroVeFilasBloqueadas()
