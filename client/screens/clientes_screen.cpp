@@ -57,17 +57,13 @@ ClientesScreen::ClientesScreen(AmbitoRaiz &ambito, QWidget *parent)
                        {.clave = QStringLiteral("saldo"), .titulo = QStringLiteral("CARTERA"),
                         .opciones = {{QStringLiteral("CON SALDO"), QStringLiteral("Con deuda")}},
                         .valorTodos = QStringLiteral("TODOS"), .etiquetaTodos = QStringLiteral("Cualquier saldo")}},
-           .nombreFiltro = QStringLiteral("filtroClientes")},
+           .nombreFiltro = QStringLiteral("filtroClientes"),
+           .prefijoFila = QStringLiteral("cliente"),
+           .id = [](const QJsonObject &o) { return FichaCliente::fromJson(o).idCliente(); },
+           .activo = [](const QJsonObject &o) { return FichaCliente::fromJson(o).activo(); }},
           parent)
 {
     setObjectName(QStringLiteral("clientesScreen"));
-    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
-               .id = [](const QJsonObject &o) {
-                   const auto id = FichaCliente::fromJson(o).idCliente();
-                   return QStringLiteral("cliente_") + (id ? QString::number(*id) : QString());
-               },
-               .atenuada = [](const QJsonObject &o) { return !FichaCliente::fromJson(o).activo(); },
-               .acciones = [this](const QJsonObject &o) { return acciones(o); }});
     iniciar();
 }
 
@@ -91,9 +87,7 @@ AppCelda ClientesScreen::celda(const QJsonObject &o, int columna) const
         return AppCelda::de(email.isEmpty() ? QStringLiteral("-") : email, 400, &OrvaneColors::text2);
     }
     case 4:
-        return (c.activo() ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
-                           : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))
-            .llamada(QStringLiteral("estado"));
+        return celdaEstado(c.activo());
     case 5:
         return AppCelda::cifra(moneda::formatoMoneda(c.saldoPendiente()), c.debe() ? &OrvaneColors::danger : &OrvaneColors::success, true)
             .llamada(QStringLiteral("saldo"));

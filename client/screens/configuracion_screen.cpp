@@ -22,7 +22,6 @@
 #include "providers/preferencias_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/importacion_screen.h"
-#include "services/auth_service.h"
 #include "models/lectura_json.h"
 #include "services/negocio_service.h"
 #include "theme/app_fonts.h"
@@ -41,6 +40,7 @@
 #include "widgets/shared/app_icon_view.h"
 #include "widgets/shared/app_modal.h"
 #include "widgets/shared/app_switch.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/documento_legal_modal.h"
@@ -99,9 +99,12 @@ private:
     QVBoxLayout *col_;
 };
 
-double truncado(const QJsonObject &cfg, const QString &clave, double porDefecto)
+// A settings dialog's save, through the controller while the screen is there.
+QCoro::Task<ResultadoServicio> enviarConfig(QPointer<ConfiguracionController> c, QJsonObject valores)
 {
-    return std::trunc(config_negocio::numero(cfg, clave, porDefecto));
+    if (!c)
+        co_return ResultadoServicio::fallo(QStringLiteral("La pantalla de configuración se cerró"));
+    co_return co_await c->guardarValores(std::move(valores));
 }
 
 void mostrarLegal(QWidget *contexto, QString slug)
@@ -216,74 +219,10 @@ void OpcionConfiguracion::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(0, 0, 3, height()), c);
 }
 
-// ------------------------------------------------------------------ summaries
-
-QString ConfiguracionScreen::resumenTipo(const QJsonObject &cfg)
-{
-    const QString m = config_negocio::modo(cfg);
-    if (m == QStringLiteral("servicios"))
-        return QStringLiteral("Servicios · el menú oculta Compras, Inventario y Ajuste de Inventario");
-    if (m == QStringLiteral("comercio_servicios"))
-        return QStringLiteral("Comercio y servicios · el menú muestra las dos ramas");
-    if (m == QStringLiteral("restaurante"))
-        return QStringLiteral("Restaurante · el menú muestra Salón y Cuentas de Mesa, y oculta Órdenes, Agenda y Contratos");
-    return QStringLiteral("Comercio · el menú esconde la rama de Servicios");
-}
-
-QString ConfiguracionScreen::resumenVentas(const QJsonObject &cfg)
-{
-    return QStringLiteral("IVA ") + config_negocio::ivaTexto(cfg) + QStringLiteral(" · ")
-           + QString::number(qint64(truncado(cfg, QStringLiteral("venta_dias_credito_default"), 30))) + QStringLiteral(" días crédito · ")
-           + config_negocio::texto(cfg, QStringLiteral("venta_metodo_pago_default"), QStringLiteral("Efectivo"));
-}
-
-QString ConfiguracionScreen::resumenRetenciones(const QJsonObject &cfg)
-{
-    bool ok = false;
-    double t = config_negocio::texto(cfg, QStringLiteral("reteiva_tarifa"), QStringLiteral("15")).trimmed().toDouble(&ok);
-    if (!ok)
-        t = 15;
-    return QStringLiteral("ReteIVA ") + moneda::formatearNumero(t, 0, 2) + QStringLiteral("% del IVA · ReteICA ")
-           + (config_negocio::reteicaTransmite(cfg) ? QStringLiteral("se transmite a la DIAN")
-                                                    : QStringLiteral("no se transmite a la DIAN todavía"));
-}
-
-QString ConfiguracionScreen::resumenCotizaciones(const QJsonObject &cfg)
-{
-    const bool notas = !config_negocio::texto(cfg, QStringLiteral("cotizacion_notas_default")).trimmed().isEmpty();
-    return QString::number(qint64(truncado(cfg, QStringLiteral("cotizacion_validez_dias"), 15))) + QStringLiteral(" días de vigencia · ")
-           + (notas ? QStringLiteral("con condiciones predefinidas") : QStringLiteral("sin condiciones predefinidas"));
-}
-
-QString ConfiguracionScreen::resumenImpresion(const QJsonObject &cfg)
-{
-    const bool rollo = config_negocio::texto(cfg, QStringLiteral("doc_formato_default"), QStringLiteral("a4")) == QStringLiteral("rollo");
-    return QStringLiteral("Formato ") + (rollo ? QStringLiteral("rollo 80mm") : QStringLiteral("A4"))
-           + (config_negocio::texto(cfg, QStringLiteral("doc_pie_legal")).isEmpty() ? QString() : QStringLiteral(" · con pie legal"));
-}
-
-QString ConfiguracionScreen::resumenInventario(const QJsonObject &cfg)
-{
-    return config_negocio::activo(cfg, QStringLiteral("inventario_permitir_negativo"))
-               ? QStringLiteral("Permite vender sin existencias · el stock puede quedar negativo")
-               : QStringLiteral("La venta se detiene cuando no hay existencias");
-}
-
-QString ConfiguracionScreen::resumenCaja(const QJsonObject &cfg)
-{
-    return QStringLiteral("Base sugerida: ") + moneda::formatoMoneda(lectura::dinero(cfg.value(QStringLiteral("caja_base_sugerida"))));
-}
-
-QString ConfiguracionScreen::resumenDomicilio(const QJsonObject &cfg)
-{
-    return truncado(cfg, QStringLiteral("restaurante_id_servicio_domicilio"), 0) != 0
-               ? QStringLiteral("Configurado · el cargo de envío se cobra con este servicio")
-               : QString::fromUtf8("Sin configurar · el envío se cobra con el servicio «Cargo de envío», creado al primer cobro");
-}
-
 // ------------------------------------------------------------------ screen
 
-ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), controller_(new ConfiguracionController(ambito, this))
 {
     setObjectName(QStringLiteral("configuracionScreen"));
     auto *col = new QVBoxLayout(this);
@@ -297,46 +236,19 @@ ConfiguracionScreen::ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent) : 
     LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
     for (NotificadorBase *n : std::initializer_list<NotificadorBase *>{&ambito_.sede(), &ambito_.preferencias(), &ambito_.auth(), &logo})
         connect(n, &NotificadorBase::changed, this, [this] {
-            if (!cargando_)
+            if (controller_->carga().lista())
                 pintar();
         });
+    connect(controller_, &ConfiguracionController::cambiado, this, [this] {
+        const bool terminada = esperandoCarga_ && !controller_->cargando();
+        esperandoCarga_ = controller_->cargando();
+        pintar();
+        if (terminada)
+            emit cargado();
+    });
     pintar();
     logo.asegurar();
-    QTimer::singleShot(0, this, [this] { cargar(); });
-}
-
-qint64 ConfiguracionScreen::idNegocio() const
-{
-    return ambito_.auth().idNegocio().value_or(0);
-}
-
-bool ConfiguracionScreen::puedeEditar() const
-{
-    return ambito_.auth().esAdmin() || ambito_.auth().esSuper();
-}
-
-QCoro::Task<> ConfiguracionScreen::cargar()
-{
-    const qint64 id = idNegocio();
-    if (id == 0) {
-        cargando_ = false;
-        pintar();
-        emit cargado();
-        co_return;
-    }
-    QPointer<ConfiguracionScreen> yo(this);
-    cargando_ = true;
-    const std::optional<QJsonObject> negocio = co_await NegocioService::fetchNegocio(id);
-    if (!yo)
-        co_return;
-    const std::optional<QJsonObject> config = co_await NegocioService::fetchConfig(id);
-    if (!yo)
-        co_return;
-    negocio_ = negocio;
-    config_ = config;
-    cargando_ = false;
-    pintar();
-    emit cargado();
+    QTimer::singleShot(0, this, [this] { controller_->cargar(); });
 }
 
 void ConfiguracionScreen::paintEvent(QPaintEvent *)
@@ -365,13 +277,25 @@ void ConfiguracionScreen::pintar()
         cuerpo_->hide();
         cuerpo_->deleteLater();
     }
-    if (cargando_) {
+    const EstadoCarga &carga = controller_->carga();
+    if (carga.cargandose()) {
         auto *c = new QWidget(this);
         auto *l = new QVBoxLayout(c);
         l->addStretch();
         l->addWidget(new AppLoader(28, {}, c), 0, Qt::AlignHCenter);
         l->addStretch();
         cuerpo_ = c;
+    } else if (carga.fallo()) {
+        // Never the default settings in place of the business's own: the failure and "Reintentar".
+        QPointer<ConfiguracionController> c(controller_);
+        auto *panel = new AppLoadErrorPanel(
+            [c] {
+                if (c)
+                    c->cargar();
+            },
+            QStringLiteral("No se pudo cargar la configuración"), carga.error, this);
+        panel->setObjectName(QStringLiteral("falloConfiguracion"));
+        cuerpo_ = panel;
     } else {
         cuerpo_ = construir();
         if (desplazado > 0) {
@@ -386,12 +310,6 @@ void ConfiguracionScreen::pintar()
         }
     }
     contenedor_->addWidget(cuerpo_, 1);
-}
-
-void ConfiguracionScreen::alGuardarConfig(const QJsonObject &config)
-{
-    config_ = config;
-    pintar();
 }
 
 QWidget *ConfiguracionScreen::construir()
@@ -410,9 +328,12 @@ QWidget *ConfiguracionScreen::construir()
     scroll->viewport()->setAutoFillBackground(false);
 
     QPointer<ConfiguracionScreen> yo(this);
-    const QJsonObject cfg = config();
-    const bool editor = puedeEditar();
-    const qint64 id = idNegocio();
+    QPointer<ConfiguracionController> c(controller_);
+    const QJsonObject cfg = controller_->config();
+    const bool editor = controller_->puedeEditar();
+    const qint64 id = controller_->idNegocio();
+    // The settings dialogs save through the controller.
+    const ConfigNegocioModal::Destino destino(id, [c](QJsonObject valores) { return enviarConfig(c, std::move(valores)); });
 
     const auto grupo = [&](const QString &titulo) {
         auto *bloque = new QVBoxLayout;
@@ -430,24 +351,18 @@ QWidget *ConfiguracionScreen::construir()
     // NEGOCIO
     auto [bNegocio, negocio] = grupo(QStringLiteral("NEGOCIO"));
     {
-        QString sub = QStringLiteral("Razón social, contacto y ubicación");
-        if (negocio_) {
-            const QString n = config_negocio::textoDe(negocio_->value(QStringLiteral("nombre_negocio")));
-            const QString nit = config_negocio::textoDe(negocio_->value(QStringLiteral("nit")));
-            sub = (n.isEmpty() ? QStringLiteral("-") : n) + QStringLiteral(" · NIT ") + (nit.isEmpty() ? QStringLiteral("-") : nit);
-        }
         std::function<void()> a;
-        if (negocio_ && editor)
+        if (controller_->negocio() && editor)
             a = [this, yo] {
-                NegocioModal::show(this, *negocio_, [yo](const QJsonObject &guardado) {
+                NegocioModal::show(this, *controller_->negocio(), [yo](const QJsonObject &guardado) {
                     if (!yo)
                         return;
                     OrvaneToast::success(yo, QStringLiteral("Información del negocio guardada"));
-                    yo->negocio_ = guardado;
-                    yo->pintar();
+                    yo->controller_->negocioGuardado(guardado);
                 });
             };
-        negocio->agregar(new OpcionConfiguracion(QStringLiteral("storefront"), QStringLiteral("Información del negocio"), sub, a, pagina));
+        negocio->agregar(new OpcionConfiguracion(QStringLiteral("storefront"), QStringLiteral("Información del negocio"),
+                                                 controller_->resumenNegocio(), a, pagina));
     }
     {
         LogoNegocioNotifier &logo = ambito_.de<LogoNegocioNotifier>();
@@ -455,11 +370,10 @@ QWidget *ConfiguracionScreen::construir()
         negocio->agregar(new OpcionConfiguracion(
             QStringLiteral("image"), QStringLiteral("Logo de la empresa"),
             bytes ? QStringLiteral("Se imprime en las facturas de tus clientes") : QStringLiteral("Sin logo · las facturas salen solo con el nombre"),
-            si([this, id, bytes, yo] {
-                ConfigNegocioModal::logo(this, id, bytes, [yo](const std::optional<QByteArray> &) {
-                    // The holder reads the stored logo again, so every document prints the new one.
-                    if (yo)
-                        yo->ambito_.de<LogoNegocioNotifier>().invalidar();
+            si([this, id, bytes, c] {
+                ConfigNegocioModal::logo(this, id, bytes, [c](const std::optional<QByteArray> &) {
+                    if (c)
+                        c->logoGuardado();
                 });
             }),
             pagina));
@@ -471,21 +385,17 @@ QWidget *ConfiguracionScreen::construir()
         negocio->agregar(new OpcionConfiguracion(QStringLiteral("buildings"), QStringLiteral("Sedes y sucursales"), sub,
                                                  si([this, id] { SedesModal::show(this, ambito_, id); }), pagina));
     }
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("tag"), QStringLiteral("Tipo de negocio"), resumenTipo(cfg),
+    negocio->agregar(new OpcionConfiguracion(QStringLiteral("tag"), QStringLiteral("Tipo de negocio"), ConfiguracionController::resumenTipo(cfg),
                                              [this, cfg] { ConfigNegocioModal::modoNegocio(cfg, this); }, pagina));
-    const auto guardado = [yo](const QJsonObject &c) {
-        if (yo)
-            yo->alGuardarConfig(c);
-    };
     if (config_negocio::modo(cfg) == QStringLiteral("restaurante"))
-        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), resumenDomicilio(cfg),
-                                                 si([this, cfg, id, guardado] { ConfigNegocioModal::domicilio(cfg, this, id, guardado); }),
+        negocio->agregar(new OpcionConfiguracion(QStringLiteral("moped"), QStringLiteral("Servicio de domicilio"), ConfiguracionController::resumenDomicilio(cfg),
+                                                 si([this, cfg, destino] { ConfigNegocioModal::domicilio(cfg, this, destino, {}); }),
                                                  pagina));
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("receipt"), QStringLiteral("Ventas e impuestos"), resumenVentas(cfg),
-                                             si([this, cfg, id, guardado] { ConfigNegocioModal::ventas(cfg, this, id, guardado); }), pagina));
+    negocio->agregar(new OpcionConfiguracion(QStringLiteral("receipt"), QStringLiteral("Ventas e impuestos"), ConfiguracionController::resumenVentas(cfg),
+                                             si([this, cfg, destino] { ConfigNegocioModal::ventas(cfg, this, destino, {}); }), pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("percent"), QStringLiteral("Retenciones (ReteIVA / ReteICA)"),
-                                             resumenRetenciones(cfg),
-                                             si([this, cfg, id, guardado] { ConfigNegocioModal::retenciones(cfg, this, id, guardado); }), pagina));
+                                             ConfiguracionController::resumenRetenciones(cfg),
+                                             si([this, cfg, destino] { ConfigNegocioModal::retenciones(cfg, this, destino, {}); }), pagina));
     {
         std::function<void()> a;
         if (ambito_.auth().puede(QStringLiteral("TARIFAS_ICA"), QStringLiteral("ver")))
@@ -493,22 +403,15 @@ QWidget *ConfiguracionScreen::construir()
         negocio->agregar(new OpcionConfiguracion(QStringLiteral("map-pin"), QStringLiteral("Tarifas de ICA"),
                                                  QStringLiteral("Maestro de tarifas por municipio y actividad económica"), a, pagina));
     }
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("file-text"), QStringLiteral("Cotizaciones"), resumenCotizaciones(cfg),
+    negocio->agregar(new OpcionConfiguracion(QStringLiteral("file-text"), QStringLiteral("Cotizaciones"), ConfiguracionController::resumenCotizaciones(cfg),
                                              si([this] { editarCotizaciones(); }), pagina));
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("printer"), QStringLiteral("Impresión y documentos"), resumenImpresion(cfg),
-                                             si([this, cfg, id, guardado] { ConfigNegocioModal::impresion(cfg, this, id, guardado); }), pagina));
+    negocio->agregar(new OpcionConfiguracion(QStringLiteral("printer"), QStringLiteral("Impresión y documentos"), ConfiguracionController::resumenImpresion(cfg),
+                                             si([this, cfg, destino] { ConfigNegocioModal::impresion(cfg, this, destino, {}); }), pagina));
     negocio->agregar(new OpcionConfiguracion(
-        QStringLiteral("package"), QStringLiteral("Inventario"), resumenInventario(cfg), si([this, cfg, id, yo] {
-            ConfigNegocioModal::inventario(cfg, this, id, [yo](const QJsonObject &c) {
-                if (!yo)
-                    return;
-                yo->ambito_.auth().actualizarAjusteOperativo(config_negocio::activo(c, QStringLiteral("inventario_permitir_negativo")));
-                yo->alGuardarConfig(c);
-            });
-        }),
+        QStringLiteral("package"), QStringLiteral("Inventario"), ConfiguracionController::resumenInventario(cfg), si([this, cfg, destino] { ConfigNegocioModal::inventario(cfg, this, destino, {}); }),
         pagina));
-    negocio->agregar(new OpcionConfiguracion(QStringLiteral("cash-register"), QStringLiteral("Caja"), resumenCaja(cfg),
-                                             si([this, cfg, id, guardado] { ConfigNegocioModal::caja(cfg, this, id, guardado); }), pagina));
+    negocio->agregar(new OpcionConfiguracion(QStringLiteral("cash-register"), QStringLiteral("Caja"), ConfiguracionController::resumenCaja(cfg),
+                                             si([this, cfg, destino] { ConfigNegocioModal::caja(cfg, this, destino, {}); }), pagina));
     negocio->agregar(new OpcionConfiguracion(QStringLiteral("lightning"), QStringLiteral("Facturación electrónica"),
                                              QStringLiteral("Emisión de facturas ante la DIAN con el proveedor que elijas"), si([this, id] {
                                                  FacturacionConfigModal::show(this, id, ambito_.auth().modoNegocio());
@@ -661,7 +564,7 @@ void fijarMensaje(QLabel *m, const QString &t)
 
 void ConfiguracionScreen::editarCotizaciones()
 {
-    const QJsonObject cfg = config();
+    const QJsonObject cfg = controller_->config();
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("cotizacionesDialogo"));
     auto *col = new QVBoxLayout(cuerpo);
@@ -671,7 +574,7 @@ void ConfiguracionScreen::editarCotizaciones()
     dias->setObjectName(QStringLiteral("vigenciaDias"));
     dias->setKeyboardType(Qt::ImhDigitsOnly);
     dias->setInputFormatters({cantidad::EnteroInputFormatter{}});
-    dias->setText(QString::number(qint64(truncado(cfg, QStringLiteral("cotizacion_validez_dias"), 15))));
+    dias->setText(QString::number(qint64(std::trunc(config_negocio::numero(cfg, QStringLiteral("cotizacion_validez_dias"), 15)))));
     col->addWidget(dias);
     auto *ayuda1 = etiqueta(QStringLiteral("Días que la cotización queda vigente desde que se crea. Con 0 vence el mismo día."), 12, 400,
                             &OrvaneColors::text3, cuerpo);
@@ -695,9 +598,8 @@ void ConfiguracionScreen::editarCotizaciones()
     auto *guardar = AppButton::primary(QStringLiteral("Guardar"));
     guardar->setObjectName(QStringLiteral("guardarCotizaciones"));
     QPointer<ConfiguracionScreen> yo(this);
-    const qint64 id = idNegocio();
-    guardar->setOnPressedAsync([yo, id, cuerpo, dias, notas, mensaje, guardar] {
-        return guardarCotizaciones(yo, id, cuerpo, dias, notas, mensaje, guardar);
+    guardar->setOnPressedAsync([yo, cuerpo, dias, notas, mensaje, guardar] {
+        return guardarCotizaciones(yo, cuerpo, dias, notas, mensaje, guardar);
     });
     botones->addWidget(cancelar, 1);
     botones->addWidget(guardar, 1);
@@ -740,27 +642,19 @@ void ConfiguracionScreen::cambiarPassword()
                {.subtitle = QStringLiteral("Confirma tu contraseña actual para continuar"), .width = 420});
 }
 
-QCoro::Task<> ConfiguracionScreen::guardarCotizaciones(QPointer<ConfiguracionScreen> yo, qint64 id, QPointer<QWidget> cuerpo,
+QCoro::Task<> ConfiguracionScreen::guardarCotizaciones(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo,
                                                       QPointer<AppTextField> dias, QPointer<AppTextField> notas,
                                                       QPointer<QLabel> mensaje, QPointer<AppButton> boton)
 {
-    if (!cuerpo || !dias || !notas || !mensaje || !boton)
+    if (!yo || !cuerpo || !dias || !notas || !mensaje || !boton)
         co_return;
     fijarMensaje(mensaje, {});
     boton->setText(QStringLiteral("Guardando..."));
-    bool ok = false;
-    int d = dias->text().trimmed().toInt(&ok);
-    if (!ok)
-        d = 15;
-    const QJsonObject cambios{{QStringLiteral("cotizacion_validez_dias"), d},
-                              {QStringLiteral("cotizacion_notas_default"), notas->text().trimmed()}};
-    const ResultadoServicio r = co_await NegocioService::actualizarConfig(id, cambios);
+    const ResultadoServicio r = co_await yo->controller_->guardarCotizaciones(dias->text(), notas->text());
     if (!yo || !cuerpo)
         co_return;   // the screen or the dialog went away: the answer is dropped
     if (r.exito()) {
-        const QJsonObject c = r.valor(QStringLiteral("config")).toObject();
         AppModal::cerrar(cuerpo);
-        yo->alGuardarConfig(c);
         co_return;
     }
     if (boton)
@@ -775,18 +669,10 @@ QCoro::Task<> ConfiguracionScreen::guardarPassword(QPointer<ConfiguracionScreen>
 {
     if (!cuerpo || !actual || !nueva || !confirmar || !mensaje || !boton)
         co_return;
-    // Both checks compare the texts as typed.
-    if (nueva->text().isEmpty()) {
-        fijarMensaje(mensaje, QStringLiteral("La nueva contraseña es obligatoria"));
-        co_return;
-    }
-    if (nueva->text() != confirmar->text()) {
-        fijarMensaje(mensaje, QStringLiteral("Las contraseñas no coinciden"));
-        co_return;
-    }
     fijarMensaje(mensaje, {});
+    const QString textoBoton = boton->text();
     boton->setText(QStringLiteral("Guardando..."));
-    const ResultadoServicio r = co_await AuthService::cambiarPassword(actual->text(), nueva->text());
+    const ResultadoServicio r = co_await ConfiguracionController::cambiarPassword(actual->text(), nueva->text(), confirmar->text());
     if (!yo || !cuerpo)
         co_return;
     if (r.exito()) {
@@ -795,7 +681,7 @@ QCoro::Task<> ConfiguracionScreen::guardarPassword(QPointer<ConfiguracionScreen>
         co_return;
     }
     if (boton)
-        boton->setText(QStringLiteral("Cambiar"));
+        boton->setText(textoBoton);
     if (mensaje)
         fijarMensaje(mensaje, r.texto());
 }

@@ -2,16 +2,18 @@
 // The settings screen (section CONFIGURACION): groups of option rows, each with a one-line summary
 // of the current value, that open the dialogs of the business record, the branches, the operating
 // settings, the ICA tariffs, the password, the legal documents and the about box; the appearance
-// preferences are edited in place. Non-administrators see the business rows locked.
+// preferences are edited in place. Non-administrators see the business rows locked. It draws
+// its controller (providers/configuracion_controller.h): a failed read shows "Reintentar".
 //
 //   auto *s = new ConfiguracionScreen(ambito, parent);   // loads record and settings once
+#include "providers/configuracion_controller.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <QCoroTask>
 
 #include <functional>
-#include <optional>
 
 class AmbitoRaiz;
 class QLabel;
@@ -57,50 +59,34 @@ class ConfiguracionScreen : public QWidget {
 public:
     explicit ConfiguracionScreen(AmbitoRaiz &ambito, QWidget *parent = nullptr);
 
-    bool cargando() const { return cargando_; }
-    const std::optional<QJsonObject> &negocio() const { return negocio_; }
-    QJsonObject config() const { return config_.value_or(QJsonObject{}); }
-    bool puedeEditar() const;
+    // What the screen draws: the record, the settings, their load state and the saves.
+    ConfiguracionController &controller() const { return *controller_; }
+    bool cargando() const { return controller_->cargando(); }
     // The row with that title (nullptr when it is not shown).
     OpcionConfiguracion *opcion(const QString &titulo) const;
 
-    // Summaries of the rows, from the settings (defaults for missing keys).
-    static QString resumenTipo(const QJsonObject &config);
-    static QString resumenVentas(const QJsonObject &config);
-    static QString resumenRetenciones(const QJsonObject &config);
-    static QString resumenCotizaciones(const QJsonObject &config);
-    static QString resumenImpresion(const QJsonObject &config);
-    static QString resumenInventario(const QJsonObject &config);
-    static QString resumenCaja(const QJsonObject &config);
-    static QString resumenDomicilio(const QJsonObject &config);
-
 signals:
-    // The record and settings were read (or there is no business to read).
+    // The record and settings were read, or the read failed (or there is no business to read).
     void cargado();
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QCoro::Task<> cargar();
     void pintar();
     QWidget *construir();
-    void alGuardarConfig(const QJsonObject &config);
     void editarCotizaciones();
     void cambiarPassword();
     void acercaDe();
-    static QCoro::Task<> guardarCotizaciones(QPointer<ConfiguracionScreen> yo, qint64 id, QPointer<QWidget> cuerpo,
-                                             QPointer<AppTextField> dias, QPointer<AppTextField> notas, QPointer<QLabel> mensaje,
-                                             QPointer<AppButton> boton);
+    static QCoro::Task<> guardarCotizaciones(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo, QPointer<AppTextField> dias,
+                                             QPointer<AppTextField> notas, QPointer<QLabel> mensaje, QPointer<AppButton> boton);
     static QCoro::Task<> guardarPassword(QPointer<ConfiguracionScreen> yo, QPointer<QWidget> cuerpo, QPointer<AppTextField> actual,
                                          QPointer<AppTextField> nueva, QPointer<AppTextField> confirmar, QPointer<QLabel> mensaje,
                                          QPointer<AppButton> boton);
-    qint64 idNegocio() const;
 
     AmbitoRaiz &ambito_;
-    std::optional<QJsonObject> negocio_;
-    std::optional<QJsonObject> config_;
-    bool cargando_ = true;
+    ConfiguracionController *controller_;
+    bool esperandoCarga_ = true;
     QVBoxLayout *contenedor_;
     QPointer<QWidget> cuerpo_;
 };

@@ -28,11 +28,25 @@ PantallaDirectorio::PantallaDirectorio(AmbitoRaiz &ambito, Directorio directorio
     filtro->setObjectName(d.nombreFiltro);
     agregarFiltro(filtro);
 
+    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
+               .id = [this](const QJsonObject &o) {
+                   const std::optional<qint64> id = directorio_.id(o);
+                   return directorio_.prefijoFila + QLatin1Char('_') + (id ? QString::number(*id) : QString());
+               },
+               .atenuada = [this](const QJsonObject &o) { return !directorio_.activo(o); },
+               .acciones = [this](const QJsonObject &o) { return acciones(o); }});
     setRecargaDesdeLaPrimera(true);
     alCambiar([this](const EstadoLista<QJsonObject> &s) {
         kpiTotal_->setValue(cantidad::entero(cifra(s.stats, QStringLiteral("total_registros"))));
         kpiNuevos_->setValue(directorio_.prefijoNuevos + cantidad::entero(cifra(s.stats, QStringLiteral("nuevos_mes"))));
     });
+}
+
+AppCelda PantallaDirectorio::celdaEstado(bool activo)
+{
+    return (activo ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
+                   : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))
+        .llamada(QStringLiteral("estado"));
 }
 
 void PantallaDirectorio::abrirModal(std::optional<QJsonObject> fila)

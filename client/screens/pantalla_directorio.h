@@ -2,9 +2,10 @@
 // PantallaDirectorio: the customers and the suppliers screens are one directory screen over two
 // kinds of record. Each has, in its header, a "Nuevo ..." button and two cards from the list's
 // figures (the total, and the new ones); a filter drop-down; a write reloads the list from page
-// 1 (the saved row may have moved); the row actions edit in the record's dialog, delete or
-// deactivate, and reactivate. The subclass gives its columns, its cells, which actions a row
-// has, and the dialog (mostrarModal); then setLector() and iniciar(), as every list screen.
+// 1 (the saved row may have moved); a row is named by its record's id and dimmed while inactive;
+// the row actions edit in the record's dialog, delete or deactivate, and reactivate. The subclass
+// gives its columns, how its record reads (id, active), its cells, which actions a row has, and
+// the dialog (mostrarModal); then iniciar(), as every list screen.
 #include "screens/pantalla_lista.h"
 
 #include <QJsonObject>
@@ -33,12 +34,20 @@ protected:
         QString prefijoNuevos;            // before the count of new ones ("+")
         QList<GrupoFiltro> filtros;       // one drop-down, "Filtros"
         QString nombreFiltro;             // its object name
+        QString prefijoFila;              // "cliente": rows are named "cliente_<id>"
+        std::function<std::optional<qint64>(const QJsonObject &)> id;
+        std::function<bool(const QJsonObject &)> activo;
     };
     PantallaDirectorio(AmbitoRaiz &ambito, Directorio directorio, QWidget *parent = nullptr);
 
     using AlGuardar = std::function<void(const QJsonObject &cuerpo)>;
     // Opens the record's dialog; `alGuardar` after a save.
     virtual void mostrarModal(std::optional<QJsonObject> fila, AlGuardar alGuardar) = 0;
+    // A row's cell in `columna`, and the actions it offers.
+    virtual AppCelda celda(const QJsonObject &fila, int columna) const = 0;
+    virtual AccionesFila acciones(const QJsonObject &fila) = 0;
+    // The state column: "Activo" or "Inactivo".
+    static AppCelda celdaEstado(bool activo);
 
     // The row actions: "editar" opens the dialog on the row; "eliminar" checks, asks and deletes
     // or deactivates; "reactivar" asks `pregunta` and reactivates.

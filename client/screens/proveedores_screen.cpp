@@ -55,17 +55,13 @@ ProveedoresScreen::ProveedoresScreen(AmbitoRaiz &ambito, QWidget *parent)
                         .opciones = {{QStringLiteral("ACTIVOS"), QStringLiteral("Activos")},
                                      {QStringLiteral("INACTIVOS"), QStringLiteral("Inactivos")}},
                         .valorTodos = QStringLiteral("TODOS")}},
-           .nombreFiltro = QStringLiteral("filtroEstado")},
+           .nombreFiltro = QStringLiteral("filtroEstado"),
+           .prefijoFila = QStringLiteral("proveedor"),
+           .id = [](const QJsonObject &o) { return FichaProveedor::fromJson(o).idProveedor(); },
+           .activo = [](const QJsonObject &o) { return FichaProveedor::fromJson(o).activo(); }},
           parent)
 {
     setObjectName(QStringLiteral("proveedoresScreen"));
-    setLector({.celda = [this](const QJsonObject &o, int c) { return celda(o, c); },
-               .id = [](const QJsonObject &o) {
-                   const auto id = FichaProveedor::fromJson(o).idProveedor();
-                   return QStringLiteral("proveedor_") + (id ? QString::number(*id) : QString());
-               },
-               .atenuada = [](const QJsonObject &o) { return !FichaProveedor::fromJson(o).activo(); },
-               .acciones = [this](const QJsonObject &o) { return acciones(o); }});
     iniciar();
 }
 
@@ -91,9 +87,7 @@ AppCelda ProveedoresScreen::celda(const QJsonObject &o, int columna) const
     case 4:
         return AppCelda::de(p.vendedorTelefono().value_or(QStringLiteral("-")), 400, &OrvaneColors::text2);
     case 5:
-        return (p.activo() ? AppCelda::insignia(QStringLiteral("Activo"), AppStatusBadge::Kind::success)
-                           : AppCelda::insignia(QStringLiteral("Inactivo"), AppStatusBadge::Kind::error))
-            .llamada(QStringLiteral("estado"));
+        return celdaEstado(p.activo());
     default:
         return AppCelda::acciones();
     }

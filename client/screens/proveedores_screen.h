@@ -22,6 +22,6 @@ public:
 
 private:
     void mostrarModal(std::optional<QJsonObject> proveedor, AlGuardar alGuardar) override;
-    AppCelda celda(const QJsonObject &o, int columna) const;
-    AccionesFila acciones(const QJsonObject &o);
+    AppCelda celda(const QJsonObject &o, int columna) const override;
+    AccionesFila acciones(const QJsonObject &o) override;
 };

@@ -18,6 +18,7 @@
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/app_filter_dropdown.h"
 #include "widgets/shared/app_switch.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
 
@@ -110,10 +111,10 @@ private slots:
         QFETCH(QString, retenciones);
         QFETCH(QString, impresion);
         QFETCH(QString, cotizaciones);
-        QCOMPARE(ConfiguracionScreen::resumenVentas(config), ventas);
-        QCOMPARE(ConfiguracionScreen::resumenRetenciones(config), retenciones);
-        QCOMPARE(ConfiguracionScreen::resumenImpresion(config), impresion);
-        QCOMPARE(ConfiguracionScreen::resumenCotizaciones(config), cotizaciones);
+        QCOMPARE(ConfiguracionController::resumenVentas(config), ventas);
+        QCOMPARE(ConfiguracionController::resumenRetenciones(config), retenciones);
+        QCOMPARE(ConfiguracionController::resumenImpresion(config), impresion);
+        QCOMPARE(ConfiguracionController::resumenCotizaciones(config), cotizaciones);
     }
 
     void modos_data()
@@ -133,7 +134,7 @@ private slots:
         QFETCH(QString, etiqueta);
         QFETCH(QString, inicio);
         QCOMPARE(ConfigNegocioModal::etiquetaModo(modo), etiqueta);
-        QVERIFY(ConfiguracionScreen::resumenTipo({{"negocio_modo", modo}}).startsWith(inicio));
+        QVERIFY(ConfiguracionController::resumenTipo({{"negocio_modo", modo}}).startsWith(inicio));
     }
 
     // ------------------------------------------------------------ service
@@ -419,6 +420,29 @@ private slots:
         QVERIFY(configEnServidor(n).value(QStringLiteral("restaurante_id_servicio_domicilio")).isNull());
     }
 
+    // A failed read is never drawn as the default settings: the failure and "Reintentar", which
+    // loads the rows once the read works.
+    void lecturaFallidaOfreceReintentar()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, sufijo());
+        QJsonObject ajeno = n.usuario;
+        ajeno.insert(QStringLiteral("id_negocio"), n.idNegocio + 9999);
+        PantallaPrueba<ConfiguracionScreen> p(n, std::nullopt, [ajeno](AmbitoRaiz &a) { a.auth().setUsuario(UsuarioSesion::fromJson(ajeno)); });
+        QVERIFY(p.cargada());
+        QVERIFY(p.p->controller().carga().fallo());
+        auto *panel = p.p->findChild<AppLoadErrorPanel *>(QStringLiteral("falloConfiguracion"));
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(!p.p->opcion(QStringLiteral("Caja")));
+        QVERIFY(!p.p->opcion(QStringLiteral("Ventas e impuestos")));
+
+        p.ambito->auth().setUsuario(UsuarioSesion::fromJson(n.usuario));
+        QTest::mouseClick(botonTexto(panel, QStringLiteral("Reintentar")), Qt::LeftButton);
+        QTRY_VERIFY(p.p->opcion(QStringLiteral("Caja")) != nullptr);
+        QVERIFY(p.p->controller().carga().lista());
+        QCOMPARE(p.p->opcion(QStringLiteral("Ventas e impuestos"))->subtitulo(), QStringLiteral("IVA 19% · 30 días crédito · Efectivo"));
+    }
+
     void cajeroVeFilasBloqueadas()
     {
         const NegocioPrueba n = registrarNegocio(*http_, sufijo());
@@ -427,7 +451,7 @@ private slots:
         QVERIFY(cajero.idNegocio != 0);
         Pantalla p(cajero);
         QVERIFY(p.cargada());
-        QVERIFY(!p.p->puedeEditar());
+        QVERIFY(!p.p->controller().puedeEditar());
         QVERIFY(p.p->opcion(QStringLiteral("Tipo de negocio"))->habilitada());
         for (const QString &t : {QStringLiteral("Información del negocio"), QStringLiteral("Caja"), QStringLiteral("Inventario"),
                                  QStringLiteral("Tarifas de ICA"), QStringLiteral("Sedes y sucursales"), QStringLiteral("Logo de la empresa"),

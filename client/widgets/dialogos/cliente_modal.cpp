@@ -87,7 +87,6 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
 {
     setObjectName(QStringLiteral("clienteModal"));
     const std::optional<FichaCliente> c = cliente_ ? std::optional(FichaCliente::fromJson(*cliente_)) : std::nullopt;
-    tipoPersona_ = c ? c->tipoPersona() : QStringLiteral("juridica");
     retieneIva_ = c && c->retieneIva();
     retieneIca_ = c && c->retieneIca();
 
@@ -99,26 +98,19 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
         return ficha_tercero::campo(this, nombre, label, hint, valor);
     };
 
-    // 1. Person type.
-    tipo_ = ficha_tercero::tipoPersona(this, [this](const QString &tipo) { setTipoPersona(tipo); });
-    col->addWidget(tipo_);
-
-    // 2-3. Identification (locked once the customer exists) and name.
-    identificacion_ = campo(QStringLiteral("identificacion"), QStringLiteral("IDENTIFICACIÓN (CC / NIT) *"),
-                            QStringLiteral("Número de documento, sin puntos ni guiones"), textoDe(cliente_, QStringLiteral("identificacion")));
-    identificacion_->setEnabled(!esEdicion());
-    col->addWidget(identificacion_);
-    nombre_ = campo(QStringLiteral("nombre"), QStringLiteral("NOMBRE / RAZÓN SOCIAL *"), QStringLiteral("Nombre completo o empresa"),
-                    textoDe(cliente_, QStringLiteral("nombre")));
-    col->addWidget(nombre_);
-
-    // 4. Department and municipality.
-    col->addLayout(ubicacion_.crear(this, c ? c->departamento().value_or(QString()) : QString(), c ? c->ciudad().value_or(QString()) : QString()));
-
-    // 5. Address.
-    direccion_ = campo(QStringLiteral("direccion"), QStringLiteral("DIRECCIÓN"), QStringLiteral("Calle, número..."),
-                       textoDe(cliente_, QStringLiteral("direccion")));
-    col->addWidget(direccion_);
+    // 1-5. Person type, identification (locked once the customer exists), name, location and address.
+    identidad_.crear(this, col,
+                     {.tipoPersona = c ? c->tipoPersona() : QStringLiteral("juridica"),
+                      .identificacion = {.nombre = QStringLiteral("identificacion"), .hint = QStringLiteral("Número de documento, sin puntos ni guiones"),
+                                         .valor = textoDe(cliente_, QStringLiteral("identificacion"))},
+                      .nombre = {.nombre = QStringLiteral("nombre"), .hint = QStringLiteral("Nombre completo o empresa"),
+                                 .valor = textoDe(cliente_, QStringLiteral("nombre"))},
+                      .departamento = c ? c->departamento().value_or(QString()) : QString(),
+                      .ciudad = c ? c->ciudad().value_or(QString()) : QString(),
+                      .direccion = {.nombre = QStringLiteral("direccion"), .hint = QStringLiteral("Calle, número..."),
+                                    .valor = textoDe(cliente_, QStringLiteral("direccion")), .label = QStringLiteral("DIRECCIÓN")},
+                      .bloquearIdentificacion = esEdicion(),
+                      .marca = QStringLiteral(" *")});
     col->addWidget(new AppDivisor(this));
 
     // 7-8. Credit limit, telephone and e-mail.
@@ -129,15 +121,9 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
     col->addWidget(cupo_);
     telefono_ = campo(QStringLiteral("telefono"), QStringLiteral("TELÉFONO *"), QStringLiteral("300..."),
                       textoDe(cliente_, QStringLiteral("telefono")));
-    telefono_->setKeyboardType(Qt::ImhDialableCharactersOnly);
     email_ = campo(QStringLiteral("email"), QStringLiteral("EMAIL *"), QStringLiteral("facturacion@empresa.com"),
                    textoDe(cliente_, QStringLiteral("email")));
-    email_->setKeyboardType(Qt::ImhEmailCharactersOnly);
-    auto *filaContacto = new QHBoxLayout;
-    filaContacto->setSpacing(12);
-    filaContacto->addWidget(telefono_, 1, Qt::AlignTop);
-    filaContacto->addWidget(email_, 1, Qt::AlignTop);
-    col->addLayout(filaContacto);
+    col->addLayout(ficha_tercero::filaContacto(telefono_, email_));
     col->addWidget(new AppDivisor(this));
 
     // 10-12. Tax data.
@@ -167,7 +153,6 @@ ClienteModal::ClienteModal(AmbitoRaiz &ambito, std::optional<QJsonObject> client
                                                  "configurada para su municipio y actividad"),
                                   ica_, this));
 
-    setTipoPersona(tipoPersona_);
     iva_->setValue(retieneIva_);
     ica_->setValue(retieneIca_);
 }
@@ -182,20 +167,11 @@ QString ClienteModal::subtitulo() const
     return esEdicion() ? textoDe(cliente_, QStringLiteral("nombre")) : QStringLiteral("Registrar cliente en el catálogo");
 }
 
-void ClienteModal::setTipoPersona(const QString &tipo)
-{
-    tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
-    tipo_->setSelected(tipoPersona_);
-    const ficha_tercero::EtiquetasIdentidad e = ficha_tercero::etiquetasIdentidad(tipoPersona_);
-    identificacion_->setLabel(e.identificacion + QStringLiteral(" *"));
-    nombre_->setLabel(e.nombre + QStringLiteral(" *"));
-}
-
 QStringList ClienteModal::faltantes() const
 {
     QStringList f;
-    const QList<QPair<AppTextField *, QString>> requeridos = {{nombre_, QStringLiteral("nombre o razón social")},
-                                                             {identificacion_, QStringLiteral("número de documento")},
+    const QList<QPair<AppTextField *, QString>> requeridos = {{identidad_.nombre, QStringLiteral("nombre o razón social")},
+                                                             {identidad_.identificacion, QStringLiteral("número de documento")},
                                                              {telefono_, QStringLiteral("teléfono")},
                                                              {email_, QStringLiteral("correo electrónico")}};
     for (const auto &[campo, etiqueta] : requeridos)
@@ -209,14 +185,10 @@ QJsonObject ClienteModal::cuerpo() const
     QJsonObject b;
     const std::optional<qint64> idNegocio = ambito_ ? ambito_->auth().idNegocio() : std::nullopt;
     b.insert(QStringLiteral("id_negocio"), idNegocio ? QJsonValue(*idNegocio) : QJsonValue(QJsonValue::Null));
-    b.insert(QStringLiteral("identificacion"), identificacion_->text().trimmed());
-    b.insert(QStringLiteral("nombre"), nombre_->text().trimmed().toUpper());
-    b.insert(QStringLiteral("tipo_persona"), tipoPersona_);
+    identidad_.escribir(b, {.identificacion = QStringLiteral("identificacion"), .nombre = QStringLiteral("nombre"),
+                            .departamento = QStringLiteral("departamento"), .ciudad = QStringLiteral("ciudad"), .direccion = QStringLiteral("direccion")});
     b.insert(QStringLiteral("email"), email_->text().trimmed().toLower());
     b.insert(QStringLiteral("telefono"), telefono_->text().trimmed());
-    b.insert(QStringLiteral("departamento"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
-    b.insert(QStringLiteral("ciudad"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
-    b.insert(QStringLiteral("direccion"), direccion_->text().trimmed());
     b.insert(QStringLiteral("cupo_credito"), moneda::parseMoneda(cupo_->text()).value_or(Dinero()).aJson());
     b.insert(QStringLiteral("retiene_iva"), retieneIva_);
     b.insert(QStringLiteral("retiene_ica"), retieneIca_);
@@ -230,21 +202,11 @@ QCoro::Task<> ClienteModal::guardar(QPointer<ClienteModal> modal, QPointer<QWidg
     if (!modal)
         co_return;
     const QStringList faltan = modal->faltantes();
-    if (!faltan.isEmpty()) {
-        OrvaneToast::warning(modal, textoFaltantes(faltan));
-        co_return;
-    }
     const QJsonObject body = modal->cuerpo();
     const std::optional<qint64> id = modal->cliente_ ? FichaCliente::fromJson(*modal->cliente_).idCliente() : std::nullopt;
-    const QString clave = modal->intento_.clave(body);
-    const ResultadoServicio r = id ? co_await ClienteService::actualizar(*id, body, clave) : co_await ClienteService::crear(body, clave);
-    if (!contexto)
-        co_return;
-    ficha_tercero::concluir(
-        modal, contexto, r,
-        [onSaved, body] {
-            if (onSaved)
-                onSaved(body);
-        },
+    const QString clave = faltan.isEmpty() ? modal->intento_.clave(body) : QString();
+    co_await ficha_tercero::guardar(
+        modal.data(), contexto, faltan.isEmpty() ? QString() : textoFaltantes(faltan), body,
+        [id, body, clave] { return id ? ClienteService::actualizar(*id, body, clave) : ClienteService::crear(body, clave); }, onSaved,
         QStringLiteral("No se pudo guardar el cliente"));
 }

@@ -24,7 +24,6 @@
 #include "widgets/dialogos/ficha_tercero.h"
 
 class AmbitoRaiz;
-class AppSegmented;
 class AppSwitch;
 class AppTextField;
 
@@ -37,9 +36,9 @@ public:
                      std::optional<QJsonObject> cliente = std::nullopt);
 
     bool esEdicion() const { return cliente_.has_value(); }
-    QString tipoPersona() const { return tipoPersona_; }
-    QString departamento() const { return ubicacion_.departamento; }
-    QString ciudad() const { return ubicacion_.ciudad; }
+    QString tipoPersona() const { return identidad_.tipoPersona; }
+    QString departamento() const { return identidad_.ubicacion.departamento; }
+    QString ciudad() const { return identidad_.ubicacion.ciudad; }
     bool retieneIva() const { return retieneIva_; }
     bool retieneIca() const { return retieneIca_; }
     // The body a save would send now.
@@ -55,19 +54,15 @@ private:
     static QCoro::Task<> guardar(QPointer<ClienteModal> modal, QPointer<QWidget> contexto, AlGuardar onSaved);
     static QCoro::Task<> abrir(QPointer<QWidget> contexto, AlGuardar onSaved, QPointer<AmbitoRaiz> ambito,
                                std::optional<QJsonObject> cliente);
-    void setTipoPersona(const QString &tipo);
     QString titulo() const;
     QString subtitulo() const;
 
     QPointer<AmbitoRaiz> ambito_;
     std::optional<QJsonObject> cliente_;
     IntentoEscritura intento_;
-    QString tipoPersona_;
-    ficha_tercero::Ubicacion ubicacion_;
+    ficha_tercero::Identidad identidad_;
     bool retieneIva_ = false, retieneIca_ = false;
 
-    AppSegmented *tipo_;
-    AppTextField *identificacion_, *nombre_, *direccion_, *cupo_, *telefono_, *email_;
+    AppTextField *cupo_, *telefono_, *email_;
     AppSwitch *iva_, *ica_;
-
 };

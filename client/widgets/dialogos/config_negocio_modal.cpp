@@ -104,8 +104,8 @@ FilaSwitch::FilaSwitch(const QString &titulo, const QString &descripcion, bool v
     fila->addWidget(switch_, 0, Qt::AlignVCenter);
 }
 
-DialogoConfig::DialogoConfig(qint64 idNegocio, ConfigNegocioModal::AlGuardar alGuardar, QWidget *parent)
-    : QWidget(parent), idNegocio_(idNegocio), alGuardar_(std::move(alGuardar))
+DialogoConfig::DialogoConfig(ConfigNegocioModal::Destino destino, ConfigNegocioModal::AlGuardar alGuardar, QWidget *parent)
+    : QWidget(parent), destino_(std::move(destino)), alGuardar_(std::move(alGuardar))
 {
     setObjectName(QStringLiteral("dialogoConfig"));
     auto *col = new QVBoxLayout(this);
@@ -133,7 +133,8 @@ QCoro::Task<> DialogoConfig::guardar()
     guardando_ = true;
     guardar_->setText(QStringLiteral("Guardando..."));
     guardar_->setEnabled(false);
-    const ResultadoServicio r = co_await NegocioService::actualizarConfig(idNegocio_, parcial());
+    const ResultadoServicio r = destino_.enviar ? co_await destino_.enviar(parcial())
+                                                : co_await NegocioService::actualizarConfig(destino_.idNegocio, parcial());
     if (!yo)
         co_return;   // the dialog was closed meanwhile: the answer is dropped
     if (r.exito()) {
@@ -153,9 +154,9 @@ QCoro::Task<> DialogoConfig::guardar()
 
 // ------------------------------------------------------------------ dialogs
 
-void ConfigNegocioModal::caja(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::caja(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     const double base = config_negocio::numero(config, QStringLiteral("caja_base_sugerida"), 0);
     auto *f = campoTexto(d, QStringLiteral("baseSugerida"), QStringLiteral("BASE INICIAL SUGERIDA"), QStringLiteral("0"),
                          moneda::formatoMiles(std::trunc(base)));
@@ -166,9 +167,9 @@ void ConfigNegocioModal::caja(QJsonObject config, QWidget *contexto, qint64 idNe
     abrir(contexto, QStringLiteral("Caja"), QStringLiteral("Valores por defecto del arqueo"), d);
 }
 
-void ConfigNegocioModal::inventario(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::inventario(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     const bool inicial = config_negocio::activo(config, QStringLiteral("inventario_permitir_negativo"));
     auto *fila = filaSwitch(d, QStringLiteral("permitirNegativo"), QStringLiteral("Permitir inventario negativo"),
                             QStringLiteral("La venta no se detiene aunque no quede stock"), inicial);
@@ -233,9 +234,9 @@ QCoro::Task<bool> ConfigNegocioModal::advertirInventarioNegativo(QWidget *contex
     co_return r.isValid() && r.toBool();
 }
 
-void ConfigNegocioModal::impresion(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::impresion(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     auto *formato = desplegable(d, QStringLiteral("formatoDefecto"), QStringLiteral("FORMATO POR DEFECTO"),
                                 {{QStringLiteral("a4"), QStringLiteral("Hoja A4")}, {QStringLiteral("rollo"), QStringLiteral("Rollo térmico (80mm)")}},
                                 config_negocio::texto(config, QStringLiteral("doc_formato_default"), QStringLiteral("a4")));
@@ -255,9 +256,9 @@ void ConfigNegocioModal::impresion(QJsonObject config, QWidget *contexto, qint64
     abrir(contexto, QStringLiteral("Impresión y documentos"), QStringLiteral("Cómo salen los reportes y comprobantes"), d);
 }
 
-void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     // Stored as the text of a number with a point ("15.5"); shown and typed with the es-CO comma ("15,5").
     const QString guardada = config_negocio::texto(config, QStringLiteral("reteiva_tarifa"), QStringLiteral("15"));
     bool legible = false;
@@ -292,9 +293,9 @@ void ConfigNegocioModal::retenciones(QJsonObject config, QWidget *contexto, qint
     abrir(contexto, QStringLiteral("Retenciones (ReteIVA / ReteICA)"), QStringLiteral("Además de la retención en la fuente"), d);
 }
 
-void ConfigNegocioModal::ventas(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::ventas(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     const QJsonValue tasa = config.value(QStringLiteral("venta_iva_rate_default"));
     // A stored rate whose text is none of the keys (an integer 0 reads "0") shows the hint.
     const QString tasaTexto = (tasa.isUndefined() || tasa.isNull()) ? QStringLiteral("0.19") : config_negocio::textoDe(tasa);
@@ -385,12 +386,12 @@ void ConfigNegocioModal::modoNegocio(QJsonObject config, QWidget *contexto)
 // ------------------------------------------------------------------ delivery service
 
 namespace {
-QCoro::Task<> abrirDomicilio(QJsonObject config, QPointer<QWidget> contexto, qint64 idNegocio, ConfigNegocioModal::AlGuardar alGuardar)
+QCoro::Task<> abrirDomicilio(QJsonObject config, QPointer<QWidget> contexto, ConfigNegocioModal::Destino destino, ConfigNegocioModal::AlGuardar alGuardar)
 {
-    const QList<QJsonObject> servicios = co_await ServicioService::fetchServicios(idNegocio);
+    const QList<QJsonObject> servicios = co_await ServicioService::fetchServicios(destino.idNegocio);
     if (!contexto)
         co_return;
-    auto *d = new DialogoConfig(idNegocio, std::move(alGuardar));
+    auto *d = new DialogoConfig(destino, std::move(alGuardar));
     // The value the dialog opened with goes back unchanged (null included) unless another is chosen.
     const QJsonValue inicial = config.value(QStringLiteral("restaurante_id_servicio_domicilio"));
     AppDropdownField *campo = nullptr;
@@ -424,9 +425,9 @@ QCoro::Task<> abrirDomicilio(QJsonObject config, QPointer<QWidget> contexto, qin
 }
 }
 
-void ConfigNegocioModal::domicilio(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar)
+void ConfigNegocioModal::domicilio(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar)
 {
-    abrirDomicilio(std::move(config), contexto, idNegocio, std::move(alGuardar));
+    abrirDomicilio(std::move(config), contexto, std::move(destino), std::move(alGuardar));
 }
 
 // ------------------------------------------------------------------ logo

@@ -5,6 +5,8 @@
 // successful save; a refused save keeps the dialog open with what was typed.
 //
 //   ConfigNegocioModal::caja(config, this, idNegocio, [this](const QJsonObject &c) { config_ = c; });
+#include "services/resultado_servicio.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
@@ -21,15 +23,24 @@ class AppSwitch;
 class ConfigNegocioModal {
 public:
     using AlGuardar = std::function<void(const QJsonObject &config)>;
+    // Where a dialog's save goes: straight to the server for the business `idNegocio`, or through
+    // `enviar` (the settings screen's controller), which answers as NegocioService::actualizarConfig.
+    struct Destino {
+        using Envio = std::function<QCoro::Task<ResultadoServicio>(QJsonObject valores)>;
+        Destino(qint64 id) : idNegocio(id) {}
+        Destino(qint64 id, Envio e) : idNegocio(id), enviar(std::move(e)) {}
+        qint64 idNegocio = 0;
+        Envio enviar;
+    };
 
-    static void caja(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
-    static void inventario(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
-    static void impresion(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
-    static void retenciones(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
-    static void ventas(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
+    static void caja(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
+    static void inventario(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
+    static void impresion(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
+    static void retenciones(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
+    static void ventas(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
     // The delivery service of restaurants: loads the services first, then opens over `contexto`
     // if it is still there.
-    static void domicilio(QJsonObject config, QWidget *contexto, qint64 idNegocio, AlGuardar alGuardar);
+    static void domicilio(QJsonObject config, QWidget *contexto, Destino destino, AlGuardar alGuardar);
     // Read-only: the business type and how to change it.
     static void modoNegocio(QJsonObject config, QWidget *contexto);
     // The logo: choose, preview, remove and save; `alGuardar` receives the new bytes (none after
@@ -110,7 +121,7 @@ class DialogoConfig : public QWidget {
     Q_OBJECT
 public:
     using Parcial = std::function<QJsonObject()>;
-    DialogoConfig(qint64 idNegocio, ConfigNegocioModal::AlGuardar alGuardar, QWidget *parent = nullptr);
+    DialogoConfig(ConfigNegocioModal::Destino destino, ConfigNegocioModal::AlGuardar alGuardar, QWidget *parent = nullptr);
     // The column the fields go into.
     class QVBoxLayout *campos() const { return campos_; }
     void setParcial(Parcial p) { parcial_ = std::move(p); }
@@ -119,7 +130,7 @@ public:
     QCoro::Task<> guardar();
 
 private:
-    qint64 idNegocio_;
+    ConfigNegocioModal::Destino destino_;
     ConfigNegocioModal::AlGuardar alGuardar_;
     Parcial parcial_;
     bool guardando_ = false;

@@ -9,6 +9,8 @@
 #include "widgets/shared/ubicacion_fields.h"
 
 #include <QHBoxLayout>
+#include <QJsonObject>
+#include <QVBoxLayout>
 
 namespace ficha_tercero {
 EtiquetasIdentidad etiquetasIdentidad(const QString &tipoPersona)
@@ -113,5 +115,78 @@ void Ubicacion::setCiudad(const QString &valor)
 {
     ciudad = valor;
     campoMunicipio->setValue(valor);
+}
+
+QCoro::Task<> guardar(QPointer<QWidget> modal, QPointer<QWidget> contexto, QString faltan, QJsonObject cuerpo,
+                      std::function<QCoro::Task<ResultadoServicio>()> enviar, std::function<void(const QJsonObject &)> alGuardar,
+                      QString fallo)
+{
+    if (!modal)
+        co_return;
+    if (!faltan.isEmpty()) {
+        OrvaneToast::warning(modal, faltan);
+        co_return;
+    }
+    const ResultadoServicio r = co_await enviar();
+    if (!contexto)
+        co_return;
+    concluir(
+        modal, contexto, r,
+        [alGuardar, cuerpo] {
+            if (alGuardar)
+                alGuardar(cuerpo);
+        },
+        fallo);
+}
+
+QHBoxLayout *filaContacto(AppTextField *telefono, AppTextField *email)
+{
+    telefono->setKeyboardType(Qt::ImhDialableCharactersOnly);
+    email->setKeyboardType(Qt::ImhEmailCharactersOnly);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    fila->addWidget(telefono, 1, Qt::AlignTop);
+    fila->addWidget(email, 1, Qt::AlignTop);
+    return fila;
+}
+
+void Identidad::crear(QWidget *padre, QVBoxLayout *col, const Inicial &inicial)
+{
+    marca = inicial.marca;
+    tipo = ficha_tercero::tipoPersona(padre, [this](const QString &t) { setTipoPersona(t); });
+    col->addWidget(tipo);
+    identificacion = campo(padre, inicial.identificacion.nombre, QString(), inicial.identificacion.hint, inicial.identificacion.valor);
+    identificacion->setEnabled(!inicial.bloquearIdentificacion);
+    col->addWidget(identificacion);
+    nombre = campo(padre, inicial.nombre.nombre, QString(), inicial.nombre.hint, inicial.nombre.valor);
+    col->addWidget(nombre);
+    col->addLayout(ubicacion.crear(padre, inicial.departamento, inicial.ciudad));
+    direccion = campo(padre, inicial.direccion.nombre, inicial.direccion.label, inicial.direccion.hint, inicial.direccion.valor);
+    col->addWidget(direccion);
+    setTipoPersona(inicial.tipoPersona);
+}
+
+void Identidad::setTipoPersona(const QString &t)
+{
+    tipoPersona = tipoPersonaValido(t);
+    tipo->setSelected(tipoPersona);
+    const EtiquetasIdentidad e = etiquetasIdentidad(tipoPersona);
+    identificacion->setLabel(e.identificacion + marca);
+    nombre->setLabel(e.nombre + marca);
+}
+
+void Identidad::escribir(QJsonObject &cuerpo, const Claves &claves) const
+{
+    cuerpo.insert(claves.identificacion, identificacion->text().trimmed());
+    cuerpo.insert(claves.nombre, nombre->text().trimmed().toUpper());
+    cuerpo.insert(QStringLiteral("tipo_persona"), tipoPersona);
+    cuerpo.insert(claves.departamento, nuloSiVacio(ubicacion.departamento));
+    cuerpo.insert(claves.ciudad, nuloSiVacio(ubicacion.ciudad));
+    cuerpo.insert(claves.direccion, direccion->text().trimmed());
+}
+
+QString Identidad::faltan() const
+{
+    return identificacion->text().trimmed().isEmpty() || nombre->text().trimmed().isEmpty() ? etiquetasIdentidad(tipoPersona).faltan : QString();
 }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // What the customer and the supplier dialogs share: the frame with "Cancelar" and the primary
-// button, the person-type selector, the text fields, and the department and municipality pair
-// with the two values it holds.
+// button, the identity block (person type, identification and name labelled by the person type,
+// department and municipality, address) with the values it holds, the contact row, the text
+// fields, and the save with what follows its answer.
 //
-//   ficha_tercero::Ubicacion ubicacion_;
-//   col->addLayout(ubicacion_.crear(this, departamento, ciudad));     // then ubicacion_.departamento
+//   ficha_tercero::Identidad identidad_;
+//   identidad_.crear(this, col, {.identificacion = {...}, .nombre = {...}, ...});   // then identidad_.ubicacion.departamento
 //   ficha_tercero::abrir(contexto, m, {.titulo = ..., .guardar = [pm] { return guardar(pm); }});
 #include <QJsonValue>
 #include <QPointer>
@@ -19,6 +20,8 @@ class AppTextField;
 class DepartamentoDropdown;
 class MunicipioDropdown;
 class QHBoxLayout;
+class QJsonObject;
+class QVBoxLayout;
 class ResultadoServicio;
 
 namespace ficha_tercero {
@@ -55,6 +58,16 @@ void concluir(QWidget *modal, QWidget *contexto, const ResultadoServicio &r, con
 // null for an empty text.
 QJsonValue nuloSiVacio(const QString &texto);
 
+// The save of either dialog: a `faltan` text stops it with a warning over the dialog; otherwise
+// `enviar` runs and concluir() follows, with `alGuardar(cuerpo)` after a success (not when the
+// view that opened the dialog has gone away).
+QCoro::Task<> guardar(QPointer<QWidget> modal, QPointer<QWidget> contexto, QString faltan, QJsonObject cuerpo,
+                      std::function<QCoro::Task<ResultadoServicio>()> enviar, std::function<void(const QJsonObject &)> alGuardar,
+                      QString fallo);
+
+// The telephone and the e-mail side by side, with the dial-pad and e-mail keyboards.
+QHBoxLayout *filaContacto(AppTextField *telefono, AppTextField *email);
+
 // The department and municipality drop-downs side by side; choosing a department clears the
 // municipality.
 struct Ubicacion {
@@ -65,5 +78,38 @@ struct Ubicacion {
     QString departamento, ciudad;
     DepartamentoDropdown *campoDepartamento = nullptr;
     MunicipioDropdown *campoMunicipio = nullptr;
+};
+
+// The block both dialogs open with: the person type; the identification (locked once the record
+// exists) and the name, both labelled by the person type (with `marca` after them where the
+// dialog marks what it requires); the department and municipality; the address.
+struct Identidad {
+    struct Campo {
+        QString nombre, hint, valor;   // object name, hint, initial text
+        QString label;                 // only the address: the others follow the person type
+    };
+    struct Inicial {
+        QString tipoPersona;
+        Campo identificacion, nombre;
+        QString departamento, ciudad;
+        Campo direccion;
+        bool bloquearIdentificacion = false;
+        QString marca;                 // " *" after the labels, or nothing
+    };
+    void crear(QWidget *padre, QVBoxLayout *col, const Inicial &inicial);
+    void setTipoPersona(const QString &tipo);
+    // The texts as a save sends them: trimmed, the name in capitals; the location null when empty.
+    struct Claves {
+        QString identificacion, nombre, departamento, ciudad, direccion;
+    };
+    void escribir(QJsonObject &cuerpo, const Claves &claves) const;
+    // The text that stops a save when the identification or the name is blank, else nothing.
+    QString faltan() const;
+
+    QString tipoPersona;
+    QString marca;
+    AppSegmented *tipo = nullptr;
+    AppTextField *identificacion = nullptr, *nombre = nullptr, *direccion = nullptr;
+    Ubicacion ubicacion;
 };
 }

@@ -121,18 +121,37 @@ ModalNota::ModalNota(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta,
     columna_->addWidget(cargador_);
 }
 
-QCoro::Task<std::optional<bool>> ModalNota::abrir(QWidget *contexto, ModalNota *d, Boton boton, QString titulo, QString subtitulo, int ancho)
+QCoro::Task<std::optional<bool>> ModalNota::abrir(QWidget *contexto, ModalNota *d, Presentacion p)
 {
     QPointer<ModalNota> pd(d);
-    d->principal_ = boton.crear(boton.texto, {.icono = boton.icono, .onPressedAsync = [pd]() -> QCoro::Task<> {
-                                                  if (pd)
-                                                      co_await pd->guardar();
-                                              }},
-                                nullptr);
+    d->principal_ = p.crear(p.texto, {.icono = p.icono, .onPressedAsync = [pd]() -> QCoro::Task<> {
+                                          if (pd)
+                                              co_await pd->guardar();
+                                      }},
+                            nullptr);
     d->principal_->setObjectName(QStringLiteral("registrarNota"));
     d->cancelar_ = nota_comun::botonCancelar(d);
     d->cargar();
-    co_return co_await nota_comun::mostrar(contexto, titulo, subtitulo, d, d->cancelar_, d->principal_, ancho);
+    co_return co_await nota_comun::mostrar(contexto, p.titulo, p.subtitulo, d, d->cancelar_, d->principal_, p.ancho);
+}
+
+void ModalNota::setPanelFallo(QWidget *panel)
+{
+    fallo_ = panel;
+    columna_->addWidget(panel);
+}
+
+void ModalNota::mostrarCarga()
+{
+    cargador_->setVisible(carga_.cargandose());
+    if (fallo_)
+        fallo_->setVisible(carga_.fallo());
+    if (contenido_)
+        contenido_->setVisible(carga_.lista());
+    if (cancelar_)
+        cancelar_->setVisible(!carga_.cargandose());
+    if (principal_)
+        principal_->setVisible(carga_.lista());
 }
 
 QVBoxLayout *ModalNota::nuevoContenido()
@@ -163,14 +182,20 @@ void ModalNota::agregarObservacion(QVBoxLayout *col, const QString &hint)
     col->addWidget(observacion_);
 }
 
-QCoro::Task<> ModalNota::registrar(QJsonObject cuerpo, std::function<QCoro::Task<ResultadoServicio>(QString clave)> enviar, QString porDefecto,
-                                   bool conMensajeEmision)
+QCoro::Task<> ModalNota::guardar()
 {
+    if (!carga_.lista() || guardando_)
+        co_return;
+    const Envio e = envio();
+    if (!e.nadaQueEnviar.isEmpty()) {
+        OrvaneToast::warning(this, e.nadaQueEnviar);
+        co_return;
+    }
     QPointer<ModalNota> yo(this);
     guardando_ = true;
-    const ResultadoServicio r = co_await enviar(intento_.clave(cuerpo));
+    const ResultadoServicio r = co_await e.enviar(intento_.clave(e.cuerpo));
     if (!yo)
         co_return;
     guardando_ = false;
-    nota_comun::concluir(this, r, porDefecto, conMensajeEmision, ambito_, idNegocio_);
+    nota_comun::concluir(this, r, e.registrada, e.conMensajeEmision, ambito_, idNegocio_);
 }

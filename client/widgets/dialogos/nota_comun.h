@@ -1,9 +1,10 @@
 #pragma once
 // What the credit-note and the debit-note dialogs share: the dialog itself (ModalNota: the
-// frame it opens in and its result, the loader, the content's opening, the observation, the one
-// save at a time), the notice on how a note follows its sale to DIAN, the success text of a
+// frame it opens in and its result, the state of its first reads with the loader and the failure
+// panel, the content's opening, the observation, the checks and the one save at a time), the notice on how a note follows its sale to DIAN, the success text of a
 // registered note, the section labels and the drop-down of DIAN correction concepts.
 #include "models/documento_venta.h"
+#include "models/estado_carga.h"
 #include "models/nota_venta.h"
 #include "services/intento_escritura.h"
 #include "services/resultado_servicio.h"
@@ -63,17 +64,22 @@ void activar(OrvanePressable *boton, bool activo, RolColor color);
 }
 
 // A note dialog on a registered sale: a column with the loader until its first reads end (cargar),
-// then the content the subclass builds; "Cancelar" and the button that registers the note
-// (guardar) in the action bar.
+// then the content the subclass builds, or its failure panel with "Reintentar"; "Cancelar" and
+// the button that registers the note (guardar) in the action bar.
 class ModalNota : public QWidget {
     Q_OBJECT
 public:
     const DocumentoVenta &venta() const { return venta_; }
     AppButton *botonCancelar() const { return cancelar_; }
+    // The state of the first reads: a failure is shown with "Reintentar", never as an empty choice.
+    const EstadoCarga &carga() const { return carga_; }
+    bool cargando() const { return carga_.cargandose(); }
 
     virtual QCoro::Task<> cargar() = 0;
-    // Validates and registers the note; closes the dialog with true when it was registered.
-    virtual QCoro::Task<> guardar() = 0;
+    // Once the reads have loaded, one registration at a time: a note with nothing to send says
+    // so; otherwise it is sent with the key of its body (the same while the body is unchanged),
+    // then nota_comun::concluir closes the dialog with true when it was registered.
+    QCoro::Task<> guardar();
 
 signals:
     // The state shown changed (tests wait on it).
@@ -82,34 +88,49 @@ signals:
 protected:
     ModalNota(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, const QString &nombre, QWidget *parent);
 
-    // What the button that registers the note looks like.
-    struct Boton {
+    // What the button that registers the note looks like, and the dialog around it.
+    struct Presentacion {
         AppButton *(*crear)(const QString &, AppButtonOpciones, QWidget *);   // AppButton::primary, ::danger
         QString texto, icono;
+        QString titulo, subtitulo;
+        int ancho;
     };
     // Opens `d` over the window of `contexto` and starts its reads. True when a note was
     // registered, false on "Cancelar", nothing when it was dismissed.
-    static QCoro::Task<std::optional<bool>> abrir(QWidget *contexto, ModalNota *d, Boton boton, QString titulo, QString subtitulo, int ancho);
+    static QCoro::Task<std::optional<bool>> abrir(QWidget *contexto, ModalNota *d, Presentacion p);
+
+    // What a registration sends now.
+    struct Envio {
+        QJsonObject cuerpo;                                                 // what the key is derived from
+        std::function<QCoro::Task<ResultadoServicio>(QString clave)> enviar;
+        QString nadaQueEnviar;                                              // not empty: the warning instead of a send
+        QString registrada;                                                 // the success text when the server gives none
+        bool conMensajeEmision = false;                                     // see nota_comun::textoRegistrada
+    };
+    virtual Envio envio() const = 0;
 
     // A new content panel under the loader (the earlier one goes); its column.
     QVBoxLayout *nuevoContenido();
+    // The panel shown when the first reads fail (it offers "Reintentar"); the dialog owns it.
+    void setPanelFallo(QWidget *panel);
+    // The loader, the failure panel or the content, as the reads stand; while loading only the
+    // wait, after a failure only "Cancelar" and the retry.
+    void mostrarCarga();
     // The notice on how the note follows its sale to DIAN (nota_comun::avisoDian), "avisoDian".
     void agregarAvisoDian(QVBoxLayout *col, const QString &textoInterno);
     // "Observación (opcional)", two lines.
     void agregarObservacion(QVBoxLayout *col, const QString &hint);
-    // One registration at a time: sends with the key of the body (the same while it is
-    // unchanged), then nota_comun::concluir.
-    QCoro::Task<> registrar(QJsonObject cuerpo, std::function<QCoro::Task<ResultadoServicio>(QString clave)> enviar, QString porDefecto,
-                            bool conMensajeEmision);
 
     AmbitoRaiz &ambito_;
     qint64 idNegocio_;
     DocumentoVenta venta_;
+    EstadoCarga carga_;
     bool guardando_ = false;
     IntentoEscritura intento_;
 
     QVBoxLayout *columna_;
     QWidget *cargador_;
+    QWidget *fallo_ = nullptr;
     QWidget *contenido_ = nullptr;
     AppTextField *observacion_ = nullptr;
     AppButton *principal_ = nullptr;

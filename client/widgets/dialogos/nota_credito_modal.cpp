@@ -118,8 +118,8 @@ QCoro::Task<std::optional<bool>> NotaCreditoModal::show(QWidget *contexto, Ambit
 {
     const QString subtitulo = QStringLiteral("Venta ") + venta.numero();
     return abrir(contexto, new NotaCreditoModal(ambito, idNegocio, std::move(venta)),
-                 {.crear = &AppButton::danger, .texto = QStringLiteral("Anular venta"), .icono = QStringLiteral("minus-circle")},
-                 QStringLiteral("Anular venta"), subtitulo, 560);
+                 {.crear = &AppButton::danger, .texto = QStringLiteral("Anular venta"), .icono = QStringLiteral("minus-circle"),
+                  .titulo = QStringLiteral("Anular venta"), .subtitulo = subtitulo, .ancho = 560});
 }
 
 NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent)
@@ -145,8 +145,7 @@ NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documen
                                                                            .small = true});
     reintentar->setObjectName(QStringLiteral("reintentarNotas"));
     fallo->contenido()->addWidget(reintentar, 0, Qt::AlignLeft);
-    fallo_ = fallo;
-    columna_->addWidget(fallo_);
+    setPanelFallo(fallo);
     actualizar();
 }
 
@@ -155,7 +154,7 @@ NotaCreditoModal::NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documen
 QCoro::Task<> NotaCreditoModal::cargar()
 {
     QPointer<NotaCreditoModal> yo(this);
-    fase_ = Fase::cargando;
+    carga_ = EstadoCarga::cargando();
     actualizar();
     const qint64 idVenta = venta_.idVenta().value_or(0);
     std::optional<QList<MotivoNota>> motivos = co_await NotaCreditoService::fetchMotivos();
@@ -170,7 +169,7 @@ QCoro::Task<> NotaCreditoModal::cargar()
                                                      "calcular qué queda por devolver: vuelve a intentarlo.")
                                     : QStringLiteral("No se pudieron cargar los motivos de la nota crédito. Sin el motivo la nota no se "
                                                      "puede registrar: vuelve a intentarlo."));
-        fase_ = Fase::fallida;
+        carga_ = EstadoCarga::fallida(textoFallo_->text());
         actualizar();
         co_return;
     }
@@ -179,7 +178,7 @@ QCoro::Task<> NotaCreditoModal::cargar()
     elegidas_.clear();
     for (const ItemAcreditable &i : items_)
         elegidas_.append(total_ ? i.disponible : 0.0);
-    fase_ = Fase::lista;
+    carga_ = EstadoCarga::cargada();
     construirContenido();
     actualizar();
 }
@@ -376,19 +375,10 @@ void NotaCreditoModal::setReembolsoEnEfectivo(bool efectivo)
 
 void NotaCreditoModal::actualizar()
 {
-    cargador_->setVisible(fase_ == Fase::cargando);
-    fallo_->setVisible(fase_ == Fase::fallida);
-    if (contenido_)
-        contenido_->setVisible(fase_ == Fase::lista);
-    // While loading there is nothing to do but wait (or close); after a failed read only
-    // "Cancelar" and the retry are offered.
-    if (cancelar_)
-        cancelar_->setVisible(fase_ != Fase::cargando);
-    if (principal_) {
-        principal_->setVisible(fase_ == Fase::lista);
+    mostrarCarga();
+    if (principal_)
         principal_->setText(total_ ? QStringLiteral("Anular venta") : QStringLiteral("Anular parcialmente"));
-    }
-    if (fase_ == Fase::lista && contenido_) {
+    if (carga_.lista() && contenido_) {
         if (modos_.size() == 2) {
             static_cast<AppOpcion *>(modos_.at(0))->setSeleccionada(total_);
             static_cast<AppOpcion *>(modos_.at(1))->setSeleccionada(!total_);
@@ -423,15 +413,12 @@ void NotaCreditoModal::actualizar()
 
 // ---- saving -----------------------------------------------------------------------------------------
 
-QCoro::Task<> NotaCreditoModal::guardar()
+ModalNota::Envio NotaCreditoModal::envio() const
 {
-    if (fase_ != Fase::lista || guardando_)
-        co_return;
     const SolicitudNotaCredito s = solicitud();
-    if (s.items.isEmpty()) {
-        OrvaneToast::warning(this, QStringLiteral("Selecciona al menos una línea a devolver"));
-        co_return;
-    }
-    co_await registrar(s.toJson(), [s](QString clave) { return NotaCreditoService::crear(s, clave); }, QStringLiteral("Nota crédito registrada"),
-                       false);
+    return {.cuerpo = s.toJson(),
+            .enviar = [s](QString clave) { return NotaCreditoService::crear(s, clave); },
+            .nadaQueEnviar = s.items.isEmpty() ? QStringLiteral("Selecciona al menos una línea a devolver") : QString(),
+            .registrada = QStringLiteral("Nota crédito registrada"),
+            .conMensajeEmision = false};
 }

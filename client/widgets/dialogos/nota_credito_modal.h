@@ -38,7 +38,7 @@ public:
     NotaCreditoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent = nullptr);
 
     enum class Fase { cargando, fallida, lista };
-    Fase fase() const { return fase_; }
+    Fase fase() const { return carga_.cargandose() ? Fase::cargando : carga_.fallo() ? Fase::fallida : Fase::lista; }
     // "Anular todo" is chosen (else "Parcial").
     bool total() const { return total_; }
     QString motivo() const { return motivo_; }
@@ -61,17 +61,16 @@ public:
     void setCantidad(int indice, double cantidad);
     void setMotivo(const QString &codigo);
     void setReembolsoEnEfectivo(bool efectivo);
-    QCoro::Task<> guardar() override;
 
     AppButton *botonAnular() const { return principal_; }
 
 private:
+    Envio envio() const override;
     void construirContenido();
     QWidget *construirFila(int indice);
     QWidget *construirReembolso();
     void actualizar();
 
-    Fase fase_ = Fase::cargando;
     bool total_ = true;
     bool reembolsoEfectivo_ = true;
     QString motivo_ = QStringLiteral("2");
@@ -79,7 +78,6 @@ private:
     QList<nota_credito::ItemAcreditable> items_;
     QList<double> elegidas_;
 
-    QWidget *fallo_;
     QLabel *textoFallo_;
     struct VistaFila {
         QLabel *disponible;

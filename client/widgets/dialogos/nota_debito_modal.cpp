@@ -45,8 +45,8 @@ QCoro::Task<std::optional<bool>> NotaDebitoModal::show(QWidget *contexto, Ambito
 {
     const QString subtitulo = QStringLiteral("Cargo adicional sobre la venta ") + venta.numero();
     return abrir(contexto, new NotaDebitoModal(ambito, idNegocio, std::move(venta)),
-                 {.crear = &AppButton::primary, .texto = QStringLiteral("Emitir nota débito"), .icono = QStringLiteral("plus-circle")},
-                 QStringLiteral("Nota débito"), subtitulo, 580);
+                 {.crear = &AppButton::primary, .texto = QStringLiteral("Emitir nota débito"), .icono = QStringLiteral("plus-circle"),
+                  .titulo = QStringLiteral("Nota débito"), .subtitulo = subtitulo, .ancho = 580});
 }
 
 NotaDebitoModal::NotaDebitoModal(AmbitoRaiz &ambito, qint64 idNegocio, DocumentoVenta venta, QWidget *parent)
@@ -56,15 +56,15 @@ NotaDebitoModal::NotaDebitoModal(AmbitoRaiz &ambito, qint64 idNegocio, Documento
     tarifaSugerida_ = tarifa_impuesto::tarifaSugeridaParaCargo(venta_.json);
     conInc_ = tarifa_impuesto::ventaConInc(venta_.json);
     QPointer<NotaDebitoModal> yo(this);
-    fallo_ = new AppLoadErrorPanel(
+    auto *fallo = new AppLoadErrorPanel(
         [yo] {
             if (yo)
                 yo->cargar();
         },
         QStringLiteral("No se pudieron cargar los motivos de la nota débito"),
         QStringLiteral("Sin el motivo la nota no se puede emitir. Verifica tu conexión e inténtalo de nuevo."), this);
-    fallo_->setObjectName(QStringLiteral("falloMotivos"));
-    columna_->addWidget(fallo_);
+    fallo->setObjectName(QStringLiteral("falloMotivos"));
+    setPanelFallo(fallo);
     actualizar();
 }
 
@@ -273,15 +273,7 @@ SolicitudNotaDebito NotaDebitoModal::solicitud() const
 
 void NotaDebitoModal::actualizar()
 {
-    cargador_->setVisible(carga_.cargandose());
-    fallo_->setVisible(carga_.fallo());
-    if (contenido_)
-        contenido_->setVisible(carga_.lista());
-    // After a failed read only "Cancelar" and the retry are offered.
-    if (cancelar_)
-        cancelar_->setVisible(!carga_.cargandose());
-    if (principal_)
-        principal_->setVisible(carga_.lista());
+    mostrarCarga();
     for (const LineaCargo &l : lineas_) {
         nota_comun::activar(l.quitar, lineas_.size() > 1, &OrvaneColors::danger);
         l.concepto->validar();
@@ -293,14 +285,12 @@ void NotaDebitoModal::actualizar()
     emit actualizado();
 }
 
-QCoro::Task<> NotaDebitoModal::guardar()
+ModalNota::Envio NotaDebitoModal::envio() const
 {
-    if (!carga_.lista() || guardando_)
-        co_return;
     const SolicitudNotaDebito s = solicitud();
-    if (s.items.isEmpty()) {
-        OrvaneToast::warning(this, QStringLiteral("Completa al menos un concepto con cantidad y valor"));
-        co_return;
-    }
-    co_await registrar(s.toJson(), [s](QString clave) { return NotaDebitoService::crear(s, clave); }, QStringLiteral("Nota débito registrada"), true);
+    return {.cuerpo = s.toJson(),
+            .enviar = [s](QString clave) { return NotaDebitoService::crear(s, clave); },
+            .nadaQueEnviar = s.items.isEmpty() ? QStringLiteral("Completa al menos un concepto con cantidad y valor") : QString(),
+            .registrada = QStringLiteral("Nota débito registrada"),
+            .conMensajeEmision = true};
 }

@@ -14,7 +14,6 @@
 // The note carries one Idempotency-Key per opening, kept while the body stays the same: a press
 // after a time-out or a lost answer is the same note, never a second one.
 #include "common/dinero.h"
-#include "models/estado_carga.h"
 #include "widgets/dialogos/nota_comun.h"
 
 #include <QList>
@@ -45,9 +44,6 @@ public:
         QString tarifa;
     };
 
-    bool cargando() const { return carga_.cargandose(); }
-    // The read of the note's reasons: a failure is shown with "Reintentar", never as an empty choice.
-    const EstadoCarga &carga() const { return carga_; }
     // A credit sale: the charge goes to the receivable, no choice is offered.
     bool esCredito() const { return venta_.esCreditoEstricto(); }
     QString motivo() const { return motivo_; }
@@ -72,16 +68,14 @@ public:
     void setTarifa(int indice, const QString &tarifa);
     void setMotivo(const QString &codigo);
     void setMetodoCobro(const QString &metodo);
-    QCoro::Task<> guardar() override;
 
     AppButton *botonEmitir() const { return principal_; }
 
 private:
+    Envio envio() const override;
     void construirContenido();
     void actualizar();
 
-    EstadoCarga carga_;
-    class AppLoadErrorPanel *fallo_;
     QString motivo_ = QStringLiteral("4");
     QString metodo_;
     QString tarifaSugerida_;

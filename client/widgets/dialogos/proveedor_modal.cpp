@@ -55,7 +55,6 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
 {
     setObjectName(QStringLiteral("proveedorModal"));
     const std::optional<FichaProveedor> p = proveedor_ ? std::optional(FichaProveedor::fromJson(*proveedor_)) : std::nullopt;
-    tipoPersona_ = p ? p->tipoPersona() : opciones.tipoPersonaInicial;
     obligado_ = p ? p->obligadoFacturar() : opciones.obligadoFacturarInicial;
 
     auto *col = new QVBoxLayout(this);
@@ -66,25 +65,16 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
     };
     const auto texto = [&p](const char *clave) { return p ? lectura::texto(p->json.value(QLatin1String(clave))) : QString(); };
 
-    // Person type.
-    tipo_ = ficha_tercero::tipoPersona(this, [this](const QString &tipo) { setTipoPersona(tipo); });
-    col->addWidget(tipo_);
-
-    // NIT (locked once the supplier exists) and name.
-    nit_ = campo(QStringLiteral("nit"), QStringLiteral("NIT / IDENTIFICACIÓN FISCAL"), QStringLiteral("NIT con dígito de verificación"),
-                 texto("nit"));
-    nit_->setEnabled(!esEdicion());
-    col->addWidget(nit_);
-    nombre_ = campo(QStringLiteral("nombreEmpresa"), QStringLiteral("RAZÓN SOCIAL / NOMBRE COMERCIAL"), QStringLiteral("Nombre del proveedor"),
-                    texto("nombre_empresa"));
-    col->addWidget(nombre_);
-
-    // Department and municipality.
-    col->addLayout(ubicacion_.crear(this, p ? p->departamento().value_or(QString()) : QString(), p ? p->ciudad().value_or(QString()) : QString()));
-
-    direccion_ = campo(QStringLiteral("direccionEmpresa"), QStringLiteral("DIRECCIÓN PRINCIPAL"), QStringLiteral("Calle, Bodega, número..."),
-                       texto("direccion_empresa"));
-    col->addWidget(direccion_);
+    // Person type, NIT (locked once the supplier exists), name, location and address.
+    identidad_.crear(this, col,
+                     {.tipoPersona = p ? p->tipoPersona() : opciones.tipoPersonaInicial,
+                      .identificacion = {.nombre = QStringLiteral("nit"), .hint = QStringLiteral("NIT con dígito de verificación"), .valor = texto("nit")},
+                      .nombre = {.nombre = QStringLiteral("nombreEmpresa"), .hint = QStringLiteral("Nombre del proveedor"), .valor = texto("nombre_empresa")},
+                      .departamento = p ? p->departamento().value_or(QString()) : QString(),
+                      .ciudad = p ? p->ciudad().value_or(QString()) : QString(),
+                      .direccion = {.nombre = QStringLiteral("direccionEmpresa"), .hint = QStringLiteral("Calle, Bodega, número..."),
+                                    .valor = texto("direccion_empresa"), .label = QStringLiteral("DIRECCIÓN PRINCIPAL")},
+                      .bloquearIdentificacion = esEdicion()});
 
     // Whether it invoices electronically.
     auto *panel = new PanelResaltable(this);
@@ -114,27 +104,11 @@ ProveedorModal::ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *p
                       texto("vendedor_nombre"));
     col->addWidget(vendedor_);
     telefono_ = campo(QStringLiteral("vendedorTelefono"), QStringLiteral("TELÉFONO ASESOR"), QStringLiteral("300..."), texto("vendedor_telefono"));
-    telefono_->setKeyboardType(Qt::ImhDialableCharactersOnly);
     email_ = campo(QStringLiteral("vendedorEmail"), QStringLiteral("EMAIL PEDIDOS"), QStringLiteral("pedidos@distribuidora.com.co"),
                    texto("vendedor_email"));
-    email_->setKeyboardType(Qt::ImhEmailCharactersOnly);
-    auto *filaContacto = new QHBoxLayout;
-    filaContacto->setSpacing(12);
-    filaContacto->addWidget(telefono_, 1, Qt::AlignTop);
-    filaContacto->addWidget(email_, 1, Qt::AlignTop);
-    col->addLayout(filaContacto);
+    col->addLayout(ficha_tercero::filaContacto(telefono_, email_));
 
-    setTipoPersona(tipoPersona_);
     setObligado(obligado_);
-}
-
-void ProveedorModal::setTipoPersona(const QString &tipo)
-{
-    tipoPersona_ = ficha_tercero::tipoPersonaValido(tipo);
-    tipo_->setSelected(tipoPersona_);
-    const ficha_tercero::EtiquetasIdentidad e = ficha_tercero::etiquetasIdentidad(tipoPersona_);
-    nit_->setLabel(e.identificacion);
-    nombre_->setLabel(e.nombre);
 }
 
 void ProveedorModal::setObligado(bool obligado)
@@ -150,15 +124,12 @@ QJsonObject ProveedorModal::cuerpo() const
     QJsonObject b;
     const std::optional<qint64> idNegocio = ambito_ ? ambito_->auth().idNegocio() : std::nullopt;
     b.insert(QStringLiteral("id_negocio"), idNegocio ? QJsonValue(*idNegocio) : QJsonValue(QJsonValue::Null));
-    b.insert(QStringLiteral("nit"), nit_->text().trimmed());
-    b.insert(QStringLiteral("nombre_empresa"), nombre_->text().trimmed().toUpper());
-    b.insert(QStringLiteral("departamento_empresa"), ficha_tercero::nuloSiVacio(ubicacion_.departamento));
-    b.insert(QStringLiteral("ciudad_empresa"), ficha_tercero::nuloSiVacio(ubicacion_.ciudad));
-    b.insert(QStringLiteral("direccion_empresa"), direccion_->text().trimmed());
+    identidad_.escribir(b, {.identificacion = QStringLiteral("nit"), .nombre = QStringLiteral("nombre_empresa"),
+                            .departamento = QStringLiteral("departamento_empresa"), .ciudad = QStringLiteral("ciudad_empresa"),
+                            .direccion = QStringLiteral("direccion_empresa")});
     b.insert(QStringLiteral("vendedor_nombre"), vendedor_->text().trimmed());
     b.insert(QStringLiteral("vendedor_telefono"), telefono_->text().trimmed());
     b.insert(QStringLiteral("vendedor_email"), email_->text().trimmed().toLower());
-    b.insert(QStringLiteral("tipo_persona"), tipoPersona_);
     b.insert(QStringLiteral("obligado_facturar"), obligado_);
     if (esEdicion())
         b.insert(QStringLiteral("id_proveedor"), proveedor_->value(QStringLiteral("id_proveedor")));
@@ -169,21 +140,11 @@ QCoro::Task<> ProveedorModal::guardar(QPointer<ProveedorModal> modal, QPointer<Q
 {
     if (!modal)
         co_return;
-    if (modal->nit_->text().trimmed().isEmpty() || modal->nombre_->text().trimmed().isEmpty()) {
-        OrvaneToast::warning(modal, ficha_tercero::etiquetasIdentidad(modal->tipoPersona_).faltan);
-        co_return;
-    }
+    const QString faltan = modal->identidad_.faltan();
     const QJsonObject body = modal->cuerpo();
     const std::optional<qint64> id = modal->proveedor_ ? FichaProveedor::fromJson(*modal->proveedor_).idProveedor() : std::nullopt;
-    const ResultadoServicio r = id ? co_await ProveedorService::actualizar(*id, body)
-                                   : co_await ProveedorService::crear(body, modal->intento_.clave(body));
-    if (!contexto || !modal)
-        co_return;
-    ficha_tercero::concluir(
-        modal, contexto, r,
-        [onSaved, body] {
-            if (onSaved)
-                onSaved(body);
-        },
-        QStringLiteral("No se pudo guardar el proveedor"));
+    const QString clave = faltan.isEmpty() && !id ? modal->intento_.clave(body) : QString();
+    co_await ficha_tercero::guardar(
+        modal.data(), contexto, faltan, body, [id, body, clave] { return id ? ProveedorService::actualizar(*id, body) : ProveedorService::crear(body, clave); },
+        onSaved, QStringLiteral("No se pudo guardar el proveedor"));
 }

@@ -25,7 +25,6 @@
 #include <optional>
 
 class AmbitoRaiz;
-class AppSegmented;
 class AppSwitch;
 class AppTextField;
 class QLabel;
@@ -47,7 +46,7 @@ public:
     static void show(QWidget *contexto, AlGuardar onSaved, AmbitoRaiz &ambito, Opciones opciones = {});
 
     bool esEdicion() const { return proveedor_.has_value(); }
-    QString tipoPersona() const { return tipoPersona_; }
+    QString tipoPersona() const { return identidad_.tipoPersona; }
     bool obligadoFacturar() const { return obligado_; }
     // The body a save would send now (keys in the form's order).
     QJsonObject cuerpo() const;
@@ -56,18 +55,15 @@ private:
     ProveedorModal(AmbitoRaiz &ambito, Opciones opciones, QWidget *parent = nullptr);
     static QCoro::Task<> guardar(QPointer<ProveedorModal> modal, QPointer<QWidget> contexto, AlGuardar onSaved);
     static QCoro::Task<> abrir(QPointer<QWidget> contexto, AlGuardar onSaved, QPointer<AmbitoRaiz> ambito, Opciones opciones);
-    void setTipoPersona(const QString &tipo);
     void setObligado(bool obligado);
 
     QPointer<AmbitoRaiz> ambito_;
     std::optional<QJsonObject> proveedor_;
     IntentoEscritura intento_;
-    QString tipoPersona_;
-    ficha_tercero::Ubicacion ubicacion_;
+    ficha_tercero::Identidad identidad_;
     bool obligado_ = true;
 
-    AppSegmented *tipo_;
-    AppTextField *nit_, *nombre_, *direccion_, *vendedor_, *telefono_, *email_;
+    AppTextField *vendedor_, *telefono_, *email_;
     PanelResaltable *panelObligado_;
     QLabel *explicacion_;
     AppSwitch *obligadoSwitch_;
