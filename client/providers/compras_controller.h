@@ -92,6 +92,7 @@ public:
 
     // What a read that opens the editor or picks a record came to.
     enum class Lectura { hecha, noEncontrado, fallo, descartada };
+    Q_ENUM(Lectura)
     // Opens a cart line in the editor. A line whose product no search of this visit has brought (a
     // line of a restored draft) has its product looked up first, by the line's name among the
     // active products; the editor opens when it is found and the line is still where it was.

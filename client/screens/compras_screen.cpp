@@ -312,7 +312,8 @@ QWidget *ComprasScreen::construirEditor()
 
 void ComprasScreen::seguir(AppTextField *campo, void (ComprasController::*poner)(const QString &))
 {
-    connect(campo, &AppTextField::changed, this, [this, poner](const QString &t) {
+    // Any change of its text, typed or not (a field cleared by code still is what the user sees).
+    connect(campo->lineEdit(), &QLineEdit::textChanged, this, [this, poner](const QString &t) {
         if (!escribiendo_)
             (c_->*poner)(t);
     });

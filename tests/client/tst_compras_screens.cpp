@@ -232,7 +232,9 @@ private slots:
             QVERIFY2(campo->fontMetrics().horizontalAdvance(campo->text()) > campo->width(), "the name fits: nothing to check");
             QVERIFY(campo->text().startsWith(QStringLiteral("COMERCIALIZADORA")));
             QCOMPARE(campo->cursorPosition(), 0);
-            QVERIFY2(campo->cursorRect().left() < campo->width() / 4, qPrintable(QString::number(campo->cursorRect().left())));
+            // The cursor, at the name's first letter, is at the field's left edge: nothing scrolled.
+            const QRect cursor = campo->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(cursor.left() < campo->width() / 4, qPrintable(QString::number(cursor.left())));
             if (pasada == 0) {
                 captura(e.ventana.get(), QStringLiteral("compras_proveedor_largo.png"));
                 e.cerrar();
