@@ -4,13 +4,16 @@
 // sends; what stops a registration; a registration whose answer is lost, retried with the same key
 // and the same body (also on credit with the clock moved) so the server makes one purchase, and a
 // corrected one that is a new write; and the lookup of a restored line's product (a failed read is
-// a failure with its text, never "not found").
+// a failure with its text, never "not found"). And the purchase return's controller: its reads
+// (a failure is said, a retry brings what is left to return), the quantities chosen, what stops a
+// registration, its estimate and the key of its sends.
 #include "apoyo_servicios.h"
 #include "servidor_simulado.h"
 
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/compras_controller.h"
+#include "providers/devolucion_compra_controller.h"
 #include "utils/constantes.h"
 #include "utils/reloj.h"
 
@@ -278,6 +281,63 @@ private slots:
         const int lecturas = b.srv.peticiones().size();
         QCOMPARE(esperar(b.c->editarItemCarrito(0)), ComprasController::Lectura::hecha);
         QCOMPARE(b.srv.peticiones().size(), lecturas);
+    }
+
+    // A purchase return: a failed read of what was returned before offers nothing (never the
+    // whole purchase as if nothing had been returned); read again, what is left is offered and
+    // chosen whole. A partial return of nothing is stopped before the server; two units are
+    // estimated as the server computes them; a refused send keeps its key for the same body and
+    // a registered one frees it.
+    void devolucion()
+    {
+        ServidorSimulado srv;
+        constantes::fijarDireccionServidor(srv.url());
+        bool previasFallan = true;
+        RespuestaSimulada envio = ServidorSimulado::json(409, R"({"success":false,"mensaje":"Periodo cerrado"})");
+        srv.responder([&](const PeticionSimulada &p) {
+            if (p.ruta == "/api/devoluciones-compra/motivos")
+                return ServidorSimulado::json(200, R"({"motivos":[{"codigo":1,"nombre":"Producto defectuoso"}]})");
+            if (p.ruta == "/api/devoluciones-compra/compra/5")
+                return previasFallan ? ServidorSimulado::json(503, R"({"error":"caida"})")
+                                     : ServidorSimulado::json(200, R"({"devuelto_por_producto":{"11":4}})");
+            if (p.ruta == "/api/devoluciones-compra/crear")
+                return envio;
+            return ServidorSimulado::json(404, R"({"error":"no"})");
+        });
+        const QJsonObject compra{{"id_compra", 5}, {"metodo_pago", "contado"}, {"total_compra", 100000}, {"total_final", 119000},
+                                 {"impuesto_iva", 19000},
+                                 {"detalles", QJsonArray{QJsonObject{{"id_producto", 11}, {"nombre_producto", "Cemento"}, {"cantidad_paquetes", 10},
+                                                                     {"costo_unitario_paquete", 10000}, {"subtotal", 100000}, {"iva", 19000}}}}};
+        DevolucionCompraController c(compra, 4);
+        esperar(c.cargar());
+        QVERIFY(c.fallo());
+        QVERIFY(c.lineas().isEmpty());
+        previasFallan = false;
+        esperar(c.cargar());
+        QVERIFY(!c.fallo() && !c.cargando());
+        QCOMPARE(c.lineas().size(), 1);
+        QCOMPARE(c.cantidad(11), 6.0);
+
+        c.elegirTotal(false);
+        QCOMPARE(c.cantidad(11), 0.0);
+        QCOMPARE(c.aviso().value_or(QString()), QStringLiteral("Selecciona al menos una línea a devolver"));
+        QVERIFY(!esperar(c.registrar()).exito());
+        QCOMPARE(srv.contar("POST", "/api/devoluciones-compra/crear"), 0);
+
+        c.setCantidad(11, 2);
+        QCOMPARE(c.totalEstimado(), Dinero::pesos(23800));
+        const QJsonObject s = c.solicitud();
+        QCOMPARE(s.value("tipo").toString(), QStringLiteral("parcial"));
+        QCOMPARE(s.value("metodo_reembolso").toString(), QStringLiteral("no_efectivo"));
+        QCOMPARE(s.value("items").toArray().first().toObject().value("cantidad").toDouble(), 2.0);
+        QVERIFY(!esperar(c.registrar()).exito());
+        envio = ServidorSimulado::json(201, R"({"success":true,"mensaje":"Devolución registrada"})");
+        QVERIFY(esperar(c.registrar()).exito());
+        QVERIFY(esperar(c.registrar()).exito());
+        const QList<QByteArray> claves = srv.claves();
+        QCOMPARE(claves.size(), 3);
+        QCOMPARE(claves.at(0), claves.at(1));
+        QVERIFY(claves.at(2) != claves.at(1));
     }
 };
 

@@ -433,7 +433,7 @@ private slots:
             DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
             QVERIFY(d->findChild<QWidget *>(QStringLiteral("notaCredito")));
             QCOMPARE(d->cantidad(producto_), 10.0);
-            d->elegirTotal(false);
+            d->controlador().elegirTotal(false);
             QCOMPARE(d->cantidad(producto_), 0.0);
             // The stepper, once the dialog has settled around its new lines (a click while the card
             // still moves would be released outside the button).
@@ -456,12 +456,12 @@ private slots:
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
             // Registering nothing is refused before asking the server.
-            d->setCantidad(producto_, 0);
+            d->controlador().setCantidad(producto_, 0);
             esperar(d->guardar());
             QVERIFY(hayToast(QStringLiteral("Selecciona al menos una línea a devolver"), OrvaneToast::Variante::warning));
-            d->setCantidad(producto_, 4);
+            d->controlador().setCantidad(producto_, 4);
             captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
-            QVERIFY(!d->solicitud().contains(QStringLiteral("metodo_reembolso")));
+            QVERIFY(!d->controlador().solicitud().contains(QStringLiteral("metodo_reembolso")));
             QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
             QCOMPARE(contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_)), qint64(stock - 4));
             QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 10000000 - 4760000);
@@ -560,7 +560,7 @@ private slots:
             pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
             QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
             DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
-            d->setCantidad(producto_, 2);
+            d->controlador().setCantidad(producto_, 2);
             pulsar(d->botonRegistrar());
             QTRY_COMPARE(perdida.envios(), 1);
             QTRY_VERIFY(d->botonRegistrar()->isEnabled() && hayErrorDeConexion());
