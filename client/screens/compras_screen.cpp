@@ -4,15 +4,12 @@
 #include "providers/auth_provider.h"
 #include "providers/sede_provider.h"
 #include "screens/compras_buscador.h"
-#include "services/compra_service.h"
 #include "services/producto_service.h"
 #include "services/proveedor_service.h"
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
-#include "utils/reloj.h"
-#include "utils/tarifa_impuesto.h"
 #include "widgets/dialogos/producto_modal.h"
 #include "widgets/dialogos/proveedor_modal.h"
 #include "widgets/shared/app_button.h"
@@ -34,12 +31,7 @@
 #include <cmath>
 
 namespace {
-const QString kContado = QStringLiteral("contado");
-const QString kCredito = QStringLiteral("credito");
-const QList<double> kTarifas = {2.5, 3.5, 4.0, 6.0, 11.0};
-
 QString dinero(Dinero d) { return moneda::formatoMonedaDecimal(d.pesos()); }
-QString pesosEnteros(double v) { return moneda::formatearNumero(std::round(v), 0, 0); }
 QString texto(const QJsonObject &o, const char *clave) { return lectura::texto(o.value(QLatin1String(clave))); }
 
 // The margin field takes digits and a point.
@@ -57,17 +49,10 @@ QLabel *leyenda(const QString &t, QWidget *padre)
 }
 }
 
-QHash<QString, QJsonObject> &ComprasScreen::borradores()
-{
-    static QHash<QString, QJsonObject> porCuenta;
-    return porCuenta;
-}
-
-ComprasScreen::ComprasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent), ambito_(ambito)
+ComprasScreen::ComprasScreen(AmbitoRaiz &ambito, QWidget *parent)
+    : QWidget(parent), ambito_(ambito), c_(new ComprasController(ambito, this))
 {
     setObjectName(QStringLiteral("comprasScreen"));
-    if (const std::optional<UsuarioSesion> s = ambito_.auth().state())
-        claveBorrador_ = QString::number(s->idNegocio().value_or(0)) + QLatin1Char('-') + QString::number(s->idUsuario().value_or(0));
 
     // The header spans the page, as on every screen; the rest keeps the page's margins.
     auto *exterior = new QVBoxLayout(this);
@@ -101,15 +86,18 @@ ComprasScreen::ComprasScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(pare
     fila->addWidget(construirPanel());
     col->addLayout(fila, 1);
 
-    restaurarBorrador();
+    connect(c_, &ComprasController::changed, this, [this] {
+        dibujarProveedor();
+        dibujarPanel();
+    });
+    connect(c_, &ComprasController::carritoCambiado, this, &ComprasScreen::dibujarCarrito);
+    connect(c_, &ComprasController::editorCambiado, this, &ComprasScreen::dibujarEditor);
+    // A product chosen for a new line leaves the product search empty.
+    connect(c_, &ComprasController::edicionIniciada, this, [this] { buscaProducto_->campo()->setText(QString()); });
+    dibujarProveedor();
     dibujarCarrito();
     dibujarEditor();
     dibujarPanel();
-}
-
-ComprasScreen::~ComprasScreen()
-{
-    guardarBorrador();
 }
 
 // ---- the search console ------------------------------------------------------------------------------------
@@ -133,7 +121,7 @@ QWidget *ComprasScreen::construirConsola()
          .subtitulo = [](const QJsonObject &p) { return QStringLiteral("NIT: ") + texto(p, "nit"); },
          .alElegir = [yo](const QJsonObject &p) {
              if (yo)
-                 yo->elegirProveedor(p);
+                 yo->c_->elegirProveedor(p);
          },
          .alNuevo = [yo] {
              if (yo)
@@ -142,7 +130,7 @@ QWidget *ComprasScreen::construirConsola()
         card);
     buscaProveedor_->campo()->setOnClear([yo] {
         if (yo)
-            yo->quitarProveedor();
+            yo->c_->quitarProveedor();
     });
     fila->addWidget(buscaProveedor_, 1);
     fila->addWidget(lineaDivisoria(card));
@@ -160,7 +148,7 @@ QWidget *ComprasScreen::construirConsola()
          },
          .alElegir = [yo](const QJsonObject &p) {
              if (yo)
-                 yo->iniciarEdicion(p);
+                 yo->c_->iniciarEdicion(p);
          },
          .alNuevo = [yo] {
              if (yo)
@@ -168,7 +156,7 @@ QWidget *ComprasScreen::construirConsola()
          },
          .alRecibir = [yo](const QList<QJsonObject> &filas) {
              if (yo)
-                 yo->cachear(filas);
+                 yo->c_->cachear(filas);
          }},
         card);
     fila->addWidget(buscaProducto_, 1);
@@ -178,35 +166,36 @@ QWidget *ComprasScreen::construirConsola()
     return card;
 }
 
-void ComprasScreen::elegirProveedor(const QJsonObject &p)
+void ComprasScreen::dibujarProveedor()
 {
-    proveedor_ = p;
-    buscaProveedor_->campo()->setReadOnly(true);
-    buscaProveedor_->campo()->setText(texto(p, "nombre_empresa"));
-    buscaProveedor_->campo()->setIsSet(true);
-    buscaProveedor_->cerrarPanel();
-    dibujarPanel();
-}
-
-void ComprasScreen::quitarProveedor()
-{
-    proveedor_.reset();
-    buscaProveedor_->campo()->setReadOnly(false);
-    buscaProveedor_->campo()->setIsSet(false);
-    buscaProveedor_->campo()->setText(QString());
-    dibujarPanel();
-}
-
-void ComprasScreen::cachear(const QList<QJsonObject> &productos)
-{
-    for (const QJsonObject &p : productos) {
-        const QJsonValue id = p.value(QStringLiteral("id_producto"));
-        auto it = std::find_if(cache_.begin(), cache_.end(), [&](const QJsonObject &c) { return c.value(QStringLiteral("id_producto")) == id; });
-        if (it != cache_.end())
-            *it = p;
-        else
-            cache_.append(p);
+    AppSearchField *campo = buscaProveedor_->campo();
+    const bool elegido = c_->proveedor().has_value();
+    if (elegido == campo->lineEdit()->isReadOnly() && (!elegido || campo->text() == c_->nombreProveedor()))
+        return;
+    campo->setReadOnly(elegido);
+    campo->setText(elegido ? c_->nombreProveedor() : QString());
+    campo->setIsSet(elegido);
+    if (elegido) {
+        // A long name shows from its start, not scrolled to its end.
+        campo->lineEdit()->setCursorPosition(0);
+        buscaProveedor_->cerrarPanel();
     }
+}
+
+void ComprasScreen::mensaje(const QString &t, bool error)
+{
+    if (error)
+        OrvaneToast::error(this, t);
+    else
+        OrvaneToast::success(this, t);
+}
+
+void ComprasScreen::avisarLectura(ComprasController::Lectura r, const QString &noEncontrado)
+{
+    if (r == ComprasController::Lectura::fallo)
+        mensaje(c_->errorCarga().value_or(QStringLiteral("No se pudo leer del servidor")), true);
+    else if (r == ComprasController::Lectura::noEncontrado && !noEncontrado.isEmpty())
+        OrvaneToast::warning(this, noEncontrado);
 }
 
 QCoro::Task<> ComprasScreen::nuevoProveedor()
@@ -216,15 +205,11 @@ QCoro::Task<> ComprasScreen::nuevoProveedor()
         if (!yo)
             return;
         yo->mensaje(QStringLiteral("PROVEEDOR REGISTRADO EXITOSAMENTE"), false);
-        // The saved body has no id: the record is looked up by its NIT.
         [](QPointer<ComprasScreen> s, QString nit) -> QCoro::Task<> {
-            const std::optional<qint64> n = s ? s->ambito_.auth().idNegocio() : std::nullopt;
-            if (!n)
-                co_return;
-            const PaginaLista p = co_await ProveedorService::fetchProveedores(*n, QStringLiteral("ACTIVOS"), 5, {.search = nit});
-            if (s && !p.items.isEmpty())
-                s->elegirProveedor(p.items.first().toObject());
-        }(yo, cuerpo.value(QStringLiteral("nit")).toString().trimmed());
+            const ComprasController::Lectura r = co_await s->c_->elegirProveedorCreado(nit);
+            if (s)
+                s->avisarLectura(r, {});
+        }(yo, cuerpo.value(QStringLiteral("nit")).toString());
     }, ambito_);
     co_return;
 }
@@ -236,42 +221,17 @@ QCoro::Task<> ComprasScreen::nuevoProducto()
     if (!yo || !cuerpo)
         co_return;
     mensaje(QStringLiteral("PRODUCTO REGISTRADO CORRECTAMENTE"), false);
-    const std::optional<qint64> n = ambito_.auth().idNegocio();
-    if (!n)
-        co_return;
-    ConsultaLista c = ProductoService::consulta();
-    c.porPagina = 5;
-    c.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
-    c.busqueda = cuerpo->value(QStringLiteral("nombre")).toString().trimmed();
-    const PaginaLista p = co_await ProductoService::listar(*n, c);
-    if (!yo || p.items.isEmpty())
-        co_return;
-    cachear(lectura::objetos(p.items));
-    iniciarEdicion(p.items.first().toObject());
+    const ComprasController::Lectura r = co_await c_->editarProductoCreado(cuerpo->value(QStringLiteral("nombre")).toString());
+    if (yo)
+        avisarLectura(r, {});
 }
 
-QCoro::Task<> ComprasScreen::buscarYEditar(int indice)
+QCoro::Task<> ComprasScreen::editarItemCarrito(int indice)
 {
     QPointer<ComprasScreen> yo(this);
-    const QJsonObject l = carrito_.at(indice);
-    const std::optional<qint64> n = ambito_.auth().idNegocio();
-    if (!n)
-        co_return;
-    ConsultaLista c = ProductoService::consulta();
-    c.porPagina = ComprasBuscador::kPorPagina;
-    c.setFiltro(QStringLiteral("estado"), QStringLiteral("ACTIVOS"));
-    c.busqueda = l.value(QStringLiteral("nombre")).toString().trimmed();
-    const PaginaLista p = co_await ProductoService::listar(*n, c);
-    if (!yo)
-        co_return;
-    const QList<QJsonObject> filas = lectura::objetos(p.items);
-    cachear(filas);
-    // Only while the line is still where it was, and only its own product.
-    if (indice >= carrito_.size() || carrito_.at(indice) != l)
-        co_return;
-    const QJsonValue id = l.value(QStringLiteral("id_producto"));
-    if (std::any_of(filas.cbegin(), filas.cend(), [&](const QJsonObject &f) { return f.value(QStringLiteral("id_producto")) == id; }))
-        editarItemCarrito(indice);
+    const ComprasController::Lectura r = co_await c_->editarItemCarrito(indice);
+    if (yo)
+        avisarLectura(r, QStringLiteral("El producto de esta línea ya no está entre los productos activos"));
 }
 
 // ---- the item editor ----------------------------------------------------------------------------------------
@@ -295,12 +255,15 @@ QWidget *ComprasScreen::construirEditor()
     cabeza->addWidget(chipIva_);
     switchIva_ = new AppSwitch(QString(), card);
     switchIva_->setObjectName(QStringLiteral("switchIva"));
-    connect(switchIva_, &AppSwitch::changed, this, [this](bool v) { setIvaEditor(v); });
+    connect(switchIva_, &AppSwitch::changed, this, [this](bool v) {
+        if (!escribiendo_)
+            c_->setIvaEditor(v);
+    });
     cabeza->addWidget(switchIva_);
     QPointer<ComprasScreen> yo(this);
     auto *cerrar = OrvanePressable::botonIcono({.icono = QStringLiteral("x"), .tooltip = QStringLiteral("Cerrar editor"), .onTap = [yo] {
                                                     if (yo)
-                                                        yo->cerrarEditor();
+                                                        yo->c_->cerrarEditor();
                                                 }},
                                                card);
     cerrar->setObjectName(QStringLiteral("cerrarEditor"));
@@ -331,21 +294,14 @@ QWidget *ComprasScreen::construirEditor()
     }
     cantidad_->setKeyboardType(Qt::ImhFormattedNumbersOnly);
     margen_->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-    connect(costo_, &AppTextField::changed, this, [this] {
-        if (!escribiendo_)
-            recalcularDesdePrecio();
-    });
-    connect(precio_, &AppTextField::changed, this, [this] {
-        if (!escribiendo_)
-            recalcularDesdePrecio();
-    });
-    connect(margen_, &AppTextField::changed, this, [this] {
-        if (!escribiendo_)
-            recalcularDesdeMargen();
-    });
+    // What the user types goes to the editor's state, which recomputes the fields that follow it.
+    seguir(cantidad_, &ComprasController::setCantidadEditor);
+    seguir(costo_, &ComprasController::setCostoEditor);
+    seguir(precio_, &ComprasController::setPrecioEditor);
+    seguir(margen_, &ComprasController::setMargenEditor);
     botonLinea_ = AppButton::primary(QString(), {.icono = QStringLiteral("plus"), .onPressed = [yo] {
                                                      if (yo)
-                                                         yo->agregarCarrito();
+                                                         yo->c_->agregarCarrito();
                                                  }});
     botonLinea_->setObjectName(QStringLiteral("botonLinea"));
     campos->addWidget(botonLinea_, 0, Qt::AlignBottom);
@@ -354,151 +310,42 @@ QWidget *ComprasScreen::construirEditor()
     return card;
 }
 
+void ComprasScreen::seguir(AppTextField *campo, void (ComprasController::*poner)(const QString &))
+{
+    // Any change of its text, typed or not (a field cleared by code still is what the user sees).
+    connect(campo->lineEdit(), &QLineEdit::textChanged, this, [this, poner](const QString &t) {
+        if (!escribiendo_)
+            (c_->*poner)(t);
+    });
+}
+
 void ComprasScreen::escribir(AppTextField *campo, const QString &t)
 {
-    if (!campo)
+    if (!campo || campo->text() == t)
         return;
     escribiendo_ = true;
     campo->setText(t);
     escribiendo_ = false;
 }
 
-double ComprasScreen::costoParaMargen() const
-{
-    return calculo_compra::costoParaMargen(calculo_compra::leerMonto(costo_->text()), conInc_, conIva_, tasaCompra_);
-}
-
-void ComprasScreen::recalcularDesdePrecio()
-{
-    if (const std::optional<double> m = calculo_compra::margenDesdePrecio(costoParaMargen(), calculo_compra::leerMonto(precio_->text()), tasaVenta_))
-        escribir(margen_, calculo_compra::textoMargen(*m));
-}
-
-void ComprasScreen::recalcularDesdeMargen()
-{
-    bool ok = false;
-    const double margen = margen_->text().trimmed().toDouble(&ok);
-    if (const std::optional<qint64> p = calculo_compra::precioDesdeMargen(costoParaMargen(), ok ? margen : 0, tasaVenta_))
-        escribir(precio_, pesosEnteros(double(*p)));
-}
-
-QString ComprasScreen::textoChipIva() const
-{
-    return QStringLiteral("IVA ") + QString::number(std::llround(tasaCompra_ * 100)) + QStringLiteral("%")
-           + (conInc_ ? QStringLiteral(" · AL COSTO") : QString());
-}
-
-void ComprasScreen::setIvaEditor(bool conIva)
-{
-    conIva_ = conIva;
-    switchIva_->setValue(conIva);
-    recalcularDesdePrecio();
-}
-
-void ComprasScreen::iniciarEdicion(const QJsonObject &p)
-{
-    producto_ = p;
-    posicion_.reset();
-    escribir(cantidad_, QStringLiteral("1"));
-    const Dinero costo = calculo_compra::montoDe(p.value(QStringLiteral("ultimo_costo_neto")));
-    const Dinero precio = calculo_compra::montoDe(p.value(QStringLiteral("precio_venta")));
-    escribir(costo_, costo > Dinero() ? moneda::formatoMilesDecimal(costo.pesos()) : QString());
-    escribir(precio_, precio > Dinero() ? pesosEnteros(precio.pesos()) : QString());
-    tasaCompra_ = tarifa_impuesto::tasaCompraDe(p);
-    tasaVenta_ = tarifa_impuesto::tasaVentaDe(p);
-    conInc_ = tarifa_impuesto::vendeConInc(p);
-    conIva_ = tasaCompra_ > 0;
-    switchIva_->setValue(conIva_);
-    recalcularDesdePrecio();
-    buscaProducto_->campo()->setText(QString());
-    dibujarEditor();
-}
-
-void ComprasScreen::editarItemCarrito(int indice)
-{
-    if (indice < 0 || indice >= carrito_.size())
-        return;
-    const QJsonObject l = carrito_.at(indice);
-    const QJsonValue id = l.value(QStringLiteral("id_producto"));
-    const auto it = std::find_if(cache_.cbegin(), cache_.cend(), [&](const QJsonObject &c) { return c.value(QStringLiteral("id_producto")) == id; });
-    if (it == cache_.cend()) {
-        buscarYEditar(indice);
-        return;
-    }
-    producto_ = *it;
-    posicion_ = indice;
-    escribir(cantidad_, cantidad::formatearCantidad(lectura::numero(l.value(QStringLiteral("cantidad")))));
-    const QJsonValue tasaLinea = l.value(QStringLiteral("iva_rate"));
-    const double tasa = tasaLinea.isDouble() ? tasaLinea.toDouble() : 0.19;
-    const bool conIva = l.value(QStringLiteral("aplica_iva")).toBool(true);
-    const Dinero costo = calculo_compra::montoDe(l.value(QStringLiteral("costo")));
-    const Dinero base = conIva && tasa > 0 ? costo.entre(1 + tasa) : costo;
-    tasaCompra_ = tasa > 0 ? tasa : tarifa_impuesto::tasaCompraDe(*producto_);
-    tasaVenta_ = tarifa_impuesto::tasaVentaDe(*producto_);
-    conInc_ = tarifa_impuesto::vendeConInc(*producto_);
-    escribir(costo_, moneda::formatoMilesDecimal(base.pesos()));
-    escribir(precio_, pesosEnteros(lectura::numero(l.value(QStringLiteral("pvp_nuevo")))));
-    escribir(margen_, calculo_compra::textoCorto(lectura::numero(l.value(QStringLiteral("margen")))));
-    conIva_ = conIva;
-    switchIva_->setValue(conIva);
-    dibujarEditor();
-}
-
-void ComprasScreen::agregarCarrito()
-{
-    if (!producto_)
-        return;
-    const std::optional<double> q = cantidad::parseCantidad(cantidad_->text());
-    bool ok = false;
-    const double margen = margen_->text().trimmed().toDouble(&ok);
-    const QJsonObject linea = calculo_compra::linea(*producto_, q.value_or(1), calculo_compra::leerMonto(costo_->text()), conIva_, tasaCompra_,
-                                                    ok ? margen : 0, calculo_compra::leerMonto(precio_->text()));
-    if (posicion_ && *posicion_ >= 0 && *posicion_ < carrito_.size())
-        carrito_[*posicion_] = linea;
-    else
-        carrito_.append(linea);
-    producto_.reset();
-    posicion_.reset();
-    escribir(costo_, QString());
-    escribir(precio_, QString());
-    escribir(cantidad_, QString());
-    dibujarEditor();
-    dibujarCarrito();
-    dibujarPanel();
-}
-
-void ComprasScreen::cerrarEditor()
-{
-    producto_.reset();
-    posicion_.reset();
-    dibujarEditor();
-}
-
-void ComprasScreen::eliminarItemCarrito(int indice)
-{
-    if (indice < 0 || indice >= carrito_.size())
-        return;
-    carrito_.removeAt(indice);
-    if (posicion_) {
-        if (*posicion_ == indice)
-            cerrarEditor();
-        else if (*posicion_ > indice)
-            posicion_ = *posicion_ - 1;
-    }
-    dibujarCarrito();
-    dibujarPanel();
-}
-
 void ComprasScreen::dibujarEditor()
 {
-    editor_->setVisible(producto_.has_value());
-    if (!producto_)
+    const std::optional<ComprasController::Editor> &e = c_->editor();
+    editor_->setVisible(e.has_value());
+    if (!e)
         return;
-    editorTitulo_->setText(posicion_ ? QStringLiteral("EDITANDO ÍTEM DEL CARRITO") : QStringLiteral("NUEVO ÍTEM"));
-    editorNombre_->setText(texto(*producto_, "nombre"));
-    chipIva_->setText(textoChipIva());
-    botonLinea_->setIcono(posicion_ ? QStringLiteral("check") : QStringLiteral("plus"));
-    botonLinea_->setAccessibleName(posicion_ ? QStringLiteral("Actualizar ítem") : QStringLiteral("Agregar al carrito"));
+    editorTitulo_->setText(e->posicion ? QStringLiteral("EDITANDO ÍTEM DEL CARRITO") : QStringLiteral("NUEVO ÍTEM"));
+    editorNombre_->setText(texto(e->producto, "nombre"));
+    chipIva_->setText(c_->textoChipIva());
+    escribiendo_ = true;
+    switchIva_->setValue(e->conIva);
+    escribiendo_ = false;
+    escribir(cantidad_, e->cantidad);
+    escribir(costo_, e->costo);
+    escribir(margen_, e->margen);
+    escribir(precio_, e->precio);
+    botonLinea_->setIcono(e->posicion ? QStringLiteral("check") : QStringLiteral("plus"));
+    botonLinea_->setAccessibleName(e->posicion ? QStringLiteral("Actualizar ítem") : QStringLiteral("Agregar al carrito"));
 }
 
 // ---- the cart -------------------------------------------------------------------------------------------------
@@ -513,7 +360,8 @@ void ComprasScreen::dibujarCarrito()
         delete it;
     }
     QWidget *padre = filasCarrito_->parentWidget();
-    if (carrito_.isEmpty()) {
+    const QList<QJsonObject> &carrito = c_->carrito();
+    if (carrito.isEmpty()) {
         QLabel *vacio = AppType::etiqueta(QStringLiteral("No hay productos cargados"), AppTextStyle::bodyMuted, nullptr, padre);
         vacio->setObjectName(QStringLiteral("carritoVacio"));
         vacio->setAlignment(Qt::AlignCenter);
@@ -521,8 +369,8 @@ void ComprasScreen::dibujarCarrito()
         return;
     }
     QPointer<ComprasScreen> yo(this);
-    for (int i = 0; i < carrito_.size(); ++i) {
-        const QJsonObject l = carrito_.at(i);
+    for (int i = 0; i < carrito.size(); ++i) {
+        const QJsonObject l = carrito.at(i);
         auto *fila = new QWidget(padre);
         fila->setObjectName(QStringLiteral("lineaCompra_%1").arg(i));
         auto *h = new QHBoxLayout(fila);
@@ -551,13 +399,13 @@ void ComprasScreen::dibujarCarrito()
         auto *borrar = OrvanePressable::botonIcono({.icono = QStringLiteral("trash"), .color = &OrvaneColors::danger, .tooltip = QStringLiteral("Eliminar ítem"),
                                                     .onTap = [yo, i] {
                                                         if (yo)
-                                                            yo->eliminarItemCarrito(i);
+                                                            yo->c_->eliminarItemCarrito(i);
                                                     }},
                                                    fila);
         borrar->setObjectName(QStringLiteral("eliminar"));
         h->addWidget(borrar);
         filasCarrito_->addWidget(fila);
-        if (i + 1 < carrito_.size())
+        if (i + 1 < carrito.size())
             filasCarrito_->addWidget(new AppDivisor(padre));
     }
     filasCarrito_->addStretch(1);
@@ -593,8 +441,9 @@ QWidget *ComprasScreen::construirPanel()
         montos->addWidget(f);
     }
     col->addLayout(montos);
-    for (AppTextField *f : {factura_, descuento_, flete_})
-        connect(f, &AppTextField::changed, this, [this] { dibujarPanel(); });
+    seguir(factura_, &ComprasController::setFactura);
+    seguir(descuento_, &ComprasController::setDescuento);
+    seguir(flete_, &ComprasController::setFlete);
 
     const auto fila = [&](const QString &nombre, const QString &etiqueta) {
         auto *h = new QHBoxLayout;
@@ -613,7 +462,7 @@ QWidget *ComprasScreen::construirPanel()
     col->addWidget(new AppDivisor(arriba));
     switchRetencion_ = new AppSwitch(QStringLiteral("RETEFUENTE"), arriba);
     switchRetencion_->setObjectName(QStringLiteral("switchRetencion"));
-    connect(switchRetencion_, &AppSwitch::changed, this, [this](bool v) { setRetencion(v); });
+    connect(switchRetencion_, &AppSwitch::changed, c_, &ComprasController::setRetencion);
     col->addWidget(switchRetencion_);
     auto *ret = new QHBoxLayout;
     QPointer<ComprasScreen> yo(this);
@@ -649,71 +498,41 @@ QWidget *ComprasScreen::construirPanel()
                                                                             if (yo)
                                                                                 QTimer::singleShot(0, yo, [yo] {
                                                                                     if (yo)
-                                                                                        yo->continuar_->setEnabled(yo->puedeContinuar());
+                                                                                        yo->continuar_->setEnabled(yo->c_->puedeContinuar());
                                                                                 });
                                                                         }});
     continuar_->setObjectName(QStringLiteral("continuarPago"));
     card->contenido()->addWidget(continuar_);
-    dias_ = new AppTextField(QStringLiteral("Plazo de pago (días calendario)"), QStringLiteral("Días de plazo"), card);
-    dias_->setObjectName(QStringLiteral("diasCredito"));
-    dias_->setInputFormatters({cantidad::EnteroInputFormatter{.maxDigitos = 4}});
-    dias_->setText(QStringLiteral("30"));
-    dias_->hide();   // shown inside the payment dialog
     return card;
 }
 
-calculo_compra::Totales ComprasScreen::totales() const
-{
-    return calculo_compra::totales(conRetencion_, carrito_, moneda::parseMoneda(descuento_->text()).value_or(Dinero()),
-                                   moneda::parseMoneda(flete_->text()).value_or(Dinero()), porcentaje_);
-}
-
-QString ComprasScreen::textoTotal() const { return dinero(totales().total); }
-
-bool ComprasScreen::puedeContinuar() const
-{
-    return !carrito_.isEmpty() && proveedor_ && !factura_->text().trimmed().isEmpty();
-}
-
-void ComprasScreen::setRetencion(bool aplica)
-{
-    conRetencion_ = aplica;
-    switchRetencion_->setValue(aplica);
-    dibujarPanel();
-}
-
-void ComprasScreen::setPorcentajeRetencion(double porcentaje)
-{
-    porcentaje_ = porcentaje;
-    dibujarPanel();
-}
-
-void ComprasScreen::setMetodoPago(const QString &metodo)
-{
-    metodo_ = metodo == kCredito ? kCredito : kContado;
-}
+QString ComprasScreen::textoTotal() const { return dinero(c_->totales().total); }
 
 void ComprasScreen::dibujarPanel()
 {
-    const calculo_compra::Totales t = totales();
+    escribir(factura_, c_->factura());
+    escribir(descuento_, c_->descuento());
+    escribir(flete_, c_->flete());
+    switchRetencion_->setValue(c_->retencion());
+    const calculo_compra::Totales t = c_->totales();
     subtotal_->setText(dinero(t.subtotal));
     iva_->setText(dinero(t.iva));
     descuentoFila_->setText(dinero(-t.descuento));
     AppType::aplicar(descuentoFila_, AppTextStyle::title, t.descuento > Dinero() ? &OrvaneColors::success : &OrvaneColors::text3);
     fleteFila_->setText(dinero(t.flete));
     AppType::aplicar(fleteFila_, AppTextStyle::title, t.flete > Dinero() ? &OrvaneColors::accent : &OrvaneColors::text3);
-    chipTarifa_->setText(QStringLiteral("Tarifa: ") + calculo_compra::textoCorto(porcentaje_) + QStringLiteral("% ✎"));
-    chipTarifa_->setEnabled(conRetencion_);
+    chipTarifa_->setText(QStringLiteral("Tarifa: ") + calculo_compra::textoCorto(c_->porcentajeRetencion()) + QStringLiteral("% ✎"));
+    chipTarifa_->setEnabled(c_->retencion());
     retencionFila_->setText(QStringLiteral("- ") + dinero(t.retencion));
-    AppType::aplicar(retencionFila_, AppTextStyle::title, conRetencion_ ? &OrvaneColors::danger : &OrvaneColors::text3);
+    AppType::aplicar(retencionFila_, AppTextStyle::title, c_->retencion() ? &OrvaneColors::danger : &OrvaneColors::text3);
     total_->setText(dinero(t.total));
-    continuar_->setEnabled(puedeContinuar());
+    continuar_->setEnabled(c_->puedeContinuar());
     emit actualizado();
 }
 
 QCoro::Task<> ComprasScreen::cambiarPorcentajeRetencion()
 {
-    if (!conRetencion_)
+    if (!c_->retencion())
         co_return;
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("tarifasRetencion"));
@@ -721,8 +540,8 @@ QCoro::Task<> ComprasScreen::cambiarPorcentajeRetencion()
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(AppType::etiqueta(QStringLiteral("Elija la tarifa aplicable según la naturaleza de la compra:"), AppTextStyle::body, nullptr, cuerpo));
     QPointer<QWidget> pc(cuerpo);
-    for (const double t : kTarifas) {
-        const bool activa = std::abs(t - porcentaje_) < 1e-9;
+    for (const double t : ComprasController::tarifasRetencion()) {
+        const bool activa = std::abs(t - c_->porcentajeRetencion()) < 1e-9;
         auto *o = new AppOpcionRadio(QStringLiteral("Tarifa del ") + calculo_compra::textoCorto(t) + QStringLiteral("% (Compras/Servicios)"),
                                      activa ? QStringLiteral("ACTIVO") : QString(), [pc, t] {
                                          if (pc)
@@ -740,16 +559,16 @@ QCoro::Task<> ComprasScreen::cambiarPorcentajeRetencion()
     QPointer<ComprasScreen> yo(this);
     const QVariant r = co_await AppModal::show(this, QStringLiteral("Seleccionar tarifa de retención"), cuerpo, {.actions = {cancelar}, .width = 450});
     if (yo && r.canConvert<double>() && r.isValid())
-        yo->setPorcentajeRetencion(r.toDouble());
+        yo->c_->setPorcentajeRetencion(r.toDouble());
 }
 
 // ---- payment and registration ---------------------------------------------------------------------------------
 
 QCoro::Task<> ComprasScreen::abrirModalPago()
 {
-    if (!puedeContinuar())
+    if (!c_->puedeContinuar())
         co_return;
-    const Dinero total = totales().total;
+    const Dinero total = c_->totales().total;
     auto *cuerpo = new QWidget;
     cuerpo->setObjectName(QStringLiteral("modalPagoCompra"));
     auto *col = new QVBoxLayout(cuerpo);
@@ -765,14 +584,15 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
         if (!yo)
             return;
         for (AppOpcionRadio *o : *opciones)
-            o->setSeleccionada(o->objectName() == QStringLiteral("metodo_") + yo->metodo_);
-        bloqueCredito->setVisible(yo->metodo_ == kCredito);
-        bloqueContado->setVisible(yo->metodo_ == kContado);
+            o->setSeleccionada(o->objectName() == QStringLiteral("metodo_") + yo->c_->metodoPago());
+        bloqueCredito->setVisible(yo->c_->metodoPago() == ComprasController::kCredito);
+        bloqueContado->setVisible(yo->c_->metodoPago() == ComprasController::kContado);
     };
-    for (const auto &[valor, etiqueta] : {std::pair{kContado, QStringLiteral("PAGO DE CONTADO")}, std::pair{kCredito, QStringLiteral("COMPRA A CRÉDITO")}}) {
+    for (const auto &[valor, etiqueta] : {std::pair{ComprasController::kContado, QStringLiteral("PAGO DE CONTADO")},
+                                          std::pair{ComprasController::kCredito, QStringLiteral("COMPRA A CRÉDITO")}}) {
         auto *o = new AppOpcionRadio(etiqueta, QString(), [yo, v = valor, &pintar] {
             if (yo) {
-                yo->setMetodoPago(v);
+                yo->c_->setMetodoPago(v);
                 pintar();
             }
         }, cuerpo);
@@ -791,7 +611,7 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
         for (const QJsonObject &s : sedes.activas())
             ops.append({s.value(QStringLiteral("id_sede")).toInteger(), texto(s, "nombre")});
         sede->setOptions(ops);
-        std::optional<qint64> mostrada = sede_;
+        std::optional<qint64> mostrada = c_->sede();
         if (!mostrada)
             if (const std::optional<UsuarioSesion> s = ambito_.auth().state())
                 mostrada = lectura::entero(s->idSede());
@@ -801,7 +621,7 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
             sede->setValue(*mostrada);
         connect(sede, &AppDropdownField::changed, this, [yo](const QVariant &v) {
             if (yo && v.isValid())
-                yo->sede_ = v.toLongLong();
+                yo->c_->setSede(v.toLongLong());
         });
         col->addWidget(sede);
     }
@@ -811,10 +631,10 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
     auto *dias = new AppTextField(QStringLiteral("Plazo de pago (días calendario)"), QStringLiteral("Días de plazo"), bloqueCredito);
     dias->setObjectName(QStringLiteral("diasCreditoModal"));
     dias->setInputFormatters({cantidad::EnteroInputFormatter{.maxDigitos = 4}});
-    dias->setText(dias_->text());
+    dias->setText(c_->plazo());
     connect(dias, &AppTextField::changed, this, [yo](const QString &t) {
         if (yo)
-            yo->dias_->setText(t);
+            yo->c_->setPlazo(t);
     });
     credito->addWidget(dias);
     col->addWidget(bloqueCredito);
@@ -823,10 +643,10 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
     contado->setContentsMargins(0, 0, 0, 0);
     auto *caja = new AppSwitch(QStringLiteral("Pagada con efectivo de la caja"), bloqueContado);
     caja->setObjectName(QStringLiteral("pagadaConCaja"));
-    caja->setValue(conCaja_);
+    caja->setValue(c_->pagadaConCaja());
     connect(caja, &AppSwitch::changed, this, [yo, caja](bool v) {
         if (yo)
-            yo->conCaja_ = v;
+            yo->c_->setPagadaConCaja(v);
         caja->setValue(v);
     });
     contado->addWidget(caja);
@@ -859,61 +679,10 @@ QCoro::Task<> ComprasScreen::abrirModalPago()
         co_await yo->guardarCompra();
 }
 
-QJsonObject ComprasScreen::solicitud(const QDateTime &ahora) const
-{
-    const calculo_compra::Totales t = totales();
-    bool ok = false;
-    const int dias = dias_->text().trimmed().toInt(&ok);
-    const bool credito = metodo_ == kCredito;
-    QJsonArray productos;
-    for (const QJsonObject &l : carrito_) {
-        const QJsonValue ai = l.value(QStringLiteral("aplica_iva"));
-        const QJsonValue rate = l.value(QStringLiteral("iva_rate"));
-        productos.append(QJsonObject{{QStringLiteral("id_producto"), l.value(QStringLiteral("id_producto"))},
-                                     {QStringLiteral("cantidad"), lectura::numero(l.value(QStringLiteral("cantidad")))},
-                                     {QStringLiteral("costo_unitario"), calculo_compra::montoDe(l.value(QStringLiteral("costo"))).pesos()},
-                                     {QStringLiteral("precio_venta_sugerido"), calculo_compra::montoDe(l.value(QStringLiteral("pvp_nuevo"))).pesos()},
-                                     {QStringLiteral("margen_real"), lectura::numero(l.value(QStringLiteral("margen")))},
-                                     {QStringLiteral("aplica_iva"), ai.isBool() ? ai.toBool() : true},
-                                     {QStringLiteral("iva_rate"), rate.isDouble() ? rate.toDouble() : 0.19}});
-    }
-    QJsonObject b{{QStringLiteral("id_negocio"), ambito_.auth().idNegocio().value_or(0)},
-                  {QStringLiteral("id_proveedor"), proveedor_ ? proveedor_->value(QStringLiteral("id_proveedor")) : QJsonValue()},
-                  {QStringLiteral("numero_factura"), factura_->text().trimmed()},
-                  {QStringLiteral("subtotal"), t.subtotal.pesos()},
-                  {QStringLiteral("descuento"), t.descuento.pesos()},
-                  {QStringLiteral("flete"), t.flete.pesos()},
-                  {QStringLiteral("impuesto_iva"), t.iva.pesos()},
-                  {QStringLiteral("retencion_fuente"), t.retencion.pesos()},
-                  {QStringLiteral("total_final"), t.total.pesos()},
-                  {QStringLiteral("metodo_pago"), metodo_}};
-    if (!credito && conCaja_)
-        b.insert(QStringLiteral("pagada_con_caja"), true);
-    if (sede_)
-        b.insert(QStringLiteral("id_sede"), *sede_);
-    b.insert(QStringLiteral("estado_pago"), credito ? QStringLiteral("pendiente") : QStringLiteral("pagado"));
-    b.insert(QStringLiteral("fecha_vencimiento"),
-             credito ? QJsonValue(ahora.addSecs(qint64(ok ? dias : 30) * 86400).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) : QJsonValue());
-    b.insert(QStringLiteral("productos"), productos);
-    return b;
-}
-
-QJsonObject ComprasScreen::cuerpoDelIntento()
-{
-    // The data of the purchase: the body without its due date, with the term it counts.
-    const QJsonObject ahora = solicitud(reloj::ahora());
-    QJsonObject datos = ahora;
-    datos.remove(QStringLiteral("fecha_vencimiento"));
-    datos.insert(QStringLiteral("plazo"), dias_->text().trimmed());
-    if (!enviada_ || datos != enviada_->first)
-        enviada_ = std::pair(datos, ahora);
-    return enviada_->second;
-}
-
 QCoro::Task<> ComprasScreen::guardarCompra()
 {
-    if (!puedeContinuar()) {
-        mensaje(QStringLiteral("Faltan datos obligatorios"), true);
+    if (const std::optional<QString> aviso = c_->aviso()) {
+        mensaje(*aviso, true);
         co_return;
     }
     QPointer<ComprasScreen> yo(this);
@@ -928,104 +697,20 @@ QCoro::Task<> ComprasScreen::guardarCompra()
                                                    {.barrierDismissible = false,
                                                     .confirmarCierre = [enCurso]() -> QCoro::Task<bool> { co_return !*enCurso; },
                                                     .width = 260});
-    // A transport failure comes back as a result with its connection text; anything raised on the
-    // way still closes the progress dialog and leaves the purchase as it was.
-    std::optional<ResultadoServicio> r;
-    try {
-        const QJsonObject cuerpo = cuerpoDelIntento();
-        r = co_await CompraService::registrarCompra(cuerpo, intento_.clave(cuerpo));
-    } catch (const std::exception &e) {
-        qWarning("Registro de compra: %s", e.what());
-    }
+    // A failure (the connection text with its reason, or the server's refusal) leaves the purchase
+    // as it was; a success empties it.
+    const ResultadoServicio r = co_await c_->registrar();
     *enCurso = false;
     if (pe)
         AppModal::cerrar(pe);
     co_await std::move(bloqueo);
     if (!yo)
         co_return;
-    if (!r) {
-        mensaje(QStringLiteral("Error de red"), true);
-        co_return;
-    }
-    if (!r->exito()) {
-        const QString e = r->valor(QStringLiteral("error")).toString();
+    if (!r.exito()) {
+        const QString e = r.valor(QStringLiteral("error")).toString();
         mensaje(e.isEmpty() ? QStringLiteral("Error") : e, true);
         co_return;
     }
     mensaje(QStringLiteral("¡COMPRA GUARDADA EXITOSAMENTE!"), false);
-    intento_.concluir();
-    enviada_.reset();
-    borradores().remove(claveBorrador_);
-    vaciar();
-    emit compraRegistrada(r->valor(QStringLiteral("codigo")).toString());
-}
-
-void ComprasScreen::vaciar()
-{
-    carrito_.clear();
-    producto_.reset();
-    posicion_.reset();
-    escribir(factura_, QString());
-    escribir(descuento_, QStringLiteral("0"));
-    escribir(flete_, QStringLiteral("0"));
-    escribir(dias_, QStringLiteral("30"));
-    quitarProveedor();
-    metodo_ = kContado;
-    conCaja_ = false;
-    conRetencion_ = false;
-    switchRetencion_->setValue(false);
-    dibujarEditor();
-    dibujarCarrito();
-    dibujarPanel();
-}
-
-void ComprasScreen::mensaje(const QString &t, bool error)
-{
-    if (error)
-        OrvaneToast::error(this, t);
-    else
-        OrvaneToast::success(this, t);
-}
-
-// ---- the draft ----------------------------------------------------------------------------------------------
-
-void ComprasScreen::guardarBorrador()
-{
-    if (claveBorrador_.isEmpty())
-        return;
-    if (carrito_.isEmpty() && !proveedor_ && factura_->text().trimmed().isEmpty()) {
-        borradores().remove(claveBorrador_);
-        return;
-    }
-    QJsonArray lineas;
-    for (const QJsonObject &l : carrito_)
-        lineas.append(l);
-    borradores().insert(claveBorrador_, QJsonObject{{QStringLiteral("carrito"), lineas},
-                                                    {QStringLiteral("proveedor"), proveedor_ ? QJsonValue(*proveedor_) : QJsonValue()},
-                                                    {QStringLiteral("factura"), factura_->text()},
-                                                    {QStringLiteral("descuento"), descuento_->text()},
-                                                    {QStringLiteral("flete"), flete_->text()},
-                                                    {QStringLiteral("dias"), dias_->text()},
-                                                    {QStringLiteral("metodo"), metodo_},
-                                                    {QStringLiteral("retefuente"), conRetencion_},
-                                                    {QStringLiteral("sede"), sede_ ? QJsonValue(*sede_) : QJsonValue()}});
-}
-
-void ComprasScreen::restaurarBorrador()
-{
-    const auto it = borradores().constFind(claveBorrador_);
-    if (claveBorrador_.isEmpty() || it == borradores().constEnd())
-        return;
-    const QJsonObject b = *it;
-    carrito_.append(lectura::objetos(b.value(QStringLiteral("carrito")).toArray()));
-    if (b.value(QStringLiteral("proveedor")).isObject())
-        elegirProveedor(b.value(QStringLiteral("proveedor")).toObject());
-    escribir(factura_, b.value(QStringLiteral("factura")).toString());
-    escribir(descuento_, b.value(QStringLiteral("descuento")).toString());
-    escribir(flete_, b.value(QStringLiteral("flete")).toString());
-    escribir(dias_, b.value(QStringLiteral("dias")).toString());
-    setMetodoPago(b.value(QStringLiteral("metodo")).toString());
-    conRetencion_ = b.value(QStringLiteral("retefuente")).toBool();
-    switchRetencion_->setValue(conRetencion_);
-    sede_ = lectura::entero(b.value(QStringLiteral("sede")));
+    emit compraRegistrada(r.valor(QStringLiteral("codigo")).toString());
 }

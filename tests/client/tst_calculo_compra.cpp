@@ -4,7 +4,7 @@
 // line it makes, and the return dialog's rules (what is left to return, the estimate of what a
 // return gives back, the stepper).
 #include "utils/calculo_compra.h"
-#include "widgets/dialogos/devolucion_compra_modal.h"
+#include "providers/devolucion_compra_controller.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -129,24 +129,24 @@ private slots:
              QJsonArray{QJsonObject{{QStringLiteral("id_producto"), 1}, {QStringLiteral("cantidad_paquetes"), 3}},
                         QJsonObject{{QStringLiteral("id_producto"), 2}, {QStringLiteral("cantidad_paquetes"), 5}},
                         QJsonObject{{QStringLiteral("id_producto"), 3}, {QStringLiteral("cantidad_paquetes"), 1.0000005}}}}};
-        const auto d = DevolucionCompraModal::disponibles(compra, {{QStringLiteral("1"), 3}, {QStringLiteral("2"), 2}, {QStringLiteral("3"), 1}});
+        const auto d = DevolucionCompraController::disponibles(compra, {{QStringLiteral("1"), 3}, {QStringLiteral("2"), 2}, {QStringLiteral("3"), 1}});
         QCOMPARE(d.size(), 1);
         QCOMPARE(d.first().idProducto, qint64(2));
         QCOMPARE(d.first().disponible, 3.0);
-        QCOMPARE(DevolucionCompraModal::totalADevolver(compra, 50).pesos(), 57.0);
-        QCOMPARE(DevolucionCompraModal::totalADevolver({{QStringLiteral("total_compra"), 0}, {QStringLiteral("total_final"), 114}}, 50).pesos(), 0.0);
-        QCOMPARE(DevolucionCompraModal::textoCantidad(2.5), QStringLiteral("2.50"));
-        QCOMPARE(DevolucionCompraModal::textoCantidad(3), QStringLiteral("3"));
+        QCOMPARE(DevolucionCompraController::totalADevolver(compra, 50).pesos(), 57.0);
+        QCOMPARE(DevolucionCompraController::totalADevolver({{QStringLiteral("total_compra"), 0}, {QStringLiteral("total_final"), 114}}, 50).pesos(), 0.0);
+        QCOMPARE(DevolucionCompraController::textoCantidad(2.5), QStringLiteral("2.50"));
+        QCOMPARE(DevolucionCompraController::textoCantidad(3), QStringLiteral("3"));
         // The stepper with 2.5 available: 0, 1, 2, 2.5 up; 2.5, 1.5, 0.5, 0 down.
         QList<double> arriba{0}, abajo{2.5};
         for (int i = 0; i < 3; ++i) {
-            arriba << DevolucionCompraModal::mas(arriba.last(), 2.5);
-            abajo << DevolucionCompraModal::menos(abajo.last(), 2.5);
+            arriba << DevolucionCompraController::mas(arriba.last(), 2.5);
+            abajo << DevolucionCompraController::menos(abajo.last(), 2.5);
         }
         QCOMPARE(arriba, (QList<double>{0, 1, 2, 2.5}));
         QCOMPARE(abajo, (QList<double>{2.5, 1.5, 0.5, 0}));
-        QVERIFY(DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("Credito")}}));
-        QVERIFY(!DevolucionCompraModal::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("contado")}}));
+        QVERIFY(DevolucionCompraController::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("Credito")}}));
+        QVERIFY(!DevolucionCompraController::esCredito({{QStringLiteral("metodo_pago"), QStringLiteral("contado")}}));
     }
 
     // The dialog's estimate follows the server's rule: 4 bags of sand without IVA (20.000) and 3 of
@@ -184,7 +184,7 @@ private slots:
                                  {QStringLiteral("flete"), flete}, {QStringLiteral("impuesto_iva"), iva},
                                  {QStringLiteral("retencion_fuente"), 0}, {QStringLiteral("total_final"), 50000 - descuento + flete + iva},
                                  {QStringLiteral("detalles"), QJsonArray{lineaCompra(1, 4, 5000, 20000, 0), lineaCompra(2, 3, 10000, 30000, 5700)}}};
-        QTEST(DevolucionCompraModal::estimado(compra, {{1, arena}, {2, cemento}}).pesos(), "total");
+        QTEST(DevolucionCompraController::estimado(compra, {{1, arena}, {2, cemento}}).pesos(), "total");
     }
 
     // Lines without their amounts (an older answer) fall back to the share of the invoice total;
@@ -195,10 +195,10 @@ private slots:
                                  {QStringLiteral("detalles"),
                                   QJsonArray{QJsonObject{{QStringLiteral("id_producto"), 1}, {QStringLiteral("cantidad_paquetes"), 4},
                                                          {QStringLiteral("costo_unitario_paquete"), 25}}}}};
-        QCOMPARE(DevolucionCompraModal::estimado(compra, {{1, 2}}).pesos(), 57.0);
-        QCOMPARE(DevolucionCompraModal::notaEfectivo({{QStringLiteral("pagada_con_caja"), true}}),
+        QCOMPARE(DevolucionCompraController::estimado(compra, {{1, 2}}).pesos(), 57.0);
+        QCOMPARE(DevolucionCompraController::notaEfectivo({{QStringLiteral("pagada_con_caja"), true}}),
                  QStringLiteral("Entra a tu caja abierta: la compra se pagó con su efectivo"));
-        QCOMPARE(DevolucionCompraModal::notaEfectivo({{QStringLiteral("pagada_con_caja"), false}}),
+        QCOMPARE(DevolucionCompraController::notaEfectivo({{QStringLiteral("pagada_con_caja"), false}}),
                  QStringLiteral("Registro informativo; no genera movimiento de caja"));
     }
 
@@ -211,7 +211,7 @@ private slots:
                                {QStringLiteral("cantidad_paquetes"), cantidad}, {QStringLiteral("costo_unitario_paquete"), costo}};
         };
         const QJsonObject compra{{QStringLiteral("detalles"), QJsonArray{linea(4, 3, 100), linea(9, 1, 50), linea(4, 2, 150)}}};
-        auto d = DevolucionCompraModal::disponibles(compra, {});
+        auto d = DevolucionCompraController::disponibles(compra, {});
         QCOMPARE(d.size(), 2);
         QCOMPARE(d.at(0).idProducto, qint64(4));
         QCOMPARE(d.at(0).disponible, 5.0);
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(d.at(1).idProducto, qint64(9));
         QCOMPARE(d.at(1).linea.value(QStringLiteral("costo_unitario_paquete")).toDouble(), 50.0);
         // What was returned before counts against the product's whole quantity.
-        d = DevolucionCompraModal::disponibles(compra, {{QStringLiteral("4"), 4}, {QStringLiteral("9"), 1}});
+        d = DevolucionCompraController::disponibles(compra, {{QStringLiteral("4"), 4}, {QStringLiteral("9"), 1}});
         QCOMPARE(d.size(), 1);
         QCOMPARE(d.first().idProducto, qint64(4));
         QCOMPARE(d.first().disponible, 1.0);

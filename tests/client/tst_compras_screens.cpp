@@ -75,7 +75,7 @@ struct Entrada {
         auto *fila = p->buscadorProducto()->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"));
         QVERIFY(fila);
         QTest::mouseClick(fila->findChild<OrvanePressable *>(), Qt::LeftButton);
-        QTRY_VERIFY(p->editorAbierto());
+        QTRY_VERIFY(p->controlador().editorAbierto());
     }
     static void escribir(QLineEdit *l, const QString &texto)
     {
@@ -95,10 +95,11 @@ class PruebaComprasPantallas : public SuitePantallas {
     int numero_ = 0;
 
     // A supplier created over HTTP, as the supplier dialog does: its record.
-    QJsonObject sembrarProveedor(const NegocioPrueba &n, const QString &nit)
+    QJsonObject sembrarProveedor(const NegocioPrueba &n, const QString &nit, const QString &nombre = {})
     {
         const RespuestaHttp r = http_->post(QStringLiteral("/api/proveedores/"),
-                                            {{"id_negocio", n.idNegocio}, {"nit", nit}, {"nombre_empresa", QStringLiteral("Distribuidora ") + nit}},
+                                            {{"id_negocio", n.idNegocio}, {"nit", nit},
+                                             {"nombre_empresa", nombre.isEmpty() ? QStringLiteral("Distribuidora ") + nit : nombre}},
                                             n.access, claveNueva());
         [&] { QVERIFY2(r.status == 201, r.cuerpo.constData()); }();
         return r.json.value(QStringLiteral("proveedor")).toObject();
@@ -144,7 +145,7 @@ private slots:
         ComprasScreen *p = e.p;
         QVERIFY(!p->botonContinuar()->isEnabled());
         e.elegirProducto(QStringLiteral("Cemento"));
-        QCOMPARE(p->textoChipIva(), QStringLiteral("IVA 19%"));
+        QCOMPARE(p->controlador().textoChipIva(), QStringLiteral("IVA 19%"));
         QCOMPARE(p->campoCantidad()->text(), QStringLiteral("1"));
         // Cost and price recompute the margin; the margin recomputes the price.
         escribir(p->campoCosto(), QStringLiteral("10000"));
@@ -155,27 +156,27 @@ private slots:
         escribir(p->campoCantidad(), QStringLiteral("3"));
         captura(e.ventana.get(), QStringLiteral("compras_editor.png"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        QCOMPARE(p->carrito().size(), 1);
-        QCOMPARE(p->carrito().first().value(QStringLiteral("costo")).toDouble(), 11900.0);
-        QVERIFY(!p->editorAbierto());
+        QCOMPARE(p->controlador().carrito().size(), 1);
+        QCOMPARE(p->controlador().carrito().first().value(QStringLiteral("costo")).toDouble(), 11900.0);
+        QVERIFY(!p->controlador().editorAbierto());
 
         // A second line, then removed; the first edited in place.
         e.elegirProducto(QStringLiteral("Cemento"));
         escribir(p->campoCosto(), QStringLiteral("5000"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        QCOMPARE(p->carrito().size(), 2);
+        QCOMPARE(p->controlador().carrito().size(), 2);
         QTRY_VERIFY(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_1")));
         pulsar(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_1"))->findChild<QWidget *>(QStringLiteral("eliminar")));
-        QTRY_COMPARE(p->carrito().size(), 1);
+        QTRY_COMPARE(p->controlador().carrito().size(), 1);
         QTRY_VERIFY(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0")));
         pulsar(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0"))->findChild<QWidget *>(QStringLiteral("editar")));
-        QVERIFY(p->editorAbierto());
-        QCOMPARE(p->posicionEditada(), std::optional<int>(0));
+        QVERIFY(p->controlador().editorAbierto());
+        QCOMPARE(p->controlador().posicionEditada(), std::optional<int>(0));
         QCOMPARE(p->campoCosto()->text(), QStringLiteral("10.000,00"));
         escribir(p->campoCantidad(), QStringLiteral("4"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        QCOMPARE(p->carrito().size(), 1);
-        QCOMPARE(p->carrito().first().value(QStringLiteral("cantidad")).toDouble(), 4.0);
+        QCOMPARE(p->controlador().carrito().size(), 1);
+        QCOMPARE(p->controlador().carrito().first().value(QStringLiteral("cantidad")).toDouble(), 4.0);
         QCOMPARE(p->textoTotal(), QStringLiteral("$ 47.600,00"));
         captura(e.ventana.get(), QStringLiteral("compras_carrito.png"));
 
@@ -186,7 +187,7 @@ private slots:
         QTRY_VERIFY(p->buscadorProveedor()->panel() && p->buscadorProveedor()->panel()->itemCount() == 1);
         QTest::mouseClick(p->buscadorProveedor()->panel()->findChild<AppSearchResultTile *>(QStringLiteral("resultado_0"))->findChild<OrvanePressable *>(),
                           Qt::LeftButton);
-        QTRY_VERIFY(p->proveedor());
+        QTRY_VERIFY(p->controlador().proveedor());
         QCOMPARE(p->buscadorProveedor()->campo()->text(), QStringLiteral("DISTRIBUIDORA 900700800"));
         QVERIFY(p->buscadorProveedor()->campo()->lineEdit()->isReadOnly());
         escribir(p->campoFactura(), QStringLiteral("FV-1001"));
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(e.modal()->titulo(), QStringLiteral("Finalizar proceso de compra"));
         pulsar(e.modal()->findChild<AppOpcionRadio *>(QStringLiteral("metodo_credito")));
         captura(e.ventana.get(), QStringLiteral("compras_pago.png"));
-        QCOMPARE(p->metodoPago(), QStringLiteral("credito"));
+        QCOMPARE(p->controlador().metodoPago(), QStringLiteral("credito"));
         QSignalSpy registrada(p, &ComprasScreen::compraRegistrada);
         pulsar(e.modal()->findChild<AppButton *>(QStringLiteral("confirmarCompra")));
         QVERIFY(registrada.count() > 0 || registrada.wait(10000));
@@ -207,13 +208,40 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT precio_venta FROM productos WHERE id_producto = %1").arg(producto_)), 1700000);
         // The screen is empty again, and so nothing can go on to payment once the button is free;
         // the withholding rate chosen stays.
-        QVERIFY(p->carrito().isEmpty());
+        QVERIFY(p->controlador().carrito().isEmpty());
         QTRY_VERIFY(!p->botonContinuar()->ocupado());
         QTRY_VERIFY(!p->botonContinuar()->isEnabled());
-        QVERIFY(!p->proveedor());
+        QVERIFY(!p->controlador().proveedor());
         QVERIFY(p->campoFactura()->text().isEmpty());
-        QCOMPARE(p->metodoPago(), QStringLiteral("contado"));
-        QVERIFY(!ComprasScreen::borradores().contains(p->claveBorrador()));
+        QCOMPARE(p->controlador().metodoPago(), QStringLiteral("contado"));
+        QVERIFY(!ComprasController::borradores().contains(p->controlador().claveBorrador()));
+    }
+
+    // A supplier whose name is wider than its field shows from its start (the field is not left
+    // scrolled to the end of the name), also when it comes back with the unfinished purchase.
+    void proveedorLargoDesdeSuInicio()
+    {
+        const QJsonObject largo = sembrarProveedor(n_, QStringLiteral("901555444"),
+                                                   QStringLiteral("Comercializadora Internacional de Materiales y Acabados del Norte SAS"));
+        Entrada e(n_);
+        e.ventana->resize(1200, 800);
+        e.p->controlador().elegirProveedor(largo);
+        for (int pasada = 0; pasada < 2; ++pasada) {
+            QLineEdit *campo = e.p->buscadorProveedor()->campo()->lineEdit();
+            QTRY_VERIFY(campo->isVisible());
+            QVERIFY2(campo->fontMetrics().horizontalAdvance(campo->text()) > campo->width(), "the name fits: nothing to check");
+            QVERIFY(campo->text().startsWith(QStringLiteral("COMERCIALIZADORA")));
+            QCOMPARE(campo->cursorPosition(), 0);
+            // The cursor, at the name's first letter, is at the field's left edge: nothing scrolled.
+            const QRect cursor = campo->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(cursor.left() < campo->width() / 4, qPrintable(QString::number(cursor.left())));
+            if (pasada == 0) {
+                captura(e.ventana.get(), QStringLiteral("compras_proveedor_largo.png"));
+                e.cerrar();
+                e.abrir();
+            }
+        }
+        e.p->controlador().quitarProveedor();
     }
 
     // The server out of reach while registering: the progress dialog closes, the toast gives the
@@ -246,7 +274,7 @@ private slots:
         e.elegirProducto(QStringLiteral("Cemento"));
         escribir(e.p->campoCosto(), QStringLiteral("10000"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        e.p->elegirProveedor(proveedor_);
+        e.p->controlador().elegirProveedor(proveedor_);
         escribir(e.p->campoFactura(), factura);
         constantes::fijarDireccionServidor(QStringLiteral("http://127.0.0.1:%1").arg(puertoMudo));
         QSignalSpy registrada(e.p, &ComprasScreen::compraRegistrada);
@@ -254,15 +282,15 @@ private slots:
         QVERIFY2(hayToast(texto, OrvaneToast::Variante::error), qPrintable(toasts().join(QStringLiteral(" | "))));
         QTRY_VERIFY(!e.modal());
         QCOMPARE(registrada.count(), 0);
-        QCOMPARE(e.p->carrito().size(), 1);
-        QVERIFY(e.p->proveedor());
+        QCOMPARE(e.p->controlador().carrito().size(), 1);
+        QVERIFY(e.p->controlador().proveedor());
         QCOMPARE(e.p->campoFactura()->text(), factura);
         // Back in reach: the same purchase is registered, once.
         constantes::fijarDireccionServidor(srv_->url());
         esperar(e.p->guardarCompra());
         QCOMPARE(registrada.count(), 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE numero_factura = '%1'").arg(factura)), 1);
-        QVERIFY(e.p->carrito().isEmpty());
+        QVERIFY(e.p->controlador().carrito().isEmpty());
     }
 
     // The answer of a registered purchase is lost: the screen keeps the purchase with the error,
@@ -286,7 +314,7 @@ private slots:
         e.elegirProducto(QStringLiteral("Cemento"));
         escribir(e.p->campoCosto(), QStringLiteral("10000"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        e.p->elegirProveedor(proveedor_);
+        e.p->controlador().elegirProveedor(proveedor_);
         escribir(e.p->campoFactura(), factura);
         QSignalSpy registrada(e.p, &ComprasScreen::compraRegistrada);
         const auto confirmar = [&] {
@@ -301,7 +329,7 @@ private slots:
         QTRY_VERIFY(!e.modal());
         QTRY_VERIFY2(hayErrorDeConexion(), qPrintable(toasts().join(QLatin1Char('|'))));
         QCOMPARE(registrada.count(), 0);
-        QCOMPARE(e.p->carrito().size(), 1);
+        QCOMPARE(e.p->controlador().carrito().size(), 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM compras WHERE numero_factura = '%1'").arg(factura)), 1);
 
         reloj::fijar(inicio.addSecs(90));
@@ -313,7 +341,7 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM cuentas_por_pagar x JOIN compras c ON c.id_compra = x.id_origen "
                                        "WHERE x.origen = 'compra' AND c.numero_factura = '%1'").arg(factura)),
                  credito ? 1 : 0);
-        QVERIFY(e.p->carrito().isEmpty());
+        QVERIFY(e.p->controlador().carrito().isEmpty());
     }
 
     // The unfinished purchase comes back when the section opens again; an empty one leaves no draft.
@@ -321,37 +349,37 @@ private slots:
     {
         Entrada e(n_);
         escribir(e.p->campoFactura(), QStringLiteral("FV-77"));
-        e.p->elegirProveedor(proveedor_);
-        e.p->setRetencion(true);
-        e.p->setPorcentajeRetencion(4.0);
+        e.p->controlador().elegirProveedor(proveedor_);
+        e.p->controlador().setRetencion(true);
+        e.p->controlador().setPorcentajeRetencion(4.0);
         e.elegirProducto(QStringLiteral("Cemento"));
         escribir(e.p->campoCosto(), QStringLiteral("8000"));
         escribir(e.p->campoCantidad(), QStringLiteral("2"));
         pulsar(e.ventana->findChild<AppButton *>(QStringLiteral("botonLinea")));
-        QCOMPARE(e.p->carrito().size(), 1);
+        QCOMPARE(e.p->controlador().carrito().size(), 1);
         e.cerrar();
-        QVERIFY(ComprasScreen::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
+        QVERIFY(ComprasController::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
         e.abrir();
         QCOMPARE(e.p->campoFactura()->text(), QStringLiteral("FV-77"));
-        QVERIFY(e.p->proveedor());
-        QVERIFY(e.p->retencion());
-        QCOMPARE(e.p->porcentajeRetencion(), 2.5);
+        QVERIFY(e.p->controlador().proveedor());
+        QVERIFY(e.p->controlador().retencion());
+        QCOMPARE(e.p->controlador().porcentajeRetencion(), 2.5);
         // The restored line's product has not come up in a search of this visit: "Editar ítem"
         // looks it up and opens the line.
-        QCOMPARE(e.p->carrito().size(), 1);
-        QVERIFY(e.p->cacheProductos().isEmpty());
+        QCOMPARE(e.p->controlador().carrito().size(), 1);
+        QVERIFY(e.p->controlador().cacheProductos().isEmpty());
         QTRY_VERIFY(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0")));
         pulsar(visible<QWidget>(e.ventana.get(), QStringLiteral("lineaCompra_0"))->findChild<QWidget *>(QStringLiteral("editar")));
-        QTRY_VERIFY(e.p->editorAbierto());
-        QCOMPARE(e.p->posicionEditada(), std::optional<int>(0));
+        QTRY_VERIFY(e.p->controlador().editorAbierto());
+        QCOMPARE(e.p->controlador().posicionEditada(), std::optional<int>(0));
         QCOMPARE(e.p->campoCosto()->text(), QStringLiteral("8.000,00"));
         QCOMPARE(e.p->campoCantidad()->text(), QStringLiteral("2"));
-        e.p->cerrarEditor();
-        e.p->eliminarItemCarrito(0);
-        e.p->quitarProveedor();
+        e.p->controlador().cerrarEditor();
+        e.p->controlador().eliminarItemCarrito(0);
+        e.p->controlador().quitarProveedor();
         escribir(e.p->campoFactura(), QString());
         e.cerrar();
-        QVERIFY(!ComprasScreen::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
+        QVERIFY(!ComprasController::borradores().contains(QStringLiteral("%1-%2").arg(n_.idNegocio).arg(n_.usuario.value(QStringLiteral("id_usuario")).toInteger())));
     }
 
     // A payable paid in part from the payables screen.
@@ -405,7 +433,7 @@ private slots:
             DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
             QVERIFY(d->findChild<QWidget *>(QStringLiteral("notaCredito")));
             QCOMPARE(d->cantidad(producto_), 10.0);
-            d->elegirTotal(false);
+            d->controlador().elegirTotal(false);
             QCOMPARE(d->cantidad(producto_), 0.0);
             // The stepper, once the dialog has settled around its new lines (a click while the card
             // still moves would be released outside the button).
@@ -428,12 +456,12 @@ private slots:
             QCOMPARE(d->cantidad(producto_), 4.0);
             QCOMPARE(d->textoTotal(), QStringLiteral("$ 47.600"));
             // Registering nothing is refused before asking the server.
-            d->setCantidad(producto_, 0);
+            d->controlador().setCantidad(producto_, 0);
             esperar(d->guardar());
             QVERIFY(hayToast(QStringLiteral("Selecciona al menos una línea a devolver"), OrvaneToast::Variante::warning));
-            d->setCantidad(producto_, 4);
+            d->controlador().setCantidad(producto_, 4);
             captura(h.ventana.get(), QStringLiteral("compras_devolucion.png"));
-            QVERIFY(!d->solicitud().contains(QStringLiteral("metodo_reembolso")));
+            QVERIFY(!d->controlador().solicitud().contains(QStringLiteral("metodo_reembolso")));
             QVERIFY(h.tras([&] { pulsar(d->botonRegistrar()); }));
             QCOMPARE(contar(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto_)), qint64(stock - 4));
             QCOMPARE(contar(QStringLiteral("SELECT saldo_pendiente FROM cuentas_por_pagar WHERE id_cxp = %1").arg(cxp)), 10000000 - 4760000);
@@ -532,7 +560,7 @@ private slots:
             pulsar(h.modal()->findChild<AppButton *>(QStringLiteral("registrarDevolucion")));
             QTRY_VERIFY(h.dialogo<DevolucionCompraModal>() && !h.dialogo<DevolucionCompraModal>()->cargando());
             DevolucionCompraModal *d = h.dialogo<DevolucionCompraModal>();
-            d->setCantidad(producto_, 2);
+            d->controlador().setCantidad(producto_, 2);
             pulsar(d->botonRegistrar());
             QTRY_COMPARE(perdida.envios(), 1);
             QTRY_VERIFY(d->botonRegistrar()->isEnabled() && hayErrorDeConexion());

@@ -1,6 +1,5 @@
 #include "widgets/dialogos/devolucion_compra_modal.h"
 
-#include "services/devolucion_compra_service.h"
 #include "theme/app_theme.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"
@@ -22,128 +21,11 @@
 #include <cmath>
 
 namespace {
-constexpr double kResto = 0.000001;
 const QString kEfectivo = QStringLiteral("efectivo");
 const QString kNoEfectivo = QStringLiteral("no_efectivo");
+using Regla = DevolucionCompraController;
 
 QString dinero(Dinero d) { return moneda::formatoMoneda(d.pesos()); }
-Dinero costoDe(const QJsonObject &linea)
-{
-    return Dinero::desdeJson(linea.value(QStringLiteral("costo_unitario_paquete"))).value_or(Dinero());
-}
-QString nombreDe(const QJsonObject &linea)
-{
-    QString n = lectura::texto(linea.value(QStringLiteral("nombre_producto")));
-    if (n.isEmpty())
-        n = lectura::texto(linea.value(QStringLiteral("nombre")), QStringLiteral("Producto"));
-    return n;
-}
-}
-
-// ---- rules ----------------------------------------------------------------------------------------------
-
-QList<DevolucionCompraModal::Disponible> DevolucionCompraModal::disponibles(const QJsonObject &compra, const QJsonObject &devuelto)
-{
-    // Each product once, at its first line: what was bought of it over all its lines and what that cost.
-    struct Producto {
-        QJsonObject linea;
-        double comprado = 0, costo = 0;
-    };
-    QList<qint64> orden;
-    QHash<qint64, Producto> productos;
-    for (const QJsonObject &l : lectura::objetos(compra.value(QStringLiteral("detalles")).toArray())) {
-        const qint64 id = lectura::entero(l.value(QStringLiteral("id_producto"))).value_or(0);
-        const double cantidad = lectura::numero(l.value(QStringLiteral("cantidad_paquetes")));
-        if (!productos.contains(id)) {
-            orden.append(id);
-            productos.insert(id, {l, 0, 0});
-        }
-        Producto &p = productos[id];
-        p.comprado += cantidad;
-        p.costo += cantidad * lectura::numero(l.value(QStringLiteral("costo_unitario_paquete")));
-    }
-    QList<Disponible> out;
-    for (const qint64 id : orden) {
-        Producto p = productos.value(id);
-        const double queda = p.comprado - lectura::numero(devuelto.value(QString::number(id)));
-        if (queda <= kResto)
-            continue;
-        if (p.comprado > kResto) {
-            p.linea.insert(QStringLiteral("cantidad_paquetes"), p.comprado);
-            p.linea.insert(QStringLiteral("costo_unitario_paquete"), p.costo / p.comprado);
-        }
-        out.append({id, p.linea, queda});
-    }
-    return out;
-}
-
-Dinero DevolucionCompraModal::totalADevolver(const QJsonObject &compra, double base)
-{
-    const double subtotal = lectura::numero(compra.value(QStringLiteral("total_compra")));
-    if (subtotal <= 0.000000001)
-        return Dinero();
-    const Dinero total = Dinero::desdeJson(compra.value(QStringLiteral("total_final"))).value_or(Dinero());
-    return total.porTasa(base / subtotal);
-}
-
-Dinero DevolucionCompraModal::estimado(const QJsonObject &compra, const QHash<qint64, double> &elegidas)
-{
-    struct Producto {
-        double comprado = 0;
-        Dinero subtotal, iva, costo;
-    };
-    QHash<qint64, Producto> productos;
-    bool conMontos = true;
-    for (const QJsonObject &l : lectura::objetos(compra.value(QStringLiteral("detalles")).toArray())) {
-        const auto subtotal = Dinero::desdeJson(l.value(QStringLiteral("subtotal")));
-        const auto iva = Dinero::desdeJson(l.value(QStringLiteral("iva")));
-        conMontos = conMontos && subtotal && iva;
-        Producto &p = productos[lectura::entero(l.value(QStringLiteral("id_producto"))).value_or(0)];
-        const double cantidad = lectura::numero(l.value(QStringLiteral("cantidad_paquetes")));
-        p.comprado += cantidad;
-        p.subtotal += subtotal.value_or(Dinero());
-        p.iva += iva.value_or(Dinero());
-        p.costo += costoDe(l).porCantidad(cantidad);
-    }
-    Dinero base, ivaLineas, ivaElegido, baseCostos;
-    for (auto it = productos.cbegin(); it != productos.cend(); ++it) {
-        ivaLineas += it->iva;
-        const double q = std::min(elegidas.value(it.key()), it->comprado);
-        if (q <= kResto || it->comprado <= kResto)
-            continue;
-        const Dinero sub = it->subtotal.porTasa(q / it->comprado);
-        base += sub;
-        baseCostos += it->costo.porTasa(q / it->comprado);
-        if (it->subtotal > Dinero())
-            ivaElegido += it->iva.fraccion(sub.centavos(), it->subtotal.centavos());
-    }
-    if (!conMontos)
-        return totalADevolver(compra, baseCostos.pesos());
-    const auto monto = [&](const char *k) { return Dinero::desdeJson(compra.value(QLatin1String(k))).value_or(Dinero()); };
-    const Dinero subtotal = monto("total_compra");
-    const auto parte = [&](const char *k) { return subtotal > Dinero() ? monto(k).fraccion(base.centavos(), subtotal.centavos()) : Dinero(); };
-    const Dinero iva = ivaLineas > Dinero() ? monto("impuesto_iva").fraccion(ivaElegido.centavos(), ivaLineas.centavos()) : Dinero();
-    return base - parte("descuento") + parte("flete") + iva - parte("retencion_fuente");
-}
-
-QString DevolucionCompraModal::notaEfectivo(const QJsonObject &compra)
-{
-    return lectura::esVerdadero(compra.value(QStringLiteral("pagada_con_caja")))
-               ? QStringLiteral("Entra a tu caja abierta: la compra se pagó con su efectivo")
-               : QStringLiteral("Registro informativo; no genera movimiento de caja");
-}
-
-QString DevolucionCompraModal::textoCantidad(double q)
-{
-    return std::abs(q - std::round(q)) < kResto ? QString::number(qint64(std::llround(q))) : QString::number(q, 'f', 2);
-}
-
-double DevolucionCompraModal::menos(double valor, double maximo) { return std::clamp(valor - 1, 0.0, maximo); }
-double DevolucionCompraModal::mas(double valor, double maximo) { return std::clamp(valor + 1, 0.0, maximo); }
-
-bool DevolucionCompraModal::esCredito(const QJsonObject &compra)
-{
-    return lectura::texto(compra.value(QStringLiteral("metodo_pago"))).toLower() == QStringLiteral("credito");
 }
 
 // ---- the dialog -------------------------------------------------------------------------------------------
@@ -154,7 +36,7 @@ QCoro::Task<std::optional<bool>> DevolucionCompraModal::show(QWidget *contexto, 
     const auto resultado = d->resultado_;
     QPointer<DevolucionCompraModal> pd(d);
     auto *cancelar = AppButton::secondary(QStringLiteral("Cancelar"), {.onPressed = [pd] {
-                                              if (pd && !pd->guardando_)
+                                              if (pd && !pd->c_->guardando())
                                                   AppModal::cerrar(pd, false);
                                           }});
     cancelar->setObjectName(QStringLiteral("cancelarDevolucion"));
@@ -168,7 +50,7 @@ QCoro::Task<std::optional<bool>> DevolucionCompraModal::show(QWidget *contexto, 
     const QVariant r = co_await AppModal::show(
         contexto, QStringLiteral("Devolución de compra"), d,
         {.actions = {cancelar, d->registrar_},
-         .confirmarCierre = [pd]() -> QCoro::Task<bool> { co_return !pd || !pd->guardando_; },
+         .confirmarCierre = [pd]() -> QCoro::Task<bool> { co_return !pd || !pd->c_->guardando(); },
          .subtitle = QStringLiteral("Devolución al proveedor de la compra ")
                      + (codigo.isEmpty() ? QStringLiteral("#") + QString::number(lectura::entero(compra.value(QStringLiteral("id_compra"))).value_or(0)) : codigo),
          .width = 560});
@@ -180,7 +62,7 @@ QCoro::Task<std::optional<bool>> DevolucionCompraModal::show(QWidget *contexto, 
 }
 
 DevolucionCompraModal::DevolucionCompraModal(QJsonObject compra, qint64 idNegocio, QWidget *parent)
-    : QWidget(parent), compra_(std::move(compra)), idNegocio_(idNegocio), resultado_(std::make_shared<std::optional<bool>>())
+    : QWidget(parent), c_(new DevolucionCompraController(std::move(compra), idNegocio, this)), resultado_(std::make_shared<std::optional<bool>>())
 {
     setObjectName(QStringLiteral("devolucionCompraModal"));
     auto *col = new QVBoxLayout(this);
@@ -188,39 +70,35 @@ DevolucionCompraModal::DevolucionCompraModal(QJsonObject compra, qint64 idNegoci
     carga_ = new AppCarga([this] { cargar(); }, this);
     carga_->setObjectName(QStringLiteral("cargaDevolucion"));
     col->addWidget(carga_);
+    // A change of the kind of return rebuilds the lines (their steppers come and go).
+    connect(c_, &DevolucionCompraController::changed, this, [this] {
+        if (c_->total() != totalDibujado_ && !c_->lineas().isEmpty())
+            construir();
+        else
+            actualizar();
+    });
     cargar();
 }
 
 QCoro::Task<> DevolucionCompraModal::cargar()
 {
     QPointer<DevolucionCompraModal> yo(this);
-    cargando_ = true;
     carga_->setEstado(EstadoCarga::cargando());
     if (registrar_)
         registrar_->setEnabled(false);
-    const std::optional<QJsonArray> motivos = co_await DevolucionCompraService::fetchMotivos();
+    co_await c_->cargar();
     if (!yo)
         co_return;
-    // What was returned before decides what is left: without it nothing can be offered.
-    const qint64 idCompra = lectura::entero(compra_.value(QStringLiteral("id_compra"))).value_or(0);
-    const std::optional<QJsonObject> previas = motivos ? co_await DevolucionCompraService::fetchDeCompra(idCompra) : std::nullopt;
-    if (!yo)
-        co_return;
-    if (!previas) {
+    if (c_->fallo()) {
         carga_->setEstado(EstadoCarga::fallida());
         co_return;
     }
-    motivos_ = *motivos;
-    lineas_ = disponibles(compra_, previas->value(QStringLiteral("devuelto_por_producto")).toObject());
-    elegidas_.clear();
-    for (const Disponible &d : lineas_)
-        elegidas_[d.idProducto] = d.disponible;
-    cargando_ = false;
     construir();
 }
 
 void DevolucionCompraModal::construir()
 {
+    totalDibujado_ = c_->total();
     valores_.clear();
     bases_.clear();
     reembolsos_.clear();
@@ -230,7 +108,7 @@ void DevolucionCompraModal::construir()
     col->setSpacing(10);
     carga_->setContenido(contenido_);
     carga_->setEstado(EstadoCarga::cargada());
-    if (lineas_.isEmpty()) {
+    if (c_->lineas().isEmpty()) {
         QLabel *l = AppType::etiqueta(QStringLiteral("Esta compra ya fue devuelta por completo. No quedan líneas por devolver."),
                                       AppTextStyle::bodyMuted, nullptr, contenido_);
         l->setWordWrap(true);
@@ -244,19 +122,19 @@ void DevolucionCompraModal::construir()
 
     tipo_ = new AppSegmented({{true, QStringLiteral("Devolución total"), {}}, {false, QStringLiteral("Parcial"), {}}}, contenido_);
     tipo_->setObjectName(QStringLiteral("tipoDevolucion"));
-    tipo_->setSelected(total_);
-    connect(tipo_, &AppSegmented::changed, this, [this](const QVariant &v) { elegirTotal(v.toBool()); });
+    tipo_->setSelected(c_->total());
+    connect(tipo_, &AppSegmented::changed, c_, [this](const QVariant &v) { c_->elegirTotal(v.toBool()); });
     col->addWidget(tipo_);
 
     col->addWidget(AppType::etiqueta(QStringLiteral("LÍNEAS A DEVOLVER"), AppTextStyle::label, &OrvaneColors::text2, contenido_));
     QPointer<DevolucionCompraModal> yo(this);
-    for (const Disponible &d : lineas_) {
+    for (const DevolucionCompraController::Disponible &d : c_->lineas()) {
         auto *fila = new QWidget(contenido_);
         fila->setObjectName(QStringLiteral("linea_%1").arg(d.idProducto));
         auto *h = new QHBoxLayout(fila);
         h->setContentsMargins(0, 0, 0, 0);
         auto *textos = new QVBoxLayout;
-        QLabel *nombre = AppType::etiqueta(nombreDe(d.linea), AppTextStyle::title, nullptr, fila);
+        QLabel *nombre = AppType::etiqueta(Regla::nombreDe(d.linea), AppTextStyle::title, nullptr, fila);
         textos->addWidget(nombre);
         QLabel *base = AppType::etiqueta(QString(), AppTextStyle::caption, &OrvaneColors::text2, fila);
         bases_.insert(d.idProducto, base);
@@ -264,10 +142,10 @@ void DevolucionCompraModal::construir()
         h->addLayout(textos, 1);
         const qint64 id = d.idProducto;
         const double maximo = d.disponible;
-        if (!total_) {
+        if (!c_->total()) {
             auto *menosB = OrvanePressable::botonIcono({.icono = QStringLiteral("minus"), .tooltip = QStringLiteral("Disminuir cantidad"), .onTap = [yo, id, maximo] {
                                                            if (yo)
-                                                               yo->setCantidad(id, menos(yo->cantidad(id), maximo));
+                                                               yo->c_->setCantidad(id, Regla::menos(yo->cantidad(id), maximo));
                                                        }},
                                                        fila);
             menosB->setObjectName(QStringLiteral("menos_%1").arg(id));
@@ -279,10 +157,10 @@ void DevolucionCompraModal::construir()
         valor->setMinimumWidth(40);
         valores_.insert(id, valor);
         h->addWidget(valor);
-        if (!total_) {
+        if (!c_->total()) {
             auto *masB = OrvanePressable::botonIcono({.icono = QStringLiteral("plus"), .tooltip = QStringLiteral("Aumentar cantidad"), .onTap = [yo, id, maximo] {
                                                          if (yo)
-                                                             yo->setCantidad(id, mas(yo->cantidad(id), maximo));
+                                                             yo->c_->setCantidad(id, Regla::mas(yo->cantidad(id), maximo));
                                                      }},
                                                      fila);
             masB->setObjectName(QStringLiteral("mas_%1").arg(id));
@@ -295,33 +173,33 @@ void DevolucionCompraModal::construir()
     motivoCampo_ = new AppDropdownField(QString(), QStringLiteral("Selecciona..."), contenido_);
     motivoCampo_->setObjectName(QStringLiteral("motivoDevolucion"));
     OpcionesDropdown opciones;
-    for (const QJsonObject &m : lectura::objetos(motivos_)) {
+    for (const QJsonObject &m : lectura::objetos(c_->motivos())) {
         const QJsonValue c = m.value(QStringLiteral("codigo"));
         opciones.append({c.isDouble() ? QString::number(c.toInteger()) : c.toString(), lectura::texto(m.value(QStringLiteral("nombre")))});
     }
     motivoCampo_->setOptions(opciones);
-    motivoCampo_->setValue(motivo_);
+    motivoCampo_->setValue(c_->motivo);
     connect(motivoCampo_, &AppDropdownField::changed, this, [this](const QVariant &v) {
         if (!v.isNull())
-            motivo_ = v.toString();
+            c_->motivo = v.toString();
     });
     col->addWidget(motivoCampo_);
-    const QString previa = observacion_ ? observacion_->text() : QString();
     observacion_ = new AppTextField(QStringLiteral("Observación (opcional)"), QStringLiteral("Detalle del motivo de la devolución"), contenido_);
     observacion_->setObjectName(QStringLiteral("observacion"));
-    observacion_->setText(previa);
+    observacion_->setText(c_->observacion);
+    connect(observacion_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { c_->observacion = t; });
     col->addWidget(observacion_);
 
     reducirCampo_ = new AppSwitch(QStringLiteral("Descontar del inventario la mercancía devuelta"), contenido_);
     reducirCampo_->setObjectName(QStringLiteral("reducirInventario"));
-    reducirCampo_->setValue(reducir_);
+    reducirCampo_->setValue(c_->reducirInventario);
     connect(reducirCampo_, &AppSwitch::changed, this, [this](bool v) {
-        reducir_ = v;
+        c_->reducirInventario = v;
         reducirCampo_->setValue(v);
     });
     col->addWidget(reducirCampo_);
 
-    if (esCredito(compra_)) {
+    if (Regla::esCredito(c_->compra())) {
         auto *caja = new AppCajaTono(&OrvaneColors::info, contenido_);
         caja->setObjectName(QStringLiteral("notaCredito"));
         QLabel *l = AppType::etiqueta(QStringLiteral("Compra a crédito: el monto se descuenta de la cuenta por pagar del proveedor."),
@@ -332,10 +210,10 @@ void DevolucionCompraModal::construir()
     } else {
         col->addWidget(AppType::etiqueta(QStringLiteral("¿CÓMO NOS REEMBOLSA EL PROVEEDOR?"), AppTextStyle::label, &OrvaneColors::text2, contenido_));
         const QList<std::tuple<QString, QString, QString>> opcionesReembolso = {
-            {kEfectivo, QStringLiteral("Efectivo"), notaEfectivo(compra_)},
+            {kEfectivo, QStringLiteral("Efectivo"), Regla::notaEfectivo(c_->compra())},
             {kNoEfectivo, QStringLiteral("Otro medio (transferencia/nota)"), QStringLiteral("Se reversa fuera del sistema")}};
         for (const auto &[valor, titulo, nota] : opcionesReembolso) {
-            auto *o = new AppOpcionRadio(titulo, nota, [this, v = valor] { elegirReembolso(v); }, contenido_);
+            auto *o = new AppOpcionRadio(titulo, nota, [this, v = valor] { c_->elegirReembolso(v); }, contenido_);
             o->setObjectName(QStringLiteral("reembolso_") + valor);
             reembolsos_.append(o);
             col->addWidget(o);
@@ -355,16 +233,16 @@ void DevolucionCompraModal::construir()
 
 void DevolucionCompraModal::actualizar()
 {
-    for (const Disponible &d : lineas_) {
-        const double q = elegidas_.value(d.idProducto);
+    for (const DevolucionCompraController::Disponible &d : c_->lineas()) {
+        const double q = c_->cantidad(d.idProducto);
         if (QLabel *v = valores_.value(d.idProducto))
-            v->setText(total_ ? QStringLiteral("x") + textoCantidad(q) : textoCantidad(q));
+            v->setText(c_->total() ? QStringLiteral("x") + Regla::textoCantidad(q) : Regla::textoCantidad(q));
         if (QLabel *b = bases_.value(d.idProducto))
-            b->setText(QStringLiteral("Disponible: ") + textoCantidad(d.disponible) + QStringLiteral(" · base ")
-                       + dinero(costoDe(d.linea).porCantidad(q)));
+            b->setText(QStringLiteral("Disponible: ") + Regla::textoCantidad(d.disponible) + QStringLiteral(" · base ")
+                       + dinero(Regla::costoDe(d.linea).porCantidad(q)));
     }
     for (AppOpcionRadio *o : reembolsos_) {
-        const bool elegida = o->objectName() == QStringLiteral("reembolso_") + reembolso_;
+        const bool elegida = o->objectName() == QStringLiteral("reembolso_") + c_->metodoReembolso();
         o->setSeleccionada(elegida);
         o->setAccessibleName(o->etiqueta() + (elegida ? QStringLiteral(", seleccionado") : QString()));
     }
@@ -373,87 +251,28 @@ void DevolucionCompraModal::actualizar()
     emit actualizado();
 }
 
-void DevolucionCompraModal::elegirTotal(bool total)
-{
-    if (total) {
-        for (const Disponible &d : lineas_)
-            elegidas_[d.idProducto] = d.disponible;
-    } else if (total_) {
-        for (const Disponible &d : lineas_)
-            elegidas_[d.idProducto] = 0;
-    }
-    const bool cambia = total != total_;
-    total_ = total;
-    if (cambia && !lineas_.isEmpty())
-        construir();
-    else
-        actualizar();
-}
-
-void DevolucionCompraModal::setCantidad(qint64 idProducto, double cantidad)
-{
-    elegidas_[idProducto] = cantidad;
-    actualizar();
-}
-
-void DevolucionCompraModal::elegirReembolso(const QString &metodo)
-{
-    reembolso_ = metodo;
-    actualizar();
-}
-
-double DevolucionCompraModal::baseElegida() const
-{
-    double base = 0;
-    for (const Disponible &d : lineas_)
-        base += elegidas_.value(d.idProducto) * costoDe(d.linea).pesos();
-    return base;
-}
-
 QString DevolucionCompraModal::textoTotal() const
 {
-    return dinero(estimado(compra_, elegidas_));
-}
-
-QJsonObject DevolucionCompraModal::solicitud() const
-{
-    QJsonArray items;
-    for (const Disponible &d : lineas_)
-        if (elegidas_.value(d.idProducto) > kResto)
-            items.append(QJsonObject{{QStringLiteral("id_producto"), d.idProducto}, {QStringLiteral("cantidad"), elegidas_.value(d.idProducto)}});
-    QJsonObject b{{QStringLiteral("id_negocio"), idNegocio_},
-                  {QStringLiteral("id_compra"), compra_.value(QStringLiteral("id_compra"))},
-                  {QStringLiteral("tipo"), total_ ? QStringLiteral("total") : QStringLiteral("parcial")},
-                  {QStringLiteral("motivo_codigo"), motivo_},
-                  {QStringLiteral("motivo_descripcion"), observacion_ ? observacion_->text().trimmed() : QString()},
-                  {QStringLiteral("reducir_inventario"), reducir_}};
-    if (!esCredito(compra_))
-        b.insert(QStringLiteral("metodo_reembolso"), reembolso_);
-    b.insert(QStringLiteral("items"), items);
-    return b;
+    return dinero(c_->totalEstimado());
 }
 
 QCoro::Task<> DevolucionCompraModal::guardar()
 {
-    if (guardando_ || cargando_)
+    if (c_->guardando() || c_->cargando())
         co_return;
-    const QJsonObject cuerpo = solicitud();
-    if (cuerpo.value(QStringLiteral("items")).toArray().isEmpty()) {
-        OrvaneToast::warning(this, QStringLiteral("Selecciona al menos una línea a devolver"));
+    if (const std::optional<QString> aviso = c_->aviso()) {
+        OrvaneToast::warning(this, *aviso);
         co_return;
     }
     QPointer<DevolucionCompraModal> yo(this);
-    guardando_ = true;
-    const ResultadoServicio r = co_await DevolucionCompraService::crear(cuerpo, intento_.clave(cuerpo));
+    const ResultadoServicio r = co_await c_->registrar();
     if (!yo)
         co_return;
-    guardando_ = false;
     const QString mensaje = r.valor(QStringLiteral("mensaje")).toString();
     if (!r.exito()) {
         OrvaneToast::error(this, mensaje);
         co_return;
     }
-    intento_.concluir();
     QWidget *contexto = parentWidget() ? window() : this;
     OrvaneToast::success(contexto, mensaje.isEmpty() ? QStringLiteral("Devolución registrada") : mensaje);
     QStringList avisos;
