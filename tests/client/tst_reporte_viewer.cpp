@@ -121,10 +121,8 @@ private slots:
         QTest::newRow("0") << 0 << 560;
         QTest::newRow("2") << 2 << 560;
         QTest::newRow("3") << 3 << 570;
-        QTest::newRow("4") << 4 << 760;
-        QTest::newRow("5") << 5 << 950;
-        QTest::newRow("6") << 6 << 1100;
-        QTest::newRow("8") << 8 << 1100;
+        QTest::newRow("4: the whole width") << 4 << QWIDGETSIZE_MAX;
+        QTest::newRow("8: the whole width") << 8 << QWIDGETSIZE_MAX;
     }
     void anchoMaximo()
     {
