@@ -333,7 +333,7 @@ void ReportesScreen::pintarCatalogo()
         delete i->widget();
         delete i;
     }
-    QList<TarjetaReporte *> todas;
+    QList<std::pair<FlujoLayout *, TarjetaReporte *>> todas;
     for (const GrupoReportes &g : catalogoDelModo(ambito_.auth().modoNegocio())) {
         auto *cab = new QWidget(grupos_);
         auto *fila = new QHBoxLayout(cab);
@@ -350,19 +350,20 @@ void ReportesScreen::pintarCatalogo()
         col->addWidget(cab);
         auto *tarjetas = new QWidget(grupos_);
         auto *flujo = new FlujoLayout(tarjetas, Qt::AlignLeft, 14, 14);
-        for (const ReporteDef &d : g.reportes) {
-            todas << new TarjetaReporte(d, [this, d] { abrirReporte(d); }, tarjetas);
-            flujo->addWidget(todas.last());
-        }
+        for (const ReporteDef &d : g.reportes)
+            todas << std::pair{flujo, new TarjetaReporte(d, [this, d] { abrirReporte(d); }, tarjetas)};
         col->addWidget(tarjetas);
         col->addSpacing(20);
     }
-    // Every card as tall as the one that needs the most, so that the rows stay even.
+    // Every card as tall as the one that needs the most, so that the rows stay even; placed once
+    // their height is known, so that each row has room for them.
     int alto = 0;
-    for (TarjetaReporte *t : todas)
+    for (const auto &[flujo, t] : todas)
         alto = std::max(alto, t->heightForWidth(t->width()));
-    for (TarjetaReporte *t : todas)
+    for (const auto &[flujo, t] : todas) {
         t->setFixedHeight(alto);
+        flujo->addWidget(t);
+    }
 }
 
 void ReportesScreen::paintEvent(QPaintEvent *)

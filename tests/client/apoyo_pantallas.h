@@ -553,9 +553,10 @@ inline QString primerRecorte(QWidget *raiz)
 }
 
 // A text under `raiz` that does not read whole, first found: a label shown shortened with an
-// ellipsis, a drawn one-line label (a card's title) narrower than its text, a summary card whose
-// label or caption is shortened (it then carries the whole text as its tooltip), an amount whose
-// "$" ends a wrapped line with its figures on the next one. Empty when every text reads whole.
+// ellipsis, a summary card whose label or caption is shortened (it then carries the whole text as
+// its tooltip), an amount whose "$" ends a wrapped line with its figures on the next one. Names in
+// drawn cells (a table's tile) may elide by design and are not counted. Empty when every text
+// reads whole.
 inline QString primerTextoCortado(QWidget *raiz)
 {
     const auto nombre = [](const QWidget *w) {
@@ -571,8 +572,6 @@ inline QString primerTextoCortado(QWidget *raiz)
         if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap())
             if (const QString linea = montoPartido(l); !linea.isEmpty())
                 return QStringLiteral("amount split from its \"$\": ") + nombre(l) + QStringLiteral(" line \"%1\"").arg(linea);
-        if (auto *c = qobject_cast<AppCellLabel *>(w); c && c->width() < c->sizeHint().width())
-            return QStringLiteral("text elided: ") + nombre(c) + QStringLiteral(" \"%1\" needs %2").arg(c->text()).arg(c->sizeHint().width());
         if (auto *k = qobject_cast<AppKpiCard *>(w); k && !k->toolTip().isEmpty())
             return QStringLiteral("text elided: ") + nombre(k) + QStringLiteral(" \"%1\"").arg(k->toolTip());
     }

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(viewer->findChild<QLabel *>(s("tituloReporte"))->text(), s("Ventas por producto"));
         QCOMPARE(viewer->findChild<QLabel *>(s("periodoReporte"))->text(), s("Del 01/01/2025 al 31/01/2025"));
         QVERIFY(viewer->findChild<QWidget *>(s("bannerSubtitulo")));
-        QCOMPARE(viewer->findChild<QWidget *>(s("contenidoReporte"))->maximumWidth(), 950);
+        QCOMPARE(viewer->findChild<QWidget *>(s("contenidoReporte"))->maximumWidth(), QWIDGETSIZE_MAX);   // five columns: the whole width
 
         AppTableView *tabla = tablaDe(viewer, s("tablaPrincipal"));
         QVERIFY(tabla);
