@@ -339,7 +339,10 @@ QWidget *menu(const QString &etiqueta, const QString &icono, bool primario, cons
 }
 }
 
-int ReporteViewerScreen::anchoMaximo(int columnas) { return std::clamp(columnas * 190, 560, 1100); }
+int ReporteViewerScreen::anchoMaximo(int columnas)
+{
+    return columnas <= kColumnasPaginaAngosta ? std::max(columnas * 190, 560) : QWIDGETSIZE_MAX;
+}
 
 ReporteViewerScreen::ReporteViewerScreen(ReporteData data, QString etiquetaNegocio, std::optional<QByteArray> logo,
                                          std::function<void(const QJsonObject &)> onRowTap, QSet<QString> columnasOcultasExport, QWidget *parent)

@@ -63,11 +63,14 @@ public:
         fila->addWidget(icono_, 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        auto *titulo = new AppCellLabel(def.titulo, AppType::fuente(AppTextStyle::title), &OrvaneColors::text1, Qt::AlignLeft, this);
+        // Title and description read whole: a long title ("Retenciones practicadas" at the
+        // largest text) goes on to a second line, and the description takes the lines it needs.
+        auto *titulo = AppType::etiqueta(def.titulo, AppTextStyle::title, &OrvaneColors::text1, this);
         titulo->setObjectName(QStringLiteral("tituloTarjeta"));
+        titulo->setWordWrap(true);
         auto *desc = AppType::etiqueta(def.descripcion, AppTextStyle::caption, &OrvaneColors::text3, this);
+        desc->setObjectName(QStringLiteral("descripcionTarjeta"));
         desc->setWordWrap(true);
-        desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
         col->addWidget(titulo);
         col->addWidget(desc);
         col->addStretch(1);
@@ -330,6 +333,7 @@ void ReportesScreen::pintarCatalogo()
         delete i->widget();
         delete i;
     }
+    QList<std::pair<FlujoLayout *, TarjetaReporte *>> todas;
     for (const GrupoReportes &g : catalogoDelModo(ambito_.auth().modoNegocio())) {
         auto *cab = new QWidget(grupos_);
         auto *fila = new QHBoxLayout(cab);
@@ -347,9 +351,18 @@ void ReportesScreen::pintarCatalogo()
         auto *tarjetas = new QWidget(grupos_);
         auto *flujo = new FlujoLayout(tarjetas, Qt::AlignLeft, 14, 14);
         for (const ReporteDef &d : g.reportes)
-            flujo->addWidget(new TarjetaReporte(d, [this, d] { abrirReporte(d); }, tarjetas));
+            todas << std::pair{flujo, new TarjetaReporte(d, [this, d] { abrirReporte(d); }, tarjetas)};
         col->addWidget(tarjetas);
         col->addSpacing(20);
+    }
+    // Every card as tall as the one that needs the most, so that the rows stay even; placed once
+    // their height is known, so that each row has room for them.
+    int alto = 0;
+    for (const auto &[flujo, t] : todas)
+        alto = std::max(alto, t->heightForWidth(t->width()));
+    for (const auto &[flujo, t] : todas) {
+        t->setFixedHeight(alto);
+        flujo->addWidget(t);
     }
 }
 

@@ -18,6 +18,8 @@
 #include "widgets/shared/form_fields.h"
 #include "widgets/shared/orvane_toast.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -112,7 +114,12 @@ SalonScreen::SalonScreen(AmbitoRaiz &ambito, QWidget *parent) : QWidget(parent),
         cab->addAction(adm);
     }
     const auto kpi = [cab](const QString &nombre, const QString &texto, const QString &icono) {
-        auto *k = new AppKpiCard(texto, u("—"), icono);
+        // Wide enough for its label to read whole even when a narrow window narrows the card (by
+        // up to 15 %) and at the largest text ("Para llevar / domicilio"): the label goes beside
+        // the icon, inside the card's padding.
+        const qreal etiqueta = QFontMetricsF(AppType::fuente(AppTextStyle::label)).horizontalAdvance(texto);
+        const int ancho = std::max(210, int(std::ceil((etiqueta + 16 + 16 + 15 + 8 + 2) / 0.85)));
+        auto *k = new AppKpiCard(texto, u("—"), icono, ancho);
         k->setObjectName(nombre);
         cab->addKpi(k);
         return k;

@@ -191,8 +191,11 @@ QWidget *VentasScreen::construirCatalogo()
     });
     chip->setObjectName(QStringLiteral("soloFraccionables"));
     chipFraccionables_ = chip;
-    buscador_->addTrailing(chip);
+    // The field takes the column's whole width, so that its hint reads whole; the filter goes
+    // under it, at the catalogue's top.
+    buscador_->setEnLinea();
     col->addWidget(buscador_);
+    col->addWidget(chip, 0, Qt::AlignLeft);
     espera_ = new Espera(std::chrono::milliseconds(kEsperaBusquedaMs), this);
     connect(buscador_, &AppSearchBar::changed, this, &VentasScreen::alCambiarBusqueda);
     connect(buscador_->lineEdit(), &QLineEdit::returnPressed, this, &VentasScreen::alEnviarBusqueda);

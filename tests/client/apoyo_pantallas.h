@@ -29,6 +29,7 @@
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
 #include "widgets/shared/app_modal.h"
+#include "widgets/shared/app_table.h"
 #include "widgets/shared/app_table_view.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/shared/form_fields.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
+#include <QTextLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -479,6 +481,29 @@ inline QRect parteVisible(const QWidget *w, const QWidget *raiz)
     return r;
 }
 
+// The line of a word-wrapped label's text, laid out at its width, that ends in a peso sign whose
+// amount went on to the next line ("$" alone at a line's end); empty when every amount is whole.
+inline QString montoPartido(const QLabel *l)
+{
+    const QString texto = l->text();
+    if (!texto.contains(QLatin1Char('$')) || Qt::mightBeRichText(texto))
+        return {};
+    QTextLayout tl(texto, l->font());
+    QTextOption op;
+    op.setWrapMode(QTextOption::WordWrap);
+    tl.setTextOption(op);
+    QString partida;
+    tl.beginLayout();
+    for (QTextLine linea = tl.createLine(); linea.isValid(); linea = tl.createLine()) {
+        linea.setLineWidth(l->contentsRect().width() - 2 * l->margin() - 2 * l->indent());
+        const QString t = texto.mid(linea.textStart(), linea.textLength()).trimmed();
+        if (t.endsWith(QLatin1Char('$')) && linea.textStart() + linea.textLength() < texto.size())
+            partida = t;
+    }
+    tl.endLayout();
+    return partida;
+}
+
 // What shows cut or misplaced under `raiz`, first found: a visible widget placed by a layout that
 // reaches past its parent or lies over another of the same layout, a one-line text narrower than
 // its words, a scroll area whose content is wider than its view. Empty when all is in its place.
@@ -523,6 +548,32 @@ inline QString primerRecorte(QWidget *raiz)
                 if (hijos[i]->geometry().intersects(hijos[j]->geometry()))
                     return nombre(hijos[i]) + QStringLiteral(" over ") + nombre(hijos[j]);
         }
+    }
+    return {};
+}
+
+// A text under `raiz` that does not read whole, first found: a label shown shortened with an
+// ellipsis, a summary card whose label or caption is shortened (it then carries the whole text as
+// its tooltip), an amount whose "$" ends a wrapped line with its figures on the next one. Names in
+// drawn cells (a table's tile) may elide by design and are not counted. Empty when every text
+// reads whole.
+inline QString primerTextoCortado(QWidget *raiz)
+{
+    const auto nombre = [](const QWidget *w) {
+        return QStringLiteral("%1 \"%2\" %3x%4").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()).arg(w->width()).arg(w->height());
+    };
+    QList<QWidget *> todos = raiz->findChildren<QWidget *>();
+    todos.prepend(raiz);
+    for (QWidget *w : todos) {
+        if (!w->isVisible())
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->text().endsWith(QChar(0x2026)))
+            return QStringLiteral("text elided: ") + nombre(l) + QStringLiteral(" \"%1\"").arg(l->text());
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap())
+            if (const QString linea = montoPartido(l); !linea.isEmpty())
+                return QStringLiteral("amount split from its \"$\": ") + nombre(l) + QStringLiteral(" line \"%1\"").arg(linea);
+        if (auto *k = qobject_cast<AppKpiCard *>(w); k && !k->toolTip().isEmpty())
+            return QStringLiteral("text elided: ") + nombre(k) + QStringLiteral(" \"%1\"").arg(k->toolTip());
     }
     return {};
 }

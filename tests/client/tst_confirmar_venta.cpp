@@ -15,6 +15,7 @@
 #include "utils/constantes.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/moneda.h"
+#include "utils/montos_sin_corte.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_text_field.h"
 #include "widgets/dialogos/cliente_modal.h"
@@ -358,8 +359,9 @@ private slots:
         QCOMPARE(c.d()->pagos(), QList<FormaPago>{});
         QVERIFY(c.d()->plazo()->isVisible());
         QVERIFY(!c.d()->recibido()->isVisible());
+        // Each "$" held to its amount where the line wraps.
         QCOMPARE(c.d()->findChild<QLabel *>(QStringLiteral("cupoCredito"))->text(),
-                 QStringLiteral("Cupo disponible: $ 380.000 (cupo $ 500.000, ya debe $ 120.000)"));
+                 moneda::montosSinCorte(QStringLiteral("Cupo disponible: $ 380.000 (cupo $ 500.000, ya debe $ 120.000)")));
         QCOMPARE(c.d()->notaFacturar(), QStringLiteral("Se emitirá factura electrónica ante la DIAN."));
         pulsar(c.d()->filaFacturar());
         QCOMPARE(c.d()->notaFacturar(), QStringLiteral("La venta se registra sin factura electrónica."));

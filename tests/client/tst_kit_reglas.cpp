@@ -16,6 +16,7 @@
 #include "widgets/shared/anchos_columnas.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_card.h"
+#include "widgets/shared/app_text_field.h"
 #include "widgets/shared/orvane_toast.h"
 
 namespace {
@@ -585,6 +586,45 @@ private slots:
         }
         QCOMPARE(larga.toolTip(), QStringLiteral("Inversión al costo (sin IVA) de todas las sedes"));
         QCOMPARE(corta.toolTip(), QString());
+    }
+
+    // A chosen value too long for its field (a supplier's name) shows from its start, not its
+    // end; a search hint longer than its field is drawn smaller until it fits whole, and typed
+    // text keeps the body's size, the field its height.
+    void textosDeCamposEnteros()
+    {
+        AppSearchField f(QStringLiteral("PROVEEDOR SELECCIONADO"), QStringLiteral("Escriba NIT o Razón Social..."), QStringLiteral("truck"));
+        f.resize(220, f.sizeHint().height());
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.setReadOnly(true);
+        f.setText(QStringLiteral("DISTRIBUIDORA DE MATERIALES Y FERRETERÍA DEL VALLE DE ABURRÁ S.A.S."));
+        f.grab();   // painted once with the caret where setText left it
+        f.setIsSet(true);
+        f.grab();
+        QCOMPARE(f.lineEdit()->cursorPosition(), 0);
+        const int caret = f.lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        QVERIFY2(caret < 8, qPrintable(QString::number(caret)));
+
+        const QString pista = QStringLiteral("Buscar producto o servicio, o escanear código de barras...");
+        AppSearchBar b(pista);
+        b.setEnLinea();
+        b.resize(900, b.sizeHint().height());
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        const QFont cuerpo = AppType::fuente(AppTextStyle::body);
+        QCOMPARE(b.lineEdit()->font(), cuerpo);   // room enough: the body's size
+        const int alto = b.lineEdit()->height();
+        b.resize(300, b.height());
+        QTRY_VERIFY(b.lineEdit()->font().pointSizeF() < cuerpo.pointSizeF());
+        const QMargins m = b.lineEdit()->textMargins();
+        QVERIFY(QFontMetricsF(b.lineEdit()->font()).horizontalAdvance(pista) <= b.lineEdit()->width() - m.left() - m.right() - 4);
+        QCOMPARE(b.lineEdit()->height(), alto);
+        QTest::keyClicks(b.lineEdit(), QStringLiteral("arroz"));
+        QCOMPARE(b.lineEdit()->font(), cuerpo);
+        QCOMPARE(b.lineEdit()->height(), alto);
+        b.limpiar();
+        QVERIFY(b.lineEdit()->font().pointSizeF() < cuerpo.pointSizeF());
     }
 
     void insignia()

@@ -2,9 +2,11 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QTextLayout>
 
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "utils/montos_sin_corte.h"
 #include "widgets/shared/app_text_field.h"
 
 using Vista = std::function<QString(double)>;
@@ -227,6 +229,38 @@ private slots:
         campo.selectAll();
         QTest::keyClick(&campo, Qt::Key_Backspace);
         QCOMPARE(campo.text(), QString());
+    }
+
+    // A label that wraps never leaves a "$" at a line's end with its amount on the next line: at
+    // every width the amounts read whole, and the text reads back as the formats write it.
+    void montosSinCorte()
+    {
+        const QString texto = QStringLiteral("El dinero recibido no alcanza: faltan $ 5.500 para cubrir el pago en efectivo de $ 45.500.");
+        const QString fijo = moneda::montosSinCorte(texto);
+        QCOMPARE(fijo.count(QChar(0x00A0)), 2);
+        QCOMPARE(moneda::montosConEspacio(fijo), texto);
+        QCOMPARE(moneda::montosSinCorte(QStringLiteral("-$ 2.500 y $ abc")), QStringLiteral("-$\u00A02.500 y $ abc"));
+        const auto lineasQueTerminanEnPeso = [](const QString &t) {
+            int partidas = 0;
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(14);
+            for (int ancho = 60; ancho <= 600; ancho += 3) {
+                QTextLayout tl(t, f);
+                QTextOption op;
+                op.setWrapMode(QTextOption::WordWrap);
+                tl.setTextOption(op);
+                tl.beginLayout();
+                for (QTextLine l = tl.createLine(); l.isValid(); l = tl.createLine()) {
+                    l.setLineWidth(ancho);
+                    if (t.mid(l.textStart(), l.textLength()).trimmed().endsWith(QLatin1Char('$')))
+                        ++partidas;
+                }
+                tl.endLayout();
+            }
+            return partidas;
+        };
+        QVERIFY(lineasQueTerminanEnPeso(texto) > 0);   // the plain text does break there at some width
+        QCOMPARE(lineasQueTerminanEnPeso(fijo), 0);
     }
 
     void porUnidad()

@@ -3,6 +3,7 @@
 // checks, the business label; then against the real server: a card opened with its filters into
 // the viewer and a row drilled into its sales, a report without filters opened at once, the
 // business label of exported reports, and the audit log's rows, filters, search and total.
+#include "apoyo_reportes.h"
 #include "apoyo_suite.h"
 #include "ventas_prueba.h"
 
@@ -542,6 +543,48 @@ private slots:
         a.ventana->resize(1200, 800);
         captura(a.ventana.get(), QStringLiteral("auditoria_oscuro.png"));
         aplicarTema(*qApp, false, false);
+    }
+
+    // The catalogue and a wide report with its summary, as an owner sees them at both window
+    // sizes, every text scale and both themes: no card, heading or summary cut or shortened, no
+    // amount split from its "$", nothing over something else, and the report's table takes the
+    // whole width it is given (each is captured to be looked at).
+    void pantallasEnVariantes_data() { tablaVariantes(); }
+    void pantallasEnVariantes()
+    {
+        QFETCH(Variante, variante);
+        EnVariante en(variante);
+        VentanaPrueba v(areaDePantalla(variante.ventana));
+        AmbitoRaiz ambito;
+        iniciarSesion(ambito, negocio_);
+        auto *screen = new ReportesScreen(ambito);
+        v.navegador->push(screen);
+        QTRY_VERIFY(tarjeta(screen, QStringLiteral("Retenciones practicadas")));
+        captura(&v.ventana, capturaDeFila(QStringLiteral("reportes_catalogo")));
+        QCOMPARE(primerRecorte(screen), QString());
+        QCOMPARE(primerTextoCortado(screen), QString());
+
+        ReporteData r = muestras::cartera();
+        r.titulo = QStringLiteral("Cuentas por cobrar por cliente y vencimiento");
+        r.columnas.insert(1, muestras::col("vence", "Vencimiento", "fecha"));
+        r.columnas.insert(1, muestras::col("vendedor", "Vendedor"));
+        for (QJsonObject &f : r.filas) {
+            f.insert(QStringLiteral("vence"), QStringLiteral("2025-03-15"));
+            f.insert(QStringLiteral("vendedor"), QStringLiteral("María Fernanda Gómez"));
+            f.insert(QStringLiteral("monto"), f.value(QStringLiteral("monto")).toDouble() * 1000);
+        }
+        r.totales.insert(QStringLiteral("monto"), 2100000000.0);
+        auto *visor = new ReporteViewerScreen(r, QStringLiteral("Orvane VEL"), std::nullopt, [](const QJsonObject &) {});
+        v.navegador->push(visor);
+        QTRY_VERIFY(visible<AppTableView>(visor));
+        captura(&v.ventana, capturaDeFila(QStringLiteral("reportes_visor")));
+        QCOMPARE(primerRecorte(visor), QString());
+        QCOMPARE(primerTextoCortado(visor), QString());
+        auto *lienzo = visor->findChild<QWidget *>(QStringLiteral("lienzoReporte"));
+        auto *cuerpo = visor->findChild<QWidget *>(QStringLiteral("contenidoReporte"));
+        QVERIFY(lienzo && cuerpo);
+        const int dado = lienzo->width() - lienzo->layout()->contentsMargins().left() - lienzo->layout()->contentsMargins().right();
+        QVERIFY2(cuerpo->width() >= dado * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(cuerpo->width()).arg(dado)));
     }
 
 private:

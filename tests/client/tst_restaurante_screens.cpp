@@ -575,6 +575,7 @@ private slots:
         QTRY_VERIFY(visible<QWidget>(salon, QStringLiteral("mesa_%1").arg(mesaOcupada_)));
         captura(&v.ventana, capturaDeFila(QStringLiteral("restaurante_salon")));
         QCOMPARE(primerRecorte(salon), QString());
+        QCOMPARE(primerTextoCortado(salon), QString());
 
         auto *pagina = new CuentaMesaScreen(ambito, cuentaVariantes_);
         v.navegador->push(pagina);
@@ -588,6 +589,7 @@ private slots:
         QTRY_VERIFY(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Confirmar y cobrar")));
         captura(&v.ventana, capturaDeFila(QStringLiteral("restaurante_cobro")));
         QCOMPARE(primerRecorte(AppModal::superior(&v.ventana)), QString());
+        QCOMPARE(primerTextoCortado(AppModal::superior(&v.ventana)), QString());
         pulsar(botonTexto(AppModal::superior(&v.ventana), QStringLiteral("Cancelar")));
         QTRY_VERIFY(!AppModal::superior(&v.ventana));
 

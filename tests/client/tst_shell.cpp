@@ -657,6 +657,25 @@ private slots:
         captura(&v.ventana, QStringLiteral("shell_%1%2.png").arg(oscuro ? QStringLiteral("oscuro") : QStringLiteral("claro"),
                                                                  escala > 1 ? QStringLiteral("_grande") : QString()));
         QCOMPARE(primerRecorte(barra), QString());
+        // Every entry reads whole, on two lines when one is not enough ("Historial de
+        // Cotizaciones" at the largest text); the current one as tall as when it was not.
+        for (shell::GrupoNav *g : d->findChildren<shell::GrupoNav *>())
+            g->setAbierto(true, false);
+        QCoreApplication::processEvents();
+        for (shell::TileNav *t : d->findChildren<shell::TileNav *>()) {
+            QCOMPARE(t->lineas().join(QLatin1Char(' ')), t->label());
+            QVERIFY2(t->height() >= t->lineas().size() * QFontMetrics(AppType::fuente(QStringLiteral("Inter"), 13, 600)).lineSpacing(),
+                     qPrintable(t->label()));
+        }
+        auto *cotizaciones = d->findChild<shell::TileNav *>(QStringLiteral("nav_HISTORIAL_COTIZACIONES"));
+        QVERIFY(cotizaciones);
+        QCOMPARE(cotizaciones->lineas().size(), escala > 1.2 ? 2 : 1);
+        const int alto = cotizaciones->height();
+        d->seleccionar(QStringLiteral("HISTORIAL_COTIZACIONES"));
+        QVERIFY(cotizaciones->activo());
+        QCoreApplication::processEvents();
+        QCOMPARE(cotizaciones->height(), alto);
+        QCOMPARE(primerRecorte(barra), QString());
     }
 };
 

@@ -790,7 +790,60 @@ private slots:
         AppTheme::fijarEscalaTexto(1.0);
     }
 
+    // The point of sale with a cart and its "Confirmar venta" with cash received and change, as
+    // a cashier sees them at both window sizes, every text scale and both themes: no text cut,
+    // shortened or with an amount split from its "$", nothing over something else (each is
+    // captured to be looked at).
+    void pantallasEnVariantes_data() { tablaVariantes(); }
+    void pantallasEnVariantes()
+    {
+        QFETCH(Variante, variante);
+        if (!tiendaVariantes_.idNegocio) {
+            tiendaVariantes_ = negocio();
+            producto(tiendaVariantes_, QStringLiteral("Arroz Diana 500 g"), 2500, {{"codigo_barras", "7708000000014"}, {"stock_inicial", 400}});
+            producto(tiendaVariantes_, QStringLiteral("Detergente Ariel multiusos líquido concentrado 3 litros con suavizante"), 42900,
+                     {{"codigo_barras", "7708000000021"}, {"stock_inicial", 400}});
+            producto(tiendaVariantes_, QStringLiteral("Cemento gris Argos uso general 50 kg"), 1389900,
+                     {{"codigo_barras", "7708000000038"}, {"stock_inicial", 400}});
+            for (int i = 1; i <= 6; ++i)
+                producto(tiendaVariantes_, QStringLiteral("Galletas Noel %1").arg(i), 3200 + 100 * i, {{"stock_inicial", 20}});
+            QVERIFY(abrirCaja(*http_, tiendaVariantes_) > 0);
+        }
+        EnVariante en(variante);
+        Pos s(tiendaVariantes_, areaDePantalla(variante.ventana));
+        s.escanear(QStringLiteral("7708000000014"));
+        s.escanear(QStringLiteral("7708000000021"));
+        for (int i = 0; i < 12; ++i)
+            s.escanear(QStringLiteral("7708000000038"));
+        QTRY_COMPARE(s.carrito().size(), 3);
+        for (OrvaneToastCard *t : s.ventana->findChildren<OrvaneToastCard *>())
+            t->descartar();
+        QTRY_VERIFY(toasts().isEmpty());
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("pos_carrito")));
+        QCOMPARE(primerRecorte(s.ventana.get()), QString());
+        QCOMPARE(primerTextoCortado(s.ventana.get()), QString());
+
+        QTest::mouseClick(s.p->botonProcesar(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s.cobro(), 10000);
+        ConfirmarVentaDialog *d = s.cobro();
+        QTRY_VERIFY(d->recibido()->isVisible());
+        // Short of the total: the notice names both amounts.
+        escribir(d->recibido(), QStringLiteral("16000000"));
+        QVERIFY(!d->avisoRecibido().isEmpty());
+        QCOMPARE(primerRecorte(s.modal()), QString());
+        QCOMPARE(primerTextoCortado(s.modal()), QString());
+        escribir(d->recibido(), QStringLiteral("17000000"));
+        QVERIFY(d->avisoRecibido().isEmpty());
+        QVERIFY(d->textoCambio() != QStringLiteral("$ 0"));
+        captura(s.ventana.get(), capturaDeFila(QStringLiteral("pos_confirmar_venta")));
+        QCOMPARE(primerRecorte(s.modal()), QString());
+        QCOMPARE(primerTextoCortado(s.modal()), QString());
+        s.modal()->cerrarCon({});
+        QTRY_VERIFY(!s.modal());
+    }
+
 private:
+    NegocioPrueba tiendaVariantes_;
     static void guardarCapturaVentana(Pos &s, const char *nombre) { captura(s.ventana.get(), QString::fromLatin1(nombre)); }
 };
 

@@ -1,4 +1,5 @@
 #include "widgets/shared/app_text_field.h"
+#include "widgets/shared/pista_entera.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -502,6 +503,7 @@ AppSearchBar::AppSearchBar(const QString &hint, QWidget *parent) : QWidget(paren
     linea_->setPlaceholderText(hint);
     linea_->installEventFilter(this);
     estilarEditor(linea_, AppType::fuente(AppTextStyle::body));
+    new PistaEntera(linea_, AppType::fuente(AppTextStyle::body));
     fc->addWidget(linea_, 1);
     limpiar_ = OrvanePressable::botonIcono({.icono = QStringLiteral("x"), .tam = 16, .color = &OrvaneColors::text3,
                                             .tinte = &OrvaneColors::text2, .radio = 6, .padding = 2,
@@ -615,6 +617,8 @@ void AppSearchField::setReadOnly(bool s) { linea_->setReadOnly(s); }
 void AppSearchField::setIsSet(bool elegido)
 {
     isSet_ = elegido;
+    if (elegido)
+        linea_->setCursorPosition(0);   // a long chosen name shows from its start, not scrolled to its end
     actualizar();
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -23,6 +24,50 @@ TileNav::TileNav(const NavItem &item, std::function<void(const QString &)> alPul
     setFixedHeight(8 + qCeil(13 * 1.4) + 8);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     hover_ = new Valor01(this, [this] { update(); });
+}
+
+namespace {
+QFont fuenteTile(bool activo) { return AppType::fuente(QStringLiteral("Inter"), 13, activo ? 600 : 500); }
+}
+
+// Where the label starts: after the active mark, the group's indent and the icon.
+qreal TileNav::inicioTexto(bool activo) const { return (activo ? 3 : 0) + (item_.enGrupo ? 25 : 5) + 16 + 10; }
+
+QStringList TileNav::lineas() const
+{
+    return envolverEtiqueta(activo_);
+}
+
+QStringList TileNav::envolverEtiqueta(bool activo) const
+{
+    const qreal ancho = width() - inicioTexto(activo) - 8;
+    const QFont f = fuenteTile(activo);
+    if (QFontMetricsF(f).horizontalAdvance(item_.label) <= ancho)
+        return {item_.label};
+    return envolver(item_.label, f, ancho, 2);
+}
+
+// One line normally; a label that does not fit (the largest text) takes two, and the tile grows to
+// hold them. Measured as the current entry draws it (bolder, after its mark), so that selecting an
+// entry never changes its height.
+void TileNav::ajustarAlto()
+{
+    const int lineas = int(envolverEtiqueta(true).size());
+    const int alto = lineas <= 1 ? 8 + qCeil(13 * 1.4) + 8 : 6 + qCeil(lineas * QFontMetricsF(fuenteTile(true)).lineSpacing()) + 6;
+    if (alto != height())
+        setFixedHeight(alto);
+}
+
+void TileNav::resizeEvent(QResizeEvent *)
+{
+    ajustarAlto();
+}
+
+void TileNav::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        ajustarAlto();
+    QWidget::changeEvent(e);
 }
 
 void TileNav::setActivo(bool a)
@@ -74,13 +119,12 @@ void TileNav::paintEvent(QPaintEvent *)
     x += item_.enGrupo ? 25 : 5;
     const QRectF icono(x, (height() - 16) / 2.0, 16, 16);
     pintarIcono(p, icono, item_.icono, EstiloIcono::regular, 16, activo_ ? kAzulActivo : c.sidebarTextMuted);
-    x += 16 + 10;
-    const QFont f = AppType::fuente(QStringLiteral("Inter"), 13, activo_ ? 600 : 500);
+    x = inicioTexto(activo_);
+    const QFont f = fuenteTile(activo_);
     p.setFont(f);
     p.setPen(activo_ ? c.sidebarTextActive : c.sidebarText);
     const qreal ancho = width() - x - 8;
-    p.drawText(QRectF(x, 0, ancho, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(f).elidedText(item_.label, Qt::ElideRight, ancho));
+    p.drawText(QRectF(x, 0, ancho, height()), Qt::AlignVCenter | Qt::AlignLeft, lineas().join(QLatin1Char('\n')));
 }
 
 void TileNav::pulsar()

@@ -21,8 +21,13 @@ public:
     QString label() const { return item_.label; }
     bool activo() const { return activo_; }
     void setActivo(bool a);
+    // The label as drawn at the tile's width: whole on one line, or on two when one is not enough
+    // (the second elided only when even two are not).
+    QStringList lineas() const;
 
 protected:
+    void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
     void enterEvent(QEnterEvent *) override { hover_->ir(1, 120); }
     void leaveEvent(QEvent *) override { hover_->ir(0, 120); }
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -31,6 +36,9 @@ protected:
 
 private:
     void pulsar();
+    qreal inicioTexto(bool activo) const;
+    QStringList envolverEtiqueta(bool activo) const;
+    void ajustarAlto();
     NavItem item_;
     std::function<void(const QString &)> alPulsar_;
     bool activo_ = false;

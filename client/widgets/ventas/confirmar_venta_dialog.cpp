@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "utils/montos_sin_corte.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_icon_view.h"
@@ -346,8 +347,8 @@ ConfirmarVentaDialog::ConfirmarVentaDialog(EntradaCobro entrada, QWidget *parent
     };
     bloqueRecibido_->setVisible(true);
     avisoRecibido_->setVisible(true);
-    avisoRecibidoTexto_->setText(QStringLiteral("El dinero recibido no alcanza: faltan $ 999.999.999 para cubrir el pago en efectivo de "
-                                                "$ 999.999.999."));
+    avisoRecibidoTexto_->setText(moneda::montosSinCorte(QStringLiteral("El dinero recibido no alcanza: faltan $ 999.999.999 para cubrir el pago en efectivo de "
+                                                                       "$ 999.999.999.")));
     bloqueCredito_->setVisible(true);
     zona->setMinimumHeight(qMax(alto(bloqueRecibido_), alto(bloqueCredito_)));
     actualizar();
@@ -432,7 +433,8 @@ QWidget *ConfirmarVentaDialog::construirCredito()
     aviso->setObjectName(QStringLiteral("avisoCredito"));
     aviso->contenido()->setSpacing(2);
     aviso->contenido()->addWidget(AppType::etiqueta(QStringLiteral("Se generará una cuenta por cobrar."), AppTextStyle::title, nullptr, aviso));
-    auto *cupo = AppType::etiqueta(textoCupoCredito(entrada_.cliente, qOverload<Dinero>(moneda::formatoMoneda)), AppTextStyle::caption, &OrvaneColors::text2, aviso);
+    auto *cupo = AppType::etiqueta(moneda::montosSinCorte(textoCupoCredito(entrada_.cliente, qOverload<Dinero>(moneda::formatoMoneda))),
+                                AppTextStyle::caption, &OrvaneColors::text2, aviso);
     cupo->setObjectName(QStringLiteral("cupoCredito"));
     cupo->setWordWrap(true);
     aviso->contenido()->addWidget(cupo);
@@ -520,7 +522,7 @@ void ConfirmarVentaDialog::actualizar()
     cambioValor_->setText(dinero(cambio_.esNegativo() ? Dinero() : cambio_));
     const auto recibido = moneda::parseMoneda(recibido_->text());
     const bool corto = efectivo > Dinero() && recibido && *recibido < efectivo;
-    avisoRecibidoTexto_->setText(corto ? *bloqueo() : QString());
+    avisoRecibidoTexto_->setText(corto ? moneda::montosSinCorte(*bloqueo()) : QString());
     avisoRecibido_->setVisible(corto);
     bloqueCredito_->setVisible(esCredito());
     plazo_->validar();
@@ -597,5 +599,5 @@ QWidget *ConfirmarVentaDialog::filaImprimir() const { return filaImprimir_; }
 QString ConfirmarVentaDialog::textoCambio() const { return cambioValor_->text(); }
 QString ConfirmarVentaDialog::notaFacturar() const { return filaFacturar_ ? filaFacturar_->nota() : QString(); }
 QString ConfirmarVentaDialog::notaImprimir() const { return filaImprimir_->nota(); }
-QString ConfirmarVentaDialog::avisoRecibido() const { return avisoRecibido_->isHidden() ? QString() : avisoRecibidoTexto_->text(); }
+QString ConfirmarVentaDialog::avisoRecibido() const { return avisoRecibido_->isHidden() ? QString() : moneda::montosConEspacio(avisoRecibidoTexto_->text()); }
 QList<QPair<QString, QString>> ConfirmarVentaDialog::resumen() const { return filasResumen_; }

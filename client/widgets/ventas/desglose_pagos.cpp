@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
+#include "utils/montos_sin_corte.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_caja_tono.h"
 #include "widgets/shared/app_card.h"
@@ -400,7 +401,7 @@ void DesglosePagos::refrescar()
     }
     if (aviso_) {
         const std::optional<QString> e = error();
-        avisoTexto_->setText(e.value_or(QString()));
+        avisoTexto_->setText(moneda::montosSinCorte(e.value_or(QString())));
         aviso_->setVisible(e.has_value());
     }
 }
@@ -444,7 +445,7 @@ QString DesglosePagos::montoResumen() const
 
 QString DesglosePagos::aviso() const
 {
-    return aviso_ && !aviso_->isHidden() ? avisoTexto_->text() : QString();
+    return aviso_ && !aviso_->isHidden() ? moneda::montosConEspacio(avisoTexto_->text()) : QString();
 }
 
 QStringList DesglosePagos::enlaces() const
