@@ -69,7 +69,7 @@ QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QS
             v.append({k, linea.*campo});
         return porNumero(v);
     };
-    const qsizetype donde = desde.indexOf(QLatin1String(" WHERE "));
+    const qsizetype donde = desde.lastIndexOf(QLatin1String(" WHERE "));
     const QString sql = QStringLiteral("SELECT COALESCE(%1, '') AS fecha, COALESCE(%2, '') AS comprobante, COALESCE(%3, '') AS tercero, "
                                        "%4 AS concepto, COALESCE(%5, '') AS detalle, %6 AS debito, %7 AS credito, %8 AS bloque, %9 AS id, "
                                        "k.k AS linea, %10 AS pos %11 CROSS JOIN (%12) k%13")
@@ -86,7 +86,7 @@ QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QS
     return QStringLiteral("SELECT * FROM (%1) z%2 WHERE %3").arg(sql).arg(bloque).arg(cond.join(QStringLiteral(" AND ")));
 }
 
-QString AsientosSql::porConcepto(bool porDia, const QString &colacion) const
+QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &colacion) const
 {
     // Each group of documents (by the key and the concept of every line) summed on one row, then
     // that row made one per line.
@@ -100,9 +100,10 @@ QString AsientosSql::porConcepto(bool porDia, const QString &colacion) const
         grupo << QStringLiteral("%1 AS c%2").arg(linea.concepto).arg(k);
         claves << QString::number(grupo.size());
         sumas << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS n%2").arg(hay).arg(k) << QStringLiteral("SUM(%1) AS d%2").arg(d).arg(k)
-              << QStringLiteral("SUM(%1) AS h%2").arg(c).arg(k)
-              << QStringLiteral("MIN(CASE WHEN %1 THEN COALESCE(%2, '') END%3) AS f%4").arg(hay, fecha, colacion).arg(k)
-              << QStringLiteral("MIN(CASE WHEN %1 THEN %2 END) AS i%3").arg(hay, id).arg(k);
+              << QStringLiteral("SUM(%1) AS h%2").arg(c).arg(k);
+        sumas << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN COALESCE(%2, '') END%3) AS f%4").arg(hay, fecha, colacion).arg(k)
+                           : QStringLiteral("NULL AS f%1").arg(k))
+              << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN %2 END) AS i%3").arg(hay, id).arg(k) : QStringLiteral("NULL AS i%1").arg(k));
         for (auto [lista, prefijo] : {std::pair{&concepto, 'c'}, {&n, 'n'}, {&debito, 'd'}, {&credito, 'h'}, {&primeraFecha, 'f'}, {&primerId, 'i'}})
             lista->append({k, QStringLiteral("g.%1%2").arg(QLatin1Char(prefijo)).arg(k)});
     }

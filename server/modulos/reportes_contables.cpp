@@ -145,11 +145,11 @@ struct Movimientos {
         return l.join(QStringLiteral(" UNION ALL "));
     }
     // The lines summed by concept (and day), every kind joined (AsientosSql::porConcepto).
-    QString porConcepto(bool porDia, const QString &colacion) const
+    QString porConcepto(bool porDia, bool primeras, const QString &colacion) const
     {
         QStringList l;
         for (const AsientosSql &a : brazos)
-            l << a.porConcepto(porDia, colacion);
+            l << a.porConcepto(porDia, primeras, colacion);
         return l.join(QStringLiteral(" UNION ALL "));
     }
 };
@@ -163,7 +163,6 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     }
     QList<AsientosSql> &brazos = m.brazos;
     const QString cliente = QStringLiteral("COALESCE(v.nombre_cliente, 'Consumidor Final')");
-    const QString ventas = QStringLiteral("FROM ventas v WHERE %1").arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")));
     // The payment parts of each sale first, in their order, then the sale's own lines.
     AsientosSql partes{1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
                        {{pagoSql(QStringLiteral("pv.metodo")), QStringLiteral("'Pago de la venta'"), QStringLiteral("pv.monto")}},
@@ -172,17 +171,22 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     partes.pos = QStringLiteral("pv.posicion");
     brazos << partes;
     const QString credito = QStringLiteral("v.tipo_venta = 'Crédito'");
+    // What the payment parts of the period's sales add up to, summed once per sale (few sales
+    // have parts) instead of asked sale by sale.
+    const QString pagado = QStringLiteral("LEFT JOIN (SELECT pv.id_venta, SUM(pv.monto) AS monto FROM venta_pagos pv JOIN ventas w ON w.id_venta = pv.id_venta "
+                                          "WHERE %1 GROUP BY pv.id_venta) pp ON pp.id_venta = v.id_venta")
+                               .arg(enPeriodo(per, QStringLiteral("w"), QStringLiteral("w.fecha")));
     brazos << AsientosSql{
         1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' ELSE %2 END").arg(credito, pagoSql(QStringLiteral("v.metodo_pago"))),
           QStringLiteral("CASE WHEN %1 THEN 'Saldo a crédito' ELSE 'Pago de la venta' END").arg(credito),
-          QStringLiteral("v.total - (SELECT COALESCE(SUM(pv.monto), 0) FROM venta_pagos pv WHERE pv.id_venta = v.id_venta)")},
+          QStringLiteral("v.total - COALESCE(pp.monto, 0)")},
          {QStringLiteral("'RETENCION_CXC'"), QStringLiteral("'Retenciones que nos practicaron'"),
           QStringLiteral("v.valor_retencion + v.valor_reteiva + v.valor_reteica")},
          {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la venta'"), QStringLiteral("0"), QStringLiteral("v.subtotal")},
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la venta'"), QStringLiteral("0"), QStringLiteral("v.iva + v.inc")},
          {QStringLiteral("'OTRO_INGRESO'"), QStringLiteral("'Propina'"), QStringLiteral("0"), QStringLiteral("v.propina")}},
-        ventas, true, 2};
+        QStringLiteral("FROM ventas v %1 WHERE %2").arg(pagado, enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha"))), true, 2};
     brazos << AsientosSql{
         2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),
         {{QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Devolución en nota crédito'"), QStringLiteral("nc.subtotal")},
@@ -226,6 +230,21 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
 struct Plan {
     QHash<QString, contabilidad::Cuenta> cuentas;
     QHash<QString, qsizetype> lugar;
+    // Whether two concepts posted to one account name it differently (then the name of a day's
+    // row depends on which entry came first).
+    bool nombresDistintos() const
+    {
+        QHash<QString, QString> nombre;
+        for (const contabilidad::Cuenta &c : cuentas) {
+            if (c.nombre.isEmpty())
+                continue;
+            const auto it = nombre.constFind(c.codigo);
+            if (it != nombre.constEnd() && *it != c.nombre)
+                return true;
+            nombre.insert(c.codigo, c.nombre);
+        }
+        return false;
+    }
     // The place of the concept of row `m` (SQL).
     QString lugarSql() const
     {
@@ -281,7 +300,7 @@ Respuesta libroAuxiliar(Contexto &c)
     // The lines of every concept counted and summed first, without making a row of each line:
     // the count and totals of the book, and where each account's lines fall in it.
     QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT m.concepto, SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m GROUP BY m.concepto")
-                                       .arg(m.porConcepto(false, colacionFechas(c.db))),
+                                       .arg(m.porConcepto(false, false, colacionFechas(c.db))),
                                    m.p);
     const FilaSql totales(suma);
     qint64 total = 0;
@@ -390,7 +409,7 @@ Respuesta comprobanteDiario(Contexto &c)
     QHash<qsizetype, QString> codigoDe;
     QSqlQuery q = c.db.ejecutar(QStringLiteral("SELECT m.clave, %1, m.concepto, m.bloque, MIN(%2), MIN(m.id), MIN(m.linea), "
                                                "SUM(m.debito), SUM(m.credito) FROM (%3) m WHERE m.n > 0 GROUP BY 1, 2, 3, 4")
-                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.porConcepto(true, colacionFechas(c.db))),
+                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.porConcepto(true, plan.nombresDistintos(), colacionFechas(c.db))),
                                 m.p);
     const FilaSql fila(q);
     while (q.next()) {

@@ -508,6 +508,7 @@ private slots:
     void libroLargoSinPagina()
     {
         const NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("librolargo"));
+        QVERIFY(x.idNegocio > 0);
         const qint64 sede = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", x.idNegocio}}).toLongLong();
         // 1,700 cash sales of one day of 119 pesos (cents stored): each one line of cash, one of income and one of tax.
         srv_->db().ejecutar(QStringLiteral(
