@@ -122,12 +122,20 @@ QImage decodificarImagen(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
+    // Document after document draws the same picture (the business's logo on every receipt):
+    // the last one decoded on this thread is kept with its bytes.
+    thread_local QByteArray ultimosBytes;
+    thread_local QImage ultima;
+    if (bytes == ultimosBytes)
+        return ultima;
     QBuffer b;
     b.setData(bytes);
     b.open(QIODevice::ReadOnly);
     QImageReader lector(&b);
     lector.setAutoTransform(true);
     QImage img = lector.read();
+    ultimosBytes = bytes;
+    ultima = img;
     return img;
 }
 

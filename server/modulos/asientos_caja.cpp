@@ -3,43 +3,115 @@
 // entries take in SQL.
 #include "modulos/asientos_caja.h"
 
+#include <QRegularExpression>
+
 namespace reportes {
+namespace {
+// The concepts as SQL literals (they are the fixed names of contabilidad::cuentasEstandar).
+QString listaConceptos(const QStringList &conceptos)
+{
+    static const QRegularExpression nombre(QStringLiteral("^[A-Z_]+$"));
+    QStringList l;
+    for (const QString &c : conceptos)
+        if (nombre.match(c).hasMatch())
+            l << QLatin1Char('\'') + c + QLatin1Char('\'');
+    return l.isEmpty() ? QStringLiteral("NULL") : l.join(QStringLiteral(", "));
+}
+
+// The lines' numbers as a table "k".
+QString numerosDe(const QList<std::pair<int, LineaSql>> &l)
+{
+    QStringList numeros;
+    for (const auto &[k, linea] : l)
+        numeros << QStringLiteral("SELECT %1 AS k").arg(k);
+    return numeros.join(QStringLiteral(" UNION ALL "));
+}
+
+// One value per line number `k.k` (`campo` of each line, SQL).
+QString porNumero(const QList<std::pair<int, QString>> &valores)
+{
+    QString s = QStringLiteral("CASE k.k");
+    for (const auto &[k, v] : valores)
+        s += QStringLiteral(" WHEN %1 THEN %2").arg(k).arg(v);
+    return s + QStringLiteral(" END");
+}
+}
+
+QList<std::pair<int, LineaSql>> AsientosSql::lineasDe(const QStringList &conceptos) const
+{
+    static const QRegularExpression literal(QStringLiteral("^'([A-Z_]+)'$"));
+    QList<std::pair<int, LineaSql>> l;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QRegularExpressionMatch m = literal.match(lineas.at(i).concepto);
+        if (conceptos.isEmpty() || !m.hasMatch() || conceptos.contains(m.captured(1)))
+            l.append({primeraLinea + int(i), lineas.at(i)});
+    }
+    return l;
+}
+
 QString AsientosSql::filas() const
 {
+    return filasSql(lineasDe({}), {});
+}
+
+QString AsientosSql::filasDe(const QStringList &conceptos) const
+{
+    const QList<std::pair<int, LineaSql>> l = lineasDe(conceptos);
+    return l.isEmpty() ? QString() : filasSql(l, conceptos);
+}
+
+QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos) const
+{
     // One row per document and line: the document's rows joined to the numbers of its lines.
-    QStringList numeros;
-    const auto porLinea = [this](QString LineaSql::*campo) {
-        QString s = QStringLiteral("CASE k.k");
-        for (qsizetype i = 0; i < lineas.size(); ++i)
-            s += QStringLiteral(" WHEN %1 THEN %2").arg(primeraLinea + i).arg(lineas.at(i).*campo);
-        return s + QStringLiteral(" END");
+    const auto porLinea = [&l](QString LineaSql::*campo) {
+        QList<std::pair<int, QString>> v;
+        for (const auto &[k, linea] : l)
+            v.append({k, linea.*campo});
+        return porNumero(v);
     };
-    for (qsizetype i = 0; i < lineas.size(); ++i)
-        numeros << QStringLiteral("SELECT %1 AS k").arg(primeraLinea + i);
-    const qsizetype donde = desde.indexOf(QLatin1String(" WHERE "));
+    const qsizetype donde = desde.lastIndexOf(QLatin1String(" WHERE "));
     const QString sql = QStringLiteral("SELECT COALESCE(%1, '') AS fecha, COALESCE(%2, '') AS comprobante, COALESCE(%3, '') AS tercero, "
                                        "%4 AS concepto, COALESCE(%5, '') AS detalle, %6 AS debito, %7 AS credito, %8 AS bloque, %9 AS id, "
                                        "k.k AS linea, %10 AS pos %11 CROSS JOIN (%12) k%13")
                             .arg(fecha, comprobante, tercero, porLinea(&LineaSql::concepto), porLinea(&LineaSql::detalle),
                                  porLinea(&LineaSql::debito), porLinea(&LineaSql::credito), QString::number(bloque), id)
-                            .arg(pos, desde.left(donde), numeros.join(QStringLiteral(" UNION ALL ")), desde.mid(donde));
-    if (!sinCeros)
+                            .arg(pos, desde.left(donde), numerosDe(l), desde.mid(donde));
+    QStringList cond;
+    if (sinCeros)
+        cond << QStringLiteral("(z%1.debito <> 0 OR z%1.credito <> 0)").arg(bloque);
+    if (!conceptos.isEmpty())
+        cond << QStringLiteral("z%1.concepto IN (%2)").arg(bloque).arg(listaConceptos(conceptos));
+    if (cond.isEmpty())
         return sql;
-    return QStringLiteral("SELECT * FROM (%1) z%2 WHERE z%2.debito <> 0 OR z%2.credito <> 0").arg(sql).arg(bloque);
+    return QStringLiteral("SELECT * FROM (%1) z%2 WHERE %3").arg(sql).arg(bloque).arg(cond.join(QStringLiteral(" AND ")));
 }
 
-QString AsientosSql::sumas() const
+QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &colacion) const
 {
-    // Each document's lines summed on its own row, without making a row of each line.
-    QStringList n, debito, credito;
-    for (const LineaSql &l : lineas) {
-        const QString d = QStringLiteral("COALESCE(%1, 0)").arg(l.debito), c = QStringLiteral("COALESCE(%1, 0)").arg(l.credito);
-        n << (sinCeros ? QStringLiteral("CASE WHEN %1 <> 0 OR %2 <> 0 THEN 1 ELSE 0 END").arg(d, c) : QStringLiteral("1"));
-        debito << d;
-        credito << c;
+    // Each group of documents (by the key and the concept of every line) summed on one row, then
+    // that row made one per line.
+    const QList<std::pair<int, LineaSql>> l = lineasDe({});
+    const QString clave = porDia ? QStringLiteral("substr(COALESCE(%1, ''), 1, 10)").arg(fecha) : QStringLiteral("''");
+    QStringList grupo{QStringLiteral("%1 AS clave").arg(clave)}, sumas, claves{QStringLiteral("1")};
+    QList<std::pair<int, QString>> concepto, n, debito, credito, primeraFecha, primerId;
+    for (const auto &[k, linea] : l) {
+        const QString d = QStringLiteral("COALESCE(%1, 0)").arg(linea.debito), c = QStringLiteral("COALESCE(%1, 0)").arg(linea.credito);
+        const QString hay = sinCeros ? QStringLiteral("(%1 <> 0 OR %2 <> 0)").arg(d, c) : QStringLiteral("1 = 1");
+        grupo << QStringLiteral("%1 AS c%2").arg(linea.concepto).arg(k);
+        claves << QString::number(grupo.size());
+        sumas << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS n%2").arg(hay).arg(k) << QStringLiteral("SUM(%1) AS d%2").arg(d).arg(k)
+              << QStringLiteral("SUM(%1) AS h%2").arg(c).arg(k);
+        sumas << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN COALESCE(%2, '') END%3) AS f%4").arg(hay, fecha, colacion).arg(k)
+                           : QStringLiteral("NULL AS f%1").arg(k))
+              << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN %2 END) AS i%3").arg(hay, id).arg(k) : QStringLiteral("NULL AS i%1").arg(k));
+        for (auto [lista, prefijo] : {std::pair{&concepto, 'c'}, {&n, 'n'}, {&debito, 'd'}, {&credito, 'h'}, {&primeraFecha, 'f'}, {&primerId, 'i'}})
+            lista->append({k, QStringLiteral("g.%1%2").arg(QLatin1Char(prefijo)).arg(k)});
     }
-    return QStringLiteral("SELECT SUM(%1) AS n, SUM(%2) AS debito, SUM(%3) AS credito %4")
-        .arg(n.join(QStringLiteral(" + ")), debito.join(QStringLiteral(" + ")), credito.join(QStringLiteral(" + ")), desde);
+    return QStringLiteral("SELECT g.clave, %1 AS concepto, %2 AS bloque, k.k AS linea, %3 AS n, %4 AS debito, %5 AS credito, %6 AS fecha, "
+                          "%7 AS id FROM (SELECT %8 %9 GROUP BY %10) g CROSS JOIN (%11) k")
+        .arg(porNumero(concepto), QString::number(bloque), porNumero(n), porNumero(debito), porNumero(credito), porNumero(primeraFecha),
+             porNumero(primerId), (grupo + sumas).join(QStringLiteral(", ")), desde)
+        .arg(claves.join(QStringLiteral(", ")), numerosDe(l));
 }
 
 void asientosDeCaja(const Periodo &per, QList<AsientosSql> &brazos, ParametrosLista &p)

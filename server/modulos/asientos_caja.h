@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class Contexto;
 
 namespace reportes {
@@ -21,7 +23,8 @@ struct LineaSql {
     QString credito = QStringLiteral("0");
 };
 
-// The entries of one kind of document: for every row of `desde` ("FROM ... WHERE ...") one line
+// The entries of one kind of document: for every row of `desde` ("FROM ... WHERE ...", its own
+// conditions after the last " WHERE ") one line
 // per `lineas`, with the row's date, voucher and third party (SQL). `bloque` orders the kinds of
 // documents among themselves, `id` the documents of one kind on one date, and the lines of one
 // document are numbered from `primeraLinea` (then by `pos`). `sinCeros`: lines that move nothing
@@ -38,8 +41,20 @@ struct AsientosSql {
     // One row per line: fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque,
     // id, linea, pos.
     QString filas() const;
-    // One row: how many lines (n) and their debits and credits (debito, credito).
-    QString sumas() const;
+    // The lines summed by concept (and by day, the first ten characters of their date, with
+    // `porDia`) without making a row of each line: one row per group and line number, with clave
+    // (the day, or ''), concepto, bloque, linea, how many lines (n, 0 when none), their debits and
+    // credits, and with `primeras` the earliest date (fecha, compared with `colacion` after it)
+    // and id among them (NULL without).
+    QString porConcepto(bool porDia, bool primeras, const QString &colacion) const;
+    // filas() of the lines of `conceptos` only; empty when none of the lines can be one of them.
+    QString filasDe(const QStringList &conceptos) const;
+
+private:
+    // The lines that may be of `conceptos` (every one when empty), with their numbers: a line
+    // whose concept is a literal is left out when it is none of them.
+    QList<std::pair<int, LineaSql>> lineasDe(const QStringList &conceptos) const;
+    QString filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos) const;
 };
 
 // The register's own entries of the period, appended to `brazos` with their values in `p` (":n" the

@@ -131,21 +131,38 @@ void asientosDePagosAProveedores(const Periodo &per, QList<AsientosSql> &brazos)
 // the other means, as it was charged) and credits its income and tax; an instalment debits cash or
 // bank and credits receivables. Every entry's debits match its credits.
 struct Movimientos {
-    QString sql;     // every line (AsientosSql::filas)
-    QString sumas;   // the lines of each kind of document counted and summed (AsientosSql::sumas)
+    QList<AsientosSql> brazos;   // every kind of document
     ParametrosLista p;
+
+    // Every line of the kinds of documents that may be of `conceptos` (every kind when empty),
+    // joined (AsientosSql::filasDe); empty when none may be.
+    QString filas(const QStringList &conceptos = {}) const
+    {
+        QStringList l;
+        for (const AsientosSql &a : brazos)
+            if (const QString f = conceptos.isEmpty() ? a.filas() : a.filasDe(conceptos); !f.isEmpty())
+                l << f;
+        return l.join(QStringLiteral(" UNION ALL "));
+    }
+    // The lines summed by concept (and day), every kind joined (AsientosSql::porConcepto).
+    QString porConcepto(bool porDia, bool primeras, const QString &colacion) const
+    {
+        QStringList l;
+        for (const AsientosSql &a : brazos)
+            l << a.porConcepto(porDia, primeras, colacion);
+        return l.join(QStringLiteral(" UNION ALL "));
+    }
 };
 
 Movimientos movimientos(const Contexto &c, const Periodo &per)
 {
-    Movimientos m{{}, {}, {{QStringLiteral(":n"), c.negocio()}}};
+    Movimientos m{{}, {{QStringLiteral(":n"), c.negocio()}}};
     {
         QStringList sinUso;
         per.condiciones(QStringLiteral("fecha"), sinUso, m.p);
     }
-    QList<AsientosSql> brazos;
+    QList<AsientosSql> &brazos = m.brazos;
     const QString cliente = QStringLiteral("COALESCE(v.nombre_cliente, 'Consumidor Final')");
-    const QString ventas = QStringLiteral("FROM ventas v WHERE %1").arg(enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha")));
     // The payment parts of each sale first, in their order, then the sale's own lines.
     AsientosSql partes{1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
                        {{pagoSql(QStringLiteral("pv.metodo")), QStringLiteral("'Pago de la venta'"), QStringLiteral("pv.monto")}},
@@ -154,17 +171,22 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     partes.pos = QStringLiteral("pv.posicion");
     brazos << partes;
     const QString credito = QStringLiteral("v.tipo_venta = 'Crédito'");
+    // What the payment parts of the period's sales add up to, summed once per sale (few sales
+    // have parts) instead of asked sale by sale.
+    const QString pagado = QStringLiteral("LEFT JOIN (SELECT pv.id_venta, SUM(pv.monto) AS monto FROM venta_pagos pv JOIN ventas w ON w.id_venta = pv.id_venta "
+                                          "WHERE %1 GROUP BY pv.id_venta) pp ON pp.id_venta = v.id_venta")
+                               .arg(enPeriodo(per, QStringLiteral("w"), QStringLiteral("w.fecha")));
     brazos << AsientosSql{
         1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' ELSE %2 END").arg(credito, pagoSql(QStringLiteral("v.metodo_pago"))),
           QStringLiteral("CASE WHEN %1 THEN 'Saldo a crédito' ELSE 'Pago de la venta' END").arg(credito),
-          QStringLiteral("v.total - (SELECT COALESCE(SUM(pv.monto), 0) FROM venta_pagos pv WHERE pv.id_venta = v.id_venta)")},
+          QStringLiteral("v.total - COALESCE(pp.monto, 0)")},
          {QStringLiteral("'RETENCION_CXC'"), QStringLiteral("'Retenciones que nos practicaron'"),
           QStringLiteral("v.valor_retencion + v.valor_reteiva + v.valor_reteica")},
          {QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Ingreso de la venta'"), QStringLiteral("0"), QStringLiteral("v.subtotal")},
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la venta'"), QStringLiteral("0"), QStringLiteral("v.iva + v.inc")},
          {QStringLiteral("'OTRO_INGRESO'"), QStringLiteral("'Propina'"), QStringLiteral("0"), QStringLiteral("v.propina")}},
-        ventas, true, 2};
+        QStringLiteral("FROM ventas v %1 WHERE %2").arg(pagado, enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha"))), true, 2};
     brazos << AsientosSql{
         2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),
         {{QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Devolución en nota crédito'"), QStringLiteral("nc.subtotal")},
@@ -199,13 +221,6 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     asientosDeCompras(per, brazos);
     asientosDePagosAProveedores(per, brazos);
     reportes::asientosDeCaja(per, brazos, m.p);
-    QStringList filas, sumas;
-    for (const AsientosSql &a : std::as_const(brazos)) {
-        filas << a.filas();
-        sumas << a.sumas();
-    }
-    m.sql = filas.join(QStringLiteral(" UNION ALL "));
-    m.sumas = sumas.join(QStringLiteral(" UNION ALL "));
     return m;
 }
 
@@ -215,6 +230,21 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
 struct Plan {
     QHash<QString, contabilidad::Cuenta> cuentas;
     QHash<QString, qsizetype> lugar;
+    // Whether two concepts posted to one account name it differently (then the name of a day's
+    // row depends on which entry came first).
+    bool nombresDistintos() const
+    {
+        QHash<QString, QString> nombre;
+        for (const contabilidad::Cuenta &c : cuentas) {
+            if (c.nombre.isEmpty())
+                continue;
+            const auto it = nombre.constFind(c.codigo);
+            if (it != nombre.constEnd() && *it != c.nombre)
+                return true;
+            nombre.insert(c.codigo, c.nombre);
+        }
+        return false;
+    }
     // The place of the concept of row `m` (SQL).
     QString lugarSql() const
     {
@@ -241,10 +271,18 @@ Plan planDe(Contexto &c)
 }
 
 // Dates compared as text code by code, as they are written (ISO), whatever the database's collation.
+QString colacionFechas(const BaseDatos &db)
+{
+    return db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
 QString porFecha(const BaseDatos &db, const QString &columna)
 {
-    return db.motor() == BaseDatos::Motor::PostgreSQL ? columna + QStringLiteral(" COLLATE \"C\"") : columna;
+    return columna + colacionFechas(db);
 }
+
+// The most lines of the libro auxiliar asked without a page: the largest page.
+constexpr int kLineasSinPagina = 5000;
 
 QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
 {
@@ -256,32 +294,70 @@ QJsonObject totalesDebitoCredito(Dinero debito, Dinero credito)
 Respuesta libroAuxiliar(Contexto &c)
 {
     const Periodo per = Periodo::leer(c);
-    const std::optional<listas::Pagina> pagina = paginaDe(c);
+    std::optional<listas::Pagina> pagina = paginaDe(c);
     const Plan plan = planDe(c);
     Movimientos m = movimientos(c, per);
-    // The count and the totals of every entry, then the entries of the page (every one without a
-    // page) sorted by the database: by their account's place, then their date; entries alike stay
-    // in the order they were made (the kind of document, the document, its line).
-    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m").arg(m.sumas), m.p);
-    suma.next();
+    // The lines of every concept counted and summed first, without making a row of each line:
+    // the count and totals of the book, and where each account's lines fall in it.
+    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT m.concepto, SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m GROUP BY m.concepto")
+                                       .arg(m.porConcepto(false, false, colacionFechas(c.db))),
+                                   m.p);
     const FilaSql totales(suma);
-    const qint64 total = totales.nulo(0) ? 0 : totales.json(0).toVariant().toLongLong();
-    const Dinero debito = dinero(totales.json(1)), credito = dinero(totales.json(2));
+    qint64 total = 0;
+    Dinero debito, credito;
+    std::map<qsizetype, std::pair<qint64, QStringList>> porLugar;   // the lines of each account's place, and its concepts
+    while (suma.next()) {
+        const qint64 n = totales.nulo(1) ? 0 : totales.json(1).toVariant().toLongLong();
+        debito += dinero(totales.json(2));
+        credito += dinero(totales.json(3));
+        if (n <= 0)
+            continue;
+        const QString concepto = totales.json(0).toString();
+        auto &lugar = porLugar[plan.lugar.value(concepto, -1)];
+        lugar.first += n;
+        lugar.second << concepto;
+        total += n;
+    }
+    // Asked without a page, a book longer than the largest page answers its first page of that
+    // size with the page keys, so the answer (and the server's memory) stays bounded whatever the
+    // period; the client reads the rest page by page.
+    if (!pagina && total > kLineasSinPagina)
+        pagina = listas::Pagina{1, kLineasSinPagina};
+    // Then the entries of the page sorted by the database: by their account's place, then their
+    // date; entries alike stay in the order they were made (the kind of document, the document,
+    // its line). Only the accounts the page falls on are read, from the first line of the first.
+    QStringList conceptos;
+    qint64 antes = 0;
+    if (pagina) {
+        const qint64 desde = pagina->desplazamiento(), hasta = desde + pagina->perPage;
+        qint64 acumulado = 0;
+        for (const auto &[lugar, lineas] : porLugar) {
+            if (acumulado >= hasta)
+                break;
+            if (acumulado + lineas.first > desde) {
+                if (conceptos.isEmpty())
+                    antes = acumulado;
+                conceptos << lineas.second;
+            }
+            acumulado += lineas.first;
+        }
+    }
+    const QString union_ = pagina ? (conceptos.isEmpty() ? QString() : m.filas(conceptos)) : m.filas();
     QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m "
                                  "ORDER BY %2, %3, m.bloque, m.id, m.linea, m.pos")
-                      .arg(m.sql, plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")));
+                      .arg(union_, plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")));
     if (pagina) {
         sql += QStringLiteral(" LIMIT :limite OFFSET :desplazamiento");
         m.p.append({QStringLiteral(":limite"), pagina->perPage});
-        m.p.append({QStringLiteral(":desplazamiento"), pagina->desplazamiento()});
+        m.p.append({QStringLiteral(":desplazamiento"), pagina->desplazamiento() - antes});
     }
-    QSqlQuery q = c.db.ejecutar(sql, m.p);
+    // The rows as they go on the wire (none on a page past the last line).
+    QSqlQuery q = union_.isEmpty() ? QSqlQuery() : c.db.ejecutar(sql, m.p);
     const FilaSql fila(q);
-    // The rows as they go on the wire.
     QByteArray filas;
     filas.reserve((pagina ? pagina->perPage : 1024) * 200 + 2);
     filas.append('[');
-    for (bool primera = true; q.next(); primera = false) {
+    for (bool primera = true; !union_.isEmpty() && q.next(); primera = false) {
         const contabilidad::Cuenta &cta = plan.cuentas[fila.json(3).toString()];
         if (!primera)
             filas.append(',');
@@ -331,9 +407,9 @@ Respuesta comprobanteDiario(Contexto &c)
     };
     std::map<std::pair<QString, qsizetype>, Suma> porDiaYCuenta;   // (day, the account's place)
     QHash<qsizetype, QString> codigoDe;
-    QSqlQuery q = c.db.ejecutar(QStringLiteral("SELECT substr(m.fecha, 1, 10), %1, m.concepto, m.bloque, MIN(%2), MIN(m.id), MIN(m.linea), "
-                                               "SUM(m.debito), SUM(m.credito) FROM (%3) m GROUP BY 1, 2, 3, 4")
-                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.sql),
+    QSqlQuery q = c.db.ejecutar(QStringLiteral("SELECT m.clave, %1, m.concepto, m.bloque, MIN(%2), MIN(m.id), MIN(m.linea), "
+                                               "SUM(m.debito), SUM(m.credito) FROM (%3) m WHERE m.n > 0 GROUP BY 1, 2, 3, 4")
+                                    .arg(plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")), m.porConcepto(true, plan.nombresDistintos(), colacionFechas(c.db))),
                                 m.p);
     const FilaSql fila(q);
     while (q.next()) {

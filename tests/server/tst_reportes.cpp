@@ -502,6 +502,41 @@ private slots:
         QCOMPARE(juntas, filas);
     }
 
+    // A libro auxiliar longer than the largest page asked without a page answers its first page
+    // of that size with the page keys and the totals of the whole book; the next page holds the
+    // rest, so nothing is lost and the answer stays bounded.
+    void libroLargoSinPagina()
+    {
+        const NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("librolargo"));
+        QVERIFY(x.idNegocio > 0);
+        const qint64 sede = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", x.idNegocio}}).toLongLong();
+        // 1,700 cash sales of one day of 119 pesos (cents stored): each one line of cash, one of income and one of tax.
+        srv_->db().ejecutar(QStringLiteral(
+            "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, tipo_venta, metodo_pago, "
+            "subtotal, iva, total_bruto, total, creado_en) "
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1700) "
+            "SELECT :n, :s, :u, 'Vendedor', i, 'VEN-' || i, '2026-01-15T10:00:00', 'Contado', 'Efectivo', 10000, 1900, 11900, 11900, "
+            "'2026-01-15T10:00:00' FROM k"),
+                            {{":n", x.idNegocio}, {":s", sede}, {":u", x.idUsuario}});
+        const QString libro = QStringLiteral("/api/contabilidad/%1/libro-auxiliar?desde=2026-01-15&hasta=2026-01-15").arg(x.idNegocio);
+        const QJsonObject primera = reporte(libro, x);
+        QCOMPARE(primera.value(QStringLiteral("total")).toInteger(), 5100);
+        QCOMPARE(primera.value(QStringLiteral("page")).toInt(), 1);
+        QCOMPARE(primera.value(QStringLiteral("per_page")).toInt(), 5000);
+        QCOMPARE(primera.value(QStringLiteral("total_pages")).toInt(), 2);
+        const QJsonArray filas = primera.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(filas.size(), qsizetype(5000));
+        QCOMPARE(primera.value(QStringLiteral("totales")).toObject().value(QStringLiteral("debito")).toDouble(), 1700 * 119.0);
+        QCOMPARE(primera.value(QStringLiteral("totales")).toObject().value(QStringLiteral("credito")).toDouble(), 1700 * 119.0);
+        QCOMPARE(reporte(libro + QStringLiteral("&page=1&per_page=5000"), x).value(QStringLiteral("filas")).toArray(), filas);
+        const QJsonArray resto = reporte(libro + QStringLiteral("&page=2&per_page=5000"), x).value(QStringLiteral("filas")).toArray();
+        QCOMPARE(resto.size(), qsizetype(100));
+        // By account (cash, tax, income), every sale once in each.
+        QCOMPARE(filas.first().toObject().value(QStringLiteral("cuenta")).toString(), QStringLiteral("110505"));
+        QCOMPARE(filas.at(1700).toObject().value(QStringLiteral("cuenta")).toString(), QStringLiteral("2408"));
+        QCOMPARE(resto.last().toObject().value(QStringLiteral("cuenta")).toString(), QStringLiteral("4135"));
+    }
+
     // Taxes by rate: base plus tax is what was sold (the credit sale included).
     void impuestos()
     {
