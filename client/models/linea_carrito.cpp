@@ -1,7 +1,7 @@
 #include "models/linea_carrito.h"
 
 #include "common/decimal.h"
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 #include <QJsonArray>
 
