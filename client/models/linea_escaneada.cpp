@@ -1,4 +1,4 @@
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 
 #include "models/ficha_producto.h"
 #include "models/lectura_json.h"
