@@ -1,6 +1,6 @@
 #include "widgets/shared/elegir_logo.h"
 
-#include "utils/espera_dialogo.h"
+#include "widgets/shared/espera_dialogo.h"
 
 #include <QFileDialog>
 #include <QPointer>
