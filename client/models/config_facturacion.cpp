@@ -1,7 +1,7 @@
 #include "models/config_facturacion.h"
 
-#include "services/negocio_service.h"
-#include "services/resultado_servicio.h"
+#include "models/config_negocio.h"
+#include "models/lectura_json.h"
 #include "utils/fechas.h"
 #include "utils/modo_negocio.h"
 

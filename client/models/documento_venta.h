@@ -9,7 +9,7 @@
 //   titulo->setText(v.numero());                    // "VEN-000123", or "#123"
 //   for (const DetalleVenta &d : v.detalles()) ... d.nombre() ... d.montoLinea() ...
 #include "common/dinero.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "models/editor_linea.h"
 
 #include "models/ficha_producto.h"
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 #include "utils/cantidad.h"
 #include "utils/moneda.h"
 

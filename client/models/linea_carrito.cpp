@@ -2,7 +2,7 @@
 
 #include "common/claves_venta.h"
 #include "common/decimal.h"
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "models/resultado_importacion.h"
 
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 #include <QJsonArray>
 

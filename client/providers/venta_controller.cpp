@@ -6,7 +6,7 @@
 #include "providers/caja_provider.h"
 #include "services/facturacion_service.h"
 #include "utils/cantidad.h"
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 #include "utils/retencion_sugerida.h"
 
 #include <QPointer>

@@ -6,7 +6,7 @@
 //   tarjetas_ = cartera_vista::Tarjetas(pagina_->cabecera(), "Cartera total");
 //   alCambiar([this](const EstadoLista<QJsonObject> &s) { resumen_ = tarjetas_.pintar(s); });
 #include "providers/lista_remota.h"
-#include "utils/cartera.h"
+#include "models/cartera.h"
 #include "widgets/shared/app_table_model.h"
 
 #include <QDateTime>

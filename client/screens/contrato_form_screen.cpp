@@ -18,7 +18,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/fechas.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 #include "utils/formato_entrada.h"
 #include "utils/moneda.h"
 #include "widgets/shared/app_button.h"

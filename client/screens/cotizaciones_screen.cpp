@@ -15,7 +15,7 @@
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
 #include "utils/formato_entrada.h"
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"
 #include "utils/retencion_sugerida.h"

@@ -12,7 +12,7 @@
 // balance, actions.
 #include "screens/cartera_vista.h"
 #include "screens/pantalla_lista.h"
-#include "utils/cartera.h"
+#include "models/cartera.h"
 #include "widgets/ventas/abono_dialog.h"
 
 #include <QJsonObject>

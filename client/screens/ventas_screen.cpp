@@ -23,7 +23,7 @@
 #include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "utils/cantidad.h"
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 #include "utils/modo_negocio.h"
 #include "utils/moneda.h"
 #include "utils/reloj.h"

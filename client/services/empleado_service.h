@@ -7,6 +7,7 @@
 //   const ResultadoServicio s = co_await EmpleadoService::crear(cuerpo, intento_.clave(cuerpo));
 //
 // FichaEmpleado (one employee) stays JSON; the accessors below apply its defaults.
+#include "services/recurso_api.h"
 #include "services/resultado_servicio.h"
 
 #include <QJsonObject>
@@ -22,23 +23,15 @@ bool activo(const QJsonObject &e);          // true when missing
 bool tieneAcceso(const QJsonObject &e);     // false when missing
 }
 
-class EmpleadoService {
+// The list, delete and its check come from recurso_api::RegistroPorNombre: sort keys CODIGO,
+// DOCUMENTO, NOMBRE, CARGO, SALARIO, ESTADO; figures under `stats`.
+class EmpleadoService : public recurso_api::RegistroPorNombre<EmpleadoService> {
 public:
-    // The list's query: 20 a page ("limit"), sorted by NOMBRE ascending ("order"), filter "estado"
-    // (TODOS, ACTIVOS, INACTIVOS). Sort keys: CODIGO, DOCUMENTO, NOMBRE, CARGO, SALARIO, ESTADO.
-    static ConsultaLista consulta(int porPagina = 20);
-    static QString rutaLista(qint64 idNegocio, const ConsultaLista &consulta);
-    // The rule the list reads its answer with: rows under `empleados`, pages from `total` by the page
-    // size when the answer lacks them.
-    static ReglaPagina reglaLista(int porPagina = 20);
-    // GET "/api/empleados/<id>?<consulta>": rows under `empleados`, figures under `stats`.
-    static QCoro::Task<PaginaLista> listar(qint64 idNegocio, ConsultaLista consulta);
+    static constexpr const char *kRuta = "/api/empleados/";
+    static constexpr const char *kFilas = "empleados";
+
     // POST "/api/empleados/" with the dialog's key (an update carries `id_empleado`): success on
     // 200 or 201; text `message`, else `error`, else "Operación exitosa" on success only.
     static QCoro::Task<ResultadoServicio> crear(QJsonObject cuerpo, QString clave);
     static QCoro::Task<ResultadoServicio> actualizar(qint64 idEmpleado, QJsonObject cuerpo, QString clave);
-    // DELETE "/api/empleados/<id>" (the server deletes or deactivates).
-    static QCoro::Task<ResultadoServicio> eliminar(qint64 idEmpleado);
-    // GET "/api/empleados/<id>/eliminable".
-    static QCoro::Task<ResultadoServicio> eliminable(qint64 idEmpleado);
 };

@@ -1,13 +1,9 @@
 #include "utils/logo_negocio.h"
 
-#include "utils/espera_dialogo.h"
-
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
-#include <QPointer>
 
 #include <cmath>
 #include <stdexcept>
@@ -16,12 +12,6 @@ namespace logo_negocio {
 namespace {
 const QString kNoEsImagen = QStringLiteral("El archivo no es una imagen PNG o JPG válida.");
 const QString kDanada = QStringLiteral("La imagen está dañada o usa un formato que no se puede leer.");
-
-std::function<std::optional<QString>()> &selectorDePrueba()
-{
-    static std::function<std::optional<QString>()> s;
-    return s;
-}
 
 // A PNG ends with its IEND chunk and a JPEG with its end-of-image marker; a file cut short has
 // neither, although the codecs may still hand back part of a picture.
@@ -175,29 +165,9 @@ LogoElegido normalizarLogo(const QByteArray &bytes)
                                            "o sin fotografía de fondo)."));
 }
 
-void fijarSelectorDePrueba(std::function<std::optional<QString>()> selector)
+LogoElegido leerLogo(const QString &ruta)
 {
-    selectorDePrueba() = std::move(selector);
-}
-
-QCoro::Task<std::optional<LogoElegido>> elegirLogo(QWidget *padre)
-{
-    std::optional<QString> ruta;
-    if (selectorDePrueba()) {
-        ruta = selectorDePrueba()();
-    } else {
-        QPointer<QFileDialog> d = new QFileDialog(padre, QStringLiteral("Elige el logo de la empresa"));
-        d->setFileMode(QFileDialog::ExistingFile);
-        d->setNameFilter(QStringLiteral("Imágenes (*.png *.jpg *.jpeg)"));
-        d->open();
-        const int r = co_await EsperaDialogo(d);
-        if (d && r == QDialog::Accepted && !d->selectedFiles().isEmpty())
-            ruta = d->selectedFiles().first();
-        delete d.data();
-    }
-    if (!ruta || ruta->isEmpty())
-        co_return std::nullopt;
-    QFile f(*ruta);
+    QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("the file cannot be opened");
     if (f.size() > kMaxArchivo)
@@ -205,7 +175,7 @@ QCoro::Task<std::optional<LogoElegido>> elegirLogo(QWidget *padre)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw std::runtime_error("the file cannot be read");
-    co_return normalizarLogo(bytes);
+    return normalizarLogo(bytes);
 }
 
 std::optional<QString> dataUriDeLogo(const std::optional<QByteArray> &bytes)

@@ -1,11 +1,11 @@
 #pragma once
-// The business logo before it is uploaded and after it is read back: choosing an image file and
+// The business logo before it is uploaded and after it is read back: reading an image file and
 // normalising it (type by signature, empty margins trimmed, reduced to the size and weight limits),
-// and the conversions between bytes and the data URI the server stores.
+// and the conversions between bytes and the data URI the server stores. The file dialog that
+// chooses the file is the interface kit's (widgets/shared/elegir_logo.h).
 //
 //   try {
-//       if (const std::optional<LogoElegido> l = co_await logo_negocio::elegirLogo(this))
-//           ... l->bytes to preview, l->dataUri to upload ...
+//       const LogoElegido l = logo_negocio::leerLogo(ruta);   // l.bytes to preview, l.dataUri to upload
 //   } catch (const LogoInvalidoError &e) { mensaje = e.mensaje(); }     // a text for the user
 //     catch (...) { mensaje = "No se pudo leer el archivo."; }
 //
@@ -16,13 +16,9 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-#include <QCoroTask>
 
 #include <exception>
-#include <functional>
 #include <optional>
-
-class QWidget;
 
 // The chosen logo: its data URI ("data:" + type + ";base64," + Base64) and its bytes.
 struct LogoElegido {
@@ -51,12 +47,9 @@ constexpr qint64 kMaxArchivo = 20 * 1024 * 1024;
 // "image/png" or "image/jpeg" by the file's first bytes; nothing otherwise.
 std::optional<QString> mimeDe(const QByteArray &bytes);
 
-// Opens the file dialog (png, jpg, jpeg) and normalises the chosen file. Nothing when the user
-// cancels. Throws LogoInvalidoError for an unusable image, and std::runtime_error when the file
-// cannot be read.
-QCoro::Task<std::optional<LogoElegido>> elegirLogo(QWidget *padre);
-// Tests choose the file instead of the dialog: a path, or nothing for "cancelled".
-void fijarSelectorDePrueba(std::function<std::optional<QString>()> selector);
+// Reads the file at `ruta` and normalises it. Throws LogoInvalidoError for an unusable image (or a
+// file over kMaxArchivo), and std::runtime_error when the file cannot be read.
+LogoElegido leerLogo(const QString &ruta);
 
 // Throws LogoInvalidoError.
 LogoElegido normalizarLogo(const QByteArray &bytes);

@@ -3,7 +3,7 @@
 // or by margin, stock marks, refused input, editing a line that is already in the cart).
 #include "models/editor_linea.h"
 #include "models/linea_carrito.h"
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "utils/constantes.h"
 #include "utils/logo_negocio.h"
+#include "widgets/shared/elegir_logo.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/dialogos/negocio_modal.h"
 #include "widgets/shared/app_filter_dropdown.h"

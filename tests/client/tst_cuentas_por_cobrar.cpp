@@ -12,7 +12,7 @@
 #include "screens/cuentas_por_cobrar_screen.h"
 #include "services/api_client.h"
 #include "services/token_service.h"
-#include "utils/cartera.h"
+#include "models/cartera.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
 #include "widgets/seccion_host.h"

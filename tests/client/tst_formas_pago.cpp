@@ -1,7 +1,7 @@
 // The payment rules of every charge (validation, equal split, the payment fields of a request
 // body, the cash part, the credit-limit text) and the stored sale's readers, as tables of cases.
 #include "models/documento_venta.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 #include "utils/moneda.h"
 #include "widgets/ventas/desglose_pagos.h"
 

@@ -15,6 +15,7 @@
 #include "utils/constantes.h"
 #include "utils/export/reporte_pdf.h"
 #include "utils/logo_negocio.h"
+#include "widgets/shared/elegir_logo.h"
 #include "widgets/dialogos/config_negocio_modal.h"
 #include "widgets/shared/app_aviso.h"
 

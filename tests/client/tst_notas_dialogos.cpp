@@ -15,7 +15,7 @@
 #include "screens/notas_screen.h"
 #include "utils/constantes.h"
 #include "utils/moneda.h"
-#include "utils/nota_credito_neto.h"
+#include "models/nota_credito_neto.h"
 #include "utils/tarifa_impuesto.h"
 #include "widgets/dialogos/nota_comun.h"
 #include "widgets/dialogos/nota_credito_modal.h"

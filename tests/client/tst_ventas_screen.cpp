@@ -24,7 +24,7 @@
 #include "widgets/dialogos/cliente_search_field.h"
 #include "widgets/shared/form_fields.h"
 #include "widgets/ventas/linea_documento_modal.h"
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 #include "widgets/ventas/catalogo_pos_vista.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "utils/export/impresion.h"
 
-#include "utils/espera_dialogo.h"
+#include "widgets/shared/espera_dialogo.h"
 #include "utils/export/error_exportacion.h"
 #include "utils/export/guardar_archivo_io.h"
 

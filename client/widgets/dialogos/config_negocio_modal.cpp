@@ -8,7 +8,7 @@
 
 #include "services/negocio_service.h"
 #include "services/servicio_service.h"
-#include "utils/logo_negocio.h"
+#include "widgets/shared/elegir_logo.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/orvane_colors.h"

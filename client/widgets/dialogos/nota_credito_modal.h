@@ -17,7 +17,7 @@
 // The note carries one Idempotency-Key per opening, kept while the body stays the same: a press
 // after a time-out or a lost answer is the same note, never a second one.
 #include "common/dinero.h"
-#include "utils/nota_credito_neto.h"
+#include "models/nota_credito_neto.h"
 #include "widgets/dialogos/nota_comun.h"
 
 #include <QList>

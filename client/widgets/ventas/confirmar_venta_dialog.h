@@ -19,7 +19,7 @@
 // is open.
 #include "common/dinero.h"
 #include "services/venta_service.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 
 #include <QJsonObject>
 #include <QList>

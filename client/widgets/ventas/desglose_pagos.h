@@ -13,7 +13,7 @@
 // It reports once after it is first shown (so the holder learns the initial parts), after every
 // change by the user, and when actualizar() changes the parts.
 #include "common/dinero.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -25,7 +25,7 @@
 #include "common/dinero.h"
 #include "widgets/shared/app_button.h"
 #include "services/venta_service.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 #include "utils/peticion_vigente.h"
 
 #include <QJsonObject>

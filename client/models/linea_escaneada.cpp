@@ -1,7 +1,7 @@
-#include "utils/linea_escaneada.h"
+#include "models/linea_escaneada.h"
 
 #include "models/ficha_producto.h"
-#include "services/resultado_servicio.h"
+#include "models/lectura_json.h"
 
 namespace {
 bool esLineaEmpaquetadaDe(const LineaCarrito &l, std::optional<qint64> idProducto)

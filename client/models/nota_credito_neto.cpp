@@ -1,4 +1,4 @@
-#include "utils/nota_credito_neto.h"
+#include "models/nota_credito_neto.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "utils/cartera.h"
+#include "models/cartera.h"
 
 #include "models/lectura_json.h"
 #include "utils/moneda.h"

@@ -1,4 +1,4 @@
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 
 #include "models/ficha_cliente.h"
 

@@ -1,0 +1,3 @@
+// Compiles: the models see the utilities.
+#include "models/documento_venta.h"
+#include "utils/fechas.h"

@@ -1,0 +1,2 @@
+// Must not compile: the data layers (utilities, models, services) have no widgets.
+#include <QWidget>
