@@ -331,16 +331,16 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         const bool crece = std::abs(f.empaquetado) > std::abs(f.empaquetado - m.cantidad);
         if (crece && (std::abs(f.empaquetado) > kMaxExistencias || std::abs(t) > kMaxExistencias))
             err::noProcesable(QStringLiteral("La existencia del producto superaría el máximo permitido"));
-        valoresTotales << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:e%1 AS DOUBLE PRECISION), CAST(:m%1 AS DOUBLE PRECISION), "
-                                         "CAST(:a%1 AS DOUBLE PRECISION))").arg(k);
-        totales.append({QStringLiteral(":p%1").arg(k), m.idProducto});
-        totales.append({QStringLiteral(":e%1").arg(k), sumaE});
-        totales.append({QStringLiteral(":m%1").arg(k), sumaM});
-        totales.append({QStringLiteral(":a%1").arg(k), t});
+        valoresTotales << QStringLiteral("(CAST(:tp%1 AS BIGINT), CAST(:te%1 AS DOUBLE PRECISION), CAST(:tm%1 AS DOUBLE PRECISION), "
+                                         "CAST(:ta%1 AS DOUBLE PRECISION))").arg(k);
+        totales.append({QStringLiteral(":tp%1").arg(k), m.idProducto});
+        totales.append({QStringLiteral(":te%1").arg(k), sumaE});
+        totales.append({QStringLiteral(":tm%1").arg(k), sumaM});
+        totales.append({QStringLiteral(":ta%1").arg(k), t});
     }
-    c.db.ejecutar(QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
-                                 "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1").arg(valoresTotales.join(QStringLiteral(", "))),
-                  totales);
+    const QString sqlTotales = QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
+                                              "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1")
+                                   .arg(valoresTotales.join(QStringLiteral(", ")));
 
     // The history entries, in the exits' order.
     const Llamante &yo = c.yo();
@@ -363,9 +363,17 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         p.append({QStringLiteral(":costo") + n, costo});
         p.append({QStringLiteral(":saldo") + n, saldoProducto.value(m.idProducto)});
     }
-    c.db.ejecutar(QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
-                                 "cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1").arg(filas.join(QStringLiteral(", "))),
-                  p);
+    const QString sqlKardex = QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, "
+                                             "tipo_stock, cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1")
+                                  .arg(filas.join(QStringLiteral(", ")));
+    // On PostgreSQL the totals and the history go in one round trip: the products stay locked until
+    // the document commits, and every document selling them waits that long.
+    if (c.db.motor() == BaseDatos::Motor::PostgreSQL) {
+        c.db.ejecutar(QStringLiteral("WITH t AS (%1) %2").arg(sqlTotales, sqlKardex), totales + p);
+    } else {
+        c.db.ejecutar(sqlTotales, totales);
+        c.db.ejecutar(sqlKardex, p);
+    }
     return costos;
 }
 
