@@ -152,7 +152,8 @@ QList<qint64> Ruta::stock(const QList<MovimientoStock> &movimientos)
 
 namespace {
 // The movements of one open shift written in one statement that locks the shift's row as
-// caja::registrarPago does; false (nothing written) when the shift is not open or they are not of
+// caja::registrarPago does (the lock of an update, which leaves alone the key locks that the
+// documents being written hold on the shift); false (nothing written) when the shift is not open or they are not of
 // that kind (one shift, amounts above zero, no exit limited by the cash in the drawer), and then
 // registrarPago takes them one by one, with its refusals.
 bool movimientosJuntos(Contexto &c, const QList<caja::PagoEnCaja> &movimientos)
@@ -178,9 +179,10 @@ bool movimientosJuntos(Contexto &c, const QList<caja::PagoEnCaja> &movimientos)
         QStringLiteral("INSERT INTO caja_movimientos (id_caja_sesion, id_negocio, id_usuario, tipo, categoria, origen, concepto, monto, "
                        "metodo_pago, id_referencia, fecha) "
                        "SELECT s.id_caja_sesion, s.id_negocio, CAST(:u AS BIGINT), v.column2, v.column3, v.column4, v.column5, v.column6, v.column7, v.column8, :f "
-                       "FROM (SELECT id_caja_sesion, id_negocio FROM caja_sesiones WHERE id_caja_sesion = :s AND estado = 'abierta'{{FOR_UPDATE}}) s "
+                       "FROM (SELECT id_caja_sesion, id_negocio FROM caja_sesiones WHERE id_caja_sesion = :s AND estado = 'abierta'%2) s "
                        "CROSS JOIN (VALUES %1) AS v ORDER BY v.column1 RETURNING id_negocio")
-            .arg(valores.join(QStringLiteral(", "))),
+            .arg(valores.join(QStringLiteral(", ")),
+                 c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
         p);
     if (filas.isEmpty())
         return false;

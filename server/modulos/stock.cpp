@@ -210,7 +210,10 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         ids.append(m.idProducto);
 
     // The products locked in the order of their ids, whatever the order of the lines: two
-    // documents that take the same products never wait for each other crosswise.
+    // documents that take the same products never wait for each other crosswise. The lock is the
+    // one an update takes (NO KEY UPDATE on PostgreSQL): it leaves alone the key locks that other
+    // documents' lines hold on the same products until they commit, or two sales that wrote their
+    // lines first would each wait for the other.
     // The branch comes with them, as exigirSede reads it (of each product's business).
     struct Producto {
         qint64 negocio = 0;
@@ -225,11 +228,12 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         const QString lista = listas::enLista(ids, p);
         const QJsonArray filas = c.db.filas(
             QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
-                           "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_UPDATE}}) "
+                           "WHERE id_producto IN (%1) ORDER BY id_producto%2) "
                            "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
                            "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
                            "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
-                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede").arg(lista),
+                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede")
+                .arg(lista, c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
             p);
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();

@@ -543,7 +543,7 @@ public:
                            "m AS (UPDATE caja_movimientos SET concepto = replace(concepto, :prov, (SELECT codigo FROM c)) "
                            "WHERE id_caja_sesion = :caja AND id_referencia = :v2 AND categoria = 'venta' RETURNING 1), "
                            "w AS (INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) "
-                           "SELECT DISTINCT :n3, :e2, x.t, :v3 FROM c CROSS JOIN LATERAL (VALUES (substr(c.codigo, 5)), (c.ultimo::text)) AS x(t) "
+                           "SELECT DISTINCT CAST(:n3 AS BIGINT), :e2, x.t, CAST(:v3 AS BIGINT) FROM c CROSS JOIN LATERAL (VALUES (substr(c.codigo, 5)), (c.ultimo::text)) AS x(t) "
                            "WHERE NOT EXISTS (SELECT 1 FROM busqueda_terminos b WHERE b.entidad = :e3 AND b.id_registro = :v4 AND b.termino = x.t) "
                            "RETURNING 1), "
                            "a AS (%1) "
