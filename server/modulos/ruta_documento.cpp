@@ -46,11 +46,26 @@ void guardarEmision(BaseDatos &db, const Destino &d, qint64 id, const emision::R
 
 Ruta::Ruta(Contexto &c, QString entidad) : c_(c), entidad_(std::move(entidad)) {}
 
+int Ruta::rango(Paso p) const
+{
+    // Late stock: between the audit and the consumption.
+    if (existenciasAlFinal_ && p == Paso::Stock)
+        return int(Paso::Auditoria) * 2 + 1;
+    return int(p) * 2;
+}
+
+void Ruta::existenciasAlFinal()
+{
+    if (rango(ultimo_) >= rango(Paso::Precio))
+        throw std::logic_error(QStringLiteral("%1: el orden de los pasos se fija antes del precio").arg(entidad_).toStdString());
+    existenciasAlFinal_ = true;
+}
+
 void Ruta::paso(Paso p)
 {
     // Every step after the price records against the document's id.
-    const bool sinDocumento = p > Paso::Precio && id_ <= 0;
-    if (p <= ultimo_ || sinDocumento)
+    const bool sinDocumento = rango(p) > rango(Paso::Precio) && id_ <= 0;
+    if (rango(p) <= rango(ultimo_) || sinDocumento)
         throw std::logic_error(QStringLiteral("%1: paso «%2» fuera de orden (después de «%3»)")
                                    .arg(entidad_, QLatin1String(nombrePaso(p)), QLatin1String(nombrePaso(ultimo_)))
                                    .toStdString());
@@ -135,9 +150,54 @@ QList<qint64> Ruta::stock(const QList<MovimientoStock> &movimientos)
     return valores;
 }
 
+namespace {
+// The movements of one open shift written in one statement that locks the shift's row as
+// caja::registrarPago does (the lock of an update, which leaves alone the key locks that the
+// documents being written hold on the shift); false (nothing written) when the shift is not open or they are not of
+// that kind (one shift, amounts above zero, no exit limited by the cash in the drawer), and then
+// registrarPago takes them one by one, with its refusals.
+bool movimientosJuntos(Contexto &c, const QList<caja::PagoEnCaja> &movimientos)
+{
+    if (movimientos.isEmpty())
+        return false;
+    const qint64 sesion = movimientos.first().idCajaSesion;
+    ParametrosLista p{{QStringLiteral(":s"), sesion}, {QStringLiteral(":u"), c.yo().idUsuario}, {QStringLiteral(":f"), c.ahoraIso()}};
+    QStringList valores;
+    for (int k = 0; k < movimientos.size(); ++k) {
+        const caja::PagoEnCaja &m = movimientos.at(k);
+        if (m.idCajaSesion != sesion || m.montoCentavos <= 0 || m.hastaElEfectivo)
+            return false;
+        valores << QStringLiteral("(CAST(:k%1 AS INTEGER), :t%1, :cat%1, :o%1, :c%1, CAST(:m%1 AS BIGINT), :mp%1, CAST(:r%1 AS BIGINT))").arg(k);
+        const QString i = QString::number(k);
+        p << std::pair{QStringLiteral(":k") + i, QVariant(k)} << std::pair{QStringLiteral(":t") + i, QVariant(m.tipo)}
+          << std::pair{QStringLiteral(":cat") + i, QVariant(m.categoria)} << std::pair{QStringLiteral(":o") + i, QVariant(m.origen)}
+          << std::pair{QStringLiteral(":c") + i, QVariant(m.concepto)} << std::pair{QStringLiteral(":m") + i, QVariant(m.montoCentavos)}
+          << std::pair{QStringLiteral(":mp") + i, QVariant(m.metodoPago)}
+          << std::pair{QStringLiteral(":r") + i, m.idReferencia ? QVariant(*m.idReferencia) : QVariant()};
+    }
+    const QJsonArray filas = c.db.filas(
+        QStringLiteral("INSERT INTO caja_movimientos (id_caja_sesion, id_negocio, id_usuario, tipo, categoria, origen, concepto, monto, "
+                       "metodo_pago, id_referencia, fecha) "
+                       "SELECT s.id_caja_sesion, s.id_negocio, CAST(:u AS BIGINT), v.column2, v.column3, v.column4, v.column5, v.column6, v.column7, v.column8, :f "
+                       "FROM (SELECT id_caja_sesion, id_negocio FROM caja_sesiones WHERE id_caja_sesion = :s AND estado = 'abierta'%2) s "
+                       "CROSS JOIN (VALUES %1) AS v ORDER BY v.column1 RETURNING id_negocio")
+            .arg(valores.join(QStringLiteral(", ")),
+                 c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+        p);
+    if (filas.isEmpty())
+        return false;
+    c.exigirPropio(filas.first().toObject().value(QStringLiteral("id_negocio")).toInteger());
+    return true;
+}
+}
+
 void Ruta::caja(QList<caja::PagoEnCaja> movimientos)
 {
     paso(Paso::Caja);
+    for (caja::PagoEnCaja &m : movimientos)
+        m.idReferencia = id_;
+    if (movimientosJuntos(c_, movimientos))
+        return;
     for (caja::PagoEnCaja &m : movimientos) {
         m.idReferencia = id_;
         caja::registrarPago(c_, m);

@@ -24,6 +24,10 @@
 //   consumo    the consumed document takes its new state with the recorded document's id (the
 //              quotation converted, the order invoiced, the period approved, the account closed).
 //
+// A document whose goods many others move at once (a sale of the products every cashier sells)
+// takes its stock step last, after the audit and before the consumption (existenciasAlFinal): the
+// products' rows it locks are then held only for the last statements of its transaction.
+//
 // A document kind says which steps it takes and with which data; the path stamps the document's
 // id on every effect (stock history, register movement, electronic document, audit entry). A step
 // out of order or taken twice is a fault of the calling code: it refuses with an internal error
@@ -55,6 +59,9 @@ public:
     // bloqueo: the one row of `sql` (which ends its FROM ... WHERE with {{FOR_UPDATE}}), locked
     // until the transaction ends; nothing when there is none.
     std::optional<QJsonObject> bloquear(const QString &sql, const ParametrosLista &p);
+
+    // The stock step comes after the audit instead of after the price. Before the price.
+    void existenciasAlFinal();
 
     // precio: `insertar` writes the priced document and gives its id.
     qint64 precio(const std::function<qint64()> &insertar);
@@ -102,12 +109,14 @@ public:
 
 private:
     void paso(Paso p);
+    int rango(Paso p) const;
 
     Contexto &c_;
     QString entidad_;
     qint64 id_ = 0;
     Paso ultimo_ = Paso::Ninguno;
     bool bloqueado_ = false;
+    bool existenciasAlFinal_ = false;
 };
 
 }

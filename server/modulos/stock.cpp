@@ -210,7 +210,10 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         ids.append(m.idProducto);
 
     // The products locked in the order of their ids, whatever the order of the lines: two
-    // documents that take the same products never wait for each other crosswise.
+    // documents that take the same products never wait for each other crosswise. The lock is the
+    // one an update takes (NO KEY UPDATE on PostgreSQL): it leaves alone the key locks that other
+    // documents' lines hold on the same products until they commit, or two sales that wrote their
+    // lines first would each wait for the other.
     // The branch comes with them, as exigirSede reads it (of each product's business).
     struct Producto {
         qint64 negocio = 0;
@@ -225,11 +228,12 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         const QString lista = listas::enLista(ids, p);
         const QJsonArray filas = c.db.filas(
             QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
-                           "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_UPDATE}}) "
+                           "WHERE id_producto IN (%1) ORDER BY id_producto%2) "
                            "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
                            "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
                            "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
-                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede").arg(lista),
+                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede")
+                .arg(lista, c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
             p);
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();
@@ -331,16 +335,16 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         const bool crece = std::abs(f.empaquetado) > std::abs(f.empaquetado - m.cantidad);
         if (crece && (std::abs(f.empaquetado) > kMaxExistencias || std::abs(t) > kMaxExistencias))
             err::noProcesable(QStringLiteral("La existencia del producto superaría el máximo permitido"));
-        valoresTotales << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:e%1 AS DOUBLE PRECISION), CAST(:m%1 AS DOUBLE PRECISION), "
-                                         "CAST(:a%1 AS DOUBLE PRECISION))").arg(k);
-        totales.append({QStringLiteral(":p%1").arg(k), m.idProducto});
-        totales.append({QStringLiteral(":e%1").arg(k), sumaE});
-        totales.append({QStringLiteral(":m%1").arg(k), sumaM});
-        totales.append({QStringLiteral(":a%1").arg(k), t});
+        valoresTotales << QStringLiteral("(CAST(:tp%1 AS BIGINT), CAST(:te%1 AS DOUBLE PRECISION), CAST(:tm%1 AS DOUBLE PRECISION), "
+                                         "CAST(:ta%1 AS DOUBLE PRECISION))").arg(k);
+        totales.append({QStringLiteral(":tp%1").arg(k), m.idProducto});
+        totales.append({QStringLiteral(":te%1").arg(k), sumaE});
+        totales.append({QStringLiteral(":tm%1").arg(k), sumaM});
+        totales.append({QStringLiteral(":ta%1").arg(k), t});
     }
-    c.db.ejecutar(QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
-                                 "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1").arg(valoresTotales.join(QStringLiteral(", "))),
-                  totales);
+    const QString sqlTotales = QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
+                                              "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1")
+                                   .arg(valoresTotales.join(QStringLiteral(", ")));
 
     // The history entries, in the exits' order.
     const Llamante &yo = c.yo();
@@ -363,9 +367,17 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         p.append({QStringLiteral(":costo") + n, costo});
         p.append({QStringLiteral(":saldo") + n, saldoProducto.value(m.idProducto)});
     }
-    c.db.ejecutar(QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, tipo_stock, "
-                                 "cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1").arg(filas.join(QStringLiteral(", "))),
-                  p);
+    const QString sqlKardex = QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, "
+                                             "tipo_stock, cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1")
+                                  .arg(filas.join(QStringLiteral(", ")));
+    // On PostgreSQL the totals and the history go in one round trip: the products stay locked until
+    // the document commits, and every document selling them waits that long.
+    if (c.db.motor() == BaseDatos::Motor::PostgreSQL) {
+        c.db.ejecutar(QStringLiteral("WITH t AS (%1) %2").arg(sqlTotales, sqlKardex), totales + p);
+    } else {
+        c.db.ejecutar(sqlTotales, totales);
+        c.db.ejecutar(sqlKardex, p);
+    }
     return costos;
 }
 

@@ -25,7 +25,7 @@
 #include <QDate>
 #include <QHash>
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace ventas {
@@ -333,21 +333,12 @@ Respuesta historial(Contexto &c)
                                                     {QStringLiteral("total"), QStringLiteral("v.total")}};
     const listas::Orden orden = listas::leerOrden(c.req, ordenes, QStringLiteral("fecha"), false);
     ParametrosLista p{{QStringLiteral(":n"), n}};
-    QString donde = QStringLiteral("v.id_negocio = :n");
     // A sale's code ("VEN-001097", "#1097") is its number; any other text goes to the word index
     // (customer, identification, seller, the code's digits).
-    static const QRegularExpression codigo(QStringLiteral("^\\s*(?:ven[\\s-]*|#)0*(\\d{1,12})\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QString buscar = c.req.q(QStringLiteral("search")).left(200);
-    bool conBusqueda = true;
-    if (const QRegularExpressionMatch m = codigo.match(buscar); m.hasMatch()) {
-        donde += QStringLiteral(" AND v.numero = :num");
-        p.append({QStringLiteral(":num"), m.captured(1).toLongLong()});
-    } else if (const QString sub = busqueda::subconsultaIds(c.db, n, kIndice, buscar, p); !sub.isEmpty()) {
-        donde += QStringLiteral(" AND v.id_venta IN (%1)").arg(sub);
-    } else {
-        conBusqueda = false;
-    }
+    const QString filtro = busqueda::condicionBusqueda(c.db, n, kIndice, c.req.q(QStringLiteral("search")).left(200), QStringLiteral("ven"),
+                                                       QStringLiteral("v.numero"), QStringLiteral("v.id_venta"), p);
+    const bool conBusqueda = !filtro.isEmpty();
+    const QString donde = QStringLiteral("v.id_negocio = :n") + filtro;
     // The total of a plain list is the kept count (954); a search counts its matches up to a cap.
     constexpr qint64 kTopeConteo = 10000;
     qint64 total = 0;
@@ -359,16 +350,9 @@ Respuesta historial(Contexto &c)
         totalExacto = total <= kTopeConteo;
         total = std::min(total, kTopeConteo);
     }
-    QList<qint64> ids;
-    if (total > pg.desplazamiento()) {
-        ParametrosLista pagina = p;
-        pagina.append({QStringLiteral(":lim"), pg.perPage});
-        pagina.append({QStringLiteral(":off"), pg.desplazamiento()});
-        for (const QJsonValue &v : c.db.filas(QStringLiteral("SELECT v.id_venta FROM ventas v WHERE %1 ORDER BY %2 %3, v.id_venta %3 "
-                                                             "LIMIT :lim OFFSET :off").arg(donde, orden.sql, orden.direccion()),
-                                              pagina))
-            ids.append(v.toObject().value(QStringLiteral("id_venta")).toInteger());
-    }
+    const QList<qint64> ids = listas::idsDePagina(
+        c.db, QStringLiteral("SELECT v.id_venta FROM ventas v WHERE %1 ORDER BY %2 %3, v.id_venta %3").arg(donde, orden.sql, orden.direccion()),
+        p, pg, total);
     // Today's figures on the business's day, as the home panel's: what was sold net of today's
     // notes, before withholdings, and the sales made (one voided today is none).
     const QString hoy = c.hoy().toString(Qt::ISODate);
@@ -424,11 +408,10 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
             o.remove(QStringLiteral("referencia"));
         pagos[v].append(o);
     }
-    QJsonArray out;
-    for (const qint64 id : ids) {
-        if (!porId.contains(id))
-            continue;
-        const QJsonObject crudo = porId.value(id);
+    QHash<qint64, QJsonObject> completos;
+    for (auto it = porId.cbegin(); it != porId.cend(); ++it) {
+        const qint64 id = it.key();
+        const QJsonObject &crudo = it.value();
         const auto cent = [&](const char *k) { return Dinero::centavos(crudo.value(QLatin1String(k)).toInteger()); };
         QJsonObject o = BaseDatos::aSalida(crudo, kFormatoVenta);
         if (!crudo.value(QStringLiteral("saldo_por_cobrar")).isNull())
@@ -457,9 +440,9 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
                                       std::round(o.value(QStringLiteral("tarifa_reteica")).toDouble() * 100.0) / 1000.0,
                                       cent("valor_reteica")));
         o.insert(QStringLiteral("retenciones"), rets);
-        out.append(o);
+        completos.insert(id, o);
     }
-    return out;
+    return listas::enOrden(ids, completos);
 }
 
 QJsonObject documento(BaseDatos &db, qint64 idVenta)
@@ -503,6 +486,95 @@ QList<certificados_retencion::Retencion> retencionesPracticadas(const Liquidacio
     }
     return out;
 }
+}
+
+namespace {
+QString codigoVenta(qint64 numero)
+{
+    return QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0'));
+}
+
+// A sale's number. On PostgreSQL it is taken as late as the sale's transaction allows: the series'
+// row of the business stays locked from the number to the commit, and every other sale of the
+// business waits for it. Until then the sale has a provisional number (negative, never one of the
+// series) and code, its own among the business's sales, and the register movements and the audit
+// entry written meanwhile name that code; numerar() takes the number, gives it to the sale, puts
+// the sale's code in those texts and adds the code's digits to the sale's search words, all in one
+// statement. Every text written after it names the sale's code. On SQLite one writer holds the
+// whole database until it commits anyway: the number is taken with the sale, and numerar() has
+// nothing left to do.
+class NumeroVenta {
+public:
+    NumeroVenta(Contexto &c, qint64 negocio) : c_(c), negocio_(negocio)
+    {
+        if (c.db.motor() != BaseDatos::Motor::PostgreSQL) {
+            numero_ = numeracion::siguiente(c.db, negocio, QStringLiteral("venta"));
+            codigo_ = codigoVenta(numero_);
+            return;
+        }
+        const quint64 azar = QRandomGenerator::system()->generate64() >> 2;
+        numero_ = -qint64(azar) - 1;
+        codigo_ = QStringLiteral("VEN-?%1").arg(azar, 16, 16, QLatin1Char('0'));
+    }
+    qint64 numero() const { return numero_; }
+    const QString &codigo() const { return codigo_; }
+
+    // `auditada`: the moment before the sale's audit entry was written (empty: not written yet).
+    void numerar(qint64 idVenta, qint64 idCaja, const QString &auditada = {})
+    {
+        if (numero_ > 0)
+            return;
+        // The code as codigoVenta() writes it, six digits at least; its search words as
+        // busqueda::terminos() makes them of the digits (also without the leading zeros), each
+        // once per sale. The audit entry is found by the business's date index.
+        const QString auditoria = QStringLiteral("UPDATE auditoria SET detalle = replace(detalle, :prov2, (SELECT codigo FROM c)) "
+                                                 "WHERE id_negocio = :n2 AND fecha >= :fa AND entidad = :e AND id_registro = :r RETURNING 1");
+        ParametrosLista p{{QStringLiteral(":n"), negocio_}, {QStringLiteral(":v"), idVenta}, {QStringLiteral(":prov"), codigo_},
+                          {QStringLiteral(":caja"), idCaja}, {QStringLiteral(":v2"), idVenta}, {QStringLiteral(":n3"), negocio_},
+                          {QStringLiteral(":e2"), kIndice}, {QStringLiteral(":v3"), idVenta}, {QStringLiteral(":e3"), kIndice},
+                          {QStringLiteral(":v4"), idVenta}};
+        if (!auditada.isEmpty())
+            p << std::pair{QStringLiteral(":prov2"), QVariant(codigo_)} << std::pair{QStringLiteral(":n2"), QVariant(negocio_)}
+              << std::pair{QStringLiteral(":fa"), QVariant(auditada)} << std::pair{QStringLiteral(":e"), QVariant(kEntidad)}
+              << std::pair{QStringLiteral(":r"), QVariant(QString::number(idVenta))};
+        const auto f = c_.db.fila(
+            QStringLiteral("WITH s AS (INSERT INTO series (id_negocio, serie, ultimo) VALUES (:n, 'venta', 1) ON CONFLICT (id_negocio, serie) "
+                           "DO UPDATE SET ultimo = series.ultimo + 1 RETURNING ultimo), "
+                           "c AS (SELECT ultimo, 'VEN-' || lpad(ultimo::text, GREATEST(6, length(ultimo::text)), '0') AS codigo FROM s), "
+                           "v AS (UPDATE ventas SET numero = (SELECT ultimo FROM c), codigo_comercial = (SELECT codigo FROM c) "
+                           "WHERE id_venta = :v RETURNING 1), "
+                           "m AS (UPDATE caja_movimientos SET concepto = replace(concepto, :prov, (SELECT codigo FROM c)) "
+                           "WHERE id_caja_sesion = :caja AND id_referencia = :v2 AND categoria = 'venta' RETURNING 1), "
+                           "w AS (INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) "
+                           "SELECT DISTINCT CAST(:n3 AS BIGINT), :e2, x.t, CAST(:v3 AS BIGINT) FROM c CROSS JOIN LATERAL (VALUES (substr(c.codigo, 5)), (c.ultimo::text)) AS x(t) "
+                           "WHERE NOT EXISTS (SELECT 1 FROM busqueda_terminos b WHERE b.entidad = :e3 AND b.id_registro = :v4 AND b.termino = x.t) "
+                           "RETURNING 1), "
+                           "a AS (%1) "
+                           "SELECT c.ultimo, c.codigo, (SELECT COUNT(*) FROM v) AS ventas, (SELECT COUNT(*) FROM w) AS palabras, "
+                           "(SELECT COUNT(*) FROM a) AS auditorias FROM c")
+                .arg(auditada.isEmpty() ? QStringLiteral("SELECT 1 WHERE false") : auditoria),
+            p);
+        if (!f || f->value(QStringLiteral("ventas")).toInteger() != 1)
+            throw std::logic_error("venta: la numeración no encontró la venta");
+        if (!auditada.isEmpty() && f->value(QStringLiteral("auditorias")).toInteger() != 1) {
+            // The clock went back since: the entry is looked for among all the business's.
+            c_.db.ejecutar(QStringLiteral("UPDATE auditoria SET detalle = replace(detalle, :p, :c) WHERE id_negocio = :n AND entidad = :e "
+                                          "AND id_registro = :r"),
+                           {{":p", codigo_}, {":c", f->value(QStringLiteral("codigo")).toString()}, {":n", negocio_}, {":e", kEntidad},
+                            {":r", QString::number(idVenta)}});
+        }
+        numero_ = f->value(QStringLiteral("ultimo")).toInteger();
+        codigo_ = f->value(QStringLiteral("codigo")).toString();
+        if (codigo_ != codigoVenta(numero_))
+            throw std::logic_error("venta: el código de la numeración no es el de la venta");
+    }
+
+private:
+    Contexto &c_;
+    qint64 negocio_;
+    qint64 numero_ = 0;
+    QString codigo_;
+};
 }
 
 void guardarRetenciones(Contexto &c, const Liquidacion &liq, const QString &tipoDocumento, qint64 idDocumento, const QString &fecha)
@@ -661,17 +733,16 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
 
     const std::optional<qint64> caja = turno->id;
     const qint64 sede = sedeDeVenta(c, n, *turno);
-    qint64 numero = 0;
-    QString codigo;
+    // What other sales wait for, the number (NumeroVenta) and the products' rows, is taken last:
+    // what only this sale writes goes first.
+    ruta.existenciasAlFinal();
+    NumeroVenta numero(c, n);
     const QString fecha = c.ahoraIso();
     const QString vence = credito ? c.hoy().addDays(*dias).toString(Qt::ISODate) : QString();
     const auto centavos = [](const std::optional<Dinero> &d) { return d ? QVariant(d->centavos()) : QVariant(); };
 
-    // The priced sale. Its number is taken right before it is written: the series' row stays
-    // locked from there to the end of the transaction, and every sale of the business waits for it.
+    // The priced sale, with its provisional number.
     const qint64 id = ruta.precio([&] {
-        numero = numeracion::siguiente(c.db, n, QStringLiteral("venta"));
-        codigo = QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0'));
         return c.db.insertar(QStringLiteral(
             "INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_cliente, nombre_cliente, identificacion_cliente, "
             "id_caja_sesion, numero, codigo_comercial, fecha, estado, tipo_venta, metodo_pago, subtotal, iva, inc, propina, total_bruto, "
@@ -686,7 +757,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                 {QStringLiteral(":cli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("id_cliente")).toInteger()) : QVariant()},
                 {QStringLiteral(":ncli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("nombre")).toString()) : QVariant()},
                 {QStringLiteral(":icli"), liq.cliente ? QVariant(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QVariant()},
-                {QStringLiteral(":caja"), *caja}, {QStringLiteral(":num"), numero}, {QStringLiteral(":cod"), codigo},
+                {QStringLiteral(":caja"), *caja}, {QStringLiteral(":num"), numero.numero()}, {QStringLiteral(":cod"), numero.codigo()},
                 {QStringLiteral(":f"), fecha}, {QStringLiteral(":tv"), credito ? QStringLiteral("Crédito") : QStringLiteral("Contado")},
                 {QStringLiteral(":mp"), metodo}, {QStringLiteral(":sub"), liq.subtotal.centavos()}, {QStringLiteral(":iva"), liq.iva.centavos()},
                 {QStringLiteral(":inc"), liq.inc.centavos()}, {QStringLiteral(":prop"), liq.propina.centavos()},
@@ -704,16 +775,17 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                 {QStringLiteral(":tdd"), factura ? QVariant(QStringLiteral("factura")) : QVariant()}, {QStringLiteral(":f2"), fecha}});
     });
     // The code's digits only: its prefix is shared by every sale and would make a search word
-    // that matches them all.
-    busqueda::indexarNuevo(c.db, n, kIndice, id,
-                      {QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')),
-                       liq.cliente ? liq.cliente->value(QStringLiteral("nombre")).toString() : QString(),
-                       liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString(),
-                       liq.cliente ? clientes::claveIdentificacion(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QString(),
-                       yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto});
+    // that matches them all. They come with the number when it is taken later (NumeroVenta).
+    QStringList palabras{liq.cliente ? liq.cliente->value(QStringLiteral("nombre")).toString() : QString(),
+                         liq.cliente ? liq.cliente->value(QStringLiteral("identificacion")).toString() : QString(),
+                         liq.cliente ? clientes::claveIdentificacion(liq.cliente->value(QStringLiteral("identificacion")).toString()) : QString(),
+                         yo.nombreCompleto.isEmpty() ? yo.username : yo.nombreCompleto};
+    if (numero.numero() > 0)
+        palabras.prepend(QStringLiteral("%1").arg(numero.numero(), 6, 10, QLatin1Char('0')));
+    busqueda::indexarNuevo(c.db, n, kIndice, id, palabras);
 
-    // What leaves the stock, in cart order: the first line short of stock refuses the whole sale.
-    // A service line's cost is known once its supplies have left.
+    // What will leave the stock, in cart order (it leaves after the sale's other rows, below). A
+    // service line's cost is known once its supplies have left.
     const bool sinNegativo = !config.value(QStringLiteral("inventario_permitir_negativo")).toBool();
     std::vector<Dinero> costos(size_t(liq.lineas.size()));
     QList<ruta_documento::MovimientoStock> salidas;
@@ -721,12 +793,12 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
         const Linea &l = liq.lineas.at(k);
         if (l.tipoItem == QStringLiteral("producto")) {
             costos[size_t(k)] = l.costo;
-            salidas.append(salidaDeLinea(l, sede, codigo, sinNegativo));
+            salidas.append(salidaDeLinea(l, sede, numero.codigo(), sinNegativo));
         } else {
-            costos[size_t(k)] = costoServicio(c, l, sede, id, codigo, sinNegativo, salidas, costos[size_t(k)]);
+            costos[size_t(k)] = costoServicio(c, l, sede, id, numero.codigo(), sinNegativo, salidas, costos[size_t(k)]);
         }
     }
-    ruta.stock(salidas);
+    const std::vector<Dinero> costosSinSalidas = costos;
 
     // What each payment part brings to the seller's shift (only cash counts in the drawer).
     QList<Pago> alaCaja = pagos;
@@ -736,7 +808,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
     for (const Pago &p : alaCaja) {
         caja::PagoEnCaja mov;
         mov.idCajaSesion = *caja;
-        mov.concepto = credito ? QStringLiteral("Abono inicial venta %1").arg(codigo) : QStringLiteral("Venta %1").arg(codigo);
+        mov.concepto = credito ? QStringLiteral("Abono inicial venta %1").arg(numero.codigo()) : QStringLiteral("Venta %1").arg(numero.codigo());
         mov.metodoPago = p.metodo;
         mov.montoCentavos = p.monto.centavos();
         movimientos.append(mov);
@@ -807,10 +879,33 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                       pp);
     });
 
+    // An electronic invoice carries the sale's code: it is numbered first.
     QJsonValue fe;
-    if (factura)
-        fe = ruta.emitir(documentoElectronico(c, liq, codigo), destinoEmision()).json();
-    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 por %2 (%3)").arg(codigo, textoPesos(liq.totalFinal), metodo));
+    if (factura) {
+        numero.numerar(id, *caja);
+        fe = ruta.emitir(documentoElectronico(c, liq, numero.codigo()), destinoEmision()).json();
+    }
+
+    // The stored sale as the answer carries it, read before the rows the other sales wait for are
+    // taken; the number is the only thing of it that changes after this.
+    QJsonObject venta = documento(c.db, id);
+    const QString provisional = numero.codigo();
+    const QString antesDeAuditar = c.ahoraIso();
+    ruta.auditar(QStringLiteral("CREAR"), QStringLiteral("%1 por %2 (%3)").arg(provisional, textoPesos(liq.totalFinal), metodo));
+    numero.numerar(id, *caja, antesDeAuditar);
+    venta.insert(QStringLiteral("numero"), numero.numero());
+    venta.insert(QStringLiteral("codigo_comercial"), numero.codigo());
+    const QString codigo = numero.codigo();
+
+    // What leaves the stock: the first line short of stock refuses the whole sale. A service line
+    // whose supplies left costs what they were worth besides.
+    for (ruta_documento::MovimientoStock &m : salidas)
+        m.base.referencia.replace(provisional, codigo);
+    ruta.stock(salidas);
+    for (qsizetype k = 0; k < liq.lineas.size(); ++k)
+        if (costos[size_t(k)] != costosSinSalidas[size_t(k)])
+            c.db.ejecutar(QStringLiteral("UPDATE venta_detalles SET costo = :c WHERE id_venta = :v AND posicion = :p"),
+                          {{":c", stock::acotado(costos[size_t(k)]).centavos()}, {":v", id}, {":p", liq.lineas.at(k).posicion}});
 
     QJsonObject consolidado = liq.json();
     consolidado.remove(clave_venta::kDetalles);
@@ -825,7 +920,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
             {clave_venta::kCodigoComercial, codigo},
             {clave_venta::kConsolidado, consolidado},
             {QStringLiteral("facturacion_electronica"), fe},
-            {clave_venta::kVenta, documento(c.db, id)}};
+            {clave_venta::kVenta, venta}};
 }
 }
 

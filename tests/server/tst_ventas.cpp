@@ -543,7 +543,7 @@ private slots:
         QVERIFY(una > 0);
         QCOMPARE(cinco, una);
         qInfo("statements of a sale: %lld", cinco);
-        QVERIFY2(cinco <= 22, qPrintable(QString::number(cinco)));
+        QVERIFY2(cinco <= 21, qPrintable(QString::number(cinco)));
         // 2 units per line: the first product in all six sales, the others in the four of five lines.
         QCOMPARE(stockDe(ps.at(0)), 20.0 - 2 * 6);
         for (int k = 1; k < 5; ++k)
@@ -562,6 +562,41 @@ private slots:
             QCOMPARE(e.value(QStringLiteral("costo")).toInteger(), 2 * (400 + k) * 100);
             QCOMPARE(e.value(QStringLiteral("saldo")).toDouble(), stockDe(ps.at(k)));
             QCOMPARE(lineas.at(k).toObject().value(QStringLiteral("costo")).toInteger(), 2 * (400 + k) * 100);
+        }
+    }
+
+    // Every text of a sale names its code, the one of its number, also where they were written
+    // before the number was taken (the register movement, the audit entry): never a provisional
+    // one. The answer, the stored sale and the history entry agree, and the code's digits find it.
+    void textosConElCodigoDeLaVenta()
+    {
+        const qint64 p = productoConStock(QStringLiteral("Texto del código"), 1190, 5);
+        const RespuestaHttp r = registrarVenta(*http_, a_, cuerpoVenta(a_, {lineaProducto(p, 1, 1190)}));
+        QCOMPARE(r.status, 201);
+        const qint64 id = r.json.value(QStringLiteral("id_venta")).toInteger();
+        const QString codigo = r.json.value(QStringLiteral("codigo_comercial")).toString();
+        const qint64 numero = codigo.mid(4).toLongLong();
+        QVERIFY2(codigo == QStringLiteral("VEN-%1").arg(numero, 6, 10, QLatin1Char('0')) && numero > 0, qPrintable(codigo));
+        const QJsonObject venta = r.json.value(QStringLiteral("venta")).toObject();
+        QCOMPARE(venta.value(QStringLiteral("codigo_comercial")).toString(), codigo);
+        QCOMPARE(venta.value(QStringLiteral("numero")).toInteger(), numero);
+        const auto texto = [&](const QString &sql) { return srv_->db().valor(sql, {{":v", id}}).toString(); };
+        QCOMPARE(texto(QStringLiteral("SELECT codigo_comercial FROM ventas WHERE id_venta = :v")), codigo);
+        QCOMPARE(srv_->db().valor(QStringLiteral("SELECT numero FROM ventas WHERE id_venta = :v"), {{":v", id}}).toLongLong(), numero);
+        QCOMPARE(texto(QStringLiteral("SELECT referencia FROM kardex WHERE documento = 'venta' AND id_documento = :v")), codigo);
+        QCOMPARE(texto(QStringLiteral("SELECT concepto FROM caja_movimientos WHERE id_referencia = :v AND categoria = 'venta'")),
+                 QStringLiteral("Venta ") + codigo);
+        QVERIFY(texto(QStringLiteral("SELECT detalle FROM auditoria WHERE entidad = 'VENTA' AND id_registro = CAST(:v AS TEXT)"))
+                    .startsWith(codigo + QStringLiteral(" por ")));
+        for (const QString &buscado : {codigo.mid(4), QString::number(numero)}) {
+            const RespuestaHttp h = http_->get(QStringLiteral("/api/ventas/historial/%1?page=1&search=%2").arg(a_.idNegocio).arg(buscado), a_.access);
+            QCOMPARE(h.status, 200);
+            const QJsonArray items = h.json.value(QStringLiteral("items")).toArray();
+            QVERIFY2(std::any_of(items.begin(), items.end(), [&](const QJsonValue &v) {
+                         return v.toObject().value(QStringLiteral("id_venta")).toInteger() == id
+                                && v.toObject().value(QStringLiteral("codigo_comercial")).toString() == codigo;
+                     }),
+                     qPrintable(buscado));
         }
     }
 
