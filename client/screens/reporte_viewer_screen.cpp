@@ -339,10 +339,7 @@ QWidget *menu(const QString &etiqueta, const QString &icono, bool primario, cons
 }
 }
 
-int ReporteViewerScreen::anchoMaximo(int columnas)
-{
-    return columnas <= kColumnasPaginaAngosta ? std::max(columnas * 190, 560) : QWIDGETSIZE_MAX;
-}
+int ReporteViewerScreen::anchoMaximo(int columnas) { return std::clamp(columnas * 190, 560, 1100); }
 
 ReporteViewerScreen::ReporteViewerScreen(ReporteData data, QString etiquetaNegocio, std::optional<QByteArray> logo,
                                          std::function<void(const QJsonObject &)> onRowTap, QSet<QString> columnasOcultasExport, QWidget *parent)

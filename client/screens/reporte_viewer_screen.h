@@ -54,11 +54,7 @@ public:
     // The whole document for the writers: every page read in turn when paged (throws a
     // std::runtime_error naming the page that could not be read), without the hidden columns.
     static QCoro::Task<ReporteData> _documentoCompleto(ReporteData data, CargaPagina cargar, QSet<QString> ocultas);
-    // The body's maximum width for a number of main-table columns: a report of up to three columns
-    // keeps a narrow page (190 per column, at least 560) so that its figures stay beside their
-    // names; a wider one takes the whole width it is given (no cap: a wide window shows its
-    // columns whole instead of shortening them).
-    static constexpr int kColumnasPaginaAngosta = 3;
+    // The body's maximum width for a number of main-table columns: 190 per column within [560, 1100].
     static int anchoMaximo(int columnas);
 
 private:

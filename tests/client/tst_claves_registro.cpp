@@ -17,7 +17,7 @@
 #include "models/linea_carrito.h"
 #include "services/api_client.h"
 #include "services/venta_service.h"
-#include "utils/formas_pago.h"
+#include "models/formas_pago.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

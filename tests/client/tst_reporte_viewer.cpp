@@ -121,8 +121,10 @@ private slots:
         QTest::newRow("0") << 0 << 560;
         QTest::newRow("2") << 2 << 560;
         QTest::newRow("3") << 3 << 570;
-        QTest::newRow("4: the whole width") << 4 << QWIDGETSIZE_MAX;
-        QTest::newRow("8: the whole width") << 8 << QWIDGETSIZE_MAX;
+        QTest::newRow("4") << 4 << 760;
+        QTest::newRow("5") << 5 << 950;
+        QTest::newRow("6") << 6 << 1100;
+        QTest::newRow("8") << 8 << 1100;
     }
     void anchoMaximo()
     {
@@ -141,7 +143,7 @@ private slots:
         QCOMPARE(viewer->findChild<QLabel *>(s("tituloReporte"))->text(), s("Ventas por producto"));
         QCOMPARE(viewer->findChild<QLabel *>(s("periodoReporte"))->text(), s("Del 01/01/2025 al 31/01/2025"));
         QVERIFY(viewer->findChild<QWidget *>(s("bannerSubtitulo")));
-        QCOMPARE(viewer->findChild<QWidget *>(s("contenidoReporte"))->maximumWidth(), QWIDGETSIZE_MAX);   // five columns: the whole width
+        QCOMPARE(viewer->findChild<QWidget *>(s("contenidoReporte"))->maximumWidth(), 950);
 
         AppTableView *tabla = tablaDe(viewer, s("tablaPrincipal"));
         QVERIFY(tabla);

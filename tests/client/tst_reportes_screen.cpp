@@ -547,8 +547,8 @@ private slots:
 
     // The catalogue and a wide report with its summary, as an owner sees them at both window
     // sizes, every text scale and both themes: no card, heading or summary cut or shortened, no
-    // amount split from its "$", nothing over something else, and the report's table takes the
-    // whole width it is given (each is captured to be looked at).
+    // amount split from its "$", nothing over something else, and the report's body as wide as its
+    // columns allow within the width it is given (each is captured to be looked at).
     void pantallasEnVariantes_data() { tablaVariantes(); }
     void pantallasEnVariantes()
     {
@@ -584,7 +584,8 @@ private slots:
         auto *cuerpo = visor->findChild<QWidget *>(QStringLiteral("contenidoReporte"));
         QVERIFY(lienzo && cuerpo);
         const int dado = lienzo->width() - lienzo->layout()->contentsMargins().left() - lienzo->layout()->contentsMargins().right();
-        QVERIFY2(cuerpo->width() >= dado * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(cuerpo->width()).arg(dado)));
+        const int esperado = std::min(dado, ReporteViewerScreen::anchoMaximo(int(r.columnas.size())));
+        QVERIFY2(cuerpo->width() >= esperado * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(cuerpo->width()).arg(esperado)));
     }
 
 private:
