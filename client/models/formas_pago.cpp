@@ -1,5 +1,6 @@
 #include "models/formas_pago.h"
 
+#include "common/claves_venta.h"
 #include "models/ficha_cliente.h"
 
 #include <QJsonValue>
@@ -12,18 +13,18 @@ FormaPago FormaPago::copyWith(std::optional<QString> metodoNuevo, std::optional<
 
 QJsonObject FormaPago::toJson() const
 {
-    QJsonObject o{{QStringLiteral("metodo"), metodo}, {QStringLiteral("monto"), monto.aJson()}};
+    QJsonObject o{{clave_pago::kMetodo, metodo}, {clave_pago::kMonto, monto.aJson()}};
     if (referencia && !referencia->trimmed().isEmpty())
-        o.insert(QStringLiteral("referencia"), referencia->trimmed());
+        o.insert(clave_pago::kReferencia, referencia->trimmed());
     return o;
 }
 
 FormaPago FormaPago::fromJson(const QJsonObject &o)
 {
     FormaPago p;
-    p.metodo = o.value(QStringLiteral("metodo")).toString();
-    p.monto = Dinero::desdeJson(o.value(QStringLiteral("monto"))).value_or(Dinero());
-    if (const QJsonValue r = o.value(QStringLiteral("referencia")); r.isString())
+    p.metodo = o.value(clave_pago::kMetodo).toString();
+    p.monto = Dinero::desdeJson(o.value(clave_pago::kMonto)).value_or(Dinero());
+    if (const QJsonValue r = o.value(clave_pago::kReferencia); r.isString())
         p.referencia = r.toString();
     return p;
 }

@@ -606,6 +606,20 @@ private slots:
         const int caret = f.lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
         QVERIFY2(caret < 8, qPrintable(QString::number(caret)));
 
+        // A search field's hint too (the customer search of the charge dialogs at the largest text).
+        {
+            const QString hint = QStringLiteral("Buscar por nombre o identificación...");
+            AppSearchField c(QStringLiteral("CLIENTE"), hint, QStringLiteral("user"));
+            c.resize(200, c.sizeHint().height());
+            c.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&c));
+            const QMargins mc = c.lineEdit()->textMargins();
+            QTRY_VERIFY(QFontMetricsF(c.lineEdit()->font()).horizontalAdvance(hint) <= c.lineEdit()->width() - mc.left() - mc.right() - 4);
+            const qreal reducida = c.lineEdit()->font().pointSizeF();
+            QTest::keyClicks(c.lineEdit(), QStringLiteral("ana"));
+            QVERIFY(c.lineEdit()->font().pointSizeF() > reducida);   // typed text at the field's own size
+        }
+
         const QString pista = QStringLiteral("Buscar producto o servicio, o escanear código de barras...");
         AppSearchBar b(pista);
         b.setEnLinea();

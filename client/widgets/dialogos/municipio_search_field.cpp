@@ -24,6 +24,7 @@ MunicipioSearchField::MunicipioSearchField(const QString &caption, const QString
     campo_ = new AppSearchField(caption, QStringLiteral("Escribe el nombre del municipio..."), QStringLiteral("map-pin"), this);
     campo_->setIsSet(false);
     campo_->setText(textoInicial);
+    campo_->lineEdit()->setCursorPosition(0);   // a long name shows from its start
     col->addWidget(campo_);
     espera_ = new Espera(std::chrono::milliseconds(kEsperaMs), this);
     connect(espera_, &Espera::vencida, this, [this] { buscar(pendiente_); });
@@ -147,6 +148,7 @@ void MunicipioSearchField::elegir(const QJsonObject &municipio)
     espera_->cancelar();
     campo_->setText(lectura::texto(municipio.value(QStringLiteral("municipio"))) + QStringLiteral(" (") +
                     lectura::texto(municipio.value(QStringLiteral("departamento"))) + QStringLiteral(")"));
+    campo_->lineEdit()->setCursorPosition(0);
     cerrarPanel();
     campo_->lineEdit()->clearFocus();
     if (onSelected_)

@@ -1,5 +1,8 @@
 #include "widgets/ventas/registro_venta.h"
 
+#include "common/claves_tercero.h"
+#include "common/claves_venta.h"
+
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
@@ -51,29 +54,29 @@ QJsonObject RegistroVenta::cuerpo(const CobroConfirmado &cobro) const
 {
     const SesionActual &sesion = ambito_->auth().state();
     QJsonObject b;
-    b.insert(QStringLiteral("id_negocio"), sesion ? QJsonValue(sesion->idNegocio().value_or(0)) : QJsonValue(0));
-    b.insert(QStringLiteral("id_usuario"), sesion ? sesion->json.value(QStringLiteral("id_usuario")) : QJsonValue());
+    b.insert(clave_venta::kIdNegocio, sesion ? QJsonValue(sesion->idNegocio().value_or(0)) : QJsonValue(0));
+    b.insert(clave_venta::kIdUsuario, sesion ? sesion->json.value(QStringLiteral("id_usuario")) : QJsonValue());
     const std::optional<QJsonObject> cliente = punto_.cliente ? punto_.cliente() : std::nullopt;
-    b.insert(QStringLiteral("id_cliente"), cliente ? cliente->value(QStringLiteral("id_cliente")) : QJsonValue(QJsonValue::Null));
-    b.insert(QStringLiteral("metodo_pago"), cobro.metodoPago);
-    b.insert(QStringLiteral("tipo_venta"), cobro.tipoVenta);
+    b.insert(clave_venta::kIdCliente, cliente ? cliente->value(clave_cliente::kIdCliente) : QJsonValue(QJsonValue::Null));
+    b.insert(clave_venta::kMetodoPago, cobro.metodoPago);
+    b.insert(clave_venta::kTipoVenta, cobro.tipoVenta);
     if (cobro.diasCredito && *cobro.diasCredito > 0)
-        b.insert(QStringLiteral("dias_credito"), *cobro.diasCredito);
+        b.insert(clave_venta::kDiasCredito, *cobro.diasCredito);
     if (cobro.efectivoRecibido) {
-        b.insert(QStringLiteral("efectivo_recibido"), cobro.efectivoRecibido->aJson());
+        b.insert(clave_venta::kEfectivoRecibido, cobro.efectivoRecibido->aJson());
         if (cobro.cambio)
-            b.insert(QStringLiteral("cambio"), cobro.cambio->aJson());
+            b.insert(clave_venta::kCambio, cobro.cambio->aJson());
     }
     const QJsonValue concepto = punto_.concepto ? punto_.concepto() : QJsonValue();
-    b.insert(QStringLiteral("concepto_retencion"), concepto.isString() ? concepto : QJsonValue(QJsonValue::Null));
-    b.insert(QStringLiteral("facturar_electronicamente"), cobro.facturarElectronicamente);
+    b.insert(clave_venta::kConceptoRetencion, concepto.isString() ? concepto : QJsonValue(QJsonValue::Null));
+    b.insert(clave_venta::kFacturarElectronicamente, cobro.facturarElectronicamente);
     if (cobro.pagos && !cobro.pagos->isEmpty()) {
         QJsonArray pagos;
         for (const FormaPago &p : *cobro.pagos)
             pagos.append(p.toJson());
-        b.insert(QStringLiteral("pagos"), pagos);
+        b.insert(clave_venta::kPagos, pagos);
     }
-    b.insert(QStringLiteral("productos"), punto_.productos ? punto_.productos() : QJsonArray());
+    b.insert(clave_venta::kProductos, punto_.productos ? punto_.productos() : QJsonArray());
     return b;
 }
 
@@ -111,7 +114,7 @@ QCoro::Task<> RegistroVenta::finalizar(CobroConfirmado cobro)
             QString texto = QStringLiteral("Venta guardada correctamente");
             if (r.consolidado)
                 texto += QStringLiteral(" · Total: ") +
-                         moneda::formatoMoneda(Dinero::desdeJson(r.consolidado->value(QStringLiteral("total_final"))).value_or(Dinero()).pesos());
+                         moneda::formatoMoneda(Dinero::desdeJson(r.consolidado->value(clave_venta::kTotalFinal)).value_or(Dinero()).pesos());
             OrvaneToast::success(pantalla_, texto);
         }
         if (cobro.imprimir && r.venta)
