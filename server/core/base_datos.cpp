@@ -175,6 +175,9 @@ QString BaseDatos::adaptar(const QString &sql) const
     s.replace(QStringLiteral("{{ILIKE}}"), pg ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"));
     // Row lock until the transaction ends; SQLite's writers already hold the whole database.
     s.replace(QStringLiteral("{{FOR_UPDATE}}"), pg ? QStringLiteral(" FOR UPDATE") : QString());
+    // The lock an update of non-key columns takes: it leaves alone the key locks that rows referring
+    // to this one hold until their transactions end.
+    s.replace(QStringLiteral("{{FOR_NO_KEY_UPDATE}}"), pg ? QStringLiteral(" FOR NO KEY UPDATE") : QString());
     return s;
 }
 

@@ -128,8 +128,7 @@ std::optional<QJsonObject> bloquearTurno(BaseDatos &db, qint64 idSesion)
 {
     // The lock of an update: the movements and the close of one shift take turns, and the documents
     // that refer to the shift (their key lock) wait for none of them.
-    return db.fila(QStringLiteral("SELECT id_negocio, estado, base_inicial FROM caja_sesiones WHERE id_caja_sesion = :s%1")
-                       .arg(db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+    return db.fila(QStringLiteral("SELECT id_negocio, estado, base_inicial FROM caja_sesiones WHERE id_caja_sesion = :s{{FOR_NO_KEY_UPDATE}}"),
                    {{":s", idSesion}});
 }
 

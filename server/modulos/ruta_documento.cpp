@@ -179,10 +179,9 @@ bool movimientosJuntos(Contexto &c, const QList<caja::PagoEnCaja> &movimientos)
         QStringLiteral("INSERT INTO caja_movimientos (id_caja_sesion, id_negocio, id_usuario, tipo, categoria, origen, concepto, monto, "
                        "metodo_pago, id_referencia, fecha) "
                        "SELECT s.id_caja_sesion, s.id_negocio, CAST(:u AS BIGINT), v.column2, v.column3, v.column4, v.column5, v.column6, v.column7, v.column8, :f "
-                       "FROM (SELECT id_caja_sesion, id_negocio FROM caja_sesiones WHERE id_caja_sesion = :s AND estado = 'abierta'%2) s "
+                       "FROM (SELECT id_caja_sesion, id_negocio FROM caja_sesiones WHERE id_caja_sesion = :s AND estado = 'abierta'{{FOR_NO_KEY_UPDATE}}) s "
                        "CROSS JOIN (VALUES %1) AS v ORDER BY v.column1 RETURNING id_negocio")
-            .arg(valores.join(QStringLiteral(", ")),
-                 c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+            .arg(valores.join(QStringLiteral(", "))),
         p);
     if (filas.isEmpty())
         return false;

@@ -228,12 +228,12 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         const QString lista = listas::enLista(ids, p);
         const QJsonArray filas = c.db.filas(
             QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
-                           "WHERE id_producto IN (%1) ORDER BY id_producto%2) "
+                           "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_NO_KEY_UPDATE}}) "
                            "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
                            "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
                            "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
                            "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede")
-                .arg(lista, c.db.motor() == BaseDatos::Motor::PostgreSQL ? QStringLiteral(" FOR NO KEY UPDATE") : QString()),
+                .arg(lista),
             p);
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();
