@@ -7,17 +7,13 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include "theme/app_loader.h"
 #include "theme/app_theme.h"
 #include "widgets/shared/app_button.h"
 #include "widgets/shared/app_icon_view.h"

@@ -8,6 +8,7 @@
 
 PistaEntera::PistaEntera(QLineEdit *campo, QFont fuente) : QObject(campo), campo_(campo), fuente_(std::move(fuente))
 {
+    campo_->setMinimumHeight(QFontMetrics(fuente_).height() + 2);
     campo_->installEventFilter(this);
     connect(campo_, &QLineEdit::textChanged, this, &PistaEntera::ajustar);
     ajustar();
@@ -25,7 +26,6 @@ void PistaEntera::ajustar()
     if (ajustando_)
         return;
     QFont f = fuente_;
-    campo_->setMinimumHeight(QFontMetrics(fuente_).height() + 2);
     if (campo_->text().isEmpty() && !campo_->placeholderText().isEmpty()) {
         // QLineEdit keeps 2 px at each side of its text, and one for the caret.
         const QMargins m = campo_->textMargins();
