@@ -14,7 +14,7 @@ QString texto(const QJsonObject &o, QLatin1StringView clave)
 QString ItemCatalogo::tipoItem() const
 {
     const QString t = texto(json, clave_item::kTipoItem);
-    return t.isEmpty() ? clave_producto::kRegistro : t;
+    return t.isEmpty() ? QStringLiteral("producto") : t;
 }
 
 std::optional<qint64> ItemCatalogo::idProducto() const { return lectura::entero(json.value(clave_producto::kIdProducto)); }

@@ -5,18 +5,11 @@
 
 namespace linea_documento {
 
-QString clave(const QJsonObject &o)
-{
-    const QString tipo = lectura::texto(o.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
-    const QJsonValue id = o.value(tipo == QStringLiteral("servicio") ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-    return tipo + QLatin1Char(':') + QString::number(lectura::entero(id).value_or(0));
-}
-
 QHash<QString, QJsonObject> indexar(const QList<ItemCatalogo> &items)
 {
     QHash<QString, QJsonObject> indice;
     for (const ItemCatalogo &item : items)
-        indice.insert(clave(item.json), item.json);
+        indice.insert(item.clave(), item.json);
     return indice;
 }
 
@@ -25,7 +18,7 @@ LineaCarrito desdeDetalle(const QJsonObject &d, const QHash<QString, QJsonObject
     const QString tipo = lectura::texto(d.value(QStringLiteral("tipo_item")), QStringLiteral("producto"));
     const bool servicio = tipo == QStringLiteral("servicio");
     const QJsonValue id = d.value(servicio ? QStringLiteral("id_servicio") : QStringLiteral("id_producto"));
-    const QJsonObject e = indice.value(clave(d));
+    const QJsonObject e = indice.value(ItemCatalogo::fromJson(d).clave());
     // The first value present (an empty text is none), else the default.
     const auto primero = [](std::initializer_list<QJsonValue> vs, const QJsonValue &defecto) {
         for (const QJsonValue &v : vs)

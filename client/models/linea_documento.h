@@ -17,9 +17,7 @@
 #include <optional>
 
 namespace linea_documento {
-// "tipo:id" of a catalogue entry or a line ("servicio:12", "producto:7").
-QString clave(const QJsonObject &o);
-// The catalogue keyed by clave().
+// The catalogue keyed by ItemCatalogo::clave().
 QHash<QString, QJsonObject> indexar(const QList<ItemCatalogo> &items);
 // A stored document's line rebuilt as a cart line, completed from its catalogue entry when the
 // index holds it (unit, pack size, sale price, retail flag, stock); without it, from the line alone.

@@ -22,8 +22,16 @@ namespace {
 // The products' and suppliers' lookups bring as many rows as a search of the screen.
 constexpr int kPorPagina = 20;
 
-QString texto(const QJsonObject &o, const char *clave) { return lectura::texto(o.value(QLatin1String(clave))); }
 QString pesosEnteros(double v) { return moneda::formatearNumero(std::round(v), 0, 0); }
+
+// A cart line's IVA as the editor opens it and the request sends it: 19 % and charged when the
+// line does not say.
+double tasaDe(const QJsonObject &l)
+{
+    const QJsonValue v = l.value(QStringLiteral("iva_rate"));
+    return v.isDouble() ? v.toDouble() : 0.19;
+}
+bool conIvaDe(const QJsonObject &l) { return l.value(QStringLiteral("aplica_iva")).toBool(true); }
 
 bool mismoProducto(const QJsonObject &a, const QJsonObject &b)
 {
@@ -62,7 +70,7 @@ QHash<QString, QJsonObject> &ComprasController::borradores()
 
 QString ComprasController::nombreProveedor() const
 {
-    return proveedor_ ? texto(*proveedor_, "nombre_empresa") : QString();
+    return proveedor_ ? lectura::texto(proveedor_->value(QStringLiteral("nombre_empresa"))) : QString();
 }
 
 void ComprasController::elegirProveedor(const QJsonObject &p)
@@ -155,9 +163,8 @@ void ComprasController::iniciarEdicion(const QJsonObject &p)
 void ComprasController::abrirLinea(int indice, const QJsonObject &producto)
 {
     const QJsonObject l = carrito_.at(indice);
-    const QJsonValue tasaLinea = l.value(QStringLiteral("iva_rate"));
-    const double tasa = tasaLinea.isDouble() ? tasaLinea.toDouble() : 0.19;
-    const bool conIva = l.value(QStringLiteral("aplica_iva")).toBool(true);
+    const double tasa = tasaDe(l);
+    const bool conIva = conIvaDe(l);
     const Dinero costo = calculo_compra::montoDe(l.value(QStringLiteral("costo")));
     const Dinero base = conIva && tasa > 0 ? costo.entre(1 + tasa) : costo;
     Editor e;
@@ -273,7 +280,7 @@ QCoro::Task<ComprasController::Lectura> ComprasController::editarItemCarrito(int
         co_return Lectura::descartada;
     QPointer<ComprasController> yo(this);
     ++cargando_;
-    const PaginaLista p = co_await ProductoService::listar(*n, productosActivos(texto(l, "nombre"), kPorPagina));
+    const PaginaLista p = co_await ProductoService::listar(*n, productosActivos(lectura::texto(l.value(QStringLiteral("nombre"))), kPorPagina));
     if (!yo)
         co_return Lectura::descartada;
     if (!leido(p, QStringLiteral("No se pudo buscar el producto de la línea")))
@@ -402,15 +409,13 @@ QJsonObject ComprasController::solicitud(const QDateTime &ahora) const
     const bool credito = metodo_ == kCredito;
     QJsonArray productos;
     for (const QJsonObject &l : carrito_) {
-        const QJsonValue ai = l.value(QStringLiteral("aplica_iva"));
-        const QJsonValue rate = l.value(QStringLiteral("iva_rate"));
         productos.append(QJsonObject{{QStringLiteral("id_producto"), l.value(QStringLiteral("id_producto"))},
                                      {QStringLiteral("cantidad"), lectura::numero(l.value(QStringLiteral("cantidad")))},
                                      {QStringLiteral("costo_unitario"), calculo_compra::montoDe(l.value(QStringLiteral("costo"))).pesos()},
                                      {QStringLiteral("precio_venta_sugerido"), calculo_compra::montoDe(l.value(QStringLiteral("pvp_nuevo"))).pesos()},
                                      {QStringLiteral("margen_real"), lectura::numero(l.value(QStringLiteral("margen")))},
-                                     {QStringLiteral("aplica_iva"), ai.isBool() ? ai.toBool() : true},
-                                     {QStringLiteral("iva_rate"), rate.isDouble() ? rate.toDouble() : 0.19}});
+                                     {QStringLiteral("aplica_iva"), conIvaDe(l)},
+                                     {QStringLiteral("iva_rate"), tasaDe(l)}});
     }
     QJsonObject b{{QStringLiteral("id_negocio"), ambito_.auth().idNegocio().value_or(0)},
                   {QStringLiteral("id_proveedor"), proveedor_ ? proveedor_->value(QStringLiteral("id_proveedor")) : QJsonValue()},

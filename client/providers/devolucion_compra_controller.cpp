@@ -1,5 +1,6 @@
 #include "providers/devolucion_compra_controller.h"
 
+#include "models/lectura_json.h"
 #include "services/devolucion_compra_service.h"
 
 #include <QPointer>
@@ -58,7 +59,7 @@ Dinero DevolucionCompraController::totalADevolver(const QJsonObject &compra, dou
     const double subtotal = lectura::numero(compra.value(QStringLiteral("total_compra")));
     if (subtotal <= 0.000000001)
         return Dinero();
-    const Dinero total = Dinero::desdeJson(compra.value(QStringLiteral("total_final"))).value_or(Dinero());
+    const Dinero total = lectura::dinero(compra.value(QStringLiteral("total_final")));
     return total.porTasa(base / subtotal);
 }
 
@@ -95,7 +96,7 @@ Dinero DevolucionCompraController::estimado(const QJsonObject &compra, const QHa
     }
     if (!conMontos)
         return totalADevolver(compra, baseCostos.pesos());
-    const auto monto = [&](const char *k) { return Dinero::desdeJson(compra.value(QLatin1String(k))).value_or(Dinero()); };
+    const auto monto = [&](const char *k) { return lectura::dinero(compra.value(QLatin1String(k))); };
     const Dinero subtotal = monto("total_compra");
     const auto parte = [&](const char *k) { return subtotal > Dinero() ? monto(k).fraccion(base.centavos(), subtotal.centavos()) : Dinero(); };
     const Dinero iva = ivaLineas > Dinero() ? monto("impuesto_iva").fraccion(ivaElegido.centavos(), ivaLineas.centavos()) : Dinero();
@@ -124,7 +125,7 @@ bool DevolucionCompraController::esCredito(const QJsonObject &compra)
 
 Dinero DevolucionCompraController::costoDe(const QJsonObject &linea)
 {
-    return Dinero::desdeJson(linea.value(QStringLiteral("costo_unitario_paquete"))).value_or(Dinero());
+    return lectura::dinero(linea.value(QStringLiteral("costo_unitario_paquete")));
 }
 
 QString DevolucionCompraController::nombreDe(const QJsonObject &linea)

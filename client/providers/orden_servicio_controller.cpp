@@ -197,12 +197,8 @@ Dinero OrdenServicioController::total() const
 QList<QPair<QVariant, QString>> OrdenServicioController::opcionesTecnicos() const
 {
     QList<QPair<QVariant, QString>> opciones;
-    for (const QJsonObject &e : tecnicos_) {
-        QString n = lectura::texto(e.value(QStringLiteral("nombre_completo")));
-        if (n.isEmpty())
-            n = (lectura::texto(e.value(QStringLiteral("nombres"))) + QLatin1Char(' ') + lectura::texto(e.value(QStringLiteral("apellidos")))).trimmed();
-        opciones.append({e.value(QStringLiteral("id_empleado")).toInteger(), n});
-    }
+    for (const QJsonObject &e : tecnicos_)
+        opciones.append({e.value(QStringLiteral("id_empleado")).toInteger(), ficha_empleado::nombre(e).trimmed()});
     return opciones;
 }
 

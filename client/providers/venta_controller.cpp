@@ -1,6 +1,7 @@
 #include "providers/venta_controller.h"
 
 #include "models/config_facturacion.h"
+#include "models/linea_documento.h"
 #include "providers/ambito_raiz.h"
 #include "providers/auth_provider.h"
 #include "providers/caja_provider.h"
@@ -12,16 +13,6 @@
 #include <QPointer>
 #include <QCoroSignal>
 
-namespace {
-QList<QJsonObject> jsonDe(const QList<LineaCarrito> &lineas)
-{
-    QList<QJsonObject> out;
-    out.reserve(lineas.size());
-    for (const LineaCarrito &l : lineas)
-        out.append(l.json);
-    return out;
-}
-}
 
 VentaController::VentaController(AmbitoRaiz &ambito, QObject *parent) : QObject(parent), ambito_(ambito) {}
 
@@ -101,7 +92,7 @@ void VentaController::alCambiarCarrito()
 void VentaController::seguirSugerencia()
 {
     if (!conceptoElegido_)
-        concepto_ = conceptoSugeridoDelCarrito(jsonDe(carrito_));
+        concepto_ = linea_documento::conceptoSugerido(carrito_);
 }
 
 // ---------------------------------------------------------------- customer and withholding
@@ -130,7 +121,7 @@ void VentaController::elegirConcepto(const QString &codigo)
 
 bool VentaController::muestraRetencion() const
 {
-    return concepto_.has_value() || conceptoSugeridoDelCarrito(jsonDe(carrito_)).has_value();
+    return concepto_.has_value() || linea_documento::conceptoSugerido(carrito_).has_value();
 }
 
 QList<QPair<QVariant, QString>> VentaController::itemsRetencion() const

@@ -396,7 +396,7 @@ void OrdenServicioFormScreen::pintarCatalogo()
     }
     for (const ItemCatalogo &e : pagina) {
         auto *fila = new OrvanePressable(zonaCatalogo_);
-        fila->setObjectName(QStringLiteral("catalogo_") + linea_documento::clave(e.json));
+        fila->setObjectName(QStringLiteral("catalogo_") + e.clave());
         fila->setPadding(QMargins(10, 8, 10, 8));
         fila->setRadio(10);
         fila->contenido()->setSpacing(10);
