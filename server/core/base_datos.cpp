@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
 #include <cmath>
@@ -421,6 +422,67 @@ void BaseDatos::confirmar()
     ++idas_;
     if (!(motor_ == Motor::SQLite ? control(kCommit) : db_.commit())) {
         motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
+        fallidas_.clear();
+        throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
+    }
+    fallidas_.clear();
+}
+
+void BaseDatos::confirmarCon(const QString &sql, const ParametrosLista &p)
+{
+    if (!enTransaccion_ || motor_ != Motor::PostgreSQL) {
+        try {
+            ejecutar(sql, p);
+        } catch (...) {
+            revertir();
+            throw;
+        }
+        confirmar();
+        return;
+    }
+    // The named values in place, each name read whole (":n" is not the start of ":n2").
+    const QString texto = adaptar(sql);
+    QString literal;
+    literal.reserve(texto.size() + 64);
+    for (qsizetype i = 0; i < texto.size();) {
+        const QChar ch = texto.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            // Quoted text and names are copied as they are.
+            const qsizetype fin = texto.indexOf(ch, i + 1);
+            const qsizetype hasta = fin < 0 ? texto.size() : fin + 1;
+            literal += QStringView(texto).mid(i, hasta - i);
+            i = hasta;
+            continue;
+        }
+        if (ch != QLatin1Char(':') || i + 1 >= texto.size() || !(texto.at(i + 1).isLetterOrNumber() || texto.at(i + 1) == QLatin1Char('_'))
+            || (i > 0 && texto.at(i - 1) == QLatin1Char(':'))) {
+            literal += ch;
+            ++i;
+            continue;
+        }
+        qsizetype fin = i + 1;
+        while (fin < texto.size() && (texto.at(fin).isLetterOrNumber() || texto.at(fin) == QLatin1Char('_')))
+            ++fin;
+        const QStringView nombre = QStringView(texto).mid(i, fin - i);
+        const auto it = std::find_if(p.cbegin(), p.cend(), [&](const auto &par) { return par.first == nombre; });
+        if (it == p.cend())
+            throw std::logic_error(QStringLiteral("SQL: sin valor para %1").arg(nombre).toStdString());
+        const QVariant &v = it->second;
+        QSqlField campo(QString(), v.isValid() ? v.metaType() : QMetaType(QMetaType::QString));
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            campo.setValue(QString(QLatin1String("")));
+        else
+            campo.setValue(v);
+        literal += db_.driver()->formatValue(campo);
+        i = fin;
+    }
+    literal += QStringLiteral("; COMMIT");
+    enTransaccion_ = false;
+    ++idas_;
+    QSqlQuery q(db_);
+    if (!q.exec(literal)) {
+        qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << sql.simplified().left(300);
+        db_.rollback();
         fallidas_.clear();
         throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
     }

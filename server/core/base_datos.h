@@ -129,6 +129,10 @@ public:
     // never interleave; a reading one (escritura false) takes it only if it comes to write.
     void comenzar(bool escritura = true);
     void confirmar();
+    // Runs the write `sql` (with its values) as the last of the transaction and commits: on
+    // PostgreSQL both go in one round trip, its values written into the text as literals by the
+    // driver, as its own prepared statements send them.
+    void confirmarCon(const QString &sql, const ParametrosLista &p);
     void revertir();
     bool enTransaccion() const { return enTransaccion_; }
 

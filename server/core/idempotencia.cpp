@@ -84,12 +84,25 @@ std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint
     return r;
 }
 
-void guardar(BaseDatos &db, const Clave &k, const Respuesta &r)
+namespace {
+ParametrosLista guardado(const Clave &k, const Respuesta &r)
 {
     ParametrosLista p = donde(k);
     p.append({QStringLiteral(":s"), r.status});
     p.append({QStringLiteral(":b"), texto(r)});
-    db.ejecutar(QStringLiteral("UPDATE idempotencia SET status = :s, respuesta = :b WHERE ") + kDonde, p);
+    return p;
+}
+const QString kGuardar = QStringLiteral("UPDATE idempotencia SET status = :s, respuesta = :b WHERE ") + kDonde;
+}
+
+void guardar(BaseDatos &db, const Clave &k, const Respuesta &r)
+{
+    db.ejecutar(kGuardar, guardado(k, r));
+}
+
+void guardarYConfirmar(BaseDatos &db, const Clave &k, const Respuesta &r)
+{
+    db.confirmarCon(kGuardar, guardado(k, r));
 }
 
 qint64 purgar(BaseDatos &db, qint64 ahora, qint64 vigenciaSeg)

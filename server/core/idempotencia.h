@@ -41,6 +41,8 @@ QString huella(const QByteArray &cuerpo, const QByteArray &claveServidor);
 std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint64 vigenciaSeg);
 // After a handler answered below 400, still inside its transaction.
 void guardar(BaseDatos &db, const Clave &k, const Respuesta &r);
+// The same, and the transaction committed with it (one round trip on PostgreSQL).
+void guardarYConfirmar(BaseDatos &db, const Clave &k, const Respuesta &r);
 // Removes records older than the validity; returns how many.
 qint64 purgar(BaseDatos &db, qint64 ahora, qint64 vigenciaSeg);
 }

@@ -251,12 +251,14 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
             db.revertir();
             return r;
         }
-        if (conClave) {
+        if (conClave && abortoPrueba_ == QStringLiteral("before-commit")) {
             idempotencia::guardar(db, k, r);
-            if (abortoPrueba_ == QStringLiteral("before-commit"))
-                std::_Exit(70);
+            std::_Exit(70);
         }
-        db.confirmar();
+        if (conClave)
+            idempotencia::guardarYConfirmar(db, k, r);
+        else
+            db.confirmar();
         if (conClave && abortoPrueba_ == QStringLiteral("after-commit"))
             std::_Exit(70);
         return r;

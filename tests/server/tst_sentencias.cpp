@@ -228,6 +228,49 @@ private slots:
             QVERIFY2(!m.contains(QStringLiteral("Unable to free statement")), qPrintable(m));
     }
 
+    void ultimaEscrituraConLaConfirmacion_data()
+    {
+        QTest::addColumn<QVariant>("texto");
+        QTest::newRow("comillas y barras") << QVariant(QStringLiteral("O'Brien \\ \"x\" ''; COMMIT; --"));
+        QTest::newRow("dos puntos y nombres") << QVariant(QStringLiteral(":n :n2 ::text :t"));
+        QTest::newRow("acentos y símbolos") << QVariant(QStringLiteral("Ñandú — café \U0001F4B5\n\t$"));
+        QTest::newRow("vacío") << QVariant(QString());
+        QTest::newRow("nulo") << QVariant();
+    }
+
+    void ultimaEscrituraConLaConfirmacion()
+    {
+        // The last write of a transaction sent with its commit: its values arrive as given (none
+        // changes what the statement does), names that start other names are told apart, and a
+        // failing one leaves nothing written and the connection usable.
+        QFETCH(QVariant, texto);
+        BaseDatos &db = srv_->db();
+        static qint64 id = 100;
+        ++id;
+        db.comenzar();
+        db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id) VALUES (:i)"), {{":i", id}});
+        db.confirmarCon(QStringLiteral("UPDATE prueba_clases SET n = :n2, r = :n, t = :t WHERE id = :n3 AND t IS NULL AND 'a:b' = 'a:b'"),
+                        {{QStringLiteral(":n"), 2.5}, {QStringLiteral(":n2"), qint64(-7)}, {QStringLiteral(":t"), texto},
+                         {QStringLiteral(":n3"), id}});
+        QVERIFY(!db.enTransaccion());
+        const auto f = db.fila(QStringLiteral("SELECT n, r, t FROM prueba_clases WHERE id = :i"), {{":i", id}});
+        QVERIFY(f);
+        QCOMPARE(f->value(QStringLiteral("n")).toInteger(), -7);
+        QCOMPARE(f->value(QStringLiteral("r")).toDouble(), 2.5);
+        if (texto.isValid())
+            QCOMPARE(f->value(QStringLiteral("t")).toString(), texto.toString());
+        else
+            QVERIFY(f->value(QStringLiteral("t")).isNull());
+
+        db.comenzar();
+        db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id) VALUES (:i)"), {{":i", id + 1000}});
+        db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id) VALUES (:i)"), {{":i", id + 2000}});
+        QVERIFY_THROWS_EXCEPTION(ErrorApi, db.confirmarCon(QStringLiteral("UPDATE prueba_clases SET id = :o WHERE id = :i"),
+                                                           {{QStringLiteral(":o"), id + 2000}, {QStringLiteral(":i"), id + 1000}}));
+        QVERIFY(!db.enTransaccion());
+        QCOMPARE(db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_clases WHERE id IN (:i, :j)"), {{":i", id + 1000}, {":j", id + 2000}}).toInt(), 0);
+    }
+
     void cleanupTestCase()
     {
         srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_sentencias"));

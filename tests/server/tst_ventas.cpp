@@ -543,7 +543,8 @@ private slots:
         QVERIFY(una > 0);
         QCOMPARE(cinco, una);
         qInfo("statements of a sale: %lld", cinco);
-        QVERIFY2(cinco <= 21, qPrintable(QString::number(cinco)));
+        // On PostgreSQL the stored answer goes with the commit.
+        QVERIFY2(cinco <= (srv_->db().motor() == BaseDatos::Motor::PostgreSQL ? 19 : 21), qPrintable(QString::number(cinco)));
         // 2 units per line: the first product in all six sales, the others in the four of five lines.
         QCOMPARE(stockDe(ps.at(0)), 20.0 - 2 * 6);
         for (int k = 1; k < 5; ++k)
