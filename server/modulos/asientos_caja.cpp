@@ -54,13 +54,13 @@ QString AsientosSql::filas() const
     return filasSql(lineasDe({}), {});
 }
 
-QString AsientosSql::filasDe(const QStringList &conceptos) const
+QString AsientosSql::filasDe(const QStringList &conceptos, const QString &condicion) const
 {
     const QList<std::pair<int, LineaSql>> l = lineasDe(conceptos);
-    return l.isEmpty() ? QString() : filasSql(l, conceptos);
+    return l.isEmpty() ? QString() : filasSql(l, conceptos, condicion);
 }
 
-QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos) const
+QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos, const QString &condicion) const
 {
     // One row per document and line: the document's rows joined to the numbers of its lines.
     const auto porLinea = [&l](QString LineaSql::*campo) {
@@ -75,7 +75,8 @@ QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QS
                                        "k.k AS linea, %10 AS pos %11 CROSS JOIN (%12) k%13")
                             .arg(fecha, comprobante, tercero, porLinea(&LineaSql::concepto), porLinea(&LineaSql::detalle),
                                  porLinea(&LineaSql::debito), porLinea(&LineaSql::credito), QString::number(bloque), id)
-                            .arg(pos, desde.left(donde), numerosDe(l), desde.mid(donde));
+                            .arg(pos, desde.left(donde), numerosDe(l),
+                                 condicion.isEmpty() ? desde.mid(donde) : desde.mid(donde) + QStringLiteral(" AND (%1)").arg(condicion.arg(fecha)));
     QStringList cond;
     if (sinCeros)
         cond << QStringLiteral("(z%1.debito <> 0 OR z%1.credito <> 0)").arg(bloque);
