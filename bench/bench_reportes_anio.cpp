@@ -11,7 +11,7 @@
 // --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL. --servidor
 // runs another orvane-server program. --antes starts a second server (another build, say the one
 // before a change) on the same seeded database and asks each report's first page, and the ledger's
-// middle page, of the two in turn (--vueltas rounds, 3 by default), with whether their rows and
+// middle and last pages, of the two in turn (--vueltas rounds, 3 by default), with whether their rows and
 // totals are the same. --conservar keeps the database (and the data folder) after the run and prints
 // where it is and the business's account, for EXPLAIN afterwards.
 #include "historial_ventas.h"
