@@ -6,9 +6,14 @@
 // RssAnon, sampled every few milliseconds), beside the figures measured before the reports were
 // paged. The ledger is also asked for a page in the middle of the year.
 //
-//   bench_reportes_anio [--ventas N] [--postgres]
+//   bench_reportes_anio [--ventas N] [--postgres] [--servidor PATH] [--antes PATH [--vueltas N]] [--conservar]
 //
-// --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL.
+// --postgres runs the server on a new database of the PostgreSQL of ORVANE_TEST_PG_URL. --servidor
+// runs another orvane-server program. --antes starts a second server (another build, say the one
+// before a change) on the same seeded database and asks each report's first page, and the ledger's
+// middle and last pages, of the two in turn (--vueltas rounds, 3 by default), with whether their rows and
+// totals are the same. --conservar keeps the database (and the data folder) after the run and prints
+// where it is and the business's account, for EXPLAIN afterwards.
 #include "historial_ventas.h"
 #include "medicion.h"
 #include "servidor_bench.h"
@@ -40,6 +45,7 @@ struct Medida {
     qint64 picoMb = 0;
     qint64 picoPropioMb = 0;   // RssAnon
     int status = 0;
+    QJsonValue filasYTotales;   // what two builds must answer alike
 };
 
 Medida pedir(ClienteHttp &http, const QString &token, qint64 pid, const QString &ruta)
@@ -67,7 +73,29 @@ Medida pedir(ClienteHttp &http, const QString &token, qint64 pid, const QString 
     m.filas = r.json.value(QStringLiteral("filas")).toArray().size();
     if (r.json.contains(QStringLiteral("total_pages")))
         m.total = r.json.value(QStringLiteral("total")).toInteger();
+    m.filasYTotales = QJsonArray{r.json.value(QStringLiteral("filas")), r.json.value(QStringLiteral("totales")), r.json.value(QStringLiteral("total"))};
     return m;
+}
+
+// Each report of `rutas` asked of the server before and after in turn, `vueltas` times.
+void comparar(const QList<std::pair<QString, QString>> &rutas, int vueltas, ClienteHttp &antes, const QString &tokenAntes, qint64 pidAntes,
+              ClienteHttp &despues, const QString &tokenDespues, qint64 pidDespues)
+{
+    std::printf("\n| report | before | after | same rows and totals |\n|---|---|---|---|\n");
+    for (const auto &[nombre, ruta] : rutas) {
+        QStringList tAntes, tDespues;
+        bool iguales = true;
+        for (int v = 0; v < vueltas; ++v) {
+            const Medida a = pedir(antes, tokenAntes, pidAntes, ruta);
+            const Medida d = pedir(despues, tokenDespues, pidDespues, ruta);
+            tAntes << QString::number(a.segundos, 'f', 2) + QStringLiteral(" s") + (a.status != 200 ? QStringLiteral(" (%1)").arg(a.status) : QString());
+            tDespues << QString::number(d.segundos, 'f', 2) + QStringLiteral(" s, %1 MB").arg(d.picoPropioMb)
+                            + (d.status != 200 ? QStringLiteral(" (%1)").arg(d.status) : QString());
+            iguales = iguales && a.filasYTotales == d.filasYTotales;
+        }
+        std::printf("| %s | %s | %s | %s |\n", qPrintable(nombre), qPrintable(tAntes.join(QStringLiteral(", "))),
+                    qPrintable(tDespues.join(QStringLiteral(", "))), iguales ? "yes" : "NO");
+    }
 }
 
 }
@@ -80,6 +108,7 @@ int main(int argc, char **argv)
     const bool pg = a.contains(QStringLiteral("--postgres"));
     QTemporaryDir datos;
     ServidorHijo servidor;
+    servidor.setPrograma(opcion(a, QStringLiteral("--servidor"), QString()));
     QString base;
     if (const int fallo = iniciarServidorBench(servidor, a, datos, &base))
         return fallo;
@@ -135,5 +164,38 @@ int main(int argc, char **argv)
         }
     }
     std::printf("\nload average at the end %s\n", qPrintable(cargaDeLaMaquina()));
+
+    if (const QString programaAntes = opcion(a, QStringLiteral("--antes"), QString()); !programaAntes.isEmpty()) {
+        QTemporaryDir datosAntes;
+        ServidorHijo antes;
+        antes.setPrograma(programaAntes);
+        if (!antes.iniciar(base, datosAntes.path())) {
+            std::fprintf(stderr, "%s did not start: %s\n", qPrintable(programaAntes), qPrintable(antes.salida()));
+            return 1;
+        }
+        ClienteHttp httpAntes(antes.url());
+        httpAntes.setPlazoMs(600000);
+        const RespuestaHttp l = httpAntes.post(QStringLiteral("/auth/login"), {{QStringLiteral("username"), n.username}, {QStringLiteral("password"), n.password}});
+        const QString tokenAntes = l.json.value(QStringLiteral("access_token")).toString();
+        const QString pagina = QStringLiteral("&page=1&per_page=100");
+        QList<std::pair<QString, QString>> rutas;
+        for (const Reporte &r : reportes)
+            rutas.append({QString::fromUtf8(r.nombre), r.ruta + periodo + pagina});
+        const QString libro = reportes.first().ruta + periodo;
+        const qint64 total = pedir(http, n.access, servidor.pid(), libro + pagina).total;
+        const qint64 medio = std::max<qint64>(1, (total / 100) / 2);
+        rutas.insert(1, {QStringLiteral("Libro auxiliar, page %1 of %2").arg(medio).arg((total + 99) / 100),
+                         libro + QStringLiteral("&page=%1&per_page=100").arg(medio)});
+        rutas.insert(2, {QStringLiteral("Libro auxiliar, last page"), libro + QStringLiteral("&page=%1&per_page=100").arg((total + 99) / 100)});
+        std::printf("\nBefore: %s; after: %s; load average %s\n", qPrintable(programaAntes),
+                    qPrintable(opcion(a, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN))), qPrintable(cargaDeLaMaquina()));
+        comparar(rutas, argumento(a, QStringLiteral("--vueltas"), 3), httpAntes, tokenAntes, antes.pid(), http, n.access, servidor.pid());
+        std::printf("\nload average at the end %s\n", qPrintable(cargaDeLaMaquina()));
+    }
+    if (a.contains(QStringLiteral("--conservar"))) {
+        datos.setAutoRemove(false);
+        std::printf("\ndatabase kept: %s (data folder %s); business %lld, account %s / %s\n", qPrintable(base), qPrintable(datos.path()),
+                    n.idNegocio, qPrintable(n.username), qPrintable(n.password));
+    }
     return 0;
 }

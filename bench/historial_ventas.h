@@ -26,7 +26,9 @@ inline void ejecutar(QSqlQuery &q, const QVariantList &valores)
     q.finish();
 }
 
-// 200,000 past sales of two lines each (spread over the last year), in one transaction.
+// 200,000 past sales of two lines each (spread over the last year), 2,000 to a transaction: on
+// PostgreSQL every sale changes the business's row of resumen_ventas when its transaction commits,
+// and in one transaction each change would walk past all the row's earlier versions.
 inline void sembrarHistorial(BaseDatos &db, qint64 negocio, qint64 usuario, qint64 sede, qint64 producto, int total)
 {
     db.comenzar();
@@ -40,6 +42,10 @@ inline void sembrarHistorial(BaseDatos &db, qint64 negocio, qint64 usuario, qint
     const QDateTime inicio = QDateTime::currentDateTime().addDays(-365);
     const QStringList metodos = {QStringLiteral("Efectivo"), QStringLiteral("Transferencia"), QStringLiteral("Datáfono")};
     for (int i = 0; i < total; ++i) {
+        if (i > 0 && i % 2000 == 0) {
+            db.confirmar();
+            db.comenzar();
+        }
         const QString fecha = inicio.addSecs(qint64(i) * 157).toString(Qt::ISODate);
         const QString codigo = QStringLiteral("VEN-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         const qint64 cantidad = 1 + i % 4;

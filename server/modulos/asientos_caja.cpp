@@ -54,13 +54,13 @@ QString AsientosSql::filas() const
     return filasSql(lineasDe({}), {});
 }
 
-QString AsientosSql::filasDe(const QStringList &conceptos) const
+QString AsientosSql::filasDe(const QStringList &conceptos, const QString &condicion) const
 {
     const QList<std::pair<int, LineaSql>> l = lineasDe(conceptos);
-    return l.isEmpty() ? QString() : filasSql(l, conceptos);
+    return l.isEmpty() ? QString() : filasSql(l, conceptos, condicion);
 }
 
-QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos) const
+QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos, const QString &condicion) const
 {
     // One row per document and line: the document's rows joined to the numbers of its lines.
     const auto porLinea = [&l](QString LineaSql::*campo) {
@@ -75,7 +75,8 @@ QString AsientosSql::filasSql(const QList<std::pair<int, LineaSql>> &l, const QS
                                        "k.k AS linea, %10 AS pos %11 CROSS JOIN (%12) k%13")
                             .arg(fecha, comprobante, tercero, porLinea(&LineaSql::concepto), porLinea(&LineaSql::detalle),
                                  porLinea(&LineaSql::debito), porLinea(&LineaSql::credito), QString::number(bloque), id)
-                            .arg(pos, desde.left(donde), numerosDe(l), desde.mid(donde));
+                            .arg(pos, desde.left(donde), numerosDe(l),
+                                 condicion.isEmpty() ? desde.mid(donde) : desde.mid(donde) + QStringLiteral(" AND (%1)").arg(condicion.arg(fecha)));
     QStringList cond;
     if (sinCeros)
         cond << QStringLiteral("(z%1.debito <> 0 OR z%1.credito <> 0)").arg(bloque);
@@ -94,16 +95,27 @@ QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &cola
     const QString clave = porDia ? QStringLiteral("substr(COALESCE(%1, ''), 1, 10)").arg(fecha) : QStringLiteral("''");
     QStringList grupo{QStringLiteral("%1 AS clave").arg(clave)}, sumas, claves{QStringLiteral("1")};
     QList<std::pair<int, QString>> concepto, n, debito, credito, primeraFecha, primerId;
+    static const QRegularExpression literal(QStringLiteral("^'[A-Z_]+'$"));
+    const QString cero = QStringLiteral("0");
     for (const auto &[k, linea] : l) {
+        // A side written as 0 is 0 in every group, and a concept written as a literal is the same
+        // in every group: neither is summed nor grouped by, row by row.
         const QString d = QStringLiteral("COALESCE(%1, 0)").arg(linea.debito), c = QStringLiteral("COALESCE(%1, 0)").arg(linea.credito);
-        const QString hay = sinCeros ? QStringLiteral("(%1 <> 0 OR %2 <> 0)").arg(d, c) : QStringLiteral("1 = 1");
+        QStringList lados;
+        if (linea.debito != cero)
+            lados << d + QStringLiteral(" <> 0");
+        if (linea.credito != cero)
+            lados << c + QStringLiteral(" <> 0");
+        const QString hay = !sinCeros ? QStringLiteral("1 = 1") : lados.isEmpty() ? QString() : QStringLiteral("(%1)").arg(lados.join(QStringLiteral(" OR ")));
         grupo << QStringLiteral("%1 AS c%2").arg(linea.concepto).arg(k);
-        claves << QString::number(grupo.size());
-        sumas << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS n%2").arg(hay).arg(k) << QStringLiteral("SUM(%1) AS d%2").arg(d).arg(k)
-              << QStringLiteral("SUM(%1) AS h%2").arg(c).arg(k);
-        sumas << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN COALESCE(%2, '') END%3) AS f%4").arg(hay, fecha, colacion).arg(k)
-                           : QStringLiteral("NULL AS f%1").arg(k))
-              << (primeras ? QStringLiteral("MIN(CASE WHEN %1 THEN %2 END) AS i%3").arg(hay, id).arg(k) : QStringLiteral("NULL AS i%1").arg(k));
+        if (!literal.match(linea.concepto).hasMatch())
+            claves << QString::number(grupo.size());
+        sumas << (hay.isEmpty() ? QStringLiteral("0 AS n%1").arg(k) : QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS n%2").arg(hay).arg(k))
+              << (linea.debito == cero ? QStringLiteral("0 AS d%1").arg(k) : QStringLiteral("SUM(%1) AS d%2").arg(d).arg(k))
+              << (linea.credito == cero ? QStringLiteral("0 AS h%1").arg(k) : QStringLiteral("SUM(%1) AS h%2").arg(c).arg(k));
+        sumas << (primeras && !hay.isEmpty() ? QStringLiteral("MIN(CASE WHEN %1 THEN COALESCE(%2, '') END%3) AS f%4").arg(hay, fecha, colacion).arg(k)
+                                             : QStringLiteral("NULL AS f%1").arg(k))
+              << (primeras && !hay.isEmpty() ? QStringLiteral("MIN(CASE WHEN %1 THEN %2 END) AS i%3").arg(hay, id).arg(k) : QStringLiteral("NULL AS i%1").arg(k));
         for (auto [lista, prefijo] : {std::pair{&concepto, 'c'}, {&n, 'n'}, {&debito, 'd'}, {&credito, 'h'}, {&primeraFecha, 'f'}, {&primerId, 'i'}})
             lista->append({k, QStringLiteral("g.%1%2").arg(QLatin1Char(prefijo)).arg(k)});
     }

@@ -47,14 +47,16 @@ struct AsientosSql {
     // credits, and with `primeras` the earliest date (fecha, compared with `colacion` after it)
     // and id among them (NULL without).
     QString porConcepto(bool porDia, bool primeras, const QString &colacion) const;
-    // filas() of the lines of `conceptos` only; empty when none of the lines can be one of them.
-    QString filasDe(const QStringList &conceptos) const;
+    // filas() of the lines of `conceptos` only, of the documents that meet `condicion` too (SQL
+    // over the document's date, "%1", when not empty); empty when none of the lines can be one of
+    // them.
+    QString filasDe(const QStringList &conceptos, const QString &condicion = {}) const;
 
 private:
     // The lines that may be of `conceptos` (every one when empty), with their numbers: a line
     // whose concept is a literal is left out when it is none of them.
     QList<std::pair<int, LineaSql>> lineasDe(const QStringList &conceptos) const;
-    QString filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos) const;
+    QString filasSql(const QList<std::pair<int, LineaSql>> &l, const QStringList &conceptos, const QString &condicion = {}) const;
 };
 
 // The register's own entries of the period, appended to `brazos` with their values in `p` (":n" the

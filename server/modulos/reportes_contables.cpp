@@ -134,13 +134,13 @@ struct Movimientos {
     QList<AsientosSql> brazos;   // every kind of document
     ParametrosLista p;
 
-    // Every line of the kinds of documents that may be of `conceptos` (every kind when empty),
-    // joined (AsientosSql::filasDe); empty when none may be.
-    QString filas(const QStringList &conceptos = {}) const
+    // Every line of the kinds of documents that may be of `conceptos` (every kind when empty), of
+    // the documents that meet `condicion` (AsientosSql::filasDe), joined; empty when none may be.
+    QString filas(const QStringList &conceptos = {}, const QString &condicion = {}) const
     {
         QStringList l;
         for (const AsientosSql &a : brazos)
-            if (const QString f = conceptos.isEmpty() ? a.filas() : a.filasDe(conceptos); !f.isEmpty())
+            if (const QString f = conceptos.isEmpty() ? a.filas() : a.filasDe(conceptos, condicion); !f.isEmpty())
                 l << f;
         return l.join(QStringLiteral(" UNION ALL "));
     }
@@ -297,25 +297,35 @@ Respuesta libroAuxiliar(Contexto &c)
     std::optional<listas::Pagina> pagina = paginaDe(c);
     const Plan plan = planDe(c);
     Movimientos m = movimientos(c, per);
-    // The lines of every concept counted and summed first, without making a row of each line:
-    // the count and totals of the book, and where each account's lines fall in it.
-    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT m.concepto, SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m GROUP BY m.concepto")
-                                       .arg(m.porConcepto(false, false, colacionFechas(c.db))),
+    // The lines of every concept counted and summed by day first, without making a row of each
+    // line: the count and totals of the book, and where each account's lines of each day fall in
+    // it (the book sorts by the account, then the date, and a day's dates sort together).
+    const QString colacion = colacionFechas(c.db);
+    QSqlQuery suma = c.db.ejecutar(QStringLiteral("SELECT m.clave, m.concepto, SUM(m.n), SUM(m.debito), SUM(m.credito) FROM (%1) m "
+                                                  "GROUP BY m.clave, m.concepto")
+                                       .arg(m.porConcepto(true, false, colacion)),
                                    m.p);
     const FilaSql totales(suma);
     qint64 total = 0;
     Dinero debito, credito;
-    std::map<qsizetype, std::pair<qint64, QStringList>> porLugar;   // the lines of each account's place, and its concepts
+    struct Cuenta {
+        qint64 lineas = 0;
+        QStringList conceptos;
+        std::map<QByteArray, qint64> porDia;   // the day's key as the database compares it, byte by byte
+    };
+    std::map<qsizetype, Cuenta> porLugar;   // by the account's place
     while (suma.next()) {
-        const qint64 n = totales.nulo(1) ? 0 : totales.json(1).toVariant().toLongLong();
-        debito += dinero(totales.json(2));
-        credito += dinero(totales.json(3));
+        const qint64 n = totales.nulo(2) ? 0 : totales.json(2).toVariant().toLongLong();
+        debito += dinero(totales.json(3));
+        credito += dinero(totales.json(4));
         if (n <= 0)
             continue;
-        const QString concepto = totales.json(0).toString();
-        auto &lugar = porLugar[plan.lugar.value(concepto, -1)];
-        lugar.first += n;
-        lugar.second << concepto;
+        const QString concepto = totales.json(1).toString();
+        Cuenta &cuenta = porLugar[plan.lugar.value(concepto, -1)];
+        cuenta.lineas += n;
+        if (!cuenta.conceptos.contains(concepto))
+            cuenta.conceptos << concepto;
+        cuenta.porDia[totales.json(0).toString().toUtf8()] += n;
         total += n;
     }
     // Asked without a page, a book longer than the largest page answers its first page of that
@@ -325,27 +335,69 @@ Respuesta libroAuxiliar(Contexto &c)
         pagina = listas::Pagina{1, kLineasSinPagina};
     // Then the entries of the page sorted by the database: by their account's place, then their
     // date; entries alike stay in the order they were made (the kind of document, the document,
-    // its line). Only the accounts the page falls on are read, from the first line of the first.
-    QStringList conceptos;
+    // its line). Only the accounts and the days the page falls on are read, from the first line
+    // of the first: a page in the middle of the book costs what the first does.
+    QStringList conceptos, ventanas, celdas;
     qint64 antes = 0;
     if (pagina) {
         const qint64 desde = pagina->desplazamiento(), hasta = desde + pagina->perPage;
         qint64 acumulado = 0;
-        for (const auto &[lugar, lineas] : porLugar) {
+        std::optional<std::pair<qsizetype, QByteArray>> primera, ultima;
+        bool soloFechas = true;   // whether every day of the page is a date (then only its documents are read)
+        ParametrosLista valoresVentanas;
+        for (const auto &[lugar, cuenta] : porLugar) {
             if (acumulado >= hasta)
                 break;
-            if (acumulado + lineas.first > desde) {
-                if (conceptos.isEmpty())
-                    antes = acumulado;
-                conceptos << lineas.second;
+            if (acumulado + cuenta.lineas <= desde) {
+                acumulado += cuenta.lineas;
+                continue;
             }
-            acumulado += lineas.first;
+            std::optional<QDate> primerDia, ultimoDia;
+            for (const auto &[dia, lineas] : cuenta.porDia) {
+                if (acumulado >= hasta)
+                    break;
+                if (acumulado + lineas > desde) {
+                    if (!primera) {
+                        primera = {lugar, dia};
+                        antes = acumulado;
+                    }
+                    ultima = {lugar, dia};
+                    const QDate fecha = QDate::fromString(QString::fromUtf8(dia), Qt::ISODate);
+                    soloFechas = soloFechas && dia.size() == 10 && fecha.isValid();
+                    if (!primerDia)
+                        primerDia = fecha;
+                    ultimoDia = fecha;
+                }
+                acumulado += lineas;
+            }
+            conceptos << cuenta.conceptos;
+            if (soloFechas) {
+                // The account's days of the page as a period, bounded as the report's own.
+                const QString k = QString::number(ventanas.size());
+                ventanas << QStringLiteral("(%1 >= :dia_desde_K AND %1 < :dia_hasta_K)").replace(QLatin1Char('K'), k);
+                valoresVentanas.append({QStringLiteral(":dia_desde_") + k, primerDia->toString(Qt::ISODate)});
+                valoresVentanas.append({QStringLiteral(":dia_hasta_") + k, ultimoDia->addDays(1).toString(Qt::ISODate)});
+            }
+        }
+        if (soloFechas)
+            m.p.append(valoresVentanas);
+        else
+            ventanas.clear();
+        if (primera) {
+            // Exactly the lines from the first day of the page's first account to the last day
+            // of its last one.
+            const QString dia = QStringLiteral("substr(m.fecha, 1, 10)%1").arg(colacion);
+            celdas << QStringLiteral("(%1 > %2 OR %3 >= :celda_desde)").arg(plan.lugarSql()).arg(primera->first).arg(dia)
+                   << QStringLiteral("(%1 < %2 OR %3 <= :celda_hasta)").arg(plan.lugarSql()).arg(ultima->first).arg(dia);
+            m.p.append({QStringLiteral(":celda_desde"), QString::fromUtf8(primera->second)});
+            m.p.append({QStringLiteral(":celda_hasta"), QString::fromUtf8(ultima->second)});
         }
     }
-    const QString union_ = pagina ? (conceptos.isEmpty() ? QString() : m.filas(conceptos)) : m.filas();
-    QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m "
-                                 "ORDER BY %2, %3, m.bloque, m.id, m.linea, m.pos")
-                      .arg(union_, plan.lugarSql(), porFecha(c.db, QStringLiteral("m.fecha")));
+    const QString union_ = pagina ? (conceptos.isEmpty() ? QString() : m.filas(conceptos, ventanas.join(QStringLiteral(" OR ")))) : m.filas();
+    QString sql = QStringLiteral("SELECT m.fecha, m.comprobante, m.tercero, m.concepto, m.detalle, m.debito, m.credito FROM (%1) m%2 "
+                                 "ORDER BY %3, %4, m.bloque, m.id, m.linea, m.pos")
+                      .arg(union_, celdas.isEmpty() ? QString() : QStringLiteral(" WHERE ") + celdas.join(QStringLiteral(" AND ")), plan.lugarSql(),
+                           porFecha(c.db, QStringLiteral("m.fecha")));
     if (pagina) {
         sql += QStringLiteral(" LIMIT :limite OFFSET :desplazamiento");
         m.p.append({QStringLiteral(":limite"), pagina->perPage});

@@ -165,8 +165,9 @@ bool ServidorHijo::iniciar(const QString &urlBaseDatos, const QString &carpetaDa
         env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     proc_->setProcessEnvironment(env);
     proc_->setProcessChannelMode(QProcess::SeparateChannels);
-    proc_->start(QStringLiteral(ORVANE_SERVER_BIN), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
-                                                     urlBaseDatos, QStringLiteral("--data-dir"), carpetaDatos});
+    proc_->start(programa_.isEmpty() ? QStringLiteral(ORVANE_SERVER_BIN) : programa_,
+                 {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"), urlBaseDatos, QStringLiteral("--data-dir"),
+                  carpetaDatos});
     if (!proc_->waitForStarted(10000))
         return false;
     // The first line says where it listens, once it accepts connections.

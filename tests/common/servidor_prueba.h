@@ -68,6 +68,8 @@ public:
     // Starts it on a free port with this database and data folder, plus extra environment
     // ("NAME=value"); false when it does not come up.
     bool iniciar(const QString &urlBaseDatos, const QString &carpetaDatos, const QStringList &entorno = {});
+    // The program started (this build's orvane-server unless set): a benchmark compares another build.
+    void setPrograma(const QString &programa) { programa_ = programa; }
     QString url() const;
     // The process's id (0 when it is not running): benchmarks read its memory.
     qint64 pid() const;
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<QProcess> proc_;
     quint16 puerto_ = 0;
     QString salida_;
+    QString programa_;
 };
 
 // A POST with a session and a fresh Idempotency-Key, sent without waiting (for requests that must

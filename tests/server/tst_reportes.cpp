@@ -537,6 +537,60 @@ private slots:
         QCOMPARE(resto.last().toObject().value(QStringLiteral("cuenta")).toString(), QStringLiteral("4135"));
     }
 
+    // A page of the libro auxiliar is read from the days it falls on: pages that start and end
+    // inside a day, cross days and cross accounts, over dates written with a "T" and with a space
+    // on one day (a space sorts first), are the whole book cut, whatever the page size.
+    void libroPorPaginasEntreDias_data()
+    {
+        QTest::addColumn<int>("porPagina");
+        QTest::newRow("7") << 7;
+        QTest::newRow("10") << 10;
+        QTest::newRow("29") << 29;
+    }
+    void libroPorPaginasEntreDias()
+    {
+        QFETCH(int, porPagina);
+        const NegocioPrueba x = registrarNegocio(*http_, QStringLiteral("libro-dias-%1").arg(porPagina));
+        QVERIFY(x.idNegocio > 0);
+        const qint64 sede = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", x.idNegocio}}).toLongLong();
+        // 40 sales over four days, cash, bank and credit in turn (a credit sale's receivable is an
+        // account of its own), three or four lines each.
+        for (int i = 0; i < 40; ++i) {
+            const QString fecha = QStringLiteral("2026-03-%1%2%3:00:00")
+                                      .arg(10 + i % 4)
+                                      .arg(i % 5 == 0 ? QLatin1Char(' ') : QLatin1Char('T'))
+                                      .arg(8 + (i * 7) % 11, 2, 10, QLatin1Char('0'));
+            const char *metodo = i % 3 == 0 ? "Efectivo" : i % 3 == 1 ? "Transferencia" : "Crédito";
+            srv_->db().ejecutar(QStringLiteral("INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, numero, codigo_comercial, fecha, tipo_venta, "
+                                               "metodo_pago, subtotal, iva, total_bruto, total, propina, creado_en) VALUES (:n, :s, :u, 'Vendedor', :i, :c, :f, :t, :m, "
+                                               ":sub, :iva, :tot, :tot, :p, :f)"),
+                                {{":n", x.idNegocio}, {":s", sede}, {":u", x.idUsuario}, {":i", i + 1}, {":c", QStringLiteral("VEN-D%1").arg(i + 1)},
+                                 {":f", fecha}, {":t", i % 3 == 2 ? QStringLiteral("Crédito") : QStringLiteral("Contado")}, {":m", QString::fromUtf8(metodo)},
+                                 {":sub", 10000 * (i + 1)}, {":iva", 1900 * (i + 1)}, {":tot", 11900 * (i + 1) + (i % 4 == 0 ? 500 : 0)},
+                                 {":p", i % 4 == 0 ? 500 : 0}});
+        }
+        const QString libro = QStringLiteral("/api/contabilidad/%1/libro-auxiliar?desde=2026-03-01&hasta=2026-03-31").arg(x.idNegocio);
+        const QJsonObject todo = reporte(libro, x);
+        const QJsonArray filas = todo.value(QStringLiteral("filas")).toArray();
+        QCOMPARE(filas.size(), qsizetype(40 * 3 + 10));
+        QJsonArray juntas;
+        const int paginas = int((filas.size() + porPagina - 1) / porPagina);
+        for (int p = 1; p <= paginas + 1; ++p) {
+            const QJsonObject pag = reporte(libro + QStringLiteral("&page=%1&per_page=%2").arg(p).arg(porPagina), x);
+            QCOMPARE(pag.value(QStringLiteral("total")).toInteger(), filas.size());
+            QCOMPARE(pag.value(QStringLiteral("totales")), todo.value(QStringLiteral("totales")));
+            for (const QJsonValue &f : pag.value(QStringLiteral("filas")).toArray())
+                juntas.append(f);
+        }
+        QCOMPARE(juntas, filas);
+        // Within an account by date as written: the day's sales at 08:00 with a space before those with a "T".
+        const auto fecha = [&](qsizetype k) { return filas.at(k).toObject().value(QStringLiteral("fecha")).toString(); };
+        QCOMPARE(fecha(0), QStringLiteral("2026-03-10 08:00:00"));
+        for (qsizetype k = 1; k < filas.size(); ++k)
+            if (filas.at(k).toObject().value(QStringLiteral("cuenta")) == filas.at(k - 1).toObject().value(QStringLiteral("cuenta")))
+                QVERIFY2(fecha(k - 1) <= fecha(k), qPrintable(QStringLiteral("fila %1").arg(k)));
+    }
+
     // Taxes by rate: base plus tax is what was sold (the credit sale included).
     void impuestos()
     {
