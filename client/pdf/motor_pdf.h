@@ -110,6 +110,10 @@ constexpr double kInfinito = std::numeric_limits<double>::infinity();
 constexpr double kHolgura = 1.0;
 
 Dispuesto vacio();
+// Fills rectangles in one colour, each as fillRect would, with the painter's state set once for
+// all of them instead of saved and restored around each (what fillRect writes into a PDF). The
+// painter is left as it was.
+void rellenar(QPainter &p, const QRectF *rectangulos, int cuantos, const QColor &color);
 // The nodes that are not null, in order.
 QList<const NodoImpl *> presentes(const QList<Nodo> &nodos);
 

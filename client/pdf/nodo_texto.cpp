@@ -170,7 +170,7 @@ public:
                     QPen antes;
                     if (tinta) {
                         antes = p.pen();
-                        p.setPen(QPen(QBrush(*tinta), 0));
+                        p.setPen(QPen(QBrush(*tinta), 1));
                     }
                     for (size_t i = 0; i < xs.size(); ++i)
                         lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));
