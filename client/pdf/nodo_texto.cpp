@@ -167,6 +167,8 @@ public:
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
+                    // A pen with a width (not a cosmetic one) lets a PDF writer set the page's
+                    // transform once instead of around every line; a text is filled either way.
                     QPen antes;
                     if (tinta) {
                         antes = p.pen();
