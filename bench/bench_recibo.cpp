@@ -1,7 +1,9 @@
 // Time to build an 80 mm sale receipt and write its PDF bytes (layout, fonts, logo, QR code),
 // the way the point of sale does before it opens the print dialog. Prints the median and the 95th
 // percentile in milliseconds for a short cash receipt and for a long electronic invoice with a
-// logo, withholdings and its DIAN QR code. Goal: a receipt in at most 10 ms.
+// logo, withholdings and its DIAN QR code, and the median of the processor time the process spent
+// on each (steadier than the elapsed time on a machine busy with other work). Goal: a receipt in
+// at most 10 ms.
 //
 //   bench_recibo [--repeticiones R]
 #include "utils/export/recibo_venta_pdf.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 QJsonObject venta(int lineas, bool dian)
@@ -61,16 +64,25 @@ QByteArray logo()
 void medir(const char *que, const QJsonObject &v, const QJsonObject &sesion, const std::optional<QByteArray> &l, int repeticiones)
 {
     qsizetype bytes = ReciboVentaPdf::documento(v, sesion, l).pdf().size();   // warm-up: fonts, caches
-    QList<double> ms;
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    QList<double> ms, cpuMs;
     for (int i = 0; i < repeticiones; ++i) {
         QElapsedTimer t;
+        const double c0 = cpu();
         t.start();
         bytes = ReciboVentaPdf::documento(v, sesion, l).pdf().size();
         ms.append(double(t.nsecsElapsed()) / 1e6);
+        cpuMs.append(cpu() - c0);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-52s %8.2f %8.2f   %7lld\n", que, ms.at(ms.size() / 2),
-                ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))), qlonglong(bytes));
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("%-52s %8.2f %8.2f %8.2f   %7lld\n", que, ms.at(ms.size() / 2),
+                ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))), cpuMs.at(cpuMs.size() / 2),
+                qlonglong(bytes));
 }
 }
 
@@ -84,7 +96,7 @@ int main(int argc, char **argv)
     const QJsonObject sesion{{"nombre_negocio", "Panadería La Espiga"}, {"nit", "900123456-7"}, {"direccion_negocio", "Calle 10 # 43-12"},
                              {"telefono_negocio", "604 444 5566"},
                              {"ajustes_operativos", QJsonObject{{"doc_pie_legal", "Régimen común. Resolución DIAN 18764000001."}}}};
-    std::printf("receipt PDF render (build + bytes), %d runs          median ms   p95 ms    bytes\n", repeticiones);
+    std::printf("receipt PDF render (build + bytes), %d runs          median ms   p95 ms   cpu ms    bytes\n", repeticiones);
     medir("cash receipt, 5 lines, no logo", venta(5, false), sesion, std::nullopt, repeticiones);
     medir("cash receipt, 5 lines, logo", venta(5, false), sesion, logo(), repeticiones);
     medir("electronic invoice, 5 lines, logo, QR, withholdings", venta(5, true), sesion, logo(), repeticiones);

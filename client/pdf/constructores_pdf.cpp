@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <qrencode.h>
 
@@ -37,6 +38,7 @@ void pintarQr(QPainter &p, const QRectF &r, const std::shared_ptr<QRcode> &qr)
     const double m = r.width() / n;
     // Runs of dark modules on a row are drawn as one rectangle, slightly overlapping the next
     // row, so no hairline gaps show between modules in viewers.
+    QVarLengthArray<QRectF, 512> tramos;
     for (int y = 0; y < n; ++y) {
         int x = 0;
         while (x < n) {
@@ -48,10 +50,11 @@ void pintarQr(QPainter &p, const QRectF &r, const std::shared_ptr<QRcode> &qr)
             while (fin < n && (qr->data[y * n + fin] & 1))
                 ++fin;
             const double extra = y + 1 < n ? m * 0.02 : 0;
-            p.fillRect(QRectF(r.left() + x * m, r.top() + y * m, (fin - x) * m, m + extra), Qt::black);
+            tramos.append(QRectF(r.left() + x * m, r.top() + y * m, (fin - x) * m, m + extra));
             x = fin;
         }
     }
+    motor::rellenar(p, tramos.constData(), int(tramos.size()), Qt::black);
 }
 }
 
@@ -99,8 +102,10 @@ Nodo divisorPunteado(const QColor &color)
         if (n <= 0)
             return;
         const double paso = r.width() / n;
+        QVarLengthArray<QRectF, 200> trazos;
         for (int i = 0; i < n; ++i)
-            p.fillRect(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1), color);
+            trazos.append(QRectF(r.left() + i * paso + (paso - 1.4) / 2, r.top(), 1.4, 1));
+        motor::rellenar(p, trazos.constData(), int(trazos.size()), color);
     });
 }
 

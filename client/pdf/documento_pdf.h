@@ -262,8 +262,10 @@ private:
     std::shared_ptr<Datos> d_;
 };
 
-// The family name drawn for "Helvetica": Nimbus Sans, loaded at first use; Arial/Helvetica by
-// substitution where it is not installed.
+// The family name drawn for "Helvetica": the documents' copy of Nimbus Sans ("Nimbus Sans
+// Documentos", the same fonts with a character map the PDF writer reads fast), made at first use;
+// Nimbus Sans itself where the copy cannot be made, Arial/Helvetica by substitution where it is
+// not installed.
 QString familiaHelvetica();
 
 }

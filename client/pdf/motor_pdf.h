@@ -98,10 +98,22 @@ constexpr double kAscenso = 0.931;
 constexpr double kDescenso = 0.225;
 double ascensoQtPorPunto();
 
+// A font file (OpenType or TrueType) as the documents load it: its Unicode character map rewritten
+// as one direct table from its first to its last code point (format 10), and its family named
+// `familia`. The PDF writer asks the glyph of every code point of the basic plane for each font it
+// embeds, and a direct table answers each in one read where the usual segmented map searches.
+// Glyphs, metrics, kerning, the characters mapped and the PostScript name (which names the font in
+// a PDF) stay as they are. Empty when the file is not a font this understands.
+QByteArray fuenteParaDocumentos(const QByteArray &archivo, const QString &familia);
+
 constexpr double kInfinito = std::numeric_limits<double>::infinity();
 constexpr double kHolgura = 1.0;
 
 Dispuesto vacio();
+// Fills rectangles in one colour, each as fillRect would, with the painter's state set once for
+// all of them instead of saved and restored around each (what fillRect writes into a PDF). The
+// painter is left as it was.
+void rellenar(QPainter &p, const QRectF *rectangulos, int cuantos, const QColor &color);
 // The nodes that are not null, in order.
 QList<const NodoImpl *> presentes(const QList<Nodo> &nodos);
 

@@ -1,9 +1,5 @@
 #include "pdf/motor_pdf.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -103,29 +99,6 @@ double ascensoQtPorPunto()
 }
 }
 
-QString familiaHelvetica()
-{
-    static const QString familia = [] {
-        const QString nombre = QStringLiteral("Nimbus Sans");
-        const QStringList carpetas = {QStringLiteral("/usr/share/fonts/opentype/urw-base35"),
-                                      QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
-        const char *archivos[] = {"NimbusSans-Regular.otf", "NimbusSans-Bold.otf", "NimbusSans-Italic.otf",
-                                  "NimbusSans-BoldItalic.otf"};
-        for (const QString &c : carpetas) {
-            for (const char *a : archivos) {
-                const QString ruta = QDir(c).filePath(QLatin1String(a));
-                if (QFile::exists(ruta))
-                    QFontDatabase::addApplicationFont(ruta);
-            }
-        }
-        if (QFontDatabase::hasFamily(nombre))
-            return nombre;
-        qWarning("Nimbus Sans no está instalada: los documentos usan la Helvetica del sistema");
-        return QStringLiteral("Helvetica");
-    }();
-    return familia;
-}
-
 namespace {
 using namespace motor;
 
@@ -194,10 +167,12 @@ public:
                         p.save();
                         p.setClipRect(QRectF(o, tam), Qt::IntersectClip);
                     }
+                    // A pen with a width (not a cosmetic one) lets a PDF writer set the page's
+                    // transform once instead of around every line; a text is filled either way.
                     QPen antes;
                     if (tinta) {
                         antes = p.pen();
-                        p.setPen(QPen(QBrush(*tinta), 0));
+                        p.setPen(QPen(QBrush(*tinta), 1));
                     }
                     for (size_t i = 0; i < xs.size(); ++i)
                         lineas->lineas[i].l.draw(&p, o + QPointF(xs[i], 0));

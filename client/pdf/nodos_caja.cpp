@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,26 @@ namespace pdf {
 Dispuesto motor::vacio()
 {
     return {QSizeF(0, 0), [](QPainter &, QPointF) {}};
+}
+
+void motor::rellenar(QPainter &p, const QRectF *rectangulos, int cuantos, const QColor &color)
+{
+    if (cuantos <= 0)
+        return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    // Under a scale and a shift (how pages are painted) each rectangle is given in device units
+    // with no transform set: a PDF then gets "x y w h re f" for it, without the transform saved,
+    // set and restored around every one. Each stays a fill of its own, which viewers align to
+    // their pixels as they did.
+    const QTransform t = p.worldTransform();
+    const bool directo = t.type() <= QTransform::TxScale;
+    if (directo)
+        p.setWorldTransform(QTransform());
+    for (int i = 0; i < cuantos; ++i)
+        p.drawRect(directo ? t.mapRect(rectangulos[i]) : rectangulos[i]);
+    p.restore();
 }
 
 QList<const NodoImpl *> motor::presentes(const QList<Nodo> &nodos)
@@ -464,14 +485,17 @@ void pintarDecoracion(QPainter &p, const QRectF &r, const OpcionesCaja &op)
         p.restore();
         return;
     }
+    QRectF lados[4];
+    int n = 0;
     if (b.arriba > 0)
-        p.fillRect(QRectF(r.left(), r.top(), r.width(), b.arriba), op.colorBorde);
+        lados[n++] = QRectF(r.left(), r.top(), r.width(), b.arriba);
     if (b.abajo > 0)
-        p.fillRect(QRectF(r.left(), r.bottom() - b.abajo, r.width(), b.abajo), op.colorBorde);
+        lados[n++] = QRectF(r.left(), r.bottom() - b.abajo, r.width(), b.abajo);
     if (b.izquierda > 0)
-        p.fillRect(QRectF(r.left(), r.top(), b.izquierda, r.height()), op.colorBorde);
+        lados[n++] = QRectF(r.left(), r.top(), b.izquierda, r.height());
     if (b.derecha > 0)
-        p.fillRect(QRectF(r.right() - b.derecha, r.top(), b.derecha, r.height()), op.colorBorde);
+        lados[n++] = QRectF(r.right() - b.derecha, r.top(), b.derecha, r.height());
+    motor::rellenar(p, lados, n, op.colorBorde);
 }
 
 class NodoCaja : public NodoImpl {

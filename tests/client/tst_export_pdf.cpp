@@ -9,15 +9,20 @@
 #include "utils/export/impresion.h"
 #include "utils/export/logo_documento.h"
 
+#include "pdf/motor_pdf.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 static void iniciarRecursos()
 {
@@ -304,6 +309,53 @@ private slots:
             if (const auto fuentes = ejecutarPoppler(QStringLiteral("pdffonts"), {ruta}))
                 QVERIFY2(fuentes->contains(QStringLiteral("NimbusSans")), qPrintable(*fuentes));
         }
+    }
+
+    // The documents' copy of a font (its character map rewritten, its family renamed) draws every
+    // character with the glyph and advance the installed file gives it; what is not a whole font
+    // gives nothing, and the documents then use the installed family.
+    void fuenteParaDocumentos_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<int>("corte");   // bytes kept of the file; -1: all of it
+        QTest::newRow("regular") << QStringLiteral("NimbusSans-Regular.otf") << -1;
+        QTest::newRow("bold italic") << QStringLiteral("NimbusSans-BoldItalic.otf") << -1;
+        QTest::newRow("cut inside the table directory") << QStringLiteral("NimbusSans-Regular.otf") << 100;
+        QTest::newRow("cut inside the tables") << QStringLiteral("NimbusSans-Regular.otf") << 40000;
+        QTest::newRow("not a font") << QString() << -1;
+    }
+
+    void fuenteParaDocumentos()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(int, corte);
+        const QString familia = QStringLiteral("Familia De Prueba");
+        QByteArray original = QByteArray(5000, 'x');
+        if (!archivo.isEmpty()) {
+            QFile f(QStringLiteral("/usr/share/fonts/opentype/urw-base35/") + archivo);
+            if (!f.open(QIODevice::ReadOnly))
+                QSKIP("Nimbus Sans no está instalada");
+            original = f.readAll();
+        }
+        if (corte >= 0)
+            original.truncate(corte);
+        const QByteArray copia = motor::fuenteParaDocumentos(original, familia);
+        if (archivo.isEmpty() || corte >= 0) {
+            QVERIFY(copia.isEmpty());
+            return;
+        }
+        const QRawFont antes(original, 100), despues(copia, 100);
+        QVERIFY(antes.isValid() && despues.isValid());
+        QCOMPARE(despues.familyName(), familia);
+        QCOMPARE(despues.styleName(), antes.styleName());
+        QString todos;
+        for (char32_t c = 1; c < 0x20000; ++c)
+            if (!QChar::isSurrogate(c))
+                todos += QString::fromUcs4(&c, 1);
+        const QList<quint32> glifos = antes.glyphIndexesForString(todos);
+        QVERIFY(std::count_if(glifos.begin(), glifos.end(), [](quint32 g) { return g != 0; }) > 700);
+        QCOMPARE(despues.glyphIndexesForString(todos), glifos);
+        QCOMPARE(despues.advancesForGlyphIndexes(glifos), antes.advancesForGlyphIndexes(glifos));
     }
 
     void muestras()
