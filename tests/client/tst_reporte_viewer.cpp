@@ -386,7 +386,7 @@ private slots:
     // says so as any failed export does and leaves no file behind.
     void exportacionQueFallaEnUnaPagina_data()
     {
-        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<QString>("formato");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("PDF") << s("PDF") << s("No se pudo exportar PDF");
         QTest::newRow("Excel") << s("Excel") << s("No se pudo exportar Excel");
@@ -394,7 +394,7 @@ private slots:
     }
     void exportacionQueFallaEnUnaPagina()
     {
-        QFETCH(QString, opcion);
+        QFETCH(QString, formato);
         QFETCH(QString, mensaje);
         const ReporteData todo = ventas(ReporteViewerScreen::kFilasPorPeticion + 20);
         const QStringList antes = QDir(descargas_.path()).entryList(QDir::Files | QDir::Hidden);
@@ -403,7 +403,7 @@ private slots:
         auto *viewer = new ReporteViewerScreen(primeraPagina(todo, ReporteViewerScreen::kFilasPorPagina));
         viewer->setPaginas(lectorDePaginas(todo, {2}));
         v.navegador->push(viewer);
-        opcion(viewer, s("menuExportarOpciones"), opcion)->trigger();
+        opcion(viewer, s("menuExportarOpciones"), formato)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!OrvaneToast::visibles().isEmpty(), 20000);
         QCOMPARE(OrvaneToast::visibles().first().mensaje, mensaje);
         QCOMPARE(OrvaneToast::visibles().first().detalle, s("No se pudo leer la página 2 del reporte"));
