@@ -585,6 +585,7 @@ private slots:
         QTest::addColumn<int>("porPagina");   // 0: not paged
         for (const char *f : {"pdf", "xlsx", "html"}) {
             QTest::addRow("%s, 90 rows in pages of 20", f) << s(f) << ventas(90) << 20;
+            QTest::addRow("%s, 1,100 rows in pages of 400", f) << s(f) << ventas(1100) << 400;
             QTest::addRow("%s, detail per row in pages of 2", f) << s(f) << cartera() << 2;
             QTest::addRow("%s, cash count in pages of 1", f) << s(f) << caja() << 1;
             QTest::addRow("%s, one page", f) << s(f) << ventas(12) << 0;

@@ -522,10 +522,13 @@ public:
         }
     }
 
+    // Hands the rows over in batches of kFilasPorLote: what is laid out at once stays small
+    // whatever a page of the source held.
     void recorrer(const std::function<void(const QList<QJsonObject> &)> &porLote) const
     {
         if (!archivo_) {
-            porLote(filas_);
+            for (qsizetype i = 0; i < filas_.size(); i += kFilasPorLote)
+                porLote(filas_.mid(i, kFilasPorLote));
             return;
         }
         if (!archivo_->flush() || !archivo_->seek(0))
@@ -537,7 +540,7 @@ public:
             if (error.error != QJsonParseError::NoError || !fila.isObject())
                 throw ErrorExportacion(s("no se pudo leer un archivo temporal"));
             lote.append(fila.object());
-            if (lote.size() == FuenteReporte::kFilasPorPeticion) {
+            if (lote.size() == kFilasPorLote) {
                 porLote(lote);
                 lote.clear();
             }
@@ -547,6 +550,7 @@ public:
     }
 
 private:
+    static constexpr int kFilasPorLote = 500;
     std::unique_ptr<QTemporaryFile> archivo_;
     QList<QJsonObject> filas_;
 };
