@@ -15,7 +15,7 @@
 //   escritor.terminar();
 #include "pdf/documento_pdf.h"
 
-#include <QPainter>
+class QPainter;
 
 #include <functional>
 #include <memory>
