@@ -1,5 +1,6 @@
 #include "pdf/documento_pdf.h"
 
+#include "pdf/flujo_pdf.h"
 #include "pdf/motor_pdf.h"
 
 #include "utils/export/error_exportacion.h"
@@ -10,12 +11,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintDevice>
-#include <QPdfWriter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -215,119 +213,28 @@ FormatoPagina FormatoPagina::rollo80()
     return {mm(80), kRolloContinuo, QMarginsF(mm(6), mm(6), mm(6), mm(6))};
 }
 
-namespace {
-// A block placed on a page: drawn at `y` of the content area; a block cut across pages is drawn
-// shifted up by `desde` and clipped to `visible` points.
-struct Colocacion {
-    std::shared_ptr<const Bloque> bloque;
-    double y = 0;
-    double desde = 0;
-    double visible = -1;   // negative: not clipped
-};
-
-struct PaginaDispuesta {
-    Documento::Pagina pagina;
-    std::vector<Colocacion> piezas;
-};
-
-struct Seccion {
-    FormatoPagina formato;
-    Nodo contenido;
-};
-
-void paginar(const Seccion &s, std::vector<PaginaDispuesta> &salida)
-{
-    const FormatoPagina &f = s.formato;
-    const double ancho = std::max(0.0, f.anchoContenido());
-    std::vector<Bloque> flujo;
-    if (!s.contenido.esNulo())
-        s.contenido.impl()->fluir(ancho, flujo);
-
-    const bool continuo = !f.altoFinito();
-    const double H = continuo ? motor::kInfinito : std::max(1.0, f.alto - f.margenes.top() - f.margenes.bottom());
-    const size_t primeraPagina = salida.size();
-    PaginaDispuesta actual;
-    double y = 0, colaPrevia = 0;
-    bool vacia = true;
-
-    auto cerrar = [&] {
-        const double alto = continuo ? std::ceil(y + colaPrevia + f.margenes.top() + f.margenes.bottom()) : f.alto;
-        actual.pagina = {f, QSizeF(f.ancho, alto)};
-        salida.push_back(std::move(actual));
-        actual = PaginaDispuesta();
-        y = 0;
-        colaPrevia = 0;
-        vacia = true;
-    };
-    auto colocar = [&](const Bloque &b, double en) {
-        actual.piezas.push_back({std::make_shared<const Bloque>(b), en, 0, -1});
-        y = en + b.alto;
-        colaPrevia = b.cola;
-        vacia = false;
-    };
-
-    for (size_t i = 0; i < flujo.size(); ++i) {
-        const Bloque &b = flujo[i];
-        if (b.salto) {
-            if (!vacia)
-                cerrar();
-            continue;
-        }
-        if (b.hueco && vacia)
-            continue;
-        // A table header stays with the rows of the header after it and the first body row.
-        double necesita = b.alto + b.cola;
-        for (size_t j = i; flujo[j].conSiguiente && j + 1 < flujo.size() && !flujo[j + 1].salto; ++j)
-            necesita += flujo[j + 1].alto + flujo[j + 1].cola;
-        double en = y + (b.solapa ? 0 : colaPrevia);
-        const bool masAltoQuePagina = b.alto + b.cola > H + 1e-6;
-        if (en + necesita > H + 1e-6 && !vacia && !masAltoQuePagina) {
-            cerrar();
-            if (b.hueco)
-                continue;
-            if (b.encabezado && !b.encabezado->empty()) {
-                for (const Bloque &e : *b.encabezado)
-                    colocar(e, y);
-            }
-            en = y;
-        }
-        if (en + b.alto + b.cola <= H + 1e-6 || continuo) {
-            colocar(b, en);
-            continue;
-        }
-        // Taller than a whole page: cut across as many pages as it takes, from where it is.
-        auto compartido = std::make_shared<const Bloque>(b);
-        double desde = 0;
-        const double total = b.alto + b.cola;
-        while (true) {
-            const double visible = std::min(H - en, total - desde);
-            actual.piezas.push_back({compartido, en, desde, visible});
-            vacia = false;
-            desde += visible;
-            y = en + visible;
-            colaPrevia = 0;
-            if (desde >= total - 1e-6)
-                break;
-            cerrar();
-            en = 0;
-        }
-    }
-    if (!vacia || salida.size() == primeraPagina)
-        cerrar();
-}
-}
-
 struct Documento::Datos {
+    struct Dispuesta {
+        Pagina pagina;
+        FlujoPaginas::Pintura pintar;
+    };
+    struct Seccion {
+        FormatoPagina formato;
+        Nodo contenido;
+    };
     QString titulo;
     std::vector<Seccion> secciones;
-    mutable std::optional<std::vector<PaginaDispuesta>> paginas;
+    mutable std::optional<std::vector<Dispuesta>> paginas;
 
-    const std::vector<PaginaDispuesta> &dispuestas() const
+    const std::vector<Dispuesta> &dispuestas() const
     {
         if (!paginas) {
-            std::vector<PaginaDispuesta> r;
-            for (const Seccion &s : secciones)
-                paginar(s, r);
+            std::vector<Dispuesta> r;
+            for (const Seccion &s : secciones) {
+                FlujoPaginas flujo(s.formato, [&r](const Pagina &p, const FlujoPaginas::Pintura &pintar) { r.push_back({p, pintar}); });
+                flujo.agregar(s.contenido);
+                flujo.terminar();
+            }
             paginas = std::move(r);
         }
         return *paginas;
@@ -352,7 +259,7 @@ void Documento::agregar(const FormatoPagina &formato, const Nodo &contenido)
 QList<Documento::Pagina> Documento::paginas() const
 {
     QList<Pagina> r;
-    for (const PaginaDispuesta &p : d_->dispuestas())
+    for (const Datos::Dispuesta &p : d_->dispuestas())
         r.append(p.pagina);
     return r;
 }
@@ -367,66 +274,18 @@ void Documento::pintarPagina(QPainter &p, int indice) const
     const auto &ps = d_->dispuestas();
     if (indice < 0 || indice >= int(ps.size()))
         return;
-    const PaginaDispuesta &pag = ps[size_t(indice)];
-    const QMarginsF &m = pag.pagina.formato.margenes;
-    p.save();
-    p.translate(m.left(), m.top());
-    for (const Colocacion &c : pag.piezas) {
-        if (c.visible >= 0) {
-            p.save();
-            p.setClipRect(QRectF(-m.left(), c.y, pag.pagina.tamano.width(), c.visible), Qt::IntersectClip);
-            c.bloque->pintar(p, QPointF(0, c.y - c.desde));
-            p.restore();
-        } else {
-            c.bloque->pintar(p, QPointF(0, c.y));
-        }
-    }
-    p.restore();
-}
-
-namespace {
-QPageLayout disposicionPagina(const QSizeF &tam)
-{
-    // QPageSize keeps sizes upright; a page wider than tall is an upright size turned.
-    const bool apaisada = tam.width() > tam.height();
-    const QSizeF vertical = apaisada ? tam.transposed() : tam;
-    return QPageLayout(QPageSize(vertical, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       apaisada ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
+    ps[size_t(indice)].pintar(p);
 }
 
 QByteArray Documento::pdf() const
 {
-    QList<Pagina> pags = paginas();
-    const bool sinPaginas = pags.isEmpty();
-    if (sinPaginas)
-        pags.append({FormatoPagina::a4(), QSizeF(FormatoPagina::a4().ancho, FormatoPagina::a4().alto)});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter w(&buffer);
-        w.setCreator(QStringLiteral("Orvane VEL"));
-        w.setTitle(d_->titulo);
-        w.setPageLayout(disposicionPagina(pags.first().tamano));
-        QPainter p;
-        if (!p.begin(&w))
-            throw ErrorExportacion(QStringLiteral("no se pudo crear el documento PDF"));
-        const double sx = w.logicalDpiX() / 72.0, sy = w.logicalDpiY() / 72.0;
-        for (int i = 0; i < pags.size(); ++i) {
-            if (i > 0) {
-                w.setPageLayout(disposicionPagina(pags[i].tamano));
-                if (!w.newPage())
-                    throw ErrorExportacion(QStringLiteral("no se pudo agregar una página al PDF"));
-            }
-            if (sinPaginas)
-                continue;
-            p.save();
-            p.scale(sx, sy);
-            pintarPagina(p, i);
-            p.restore();
-        }
-        if (!p.end())
-            throw ErrorExportacion(QStringLiteral("no se pudo terminar el documento PDF"));
+        EscritorPdf escritor(&buffer, d_->titulo);
+        for (const Datos::Dispuesta &p : d_->dispuestas())
+            escritor.pagina(p.pagina, p.pintar);
+        escritor.terminar();
     }
     return buffer.data();
 }

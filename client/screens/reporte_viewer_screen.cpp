@@ -596,34 +596,14 @@ QCoro::Task<> ReporteViewerScreen::_irAPagina(int pagina)
     yo->mostrarPagina();
 }
 
-QCoro::Task<ReporteData> ReporteViewerScreen::_documentoCompleto(ReporteData data, CargaPagina cargar, QSet<QString> ocultas)
-{
-    if (data.tieneMasPaginas() && cargar) {
-        ReporteData todo = data;
-        todo.filas.clear();
-        int paginas = 1;
-        for (int n = 1; n <= paginas; ++n) {
-            const std::optional<ReporteData> r = co_await cargar(n, kFilasPorPeticion);
-            if (!r)
-                throw std::runtime_error(s("No se pudo leer la página %1 del reporte").arg(n).toStdString());
-            todo.filas += r->filas;
-            todo.totales = r->totales;
-            paginas = r->pagina ? r->pagina->totalPaginas : 1;
-        }
-        todo.pagina.reset();
-        data = std::move(todo);
-    }
-    co_return ocultas.isEmpty() ? data : data.sinColumnas(ocultas);
-}
+FuenteReporte ReporteViewerScreen::_fuenteExportacion() const { return FuenteReporte(data_, paginas_, ocultas_, kFilasPorPeticion); }
 
 ReporteData ReporteViewerScreen::_dataExportacion() const { return ocultas_.isEmpty() ? data_ : data_.sinColumnas(ocultas_); }
 
 QCoro::Task<> ReporteViewerScreen::_hacer(Opcion opcion)
 {
     QPointer<ReporteViewerScreen> yo(this);
-    const ReporteData actual = data_;
-    const CargaPagina cargar = paginas_;
-    const QSet<QString> ocultas = ocultas_;
+    const FuenteReporte fuente = _fuenteExportacion();
     const std::optional<QByteArray> logo = logo_;
     const QString etiqueta = etiqueta_;
     const QString verbo = opcion == Opcion::pdf     ? s("exportar PDF")
@@ -632,22 +612,19 @@ QCoro::Task<> ReporteViewerScreen::_hacer(Opcion opcion)
                                                     : s("imprimir");
     QString error;
     try {
-        const ReporteData d = co_await _documentoCompleto(actual, cargar, ocultas);
         switch (opcion) {
         case Opcion::pdf:
-            co_await ReportePdf::exportar(d, logo, etiqueta);
+            co_await ReportePdf::exportar(fuente, logo, etiqueta);
             break;
         case Opcion::excel:
-            co_await ReporteExcel::exportar(d);
+            co_await ReporteExcel::exportar(fuente);
             break;
         case Opcion::html:
-            co_await ReporteHtml::exportar(d, logo, etiqueta);
+            co_await ReporteHtml::exportar(fuente, logo, etiqueta);
             break;
         case Opcion::hojaA4:
         case Opcion::rollo:
-            if (!yo)
-                co_return;
-            co_await ReportePdf::imprimir(d, logo, etiqueta, opcion == Opcion::rollo, yo.data());
+            co_await ReportePdf::imprimir(fuente, logo, etiqueta, opcion == Opcion::rollo, this);
             break;
         }
         co_return;

@@ -14,9 +14,10 @@
 // A paged document (one page of a long report) comes with what reads its other pages
 // (setPaginas): the screen shows one page at a time under the totals of every row, with
 // "Anterior" and "Siguiente" below the table, and exports and prints read every page in turn
-// (kFilasPorPeticion rows each) before writing the whole report. A document of one page is shown
-// as any other.
+// (kFilasPorPeticion rows each), writing each page's rows before the next is read: the whole
+// report is never in memory. A document of one page is shown as any other.
 #include "models/reporte_data.h"
+#include "utils/export/reporte_fuente.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -35,10 +36,10 @@ public:
                         QWidget *parent = nullptr);
 
     // Reads one page of the report: `pagina` from 1 with `porPagina` rows.
-    using CargaPagina = std::function<QCoro::Task<std::optional<ReporteData>>(int pagina, int porPagina)>;
+    using CargaPagina = FuenteReporte::CargaPagina;
     // The rows of a page on screen and of each read of an export.
     static constexpr int kFilasPorPagina = 500;
-    static constexpr int kFilasPorPeticion = 5000;
+    static constexpr int kFilasPorPeticion = FuenteReporte::kFilasPorPeticion;
     void setPaginas(CargaPagina cargar);
 
     // The menu options, in order: PDF, Excel, HTML, Hoja A4, Rollo Epson (80mm).
@@ -51,9 +52,8 @@ public:
     QCoro::Task<> _hacer(Opcion opcion);
     // Shows page `pagina` of a paged document (a failed read leaves the page shown and says so).
     QCoro::Task<> _irAPagina(int pagina);
-    // The whole document for the writers: every page read in turn when paged (throws a
-    // std::runtime_error naming the page that could not be read), without the hidden columns.
-    static QCoro::Task<ReporteData> _documentoCompleto(ReporteData data, CargaPagina cargar, QSet<QString> ocultas);
+    // What the writers read: every page in turn when paged, without the hidden columns.
+    FuenteReporte _fuenteExportacion() const;
     // The body's maximum width for a number of main-table columns: 190 per column within [560, 1100].
     static int anchoMaximo(int columnas);
 

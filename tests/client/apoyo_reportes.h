@@ -1,8 +1,10 @@
 #pragma once
 // Sample report documents shared by the report tests.
 #include "models/reporte_data.h"
+#include "utils/export/reporte_fuente.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace muestras {
 inline QString s(const char *t) { return QString::fromUtf8(t); }
@@ -83,5 +85,33 @@ inline ReporteData cartera()
                            {s("filas"), QJsonArray{QJsonObject{{s("rango"), s("0-30 días")}, {s("valor"), 900000}},
                                                    QJsonObject{{s("rango"), s("31-60 días")}, {s("valor"), 360000}}}}}}};
     return r;
+}
+
+// A paged report over a whole document, as the server pages it: page 1 of `porPagina` rows is the
+// document as opened, and what reads page n gives rows (n-1)·porPagina onwards with the whole
+// document's totals; the pages in `fallan` cannot be read.
+inline ReporteData primeraPagina(const ReporteData &todo, int porPagina)
+{
+    ReporteData r = todo;
+    r.filas = todo.filas.mid(0, porPagina);
+    r.pagina = PaginaReporte{1, porPagina, todo.filas.size(), std::max(1, int((todo.filas.size() + porPagina - 1) / porPagina))};
+    return r;
+}
+
+inline FuenteReporte::CargaPagina lectorDePaginas(ReporteData todo, QSet<int> fallan = {})
+{
+    return [todo, fallan](int pagina, int porPagina) -> QCoro::Task<std::optional<ReporteData>> {
+        if (fallan.contains(pagina))
+            co_return std::nullopt;
+        ReporteData r = primeraPagina(todo, porPagina);
+        r.filas = todo.filas.mid((pagina - 1) * porPagina, porPagina);
+        r.pagina->pagina = pagina;
+        co_return r;
+    };
+}
+
+inline FuenteReporte porPaginas(const ReporteData &todo, int porPagina, QSet<int> fallan = {})
+{
+    return FuenteReporte(primeraPagina(todo, porPagina), lectorDePaginas(todo, std::move(fallan)), {}, porPagina);
 }
 }

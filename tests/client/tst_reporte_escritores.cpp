@@ -4,22 +4,32 @@
 #include "apoyo_cliente.h"
 #include "apoyo_documentos.h"
 #include "apoyo_reportes.h"
+#include "utils/export/impresion.h"
 #include "utils/export/reporte_excel.h"
 #include "utils/export/reporte_html.h"
 #include "utils/export/reporte_pdf.h"
+#include "utils/reloj.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 using namespace muestras;
+
+Q_DECLARE_METATYPE(ReporteData)
 
 namespace {
 struct CeldaXlsx {
@@ -132,12 +142,44 @@ LibroLeido leerLibro(const QByteArray &bytes)
             const QString v = sh.readElementText();
             CeldaXlsx &c = r.celdas[ref];
             c.valor = c.tipo == QLatin1String("s") ? compartidos.value(v.toInt()) : v;
+        } else if (sh.name() == QLatin1String("t")) {
+            r.celdas[ref].valor = sh.readElementText();   // an inline text (<is><t>)
         }
     }
     return r;
 }
 
 QString textoPagina(const pdf::Documento &doc, int i) { return registrarPagina(doc, i).todo(); }
+
+// A cell as a reader sees it: its value, whether it is a number, and its style (a text is the
+// same text whether shared or stored in its cell).
+QString vistaCelda(const CeldaXlsx &c)
+{
+    return QStringList{c.tipo == QLatin1String("n") ? QStringLiteral("n") : QStringLiteral("texto"), c.valor, c.negrita ? QStringLiteral("b") : QString(),
+                       c.cursiva ? QStringLiteral("i") : QString(), c.alinear}
+        .join(QLatin1Char('|'));
+}
+
+QMap<QString, QString> vistaLibro(const LibroLeido &l)
+{
+    QMap<QString, QString> r;
+    for (auto it = l.celdas.cbegin(); it != l.celdas.cend(); ++it)
+        r.insert(it.key(), vistaCelda(it.value()));
+    return r;
+}
+
+// PDF bytes without the moment they were written.
+QByteArray sinFechaPdf(QByteArray pdf)
+{
+    static const QRegularExpression fecha(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).remove(fecha).toLatin1();
+}
+
+QByteArray leerArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Renders a document to PNG pages under the review folder; returns the first page's path.
 QString renderizar(const QByteArray &pdf, const QString &nombre)
@@ -531,6 +573,142 @@ private slots:
         QVERIFY(QFileInfo(ruta).fileName().startsWith(s("ventas_por_producto_")));
         QVERIFY(ruta.endsWith(s(".xlsx")));
         QVERIFY(nombresZip(ruta).contains(s("xl/worksheets/sheet1.xml")));
+    }
+
+    // A report read page by page is written as the same report given whole: the same HTML, the
+    // same cells, the same PDF pages; a report of one page gives the very bytes it always gave
+    // (the PDF but for its creation time, the workbook's sheet and styles).
+    void porPaginasComoEntero_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<ReporteData>("todo");
+        QTest::addColumn<int>("porPagina");   // 0: not paged
+        for (const char *f : {"pdf", "xlsx", "html"}) {
+            QTest::addRow("%s, 90 rows in pages of 20", f) << s(f) << ventas(90) << 20;
+            QTest::addRow("%s, 1,100 rows in pages of 400", f) << s(f) << ventas(1100) << 400;
+            QTest::addRow("%s, detail per row in pages of 2", f) << s(f) << cartera() << 2;
+            QTest::addRow("%s, cash count in pages of 1", f) << s(f) << caja() << 1;
+            QTest::addRow("%s, one page", f) << s(f) << ventas(12) << 0;
+            QTest::addRow("%s, no rows", f) << s(f) << ventas(0) << 0;
+        }
+    }
+    void porPaginasComoEntero()
+    {
+        QFETCH(QString, formato);
+        QFETCH(ReporteData, todo);
+        QFETCH(int, porPagina);
+        const FuenteReporte fuente = porPagina > 0 ? porPaginas(todo, porPagina) : FuenteReporte(todo);
+        QCOMPARE(fuente.paginada(), porPagina > 0);
+        const QByteArray logo = pngLogo();
+        const QString etiqueta = s("Tienda Ñandú");
+        if (formato == s("pdf")) {
+            const QDateTime ahora(QDate(2025, 3, 5), QTime(14, 7, 9));
+            QBuffer escrito;
+            escrito.open(QIODevice::WriteOnly);
+            esperar(ReportePdf::escribir(fuente, logo, etiqueta, escrito, ahora));
+            const pdf::Documento doc = ReportePdf::documento(todo, logo, etiqueta, false, ahora);
+            QVERIFY(escrito.data().startsWith("%PDF"));
+            QCOMPARE(sinFechaPdf(escrito.data()), sinFechaPdf(doc.pdf()));
+            return;
+        }
+        const QString ruta = formato == s("xlsx") ? esperar(ReporteExcel::exportar(fuente)) : esperar(ReporteHtml::exportar(fuente, logo, etiqueta));
+        QVERIFY(ruta.endsWith(s(".") + formato));
+        const QByteArray bytes = leerArchivo(ruta);
+        if (formato == s("html")) {
+            QCOMPARE(QString::fromUtf8(bytes), ReporteHtml::construir(todo, logo, etiqueta));
+            return;
+        }
+        const LibroLeido escrito = leerLibro(bytes);
+        const LibroLeido entero = leerLibro(ReporteExcel::construir(todo));
+        QCOMPARE(vistaLibro(escrito), vistaLibro(entero));
+        QVERIFY(!escrito.celdas.isEmpty());
+        if (porPagina == 0) {
+            QCOMPARE(escrito.xmlHoja, entero.xmlHoja);
+            QCOMPARE(escrito.estilos, entero.estilos);
+        }
+    }
+
+    // A page that cannot be read stops the export with the page it missed, and leaves nothing in
+    // the folder: neither the name nor a half-written file.
+    void falloEnUnaPaginaNoDejaArchivo_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<int>("falla");
+        for (const char *f : {"pdf", "xlsx", "html"}) {
+            QTest::addRow("%s, page 3 of 5", f) << s(f) << 3;
+            QTest::addRow("%s, last page", f) << s(f) << 5;
+        }
+    }
+    void falloEnUnaPaginaNoDejaArchivo()
+    {
+        QFETCH(QString, formato);
+        QFETCH(int, falla);
+        const QStringList antes = QDir(descargas_.path()).entryList(QDir::Files | QDir::Hidden);
+        abridor_.abiertos.clear();
+        const FuenteReporte fuente = porPaginas(ventas(90), 20, {falla});
+        QString error;
+        try {
+            if (formato == s("pdf"))
+                esperar(ReportePdf::exportar(fuente, std::nullopt, s("X")));
+            else if (formato == s("xlsx"))
+                esperar(ReporteExcel::exportar(fuente));
+            else
+                esperar(ReporteHtml::exportar(fuente, std::nullopt, s("X")));
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, s("No se pudo leer la página %1 del reporte").arg(falla));
+        QCOMPARE(QDir(descargas_.path()).entryList(QDir::Files | QDir::Hidden), antes);
+        QVERIFY(abridor_.abiertos.isEmpty());
+    }
+
+    // Printing a report read page by page prints the pages of the report given whole, on the A4
+    // sheet and on the roll (a page as tall as all its content, measured before the dialog opens).
+    void imprimirPorPaginas_data()
+    {
+        QTest::addColumn<bool>("rollo");
+        QTest::addColumn<ReporteData>("todo");
+        QTest::addColumn<int>("porPagina");
+        QTest::newRow("A4, 90 rows in pages of 20") << false << ventas(90) << 20;
+        QTest::newRow("A4, detail per row in pages of 2") << false << cartera() << 2;
+        QTest::newRow("roll, 30 rows in pages of 7") << true << ventas(30) << 7;
+        QTest::newRow("roll, detail per row in pages of 4") << true << cartera() << 4;
+    }
+    void imprimirPorPaginas()
+    {
+        QFETCH(bool, rollo);
+        QFETCH(ReporteData, todo);
+        QFETCH(int, porPagina);
+        reloj::fijar(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)));
+        QTemporaryDir dir;
+        const QString impreso = dir.filePath(s("impreso.pdf"));
+        QPageLayout disposicion, elegida;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (QPrintDialog *d = dialogoImpresionAbierto()) {
+                disposicion = d->printer()->pageLayout();
+                d->accept();
+                elegida = d->printer()->pageLayout();   // the paper the dialog settled on
+                d->printer()->setOutputFormat(QPrinter::PdfFormat);
+                d->printer()->setOutputFileName(impreso);
+            }
+        });
+        vigia.start(20);
+        esperar(ReportePdf::imprimir(porPaginas(todo, porPagina), std::nullopt, s("Orvane VEL"), rollo));
+        vigia.stop();
+
+        const pdf::Documento doc = ReportePdf::documento(todo, std::nullopt, s("Orvane VEL"), rollo);
+        reloj::fijar(std::nullopt);
+        QCOMPARE(disposicion, impresion::disposicionImprimible(doc));
+        const QString entero = dir.filePath(s("entero.pdf"));
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(entero);
+        impresora.setDocName(todo.titulo);
+        impresora.setCreator(s("Orvane VEL"));
+        impresora.setPageLayout(elegida);
+        impresion::imprimirEn(impresora, doc);
+        QCOMPARE(sinFechaPdf(leerArchivo(impreso)), sinFechaPdf(leerArchivo(entero)));
     }
 
     void htmlEscapado()

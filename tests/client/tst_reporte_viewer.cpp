@@ -382,6 +382,37 @@ private slots:
         QCOMPARE(html.count(s("Producto de prueba n")), 7);
     }
 
+    // A long report whose second read fails (its first 5,000 rows already written): the export
+    // says so as any failed export does and leaves no file behind.
+    void exportacionQueFallaEnUnaPagina_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("PDF") << s("PDF") << s("No se pudo exportar PDF");
+        QTest::newRow("Excel") << s("Excel") << s("No se pudo exportar Excel");
+        QTest::newRow("HTML") << s("HTML") << s("No se pudo exportar HTML");
+    }
+    void exportacionQueFallaEnUnaPagina()
+    {
+        QFETCH(QString, formato);
+        QFETCH(QString, mensaje);
+        const ReporteData todo = ventas(ReporteViewerScreen::kFilasPorPeticion + 20);
+        const QStringList antes = QDir(descargas_.path()).entryList(QDir::Files | QDir::Hidden);
+        abridor_.abiertos.clear();
+        VentanaPrueba v;
+        auto *viewer = new ReporteViewerScreen(primeraPagina(todo, ReporteViewerScreen::kFilasPorPagina));
+        viewer->setPaginas(lectorDePaginas(todo, {2}));
+        v.navegador->push(viewer);
+        opcion(viewer, s("menuExportarOpciones"), formato)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!OrvaneToast::visibles().isEmpty(), 20000);
+        QCOMPARE(OrvaneToast::visibles().first().mensaje, mensaje);
+        QCOMPARE(OrvaneToast::visibles().first().detalle, s("No se pudo leer la página 2 del reporte"));
+        QCOMPARE(OrvaneToast::visibles().first().variante, OrvaneToast::Variante::error);
+        QVERIFY(abridor_.abiertos.isEmpty());
+        QCOMPARE(QDir(descargas_.path()).entryList(QDir::Files | QDir::Hidden), antes);
+        QVERIFY(v.tope() == viewer);
+    }
+
     // A report that fits in one page looks as any other: no page controls.
     void unaPaginaSinControles()
     {

@@ -43,6 +43,15 @@ QString reservarNombre(const QString &carpeta, const QString &nombre)
 
 QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes)
 {
+    co_return co_await guardarYAbrirPorPartes(std::move(nombre), [bytes](QIODevice &destino) -> QCoro::Task<void> {
+        if (destino.write(bytes) != bytes.size())
+            throw ErrorExportacion(destino.errorString());
+        co_return;
+    });
+}
+
+QCoro::Task<QString> guardarYAbrirPorPartes(QString nombre, Escritura escribir)
+{
     const QString carpeta = carpetaDestino();
     if (carpeta.isEmpty())
         throw ErrorExportacion(QStringLiteral("no se encontró la carpeta de documentos"));
@@ -54,15 +63,18 @@ QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes)
     // Written to a temporary file next to it, flushed to disk, then put in place of the reserved
     // empty file: a failure never leaves a half-written file under the final name.
     QSaveFile archivo(ruta);
-    const auto fallar = [&](const QString &error) {
-        archivo.cancelWriting();
+    if (!archivo.open(QIODevice::WriteOnly)) {
+        const QString error = archivo.errorString();
         QFile::remove(ruta);
         throw ErrorExportacion(error);
-    };
-    if (!archivo.open(QIODevice::WriteOnly))
-        fallar(archivo.errorString());
-    if (archivo.write(bytes) != bytes.size())
-        fallar(archivo.errorString());
+    }
+    try {
+        co_await escribir(archivo);
+    } catch (...) {
+        archivo.cancelWriting();
+        QFile::remove(ruta);
+        throw;
+    }
     if (!archivo.commit()) {
         const QString error = archivo.errorString();
         QFile::remove(ruta);

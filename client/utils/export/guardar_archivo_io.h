@@ -17,10 +17,20 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <functional>
+
+class QIODevice;
+
 namespace guardar_archivo_io {
 // Completes with the full path written ("<folder>/<nombre>"). Throws ErrorExportacion when
 // there is no folder or the file cannot be written.
 QCoro::Task<QString> guardarYAbrir(QString nombre, QByteArray bytes);
+// The same save for a file written as it is produced (a long report, page after page): the
+// name is taken first, `escribir` writes into a temporary file beside it, and only a whole file
+// takes the name. Whatever `escribir` throws reaches the caller unchanged, and then neither the
+// name nor a partial file is left in the folder.
+using Escritura = std::function<QCoro::Task<void>(QIODevice &destino)>;
+QCoro::Task<QString> guardarYAbrirPorPartes(QString nombre, Escritura escribir);
 
 // The folder guardarYAbrir writes into now.
 QString carpetaDestino();

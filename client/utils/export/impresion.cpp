@@ -46,8 +46,11 @@ bool esRollo(const pdf::Documento &documento)
 
 QPageLayout disposicionImprimible(const pdf::Documento &documento)
 {
-    const pdf::FormatoPagina f = formatoImprimible(documento);
-    const bool rollo = esRollo(documento);
+    return disposicionImprimible(formatoImprimible(documento), esRollo(documento));
+}
+
+QPageLayout disposicionImprimible(const pdf::FormatoPagina &f, bool rollo)
+{
     const bool apaisada = !rollo && f.ancho > f.alto;
     // A roll's page is rounded up to whole points, as page sizes are kept: its last line is never cut.
     const QSizeF vertical = apaisada ? QSizeF(f.alto, f.ancho) : QSizeF(f.ancho, rollo ? std::ceil(f.alto) : f.alto);
@@ -61,48 +64,92 @@ QPageLayout disposicionImprimible(const pdf::Documento &documento)
     return l;
 }
 
+namespace {
+// A started printer taking pages one at a time: each drawn at its real size from the sheet's
+// top-left corner, scaled down only when wider than the sheet, continued on further sheets when
+// taller than one.
+class Hojas {
+public:
+    explicit Hojas(QPrinter &impresora) : impresora_(impresora)
+    {
+        impresora.setFullPage(true);
+        if (!p_.begin(&impresora))
+            throw ErrorExportacion(QStringLiteral("la impresora no está disponible"));
+        hoja_ = impresora.paperRect(QPrinter::Point);
+        sx_ = impresora.logicalDpiX() / 72.0;
+        sy_ = impresora.logicalDpiY() / 72.0;
+    }
+    ~Hojas()
+    {
+        if (p_.isActive())
+            p_.end();
+    }
+
+    void pagina(const QSizeF &tam, const Pintura &pintar)
+    {
+        ++paginas_;
+        const double k = (hoja_.width() > 0 && tam.width() > hoja_.width()) ? hoja_.width() / tam.width() : 1.0;
+        // Height of the page that fits on one sheet, in the page's own points.
+        const double porHoja = hoja_.height() > 0 ? hoja_.height() / k : tam.height();
+        const int hojas = std::max(1, int(std::ceil(tam.height() / porHoja - 1e-6)));
+        for (int h = 0; h < hojas; ++h) {
+            if (!primeraHoja_ && !impresora_.newPage()) {
+                p_.end();
+                throw ErrorExportacion(QStringLiteral("la impresora no aceptó la página %1").arg(paginas_));
+            }
+            primeraHoja_ = false;
+            p_.save();
+            p_.scale(sx_ * k, sy_ * k);
+            p_.translate(0, -h * porHoja);
+            if (hojas > 1)
+                p_.setClipRect(QRectF(0, h * porHoja, tam.width(), porHoja));
+            pintar(p_);
+            p_.restore();
+        }
+    }
+
+    void terminar()
+    {
+        if (!p_.end() || impresora_.printerState() == QPrinter::Error)
+            throw ErrorExportacion(QStringLiteral("la impresión no se completó"));
+    }
+
+private:
+    QPrinter &impresora_;
+    QPainter p_;
+    QRectF hoja_;
+    double sx_ = 1, sy_ = 1;
+    bool primeraHoja_ = true;
+    int paginas_ = 0;
+};
+}
+
 void imprimirEn(QPrinter &impresora, const pdf::Documento &documento)
 {
     const auto paginas = documento.paginas();
-    impresora.setFullPage(true);
-    QPainter p;
-    if (!p.begin(&impresora))
-        throw ErrorExportacion(QStringLiteral("la impresora no está disponible"));
-    const QRectF hoja = impresora.paperRect(QPrinter::Point);
-    const double sx = impresora.logicalDpiX() / 72.0, sy = impresora.logicalDpiY() / 72.0;
-    bool primeraHoja = true;
-    for (int i = 0; i < paginas.size(); ++i) {
-        const QSizeF tam = paginas[i].tamano;
-        const double k = (hoja.width() > 0 && tam.width() > hoja.width()) ? hoja.width() / tam.width() : 1.0;
-        // Height of the page that fits on one sheet, in the page's own points.
-        const double porHoja = hoja.height() > 0 ? hoja.height() / k : tam.height();
-        const int hojas = std::max(1, int(std::ceil(tam.height() / porHoja - 1e-6)));
-        for (int h = 0; h < hojas; ++h) {
-            if (!primeraHoja && !impresora.newPage()) {
-                p.end();
-                throw ErrorExportacion(QStringLiteral("la impresora no aceptó la página %1").arg(i + 1));
-            }
-            primeraHoja = false;
-            p.save();
-            p.scale(sx * k, sy * k);
-            p.translate(0, -h * porHoja);
-            if (hojas > 1)
-                p.setClipRect(QRectF(0, h * porHoja, tam.width(), porHoja));
-            documento.pintarPagina(p, i);
-            p.restore();
-        }
-    }
-    if (!p.end() || impresora.printerState() == QPrinter::Error)
-        throw ErrorExportacion(QStringLiteral("la impresión no se completó"));
+    Hojas hojas(impresora);
+    for (int i = 0; i < paginas.size(); ++i)
+        hojas.pagina(paginas[i].tamano, [&documento, i](QPainter &p) { documento.pintarPagina(p, i); });
+    hojas.terminar();
 }
 
 QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrabajo, QWidget *padre)
 {
     documento.paginas();   // laid out before the dialog: a layout failure reaches the caller first
+    co_await imprimirPorPaginas(disposicionImprimible(documento), std::move(nombreTrabajo), padre, [&documento](const PaginaImpresa &imprimir) {
+        const auto paginas = documento.paginas();
+        for (int i = 0; i < paginas.size(); ++i)
+            imprimir(paginas[i].tamano, [&documento, i](QPainter &p) { documento.pintarPagina(p, i); });
+    });
+}
+
+QCoro::Task<void> imprimirPorPaginas(QPageLayout disposicion, QString nombreTrabajo, QWidget *padre,
+                                     std::function<void(const PaginaImpresa &)> producir)
+{
     auto impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
     impresora->setDocName(nombreTrabajo);
     impresora->setCreator(QStringLiteral("Orvane VEL"));
-    impresora->setPageLayout(disposicionImprimible(documento));
+    impresora->setPageLayout(disposicion);
     if (!padre)
         padre = QApplication::activeWindow();
     QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), padre);
@@ -112,7 +159,9 @@ QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrab
     delete dialogo.data();
     if (resultado != QDialog::Accepted)
         co_return;
-    imprimirEn(*impresora, documento);
+    Hojas hojas(*impresora);
+    producir([&hojas](const QSizeF &tam, const Pintura &pintar) { hojas.pagina(tam, pintar); });
+    hojas.terminar();
 }
 
 QCoro::Task<std::optional<QString>> guardarPdfComo(pdf::Documento documento, QString nombreSugerido, QWidget *padre)

@@ -22,7 +22,11 @@
 #include <optional>
 #include <QCoroTask>
 
+#include <functional>
+
 class QPageLayout;
+class QPainter;
+class QSizeF;
 class QPrinter;
 class QWidget;
 
@@ -34,11 +38,21 @@ pdf::FormatoPagina formatoImprimible(const pdf::Documento &documento);
 bool esRollo(const pdf::Documento &documento);
 // formatoImprimible as a page layout: a roll's page has exactly its own size, named "Rollo 80 mm".
 QPageLayout disposicionImprimible(const pdf::Documento &documento);
+// The same for a page format: a roll's format carries the height its content was laid out at.
+QPageLayout disposicionImprimible(const pdf::FormatoPagina &formato, bool rollo);
 
 // Lays the document out, opens the print dialog over `padre` (the active window when null) with
 // the job name and formatoImprimible, and prints when accepted. Completes when the dialog is
 // done (or its window is closed).
 QCoro::Task<void> imprimirDocumento(pdf::Documento documento, QString nombreTrabajo, QWidget *padre = nullptr);
+
+// The same print for a document laid out page by page as it is read (a long report): the dialog
+// opens with `disposicion`, and once accepted `producir` hands every page in order to the
+// printer, each painted as imprimirEn paints a document's page and then dropped.
+using Pintura = std::function<void(QPainter &)>;
+using PaginaImpresa = std::function<void(const QSizeF &tamano, const Pintura &pintar)>;
+QCoro::Task<void> imprimirPorPaginas(QPageLayout disposicion, QString nombreTrabajo, QWidget *padre,
+                                     std::function<void(const PaginaImpresa &)> producir);
 
 // "Guardar PDF": a file dialog over `padre` on the download folder with `nombreSugerido`, then the
 // same layout written there as PDF. The path written, or nothing when the user cancelled; throws

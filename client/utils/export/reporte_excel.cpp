@@ -130,19 +130,26 @@ int escribirDetalle(Hoja &h, int a, const DetallePorFila &det, const QList<Colum
     return a;
 }
 
-int escribirTabla(Hoja &h, int a, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
+// The rows of a table: each row, then its breakdown when it has one. Returns the next free row.
+int escribirFilas(Hoja &h, int r, const QList<ColumnaHoja> &plan, const QList<ColumnaHoja> &planDetalle, const QList<QJsonObject> &filas,
                   const std::optional<DetallePorFila> &det)
 {
-    for (int i = 0; i < cols.size(); ++i)
-        h.escribir(a, i, cols.at(i).etiqueta, true, false, cols.at(i).alinear);
-    const QList<ColumnaHoja> plan = planDe(h, cols);
-    const QList<ColumnaHoja> planDetalle = det ? planDe(h, det->columnas) : QList<ColumnaHoja>();
-    int r = a + 1;
     for (const QJsonObject &f : filas) {
         escribirFila(h, r++, 0, plan, f, ReporteData::esDestacada(f), ReporteData::esInformativa(f));
         if (det && DetallePorFila::tiene(f))
             r = escribirDetalle(h, r, *det, planDetalle, f);
     }
+    return r;
+}
+
+void escribirEncabezado(Hoja &h, int a, const QList<ReporteColumna> &cols)
+{
+    for (int i = 0; i < cols.size(); ++i)
+        h.escribir(a, i, cols.at(i).etiqueta, true, false, cols.at(i).alinear);
+}
+
+int escribirTotales(Hoja &h, int r, const QList<ReporteColumna> &cols, const QJsonObject &totales)
+{
     if (totales.isEmpty())
         return r;
     for (int i = 0; i < cols.size(); ++i) {
@@ -157,47 +164,81 @@ int escribirTabla(Hoja &h, int a, const QList<ReporteColumna> &cols, const QList
     return r + 1;
 }
 
-void escribirLibro(lxw_workbook *libro, const ReporteData &d)
+int escribirTabla(Hoja &h, int a, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas)
 {
-    lxw_worksheet *ws = workbook_add_worksheet(libro, "Reporte");
-    Hoja h(libro, ws);
-    h.texto(0, 0, d.titulo);
-    int siguiente = 1;
-    if (!d.subtitulo.isEmpty()) {
-        h.texto(1, 0, d.subtitulo);
-        siguiente = 2;
-    }
-    if (const auto p = d.periodoTexto()) {
-        h.texto(siguiente, 0, *p);
-        ++siguiente;
-    }
-    int inicio = siguiente + 1;
-    if (const auto t = d.tituloTablaPrincipal()) {
-        h.escribir(inicio, 0, *t, true, false, s("izq"));
-        ++inicio;
-    }
-    int e = escribirTabla(h, inicio, d.columnas, d.filas, d.totales, d.detallePorFila());
-    if (const auto extra = d.tablaExtra()) {
-        h.escribir(e + 1, 0, extra->titulo, true, false, s("izq"));
-        e = escribirTabla(h, e + 2, extra->columnas, extra->filas, {}, std::nullopt);
-    }
-    if (const auto arqueo = d.arqueoCaja()) {
-        h.escribir(e + 1, 0, arqueo->titulo + (arqueo->estadoTexto ? s(" (") + *arqueo->estadoTexto + s(")") : QString()), true, false, s("izq"));
-        e = escribirTabla(h, e + 2, arqueo->columnas, arqueo->filas, {}, std::nullopt);
-    }
-    for (const SeccionResumen &sec : d.seccionesResumen()) {
-        h.escribir(e + 1, 0, sec.titulo + (sec.estadoTexto ? s(" (") + *sec.estadoTexto + s(")") : QString()), true, false, s("izq"));
-        int r = e + 2;
-        for (const LineaResumen &l : sec.lineas) {
-            if (l.separador)
-                ++r;
-            h.escribir(r, 0, l.etiqueta, l.destacado, false, s("izq"));
-            h.escribir(r, 1, l.valor, l.destacado, false, s("izq"));
-            ++r;
-        }
-        e = r;
-    }
+    escribirEncabezado(h, a, cols);
+    const QList<ColumnaHoja> plan = planDe(h, cols);
+    return escribirFilas(h, a + 1, plan, {}, filas, std::nullopt);
 }
+
+// The sheet written top to bottom, rows in order: the heading and the main table's header, then
+// the main table's rows as they come, then its totals and everything under it.
+class LibroReporte {
+public:
+    LibroReporte(lxw_workbook *libro, const ReporteData &d)
+        : d_(d), h_(libro, workbook_add_worksheet(libro, "Reporte")), det_(d.detallePorFila())
+    {
+        h_.texto(0, 0, d.titulo);
+        int siguiente = 1;
+        if (!d.subtitulo.isEmpty()) {
+            h_.texto(1, 0, d.subtitulo);
+            siguiente = 2;
+        }
+        if (const auto p = d.periodoTexto()) {
+            h_.texto(siguiente, 0, *p);
+            ++siguiente;
+        }
+        int inicio = siguiente + 1;
+        if (const auto t = d.tituloTablaPrincipal()) {
+            h_.escribir(inicio, 0, *t, true, false, s("izq"));
+            ++inicio;
+        }
+        escribirEncabezado(h_, inicio, d.columnas);
+        plan_ = planDe(h_, d.columnas);
+        if (det_)
+            planDetalle_ = planDe(h_, det_->columnas);
+        fila_ = inicio + 1;
+    }
+
+    void filas(const QList<QJsonObject> &filas) { fila_ = escribirFilas(h_, fila_, plan_, planDetalle_, filas, det_); }
+
+    // The totals given are those of the whole report, and so are the summaries made of them.
+    void terminar(const QJsonObject &totales)
+    {
+        ReporteData conTotales = d_;
+        conTotales.totales = totales;
+        int e = escribirTotales(h_, fila_, d_.columnas, totales);
+        if (const auto extra = d_.tablaExtra()) {
+            h_.escribir(e + 1, 0, extra->titulo, true, false, s("izq"));
+            e = escribirTabla(h_, e + 2, extra->columnas, extra->filas);
+        }
+        if (const auto arqueo = d_.arqueoCaja()) {
+            h_.escribir(e + 1, 0, arqueo->titulo + (arqueo->estadoTexto ? s(" (") + *arqueo->estadoTexto + s(")") : QString()), true, false,
+                        s("izq"));
+            e = escribirTabla(h_, e + 2, arqueo->columnas, arqueo->filas);
+        }
+        for (const SeccionResumen &sec : conTotales.seccionesResumen()) {
+            h_.escribir(e + 1, 0, sec.titulo + (sec.estadoTexto ? s(" (") + *sec.estadoTexto + s(")") : QString()), true, false, s("izq"));
+            int r = e + 2;
+            for (const LineaResumen &l : sec.lineas) {
+                if (l.separador)
+                    ++r;
+                h_.escribir(r, 0, l.etiqueta, l.destacado, false, s("izq"));
+                h_.escribir(r, 1, l.valor, l.destacado, false, s("izq"));
+                ++r;
+            }
+            e = r;
+        }
+    }
+
+private:
+    const ReporteData &d_;
+    Hoja h_;
+    std::optional<DetallePorFila> det_;
+    QList<ColumnaHoja> plan_;
+    QList<ColumnaHoja> planDetalle_;
+    int fila_ = 0;
+};
 }
 
 QVariant ReporteExcel::_valor(const QJsonValue &valor, const QString &tipo)
@@ -216,12 +257,28 @@ QVariant ReporteExcel::_valor(const QJsonValue &valor, const QString &tipo)
 
 QByteArray ReporteExcel::construir(const ReporteData &reporte)
 {
-    return libro_xlsx::construir([&](lxw_workbook *libro) { escribirLibro(libro, reporte); });
+    return libro_xlsx::construir([&](lxw_workbook *libro) {
+        LibroReporte l(libro, reporte);
+        l.filas(reporte.filas);
+        l.terminar(reporte.totales);
+    });
 }
 
 QCoro::Task<QString> ReporteExcel::exportar(ReporteData reporte)
 {
-    const QByteArray bytes = construir(reporte);
-    co_return co_await guardar_archivo_io::guardarYAbrir(
-        guardar_archivo::nombreArchivoUnico(ReportePdf::_slug(reporte.titulo), QStringLiteral("xlsx")), bytes);
+    co_return co_await exportar(FuenteReporte(std::move(reporte)));
+}
+
+QCoro::Task<QString> ReporteExcel::exportar(FuenteReporte fuente)
+{
+    const QString nombre = guardar_archivo::nombreArchivoUnico(ReportePdf::_slug(fuente.documento().titulo), QStringLiteral("xlsx"));
+    co_return co_await guardar_archivo_io::guardarYAbrirPorPartes(nombre, [&](QIODevice &destino) -> QCoro::Task<void> {
+        // A report of one page keeps the whole sheet until it is closed, as a small book always
+        // was; a paged one lets each row go once written.
+        co_await libro_xlsx::escribirEn(destino, fuente.paginada(), [&](lxw_workbook *libro) -> QCoro::Task<void> {
+            LibroReporte l(libro, fuente.documento());
+            const QJsonObject totales = co_await fuente.recorrer([&](const QList<QJsonObject> &filas) { l.filas(filas); });
+            l.terminar(totales);
+        });
+    });
 }

@@ -7,6 +7,7 @@
 //   const QString ruta = co_await ReporteExcel::exportar(reporte);   // "<slug>_<fecha>_<hora>.xlsx", opened
 //   const QByteArray xlsx = ReporteExcel::construir(reporte);
 #include "models/reporte_data.h"
+#include "utils/export/reporte_fuente.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,9 @@ public:
     // Saves the workbook in the download folder and opens it; completes with the saved path.
     // Throws ErrorExportacion when it cannot be written.
     static QCoro::Task<QString> exportar(ReporteData reporte);
+    // The same book written as the source's pages are read, each page's rows dropped once written;
+    // a failed read leaves no file and reaches the caller.
+    static QCoro::Task<QString> exportar(FuenteReporte fuente);
     // The workbook as XLSX bytes (empty when the encoder gives nothing).
     static QByteArray construir(const ReporteData &reporte);
 

@@ -3,8 +3,10 @@
 #include "utils/export/guardar_archivo.h"
 #include "utils/export/guardar_archivo_io.h"
 #include "utils/export/reporte_pdf.h"
+#include "utils/export/error_exportacion.h"
 #include "utils/logo_negocio.h"
 
+#include <QBuffer>
 #include <QStringList>
 
 namespace {
@@ -12,7 +14,23 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 
 QString claseAlineacion(const ReporteColumna &c) { return c.esDerecha() ? s("der") : c.esCentro() ? s("centro") : s("izq"); }
 
-void escribirDetalle(QStringList &out, const DetallePorFila &det, const QJsonObject &fila, int columnasPrincipales)
+// The page's lines, each written out as UTF-8 with its line end as soon as it is complete.
+class Lineas {
+public:
+    explicit Lineas(QIODevice &destino) : destino_(destino) {}
+    Lineas &operator<<(const QString &linea)
+    {
+        const QByteArray b = linea.toUtf8() + '\n';
+        if (destino_.write(b) != b.size())
+            throw ErrorExportacion(destino_.errorString());
+        return *this;
+    }
+
+private:
+    QIODevice &destino_;
+};
+
+void escribirDetalle(Lineas &out, const DetallePorFila &det, const QJsonObject &fila, int columnasPrincipales)
 {
     out << s("<tr class=\"fila-detalle\"><td colspan=\"") + QString::number(columnasPrincipales) + s("\">");
     if (const auto nota = DetallePorFila::notaDe(fila))
@@ -36,14 +54,17 @@ void escribirDetalle(QStringList &out, const DetallePorFila &det, const QJsonObj
     out << s("</td></tr>");
 }
 
-void escribirTabla(QStringList &out, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
-                   const std::optional<DetallePorFila> &det)
+void abrirTabla(Lineas &out, const QList<ReporteColumna> &cols)
 {
     out << s("<table>");
     QString enc = s("<thead><tr>");
     for (const ReporteColumna &c : cols)
         enc += s("<th class=\"") + claseAlineacion(c) + s("\">") + ReporteHtml::_esc(c.etiqueta) + s("</th>");
     out << enc + s("</tr></thead>") << s("<tbody>");
+}
+
+void filasTabla(Lineas &out, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const std::optional<DetallePorFila> &det)
+{
     for (const QJsonObject &f : filas) {
         QStringList clases;
         if (ReporteData::esDestacada(f))
@@ -58,6 +79,10 @@ void escribirTabla(QStringList &out, const QList<ReporteColumna> &cols, const QL
         if (det && DetallePorFila::tiene(f))
             escribirDetalle(out, *det, f, int(cols.size()));
     }
+}
+
+void cerrarTabla(Lineas &out, const QList<ReporteColumna> &cols, const QJsonObject &totales)
+{
     out << s("</tbody>");
     if (!totales.isEmpty()) {
         QString tr = s("<tfoot><tr>");
@@ -71,6 +96,70 @@ void escribirTabla(QStringList &out, const QList<ReporteColumna> &cols, const QL
         out << tr + s("</tr></tfoot>");
     }
     out << s("</table>");
+}
+
+void escribirTabla(Lineas &out, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
+                   const std::optional<DetallePorFila> &det)
+{
+    abrirTabla(out, cols);
+    filasTabla(out, cols, filas, det);
+    cerrarTabla(out, cols, totales);
+}
+
+// Everything before the main table's rows: the head, the heading block and the table's head.
+void escribirInicio(Lineas &out, const ReporteData &d, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio)
+{
+    out << s("<!DOCTYPE html>") << s("<html lang=\"es\">") << s("<head>") << s("<meta charset=\"utf-8\">")
+        << s("<title>") + ReporteHtml::_esc(d.titulo) + s("</title>") << s("<style>") << ReporteHtml::_css() << s("</style>") << s("</head>")
+        << s("<body>") << s("<div class=\"hoja\">") << s("<div class=\"encabezado\">");
+    if (const auto uri = logo_negocio::dataUriDeLogo(logo))
+        out << s("<img class=\"logo\" src=\"") + *uri + s("\" alt=\"") + ReporteHtml::_esc(etiquetaNegocio) + s("\">");
+    out << s("<div class=\"negocio\">") + ReporteHtml::_esc(etiquetaNegocio.toUpper()) + s("</div>")
+        << s("<h1>") + ReporteHtml::_esc(d.titulo) + s("</h1>");
+    if (!d.subtitulo.isEmpty())
+        out << s("<div class=\"sub\">") + ReporteHtml::_esc(d.subtitulo) + s("</div>");
+    if (const auto p = d.periodoTexto())
+        out << s("<div class=\"sub\">") + ReporteHtml::_esc(*p) + s("</div>");
+    out << s("</div>");
+    if (const auto t = d.tituloTablaPrincipal())
+        out << s("<h2 class=\"titulo-tabla\">") + ReporteHtml::_esc(*t) + s("</h2>");
+    abrirTabla(out, d.columnas);
+}
+
+// Everything after the main table's rows: its totals, the other tables and the summaries.
+void escribirFin(Lineas &out, const ReporteData &d, const QString &etiquetaNegocio)
+{
+    cerrarTabla(out, d.columnas, d.totales);
+    if (const auto extra = d.tablaExtra()) {
+        out << s("<h2 class=\"titulo-tabla\">") + ReporteHtml::_esc(extra->titulo) + s("</h2>");
+        escribirTabla(out, extra->columnas, extra->filas, {}, std::nullopt);
+    }
+    if (const auto arqueo = d.arqueoCaja()) {
+        out << s("<h2 class=\"titulo-tabla\">")
+                   + ReporteHtml::_esc(arqueo->titulo + (arqueo->estadoTexto ? s(" (") + *arqueo->estadoTexto + s(")") : QString())) + s("</h2>");
+        escribirTabla(out, arqueo->columnas, arqueo->filas, {}, std::nullopt);
+    }
+    for (const SeccionResumen &sec : d.seccionesResumen()) {
+        QString clase = s("resumen");
+        if (sec.estado == EstadoCuadre::ok)
+            clase += s(" ok");
+        else if (sec.estado == EstadoCuadre::error)
+            clase += s(" error");
+        out << s("<div class=\"") + clase + s("\">")
+            << s("<div class=\"resumen-titulo\">")
+                   + ReporteHtml::_esc(sec.titulo + (sec.estadoTexto ? s(" (") + *sec.estadoTexto + s(")") : QString())) + s("</div>");
+        for (const LineaResumen &l : sec.lineas) {
+            QString c = s("linea-resumen");
+            if (l.destacado)
+                c += s(" fuerte");
+            if (l.separador)
+                c += s(" separador");
+            out << s("<div class=\"") + c + s("\"><span>") + ReporteHtml::_esc(l.etiqueta) + s("</span><strong>") + ReporteHtml::_esc(l.valor)
+                       + s("</strong></div>");
+        }
+        out << s("</div>");
+    }
+    out << s("<div class=\"pie\">Generado por ") + ReporteHtml::_esc(etiquetaNegocio) + s("</div>") << s("</div>") << s("</body>") << s("</html>");
 }
 }
 
@@ -130,56 +219,31 @@ QString ReporteHtml::_css()
 
 QString ReporteHtml::construir(const ReporteData &d, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio)
 {
-    QStringList out;
-    out << s("<!DOCTYPE html>") << s("<html lang=\"es\">") << s("<head>") << s("<meta charset=\"utf-8\">")
-        << s("<title>") + _esc(d.titulo) + s("</title>") << s("<style>") << _css() << s("</style>") << s("</head>") << s("<body>")
-        << s("<div class=\"hoja\">") << s("<div class=\"encabezado\">");
-    if (const auto uri = logo_negocio::dataUriDeLogo(logo))
-        out << s("<img class=\"logo\" src=\"") + *uri + s("\" alt=\"") + _esc(etiquetaNegocio) + s("\">");
-    out << s("<div class=\"negocio\">") + _esc(etiquetaNegocio.toUpper()) + s("</div>") << s("<h1>") + _esc(d.titulo) + s("</h1>");
-    if (!d.subtitulo.isEmpty())
-        out << s("<div class=\"sub\">") + _esc(d.subtitulo) + s("</div>");
-    if (const auto p = d.periodoTexto())
-        out << s("<div class=\"sub\">") + _esc(*p) + s("</div>");
-    out << s("</div>");
-    if (const auto t = d.tituloTablaPrincipal())
-        out << s("<h2 class=\"titulo-tabla\">") + _esc(*t) + s("</h2>");
-    escribirTabla(out, d.columnas, d.filas, d.totales, d.detallePorFila());
-    if (const auto extra = d.tablaExtra()) {
-        out << s("<h2 class=\"titulo-tabla\">") + _esc(extra->titulo) + s("</h2>");
-        escribirTabla(out, extra->columnas, extra->filas, {}, std::nullopt);
-    }
-    if (const auto arqueo = d.arqueoCaja()) {
-        out << s("<h2 class=\"titulo-tabla\">") + _esc(arqueo->titulo + (arqueo->estadoTexto ? s(" (") + *arqueo->estadoTexto + s(")") : QString()))
-                   + s("</h2>");
-        escribirTabla(out, arqueo->columnas, arqueo->filas, {}, std::nullopt);
-    }
-    for (const SeccionResumen &sec : d.seccionesResumen()) {
-        QString clase = s("resumen");
-        if (sec.estado == EstadoCuadre::ok)
-            clase += s(" ok");
-        else if (sec.estado == EstadoCuadre::error)
-            clase += s(" error");
-        out << s("<div class=\"") + clase + s("\">")
-            << s("<div class=\"resumen-titulo\">") + _esc(sec.titulo + (sec.estadoTexto ? s(" (") + *sec.estadoTexto + s(")") : QString()))
-                   + s("</div>");
-        for (const LineaResumen &l : sec.lineas) {
-            QString c = s("linea-resumen");
-            if (l.destacado)
-                c += s(" fuerte");
-            if (l.separador)
-                c += s(" separador");
-            out << s("<div class=\"") + c + s("\"><span>") + _esc(l.etiqueta) + s("</span><strong>") + _esc(l.valor) + s("</strong></div>");
-        }
-        out << s("</div>");
-    }
-    out << s("<div class=\"pie\">Generado por ") + _esc(etiquetaNegocio) + s("</div>") << s("</div>") << s("</body>") << s("</html>");
-    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Lineas out(buffer);
+    escribirInicio(out, d, logo, etiquetaNegocio);
+    filasTabla(out, d.columnas, d.filas, d.detallePorFila());
+    escribirFin(out, d, etiquetaNegocio);
+    return QString::fromUtf8(buffer.data());
 }
 
 QCoro::Task<QString> ReporteHtml::exportar(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio)
 {
-    const QByteArray bytes = construir(reporte, logo, etiquetaNegocio).toUtf8();
-    co_return co_await guardar_archivo_io::guardarYAbrir(
-        guardar_archivo::nombreArchivoUnico(ReportePdf::_slug(reporte.titulo), QStringLiteral("html")), bytes);
+    co_return co_await exportar(FuenteReporte(std::move(reporte)), std::move(logo), std::move(etiquetaNegocio));
+}
+
+QCoro::Task<QString> ReporteHtml::exportar(FuenteReporte fuente, std::optional<QByteArray> logo, QString etiquetaNegocio)
+{
+    const QString nombre = guardar_archivo::nombreArchivoUnico(ReportePdf::_slug(fuente.documento().titulo), QStringLiteral("html"));
+    co_return co_await guardar_archivo_io::guardarYAbrirPorPartes(nombre, [&](QIODevice &destino) -> QCoro::Task<void> {
+        Lineas out(destino);
+        const ReporteData &d = fuente.documento();
+        const std::optional<DetallePorFila> det = d.detallePorFila();
+        escribirInicio(out, d, logo, etiquetaNegocio);
+        // The totals (and the summaries made of them) are those of the last page read.
+        ReporteData cierre = d;
+        cierre.totales = co_await fuente.recorrer([&](const QList<QJsonObject> &filas) { filasTabla(out, d.columnas, filas, det); });
+        escribirFin(out, cierre, etiquetaNegocio);
+    });
 }

@@ -1,10 +1,16 @@
 #include "utils/export/reporte_pdf.h"
 
+#include "utils/export/error_exportacion.h"
 #include "utils/export/guardar_archivo.h"
 #include "utils/export/guardar_archivo_io.h"
 #include "utils/export/impresion.h"
 #include "utils/export/logo_documento.h"
+#include "pdf/flujo_pdf.h"
+#include "pdf/motor_pdf.h"
 
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -100,35 +106,44 @@ QList<AnchoColumna> columnasPorContenido(qsizetype n)
     return QList<AnchoColumna>(n, AnchoColumna::contenido());
 }
 
+// A row of the flat A4 table: `i` counts the body rows from 0 (every second one is banded).
+FilaTabla filaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QJsonObject &r, qint64 i)
+{
+    const bool dest = ReporteData::esDestacada(r);
+    const bool inf = ReporteData::esInformativa(r);
+    FilaTabla f;
+    const Estilo e = estilo(x.b, dest, inf ? kGris : kTinta, inf);
+    for (const ReporteColumna &c : cols)
+        f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), e, c);
+    if (dest) {
+        f.fondo = kBanda;
+        f.lineaSuperior = 0.5;
+    } else if (i % 2 == 1) {
+        f.fondo = kBanda;
+    }
+    return f;
+}
+
+OpcionesTabla opcionesA4(const QList<AnchoColumna> &columnas, int filasEncabezado)
+{
+    return {.columnas = columnas,
+            .rellenoCelda = kRellenoCelda,
+            .lineas = 0.5,
+            .colorLineas = kRegla,
+            .alineacionVertical = Cruzado::inicio,
+            .filasEncabezado = filasEncabezado,
+            .repetirEncabezado = false};
+}
+
 // The flat A4 table.
 Nodo tablaA4(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales)
 {
     QList<FilaTabla> fs{filaEncabezado(x, cols)};
-    for (int i = 0; i < filas.size(); ++i) {
-        const QJsonObject &r = filas.at(i);
-        const bool dest = ReporteData::esDestacada(r);
-        const bool inf = ReporteData::esInformativa(r);
-        FilaTabla f;
-        const Estilo e = estilo(x.b, dest, inf ? kGris : kTinta, inf);
-        for (const ReporteColumna &c : cols)
-            f.celdas << celda(ReporteData::formatear(r.value(c.clave), c.tipo), e, c);
-        if (dest) {
-            f.fondo = kBanda;
-            f.lineaSuperior = 0.5;
-        } else if (i % 2 == 1) {
-            f.fondo = kBanda;
-        }
-        fs << f;
-    }
+    for (int i = 0; i < filas.size(); ++i)
+        fs << filaA4(x, cols, filas.at(i), i);
     if (!totales.isEmpty())
         fs << filaTotales(x, cols, totales);
-    return tabla(fs, {.columnas = columnasPorContenido(cols.size()),
-                      .rellenoCelda = kRellenoCelda,
-                      .lineas = 0.5,
-                      .colorLineas = kRegla,
-                      .alineacionVertical = Cruzado::inicio,
-                      .filasEncabezado = 1,
-                      .repetirEncabezado = false});
+    return tabla(fs, opcionesA4(columnasPorContenido(cols.size()), 1));
 }
 
 // Fixed widths for tables that must line up one under the other: the columns sized by the
@@ -187,6 +202,14 @@ FilaTabla filaPrincipal(const Ctx &x, const QList<ReporteColumna> &cols, const Q
     return f;
 }
 
+// A row of the A4 table with a detail per row: the row as a table of its own, then its detail.
+QList<Nodo> piezasConDetalle(const Ctx &x, const QList<ReporteColumna> &columnas, const QList<AnchoColumna> &cols, const DetallePorFila &det,
+                             const QList<AnchoColumna> &colsDetalle, const QJsonObject &r)
+{
+    return QList<Nodo>{tabla({filaPrincipal(x, columnas, r)}, {.columnas = cols, .rellenoCelda = kRellenoCelda, .alineacionVertical = Cruzado::inicio})}
+           << detalleDeFila(x, det, colsDetalle, r);
+}
+
 Nodo tablaConDetalleA4(const Ctx &x, const ReporteData &d, const DetallePorFila &det)
 {
     // Each row and its detail are tables of their own: their columns are measured together so
@@ -205,10 +228,8 @@ Nodo tablaConDetalleA4(const Ctx &x, const ReporteData &d, const DetallePorFila 
         anchosComunes(detalles, QList<AnchoColumna>{AnchoColumna::fijo(16)} << columnasPorContenido(det.columnas.size()));
 
     QList<Nodo> piezas{tabla({principales.first()}, {.columnas = cols, .rellenoCelda = kRellenoCelda})};
-    for (int i = 0; i < d.filas.size(); ++i) {
-        piezas << tabla({principales.at(i + 1)}, {.columnas = cols, .rellenoCelda = kRellenoCelda, .alineacionVertical = Cruzado::inicio});
-        piezas << detalleDeFila(x, det, colsDetalle, d.filas.at(i));
-    }
+    for (const QJsonObject &r : d.filas)
+        piezas << piezasConDetalle(x, d.columnas, cols, det, colsDetalle, r);
     if (!d.totales.isEmpty())
         piezas << tabla({principales.last()}, {.columnas = cols, .rellenoCelda = kRellenoCelda});
     return columna(piezas);
@@ -299,36 +320,56 @@ QList<Nodo> detalleDeFilaApilado(double b, const DetallePorFila &det, const QJso
     return r;
 }
 
+Nodo sinDatosApilado(double b)
+{
+    return columna({espacio(8), texto(s("Sin datos para el período seleccionado"), estilo(b, false, kGris), Alineacion::centro), espacio(8)});
+}
+
+// A row of the roll's stacked table, after a rule when neither it nor the row before
+// (`anteriorDestacada`, nothing for the first row) is emphasised.
+QList<Nodo> filaApilada(double b, const QList<ReporteColumna> &cols, const QJsonObject &r, std::optional<bool> anteriorDestacada,
+                        const std::optional<DetallePorFila> &det)
+{
+    QList<Nodo> hijos;
+    const bool dest = ReporteData::esDestacada(r);
+    const bool inf = ReporteData::esInformativa(r);
+    if (anteriorDestacada && !dest && !*anteriorDestacada)
+        hijos << (det ? reglaBloque(1, kTinta) : reglaBloque(0.5, kRegla));
+    if (cols.size() == 2)
+        hijos << lineaFila(b, ReporteData::formatear(r.value(cols.at(0).clave), cols.at(0).tipo),
+                           ReporteData::formatear(r.value(cols.at(1).clave), cols.at(1).tipo), dest, inf);
+    else
+        hijos << bloqueApilado(b, r, cols, dest, inf);
+    if (det)
+        hijos << detalleDeFilaApilado(b, *det, r);
+    return hijos;
+}
+
+// The totals under the roll's rows (none when empty).
+QList<Nodo> totalesApilados(double b, const QList<ReporteColumna> &cols, const QJsonObject &totales, bool ultimaDestacada)
+{
+    QList<Nodo> hijos;
+    if (totales.isEmpty())
+        return hijos;
+    hijos << espacio(2);
+    if (!ultimaDestacada)
+        hijos << reglaBloque(1, kTinta);
+    hijos << espacio(2) << rotulo(s("TOTALES"), b) << espacio(2);
+    for (const ReporteColumna &c : cols)
+        if (totales.contains(c.clave))
+            hijos << lineaEtiquetaValor(b, c.etiqueta, ReporteData::formatear(totales.value(c.clave), c.tipo));
+    return hijos;
+}
+
 Nodo tablaApilada(const Ctx &x, const QList<ReporteColumna> &cols, const QList<QJsonObject> &filas, const QJsonObject &totales,
                   const std::optional<DetallePorFila> &det)
 {
-    const double b = x.b;
     if (filas.isEmpty())
-        return columna({espacio(8), texto(s("Sin datos para el período seleccionado"), estilo(b, false, kGris), Alineacion::centro), espacio(8)});
+        return sinDatosApilado(x.b);
     QList<Nodo> hijos;
-    for (int i = 0; i < filas.size(); ++i) {
-        const QJsonObject &r = filas.at(i);
-        const bool dest = ReporteData::esDestacada(r);
-        const bool inf = ReporteData::esInformativa(r);
-        if (i > 0 && !dest && !ReporteData::esDestacada(filas.at(i - 1)))
-            hijos << (det ? reglaBloque(1, kTinta) : reglaBloque(0.5, kRegla));
-        if (cols.size() == 2)
-            hijos << lineaFila(b, ReporteData::formatear(r.value(cols.at(0).clave), cols.at(0).tipo),
-                               ReporteData::formatear(r.value(cols.at(1).clave), cols.at(1).tipo), dest, inf);
-        else
-            hijos << bloqueApilado(b, r, cols, dest, inf);
-        if (det)
-            hijos << detalleDeFilaApilado(b, *det, r);
-    }
-    if (!totales.isEmpty()) {
-        hijos << espacio(2);
-        if (!ReporteData::esDestacada(filas.last()))
-            hijos << reglaBloque(1, kTinta);
-        hijos << espacio(2) << rotulo(s("TOTALES"), b) << espacio(2);
-        for (const ReporteColumna &c : cols)
-            if (totales.contains(c.clave))
-                hijos << lineaEtiquetaValor(b, c.etiqueta, ReporteData::formatear(totales.value(c.clave), c.tipo));
-    }
+    for (int i = 0; i < filas.size(); ++i)
+        hijos << filaApilada(x.b, cols, filas.at(i), i > 0 ? std::optional<bool>(ReporteData::esDestacada(filas.at(i - 1))) : std::nullopt, det);
+    hijos << totalesApilados(x.b, cols, totales, ReporteData::esDestacada(filas.last()));
     return columna(hijos);
 }
 
@@ -387,6 +428,294 @@ QList<Nodo> secciones(const Ctx &x, const QList<SeccionResumen> &secs)
     }
     return r;
 }
+
+// The document's content above its main table: heading and the table's title.
+QList<Nodo> piezasAntes(const Ctx &x, const ReporteData &d, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio)
+{
+    QList<Nodo> items{encabezado(x, d, logo, etiquetaNegocio), espacio(x.v(14, 6))};
+    if (const auto t = d.tituloTablaPrincipal())
+        items << encabezadoSeccion(x, *t) << espacio(x.v(6, 3));
+    return items;
+}
+
+// The document's content under its main table: summaries, the other tables and the footer.
+QList<Nodo> piezasDespues(const Ctx &x, const ReporteData &d, const QDateTime &ahora)
+{
+    QList<Nodo> items = secciones(x, d.seccionesResumen());
+    if (const auto extra = d.tablaExtra())
+        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, extra->titulo) << espacio(x.v(6, 3)) << tablaGeneral(x, extra->columnas, extra->filas);
+    if (const auto arqueo = d.arqueoCaja())
+        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, arqueo->titulo, arqueo->estadoTexto) << espacio(x.v(6, 3))
+              << tablaGeneral(x, arqueo->columnas, arqueo->filas);
+    items << espacio(x.v(16, 8)) << regla(0.5, kRegla, 16)
+          << texto(s("Generado: ") + ahora.toString(s("dd/MM/yyyy HH:mm")), estilo(x.v(8, 6), false, kGris),
+                   x.rollo ? Alineacion::centro : Alineacion::izquierda)
+          << espacio(2)
+          << texto(s("Generado con Orvane VEL v1.2.6"), estilo(6, false, kGris), x.rollo ? Alineacion::centro : Alineacion::izquierda);
+    return items;
+}
+
+// ---- Page by page ----------------------------------------------------------------------------------
+// A report read from a source is laid out twice over its rows: the first pass measures the
+// columns (an A4 table is as wide as its widest cells, wherever they are) while it keeps the rows
+// aside; the second lays the rows out a batch at a time and hands each page out as soon as it is
+// full. The pages are those documento() gives for the same rows.
+
+// The widest cells of each column over the rows seen: two rows that give a table of them the
+// widths of a table of all those rows (a column takes the largest minimum and natural widths).
+class Maximos {
+public:
+    void ver(const FilaTabla &f)
+    {
+        for (int c = 0; c < f.celdas.size(); ++c) {
+            const Nodo &n = f.celdas.at(c);
+            if (n.esNulo())
+                continue;
+            if (c >= minimo_.size()) {
+                minimo_.resize(c + 1);
+                natural_.resize(c + 1);
+            }
+            if (minimo_[c].esNulo() || n.impl()->anchoMinimo() > minimo_[c].impl()->anchoMinimo())
+                minimo_[c] = n;
+            if (natural_[c].esNulo() || n.impl()->anchoNatural() > natural_[c].impl()->anchoNatural())
+                natural_[c] = n;
+        }
+    }
+    QList<FilaTabla> filas() const
+    {
+        if (minimo_.isEmpty())
+            return {};
+        FilaTabla a, b;
+        a.celdas = minimo_;
+        b.celdas = natural_;
+        return {a, b};
+    }
+
+private:
+    QList<Nodo> minimo_;
+    QList<Nodo> natural_;
+};
+
+// The rows between the two passes: as they came for a report of one page, else in a temporary
+// file, one line of JSON per row, read back a batch at a time.
+class Reserva {
+public:
+    explicit Reserva(bool enDisco)
+    {
+        if (!enDisco)
+            return;
+        archivo_ = std::make_unique<QTemporaryFile>();
+        if (!archivo_->open())
+            throw ErrorExportacion(s("no se pudo crear un archivo temporal"));
+    }
+
+    void guardar(const QList<QJsonObject> &filas)
+    {
+        if (!archivo_) {
+            filas_ += filas;
+            return;
+        }
+        for (const QJsonObject &f : filas) {
+            const QByteArray linea = QJsonDocument(f).toJson(QJsonDocument::Compact) + '\n';
+            if (archivo_->write(linea) != linea.size())
+                throw ErrorExportacion(s("no se pudo escribir un archivo temporal: ") + archivo_->errorString());
+        }
+    }
+
+    // Hands the rows over in batches of kFilasPorLote: what is laid out at once stays small
+    // whatever a page of the source held.
+    void recorrer(const std::function<void(const QList<QJsonObject> &)> &porLote) const
+    {
+        if (!archivo_) {
+            for (qsizetype i = 0; i < filas_.size(); i += kFilasPorLote)
+                porLote(filas_.mid(i, kFilasPorLote));
+            return;
+        }
+        if (!archivo_->flush() || !archivo_->seek(0))
+            throw ErrorExportacion(s("no se pudo leer un archivo temporal: ") + archivo_->errorString());
+        QList<QJsonObject> lote;
+        while (!archivo_->atEnd()) {
+            QJsonParseError error;
+            const QJsonDocument fila = QJsonDocument::fromJson(archivo_->readLine(), &error);
+            if (error.error != QJsonParseError::NoError || !fila.isObject())
+                throw ErrorExportacion(s("no se pudo leer un archivo temporal"));
+            lote.append(fila.object());
+            if (lote.size() == kFilasPorLote) {
+                porLote(lote);
+                lote.clear();
+            }
+        }
+        if (!lote.isEmpty())
+            porLote(lote);
+    }
+
+private:
+    static constexpr int kFilasPorLote = 500;
+    std::unique_ptr<QTemporaryFile> archivo_;
+    QList<QJsonObject> filas_;
+};
+
+// The main table in parts: measured a batch at a time, then laid out a batch at a time with the
+// widths of the whole table.
+class TablaPorPartes {
+public:
+    TablaPorPartes(const Ctx &x, const ReporteData &d) : x_(x), cols_(d.columnas), det_(d.detallePorFila()) {}
+
+    void medir(const QList<QJsonObject> &filas)
+    {
+        if (x_.rollo)
+            return;   // stacked blocks take the roll's width
+        for (const QJsonObject &r : filas) {
+            if (!det_) {
+                principales_.ver(filaA4(x_, cols_, r, 0));
+                continue;
+            }
+            principales_.ver(filaPrincipal(x_, cols_, r));
+            for (const QJsonObject &dd : DetallePorFila::filasDe(r))
+                detalles_.ver(filaDetalle(x_, *det_, dd));
+        }
+    }
+
+    void fijarAnchos(const QJsonObject &totales)
+    {
+        if (x_.rollo)
+            return;
+        QList<FilaTabla> fs = QList<FilaTabla>{filaEncabezado(x_, cols_)} << principales_.filas();
+        if (!totales.isEmpty())
+            fs << filaTotales(x_, cols_, totales);
+        if (det_) {
+            anchos_ = anchosComunes(fs, columnasPorContenido(cols_.size()));
+            anchosDetalle_ = anchosComunes(QList<FilaTabla>{encabezadoDetalle(x_, *det_)} << detalles_.filas(),
+                                           QList<AnchoColumna>{AnchoColumna::fijo(16)} << columnasPorContenido(det_->columnas.size()));
+            return;
+        }
+        anchos_.clear();
+        for (double w : anchosColumnas(tabla(fs, opcionesA4(columnasPorContenido(cols_.size()), 1)), ReportePdf::paginaA4().anchoContenido()))
+            anchos_ << AnchoColumna::fijo(w);
+    }
+
+    void filas(FlujoPaginas &flujo, const QList<QJsonObject> &filas)
+    {
+        if (filas.isEmpty())
+            return;
+        if (x_.rollo) {
+            for (const QJsonObject &r : filas) {
+                for (const Nodo &n : filaApilada(x_.b, cols_, r, anteriorDestacada_, det_))
+                    flujo.agregar(n);
+                anteriorDestacada_ = ReporteData::esDestacada(r);
+            }
+            return;
+        }
+        if (det_) {
+            empezar(flujo);
+            for (const QJsonObject &r : filas)
+                for (const Nodo &n : piezasConDetalle(x_, cols_, anchos_, *det_, anchosDetalle_, r))
+                    flujo.agregar(n);
+            return;
+        }
+        QList<FilaTabla> fs;
+        if (!empezada_)
+            fs << filaEncabezado(x_, cols_);
+        for (const QJsonObject &r : filas)
+            fs << filaA4(x_, cols_, r, indice_++);
+        const Nodo t = tabla(fs, opcionesA4(anchos_, empezada_ ? 0 : 1));
+        if (empezada_)
+            flujo.continuarTabla(t);
+        else
+            flujo.agregar(t);
+        empezada_ = true;
+    }
+
+    void terminar(FlujoPaginas &flujo, const QJsonObject &totales)
+    {
+        if (x_.rollo) {
+            if (!anteriorDestacada_) {
+                flujo.agregar(sinDatosApilado(x_.b));
+                return;
+            }
+            for (const Nodo &n : totalesApilados(x_.b, cols_, totales, *anteriorDestacada_))
+                flujo.agregar(n);
+            return;
+        }
+        empezar(flujo);
+        if (totales.isEmpty())
+            return;
+        if (det_)
+            flujo.agregar(tabla({filaTotales(x_, cols_, totales)}, {.columnas = anchos_, .rellenoCelda = kRellenoCelda}));
+        else
+            flujo.continuarTabla(tabla({filaTotales(x_, cols_, totales)}, opcionesA4(anchos_, 0)));
+    }
+
+    // Back to the first row, for another second pass.
+    void reiniciar()
+    {
+        empezada_ = false;
+        indice_ = 0;
+        anteriorDestacada_.reset();
+    }
+
+private:
+    // The header row, once, before the first rows (or the totals of a table without rows).
+    void empezar(FlujoPaginas &flujo)
+    {
+        if (empezada_)
+            return;
+        empezada_ = true;
+        if (det_)
+            flujo.agregar(tabla({filaEncabezado(x_, cols_)}, {.columnas = anchos_, .rellenoCelda = kRellenoCelda}));
+        else
+            flujo.agregar(tabla({filaEncabezado(x_, cols_)}, opcionesA4(anchos_, 1)));
+    }
+
+    Ctx x_;
+    QList<ReporteColumna> cols_;
+    std::optional<DetallePorFila> det_;
+    Maximos principales_, detalles_;
+    QList<AnchoColumna> anchos_, anchosDetalle_;
+    bool empezada_ = false;
+    qint64 indice_ = 0;
+    std::optional<bool> anteriorDestacada_;   // the roll: the last row laid out was emphasised
+};
+
+// A report after the first pass: its rows kept aside and its table measured.
+struct Preparado {
+    Preparado(const FuenteReporte &fuente, bool rollo)
+        : x{rollo, rollo ? 7.0 : 9.0}, documento(fuente.documento()), reserva(fuente.paginada()), tabla(x, documento)
+    {
+        documento.filas.clear();
+    }
+    Ctx x;
+    ReporteData documento;   // without rows: the rows are in the reserve
+    Reserva reserva;
+    TablaPorPartes tabla;
+    QJsonObject totales;
+};
+
+QCoro::Task<std::shared_ptr<Preparado>> preparar(const FuenteReporte &fuente, bool rollo)
+{
+    auto p = std::make_shared<Preparado>(fuente, rollo);
+    p->totales = co_await fuente.recorrer([p](const QList<QJsonObject> &filas) {
+        p->tabla.medir(filas);
+        p->reserva.guardar(filas);
+    });
+    // The summaries under the table are made of the totals of the last page read.
+    p->documento.totales = p->totales;
+    p->tabla.fijarAnchos(p->totales);
+    co_return p;
+}
+
+// The second pass: the whole document through `flujo`, a page at a time.
+void fluirReporte(Preparado &p, FlujoPaginas &flujo, const std::optional<QByteArray> &logo, const QString &etiqueta, const QDateTime &ahora)
+{
+    p.tabla.reiniciar();
+    for (const Nodo &n : piezasAntes(p.x, p.documento, logo, etiqueta))
+        flujo.agregar(n);
+    p.reserva.recorrer([&](const QList<QJsonObject> &filas) { p.tabla.filas(flujo, filas); });
+    p.tabla.terminar(flujo, p.totales);
+    for (const Nodo &n : piezasDespues(p.x, p.documento, ahora))
+        flujo.agregar(n);
+    flujo.terminar();
+}
 }
 
 double ReportePdf::_pesoColumna(const ReporteColumna &columna, const QList<QJsonObject> &filas)
@@ -408,9 +737,7 @@ Documento ReportePdf::documento(const ReporteData &d, const std::optional<QByteA
                                 const QDateTime &ahora)
 {
     const Ctx x{rollo, rollo ? 7.0 : 9.0};
-    QList<Nodo> items{encabezado(x, d, logo, etiquetaNegocio), espacio(x.v(14, 6))};
-    if (const auto t = d.tituloTablaPrincipal())
-        items << encabezadoSeccion(x, *t) << espacio(x.v(6, 3));
+    QList<Nodo> items = piezasAntes(x, d, logo, etiquetaNegocio);
     const auto det = d.detallePorFila();
     if (rollo)
         items << tablaApilada(x, d.columnas, d.filas, d.totales, det);
@@ -418,17 +745,7 @@ Documento ReportePdf::documento(const ReporteData &d, const std::optional<QByteA
         items << tablaConDetalleA4(x, d, *det);
     else
         items << tablaA4(x, d.columnas, d.filas, d.totales);
-    items << secciones(x, d.seccionesResumen());
-    if (const auto extra = d.tablaExtra())
-        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, extra->titulo) << espacio(x.v(6, 3)) << tablaGeneral(x, extra->columnas, extra->filas);
-    if (const auto arqueo = d.arqueoCaja())
-        items << espacio(x.v(16, 8)) << encabezadoSeccion(x, arqueo->titulo, arqueo->estadoTexto) << espacio(x.v(6, 3))
-              << tablaGeneral(x, arqueo->columnas, arqueo->filas);
-    items << espacio(x.v(16, 8)) << regla(0.5, kRegla, 16)
-          << texto(s("Generado: ") + ahora.toString(s("dd/MM/yyyy HH:mm")), estilo(x.v(8, 6), false, kGris),
-                   rollo ? Alineacion::centro : Alineacion::izquierda)
-          << espacio(2)
-          << texto(s("Generado con Orvane VEL v1.2.6"), estilo(6, false, kGris), rollo ? Alineacion::centro : Alineacion::izquierda);
+    items << piezasDespues(x, d, ahora);
 
     Documento doc(d.titulo);
     doc.agregar(rollo ? FormatoPagina::rollo80() : paginaA4(), columna(items));
@@ -442,11 +759,53 @@ QByteArray ReportePdf::construir(const ReporteData &reporte, const std::optional
 
 QCoro::Task<void> ReportePdf::imprimir(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio, bool rollo, QWidget *padre)
 {
-    co_await impresion::imprimirDocumento(documento(reporte, logo, etiquetaNegocio, rollo), reporte.titulo, padre);
+    co_await imprimir(FuenteReporte(std::move(reporte)), std::move(logo), std::move(etiquetaNegocio), rollo, padre);
+}
+
+QCoro::Task<void> ReportePdf::imprimir(FuenteReporte fuente, std::optional<QByteArray> logo, QString etiquetaNegocio, bool rollo, QWidget *padre)
+{
+    QPointer<QWidget> sobre(padre);
+    const std::shared_ptr<Preparado> p = co_await preparar(fuente, rollo);
+    const QDateTime ahora = reloj::ahora();
+    FormatoPagina formato = rollo ? FormatoPagina::rollo80() : paginaA4();
+    if (rollo) {
+        // The roll's one page is as tall as its content: laid out once for its height, before the
+        // dialog opens, and again onto the printer.
+        FlujoPaginas medida(formato, [&formato](const Documento::Pagina &pagina, const FlujoPaginas::Pintura &) {
+            formato.alto = pagina.tamano.height();
+        });
+        fluirReporte(*p, medida, logo, etiquetaNegocio, ahora);
+    }
+    co_await impresion::imprimirPorPaginas(impresion::disposicionImprimible(formato, rollo), p->documento.titulo, padre && !sobre ? nullptr : padre,
+                                           [&](const impresion::PaginaImpresa &imprimir) {
+                                               FlujoPaginas flujo(rollo ? FormatoPagina::rollo80() : paginaA4(),
+                                                                  [&imprimir](const Documento::Pagina &pagina, const FlujoPaginas::Pintura &pintar) {
+                                                                      imprimir(pagina.tamano, pintar);
+                                                                  });
+                                               fluirReporte(*p, flujo, logo, etiquetaNegocio, ahora);
+                                           });
 }
 
 QCoro::Task<QString> ReportePdf::exportar(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio)
 {
-    const QByteArray bytes = construir(reporte, logo, etiquetaNegocio);
-    co_return co_await guardar_archivo_io::guardarYAbrir(guardar_archivo::nombreArchivoUnico(_slug(reporte.titulo), QStringLiteral("pdf")), bytes);
+    co_return co_await exportar(FuenteReporte(std::move(reporte)), std::move(logo), std::move(etiquetaNegocio));
+}
+
+QCoro::Task<QString> ReportePdf::exportar(FuenteReporte fuente, std::optional<QByteArray> logo, QString etiquetaNegocio)
+{
+    const QString nombre = guardar_archivo::nombreArchivoUnico(_slug(fuente.documento().titulo), QStringLiteral("pdf"));
+    co_return co_await guardar_archivo_io::guardarYAbrirPorPartes(
+        nombre, [&](QIODevice &destino) -> QCoro::Task<void> { co_await escribir(fuente, logo, etiquetaNegocio, destino); });
+}
+
+QCoro::Task<void> ReportePdf::escribir(const FuenteReporte &fuente, std::optional<QByteArray> logo, QString etiquetaNegocio, QIODevice &destino,
+                                       QDateTime ahora)
+{
+    const std::shared_ptr<Preparado> p = co_await preparar(fuente, false);
+    EscritorPdf escritor(&destino, p->documento.titulo);
+    FlujoPaginas flujo(paginaA4(), [&escritor](const Documento::Pagina &pagina, const FlujoPaginas::Pintura &pintar) {
+        escritor.pagina(pagina, pintar);
+    });
+    fluirReporte(*p, flujo, logo, etiquetaNegocio, ahora);
+    escritor.terminar();
 }

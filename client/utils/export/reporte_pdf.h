@@ -10,6 +10,7 @@
 // Saving and printing failures (ErrorExportacion) reach the caller.
 #include "models/reporte_data.h"
 #include "pdf/documento_pdf.h"
+#include "utils/export/reporte_fuente.h"
 #include "utils/reloj.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 
 #include <optional>
 
+class QIODevice;
 class QWidget;
 
 class ReportePdf {
@@ -29,6 +31,16 @@ public:
     // The A4 bytes saved as "<slug>_<yyyyMMdd>_<HHmmss>.pdf" in the download folder and opened;
     // completes with the saved path.
     static QCoro::Task<QString> exportar(ReporteData reporte, std::optional<QByteArray> logo, QString etiquetaNegocio);
+    // The same, the report read from a source page by page: the rows are measured and put aside
+    // in a temporary file as they are read, then laid out a batch at a time and each PDF page
+    // written as soon as it is full. A failed read leaves no file and reaches the caller.
+    static QCoro::Task<void> imprimir(FuenteReporte fuente, std::optional<QByteArray> logo, QString etiquetaNegocio, bool rollo,
+                                      QWidget *padre = nullptr);
+    static QCoro::Task<QString> exportar(FuenteReporte fuente, std::optional<QByteArray> logo, QString etiquetaNegocio);
+    // The A4 document of a source written into `destino` page by page: for a report of one page,
+    // the bytes construir gives (but for the PDF's creation time).
+    static QCoro::Task<void> escribir(const FuenteReporte &fuente, std::optional<QByteArray> logo, QString etiquetaNegocio, QIODevice &destino,
+                                      QDateTime ahora = reloj::ahora());
     // The A4 document as PDF bytes.
     static QByteArray construir(const ReporteData &reporte, const std::optional<QByteArray> &logo, const QString &etiquetaNegocio);
     // The document before serialising: one roll page, or the flowing A4 page set. `ahora` is the
