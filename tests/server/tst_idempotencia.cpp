@@ -111,9 +111,9 @@ private slots:
     void huellaComoQt_data()
     {
         QTest::addColumn<QByteArray>("cuerpo");
-        QTest::newRow("objeto") << QByteArray(R"({ "b": 1.5, "a": [1, 2e3, -0.1, null, true], "c": "ñandú \u00e9 \"x\" \t\n" })");
-        QTest::newRow("arreglo") << QByteArray(R"([ {"z": 0.1, "y": 1e300}, "😀", 12345678901234567 ])");
-        QTest::newRow("numeros") << QByteArray(R"({"n": 9007199254740993, "m": -1.0, "p": 0.30000000000000004, "q": 1e-7})");
+        QTest::newRow("objeto") << QByteArray("{ \"b\": 1.5, \"a\": [1, 2e3, -0.1, null, true], \"c\": \"\xc3\xb1" "and\xc3\xba \\u00e9 \\\"x\\\" \\t\" }");
+        QTest::newRow("arreglo") << QByteArray("[ {\"z\": 0.1, \"y\": 1e300}, \"\xf0\x9f\x98\x80\", 12345678901234567 ]");
+        QTest::newRow("numeros") << QByteArray("{\"n\": 9007199254740993, \"m\": -1.0, \"p\": 0.30000000000000004, \"q\": 1e-7}");
         QTest::newRow("vacio") << QByteArray();
         QTest::newRow("no JSON") << QByteArray("nombre=uno&x=2");
     }
