@@ -50,11 +50,16 @@ using namespace historial_ventas;
 
 // The rows one cash sale of five lines writes, straight through SQLite's C API: numbering, the
 // sale, its lines with their stock (product lock, branch row, product totals, history), the cash
-// entry, the search words, the audit entry and the idempotency record with its stored answer.
+// entry, the search words, the audit entry and the idempotency record with its stored answer. The
+// rows are the server's, of the same sizes: the seller's name and the number's two forms as search
+// words, the lines with their unit, cost and options, the audit entry's text, and as the stored
+// answer the text the server stored for one of its sales (`respuesta`).
 class VentaCruda {
 public:
-    VentaCruda(BaseDatos &db, qint64 negocio, qint64 usuario, qint64 sede, qint64 caja, QList<qint64> productos)
-        : negocio_(negocio), usuario_(usuario), sede_(sede), caja_(caja), productos_(std::move(productos))
+    VentaCruda(BaseDatos &db, qint64 negocio, qint64 usuario, qint64 sede, qint64 caja, QList<qint64> productos, QByteArray respuesta,
+               QString vendedor)
+        : negocio_(negocio), usuario_(usuario), sede_(sede), caja_(caja), productos_(std::move(productos)), respuesta_texto_(std::move(respuesta)),
+          vendedor_(std::move(vendedor))
     {
         const QVariant h = db.conexion().driver()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -63,11 +68,11 @@ public:
         numero_ = preparar("INSERT INTO series (id_negocio, serie, ultimo) VALUES (?, 'bench', 1) ON CONFLICT (id_negocio, serie) "
                            "DO UPDATE SET ultimo = series.ultimo + 1 RETURNING ultimo");
         venta_ = preparar("INSERT INTO ventas (id_negocio, id_sede, id_usuario, nombre_usuario, id_caja_sesion, numero, codigo_comercial, fecha, "
-                          "tipo_venta, metodo_pago, subtotal, iva, total_bruto, total, creado_en) VALUES (?, ?, ?, 'Bench', ?, ?, ?, ?, 'Contado', "
+                          "tipo_venta, metodo_pago, subtotal, iva, total_bruto, total, creado_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Contado', "
                           "'Efectivo', ?, ?, ?, ?, ?) RETURNING id_venta");
-        detalle_ = preparar("INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, nombre, cantidad, precio_unitario, subtotal, "
-                            "iva_rate, tributo, base_gravable, valor_impuesto) VALUES (?, ?, 'producto', ?, 'Producto', 1, 11900, 11900, 0.19, 'IVA', "
-                            "10000, 1900)");
+        detalle_ = preparar("INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, nombre, unidad_medida, cantidad, es_menudeo, "
+                            "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, modificadores) VALUES (?, ?, "
+                            "'producto', ?, 'Producto 0', 'Unidad', 1, 0, 1190000, 1190000, 0.19, 'IVA', 1000000, 190000, 0, '[]')");
         bloqueo_ = preparar("UPDATE productos SET actualizado_en = ? WHERE id_producto = ?");
         sedeStock_ = preparar("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado - 1, actualizado_en = ? "
                               "WHERE id_producto = ? AND id_sede = ? AND stock_empaquetado - 1 >= 0");
@@ -78,10 +83,11 @@ public:
                             "metodo_pago, id_referencia, fecha) VALUES (?, ?, ?, 'entrada', 'venta', 'Venta', ?, 5950000, 'Efectivo', ?, ?)");
         termino_ = preparar("INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro) VALUES (?, 'venta', ?, ?)");
         auditoria_ = preparar("INSERT INTO auditoria (id_negocio, id_usuario, usuario, accion, entidad, id_registro, detalle, fecha) "
-                              "VALUES (?, ?, 'bench', 'CREAR', 'VENTA', ?, 'venta', ?)");
-        clave_ = preparar("INSERT INTO idempotencia (id_negocio, id_usuario, alcance, clave, huella, creado_en) VALUES (?, ?, 'POST /bench', ?, 'h', 0)");
-        respuesta_ = preparar("UPDATE idempotencia SET status = 201, respuesta = ? WHERE id_negocio = ? AND id_usuario = ? AND alcance = 'POST /bench' "
-                              "AND clave = ?");
+                              "VALUES (?, ?, 'admin_benchventas', 'CREAR', 'VENTA', ?, ?, ?)");
+        clave_ = preparar("INSERT INTO idempotencia (id_negocio, id_usuario, alcance, clave, huella, creado_en) VALUES (?, ?, "
+                          "'POST /api/ventas/registrar', ?, ?, ?)");
+        respuesta_ = preparar("UPDATE idempotencia SET status = 201, respuesta = ? WHERE id_negocio = ? AND id_usuario = ? "
+                              "AND alcance = 'POST /api/ventas/registrar' AND clave = ?");
         comenzar_ = preparar("BEGIN IMMEDIATE");
         confirmar_ = preparar("COMMIT");
     }
@@ -99,7 +105,8 @@ public:
         // Its own series, far above the numbers of the sales made over HTTP in the same business.
         const qint64 numero = correr(numero_, {negocio_}) + 1000000;
         const QByteArray codigo = "VEN-B" + QByteArray::number(numero);
-        const qint64 id = correr(venta_, {negocio_, sede_, usuario_, caja_, numero, codigo, ahora, 5000000, 950000, 5950000, 5950000, ahora});
+        const qint64 id = correr(venta_, {negocio_, sede_, usuario_, vendedor_.toUtf8(), caja_, numero, codigo, ahora, 5000000, 950000, 5950000,
+                                          5950000, ahora});
         for (int k = 0; k < productos_.size(); ++k) {
             const qint64 p = productos_.at(k);
             correr(detalle_, {id, k + 1, p});
@@ -109,12 +116,13 @@ public:
             correr(kardex_, {negocio_, p, sede_, codigo, id, usuario_, ahora});
         }
         correr(cajaMov_, {caja_, negocio_, usuario_, "Venta " + codigo, id, ahora});
-        for (const QString &w : busqueda::terminos({QString::number(numero), QStringLiteral("Bench")}))
+        // The number with a leading zero gives two words, as the server's six digits do.
+        for (const QString &w : busqueda::terminos({QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')), vendedor_}))
             correr(termino_, {negocio_, w.toUtf8(), id});
-        correr(auditoria_, {negocio_, usuario_, QByteArray::number(id), ahora});
+        correr(auditoria_, {negocio_, usuario_, QByteArray::number(id), codigo + " por $ 59.500 (Efectivo)", ahora});
         const QByteArray clave = "bench-" + QByteArray::number(i);
-        correr(clave_, {negocio_, usuario_, clave});
-        correr(respuesta_, {QByteArray("{}"), negocio_, usuario_, clave});
+        correr(clave_, {negocio_, usuario_, clave, QByteArray(64, 'h'), QDateTime::currentSecsSinceEpoch()});
+        correr(respuesta_, {respuesta_texto_, negocio_, usuario_, clave});
         correr(confirmar_, {});
     }
 
@@ -155,6 +163,8 @@ private:
     sqlite3 *db_ = nullptr;
     qint64 negocio_, usuario_, sede_, caja_;
     QList<qint64> productos_;
+    QByteArray respuesta_texto_;
+    QString vendedor_;
     sqlite3_stmt *numero_, *venta_, *detalle_, *bloqueo_, *sedeStock_, *totales_, *kardex_, *cajaMov_, *termino_, *auditoria_, *clave_,
         *respuesta_, *comenzar_, *confirmar_;
 };
@@ -370,8 +380,14 @@ SqliteHttp sqlite(const QString &programa, int ventas, bool memoriaGlibc, bool c
     const qint64 sede = db.valor(QStringLiteral("SELECT COALESCE(id_sede, 0) FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", caja}}).toLongLong();
     const qint64 sedeVenta = sede > 0 ? sede : db.valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", n.idNegocio}}).toLongLong();
     const qint64 usuario = db.valor(QStringLiteral("SELECT id_usuario FROM caja_sesiones WHERE id_caja_sesion = :s"), {{":s", caja}}).toLongLong();
+    const QString vendedor = db.valor(QStringLiteral("SELECT nombre_completo FROM usuarios WHERE id_usuario = :u"), {{":u", usuario}}).toString();
+    const QByteArray respuesta = db.valor(QStringLiteral("SELECT respuesta FROM idempotencia WHERE id_negocio = :n AND "
+                                                         "alcance = 'POST /api/ventas/registrar' AND status = 201 ORDER BY creado_en DESC LIMIT 1"),
+                                          {{":n", n.idNegocio}}).toString().toUtf8();
+    if (respuesta.isEmpty() || vendedor.isEmpty())
+        qFatal("the server's sale was not found");
     {
-        VentaCruda cruda(db, n.idNegocio, usuario, sedeVenta, caja, productos);
+        VentaCruda cruda(db, n.idNegocio, usuario, sedeVenta, caja, productos, respuesta, vendedor);
         cruda.una(-1); // warm-up
         QElapsedTimer t;
         t.start();

@@ -162,9 +162,14 @@ BaseDatos::~BaseDatos()
 
 QString BaseDatos::adaptar(const QString &sql) const
 {
-    // Most statements have no marks: nothing to look for.
+    // Most statements have no marks: nothing to look for. A statement with marks is adapted once
+    // per connection (it runs again and again: a sale's stock and register steps have them).
     if (!sql.contains(QLatin1String("{{")))
         return sql;
+    if (const auto it = adaptadas_.constFind(sql); it != adaptadas_.cend())
+        return *it;
+    if (adaptadas_.size() >= kMaxSentencias)
+        adaptadas_.clear();
     QString s = sql;
     const bool pg = motor_ == Motor::PostgreSQL;
     s.replace(QStringLiteral("{{PK}}"), pg ? QStringLiteral("BIGSERIAL PRIMARY KEY")
@@ -179,6 +184,7 @@ QString BaseDatos::adaptar(const QString &sql) const
     // The lock an update of non-key columns takes: it leaves alone the key locks that rows referring
     // to this one hold until their transactions end.
     s.replace(QStringLiteral("{{FOR_NO_KEY_UPDATE}}"), pg ? QStringLiteral(" FOR NO KEY UPDATE") : QString());
+    adaptadas_.insert(sql, s);
     return s;
 }
 

@@ -171,6 +171,8 @@ private:
     // same text; `terminar` lets go of its rows first.
     void guardarSentencia(const QString &texto, QSqlQuery q, bool terminar = true);
     QString adaptar(const QString &sql) const;
+    // The texts adaptar() made of statements with marks, by their text.
+    mutable QHash<QString, QString> adaptadas_;
     // Throws the error of a failed statement: 409 for a duplicate key, EscrituraEnLectura for a
     // write on a reading connection, 500 otherwise (logged without the values).
     [[noreturn]] void fallo(const QSqlQuery &q, const QString &texto, const char *que) const;

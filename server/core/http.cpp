@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLocale>
 #include <cmath>
 
@@ -54,14 +53,20 @@ QJsonObject Solicitud::cuerpo() const
         cuerpoLeido_ = QJsonObject();
         return *cuerpoLeido_;
     }
-    QJsonParseError e{};
-    const QJsonDocument d = QJsonDocument::fromJson(cuerpoCrudo, &e);
-    if (e.error != QJsonParseError::NoError || !d.isObject())
+    const QJsonDocument &d = documento();
+    if (!d.isObject())
         err::solicitudInvalida(QStringLiteral("El cuerpo de la solicitud no es un JSON válido"));
     if (!jsonAceptable(d.object()))
         err::solicitudInvalida(QStringLiteral("El texto enviado contiene caracteres no válidos"));
     cuerpoLeido_ = d.object();
     return *cuerpoLeido_;
+}
+
+const QJsonDocument &Solicitud::documento() const
+{
+    if (!documento_)
+        documento_ = QJsonDocument::fromJson(cuerpoCrudo);
+    return *documento_;
 }
 
 qint64 Solicitud::id(const QString &nombre) const

@@ -55,6 +55,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -96,6 +97,8 @@ struct Solicitud {
     // The body as a JSON object (empty when there is none); 400 with a Spanish message when it is
     // not one.
     QJsonObject cuerpo() const;
+    // The body read as JSON, once per request (null when it is none).
+    const QJsonDocument &documento() const;
     // The body is a form with files (multipart/form-data), not a JSON document.
     bool esFormulario() const { return cabecera("content-type").trimmed().toLower().startsWith("multipart/form-data"); }
     // A path parameter as a positive integer id; 404 when it is not one.
@@ -109,6 +112,7 @@ struct Solicitud {
 
 private:
     mutable std::optional<QJsonObject> cuerpoLeido_;
+    mutable std::optional<QJsonDocument> documento_;
 };
 
 struct Respuesta {

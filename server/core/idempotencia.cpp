@@ -1,5 +1,6 @@
 #include "core/idempotencia.h"
 #include "core/base_datos.h"
+#include "core/json_salida.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -14,11 +15,6 @@ ParametrosLista donde(const Clave &k)
             {QStringLiteral(":k"), k.clave}};
 }
 const QString kDonde = QStringLiteral("id_negocio = :n AND id_usuario = :u AND alcance = :a AND clave = :k");
-
-QString texto(const Respuesta &r)
-{
-    return QString::fromUtf8(r.serializado());
-}
 
 const QString kVencida = QStringLiteral("Esta operación se envió hace demasiado tiempo y ya no se puede saber si quedó registrada. "
                                         "Verifica si la operación quedó registrada antes de repetirla");
@@ -36,10 +32,13 @@ std::optional<qint64> momentoDeClave(const QString &clave)
 
 QString huella(const QByteArray &cuerpo, const QByteArray &claveServidor)
 {
-    QByteArray base = cuerpo;
-    const QJsonDocument d = QJsonDocument::fromJson(cuerpo);
-    if (!d.isNull())
-        base = d.toJson(QJsonDocument::Compact);
+    return huella(QJsonDocument::fromJson(cuerpo), cuerpo, claveServidor);
+}
+
+QString huella(const QJsonDocument &d, const QByteArray &cuerpo, const QByteArray &claveServidor)
+{
+    // The body without blanks as Qt writes it (json_salida writes the same bytes, faster).
+    const QByteArray base = d.isObject() ? json_salida::compacto(d.object()) : d.isArray() ? json_salida::compacto(d.array()) : cuerpo;
     return QString::fromLatin1(QMessageAuthenticationCode::hash(base, claveServidor, QCryptographicHash::Sha256).toHex());
 }
 
@@ -85,22 +84,24 @@ std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint
 }
 
 namespace {
-ParametrosLista guardado(const Clave &k, const Respuesta &r)
+// The text stored is the one that goes on the wire: written once, kept in the answer.
+ParametrosLista guardado(const Clave &k, Respuesta &r)
 {
+    r.json = r.serializado();
     ParametrosLista p = donde(k);
     p.append({QStringLiteral(":s"), r.status});
-    p.append({QStringLiteral(":b"), texto(r)});
+    p.append({QStringLiteral(":b"), QString::fromUtf8(r.json)});
     return p;
 }
 const QString kGuardar = QStringLiteral("UPDATE idempotencia SET status = :s, respuesta = :b WHERE ") + kDonde;
 }
 
-void guardar(BaseDatos &db, const Clave &k, const Respuesta &r)
+void guardar(BaseDatos &db, const Clave &k, Respuesta &r)
 {
     db.ejecutar(kGuardar, guardado(k, r));
 }
 
-void guardarYConfirmar(BaseDatos &db, const Clave &k, const Respuesta &r)
+void guardarYConfirmar(BaseDatos &db, const Clave &k, Respuesta &r)
 {
     db.confirmarCon(kGuardar, guardado(k, r));
 }

@@ -33,16 +33,19 @@ std::optional<qint64> momentoDeClave(const QString &clave);
 // Keyed because a body can hold a password (a new user, a new super administrator): a plain hash
 // kept beside the key would let anyone who reads the table test guesses against it.
 QString huella(const QByteArray &cuerpo, const QByteArray &claveServidor);
+// The same of a body already read as JSON (`d`, null when it is none; Solicitud::documento).
+QString huella(const QJsonDocument &d, const QByteArray &cuerpo, const QByteArray &claveServidor);
 
 // Inside the request's transaction, before the handler: the stored answer of the key (the same
 // body again: replay), 422 (another body), or nothing once the key is taken for this request.
 // A second request with the same key waits for the first to end, then replays its answer. Throws
 // ErrorApi 409 for a key older than the validity that has no record.
 std::optional<Respuesta> tomar(BaseDatos &db, const Clave &k, qint64 ahora, qint64 vigenciaSeg);
-// After a handler answered below 400, still inside its transaction.
-void guardar(BaseDatos &db, const Clave &k, const Respuesta &r);
+// After a handler answered below 400, still inside its transaction. The answer keeps the text
+// stored (Respuesta::json), which is what goes on the wire.
+void guardar(BaseDatos &db, const Clave &k, Respuesta &r);
 // The same, and the transaction committed with it (one round trip on PostgreSQL).
-void guardarYConfirmar(BaseDatos &db, const Clave &k, const Respuesta &r);
+void guardarYConfirmar(BaseDatos &db, const Clave &k, Respuesta &r);
 // Removes records older than the validity; returns how many.
 qint64 purgar(BaseDatos &db, qint64 ahora, qint64 vigenciaSeg);
 }

@@ -215,7 +215,7 @@ Respuesta ServidorOrvane::ejecutarRuta(BaseDatos &db, const Ruta &ruta, Solicitu
         k.usuario = yo->idUsuario > 0 ? yo->idUsuario : -yo->idSuper;
         k.alcance = ruta.alcance(s.params);
         k.clave = clave;
-        k.huella = idempotencia::huella(s.cuerpoCrudo, srv_->claveTokens);
+        k.huella = idempotencia::huella(s.documento(), s.cuerpoCrudo, srv_->claveTokens);
         purgarClaves();
     }
     // A write lets a job that writes in parts know it waits (core/trabajos.h).

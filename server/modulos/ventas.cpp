@@ -907,8 +907,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
             c.db.ejecutar(QStringLiteral("UPDATE venta_detalles SET costo = :c WHERE id_venta = :v AND posicion = :p"),
                           {{":c", stock::acotado(costos[size_t(k)]).centavos()}, {":v", id}, {":p", liq.lineas.at(k).posicion}});
 
-    QJsonObject consolidado = liq.json();
-    consolidado.remove(clave_venta::kDetalles);
+    QJsonObject consolidado = liq.json(false);
     consolidado.remove(QStringLiteral("success"));
     if (recibido) {
         consolidado.insert(clave_venta::kEfectivoRecibido, recibido->aJson());

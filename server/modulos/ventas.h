@@ -84,7 +84,8 @@ struct Liquidacion {
     // Taxes other than IVA: [{tributo, valor, base}].
     QJsonArray impuestos() const;
     // The preview answer (`VistaPreviaCobro` and the figures behind it).
-    QJsonObject json() const;
+    // `conDetalles` false leaves out the lines (`detalles`), for an answer that carries them apart.
+    QJsonObject json(bool conDetalles = true) const;
 };
 
 // Prices the body's `productos` (request lines) for the customer `id_cliente` (null: the final

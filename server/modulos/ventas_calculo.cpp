@@ -267,7 +267,7 @@ QJsonArray Liquidacion::impuestos() const
     return a;
 }
 
-QJsonObject Liquidacion::json() const
+QJsonObject Liquidacion::json(bool conDetalles) const
 {
     QJsonArray rets;
     for (const Retencion &r : retenciones())
@@ -280,7 +280,7 @@ QJsonObject Liquidacion::json() const
                                  {QStringLiteral("nombre"), nombreConcepto}, {QStringLiteral("base"), baseRetencion.aJson()},
                                  {QStringLiteral("tarifa"), tarifaRetencion}, {QStringLiteral("valor"), 0}});
     QJsonArray detalles;
-    for (const Linea &l : lineas) {
+    for (const Linea &l : conDetalles ? lineas : QList<Linea>{}) {
         QJsonObject d{{QStringLiteral("posicion"), l.posicion}, {clave_linea::kTipoItem, l.tipoItem},
                       {clave_linea::kNombre, l.nombre}, {clave_linea::kCantidad, l.cantidad},
                       {clave_linea::kSubtotal, l.total.aJson()}, {clave_linea::kBaseGravable, l.base.aJson()},
@@ -292,7 +292,7 @@ QJsonObject Liquidacion::json() const
             d.insert(clave_linea::kIdProducto, l.idProducto);
         detalles.append(d);
     }
-    return {{QStringLiteral("success"), true},
+    QJsonObject out{{QStringLiteral("success"), true},
             {clave_venta::kSubtotal, subtotal.aJson()},
             {clave_venta::kIva, iva.aJson()},
             {QStringLiteral("inc"), inc.aJson()},
@@ -309,8 +309,10 @@ QJsonObject Liquidacion::json() const
             {clave_venta::kValorReteica, valorReteica.aJson()},
             {clave_venta::kRetenciones, rets},
             {QStringLiteral("total_retenciones"), (valorRetencion + valorReteiva + valorReteica).aJson()},
-            {clave_venta::kTotalFinal, totalFinal.aJson()},
-            {clave_venta::kDetalles, detalles}};
+            {clave_venta::kTotalFinal, totalFinal.aJson()}};
+    if (conDetalles)
+        out.insert(clave_venta::kDetalles, detalles);
+    return out;
 }
 
 Liquidacion liquidar(Contexto &c, qint64 idNegocio, const QJsonObject &cuerpo)

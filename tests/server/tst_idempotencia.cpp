@@ -7,9 +7,11 @@
 #include "suite_servidor.h"
 #include "ventas_prueba.h"
 #include "core/base_datos.h"
+#include "core/idempotencia.h"
 #include "core/servicios.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -101,6 +103,38 @@ private slots:
         const RespuestaHttp otraVez = http_->post(QStringLiteral("/api/productos"), cuerpo, a_.access, "huella-1");
         QCOMPARE(otraVez.status, 201);
         QCOMPARE(otraVez.json.value(QStringLiteral("id_producto")), r.json.value(QStringLiteral("id_producto")));
+    }
+
+    // A fingerprint is kept across versions of the server (a retry may reach a newer one): it
+    // stays the HMAC of the body as Qt writes it without blanks, or of its bytes when it is no
+    // JSON, whether the body was read before or not.
+    void huellaComoQt_data()
+    {
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("objeto") << QByteArray("{ \"b\": 1.5, \"a\": [1, 2e3, -0.1, null, true], \"c\": \"\xc3\xb1" "and\xc3\xba \\u00e9 \\\"x\\\" \\t\" }");
+        QTest::newRow("arreglo") << QByteArray("[ {\"z\": 0.1, \"y\": 1e300}, \"\xf0\x9f\x98\x80\", 12345678901234567 ]");
+        QTest::newRow("numeros") << QByteArray("{\"n\": 9007199254740993, \"m\": -1.0, \"p\": 0.30000000000000004, \"q\": 1e-7}");
+        QTest::newRow("vacio") << QByteArray();
+        QTest::newRow("no JSON") << QByteArray("nombre=uno&x=2");
+    }
+    void huellaComoQt()
+    {
+        QFETCH(QByteArray, cuerpo);
+        const QByteArray clave = "clave-del-servidor";
+        const QJsonDocument d = QJsonDocument::fromJson(cuerpo);
+        const QByteArray base = d.isNull() ? cuerpo : d.toJson(QJsonDocument::Compact);
+        const QString esperada = QString::fromLatin1(QMessageAuthenticationCode::hash(base, clave, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(idempotencia::huella(cuerpo, clave), esperada);
+        QCOMPARE(idempotencia::huella(d, cuerpo, clave), esperada);
+    }
+
+    // The answer kept under a key is the text that went on the wire, byte for byte.
+    void respuestaGuardadaEsLaEnviada()
+    {
+        const RespuestaHttp r = http_->post(QStringLiteral("/api/productos"), producto(QStringLiteral("Enchufe")), a_.access, "enviada-1");
+        QCOMPARE(r.status, 201);
+        const QString guardada = srv_->db().valor(QStringLiteral("SELECT respuesta FROM idempotencia WHERE clave = 'enviada-1'")).toString();
+        QCOMPARE(guardada.toUtf8(), r.cuerpo);
     }
 
     // The customer save and the register declare that they need a key.

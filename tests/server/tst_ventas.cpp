@@ -244,7 +244,11 @@ private slots:
         const qint64 id = r.json.value(QStringLiteral("id_venta")).toInteger();
         QVERIFY(id > 0);
         QCOMPARE(r.json.value(QStringLiteral("consolidado")).toObject().value(QStringLiteral("total_final")).toDouble(), 23800.0);
+        // The figures only: the lines come with the stored sale.
+        QVERIFY(!r.json.value(QStringLiteral("consolidado")).toObject().contains(QStringLiteral("detalles")));
+        QVERIFY(!r.json.value(QStringLiteral("consolidado")).toObject().contains(QStringLiteral("success")));
         const QJsonObject v = r.json.value(QStringLiteral("venta")).toObject();
+        QCOMPARE(v.value(QStringLiteral("detalles")).toArray().size(), 1);
         QCOMPARE(v.value(QStringLiteral("id_venta")).toInteger(), id);
         QVERIFY(v.value(QStringLiteral("codigo_comercial")).toString().startsWith(QStringLiteral("VEN-")));
         QCOMPARE(r.json.value(QStringLiteral("codigo_comercial")).toString(), v.value(QStringLiteral("codigo_comercial")).toString());
