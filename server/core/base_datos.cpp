@@ -267,6 +267,17 @@ void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que)
     throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
 }
 
+namespace {
+// A value as it is stored: a null QString means "no text" and goes as empty text; SQL NULL is an
+// invalid QVariant.
+QVariant comoSeGuarda(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QString(QLatin1String(""));
+    return v;
+}
+}
+
 QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QString *textoPreparado)
 {
     const QString texto = adaptar(sql);
@@ -294,13 +305,8 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
         if (!q.prepare(texto))
             fallo(q, texto, "SQL prepare failed:");
     }
-    for (const auto &[nombre, v] : p) {
-        // A null QString means "no text": store it as empty text. SQL NULL is an invalid QVariant.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            q.bindValue(nombre, QString(QLatin1String("")));
-        else
-            q.bindValue(nombre, v);
-    }
+    for (const auto &[nombre, v] : p)
+        q.bindValue(nombre, comoSeGuarda(v));
     if (!q.exec()) {
         // On PostgreSQL a failed statement aborts the transaction, and the release of a prepared
         // statement sent then fails too (the driver's "Unable to free statement"), leaving it in the
@@ -475,10 +481,7 @@ void BaseDatos::confirmarCon(const QString &sql, const ParametrosLista &p)
             throw std::logic_error(QStringLiteral("SQL: sin valor para %1").arg(nombre).toStdString());
         const QVariant &v = it->second;
         QSqlField campo(QString(), v.isValid() ? v.metaType() : QMetaType(QMetaType::QString));
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            campo.setValue(QString(QLatin1String("")));
-        else
-            campo.setValue(v);
+        campo.setValue(comoSeGuarda(v));
         literal += db_.driver()->formatValue(campo);
         i = fin;
     }
