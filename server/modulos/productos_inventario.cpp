@@ -56,6 +56,9 @@ void rehacerResumen(BaseDatos &db, qint64 idNegocio)
 {
     if (db.motor() != BaseDatos::Motor::PostgreSQL)
         return;
+    // The changes of figures waiting for the commit are let go while the figures are still set
+    // aside (they are counted again below), or they would be added on top at the commit.
+    db.ejecutar(QStringLiteral("SET CONSTRAINTS productos_resumen_cambio IMMEDIATE"));
     db.ejecutar(QStringLiteral("SELECT set_config('orvane.resumen_diferido', '', true)"));
     db.ejecutar(QStringLiteral("SELECT rehacer_resumen_productos(:n)"), {{":n", idNegocio}});
     db.ejecutar(QStringLiteral("SELECT rehacer_busqueda_cuentas(:n)"), {{":n", idNegocio}});

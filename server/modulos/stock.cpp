@@ -223,17 +223,24 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         bool conFila = false;   // it has its row in the branch already
     };
     QHash<qint64, Producto> productos;
+    // On SQLite an update is what takes the write lock; on PostgreSQL the lock alone is enough (the
+    // product's row is written once, with its totals), so it is a locking read there.
     {
-        ParametrosLista p{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
+        const bool pg = c.db.motor() == BaseDatos::Motor::PostgreSQL;
+        ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
+        if (!pg)
+            p.append({QStringLiteral(":t"), ahora});
         const QString lista = listas::enLista(ids, p);
+        const QString columnas = QStringLiteral(
+            "id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
+            "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
+            "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
+            "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede");
         const QJsonArray filas = c.db.filas(
-            QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
-                           "WHERE id_producto IN (%1) ORDER BY id_producto{{FOR_NO_KEY_UPDATE}}) "
-                           "RETURNING id_producto, id_negocio, unidades_por_empaque, costo_unitario, "
-                           "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
-                           "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
-                           "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede")
-                .arg(lista),
+            pg ? QStringLiteral("SELECT %2 FROM productos WHERE id_producto IN (%1) ORDER BY id_producto FOR NO KEY UPDATE").arg(lista, columnas)
+               : QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
+                                "WHERE id_producto IN (%1) ORDER BY id_producto) RETURNING %2")
+                     .arg(lista, columnas),
             p);
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();
@@ -321,7 +328,7 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     }
 
     // The products' totals over every branch, as recalcularTotales leaves them, and the ceiling.
-    ParametrosLista totales;
+    ParametrosLista totales{{QStringLiteral(":tt"), ahora}};
     QStringList valoresTotales;
     QHash<qint64, double> saldoProducto;
     for (int k = 0; k < salidas.size(); ++k) {
@@ -342,7 +349,7 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         totales.append({QStringLiteral(":tm%1").arg(k), sumaM});
         totales.append({QStringLiteral(":ta%1").arg(k), t});
     }
-    const QString sqlTotales = QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4 "
+    const QString sqlTotales = QStringLiteral("UPDATE productos SET stock_empaquetado = v.column2, stock_menudeo = v.column3, stock_actual = v.column4, actualizado_en = :tt "
                                               "FROM (VALUES %1) AS v WHERE productos.id_producto = v.column1")
                                    .arg(valoresTotales.join(QStringLiteral(", ")));
 

@@ -600,6 +600,23 @@ private slots:
             if (paso % 100 == 99)
                 comparar();
         }
+        // Several changes of the same products in one transaction (as a sale that names a product
+        // on two lines makes), and one undone: the figures follow what was committed.
+        for (const bool confirmar : {true, false, true}) {
+            db.comenzar();
+            for (int k = 0; k < 12; ++k) {
+                const qint64 id = ids.at(k % 3);
+                db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = :s WHERE id_producto = :i"), {{":s", aleatorioStock()}, {":i", id}});
+                if (k % 4 == 1)
+                    db.ejecutar(QStringLiteral("UPDATE productos SET costo_unitario = :c, activo = 1 - activo WHERE id_producto = :i"),
+                                {{":c", aleatorioCosto()}, {":i", id}});
+            }
+            if (confirmar)
+                db.confirmar();
+            else
+                db.revertir();
+            comparar();
+        }
         // And through the API: a product with a fractional opening stock, edited and deleted.
         const qint64 api = crear(en, n, cuerpoProducto(QStringLiteral("Granel"), 5000, {{QStringLiteral("stock_inicial"), 2.345678},
                                                                                         {QStringLiteral("costo_unitario"), 1234.57}}));
