@@ -18,7 +18,7 @@ constexpr qint64 kPocasCoincidencias = 2000;
 
 // The kept figures of a business (zeros before its first product).
 struct Figuras {
-    qint64 total = 0, activos = 0, menudeo = 0, menudeoActivos = 0, bajoStock = 0, conStock = 0;
+    qint64 total = 0, activos = 0, menudeo = 0, menudeoActivos = 0, bajoStock = 0, menudeoBajoStock = 0, conStock = 0;
     QString valor = QStringLiteral("0");   // cents; NUMERIC: past 64 bits on a catalogue of any size
 };
 
@@ -26,7 +26,8 @@ Figuras figuras(BaseDatos &db, qint64 negocio)
 {
     Figuras f;
     const auto r = db.fila(QStringLiteral("SELECT cuenta_total, cuenta_activos, cuenta_menudeo, cuenta_menudeo_activos, cuenta_bajo_stock, "
-                                          "cuenta_con_stock, valor_inventario FROM resumen_productos WHERE id_negocio = :n"),
+                                          "cuenta_menudeo_bajo_stock, cuenta_con_stock, valor_inventario FROM resumen_productos "
+                                          "WHERE id_negocio = :n"),
                            {{":n", negocio}});
     if (!r)
         return f;
@@ -36,6 +37,7 @@ Figuras figuras(BaseDatos &db, qint64 negocio)
     f.menudeo = n("cuenta_menudeo");
     f.menudeoActivos = n("cuenta_menudeo_activos");
     f.bajoStock = n("cuenta_bajo_stock");
+    f.menudeoBajoStock = n("cuenta_menudeo_bajo_stock");
     f.conStock = n("cuenta_con_stock");
     f.valor = r->value(QStringLiteral("valor_inventario")).toVariant().toString();
     return f;
@@ -483,12 +485,15 @@ qint64 contarBajoStock(BaseDatos &db, qint64 negocio, const QString &texto, cons
             return totalResuelta(db, negocio, b, Cuenta::bajoStock, std::nullopt);
         }
     }
+    // Without words: the kept figures (of every product, or of the retail ones).
+    if (busqueda::palabras(texto).isEmpty()) {
+        const Figuras f = figuras(db, negocio);
+        return filtro.soloMenudeo ? f.menudeoBajoStock : f.bajoStock;
+    }
     if (filtro.soloMenudeo)
         condiciones << QStringLiteral("p.permite_menudeo = 1");
     const QString where = condiciones.join(QStringLiteral(" AND "));
     ParametrosLista p{{QStringLiteral(":n"), negocio}};
-    if (busqueda::palabras(texto).isEmpty())
-        return db.valor(QStringLiteral("SELECT COUNT(*) FROM productos p WHERE %1").arg(where), p).toLongLong();
     const QString ids = busqueda::subconsultaIds(db, negocio, QStringLiteral("producto"), texto, p);
     return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m JOIN productos p ON p.id_producto = m.id_registro WHERE %2").arg(ids, where), p)
         .toLongLong();

@@ -557,8 +557,9 @@ private slots:
         const auto aleatorioCosto = [&] { return qint64(rng.bounded(0, 250000000)); };
         const auto comparar = [&] {
             const QJsonObject s = pagina(en, n, QStringLiteral("page=1&per_page=1")).value(QStringLiteral("resumen")).toObject();
-            qint64 total = 0, activos = 0, bajo = 0, conStock = 0, inversion = 0;
-            const QJsonArray filas = db.filas(QStringLiteral("SELECT activo, stock_actual, costo_unitario FROM productos WHERE id_negocio = :n"),
+            qint64 total = 0, activos = 0, bajo = 0, bajoMenudeo = 0, conStock = 0, inversion = 0;
+            const QJsonArray filas = db.filas(QStringLiteral("SELECT activo, permite_menudeo, stock_actual, costo_unitario FROM productos "
+                                                             "WHERE id_negocio = :n"),
                                               {{":n", n.idNegocio}});
             for (const QJsonValue &v : filas) {
                 const QJsonObject f = v.toObject();
@@ -567,6 +568,7 @@ private slots:
                 ++total;
                 activos += activo;
                 bajo += activo && st <= 5;
+                bajoMenudeo += activo && st <= 5 && f.value(QStringLiteral("permite_menudeo")).toInteger() == 1;
                 conStock += activo && st > 0;
                 if (activo)
                     inversion += productos::valorDeStock(st, f.value(QStringLiteral("costo_unitario")).toInteger()).centavos();
@@ -576,6 +578,10 @@ private slots:
             QCOMPARE(s.value(QStringLiteral("bajo_stock")).toInteger(), bajo);
             QCOMPARE(s.value(QStringLiteral("productos_con_stock")).toInteger(), conStock);
             QCOMPARE(qRound64(s.value(QStringLiteral("inversion_costo")).toDouble() * 100), inversion);
+            // The retail-only list's low-stock card.
+            QCOMPARE(pagina(en, n, QStringLiteral("page=1&per_page=1&solo_fraccionables=1")).value(QStringLiteral("resumen")).toObject()
+                         .value(QStringLiteral("bajo_stock")).toInteger(),
+                     bajoMenudeo);
         };
         for (int paso = 0; paso < 300; ++paso) {
             const int que = ids.size() < 5 ? 0 : int(rng.bounded(6));
@@ -608,7 +614,8 @@ private slots:
                 const qint64 id = ids.at(k % 3);
                 db.ejecutar(QStringLiteral("UPDATE productos SET stock_actual = :s WHERE id_producto = :i"), {{":s", aleatorioStock()}, {":i", id}});
                 if (k % 4 == 1)
-                    db.ejecutar(QStringLiteral("UPDATE productos SET costo_unitario = :c, activo = 1 - activo WHERE id_producto = :i"),
+                    db.ejecutar(QStringLiteral("UPDATE productos SET costo_unitario = :c, activo = 1 - activo, permite_menudeo = 1 - permite_menudeo "
+                                               "WHERE id_producto = :i"),
                                 {{":c", aleatorioCosto()}, {":i", id}});
             }
             if (confirmar)
