@@ -49,7 +49,7 @@ Solo por entorno o archivo (ver README): ORVANE_ACCESS_TTL [access_ttl], ORVANE_
 ORVANE_MAX_CONNECTIONS [max_connections], ORVANE_MAX_HEADER_BYTES [max_header_bytes],
 ORVANE_MAX_BODY_BYTES [max_body_bytes], ORVANE_HEADER_TIMEOUT [header_timeout], ORVANE_BODY_TIMEOUT
 [body_timeout], ORVANE_IDLE_TIMEOUT [idle_timeout], ORVANE_HASH_THREADS [hash_threads],
-ORVANE_HASH_QUEUE [hash_queue], ORVANE_READ_THREADS [read_threads], ORVANE_SQLITE_CACHE_MB
+ORVANE_HASH_QUEUE [hash_queue], ORVANE_READ_THREADS [read_threads], ORVANE_LIGHT_READ_US [light_read_us], ORVANE_SQLITE_CACHE_MB
 [sqlite_cache_mb], ORVANE_SQLITE_MMAP_MB [sqlite_mmap_mb], ORVANE_REQUEST_LOG [request_log] (registro de
 solicitudes: off, o la ruta de un archivo; por defecto la salida de errores), ORVANE_LOGIN_FAILURES [login_failures],
 ORVANE_LOGIN_FAILURES_PER_ADDRESS [login_failures_per_address], ORVANE_KEYWORD_ATTEMPTS

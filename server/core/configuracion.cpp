@@ -219,6 +219,7 @@ Configuracion Configuracion::desdeEntorno(const QStringList &args, QString *erro
     c.hilosHash = entero("ORVANE_HASH_THREADS", QStringLiteral("hash_threads"), c.hilosHash);
     c.colaHash = positivo("ORVANE_HASH_QUEUE", QStringLiteral("hash_queue"), c.colaHash);
     c.hilosLectura = std::clamp(entero("ORVANE_READ_THREADS", QStringLiteral("read_threads"), c.hilosLectura), -1, 64);
+    c.lecturaLigeraUs = std::clamp(entero("ORVANE_LIGHT_READ_US", QStringLiteral("light_read_us"), c.lecturaLigeraUs), 0, 1'000'000);
     c.cacheSqliteMb = std::clamp(positivo("ORVANE_SQLITE_CACHE_MB", QStringLiteral("sqlite_cache_mb"), c.cacheSqliteMb), 1, 65536);
     c.mmapSqliteMb = std::clamp(entero("ORVANE_SQLITE_MMAP_MB", QStringLiteral("sqlite_mmap_mb"), c.mmapSqliteMb), 0, 1 << 20);
     c.maxFallosLogin = positivo("ORVANE_LOGIN_FAILURES", QStringLiteral("login_failures"), c.maxFallosLogin);

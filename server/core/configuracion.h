@@ -65,6 +65,10 @@ struct Configuracion {
     // Threads that serve reading requests (GET), each with its own database connection (0: one
     // per core, 2 to 8; -1: none, every request on the writing connection). See core/lectores.h.
     int hilosLectura = 0;
+    // A GET whose route has lately taken less than this many microseconds on average runs on the
+    // server's thread even when reads come together: handing it to a reading thread and its answer
+    // back costs more than it saves (0: every read that comes with others goes to them).
+    int lecturaLigeraUs = 100;
     // SQLite: how long one committed part of an import written in parts lasts at most (see
     // modulos/importacion.cpp); other writes wait at most about that long. 0: a part per row.
     int tramoImportacionMs = 100;

@@ -36,10 +36,10 @@
 //
 // Threads. The front lives on the server's thread: every socket is read and written there, and
 // every request is handed to the dispatcher there. The dispatcher (ServidorOrvane::recibir) runs a
-// GET that arrives alone at once; GETs that come together go to the reading threads
-// (core/lectores.h), each with a read-only database connection of its own, where the request runs
-// whole and its answer is serialised (`otraEspera` tells whether another connection has a request
-// waiting). Anything else runs on the server's thread, on the one writing connection, so writes
+// GET that arrives alone, or whose route answers quickly, at once; other GETs that come together go
+// to the reading threads (core/lectores.h), each with a read-only database connection of its own,
+// where the request runs whole and its answer is serialised (`otraEspera` tells whether another
+// connection has a request waiting). Anything else runs on the server's thread, on the one writing connection, so writes
 // stay serialised as ever. Password hashing goes to the hashing threads (core/cola_claves.h) and the
 // request runs again once the hash is there. Whatever thread produced the answer, its bytes come
 // back here (SalidaHttp) and this thread writes them: a connection is never touched by two threads.

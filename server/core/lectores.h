@@ -2,10 +2,12 @@
 // Threads that serve reading requests, each with a database connection of its own.
 //
 // The server's own thread runs the HTTP front and every write, on the one writing connection, as
-// before. A GET is handed to these threads instead: each holds a connection opened for reading
-// only (SQLite in WAL mode lets readers run beside the writer, each on the last committed state;
-// on PostgreSQL each is a session of its own), runs the request there whole and serialises its
-// answer, and hands the bytes back to the server's thread, which writes them. A GET that comes
+// before. A GET that comes with others, of a route that takes a while, is handed to these threads
+// instead (a light one runs on the server's thread: see ServidorOrvane::recibir): each holds a
+// connection opened for reading only (SQLite in WAL mode lets readers run beside the writer, each
+// on the last committed state; on PostgreSQL each is a session of its own), runs the request there
+// whole and serialises its answer, and hands the bytes back to the server's thread, which writes
+// them. A GET that comes
 // to write, or to need a password hash, is undone there and runs on the server's thread as any
 // write does (see ServidorOrvane::recibir).
 //

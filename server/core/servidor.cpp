@@ -41,6 +41,9 @@ ServidorOrvane::ServidorOrvane(const Configuracion &config, Modulos modulos, QOb
     for (const Modulo &m : modulos_)
         if (m.rutas)
             m.rutas(rutas_);
+    for (const Ruta &r : rutas_.rutas())
+        if (r.metodo == QStringLiteral("GET"))
+            costoLectura_[&r];
     // A path part without a rule would be an id nobody checks: refuse to run with one.
     const QStringList faltan = rutas_.sinRegla();
     if (!faltan.isEmpty())
@@ -275,9 +278,14 @@ Respuesta ServidorOrvane::atender(Solicitud &s)
 
 Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db)
 {
+    bool otroMetodo = false;
+    const Ruta *ruta = rutas_.buscar(s.metodo, s.ruta, &s.params, &otroMetodo);
+    return atender(s, db, ruta, otroMetodo);
+}
+
+Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db, const Ruta *ruta, bool otroMetodo)
+{
     try {
-        bool otroMetodo = false;
-        const Ruta *ruta = rutas_.buscar(s.metodo, s.ruta, &s.params, &otroMetodo);
         if (!ruta)
             return otroMetodo ? Respuesta{405, cuerpoError(QStringLiteral("Método no permitido"))}
                               : Respuesta{404, cuerpoError(QStringLiteral("Recurso no encontrado"))};
@@ -335,7 +343,36 @@ struct ServidorOrvane::EnCurso {
     Responder responder;
     seguridad::CalculoClaves claves;
     int rondas = 0;
+    // A read's route, looked up once when it arrived (`buscada`; null: none matches).
+    bool buscada = false;
+    const Ruta *ruta = nullptr;
+    bool otroMetodo = false;
 };
+
+Respuesta ServidorOrvane::atender(EnCurso &e, BaseDatos &db)
+{
+    if (!e.buscada)
+        return atender(e.solicitud, db);
+    QElapsedTimer reloj;
+    reloj.start();
+    Respuesta r = atender(e.solicitud, db, e.ruta, e.otroMetodo);
+    const qint64 ligera = qint64(config_.lecturaLigeraUs) * 1000;
+    if (const auto it = costoLectura_.find(e.ruta); ligera > 0 && it != costoLectura_.end()) {
+        // An eighth of each new measure, each counting up to twice the light-read time: a read
+        // that turns slow (a catalogue that grew) moves over within a few requests, while one
+        // request that the system held up (a busy machine) leaves a light route light. Two threads
+        // noting at once may lose one measure, which does not matter here.
+        const qint64 medido = std::clamp<qint64>(reloj.nsecsElapsed(), 1, 2 * ligera), antes = it->second.load(std::memory_order_relaxed);
+        it->second.store(antes == 0 ? medido : antes + (medido - antes) / 8, std::memory_order_relaxed);
+    }
+    return r;
+}
+
+bool ServidorOrvane::ligera(const Ruta *ruta) const
+{
+    const auto it = costoLectura_.find(ruta);
+    return it == costoLectura_.end() || it->second.load(std::memory_order_relaxed) < qint64(config_.lecturaLigeraUs) * 1000;
+}
 
 void ServidorOrvane::anotarAlResponder(EnCurso &e)
 {
@@ -377,9 +414,16 @@ void ServidorOrvane::recibir(Solicitud &&s, Responder responder)
         QTimer::singleShot(kPausaOcupadoMs, this, [e] { e->responder(ocupado); });
         return;
     }
-    // A read alone (nothing else in flight, no other connection with a request waiting) runs here
-    // at once: handing it to another thread and back would cost more than it saves.
-    if (!lectores_ || e->solicitud.metodo != QStringLiteral("GET") || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
+    if (!lectores_ || e->solicitud.metodo != QStringLiteral("GET"))
+        return continuar(e);
+    // A light read (its route has lately answered within `lecturaLigeraUs`, or was never measured
+    // yet), and a read alone (nothing else in flight, no other connection with a request waiting),
+    // run here at once: handing them to another thread and back would cost more than it saves.
+    // A reading thread's wake-up and the answer's way back take longer than a light read itself,
+    // and on a busy machine much longer.
+    e->ruta = rutas_.buscar(e->solicitud.metodo, e->solicitud.ruta, &e->solicitud.params, &e->otroMetodo);
+    e->buscada = true;
+    if (!e->ruta || ligera(e->ruta) || (lecturasEnCurso_ == 0 && !frente_->otraEspera()))
         return continuar(e);
     ++lecturasEnCurso_;
     e->responder = [this, responder = std::move(e->responder)](const SalidaHttp &r) {
@@ -405,7 +449,7 @@ void ServidorOrvane::leer(const std::shared_ptr<EnCurso> &e)
         if (db) {
             seguridad::ConClaves activo(e->claves);
             try {
-                salida = SalidaHttp(atender(e->solicitud, *db));
+                salida = SalidaHttp(atender(*e, *db));
             } catch (const EscrituraEnLectura &) {
             } catch (const seguridad::ClavesPendientes &) {
             }
@@ -431,7 +475,7 @@ void ServidorOrvane::continuar(const std::shared_ptr<EnCurso> &e)
     {
         seguridad::ConClaves activo(e->claves);
         try {
-            r = atender(e->solicitud);
+            r = atender(*e, *db_);
         } catch (const seguridad::ClavesPendientes &p) {
             falta = p.trabajo;
         }

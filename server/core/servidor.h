@@ -6,7 +6,9 @@
 #include "core/registro_solicitudes.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
+#include <unordered_map>
 
 class BaseDatos;
 class ColaClaves;
@@ -52,6 +54,13 @@ public:
 
 private:
     struct EnCurso;
+    // The request of a route found already (null: none; `otroMetodo`: the path has routes of
+    // other methods).
+    Respuesta atender(Solicitud &s, BaseDatos &db, const Ruta *ruta, bool otroMetodo);
+    // The request in flight on `db`; a read's time goes into its route's cost.
+    Respuesta atender(EnCurso &e, BaseDatos &db);
+    // A read of this route costs less than handing it to a reading thread (see recibir).
+    bool ligera(const Ruta *ruta) const;
     void continuar(const std::shared_ptr<EnCurso> &e);
     void leer(const std::shared_ptr<EnCurso> &e);
     // Makes the request's answer write its line in the request log first.
@@ -77,6 +86,9 @@ private:
     ColaClaves *claves_ = nullptr;
     Lectores *lectores_ = nullptr;
     std::unique_ptr<Trabajos> trabajos_;
+    // What a read of each GET route has lately taken, in nanoseconds: a running average noted by
+    // whichever thread ran it (0: not measured yet). The map is filled once, before any thread runs.
+    std::unordered_map<const Ruta *, std::atomic<qint64>> costoLectura_;
     int lecturasEnCurso_ = 0; // GET requests sent to be decided on the next turn, not answered yet
     quint16 puerto_ = 0;
     qint64 ultimaPurga_ = 0;

@@ -1,7 +1,8 @@
 // Reads that arrive together run on the server's reading threads (core/lectores.h), each with a
 // read-only connection of its own, and answer byte for byte what the same reads answer one at a
-// time; a write between them is seen by the very next read. On SQLite, and on PostgreSQL when one
-// is available.
+// time; a write between them is seen by the very next read. Light reads (a route that lately took
+// less than `lecturaLigeraUs`) stay on the server's thread even when they come together. On
+// SQLite, and on PostgreSQL when one is available.
 #include "suite_servidor.h"
 #include "core/lectores.h"
 #include "ventas_prueba.h"
@@ -20,7 +21,8 @@ private:
     QStringList rutas_;
 
     // Every route at once, `veces` times over, on several connections; the bodies by route.
-    QHash<QString, QList<QByteArray>> juntas(int veces)
+    QHash<QString, QList<QByteArray>> juntas(int veces) { return juntas(*srv_, a_.access, rutas_, veces); }
+    static QHash<QString, QList<QByteArray>> juntas(ServidorPrueba &srv, const QString &token, const QStringList &rutas, int veces)
     {
         std::vector<std::unique_ptr<QNetworkAccessManager>> redes;
         for (int i = 0; i < 4; ++i)
@@ -28,9 +30,9 @@ private:
         QHash<QString, QList<QByteArray>> cuerpos;
         int pendientes = 0, k = 0;
         for (int v = 0; v < veces; ++v) {
-            for (const QString &ruta : std::as_const(rutas_)) {
-                QNetworkRequest req(QUrl(srv_->url() + ruta));
-                req.setRawHeader("Authorization", "Bearer " + a_.access.toUtf8());
+            for (const QString &ruta : rutas) {
+                QNetworkRequest req(QUrl(srv.url() + ruta));
+                req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
                 QNetworkReply *r = redes.at(size_t(k++ % 4))->get(req);
                 ++pendientes;
                 QObject::connect(r, &QNetworkReply::finished, r, [&, r, ruta] {
@@ -48,7 +50,10 @@ private:
 private slots:
     void initTestCase()
     {
-        iniciar({{QStringLiteral("lect")}});
+        // Every read that comes with others goes to the reading threads, however light.
+        Configuracion c = ServidorPrueba::configuracionPrueba();
+        c.lecturaLigeraUs = 0;
+        iniciar({{QStringLiteral("lect")}}, c);
         for (int i = 0; i < 12; ++i)
             QCOMPARE(http_->post(QStringLiteral("/api/productos/"),
                                  {{QStringLiteral("nombre"), QStringLiteral("Producto %1").arg(i)}, {QStringLiteral("precio_venta"), 1000 + i},
@@ -103,6 +108,49 @@ private slots:
             QVERIFY(c.contains("Producto nuevo"));
             QVERIFY(c.contains("\"total\":13"));
         }
+    }
+
+    // Whether reads that come together go to the reading threads follows what their routes took
+    // when they last ran: within the light-read time (a second here) they run on the server's
+    // thread and no reading thread starts; above it (a microsecond: any read, once measured) they
+    // go to the threads. Either way every answer is the one a read alone gets.
+    void ligerasEnElHiloDelServidor_data()
+    {
+        QTest::addColumn<int>("ligeraUs");
+        QTest::addColumn<bool>("conHilos");
+        QTest::newRow("ligeras") << 1'000'000 << false;
+        QTest::newRow("medidas costosas") << 1 << true;
+    }
+    void ligerasEnElHiloDelServidor()
+    {
+        QFETCH(int, ligeraUs);
+        QFETCH(bool, conHilos);
+        Configuracion c = ServidorPrueba::configuracionPrueba();
+        c.lecturaLigeraUs = ligeraUs;
+        ServidorPrueba srv(motor_, c);
+        QVERIFY2(srv.iniciado(), qPrintable(srv.error()));
+        ClienteHttp http(srv.url());
+        const NegocioPrueba n = registrarNegocio(http, QStringLiteral("ligeras%1").arg(ligeraUs));
+        QVERIFY(n.idNegocio > 0);
+        const QStringList rutas = {QStringLiteral("/auth/verify"), QStringLiteral("/api/sedes/%1").arg(n.idNegocio),
+                                   QStringLiteral("/api/productos/inventario/%1?page=1&per_page=5").arg(n.idNegocio)};
+        QHash<QString, QByteArray> sola;
+        for (const QString &ruta : rutas) {
+            const RespuestaHttp r = http.get(ruta, n.access);
+            QCOMPARE(r.status, 200);
+            sola.insert(ruta, r.cuerpo);
+        }
+        Lectores *lectores = srv.servidor().lectores();
+        QVERIFY(lectores);
+        for (int ronda = 0; ronda < (conHilos ? 10 : 3) && lectores->hilosIniciados() == 0; ++ronda) {
+            const QHash<QString, QList<QByteArray>> juntas = this->juntas(srv, n.access, rutas, 6);
+            for (const QString &ruta : rutas) {
+                QCOMPARE(juntas.value(ruta).size(), 6);
+                for (const QByteArray &cuerpo : juntas.value(ruta))
+                    QCOMPARE(cuerpo, sola.value(ruta));
+            }
+        }
+        QCOMPARE(lectores->hilosIniciados() > 0, conHilos);
     }
 };
 
