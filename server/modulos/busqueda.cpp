@@ -250,11 +250,11 @@ Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const
     if (contada && !todos.isEmpty()) {
         ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
         const QString cual = enTerminos(QStringLiteral("termino"), todos, QStringLiteral(":ct"), p);
-        for (const QJsonValue &v : db.filas(QStringLiteral("SELECT termino, registros, activos, bajo_stock FROM busqueda_cuentas "
+        for (const QJsonValue &v : db.filas(QStringLiteral("SELECT termino, registros, activos, bajo_stock, con_pares FROM busqueda_cuentas "
                                                            "WHERE id_negocio = :n AND entidad = :e AND ") + cual, p)) {
             const QJsonObject f = v.toObject();
             const auto n = [&](const char *k) { return f.value(QLatin1String(k)).toVariant().toLongLong(); };
-            cuentas.insert(f.value(QStringLiteral("termino")).toString(), {n("registros"), n("activos"), n("bajo_stock")});
+            cuentas.insert(f.value(QStringLiteral("termino")).toString(), {n("registros"), n("activos"), n("bajo_stock"), n("con_pares") == 1});
         }
     }
     // Words of one term each are merged, which needs no leader; a word of none matches nothing.
@@ -298,6 +298,35 @@ qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStr
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM busqueda_terminos t WHERE t.entidad = x.entidad AND t.id_registro = x.id_registro "
                               "AND t.termino = x.termino_a AND %1)").arg(condicion);
     return listas::contarHasta(db, sql, p, tope);
+}
+
+QString paresClave(const QString &a, const QString &b)
+{
+    return a < b ? a + QLatin1Char(' ') + b : b + QLatin1Char(' ') + a;
+}
+
+QHash<QString, CuentaTermino> cuentasDePares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &a,
+                                             const QStringList &b)
+{
+    QHash<QString, CuentaTermino> out;
+    if (a.isEmpty() || b.isEmpty())
+        return out;
+    // Either term may come first in a row: the engine's text order put them there.
+    const QStringList todos = a + b;
+    ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}};
+    const QString ca = enTerminos(QStringLiteral("termino_a"), todos, QStringLiteral(":qa"), p);
+    const QString cb = enTerminos(QStringLiteral("termino_b"), todos, QStringLiteral(":qb"), p);
+    const QSet<QString> deA(a.cbegin(), a.cend()), deB(b.cbegin(), b.cend());
+    for (const QJsonValue &v : db.filas(QStringLiteral("SELECT termino_a, termino_b, registros, activos, bajo_stock FROM busqueda_pares_cuentas "
+                                                       "WHERE id_negocio = :n AND entidad = :e AND %1 AND %2").arg(ca, cb), p)) {
+        const QJsonObject f = v.toObject();
+        const QString x = f.value(QStringLiteral("termino_a")).toString(), y = f.value(QStringLiteral("termino_b")).toString();
+        if (!((deA.contains(x) && deB.contains(y)) || (deA.contains(y) && deB.contains(x))))
+            continue;
+        const auto n = [&](const char *k) { return f.value(QLatin1String(k)).toVariant().toLongLong(); };
+        out.insert(paresClave(x, y), {n("registros"), n("activos"), n("bajo_stock"), true});
+    }
+    return out;
 }
 
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p)

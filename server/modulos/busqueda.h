@@ -6,6 +6,7 @@
 // an index, so no search scans the records themselves.
 #include "core/base_datos.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -69,6 +70,9 @@ QString condicionBusqueda(BaseDatos &db, qint64 idNegocio, const QString &entida
 // range plans. Finding the terms costs one index seek each.
 struct CuentaTermino {
     qint64 registros = 0, activos = 0, bajoStock = 0;   // bajoStock: active ones marked low in stock
+    // Whether the pairs of this term with the other such terms of a record are counted
+    // (busqueda_pares_cuentas): terms that many records have.
+    bool conPares = false;
 };
 struct Resuelta {
     QList<QStringList> terminos;
@@ -96,6 +100,12 @@ Resuelta resolver(BaseDatos &db, qint64 idNegocio, const QString &entidad, const
 // (products: "t.activo = 1").
 qint64 pares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &terminos, qint64 tope,
              const QString &condicion = {});
+// How many records of the business have both terms of each pair of one term of `a` and one of `b`,
+// terms whose pairs are counted (CuentaTermino::conPares), keyed by paresClave; a pair missing
+// from the answer no record has.
+QHash<QString, CuentaTermino> cuentasDePares(BaseDatos &db, qint64 idNegocio, const QString &entidad, const QStringList &a,
+                                             const QStringList &b);
+QString paresClave(const QString &a, const QString &b);
 // "<columna> = :x" for one term, "<columna> IN (:x0, ...)" for several; parameters named from `prefijo`.
 QString enTerminos(const QString &columna, const QStringList &terminos, const QString &prefijo, ParametrosLista &p);
 

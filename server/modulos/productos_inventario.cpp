@@ -202,7 +202,9 @@ constexpr qint64 kMaxCombinaciones = 16;
 // up: one term, or one look at busqueda_pares), whose largest term alone or whose sum less the
 // pairs of its terms passes the cap, or of two terms (the sum less the products that have both); a
 // word no product has. Otherwise the matches are counted; several words apart for each combination
-// of their terms when no product has two terms of one word (filasParaContar).
+// of their terms when no product has two terms of one word (filasParaContar), where a combination
+// of two terms whose pairs are kept (busqueda_pares_cuentas) reads its count instead: with those,
+// two words cost the same whatever the catalogue's size (a term without kept pairs has few rows).
 qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b, Cuenta cual, std::optional<qint64> tope)
 {
     if (b.vacia())
@@ -255,27 +257,116 @@ qint64 totalResuelta(BaseDatos &db, qint64 negocio, const busqueda::Resuelta &b,
     for (const QStringList &t : b.terminos)
         if (busqueda::pares(db, negocio, kIndice, t, 1, condicionDe(cual)) > 0)
             return contarResueltas(db, b, filtro, extra, p, tope);
+    // Of two words, a combination of two terms whose pairs are counted reads its count; the others
+    // are counted from their rows (a term without kept pairs has few of them).
+    QHash<QString, busqueda::CuentaTermino> deLosPares;
+    if (b.terminos.size() == 2) {
+        QStringList conPares[2];
+        for (int w = 0; w < 2; ++w)
+            for (int i = 0; i < b.terminos.at(w).size(); ++i)
+                if (b.cuentas.at(w).at(i).conPares)
+                    conPares[w] << b.terminos.at(w).at(i);
+        deLosPares = busqueda::cuentasDePares(db, negocio, kIndice, conPares[0], conPares[1]);
+    }
+    qint64 contados = 0;
     QStringList ramas;
     for (qint64 k = 0; k < combinaciones; ++k) {
         busqueda::Resuelta una;
         QList<qint64> cuentas;
+        bool conPares = b.terminos.size() == 2;
         qint64 resto = k;
         for (int w = 0; w < b.terminos.size(); ++w) {
             const qsizetype i = resto % b.terminos.at(w).size();
             resto /= b.terminos.at(w).size();
             una.terminos.append({b.terminos.at(w).at(i)});
             cuentas << valorDe(b.cuentas.at(w).at(i), cual);
+            conPares = conPares && b.cuentas.at(w).at(i).conPares;
         }
-        if (*std::min_element(cuentas.cbegin(), cuentas.cend()) > 0)
+        if (conPares)
+            contados += valorDe(deLosPares.value(busqueda::paresClave(una.terminos.at(0).first(), una.terminos.at(1).first())), cual);
+        else if (*std::min_element(cuentas.cbegin(), cuentas.cend()) > 0)
             ramas << QStringLiteral("SELECT * FROM (%1) u%2").arg(filasParaContar(una, cuentas, filtro, extra, p, QStringLiteral(":rc%1_").arg(k))).arg(k);
     }
-    if (ramas.isEmpty())
-        return 0;
+    if (ramas.isEmpty() || (tope && contados >= *tope))
+        return contados;
     const QString sql = ramas.join(QStringLiteral(" UNION ALL "));
     if (tope)
-        return listas::contarHasta(db, sql, p, *tope);
-    return db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
+        return contados + listas::contarHasta(db, sql, p, *tope - contados);
+    return contados + db.valor(QStringLiteral("SELECT COUNT(*) FROM (%1) m").arg(sql), p).toLongLong();
 }
+
+// The page of a resolved search of several words in name order (`asc` or not) by skipping: a
+// candidate product is sought in each word's rows in turn (its terms' rows, in name order, at or
+// past the candidate), and where every word finds the same product it is a match and the next
+// candidate lies past it. Each step is one index seek per term, and a run of rows of one word with
+// no match in the others is skipped in one seek, so the page costs its matches and the places where
+// the words' rows change, not the rows between them (a merge reads those: all of "vino" up to
+// "vino roa", all of "roa" up to there). A key travels as one text: the product's id in 19 digits
+// then its sort key, which the equality of two keys and the seeks unpack. Up to `hasta` matches.
+QJsonArray paginaSaltando(BaseDatos &db, const busqueda::Resuelta &b, const FiltroProductos &filtro, bool asc, int limite,
+                          qint64 desplazamiento, ParametrosLista p)
+{
+    const bool pg = db.motor() == BaseDatos::Motor::PostgreSQL;
+    const auto clave = [&](const QString &t) {
+        return pg ? QStringLiteral("lpad(%1.id_registro::text, 19, '0') || %1.orden").arg(t)
+                  : QStringLiteral("substr('0000000000000000000' || %1.id_registro, -19) || %1.orden").arg(t);
+    };
+    const auto ordenDe = [](const QString &k) { return QStringLiteral("substr(%1, 20)").arg(k); };
+    const auto idDe = [&](const QString &k) {
+        return pg ? QStringLiteral("CAST(substr(%1, 1, 19) AS BIGINT)").arg(k) : QStringLiteral("CAST(substr(%1, 1, 19) AS INTEGER)").arg(k);
+    };
+    const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    QString estado;
+    if (filtro.activo)
+        estado = *filtro.activo ? QStringLiteral(" AND t.activo = 1") : QStringLiteral(" AND t.activo = 0");
+    p.append({QStringLiteral(":lfe"), kIndice});
+    // The first row of `termino` at or past the key `k` moved on by `mas` (1 past a match): orden,
+    // id and key; from the start when `k` is empty.
+    const auto busca = [&](const QString &termino, const QString &k, const QString &mas) {
+        QString desde;
+        if (!k.isEmpty())
+            desde = asc ? QStringLiteral(" AND (t.orden, t.id_registro) >= (%1, %2 + %3)").arg(ordenDe(k), idDe(k), mas)
+                        : QStringLiteral(" AND (t.orden, t.id_registro) <= (%1, %2 - %3)").arg(ordenDe(k), idDe(k), mas);
+        return QStringLiteral("SELECT t.orden, t.id_registro, %1 AS k FROM busqueda_terminos t WHERE t.id_negocio = :n AND t.entidad = :lfe "
+                              "AND t.termino = %2%3%4 ORDER BY t.orden %5, t.id_registro %5 LIMIT 1")
+            .arg(clave(QStringLiteral("t")), termino, estado, desde, dir);
+    };
+    // A word's first row there: the first of its terms' first rows.
+    const auto palabra = [&](int w, const QString &k, const QString &mas) {
+        const QStringList &terminos = b.terminos.at(w);
+        QStringList ramas;
+        for (int x = 0; x < terminos.size(); ++x)
+            ramas << QStringLiteral("SELECT * FROM (%1) r%2")
+                         .arg(busca(QStringLiteral(":lf%1_%2").arg(QString::number(w), QString::number(x)), k, mas), QString::number(x));
+        return QStringLiteral("(SELECT s.k FROM (%1) s ORDER BY s.orden %2, s.id_registro %2 LIMIT 1)")
+            .arg(ramas.join(QStringLiteral(" UNION ALL ")), dir);
+    };
+    const int palabras = int(b.terminos.size());
+    for (int w = 0; w < palabras; ++w)
+        for (int x = 0; x < b.terminos.at(w).size(); ++x)
+            p.append({QStringLiteral(":lf%1_%2").arg(QString::number(w), QString::number(x)), b.terminos.at(w).at(x)});
+    // A row: the key `k` the word `j` found from the key `kp`, which `a` words in a row had found;
+    // `m` matches before it.
+    const QString acuerdo = QStringLiteral("(CASE WHEN p.k = p.kp THEN p.a + 1 ELSE 1 END)");
+    const QString coincide = QStringLiteral("(CASE WHEN %1 = %2 THEN 1 ELSE 0 END)").arg(acuerdo, QString::number(palabras));
+    const QString siguiente = QStringLiteral("(CASE WHEN %1 = 1 OR p.j + 1 = %2 THEN 0 ELSE p.j + 1 END)").arg(coincide, QString::number(palabras));
+    QString pasos;
+    for (int w = 0; w < palabras; ++w)
+        pasos += QStringLiteral(" WHEN %1 THEN %2").arg(QString::number(w), palabra(w, QStringLiteral("p.k"), coincide));
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE p(k, kp, j, a, m) AS (SELECT %1, CAST(NULL AS TEXT), 0, 0, 0 UNION ALL "
+        "SELECT CASE %2%3 END, p.k, %2, %4, p.m + %5 FROM p WHERE p.k IS NOT NULL AND p.m < :lfhasta) "
+        "SELECT %6 AS orden, %7 AS id_producto FROM p WHERE p.k = p.kp AND p.a + 1 = %8 ORDER BY p.m LIMIT :lim OFFSET :off")
+                            .arg(palabra(0, {}, {}), siguiente, pasos, acuerdo, coincide, ordenDe(QStringLiteral("p.k")),
+                                 idDe(QStringLiteral("p.k")), QString::number(palabras));
+    p.append({QStringLiteral(":lfhasta"), desplazamiento + limite});
+    p.append({QStringLiteral(":lim"), limite});
+    p.append({QStringLiteral(":off"), desplazamiento});
+    return db.filas(sql, p);
+}
+// Past this many rows a page of several words is read by the merge (paginaPorNombre): skipping
+// costs more per match than a merge per row, and deep pages have many matches before them.
+constexpr qint64 kMaxSaltando = 200;
 
 // A search's total and page in name order when each word's terms are known (few per word): the
 // total counts the matches up to the cap, as the range plans do; the page comes from the merge of
@@ -293,6 +384,8 @@ QJsonArray paginaPorNombre(BaseDatos &db, qint64 negocio, PaginaProductos &r, co
     r.total = std::min(r.total, kTopeConteo);
     if (r.totalExacto && r.total <= desplazamiento)
         return {};
+    if (b.terminos.size() > 1 && desplazamiento + limite <= kMaxSaltando)
+        return paginaSaltando(db, b, filtro, asc, limite, desplazamiento, p);
     const QString dir = asc ? QStringLiteral("ASC") : QStringLiteral("DESC");
     const QString orden = QStringLiteral(" ORDER BY 1 %1, 2 %1").arg(dir);
     p.append({QStringLiteral(":lim"), limite});

@@ -314,6 +314,9 @@ private slots:
         QTest::newRow("dos palabras, descendente, página 2") << QStringLiteral("pan dia") << activos << false << 2 << 3 << false << QString();
         QTest::newRow("dos palabras de un término, descendente, página 2") << QStringLiteral("arroz roa") << activos << false << 2 << 3 << false << QString();
         QTest::newRow("tres palabras de un término") << QStringLiteral("arroz diana 500") << todos << true << 1 << 50 << false << QString();
+        QTest::newRow("dos palabras frecuentes") << QStringLiteral("diana 500") << todos << true << 1 << 8 << false << QString();
+        QTest::newRow("dos palabras frecuentes, varios términos, activos, página 3") << QStringLiteral("dia g") << activos << true << 3 << 8 << false << QString();
+        QTest::newRow("dos palabras frecuentes, inactivos, descendente") << QStringLiteral("kg roa") << inactivos << false << 1 << 5 << false << QString();
         QTest::newRow("una palabra rara") << QStringLiteral("pan zenú") << todos << true << 1 << 50 << false << QString();
         QTest::newRow("tres palabras") << QStringLiteral("pan dia 500") << todos << true << 1 << 50 << false << QString();
         QTest::newRow("referencia con ceros") << QStringLiteral("00012") << todos << true << 1 << 20 << false << QString();
@@ -334,15 +337,20 @@ private slots:
         QTest::newRow("alta, activos") << QStringLiteral("panc") << activos << true << 1 << 7 << false << QString();
         QTest::newRow("renombrado") << QStringLiteral("pan") << activos << false << 2 << 7 << false << QStringLiteral("renombrar");
         QTest::newRow("renombrado, el nombre de antes") << QStringLiteral("arroz") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("renombrado, dos palabras frecuentes") << QStringLiteral("roa 500") << todos << true << 1 << 9 << false << QString();
         QTest::newRow("desactivado") << QStringLiteral("azu") << inactivos << true << 1 << 9 << false << QStringLiteral("desactivar");
         QTest::newRow("desactivado, dos palabras") << QStringLiteral("azucar man") << activos << true << 1 << 5 << false << QString();
+        QTest::newRow("desactivado, dos palabras frecuentes") << QStringLiteral("manuelita 500") << inactivos << true << 1 << 5 << false << QString();
         QTest::newRow("stock") << QStringLiteral("cafe") << activos << true << 1 << 9 << false << QStringLiteral("stock");
         QTest::newRow("stock, varios términos") << QStringLiteral("pan") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("stock, dos palabras frecuentes") << QStringLiteral("diana g") << activos << true << 1 << 9 << false << QString();
         QTest::newRow("eliminado") << QStringLiteral("papel") << todos << true << 1 << 9 << false << QStringLiteral("eliminar");
         QTest::newRow("eliminado, una palabra rara") << QStringLiteral("pan zenu") << todos << true << 1 << 9 << false << QString();
+        QTest::newRow("eliminado, dos palabras frecuentes") << QStringLiteral("aguila 500") << todos << true << 1 << 9 << false << QString();
         QTest::newRow("importado") << QStringLiteral("migrado") << todos << true << 1 << 9 << false << QStringLiteral("importar");
         QTest::newRow("importado, varios términos") << QStringLiteral("pro") << activos << true << 1 << 9 << false << QString();
         QTest::newRow("importado, catálogo") << QStringLiteral("pan") << activos << true << 1 << 7 << true << QString();
+        QTest::newRow("importado, dos palabras frecuentes") << QStringLiteral("diana 1") << todos << true << 1 << 7 << false << QString();
     }
 
     void busquedaComoLaReferencia()
@@ -431,6 +439,17 @@ private slots:
                                          "JOIN busqueda_terminos b ON b.entidad = a.entidad AND b.id_registro = a.id_registro "
                                          "AND b.termino > a.termino AND SUBSTR(b.termino, 1, 1) = SUBSTR(a.termino, 1, 1) "
                                          "WHERE a.id_negocio = :n AND a.entidad = 'producto' ORDER BY 1, 2, 3")));
+        // The kept pairs of the words marked for them are those of the rows, and some are kept here.
+        const QByteArray pares = filas(QStringLiteral("SELECT termino_a, termino_b, registros, activos, bajo_stock FROM busqueda_pares_cuentas "
+                                                   "WHERE id_negocio = :n AND entidad = 'producto' ORDER BY 1, 2"));
+        QCOMPARE(pares, filas(QStringLiteral(
+            "SELECT a.termino AS termino_a, b.termino AS termino_b, COUNT(*) AS registros, SUM(CASE WHEN a.activo = 1 THEN 1 ELSE 0 END) AS activos, "
+            "SUM(CASE WHEN a.activo = 1 AND a.bajo_stock = 1 THEN 1 ELSE 0 END) AS bajo_stock FROM busqueda_terminos a "
+            "JOIN busqueda_terminos b ON b.entidad = a.entidad AND b.id_registro = a.id_registro AND b.termino > a.termino "
+            "JOIN busqueda_cuentas ca ON ca.id_negocio = a.id_negocio AND ca.entidad = a.entidad AND ca.termino = a.termino AND ca.con_pares = 1 "
+            "JOIN busqueda_cuentas cb ON cb.id_negocio = a.id_negocio AND cb.entidad = a.entidad AND cb.termino = b.termino AND cb.con_pares = 1 "
+            "WHERE a.id_negocio = :n AND a.entidad = 'producto' GROUP BY a.termino, b.termino ORDER BY 1, 2")));
+        QVERIFY(pares.contains(R"("termino_a":"diana","termino_b":"g")"));
 
         // The reference.
         ParametrosLista p{{QStringLiteral(":n"), n.idNegocio}};
