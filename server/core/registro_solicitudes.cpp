@@ -6,23 +6,6 @@
 #include <ctime>
 
 namespace {
-// "2026-03-02T14:05:09." of the second `segundo` (UTC), written once a second.
-const QByteArray &segundoIso(time_t segundo)
-{
-    thread_local time_t ultimo = -1;
-    thread_local QByteArray texto;
-    if (segundo != ultimo) {
-        ultimo = segundo;
-        struct tm t {};
-        gmtime_r(&segundo, &t);
-        char b[40];
-        std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                      t.tm_sec);
-        texto = QByteArray(b);
-    }
-    return texto;
-}
-
 void anadirNumero(QByteArray &l, qint64 n)
 {
     char b[24];
@@ -74,8 +57,18 @@ void RegistroSolicitudes::anotar(const QString &metodo, const QString &patron, i
     ::clock_gettime(CLOCK_REALTIME, &ahora);
     const int ms = int(ahora.tv_nsec / 1'000'000);
     const char milesimas[] = {char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), 'Z', ' '};
+    if (ahora.tv_sec != segundo_) {
+        // "2026-03-02T14:05:09.", written once a second.
+        segundo_ = ahora.tv_sec;
+        struct tm t {};
+        gmtime_r(&ahora.tv_sec, &t);
+        char b[40];
+        const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                    t.tm_min, t.tm_sec);
+        textoSegundo_ = QByteArray(b, n);
+    }
     QByteArray &l = pendiente_;
-    l += segundoIso(ahora.tv_sec);
+    l += textoSegundo_;
     l.append(milesimas, sizeof milesimas);
     anadirTexto(l, metodo);
     l += ' ';

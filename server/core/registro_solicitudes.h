@@ -41,5 +41,7 @@ private:
     bool propio_ = false;
     QString error_;
     QByteArray pendiente_;
+    qint64 segundo_ = -1;       // the second textoSegundo_ tells
+    QByteArray textoSegundo_;
     QTimer turno_;
 };
