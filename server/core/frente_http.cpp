@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +144,28 @@ QString metodoDe(QByteArrayView m)
         if (QLatin1String(m.data(), m.size()) == k)
             return k;
     return QString::fromLatin1(m);
+}
+
+// A header's name in lower case; the names clients send with every request are shared, not
+// made anew per request.
+QByteArray nombreCabecera(QByteArrayView n)
+{
+    static const QByteArray kComunes[] = {QByteArrayLiteral("host"), QByteArrayLiteral("connection"), QByteArrayLiteral("authorization"),
+                                          QByteArrayLiteral("content-type"), QByteArrayLiteral("content-length"),
+                                          QByteArrayLiteral("user-agent"), QByteArrayLiteral("accept"), QByteArrayLiteral("accept-encoding"),
+                                          QByteArrayLiteral("accept-language"), QByteArrayLiteral("idempotency-key")};
+    for (const QByteArray &k : kComunes)
+        if (qstrnicmp(n.data(), n.size(), k.constData(), k.size()) == 0)
+            return k;
+    return n.toByteArray().toLower();
+}
+
+// A number's decimal digits appended.
+void anadirNumero(QByteArray &b, qint64 n)
+{
+    char d[24];
+    const auto r = std::to_chars(d, d + sizeof d, n);
+    b.append(d, r.ptr - d);
 }
 
 // Where the head ends (just after its blank line: the first CRLF CRLF or LF LF that starts at
@@ -453,7 +476,7 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
         const qsizetype dos = l.indexOf(':');
         if (dos <= 0 || !esToken(l.first(dos)))
             return errorYCerrar(400, invalida);
-        const QByteArray nombre = l.first(dos).toByteArray().toLower();
+        const QByteArray nombre = nombreCabecera(l.first(dos));
         const QByteArray valor = l.sliced(dos + 1).trimmed().toByteArray();
         if (nombre == "content-length") {
             bool ok = valor.size() <= 18 && !valor.isEmpty();
@@ -465,9 +488,16 @@ void ConexionHttp::procesarCabecera(qsizetype fin)
         } else if (nombre == "transfer-encoding") {
             conTransferencia = true;
         } else if (nombre == "connection") {
-            for (const QByteArray &t : valor.toLower().split(',')) {
-                cerrar = cerrar || t.trimmed() == "close";
-                mantener = mantener || t.trimmed() == "keep-alive";
+            // One word as a rule; a list is read item by item.
+            if (valor.compare("keep-alive", Qt::CaseInsensitive) == 0) {
+                mantener = true;
+            } else if (valor.compare("close", Qt::CaseInsensitive) == 0) {
+                cerrar = true;
+            } else {
+                for (const QByteArray &t : valor.toLower().split(',')) {
+                    cerrar = cerrar || t.trimmed() == "close";
+                    mantener = mantener || t.trimmed() == "keep-alive";
+                }
             }
         } else if (nombre == "expect") {
             continuar = valor.toLower() == "100-continue";
@@ -521,11 +551,13 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
     // Head and body in one buffer, sized once.
     salida_.clear();
     salida_.reserve(200 + (esHead_ ? 0 : cuerpo.size()));
-    salida_.append("HTTP/1.1 ").append(QByteArray::number(r.status)).append(' ').append(razon(r.status));
+    salida_.append("HTTP/1.1 ");
+    anadirNumero(salida_, r.status);
+    salida_.append(' ').append(razon(r.status));
     const LimitesHttp &lim = frente_->limites();
     salida_.append("\r\nDate: ").append(fechaHttp(lim.reloj ? time_t(lim.reloj()) : ::time(nullptr)));
     salida_.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
-    salida_.append(QByteArray::number(cuerpo.size()));
+    anadirNumero(salida_, cuerpo.size());
     salida_.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
         salida_.append(cuerpo);

@@ -1,12 +1,34 @@
 #include "core/registro_solicitudes.h"
 #include "core/privado.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QFile>
+#include <charconv>
+#include <ctime>
+
+namespace {
+void anadirNumero(QByteArray &l, qint64 n)
+{
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, n);
+    l.append(b, r.ptr - b);
+}
+
+// The text as UTF-8, without a copy of its own when it is ASCII (methods and route patterns are).
+void anadirTexto(QByteArray &l, const QString &t)
+{
+    for (const QChar ch : t)
+        if (ch.unicode() >= 0x80)
+            return void(l += t.toUtf8());
+    for (const QChar ch : t)
+        l += char(ch.unicode());
+}
+}
 
 RegistroSolicitudes::RegistroSolicitudes(const QString &destino)
 {
+    turno_.setSingleShot(true);
+    turno_.setInterval(0);
+    QObject::connect(&turno_, &QTimer::timeout, &turno_, [this] { volcar(); });
     if (destino.isEmpty())
         return;
     if (destino == QStringLiteral("-")) {
@@ -22,6 +44,7 @@ RegistroSolicitudes::RegistroSolicitudes(const QString &destino)
 
 RegistroSolicitudes::~RegistroSolicitudes()
 {
+    volcar();
     if (propio_)
         std::fclose(salida_);
 }
@@ -30,20 +53,52 @@ void RegistroSolicitudes::anotar(const QString &metodo, const QString &patron, i
 {
     if (!salida_)
         return;
-    QByteArray l;
-    l.reserve(128);
-    l += QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1();
+    timespec ahora {};
+    ::clock_gettime(CLOCK_REALTIME, &ahora);
+    const int ms = int(ahora.tv_nsec / 1'000'000);
+    const char milesimas[] = {char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), 'Z', ' '};
+    if (ahora.tv_sec != segundo_) {
+        // "2026-03-02T14:05:09.", written once a second.
+        segundo_ = ahora.tv_sec;
+        struct tm t {};
+        gmtime_r(&ahora.tv_sec, &t);
+        char b[40];
+        const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                    t.tm_min, t.tm_sec);
+        textoSegundo_ = QByteArray(b, n);
+    }
+    QByteArray &l = pendiente_;
+    l += textoSegundo_;
+    l.append(milesimas, sizeof milesimas);
+    anadirTexto(l, metodo);
     l += ' ';
-    l += metodo.toLatin1();
+    if (patron.isEmpty())
+        l += '-';
+    else
+        anadirTexto(l, patron);
     l += ' ';
-    l += patron.isEmpty() ? QByteArrayLiteral("-") : patron.toUtf8();
+    anadirNumero(l, status);
     l += ' ';
-    l += QByteArray::number(status);
-    l += ' ';
-    l += QByteArray::number(double(nanosegundos) / 1e6, 'f', 1);
+    // Milliseconds to one decimal, rounded.
+    const qint64 decimas = (std::max<qint64>(0, nanosegundos) + 50'000) / 100'000;
+    anadirNumero(l, decimas / 10);
+    l += '.';
+    l += char('0' + decimas % 10);
     l += "ms negocio=";
-    l += QByteArray::number(idNegocio);
+    anadirNumero(l, idNegocio);
     l += '\n';
-    std::fwrite(l.constData(), 1, size_t(l.size()), salida_);
+    if (l.size() >= kMaxPendiente)
+        volcar();
+    else if (!turno_.isActive())
+        turno_.start();
+}
+
+void RegistroSolicitudes::volcar()
+{
+    turno_.stop();
+    if (!salida_ || pendiente_.isEmpty())
+        return;
+    std::fwrite(pendiente_.constData(), 1, size_t(pendiente_.size()), salida_);
     std::fflush(salida_);
+    pendiente_.resize(0); // keeps its room for the next turn
 }

@@ -7,8 +7,14 @@
 // The time (UTC), the method, the route's pattern (its ids as <names>, never the values; "-" when
 // no route matched), the status, the milliseconds from the request read to its answer handed to
 // the connection, and the caller's business (0: none). Never a token, a query, a body or a name.
-// Written by the server's own thread only, a line at a time (cheap: no lock, one write each).
+//
+// Used by the server's own thread only (no lock). The lines of one turn of its event loop are
+// kept in memory and written together when the turn ends (a timer of no delay), in one write
+// instead of one per request; sooner when they pass kMaxPendiente bytes, and whatever is pending
+// when the log is destroyed (the server stopping), so no line is lost on a clean stop.
+#include <QByteArray>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -25,9 +31,17 @@ public:
     // Why the file could not be opened (empty when it was, or when there is none to open).
     const QString &error() const { return error_; }
     void anotar(const QString &metodo, const QString &patron, int status, qint64 nanosegundos, qint64 idNegocio);
+    // Writes the lines kept so far.
+    void volcar();
+
+    static constexpr qsizetype kMaxPendiente = 64 * 1024;
 
 private:
     std::FILE *salida_ = nullptr;
     bool propio_ = false;
     QString error_;
+    QByteArray pendiente_;
+    qint64 segundo_ = -1;       // the second textoSegundo_ tells
+    QByteArray textoSegundo_;
+    QTimer turno_;
 };

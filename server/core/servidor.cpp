@@ -164,7 +164,7 @@ void ServidorOrvane::sembrarSuper()
 std::optional<Llamante> ServidorOrvane::resolverLlamante(BaseDatos &db, const Solicitud &s, bool *tokenInvalido)
 {
     *tokenInvalido = false;
-    const QByteArray auth = s.cabecera("authorization");
+    const QByteArray auth = s.cabecera(QByteArrayLiteral("authorization"));
     if (!auth.startsWith("Bearer "))
         return std::nullopt;
     const QByteArrayView token = QByteArrayView(auth).sliced(7).trimmed();
@@ -321,7 +321,7 @@ Respuesta ServidorOrvane::atender(Solicitud &s, BaseDatos &db, const Ruta *ruta,
         // (core/trabajos.h); signing in and out, and every other business, go on as ever.
         const bool retenido = yo && yo->idNegocio > 0 && s.metodo != QStringLiteral("GET") && ruta->acceso.tipo() != Acceso::Tipo::Sesion
                               && ruta->acceso.tipo() != Acceso::Tipo::Publico && trabajos_ && trabajos_->retenido(yo->idNegocio);
-        const QString clave = QString::fromUtf8(s.cabecera("idempotency-key")).trimmed();
+        const QString clave = QString::fromUtf8(s.cabecera(QByteArrayLiteral("idempotency-key"))).trimmed();
         if (clave.size() > 200 || !textoAceptable(clave))
             return {400, cuerpoError(QStringLiteral("La clave de idempotencia no es válida"))};
         if (ruta->exigeClave && clave.isEmpty() && s.metodo != QStringLiteral("GET"))

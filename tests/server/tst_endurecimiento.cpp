@@ -7,6 +7,7 @@
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/cola_claves.h"
+#include "core/registro_solicitudes.h"
 #include "core/servicios.h"
 
 #include <QJsonArray>
@@ -577,6 +578,42 @@ private slots:
         for (const QString &secreto : {n.access, n.refresh, n.password, n.username, QStringLiteral("Secreto"), QStringLiteral("987654"),
                                        QStringLiteral("ClaveEquivocada"), QStringLiteral("no-existe")})
             QVERIFY2(!texto.contains(secreto), qPrintable(secreto));
+    }
+
+    // The log keeps the lines of a turn of the event loop and writes them together: none is lost
+    // or cut, whether they go out at the end of the turn, because many piled up, or because the
+    // server stops before the turn ends.
+    void registroSinPerderLineas()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("solicitudes.log"));
+        const auto lineas = [&] {
+            QFile f(ruta);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto registro = std::make_unique<RegistroSolicitudes>(ruta);
+        QVERIFY(registro->activo());
+        registro->anotar(QStringLiteral("GET"), QStringLiteral("/api/sedes/<id_negocio>"), 200, 149'999, 7);
+        registro->anotar(QStringLiteral("POST"), QString(), 404, 12'360'000, 0);
+        QTRY_COMPARE(lineas().count('\n'), 2);
+        const QList<QByteArray> dos = lineas().split('\n');
+        QVERIFY2(dos.at(0).endsWith(" GET /api/sedes/<id_negocio> 200 0.1ms negocio=7"), dos.at(0).constData());
+        QVERIFY2(dos.at(1).endsWith(" POST - 404 12.4ms negocio=0"), dos.at(1).constData());
+
+        // More than a turn keeps: written as they pile up, whole lines only.
+        constexpr int kMuchas = 5000;
+        for (int i = 0; i < kMuchas; ++i)
+            registro->anotar(QStringLiteral("GET"), QStringLiteral("/auth/verify"), 200, i, i);
+        const QByteArray aMedias = lineas();
+        QVERIFY(aMedias.count('\n') > 2);
+        QVERIFY(aMedias.endsWith('\n'));
+        QVERIFY(aMedias.count('\n') < 2 + kMuchas);
+        // The server stops before the turn ends: what is pending is written as it goes.
+        registro.reset();
+        const QList<QByteArray> todas = lineas().split('\n');
+        QCOMPARE(todas.size(), 2 + kMuchas + 1);
+        for (int i = 0; i < kMuchas; ++i)
+            QVERIFY2(todas.at(2 + i).endsWith(QByteArray(" negocio=") + QByteArray::number(i)), todas.at(2 + i).constData());
     }
 };
 
