@@ -282,6 +282,15 @@ QSqlQuery BaseDatos::preparar(const QString &sql, const ParametrosLista &p, QStr
 {
     const QString texto = adaptar(sql);
     ++idas_;
+    if (pendientes_ > 0) {
+        // With what waits to travel (BEGIN, writes sent later): one text, this statement's values
+        // written in by the driver; not prepared.
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!enviarJunto(q, p.isEmpty() ? texto : conLiterales(texto, p)))
+            fallo(q, texto, "SQL failed:");
+        return q;
+    }
     if (p.isEmpty()) {
         QSqlQuery q(db_);
         q.setForwardOnly(true);
@@ -419,11 +428,59 @@ void BaseDatos::comenzar(bool escritura)
 {
     if (enTransaccion_)
         return;
-    ++idas_;
-    const bool ok = motor_ == Motor::SQLite ? control(escritura ? kBeginImmediate : kBegin) : db_.transaction();
-    if (!ok)
-        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
     enTransaccion_ = true;
+    comenzada_ = false;
+    if (motor_ == Motor::PostgreSQL) {
+        // BEGIN goes with the transaction's first statement.
+        pendiente_ = QStringLiteral("BEGIN; ");
+        pendientes_ = 1;
+        return;
+    }
+    ++idas_;
+    if (!control(escritura ? kBeginImmediate : kBegin)) {
+        enTransaccion_ = false;
+        throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
+    }
+    comenzada_ = true;
+}
+
+void BaseDatos::ejecutarDespues(const QString &sql, const ParametrosLista &p)
+{
+    if (motor_ != Motor::PostgreSQL || !enTransaccion_) {
+        ejecutar(sql, p);
+        return;
+    }
+    pendiente_ += conLiterales(adaptar(sql), p) + QStringLiteral("; ");
+    ++pendientes_;
+}
+
+bool BaseDatos::siguienteResultado(QSqlQuery &q)
+{
+    return q.nextResult() && !q.lastError().isValid();
+}
+
+bool BaseDatos::enviarJunto(QSqlQuery &q, const QString &texto)
+{
+    const int antes = pendientes_;
+    const QString todo = pendiente_ + texto;
+    pendiente_.clear();
+    pendientes_ = 0;
+    comenzada_ = enTransaccion_;
+    if (!q.exec(todo))
+        return false;
+    for (int k = 0; k < antes; ++k)
+        if (!siguienteResultado(q))
+            return false;
+    return true;
+}
+
+namespace {
+// A failure that the statement itself would have answered (a duplicate key, a reference to a row
+// that does not exist), which a write sent with the COMMIT reports there.
+bool fallaDeSentencia(const QSqlError &e)
+{
+    return BaseDatos::esDuplicado(e.text()) || BaseDatos::esDuplicado(e.nativeErrorCode()) || e.nativeErrorCode() == QStringLiteral("23503");
+}
 }
 
 void BaseDatos::confirmar()
@@ -431,29 +488,43 @@ void BaseDatos::confirmar()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    if (motor_ == Motor::PostgreSQL) {
+        if (!comenzada_ && pendientes_ <= 1) {
+            // Nothing reached the server: nothing to commit.
+            pendiente_.clear();
+            pendientes_ = 0;
+            fallidas_.clear();
+            return;
+        }
+        ++idas_;
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        const bool ok = enviarJunto(q, QStringLiteral("COMMIT"));
+        comenzada_ = false;
+        if (!ok) {
+            db_.rollback();
+            fallidas_.clear();
+            if (fallaDeSentencia(q.lastError()))
+                fallo(q, QStringLiteral("COMMIT"), "SQL failed:");
+            qWarning().noquote() << "SQL failed:" << q.lastError().text() << "| COMMIT";
+            throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
+        }
+        fallidas_.clear();
+        return;
+    }
+    comenzada_ = false;
     ++idas_;
-    if (!(motor_ == Motor::SQLite ? control(kCommit) : db_.commit())) {
-        motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
+    if (!control(kCommit)) {
+        control(kRollback);
         fallidas_.clear();
         throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
     }
     fallidas_.clear();
 }
 
-void BaseDatos::confirmarCon(const QString &sql, const ParametrosLista &p)
+QString BaseDatos::conLiterales(const QString &texto, const ParametrosLista &p) const
 {
-    if (!enTransaccion_ || motor_ != Motor::PostgreSQL) {
-        try {
-            ejecutar(sql, p);
-        } catch (...) {
-            revertir();
-            throw;
-        }
-        confirmar();
-        return;
-    }
     // The named values in place, each name read whole (":n" is not the start of ":n2").
-    const QString texto = adaptar(sql);
     QString literal;
     literal.reserve(texto.size() + 64);
     for (qsizetype i = 0; i < texto.size();) {
@@ -485,11 +556,28 @@ void BaseDatos::confirmarCon(const QString &sql, const ParametrosLista &p)
         literal += db_.driver()->formatValue(campo);
         i = fin;
     }
-    literal += QStringLiteral("; COMMIT");
+    return literal;
+}
+
+void BaseDatos::confirmarCon(const QString &sql, const ParametrosLista &p)
+{
+    if (!enTransaccion_ || motor_ != Motor::PostgreSQL) {
+        try {
+            ejecutar(sql, p);
+        } catch (...) {
+            revertir();
+            throw;
+        }
+        confirmar();
+        return;
+    }
     enTransaccion_ = false;
+    comenzada_ = false;
     ++idas_;
     QSqlQuery q(db_);
-    if (!q.exec(literal)) {
+    q.setForwardOnly(true);
+    // Every result is looked at: the COMMIT's too (a deferred check fails there).
+    if (!enviarJunto(q, conLiterales(adaptar(sql), p) + QStringLiteral("; COMMIT")) || !siguienteResultado(q)) {
         qWarning().noquote() << "SQL failed:" << q.lastError().text() << "|" << sql.simplified().left(300);
         db_.rollback();
         fallidas_.clear();
@@ -503,9 +591,15 @@ void BaseDatos::revertir()
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    pendiente_.clear();
+    pendientes_ = 0;
+    const bool enviada = comenzada_;
+    comenzada_ = false;
+    fallidas_.clear();
+    if (!enviada)
+        return; // its BEGIN never left: nothing to undo
     ++idas_;
     motor_ == Motor::SQLite ? control(kRollback) : db_.rollback();
-    fallidas_.clear();
 }
 
 bool BaseDatos::control(Control c)

@@ -126,19 +126,39 @@ public:
     bool intentarEnPuntoGuardado(const QString &nombre, const std::function<void()> &paso);
 
     // A write transaction takes SQLite's write lock at once (BEGIN IMMEDIATE), so two writers
-    // never interleave; a reading one (escritura false) takes it only if it comes to write.
+    // never interleave; a reading one (escritura false) takes it only if it comes to write. On
+    // PostgreSQL the BEGIN travels with the transaction's first statement, and a transaction that
+    // sent none ends without a round trip.
     void comenzar(bool escritura = true);
     void confirmar();
     // Runs the write `sql` (with its values) as the last of the transaction and commits: on
-    // PostgreSQL both go in one round trip, its values written into the text as literals by the
-    // driver, as its own prepared statements send them.
+    // PostgreSQL both go in one round trip (with any write still waiting to travel), its values
+    // written into the text as literals by the driver, as its own prepared statements send them;
+    // a failure of the COMMIT itself (a check deferred to it) is raised too.
     void confirmarCon(const QString &sql, const ParametrosLista &p);
     void revertir();
     bool enTransaccion() const { return enTransaccion_; }
 
-    // Statements this connection has sent to its engine so far, BEGIN and COMMIT included (on
-    // PostgreSQL each one is a round trip to the server, and so is the prepare of a statement not
-    // run before on this connection). What a request costs is the difference over it.
+    // A write whose result nobody reads (no rows, no count): on PostgreSQL inside a transaction it
+    // travels with the next statement of the transaction (or its COMMIT), its values written into
+    // the text as literals by the driver, as confirmarCon does, and runs on the server in the same
+    // order as if it had been sent at once; a failure of it is raised by that next statement.
+    // Anywhere else it runs at once. (BEGIN travels the same way: with the first statement.)
+    void ejecutarDespues(const QString &sql, const ParametrosLista &p);
+    // Reads that do not depend on each other, each with its values and format: the rows of each,
+    // in order, as `filas` gives them. On PostgreSQL they go in one round trip (values as
+    // literals, as above).
+    struct Lectura {
+        QString sql;
+        ParametrosLista p;
+        FormatoFila f = FormatoFila::crudo();
+    };
+    QList<QJsonArray> filasJuntas(const QList<Lectura> &lecturas);
+
+    // Round trips this connection has made to its engine so far, BEGIN and COMMIT included (on
+    // SQLite every statement is one; on PostgreSQL so is the prepare of a statement not run before
+    // on this connection, and statements sent together are one). What a request costs is the
+    // difference over it.
     qint64 idas() const { return idas_; }
 
     // A unique-constraint violation of the last failed statement (duplicate key).
@@ -171,6 +191,19 @@ private:
     // same text; `terminar` lets go of its rows first.
     void guardarSentencia(const QString &texto, QSqlQuery q, bool terminar = true);
     QString adaptar(const QString &sql) const;
+    // `texto` (adapted) with the values of `p` written in as literals by the driver.
+    QString conLiterales(const QString &texto, const ParametrosLista &p) const;
+    // PostgreSQL: sends the statements waiting to travel (BEGIN, ejecutarDespues) followed by
+    // `texto` (statements already with their values) in one round trip and checks each result up
+    // to the first of `texto`, where `q` is left. False when one failed (`q` holds its error).
+    bool enviarJunto(QSqlQuery &q, const QString &texto);
+    // Moves to the next result of a text of several statements; false when it failed.
+    static bool siguienteResultado(QSqlQuery &q);
+    // What waits to travel with the next statement, each statement ended by "; ", and how many.
+    QString pendiente_;
+    int pendientes_ = 0;
+    // The transaction's BEGIN has reached the server (before it, ending it sends nothing).
+    bool comenzada_ = false;
     // The texts adaptar() made of statements with marks, by their text.
     mutable QHash<QString, QString> adaptadas_;
     // Throws the error of a failed statement: 409 for a duplicate key, EscrituraEnLectura for a

@@ -417,3 +417,31 @@ void FilaSql::escribir(QByteArray &out, int i, BaseDatos::Salida s) const
     }
     BaseDatos::escribirSalida(out, valor(i), s);
 }
+
+QList<QJsonArray> BaseDatos::filasJuntas(const QList<Lectura> &lecturas)
+{
+    QList<QJsonArray> out;
+    if (motor_ != Motor::PostgreSQL || lecturas.size() < 2) {
+        for (const Lectura &l : lecturas)
+            out.append(filas(l.sql, l.p, l.f));
+        return out;
+    }
+    QStringList textos;
+    for (const Lectura &l : lecturas)
+        textos << conLiterales(adaptar(l.sql), l.p);
+    ++idas_;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!enviarJunto(q, textos.join(QStringLiteral("; "))))
+        fallo(q, lecturas.first().sql, "SQL failed:");
+    for (qsizetype k = 0; k < lecturas.size(); ++k) {
+        if (k > 0 && !siguienteResultado(q))
+            fallo(q, lecturas.at(k).sql, "SQL failed:");
+        const ConversorFilas c(q, lecturas.at(k).f);
+        QJsonArray a;
+        while (q.next())
+            a.append(c.fila(q));
+        out.append(a);
+    }
+    return out;
+}

@@ -223,10 +223,39 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
         bool conFila = false;   // it has its row in the branch already
     };
     QHash<qint64, Producto> productos;
-    // On SQLite an update is what takes the write lock; on PostgreSQL the lock alone is enough (the
-    // product's row is written once, with its totals), so it is a locking read there.
+    const bool pg = c.db.motor() == BaseDatos::Motor::PostgreSQL;
+    // Every exit in one statement; an exit that would leave less than nothing where the business
+    // forbids it changes nothing and comes back without its row. What the other branches hold
+    // comes with it: their rows cannot change meanwhile, as every movement locks its product first.
+    ParametrosLista pSalidas{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}};
+    QString sqlSalidas;
     {
-        const bool pg = c.db.motor() == BaseDatos::Motor::PostgreSQL;
+        QStringList valores;
+        for (int k = 0; k < salidas.size(); ++k) {
+            const Movimiento &m = salidas.at(k);
+            valores << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:d%1 AS DOUBLE PRECISION), CAST(:c%1 AS INTEGER))").arg(k);
+            pSalidas.append({QStringLiteral(":p%1").arg(k), m.idProducto});
+            pSalidas.append({QStringLiteral(":d%1").arg(k), m.cantidad});
+            pSalidas.append({QStringLiteral(":c%1").arg(k), m.cantidad < 0 && m.sinExistencias ? 1 : 0});
+        }
+        sqlSalidas = QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado + v.column2, actualizado_en = :t "
+                                    "FROM (VALUES %1) AS v WHERE stock_sedes.id_producto = v.column1 AND stock_sedes.id_sede = :s "
+                                    "AND (v.column3 = 0 OR stock_sedes.stock_empaquetado + v.column2 >= -0.000000001) "
+                                    "RETURNING stock_sedes.id_producto, stock_sedes.stock_empaquetado, stock_sedes.stock_menudeo, "
+                                    "(SELECT COALESCE(SUM(o.stock_empaquetado), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                                    "AND o.id_sede <> stock_sedes.id_sede) AS otras_e, "
+                                    "(SELECT COALESCE(SUM(o.stock_menudeo), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                                    "AND o.id_sede <> stock_sedes.id_sede) AS otras_m")
+                          .arg(valores.join(QStringLiteral(", ")));
+    }
+    // On SQLite an update is what takes the write lock; on PostgreSQL the lock alone is enough (the
+    // product's row is written once, with its totals), so it is a locking read there. On PostgreSQL
+    // the lock, the branch rows missing (made at the first movement of a product there, for a
+    // branch of the product's business that is active; no other writer makes one while its product
+    // is locked) and the exits go in one round trip, in that order: the exits do not depend on
+    // what the lock reads, and a document the checks below refuse is undone whole.
+    QJsonArray filasSalidas;
+    {
         ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
         if (!pg)
             p.append({QStringLiteral(":t"), ahora});
@@ -236,12 +265,28 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
             "(SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = productos.id_negocio) AS sede_activa, "
             "(SELECT nombre FROM sedes WHERE id_sede = :s2 AND id_negocio = productos.id_negocio) AS sede_nombre, "
             "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede");
-        const QJsonArray filas = c.db.filas(
-            pg ? QStringLiteral("SELECT %2 FROM productos WHERE id_producto IN (%1) ORDER BY id_producto FOR NO KEY UPDATE").arg(lista, columnas)
-               : QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
-                                "WHERE id_producto IN (%1) ORDER BY id_producto) RETURNING %2")
-                     .arg(lista, columnas),
-            p);
+        QJsonArray filas;
+        if (pg) {
+            ParametrosLista pFilas{{QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede},
+                                   {QStringLiteral(":t"), ahora}};
+            const QString listaFilas = listas::enLista(ids, pFilas);
+            const QList<QJsonArray> leidas = c.db.filasJuntas(
+                {{QStringLiteral("SELECT %2 FROM productos WHERE id_producto IN (%1) ORDER BY id_producto FOR NO KEY UPDATE").arg(lista, columnas), p},
+                 {QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, actualizado_en) "
+                                 "SELECT pr.id_producto, CAST(:s AS BIGINT), pr.id_negocio, 0, 0, :t FROM productos pr WHERE pr.id_producto IN (%1) "
+                                 "AND EXISTS (SELECT 1 FROM sedes WHERE id_sede = :s2 AND id_negocio = pr.id_negocio AND activo = 1) "
+                                 "AND NOT EXISTS (SELECT 1 FROM stock_sedes WHERE id_producto = pr.id_producto AND id_sede = :s3) "
+                                 "ORDER BY pr.id_producto ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(listaFilas),
+                  pFilas},
+                 {sqlSalidas, pSalidas}});
+            filas = leidas.at(0);
+            filasSalidas = leidas.at(2);
+        } else {
+            filas = c.db.filas(QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
+                                              "WHERE id_producto IN (%1) ORDER BY id_producto) RETURNING %2")
+                                   .arg(lista, columnas),
+                               p);
+        }
         for (const QJsonValue &v : filas) {
             const QJsonObject f = v.toObject();
             productos.insert(f.value(QStringLiteral("id_producto")).toInteger(),
@@ -263,58 +308,35 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     if (primero.sedeActiva.toInteger() == 0)
         err::noProcesable(QStringLiteral("La sede %1 está inactiva").arg(primero.sedeNombre.toString()));
 
-    // The branch rows missing (made at the first movement of a product there; no other writer makes
-    // one while its product is locked), then every exit in one statement; an exit that would leave
-    // less than nothing where the business forbids it changes nothing and comes back without its
-    // row. What the other branches hold comes with it: their rows cannot change meanwhile, as every
-    // movement locks its product first.
-    QList<qint64> sinFila;
-    for (const qint64 id : std::as_const(ids))
-        if (!productos.value(id).conFila)
-            sinFila.append(id);
-    if (!sinFila.isEmpty()) {
-        ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":n"), negocio}, {QStringLiteral(":t"), ahora}};
-        QStringList filas;
-        for (int k = 0; k < sinFila.size(); ++k) {
-            filas << QStringLiteral("(:p%1, :s, :n, 0, 0, :t)").arg(k);
-            p.append({QStringLiteral(":p%1").arg(k), sinFila.at(k)});
+    if (!pg) {
+        // The branch rows missing, then every exit.
+        QList<qint64> sinFila;
+        for (const qint64 id : std::as_const(ids))
+            if (!productos.value(id).conFila)
+                sinFila.append(id);
+        if (!sinFila.isEmpty()) {
+            ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":n"), negocio}, {QStringLiteral(":t"), ahora}};
+            QStringList filas;
+            for (int k = 0; k < sinFila.size(); ++k) {
+                filas << QStringLiteral("(:p%1, :s, :n, 0, 0, :t)").arg(k);
+                p.append({QStringLiteral(":p%1").arg(k), sinFila.at(k)});
+            }
+            c.db.ejecutar(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, "
+                                         "actualizado_en) VALUES %1 ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(filas.join(QStringLiteral(", "))),
+                          p);
         }
-        c.db.ejecutar(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, "
-                                     "actualizado_en) VALUES %1 ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(filas.join(QStringLiteral(", "))),
-                      p);
+        filasSalidas = c.db.filas(sqlSalidas, pSalidas);
     }
     struct Fila {
         double empaquetado = 0, menudeo = 0, otrasEmpaquetado = 0, otrasMenudeo = 0;
     };
     QHash<qint64, Fila> cambiadas;
-    {
-        ParametrosLista p{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}};
-        QStringList valores;
-        for (int k = 0; k < salidas.size(); ++k) {
-            const Movimiento &m = salidas.at(k);
-            valores << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:d%1 AS DOUBLE PRECISION), CAST(:c%1 AS INTEGER))").arg(k);
-            p.append({QStringLiteral(":p%1").arg(k), m.idProducto});
-            p.append({QStringLiteral(":d%1").arg(k), m.cantidad});
-            p.append({QStringLiteral(":c%1").arg(k), m.cantidad < 0 && m.sinExistencias ? 1 : 0});
-        }
-        const QJsonArray filas = c.db.filas(
-            QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado + v.column2, actualizado_en = :t "
-                           "FROM (VALUES %1) AS v WHERE stock_sedes.id_producto = v.column1 AND stock_sedes.id_sede = :s "
-                           "AND (v.column3 = 0 OR stock_sedes.stock_empaquetado + v.column2 >= -0.000000001) "
-                           "RETURNING stock_sedes.id_producto, stock_sedes.stock_empaquetado, stock_sedes.stock_menudeo, "
-                           "(SELECT COALESCE(SUM(o.stock_empaquetado), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
-                           "AND o.id_sede <> stock_sedes.id_sede) AS otras_e, "
-                           "(SELECT COALESCE(SUM(o.stock_menudeo), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
-                           "AND o.id_sede <> stock_sedes.id_sede) AS otras_m")
-                .arg(valores.join(QStringLiteral(", "))),
-            p);
-        for (const QJsonValue &v : filas) {
-            const QJsonObject f = v.toObject();
-            cambiadas.insert(f.value(QStringLiteral("id_producto")).toInteger(),
-                             {f.value(QStringLiteral("stock_empaquetado")).toDouble(), f.value(QStringLiteral("stock_menudeo")).toDouble(),
-                              f.value(QStringLiteral("otras_e")).toVariant().toDouble(),
-                              f.value(QStringLiteral("otras_m")).toVariant().toDouble()});
-        }
+    for (const QJsonValue &v : std::as_const(filasSalidas)) {
+        const QJsonObject f = v.toObject();
+        cambiadas.insert(f.value(QStringLiteral("id_producto")).toInteger(),
+                         {f.value(QStringLiteral("stock_empaquetado")).toDouble(), f.value(QStringLiteral("stock_menudeo")).toDouble(),
+                          f.value(QStringLiteral("otras_e")).toVariant().toDouble(),
+                          f.value(QStringLiteral("otras_m")).toVariant().toDouble()});
     }
     for (const Movimiento &m : salidas) {
         if (cambiadas.contains(m.idProducto))
@@ -377,10 +399,11 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     const QString sqlKardex = QStringLiteral("INSERT INTO kardex (id_negocio, id_producto, id_sede, tipo, referencia, documento, id_documento, "
                                              "tipo_stock, cantidad, costo, neutro, saldo, id_usuario, usuario, fecha) VALUES %1")
                                   .arg(filas.join(QStringLiteral(", ")));
-    // On PostgreSQL the totals and the history go in one round trip: the products stay locked until
-    // the document commits, and every document selling them waits that long.
+    // On PostgreSQL the totals and the history are one statement, and it travels with the next one
+    // (a sale's COMMIT): the products stay locked until the document commits, and every document
+    // selling them waits that long.
     if (c.db.motor() == BaseDatos::Motor::PostgreSQL) {
-        c.db.ejecutar(QStringLiteral("WITH t AS (%1) %2").arg(sqlTotales, sqlKardex), totales + p);
+        c.db.ejecutarDespues(QStringLiteral("WITH t AS (%1) %2").arg(sqlTotales, sqlKardex), totales + p);
     } else {
         c.db.ejecutar(sqlTotales, totales);
         c.db.ejecutar(sqlKardex, p);

@@ -375,20 +375,26 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
         return {};
     ParametrosLista p;
     const QString lista = listas::enLista(ids, p);
+    // The sales, their lines and their payment parts: three reads in one round trip.
+    const QList<QJsonArray> leidas = db.filasJuntas(
+        {{QStringLiteral("SELECT %1 FROM ventas v LEFT JOIN cuentas_por_cobrar x ON x.id_venta = v.id_venta "
+                         "WHERE v.id_venta IN (%2)").arg(kColumnasVenta, lista),
+          p},
+         {QStringLiteral("SELECT id_venta, id_detalle, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
+                         "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, modificadores FROM venta_detalles "
+                         "WHERE id_venta IN (%1) ORDER BY id_venta, posicion").arg(lista),
+          p},
+         {QStringLiteral("SELECT id_venta, metodo, monto, referencia FROM venta_pagos WHERE id_venta IN (%1) "
+                         "ORDER BY id_venta, posicion").arg(lista),
+          p, FormatoFila()}});
     QHash<qint64, QJsonObject> porId;
-    for (const QJsonValue &f : db.filas(QStringLiteral("SELECT %1 FROM ventas v LEFT JOIN cuentas_por_cobrar x ON x.id_venta = v.id_venta "
-                                                       "WHERE v.id_venta IN (%2)").arg(kColumnasVenta, lista),
-                                        p)) {
+    for (const QJsonValue &f : leidas.at(0)) {
         QJsonObject o = f.toObject();
         porId.insert(o.value(QStringLiteral("id_venta")).toInteger(), o);
     }
     QHash<qint64, QJsonArray> detalles, pagos;
     QHash<qint64, std::pair<Dinero, Dinero>> inc;   // base, tax of INC lines
-    for (const QJsonValue &f : db.filas(QStringLiteral(
-             "SELECT id_venta, id_detalle, tipo_item, id_producto, id_servicio, nombre, unidad_medida, cantidad, es_menudeo, "
-             "precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, modificadores FROM venta_detalles "
-             "WHERE id_venta IN (%1) ORDER BY id_venta, posicion").arg(lista),
-                                        p)) {
+    for (const QJsonValue &f : leidas.at(1)) {
         QJsonObject d = f.toObject();
         const qint64 v = d.take(QStringLiteral("id_venta")).toInteger();
         if (d.value(QStringLiteral("tributo")).toString() == QStringLiteral("INC")) {
@@ -399,9 +405,7 @@ QJsonArray documentos(BaseDatos &db, const QList<qint64> &ids)
         sinNulos(d);
         detalles[v].append(d);
     }
-    for (const QJsonValue &f : db.filas(QStringLiteral("SELECT id_venta, metodo, monto, referencia FROM venta_pagos WHERE id_venta IN (%1) "
-                                                       "ORDER BY id_venta, posicion").arg(lista),
-                                        p, FormatoFila())) {
+    for (const QJsonValue &f : leidas.at(2)) {
         QJsonObject o = f.toObject();
         const qint64 v = o.take(QStringLiteral("id_venta")).toInteger();
         if (o.value(QStringLiteral("referencia")).toString().isEmpty())
@@ -838,8 +842,8 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
 
     ruta.impuestos(retencionesPracticadas(liq, QStringLiteral("venta"), id, fecha));
 
-    // The sale's lines and payment parts.
-    // The sale's lines and payment parts, each kind in one statement.
+    // The sale's lines and payment parts, each kind in one statement, sent with the statement that
+    // follows them (nothing reads what they give back).
     ruta.asiento([&](qint64 idVenta) {
         ParametrosLista p{{QStringLiteral(":v"), idVenta}};
         QStringList filas;
@@ -860,7 +864,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
               << std::pair{QStringLiteral(":costo") + i, QVariant(stock::acotado(costos[size_t(k)]).centavos())}
               << std::pair{QStringLiteral(":mods") + i, QVariant(QString::fromUtf8(QJsonDocument(l.modificadores).toJson(QJsonDocument::Compact)))};
         }
-        c.db.ejecutar(QStringLiteral("INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, "
+        c.db.ejecutarDespues(QStringLiteral("INSERT INTO venta_detalles (id_venta, posicion, tipo_item, id_producto, id_servicio, nombre, unidad_medida, "
                                      "cantidad, es_menudeo, precio_unitario, subtotal, iva_rate, tributo, base_gravable, valor_impuesto, costo, "
                                      "modificadores) VALUES ") + filas.join(QStringLiteral(", ")),
                       p);
@@ -875,7 +879,7 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_document
                << std::pair{QStringLiteral(":mo") + i, QVariant(pagos.at(k).monto.centavos())}
                << std::pair{QStringLiteral(":r") + i, QVariant(pagos.at(k).referencia)};
         }
-        c.db.ejecutar(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES ") + partes.join(QStringLiteral(", ")),
+        c.db.ejecutarDespues(QStringLiteral("INSERT INTO venta_pagos (id_venta, posicion, metodo, monto, referencia) VALUES ") + partes.join(QStringLiteral(", ")),
                       pp);
     });
 

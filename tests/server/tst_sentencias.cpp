@@ -271,6 +271,92 @@ private slots:
         QCOMPARE(db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_clases WHERE id IN (:i, :j)"), {{":i", id + 1000}, {":j", id + 2000}}).toInt(), 0);
     }
 
+    void escriturasQueViajanConLaSiguiente_data() { ultimaEscrituraConLaConfirmacion_data(); }
+
+    void escriturasQueViajanConLaSiguiente()
+    {
+        // Writes sent with the next statement (ejecutarDespues) and reads sent together
+        // (filasJuntas): the values arrive as given, each statement sees what the earlier ones
+        // wrote, a failing write is raised by the statement it travels with and leaves nothing
+        // written, and a transaction undone before anything left sends nothing.
+        QFETCH(QVariant, texto);
+        BaseDatos &db = srv_->db();
+        static qint64 id = 5000;
+        id += 10;
+        const QString insertar = QStringLiteral("INSERT INTO prueba_clases (id, n, r, t) VALUES (:i, :n2, :n, :t)");
+        const QString leer = QStringLiteral("SELECT id, n, r, t FROM prueba_clases WHERE id >= :d AND id < :h ORDER BY id");
+        db.comenzar();
+        db.ejecutarDespues(insertar, {{QStringLiteral(":i"), id}, {QStringLiteral(":n"), 2.5}, {QStringLiteral(":n2"), qint64(-7)},
+                                      {QStringLiteral(":t"), texto}});
+        db.ejecutarDespues(insertar, {{QStringLiteral(":i"), id + 1}, {QStringLiteral(":n"), 0.1}, {QStringLiteral(":n2"), QVariant()},
+                                      {QStringLiteral(":t"), QStringLiteral("b")}});
+        const QList<QJsonArray> leidas = db.filasJuntas(
+            {{leer, {{QStringLiteral(":d"), id}, {QStringLiteral(":h"), id + 10}}},
+             {QStringLiteral("SELECT COUNT(*) AS c FROM prueba_clases WHERE id = :i AND t = 'a:b'"), {{QStringLiteral(":i"), id}}},
+             {leer, {{QStringLiteral(":d"), id + 1}, {QStringLiteral(":h"), id + 2}}}});
+        db.confirmar();
+        QCOMPARE(leidas.size(), 3);
+        QCOMPARE(leidas.at(0).size(), 2);
+        const QJsonObject f = leidas.at(0).at(0).toObject();
+        QCOMPARE(f.value(QStringLiteral("n")).toInteger(), -7);
+        QCOMPARE(f.value(QStringLiteral("r")).toDouble(), 2.5);
+        if (texto.isValid())
+            QCOMPARE(f.value(QStringLiteral("t")).toString(), texto.toString());
+        else
+            QVERIFY(f.value(QStringLiteral("t")).isNull());
+        QVERIFY(leidas.at(0).at(1).toObject().value(QStringLiteral("n")).isNull());
+        QCOMPARE(leidas.at(0).at(1).toObject().value(QStringLiteral("r")).toDouble(), 0.1);
+        QCOMPARE(leidas.at(1).at(0).toObject().value(QStringLiteral("c")).toInteger(), 0);
+        QCOMPARE(leidas.at(2), QJsonArray{leidas.at(0).at(1)});
+        QCOMPARE(db.filas(leer, {{":d", id}, {":h", id + 10}}), leidas.at(0));
+
+        // A duplicate key raised by the statement it travels with, and by the commit.
+        const auto cuenta = [&] { return db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_clases WHERE id >= :d AND id < :h"), {{":d", id + 2}, {":h", id + 10}}).toInt(); };
+        const ParametrosLista repetida{{QStringLiteral(":i"), id}, {QStringLiteral(":n"), 1.0}, {QStringLiteral(":n2"), 1}, {QStringLiteral(":t"), texto}};
+        for (const bool conLaConfirmacion : {false, true}) {
+            db.comenzar();
+            db.ejecutar(QStringLiteral("INSERT INTO prueba_clases (id) VALUES (:i)"), {{":i", id + 2}});
+            int status = 0;
+            try {
+                db.ejecutarDespues(insertar, repetida); // at once on SQLite
+                if (conLaConfirmacion)
+                    db.confirmar();
+                else
+                    db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_clases WHERE id = :i"), {{":i", id}});
+            } catch (const ErrorApi &e) {
+                status = e.status();
+            }
+            db.revertir();
+            QCOMPARE(status, 409);
+            QVERIFY(!db.enTransaccion());
+            QCOMPARE(cuenta(), 0);
+        }
+        // Undone before anything was sent: nothing written, nothing sent.
+        db.comenzar();
+        db.ejecutarDespues(insertar, {{QStringLiteral(":i"), id + 3}, {QStringLiteral(":n"), 1.0}, {QStringLiteral(":n2"), 1}, {QStringLiteral(":t"), texto}});
+        const qint64 idas = db.idas();
+        db.revertir();
+        if (motor_ == ServidorPrueba::Motor::PostgreSQL)
+            QCOMPARE(db.idas(), idas);
+        QCOMPARE(cuenta(), 0);
+    }
+
+    void confirmacionQueFallaNoSeDaPorHecha()
+    {
+        // A check that runs at the commit (a deferred reference) fails the commit that carries the
+        // transaction's last write: the caller hears it and nothing is left written.
+        BaseDatos &db = srv_->db();
+        db.ejecutar(QStringLiteral("CREATE TABLE prueba_diferida (id BIGINT PRIMARY KEY, padre BIGINT REFERENCES prueba_sentencias (id) "
+                                   "DEFERRABLE INITIALLY DEFERRED, t TEXT)"));
+        db.comenzar();
+        db.ejecutar(QStringLiteral("INSERT INTO prueba_diferida (id, padre) VALUES (:i, :p)"), {{":i", 1}, {":p", 999}});
+        QVERIFY_THROWS_EXCEPTION(ErrorApi, db.confirmarCon(QStringLiteral("UPDATE prueba_diferida SET t = :t WHERE id = :i"),
+                                                           {{QStringLiteral(":t"), QStringLiteral("x")}, {QStringLiteral(":i"), 1}}));
+        QVERIFY(!db.enTransaccion());
+        QCOMPARE(db.valor(QStringLiteral("SELECT COUNT(*) FROM prueba_diferida")).toInt(), 0);
+        db.ejecutar(QStringLiteral("DROP TABLE prueba_diferida"));
+    }
+
     void cleanupTestCase()
     {
         srv_->db().ejecutar(QStringLiteral("DROP TABLE prueba_sentencias"));
