@@ -92,7 +92,7 @@ QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &cola
     // Each group of documents (by the key and the concept of every line) summed on one row, then
     // that row made one per line.
     const QList<std::pair<int, LineaSql>> l = lineasDe({});
-    const QString clave = porDia ? QStringLiteral("substr(COALESCE(%1, ''), 1, 10)").arg(fecha) : QStringLiteral("''");
+    const QString clave = porDia ? diaSql(fecha) : QStringLiteral("''");
     QStringList grupo{QStringLiteral("%1 AS clave").arg(clave)}, sumas, claves{QStringLiteral("1")};
     QList<std::pair<int, QString>> concepto, n, debito, credito, primeraFecha, primerId;
     static const QRegularExpression literal(QStringLiteral("^'[A-Z_]+'$"));
@@ -108,7 +108,7 @@ QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &cola
             lados << c + QStringLiteral(" <> 0");
         const QString hay = !sinCeros ? QStringLiteral("1 = 1") : lados.isEmpty() ? QString() : QStringLiteral("(%1)").arg(lados.join(QStringLiteral(" OR ")));
         grupo << QStringLiteral("%1 AS c%2").arg(linea.concepto).arg(k);
-        if (!literal.match(linea.concepto).hasMatch())
+        if (agruparPor.isEmpty() && !literal.match(linea.concepto).hasMatch())
             claves << QString::number(grupo.size());
         sumas << (hay.isEmpty() ? QStringLiteral("0 AS n%1").arg(k) : QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS n%2").arg(hay).arg(k))
               << (linea.debito == cero ? QStringLiteral("0 AS d%1").arg(k) : QStringLiteral("SUM(%1) AS d%2").arg(d).arg(k))
@@ -119,10 +119,12 @@ QString AsientosSql::porConcepto(bool porDia, bool primeras, const QString &cola
         for (auto [lista, prefijo] : {std::pair{&concepto, 'c'}, {&n, 'n'}, {&debito, 'd'}, {&credito, 'h'}, {&primeraFecha, 'f'}, {&primerId, 'i'}})
             lista->append({k, QStringLiteral("g.%1%2").arg(QLatin1Char(prefijo)).arg(k)});
     }
+    claves << agruparPor;
     return QStringLiteral("SELECT g.clave, %1 AS concepto, %2 AS bloque, k.k AS linea, %3 AS n, %4 AS debito, %5 AS credito, %6 AS fecha, "
                           "%7 AS id FROM (SELECT %8 %9 GROUP BY %10) g CROSS JOIN (%11) k")
         .arg(porNumero(concepto), QString::number(bloque), porNumero(n), porNumero(debito), porNumero(credito), porNumero(primeraFecha),
-             porNumero(primerId), (grupo + sumas).join(QStringLiteral(", ")), desde)
+             porNumero(primerId), (grupo + sumas).join(QStringLiteral(", ")),
+             condicionesGrupo.isEmpty() ? desde : desde + QStringLiteral(" AND ") + condicionesGrupo)
         .arg(claves.join(QStringLiteral(", ")), numerosDe(l));
 }
 

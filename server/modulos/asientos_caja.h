@@ -37,6 +37,12 @@ struct AsientosSql {
     bool sinCeros = true;
     int primeraLinea = 1;
     QString pos = QStringLiteral("0");
+    // The columns the concepts of the lines are computed from, when they are few: porConcepto
+    // groups the documents by the day and them instead of by each line's concept (the same sums,
+    // in more groups), so that an index in that order serves the grouping; and conditions added
+    // to the grouping's own (the period's bounds on the day that index can find).
+    QStringList agruparPor;
+    QString condicionesGrupo;
 
     // One row per line: fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque,
     // id, linea, pos.

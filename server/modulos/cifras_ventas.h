@@ -32,13 +32,18 @@ QString documentos();
 // impuesto), tributo ('IVA' or 'INC') and iva_rate.
 QString lineas();
 
-// The documents of `donde` (conditions over "m") added up by sale, and by sale and `grupo` (an
-// SQL expression over "m", such as its day) when given, as the derived table "p": id_venta,
-// fecha (the first document's), subtotal, impuestos, total and ventas (1 when the sale itself is
-// among the documents, 0 for notes alone). A sale whose credit notes among them took all of it
-// back counts as no sale there, and is left out, as if never made, unless its debit notes among
-// them charged something.
-QString porVenta(const QString &donde, const QString &grupo = {});
+// The documents of `donde` (conditions over "m") added up by sale, as the derived table "p":
+// id_venta, fecha (the first document's), subtotal, impuestos, total and ventas (1 when the sale
+// itself is among the documents, 0 for notes alone). A sale whose credit notes among them took
+// all of it back counts as no sale there, and is left out, as if never made, unless its debit
+// notes among them charged something.
+QString porVenta(const QString &donde);
+
+// The documents of `donde` (conditions over "m") added up by day, as the derived table "p": dia
+// (reportes::diaSql of the date), subtotal, impuestos, total and ventas, one row per day: the
+// same figures as porVenta's of each day's documents summed by day, without a group of each sale
+// (only a sale with credit notes among them is taken on its own).
+QString dias(const QString &donde);
 
 // What a business sold day by day from `desde` to the day before `hasta` (days without sales
 // absent): the total and how many sales were made (one voided the same day is none).

@@ -8,6 +8,11 @@ Dinero dinero(const QJsonValue &centavos)
     return Dinero::centavos(centavos.toVariant().toLongLong());
 }
 
+QString diaSql(const QString &columna)
+{
+    return QStringLiteral("substr(COALESCE(%1, ''), 1, 10)").arg(columna);
+}
+
 std::optional<QDate> fechaDe(const Contexto &c, const QString &clave)
 {
     const QString t = c.req.q(clave).trimmed();
@@ -38,6 +43,17 @@ void Periodo::condiciones(const QString &columna, QStringList &cond, ParametrosL
         cond << QStringLiteral("%1 < :hasta").arg(columna);
         p.append({QStringLiteral(":hasta"), hasta->addDays(1).toString(Qt::ISODate)});
     }
+}
+
+void Periodo::condicionesDelDia(const QString &columna, QStringList &cond) const
+{
+    // A text starts with its day: it is at least the day `desde` exactly when its day is, and
+    // before the day `hasta` exactly when its day is. They go with condiciones' own, never instead
+    // of them: the day of a NULL column is '', before every day.
+    if (desde)
+        cond << QStringLiteral("%1 >= :desde").arg(diaSql(columna));
+    if (hasta)
+        cond << QStringLiteral("%1 < :hasta").arg(diaSql(columna));
 }
 
 QJsonObject Periodo::json() const

@@ -18,6 +18,10 @@ namespace reportes {
 // Cents as stored (or summed: PostgreSQL sums arrive as NUMERIC text).
 Dinero dinero(const QJsonValue &centavos);
 
+// The day of a local ISO date-time text column (SQL): its first ten characters, '' when it is NULL.
+// Documents are summed by it, and on SQLite the sales are kept in its order (index ventas_dia).
+QString diaSql(const QString &columna);
+
 // A date of the query (YYYY-MM-DD; 400 when it is not one); nothing when absent or empty.
 std::optional<QDate> fechaDe(const Contexto &c, const QString &clave);
 
@@ -28,6 +32,10 @@ struct Periodo {
     static Periodo leer(const Contexto &c);
     // Conditions on a local ISO date-time text column, appended with their parameters.
     void condiciones(const QString &columna, QStringList &cond, QList<std::pair<QString, QVariant>> &p) const;
+    // The same bounds on the column's day (diaSql), added to condiciones' own: they select the same
+    // rows, as the bounds are whole days, and an index of the day can find them. Their values are
+    // the ones condiciones binds.
+    void condicionesDelDia(const QString &columna, QStringList &cond) const;
     // {desde, hasta} of the document, or an empty object when neither is set.
     QJsonObject json() const;
 };

@@ -176,7 +176,7 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     const QString pagado = QStringLiteral("LEFT JOIN (SELECT pv.id_venta, SUM(pv.monto) AS monto FROM venta_pagos pv JOIN ventas w ON w.id_venta = pv.id_venta "
                                           "WHERE %1 GROUP BY pv.id_venta) pp ON pp.id_venta = v.id_venta")
                                .arg(enPeriodo(per, QStringLiteral("w"), QStringLiteral("w.fecha")));
-    brazos << AsientosSql{
+    AsientosSql propias{
         1, QStringLiteral("v.fecha"), QStringLiteral("v.codigo_comercial"), cliente, QStringLiteral("v.id_venta"),
         {{QStringLiteral("CASE WHEN %1 THEN 'CXC_CLIENTES' ELSE %2 END").arg(credito, pagoSql(QStringLiteral("v.metodo_pago"))),
           QStringLiteral("CASE WHEN %1 THEN 'Saldo a crédito' ELSE 'Pago de la venta' END").arg(credito),
@@ -187,6 +187,15 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
          {QStringLiteral("'IVA'"), QStringLiteral("'Impuesto de la venta'"), QStringLiteral("0"), QStringLiteral("v.iva + v.inc")},
          {QStringLiteral("'OTRO_INGRESO'"), QStringLiteral("'Propina'"), QStringLiteral("0"), QStringLiteral("v.propina")}},
         QStringLiteral("FROM ventas v %1 WHERE %2").arg(pagado, enPeriodo(per, QStringLiteral("v"), QStringLiteral("v.fecha"))), true, 2};
+    // Their concepts follow from the kind of sale and its method: summed by day, kind and method, on
+    // SQLite in the order of its index of the sales' days (ventas_dia), found by the period's days.
+    propias.agruparPor = QStringList{QStringLiteral("v.tipo_venta"), QStringLiteral("v.metodo_pago")};
+    if (c.db.motor() == BaseDatos::Motor::SQLite) {
+        QStringList dias;
+        per.condicionesDelDia(QStringLiteral("v.fecha"), dias);
+        propias.condicionesGrupo = dias.join(QStringLiteral(" AND "));
+    }
+    brazos << propias;
     brazos << AsientosSql{
         2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),
         {{QStringLiteral("'INGRESO_VENTA'"), QStringLiteral("'Devolución en nota crédito'"), QStringLiteral("nc.subtotal")},

@@ -76,7 +76,8 @@ QString nombreRama(const QString &tipoItem)
 Respuesta porGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QString &agrupar)
 {
     static const QHash<QString, Grupo> grupos = {
-        {QStringLiteral("periodo"), grupoPorDia()},
+        {QStringLiteral("periodo"), {QStringLiteral("p.dia AS k, p.dia AS etiqueta"), QStringLiteral("p.dia"), QStringLiteral("dia"),
+                                     QStringLiteral("Día"), QStringLiteral("fecha")}},
         {QStringLiteral("cliente"), {QStringLiteral("v.id_cliente AS k, COALESCE(MAX(v.nombre_cliente), 'Consumidor Final') AS etiqueta"),
                                      QStringLiteral("v.id_cliente"), QStringLiteral("id_cliente"), QStringLiteral("Cliente")}},
         {QStringLiteral("metodo"), {QStringLiteral("v.metodo_pago AS k, v.metodo_pago AS etiqueta"), QStringLiteral("v.metodo_pago"),
@@ -87,8 +88,18 @@ Respuesta porGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QStri
                                   QStringLiteral("id_sede"), QStringLiteral("Sede")}},
     };
     const bool porDia = agrupar == QStringLiteral("periodo");
-    const QString desde = QStringLiteral("FROM %1 JOIN ventas v ON v.id_venta = p.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede")
-                              .arg(cifras_ventas::porVenta(f.where(), porDia ? QStringLiteral("substr(m.fecha, 1, 10)") : QString()));
+    QString desde;
+    if (porDia) {
+        // Summed by day without a group of each sale; on SQLite the sales are read in the order of
+        // their day (index ventas_dia), found by the period's bounds on it.
+        Filtro dias = f;
+        if (c.db.motor() == BaseDatos::Motor::SQLite)
+            per.condicionesDelDia(QStringLiteral("m.fecha"), dias.cond);
+        desde = QStringLiteral("FROM %1").arg(cifras_ventas::dias(dias.where()));
+    } else {
+        desde = QStringLiteral("FROM %1 JOIN ventas v ON v.id_venta = p.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede")
+                    .arg(cifras_ventas::porVenta(f.where()));
+    }
     Agregado ventas{QStringLiteral("Ventas"), desde, QStringLiteral("p.subtotal"), QStringLiteral("p.impuestos"), QStringLiteral("p.total"),
                     QStringLiteral("ventas"), QStringLiteral("Ventas"), QStringLiteral("impuestos"), QStringLiteral("Impuestos")};
     ventas.conteo = QStringLiteral("SUM(p.ventas)");

@@ -728,6 +728,74 @@ private slots:
         QCOMPARE(hoy.value(QStringLiteral("cantidad")).toInt(), 1);
     }
 
+private:
+    // Sales taken back by credit notes on three days of March 2026. The 20th: S1, a bag of rice
+    // (11.900), credited in full the same day, the day's only documents. The 21st: S2, two bags
+    // (23.800); S3, a bag credited in full the same day. The 22nd: S2 credited in full.
+    NegocioPrueba dias_;
+    void sembrarDias()
+    {
+        if (dias_.idNegocio)
+            return;
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 3, 20), QTime(15, 0), Qt::UTC));
+        dias_ = registrarNegocio(*http_, QStringLiteral("reportesdias"));
+        const qint64 arroz = sembrarProducto(*http_, dias_, cuerpoProducto(QStringLiteral("Arroz"), 11900, {{QStringLiteral("stock_inicial"), 10}}));
+        const auto vender = [&](double bolsas) {
+            const RespuestaHttp r = registrarVenta(*http_, dias_, cuerpoVenta(dias_, {lineaProducto(arroz, bolsas, 11900 * bolsas)}));
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("id_venta")).toInteger();
+        };
+        const auto acreditar = [&](qint64 venta, double bolsas) {
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/notas-credito/crear"),
+                                                {{"id_negocio", dias_.idNegocio}, {"id_venta", venta}, {"tipo", "total"}, {"motivo_codigo", "2"},
+                                                 {"items", QJsonArray{QJsonObject{{"tipo_item", "producto"}, {"id_producto", arroz}, {"cantidad", bolsas}}}}},
+                                                dias_.access, claveNueva());
+            [&] { QCOMPARE(r.status, 201); }();
+        };
+        QVERIFY(abrirCaja(*http_, dias_, 100000) > 0);
+        acreditar(vender(1), 1);
+        alDia(dias_, 3, 21);
+        QVERIFY(abrirCaja(*http_, dias_, 100000) > 0);
+        const qint64 s2 = vender(2);
+        acreditar(vender(1), 1);
+        alDia(dias_, 3, 22);
+        QVERIFY(abrirCaja(*http_, dias_, 100000) > 0);
+        acreditar(s2, 2);
+    }
+private slots:
+    // By day: a day whose sales were all taken back that same day has no row; a sale taken back on
+    // a later day counts on its own day and the note on its day, as no sale.
+    void ventasPorDiaConAnulaciones_data()
+    {
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<QStringList>("filas");   // "day sales total" of each row
+        QTest::newRow("los tres días") << 20 << 22 << QStringList{"2026-03-21 1 23800", "2026-03-22 0 -23800"};
+        QTest::newRow("el día anulado") << 20 << 20 << QStringList{};
+        QTest::newRow("el día de S2") << 21 << 21 << QStringList{"2026-03-21 1 23800"};
+        QTest::newRow("el día de la nota") << 22 << 22 << QStringList{"2026-03-22 0 -23800"};
+    }
+    void ventasPorDiaConAnulaciones()
+    {
+        QFETCH(int, desde);
+        QFETCH(int, hasta);
+        QFETCH(QStringList, filas);
+        sembrarDias();
+        alDia(dias_, 3, 22);
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/ventas?id_negocio=%1&agrupar=periodo&desde=2026-03-%2&hasta=2026-03-%3")
+                                            .arg(dias_.idNegocio).arg(desde).arg(hasta),
+                                        dias_);
+        QStringList leidas;
+        for (const QJsonValue &x : doc.value(QStringLiteral("filas")).toArray()) {
+            const QJsonObject f = x.toObject();
+            QCOMPARE(f.value(QStringLiteral("dia")), f.value(QStringLiteral("grupo")));
+            leidas << QStringLiteral("%1 %2 %3").arg(f.value(QStringLiteral("dia")).toString()).arg(f.value(QStringLiteral("ventas")).toInteger())
+                          .arg(f.value(QStringLiteral("total")).toDouble());
+        }
+        QCOMPARE(leidas, filas);
+        QCOMPARE(doc.value(QStringLiteral("totales")).toObject().isEmpty(), filas.isEmpty());
+    }
+
     // The drill-down of a row adds up to the row: the documents of a day, of a customer, the lines
     // of an item (the sale and the note that credited part of it).
     void detalleNetoDeNotas_data()
