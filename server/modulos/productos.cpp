@@ -1053,8 +1053,10 @@ void Altas::escribir()
             *it = f;
         }
     };
-    comunes(palabras, {{QStringLiteral("id_negocio"), n_}, {QStringLiteral("entidad"), kIndice}});
-    insertarFilas(c_.db, QStringLiteral("busqueda_terminos"), {bi("id_negocio"), tx("entidad"), tx("termino"), bi("id_registro")}, palabras);
+    // The words with their products' sort key and marks, and their pairs, in two statements.
+    comunes(palabras, {{QStringLiteral("id_negocio"), n_}});
+    c_.db.ejecutar(QStringLiteral("SELECT busqueda_productos_en_lote(CAST(:j AS json))"),
+                   {{":j", QString::fromUtf8(QJsonDocument(palabras).toJson(QJsonDocument::Compact))}});
     if (!sedes.isEmpty()) {
         comunes(sedes, {{QStringLiteral("id_negocio"), n_}, {QStringLiteral("actualizado_en"), ahora}});
         insertarFilas(c_.db, QStringLiteral("stock_sedes"),
