@@ -19,6 +19,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
 #include "modulos/productos.h"
+#include "modulos/productos_altas.h"
 #include "modulos/proveedores.h"
 #include "modulos/stock.h"
 #include "modulos/tarifas_ica.h"
@@ -1060,9 +1061,7 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
     if (porTramos)
         db.revertir();   // only read
     Informe inf;
-    // PostgreSQL: the products are written many at a time (productos::Altas), in the import's one
-    // transaction; a refusal names the row it is for, which may be one read before.
-    std::optional<productos::Altas> altas;
+    std::optional<productos::Altas> altas;   // PostgreSQL: products written many at a time
     if (!porTramos)
         altas.emplace(c, n);
     const auto rechazo = [](int fila, const QString &hoja, const ErrorApi &x) {

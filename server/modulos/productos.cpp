@@ -1,6 +1,7 @@
 // Products: the inventory page with its summary, the bare list, barcode lookup, stock history,
 // create, update (also reactivation), delete-or-deactivate and the deletable check.
 #include "modulos/productos.h"
+#include "modulos/productos_altas.h"
 #include "modulos/productos_interno.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
