@@ -11,7 +11,6 @@
 #include <QUrlQuery>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -158,14 +157,6 @@ QByteArray nombreCabecera(QByteArrayView n)
         if (qstrnicmp(n.data(), n.size(), k.constData(), k.size()) == 0)
             return k;
     return n.toByteArray().toLower();
-}
-
-// A number's decimal digits appended.
-void anadirNumero(QByteArray &b, qint64 n)
-{
-    char d[24];
-    const auto r = std::to_chars(d, d + sizeof d, n);
-    b.append(d, r.ptr - d);
 }
 
 // Where the head ends (just after its blank line: the first CRLF CRLF or LF LF that starts at
@@ -552,12 +543,12 @@ void ConexionHttp::responder(const SalidaHttp &r, bool cerrarDespues)
     salida_.clear();
     salida_.reserve(200 + (esHead_ ? 0 : cuerpo.size()));
     salida_.append("HTTP/1.1 ");
-    anadirNumero(salida_, r.status);
+    json_salida::entero(salida_, r.status);
     salida_.append(' ').append(razon(r.status));
     const LimitesHttp &lim = frente_->limites();
     salida_.append("\r\nDate: ").append(fechaHttp(lim.reloj ? time_t(lim.reloj()) : ::time(nullptr)));
     salida_.append("\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: ");
-    anadirNumero(salida_, cuerpo.size());
+    json_salida::entero(salida_, cuerpo.size());
     salida_.append(cerrarTrasEscribir_ ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n");
     if (!esHead_)
         salida_.append(cuerpo);

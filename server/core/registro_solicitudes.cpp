@@ -1,18 +1,11 @@
 #include "core/registro_solicitudes.h"
+#include "core/json_salida.h"
 #include "core/privado.h"
 
 #include <QFile>
-#include <charconv>
 #include <ctime>
 
 namespace {
-void anadirNumero(QByteArray &l, qint64 n)
-{
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, n);
-    l.append(b, r.ptr - b);
-}
-
 // The text as UTF-8, without a copy of its own when it is ASCII (methods and route patterns are).
 void anadirTexto(QByteArray &l, const QString &t)
 {
@@ -77,15 +70,15 @@ void RegistroSolicitudes::anotar(const QString &metodo, const QString &patron, i
     else
         anadirTexto(l, patron);
     l += ' ';
-    anadirNumero(l, status);
+    json_salida::entero(l, status);
     l += ' ';
     // Milliseconds to one decimal, rounded.
     const qint64 decimas = (std::max<qint64>(0, nanosegundos) + 50'000) / 100'000;
-    anadirNumero(l, decimas / 10);
+    json_salida::entero(l, decimas / 10);
     l += '.';
     l += char('0' + decimas % 10);
     l += "ms negocio=";
-    anadirNumero(l, idNegocio);
+    json_salida::entero(l, idNegocio);
     l += '\n';
     if (l.size() >= kMaxPendiente)
         volcar();
