@@ -249,20 +249,35 @@ void BaseDatos::migrar()
     }
 }
 
+namespace {
+// A unique-constraint violation (duplicate key), by the engine's text or code.
+bool esDuplicada(const QSqlError &e)
+{
+    return BaseDatos::esDuplicado(e.text()) || BaseDatos::esDuplicado(e.nativeErrorCode());
+}
+
+// A reference to a row that does not exist: SQLite's foreign-key failure, PostgreSQL's
+// foreign_key_violation.
+bool esReferenciaAusente(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QStringLiteral("787") || e.nativeErrorCode() == QStringLiteral("23503")
+           || e.text().contains(QStringLiteral("FOREIGN KEY constraint failed"));
+}
+}
+
 void BaseDatos::fallo(const QSqlQuery &q, const QString &texto, const char *que) const
 {
     const QSqlError e = q.lastError();
-    if (esDuplicado(e.text()) || esDuplicado(e.nativeErrorCode()))
+    if (esDuplicada(e))
         throw ErrorApi(409, QStringLiteral("Ya existe un registro con esos datos"), {{QStringLiteral("duplicado"), true}});
     // SQLITE_READONLY (8) and PostgreSQL's read_only_sql_transaction (25006).
     if (soloLectura_ && (e.nativeErrorCode() == QStringLiteral("8") || e.nativeErrorCode() == QStringLiteral("25006")))
         throw EscrituraEnLectura{};
     qWarning().noquote() << que << e.text() << "|" << texto.simplified().left(300);
-    // A reference to a row that does not exist (SQLite's foreign-key failure, PostgreSQL's
-    // foreign_key_violation): the request named a record it should not have, which the module did
-    // not check (modulos/referencias.h); a refusal of the request, not a fault of the server.
-    if (e.nativeErrorCode() == QStringLiteral("787") || e.nativeErrorCode() == QStringLiteral("23503")
-        || e.text().contains(QStringLiteral("FOREIGN KEY constraint failed")))
+    // A reference to a row that does not exist: the request named a record it should not have,
+    // which the module did not check (modulos/referencias.h); a refusal of the request, not a
+    // fault of the server.
+    if (esReferenciaAusente(e))
         throw ErrorApi(422, QStringLiteral("Un dato de la operación hace referencia a un registro que no existe"));
     throw ErrorApi(500, QStringLiteral("Error interno de la base de datos"));
 }
@@ -474,15 +489,6 @@ bool BaseDatos::enviarJunto(QSqlQuery &q, const QString &texto)
     return true;
 }
 
-namespace {
-// A failure that the statement itself would have answered (a duplicate key, a reference to a row
-// that does not exist), which a write sent with the COMMIT reports there.
-bool fallaDeSentencia(const QSqlError &e)
-{
-    return BaseDatos::esDuplicado(e.text()) || BaseDatos::esDuplicado(e.nativeErrorCode()) || e.nativeErrorCode() == QStringLiteral("23503");
-}
-}
-
 void BaseDatos::confirmar()
 {
     if (!enTransaccion_)
@@ -504,7 +510,9 @@ void BaseDatos::confirmar()
         if (!ok) {
             db_.rollback();
             fallidas_.clear();
-            if (fallaDeSentencia(q.lastError()))
+            // A failure the statement itself would have answered, reported by the write sent
+            // with the COMMIT: the statement's own refusal.
+            if (esDuplicada(q.lastError()) || esReferenciaAusente(q.lastError()))
                 fallo(q, QStringLiteral("COMMIT"), "SQL failed:");
             qWarning().noquote() << "SQL failed:" << q.lastError().text() << "| COMMIT";
             throw ErrorApi(500, QStringLiteral("No se pudo guardar el cambio"));
