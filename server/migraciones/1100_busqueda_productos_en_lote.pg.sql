@@ -23,8 +23,12 @@ CREATE TRIGGER busqueda_pares_cuentas_alta BEFORE INSERT ON busqueda_terminos
   EXECUTE FUNCTION busqueda_pares_cuentas_cambio();
 
 -- `filas`: the words as a JSON array of objects (id_negocio, termino, id_registro, k), written in
--- the order of k; their products are written already.
-CREATE FUNCTION busqueda_productos_en_lote(filas json) RETURNS void LANGUAGE plpgsql AS $$
+-- the order of k; their products are written already, and they are new, so these are all of their
+-- words and the pairs are made from `filas` alone. An import runs in one transaction, where the
+-- planner still has the statistics of before it: the products are always found by their key,
+-- never by reading the whole table (which grows with every batch).
+CREATE FUNCTION busqueda_productos_en_lote(filas json) RETURNS void LANGUAGE plpgsql
+SET enable_seqscan = off AS $$
 BEGIN
   PERFORM set_config('orvane.terminos_en_lote', '1', true);
   INSERT INTO busqueda_terminos (id_negocio, entidad, termino, id_registro, orden, activo, bajo_stock)
@@ -34,10 +38,11 @@ BEGIN
       LEFT JOIN productos p ON p.id_producto = x.id_registro
     ORDER BY x.k;
   INSERT INTO busqueda_pares (id_negocio, entidad, id_registro, termino_a, termino_b)
-    SELECT a.id_negocio, a.entidad, a.id_registro, a.termino, b.termino
-    FROM busqueda_terminos a JOIN busqueda_terminos b ON b.entidad = a.entidad AND b.id_registro = a.id_registro
+    WITH x AS (SELECT DISTINCT y.id_negocio, y.termino, y.id_registro
+               FROM json_to_recordset(filas) AS y(id_negocio BIGINT, termino TEXT, id_registro BIGINT))
+    SELECT a.id_negocio, 'producto', a.id_registro, a.termino, b.termino
+    FROM x a JOIN x b ON b.id_registro = a.id_registro
       AND b.termino > a.termino AND SUBSTR(b.termino, 1, 1) = SUBSTR(a.termino, 1, 1)
-    WHERE a.entidad = 'producto' AND a.id_registro IN (SELECT DISTINCT x.id_registro FROM json_to_recordset(filas) AS x(id_registro BIGINT))
     ON CONFLICT DO NOTHING;
   PERFORM set_config('orvane.terminos_en_lote', '', true);
 END
