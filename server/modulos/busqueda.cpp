@@ -76,16 +76,22 @@ void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idR
     indexarNuevo(db, idNegocio, entidad, idRegistro, textos);
 }
 
-void indexarNuevo(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos)
+QStringList terminosDeRegistro(const QStringList &textos)
 {
     QStringList palabras = terminos(textos);
     if (palabras.size() > 64)
         palabras = palabras.mid(0, 64);
-    if (palabras.isEmpty())
-        return;
     // In order: the counts' triggers (busqueda_cuentas) then take their rows in one order in every
     // writer, which keeps two writers on PostgreSQL from waiting on each other.
     palabras.sort();
+    return palabras;
+}
+
+void indexarNuevo(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos)
+{
+    const QStringList palabras = terminosDeRegistro(textos);
+    if (palabras.isEmpty())
+        return;
     // One statement per record.
     QStringList valores;
     ParametrosLista p{{QStringLiteral(":n"), idNegocio}, {QStringLiteral(":e"), entidad}, {QStringLiteral(":i"), idRegistro}};

@@ -24,6 +24,8 @@ constexpr int kMaxPalabrasBusqueda = 6;
 void indexar(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
 // The same for a record written in this very transaction, which has no words yet to take away.
 void indexarNuevo(BaseDatos &db, qint64 idNegocio, const QString &entidad, qint64 idRegistro, const QStringList &textos);
+// The words a record's texts give it in the index, as indexar writes them (at most 64, sorted).
+QStringList terminosDeRegistro(const QStringList &textos);
 void borrar(BaseDatos &db, const QString &entidad, qint64 idRegistro);
 
 // The words of a search as they are matched: normalised, without words that another word of the

@@ -19,6 +19,7 @@
 #include "modulos/busqueda.h"
 #include "modulos/clientes.h"
 #include "modulos/productos.h"
+#include "modulos/productos_altas.h"
 #include "modulos/proveedores.h"
 #include "modulos/stock.h"
 #include "modulos/tarifas_ica.h"
@@ -1060,6 +1061,15 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
     if (porTramos)
         db.revertir();   // only read
     Informe inf;
+    std::optional<productos::Altas> altas;   // PostgreSQL: products written many at a time
+    if (!porTramos)
+        altas.emplace(c, n);
+    const auto rechazo = [](int fila, const QString &hoja, const ErrorApi &x) {
+        // Validation passed the row: a refusal now is a rule of the module or a change made
+        // meanwhile by someone else. Nothing is kept.
+        throw ErrorApi(x.status() >= 500 ? x.status() : 409,
+                       QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)").arg(fila).arg(hoja, x.mensaje()));
+    };
     try {
         productos::diferirResumen(db, n);
         recorrerTodo(inf, [&](const Entidad &e, const QString &hoja) -> AlListo {
@@ -1078,17 +1088,15 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
                         QJsonObject p = cuerpo;
                         p.insert(QStringLiteral("codigo_comercial"), codigos->siguiente());
                         p.insert(QStringLiteral("id_sede"), *sede);
-                        id = productos::crear(c, n, p);
+                        if (altas)
+                            altas->agregar(fila, p);
+                        else
+                            id = productos::crear(c, n, p);
                     } else {
                         id = proveedores::crear(c, n, cuerpo, codigos->siguiente());
                     }
                 } catch (const ErrorApi &x) {
-                    // Validation passed the row: a refusal now is a rule of the module or a
-                    // change made meanwhile by someone else. Nothing is kept.
-                    throw ErrorApi(x.status() >= 500 ? x.status() : 409,
-                                   QStringLiteral("No se importó nada: la fila %1 de la hoja %2 fue rechazada (%3)")
-                                       .arg(fila)
-                                       .arg(hoja, x.mensaje()));
+                    rechazo(altas && e.clave == QStringLiteral("productos") ? altas->fallida() : fila, hoja, x);
                 }
                 ++filasImportadas;
                 if (!porTramos)
@@ -1098,6 +1106,13 @@ Respuesta procesar(BaseDatos &db, Servicios &srv, const Carga &carga, Trabajo &t
                     cerrarTramo();
             };
         }, [&] {
+            if (altas) {
+                try {
+                    altas->escribir();
+                } catch (const ErrorApi &x) {
+                    rechazo(altas->fallida(), hojaDe.value(QStringLiteral("productos")), x);
+                }
+            }
             if (db.enTransaccion())
                 codigos->cerrar();
         });

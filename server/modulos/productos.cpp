@@ -1,6 +1,7 @@
 // Products: the inventory page with its summary, the bare list, barcode lookup, stock history,
 // create, update (also reactivation), delete-or-deactivate and the deletable check.
 #include "modulos/productos.h"
+#include "modulos/productos_altas.h"
 #include "modulos/productos_interno.h"
 #include "core/base_datos.h"
 #include "core/claves.h"
@@ -18,6 +19,7 @@
 #include "common/claves_producto.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QHash>
 #include <QLocale>
 #include <QMap>
@@ -763,67 +765,320 @@ QJsonObject ficha(BaseDatos &db, qint64 idProducto)
     return aFicha(*f);
 }
 
-qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
+namespace {
+// A new product's body checked as crear checks it before it reads the database.
+struct Alta {
+    Datos d;
+    Impuestos imp;
+    std::optional<double> stockInicial, menudeoInicial;
+    std::optional<qint64> sede;
+    qint64 costoUnitario = 0;
+};
+
+Alta revisar(const QJsonObject &b)
 {
-    const Datos d = leer(b);
+    Alta a;
+    a.d = leer(b);
+    const Datos &d = a.d;
     if (!d.nombre)
         err::solicitudInvalida(QStringLiteral("El campo nombre del producto es obligatorio"));
     if (!d.precio)
         err::solicitudInvalida(QStringLiteral("El campo precio de venta es obligatorio"));
-    const Impuestos imp = validarImpuestos(d.ivaRate.value_or(0.19), d.tribute.value_or(1), d.ivaCompra);
-    const auto stockInicial = campos::cantidadOpcional(b, QStringLiteral("stock_inicial"), QStringLiteral("stock inicial"));
-    const auto menudeoInicial = campos::cantidadOpcional(b, QStringLiteral("stock_menudeo_inicial"), QStringLiteral("stock inicial de menudeo"));
-    if ((stockInicial && *stockInicial < 0) || (menudeoInicial && *menudeoInicial < 0))
+    a.imp = validarImpuestos(d.ivaRate.value_or(0.19), d.tribute.value_or(1), d.ivaCompra);
+    a.stockInicial = campos::cantidadOpcional(b, QStringLiteral("stock_inicial"), QStringLiteral("stock inicial"));
+    a.menudeoInicial = campos::cantidadOpcional(b, QStringLiteral("stock_menudeo_inicial"), QStringLiteral("stock inicial de menudeo"));
+    if ((a.stockInicial && *a.stockInicial < 0) || (a.menudeoInicial && *a.menudeoInicial < 0))
         err::solicitudInvalida(QStringLiteral("El stock inicial no puede ser negativo"));
-    if (menudeoInicial && *menudeoInicial > 0 && !d.menudeo.value_or(false))
+    if (a.menudeoInicial && *a.menudeoInicial > 0 && !d.menudeo.value_or(false))
         err::solicitudInvalida(QStringLiteral("Solo un producto con venta por menudeo tiene stock de menudeo"));
-    if (menudeoInicial && stock::porPiezas(d.menudeo.value_or(false), d.unidades.value_or(1)) && *menudeoInicial != std::round(*menudeoInicial))
+    if (a.menudeoInicial && stock::porPiezas(d.menudeo.value_or(false), d.unidades.value_or(1))
+        && *a.menudeoInicial != std::round(*a.menudeoInicial))
         err::solicitudInvalida(QStringLiteral("El stock inicial de menudeo se cuenta en piezas enteras"));
-    const auto sedePedida = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
-    if (sedePedida)
-        stock::exigirSede(c.db, n, *sedePedida);
+    a.sede = referencias::id(b, QStringLiteral("id_sede"), QStringLiteral("sede"));
+    a.costoUnitario = d.costoUnitario.value_or(d.ultimoNeto.value_or(0));
+    return a;
+}
 
-    exigirUnicos(c.db, n, 0, d.referencia, d.codigoBarras, d.codigo);
-    const QString codigo = d.codigo ? *d.codigo : siguienteCodigo(c.db, n);
-    const QString ahora = c.ahoraIso();
-    const QString referencia = d.referencia.value_or(QString());
-    const QString barras = d.codigoBarras.value_or(QString());
+// The columns of a new product's row, with their PostgreSQL types, and their values.
+const QList<std::pair<QString, QString>> kColumnasAlta = {
+    {QStringLiteral("id_negocio"), QStringLiteral("bigint")}, {QStringLiteral("codigo_comercial"), QStringLiteral("text")},
+    {QStringLiteral("codigo_clave"), QStringLiteral("text")}, {QStringLiteral("referencia"), QStringLiteral("text")},
+    {QStringLiteral("referencia_clave"), QStringLiteral("text")}, {QStringLiteral("codigo_barras"), QStringLiteral("text")},
+    {QStringLiteral("nombre"), QStringLiteral("text")}, {QStringLiteral("nombre_orden"), QStringLiteral("text")},
+    {QStringLiteral("unidad_medida"), QStringLiteral("text")}, {QStringLiteral("unidad_medida_base"), QStringLiteral("text")},
+    {QStringLiteral("precio_venta"), QStringLiteral("bigint")}, {QStringLiteral("permite_menudeo"), QStringLiteral("integer")},
+    {QStringLiteral("unidades_por_empaque"), QStringLiteral("integer")}, {QStringLiteral("iva_rate"), QStringLiteral("double precision")},
+    {QStringLiteral("tribute_id"), QStringLiteral("integer")}, {QStringLiteral("iva_compra_rate"), QStringLiteral("double precision")},
+    {QStringLiteral("costo_unitario"), QStringLiteral("bigint")}, {QStringLiteral("ultimo_costo_neto"), QStringLiteral("bigint")},
+    {QStringLiteral("ultimo_costo_iva"), QStringLiteral("bigint")}, {QStringLiteral("costo_neto_base"), QStringLiteral("bigint")},
+    {QStringLiteral("activo"), QStringLiteral("integer")}, {QStringLiteral("creado_en"), QStringLiteral("text")},
+    {QStringLiteral("actualizado_en"), QStringLiteral("text")}};
+
+QVariantList valoresAlta(qint64 n, const Alta &a, const QString &codigo, const QString &ahora)
+{
+    const Datos &d = a.d;
     const auto nulo = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
-    const qint64 id = c.db.insertar(QStringLiteral(
-        "INSERT INTO productos (id_negocio, codigo_comercial, codigo_clave, referencia, referencia_clave, codigo_barras, nombre, nombre_orden, "
-        "unidad_medida, unidad_medida_base, precio_venta, permite_menudeo, unidades_por_empaque, iva_rate, tribute_id, iva_compra_rate, "
-        "costo_unitario, ultimo_costo_neto, ultimo_costo_iva, costo_neto_base, activo, creado_en, actualizado_en) "
-        "VALUES (:n, :cod, :codc, :ref, :refc, :bar, :nom, :orden, :um, :umb, :pv, :men, :upe, :iva, :tri, :ivc, :cu, :ucn, :uci, :cnb, "
-        ":act, :t, :t) RETURNING id_producto"),
-        {{":n", n}, {":cod", codigo}, {":codc", claves::deTexto(codigo)}, {":ref", referencia}, {":refc", claves::deTexto(referencia)},
-         {":bar", barras}, {":nom", *d.nombre},
-         {":orden", busqueda::normalizar(*d.nombre)}, {":um", d.unidad.value_or(QStringLiteral("Unidad"))},
-         {":umb", d.unidadBase.value_or(QString())}, {":pv", *d.precio}, {":men", d.menudeo.value_or(false) ? 1 : 0},
-         {":upe", d.unidades.value_or(1)}, {":iva", imp.ivaRate}, {":tri", imp.tribute},
-         {":ivc", imp.ivaCompra ? QVariant(*imp.ivaCompra) : QVariant()},
-         {":cu", d.costoUnitario.value_or(d.ultimoNeto.value_or(0))}, {":ucn", nulo(d.ultimoNeto)}, {":uci", nulo(d.ultimoIva)},
-         {":cnb", nulo(d.costoBase)}, {":act", d.activo.value_or(true) ? 1 : 0}, {":t", ahora}});
-    indexar(c.db, n, id, *d.nombre, referencia, codigo, barras);
-    c.auditar(QStringLiteral("CREAR"), kEntidad, id, QStringLiteral("%1 (%2)").arg(*d.nombre, codigo));
+    const QString referencia = d.referencia.value_or(QString());
+    return {n, codigo, claves::deTexto(codigo), referencia, claves::deTexto(referencia), d.codigoBarras.value_or(QString()), *d.nombre,
+            busqueda::normalizar(*d.nombre), d.unidad.value_or(QStringLiteral("Unidad")), d.unidadBase.value_or(QString()), *d.precio,
+            d.menudeo.value_or(false) ? 1 : 0, d.unidades.value_or(1), a.imp.ivaRate, a.imp.tribute,
+            a.imp.ivaCompra ? QVariant(*a.imp.ivaCompra) : QVariant(), a.costoUnitario, nulo(d.ultimoNeto), nulo(d.ultimoIva),
+            nulo(d.costoBase), d.activo.value_or(true) ? 1 : 0, ahora, ahora};
+}
+
+// The texts of a product the word index keeps, its audit entry's text and its opening stock's
+// history entry.
+QStringList textosIndice(const Alta &a, const QString &codigo)
+{
+    return {*a.d.nombre, a.d.referencia.value_or(QString()), codigo, a.d.codigoBarras.value_or(QString())};
+}
+QString detalleAlta(const Alta &a, const QString &codigo) { return QStringLiteral("%1 (%2)").arg(*a.d.nombre, codigo); }
+const QString kTipoInicial = QStringLiteral("INVENTARIO INICIAL");
+const QString kDocumentoInicial = QStringLiteral("producto");
+QString referenciaInicial(const QString &codigo) { return QStringLiteral("Stock inicial del producto %1").arg(codigo); }
+}
+
+qint64 crear(Contexto &c, qint64 n, const QJsonObject &b)
+{
+    const Alta a = revisar(b);
+    if (a.sede)
+        stock::exigirSede(c.db, n, *a.sede);
+
+    exigirUnicos(c.db, n, 0, a.d.referencia, a.d.codigoBarras, a.d.codigo);
+    const QString codigo = a.d.codigo ? *a.d.codigo : siguienteCodigo(c.db, n);
+    static const QString insercion = [] {
+        QStringList columnas, marcas;
+        for (int i = 0; i < kColumnasAlta.size(); ++i) {
+            columnas << kColumnasAlta.at(i).first;
+            marcas << QStringLiteral(":v%1").arg(i);
+        }
+        return QStringLiteral("INSERT INTO productos (%1) VALUES (%2) RETURNING id_producto")
+            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    }();
+    const QVariantList valores = valoresAlta(n, a, codigo, c.ahoraIso());
+    ParametrosLista p;
+    for (int i = 0; i < valores.size(); ++i)
+        p.append({QStringLiteral(":v%1").arg(i), valores.at(i)});
+    const qint64 id = c.db.insertar(insercion, p);
+    busqueda::indexar(c.db, n, kIndice, id, textosIndice(a, codigo));
+    c.auditar(QStringLiteral("CREAR"), kEntidad, id, detalleAlta(a, codigo));
 
     // An opening stock is the product's first history entry.
     const auto inicial = [&](double cantidad, const QString &tipoStock) {
         stock::Movimiento m;
         m.idProducto = id;
-        m.idSede = sedePedida.value_or(0);
+        m.idSede = a.sede.value_or(0);
         m.tipoStock = tipoStock;
         m.cantidad = cantidad;
-        m.tipo = QStringLiteral("INVENTARIO INICIAL");
-        m.referencia = QStringLiteral("Stock inicial del producto %1").arg(codigo);
-        m.documento = QStringLiteral("producto");
+        m.tipo = kTipoInicial;
+        m.referencia = referenciaInicial(codigo);
+        m.documento = kDocumentoInicial;
         m.idDocumento = id;
         stock::aplicar(c, m);
     };
-    if (stockInicial && *stockInicial > 0)
-        inicial(*stockInicial, stock::kEmpaquetado);
-    if (menudeoInicial && *menudeoInicial > 0)
-        inicial(*menudeoInicial, stock::kMenudeo);
+    if (a.stockInicial && *a.stockInicial > 0)
+        inicial(*a.stockInicial, stock::kEmpaquetado);
+    if (a.menudeoInicial && *a.menudeoInicial > 0)
+        inicial(*a.menudeoInicial, stock::kMenudeo);
     return id;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many new products at once
+
+struct Altas::Pendiente {
+    int etiqueta = 0;
+    QJsonObject cuerpo;
+    Alta alta;
+    stock::Apertura apertura;
+};
+
+namespace {
+// Rows of `tabla` written by one statement (PostgreSQL): each object of `filas` holds its values by
+// column name, and `k` its place; they go in in that order. The table and columns are this file's
+// constants.
+QSqlQuery insertarFilas(BaseDatos &db, const QString &tabla, const QList<std::pair<QString, QString>> &columnas, const QJsonArray &filas,
+                        const QString &retorno = {})
+{
+    QStringList nombres, tipos;
+    for (const auto &[nombre, tipo] : columnas) {
+        nombres << nombre;
+        tipos << nombre + QLatin1Char(' ') + tipo;
+    }
+    return db.ejecutar(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_to_recordset(CAST(:j AS json)) AS x(%3, k bigint) ORDER BY k%4")
+                           .arg(tabla, nombres.join(QStringLiteral(", ")), tipos.join(QStringLiteral(", ")),
+                                retorno.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + retorno),
+                       {{":j", QString::fromUtf8(QJsonDocument(filas).toJson(QJsonDocument::Compact))}});
+}
+}
+
+Altas::Altas(Contexto &c, qint64 idNegocio, int tope) : c_(c), n_(idNegocio), tope_(std::max(1, tope)) {}
+Altas::~Altas() = default;
+
+void Altas::agregar(int etiqueta, const QJsonObject &datos)
+{
+    Pendiente p{etiqueta, datos, {}, {}};
+    std::optional<stock::Apertura> apertura;
+    try {
+        p.alta = revisar(datos);
+        apertura = stock::apertura(p.alta.stockInicial.value_or(0), p.alta.menudeoInicial.value_or(0), p.alta.d.unidades.value_or(1),
+                                   p.alta.costoUnitario);
+    } catch (const ErrorApi &) {
+        apertura.reset();
+    }
+    // A body refused, or one this path does not write (no code or branch given), goes through crear
+    // after the ones before it.
+    if (!apertura || !p.alta.d.codigo || !p.alta.sede) {
+        escribir();
+        fallida_ = etiqueta;
+        crear(c_, n_, datos);
+        return;
+    }
+    p.apertura = *apertura;
+    pendientes_.push_back(std::move(p));
+    if (int(pendientes_.size()) >= tope_)
+        escribir();
+}
+
+bool Altas::enLote() const
+{
+    // Keys repeated among the waiting bodies, or already held by a product of the business, and a
+    // branch that is not the business's or is inactive: crear refuses those, one by one.
+    QSet<QString> barras, referencias, codigos;
+    QSet<qint64> sedes;
+    for (const Pendiente &p : pendientes_) {
+        const QString b = p.alta.d.codigoBarras.value_or(QString());
+        const QString r = claves::deTexto(p.alta.d.referencia.value_or(QString()));
+        const QString k = claves::deTexto(*p.alta.d.codigo);
+        if ((!b.isEmpty() && barras.contains(b)) || (!r.isEmpty() && referencias.contains(r)) || codigos.contains(k))
+            return false;
+        if (!b.isEmpty())
+            barras.insert(b);
+        if (!r.isEmpty())
+            referencias.insert(r);
+        codigos.insert(k);
+        sedes.insert(*p.alta.sede);
+    }
+    for (const qint64 s : std::as_const(sedes))
+        if (c_.db.valor(QStringLiteral("SELECT activo FROM sedes WHERE id_sede = :s AND id_negocio = :n"), {{":s", s}, {":n", n_}}).toInt() != 1)
+            return false;
+    const auto lista = [](const QSet<QString> &s) { return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(s.values())).toJson(QJsonDocument::Compact)); };
+    return !c_.db.valor(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM json_array_elements_text(CAST(:b AS json)) x JOIN productos p ON p.id_negocio = :n "
+        "AND p.codigo_barras = x.value AND p.codigo_barras <> '') "
+        "OR EXISTS (SELECT 1 FROM json_array_elements_text(CAST(:r AS json)) x JOIN productos p ON p.id_negocio = :n "
+        "AND p.referencia_clave = x.value AND p.referencia_clave <> '') "
+        "OR EXISTS (SELECT 1 FROM json_array_elements_text(CAST(:c AS json)) x JOIN productos p ON p.id_negocio = :n "
+        "AND p.codigo_clave = x.value)"),
+        {{":b", lista(barras)}, {":r", lista(referencias)}, {":c", lista(codigos)}, {":n", n_}}).toBool();
+}
+
+void Altas::escribir()
+{
+    if (pendientes_.empty())
+        return;
+    std::vector<Pendiente> lote;
+    if (!enLote()) {
+        lote.swap(pendientes_);
+        for (const Pendiente &p : lote) {
+            fallida_ = p.etiqueta;
+            crear(c_, n_, p.cuerpo);
+        }
+        return;
+    }
+    lote.swap(pendientes_);
+    fallida_ = lote.front().etiqueta;
+    const QString ahora = c_.ahoraIso();
+
+    // The products, with their opening stock's totals in their row (crear writes them after).
+    QJsonArray filas;
+    for (qsizetype k = 0; k < qsizetype(lote.size()); ++k) {
+        const Pendiente &p = lote.at(k);
+        const QVariantList v = valoresAlta(n_, p.alta, *p.alta.d.codigo, ahora);
+        QJsonObject f{{QStringLiteral("k"), k},
+                      {QStringLiteral("stock_empaquetado"), p.apertura.empaquetado},
+                      {QStringLiteral("stock_menudeo"), p.apertura.menudeo},
+                      {QStringLiteral("stock_actual"), p.apertura.total}};
+        for (int i = 0; i < v.size(); ++i)
+            f.insert(kColumnasAlta.at(i).first, QJsonValue::fromVariant(v.at(i)));
+        filas.append(f);
+    }
+    static const QList<std::pair<QString, QString>> columnas = kColumnasAlta + QList<std::pair<QString, QString>>{
+        {QStringLiteral("stock_empaquetado"), QStringLiteral("double precision")},
+        {QStringLiteral("stock_menudeo"), QStringLiteral("double precision")},
+        {QStringLiteral("stock_actual"), QStringLiteral("double precision")}};
+    QList<qint64> ids;
+    QSqlQuery q = insertarFilas(c_.db, QStringLiteral("productos"), columnas, filas, QStringLiteral("id_producto"));
+    while (q.next())
+        ids.append(q.value(0).toLongLong());
+    // Ids are drawn in the order the rows go in.
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() != qsizetype(lote.size()))
+        throw ErrorApi(500, QStringLiteral("No se pudieron guardar los productos"));
+
+    // Their words, branch rows, history and audit entries, each table in the products' order.
+    const bool autenticado = c_.autenticado();
+    const QVariant idUsuario = autenticado && c_.yo().idUsuario > 0 ? QVariant(c_.yo().idUsuario) : QVariant();
+    const QString usuario = autenticado ? c_.yo().username : QString();
+    QJsonArray palabras, sedes, kardex, auditoria;
+    for (qsizetype k = 0; k < qsizetype(lote.size()); ++k) {
+        const Pendiente &p = lote.at(k);
+        const qint64 id = ids.at(k);
+        const QString &codigo = *p.alta.d.codigo;
+        for (const QString &t : busqueda::terminosDeRegistro(textosIndice(p.alta, codigo)))
+            palabras.append(QJsonObject{{QStringLiteral("k"), palabras.size()}, {QStringLiteral("termino"), t}, {QStringLiteral("id_registro"), id}});
+        auditoria.append(QJsonObject{{QStringLiteral("k"), k},
+                                     {QStringLiteral("id_registro"), QString::number(id)},
+                                     {QStringLiteral("detalle"), detalleAlta(p.alta, codigo)}});
+        if (p.apertura.entradas.isEmpty())
+            continue;
+        sedes.append(QJsonObject{{QStringLiteral("k"), k}, {QStringLiteral("id_producto"), id}, {QStringLiteral("id_sede"), *p.alta.sede},
+                                 {QStringLiteral("stock_empaquetado"), p.apertura.empaquetado},
+                                 {QStringLiteral("stock_menudeo"), p.apertura.menudeo}});
+        for (const stock::Apertura::Entrada &e : p.apertura.entradas)
+            kardex.append(QJsonObject{{QStringLiteral("k"), kardex.size()}, {QStringLiteral("id_producto"), id},
+                                      {QStringLiteral("id_sede"), *p.alta.sede}, {QStringLiteral("referencia"), referenciaInicial(codigo)},
+                                      {QStringLiteral("id_documento"), id}, {QStringLiteral("tipo_stock"), e.tipoStock},
+                                      {QStringLiteral("cantidad"), e.cantidad}, {QStringLiteral("costo"), e.costo},
+                                      {QStringLiteral("saldo"), e.saldo}});
+    }
+    const auto tx = [](const char *c) { return std::pair<QString, QString>{QLatin1String(c), QStringLiteral("text")}; };
+    const auto bi = [](const char *c) { return std::pair<QString, QString>{QLatin1String(c), QStringLiteral("bigint")}; };
+    const auto db = [](const char *c) { return std::pair<QString, QString>{QLatin1String(c), QStringLiteral("double precision")}; };
+    // What every row of a table shares goes in as values of the statement's own.
+    const auto comunes = [](QJsonArray &filas, const QJsonObject &valores) {
+        for (auto it = filas.begin(); it != filas.end(); ++it) {
+            QJsonObject f = it->toObject();
+            for (auto v = valores.constBegin(); v != valores.constEnd(); ++v)
+                f.insert(v.key(), v.value());
+            *it = f;
+        }
+    };
+    // The words with their products' sort key and marks, and their pairs, in two statements.
+    comunes(palabras, {{QStringLiteral("id_negocio"), n_}});
+    c_.db.ejecutar(QStringLiteral("SELECT busqueda_productos_en_lote(CAST(:j AS json))"),
+                   {{":j", QString::fromUtf8(QJsonDocument(palabras).toJson(QJsonDocument::Compact))}});
+    if (!sedes.isEmpty()) {
+        comunes(sedes, {{QStringLiteral("id_negocio"), n_}, {QStringLiteral("actualizado_en"), ahora}});
+        insertarFilas(c_.db, QStringLiteral("stock_sedes"),
+                      {bi("id_producto"), bi("id_sede"), bi("id_negocio"), db("stock_empaquetado"), db("stock_menudeo"), tx("actualizado_en")}, sedes);
+        comunes(kardex, {{QStringLiteral("id_negocio"), n_}, {QStringLiteral("tipo"), kTipoInicial}, {QStringLiteral("documento"), kDocumentoInicial},
+                         {QStringLiteral("neutro"), 0}, {QStringLiteral("id_usuario"), QJsonValue::fromVariant(idUsuario)},
+                         {QStringLiteral("usuario"), usuario}, {QStringLiteral("fecha"), ahora}});
+        insertarFilas(c_.db, QStringLiteral("kardex"),
+                      {bi("id_negocio"), bi("id_producto"), bi("id_sede"), tx("tipo"), tx("referencia"), tx("documento"), bi("id_documento"),
+                       tx("tipo_stock"), db("cantidad"), bi("costo"), {QStringLiteral("neutro"), QStringLiteral("integer")}, db("saldo"),
+                       bi("id_usuario"), tx("usuario"), tx("fecha")},
+                      kardex);
+    }
+    const qint64 negocio = c_.negocio();
+    comunes(auditoria, {{QStringLiteral("id_negocio"), negocio > 0 ? QJsonValue(negocio) : QJsonValue()},
+                        {QStringLiteral("id_usuario"), QJsonValue::fromVariant(idUsuario)}, {QStringLiteral("usuario"), usuario},
+                        {QStringLiteral("accion"), QStringLiteral("CREAR")}, {QStringLiteral("entidad"), kEntidad},
+                        {QStringLiteral("fecha"), ahora}});
+    insertarFilas(c_.db, QStringLiteral("auditoria"),
+                  {bi("id_negocio"), bi("id_usuario"), tx("usuario"), tx("accion"), tx("entidad"), tx("id_registro"), tx("detalle"), tx("fecha")},
+                  auditoria);
 }
 } // namespace productos
 

@@ -511,4 +511,31 @@ qint64 sacar(Contexto &c, const Movimiento &base, const Partes &partes, qint64 u
     m.sinExistencias = falta ? falta(QStringLiteral("en fracciones"), partes.piezas) : nullptr;
     return costo + aplicar(c, m).costo;
 }
+
+std::optional<Apertura> apertura(double empaquetado, double menudeo, qint64 unidadesPorEmpaque, qint64 costoUnitario)
+{
+    const qint64 unidades = std::max<qint64>(1, unidadesPorEmpaque);
+    Apertura a;
+    // Each entry as aplicar makes it: the branch's quantity rounded, the product's total, the
+    // ceiling (an entry from nothing always grows the stock) and the entry's value.
+    const auto entrada = [&](const QString &tipoStock, double cantidad) {
+        double &enSede = tipoStock == kMenudeo ? a.menudeo : a.empaquetado;
+        enSede = redondear(enSede + cantidad);
+        a.total = total(a.empaquetado, a.menudeo, unidades);
+        if (std::abs(enSede) > kMaxExistencias || std::abs(a.total) > kMaxExistencias)
+            return false;
+        const double enUnidades = tipoStock == kMenudeo ? cantidad / double(unidades) : cantidad;
+        a.entradas.append({tipoStock, redondear(cantidad), valor(costoUnitario, std::abs(enUnidades)), a.total});
+        return true;
+    };
+    try {
+        if (empaquetado > 0 && !entrada(kEmpaquetado, empaquetado))
+            return std::nullopt;
+        if (menudeo > 0 && !entrada(kMenudeo, menudeo))
+            return std::nullopt;
+    } catch (const DesbordeDinero &) {
+        return std::nullopt;
+    }
+    return a;
+}
 }

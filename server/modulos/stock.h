@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class BaseDatos;
 class Contexto;
@@ -112,6 +113,23 @@ inline constexpr double kMaxExistencias = 50'000'000;
 qint64 valor(qint64 costoUnitarioCentavos, double cantidad);
 // The amount itself when within Dinero::kMaxPesos; DesbordeDinero otherwise.
 Dinero acotado(Dinero monto);
+
+// A new product's opening stock in one branch as aplicar leaves it after its entries from nothing
+// (the packages first, then the loose pieces), for a write of many new products at once: the
+// branch's quantities, the product's total and each history entry's kind, quantity, value and
+// balance. Nothing when aplicar would refuse it (a stock past kMaxExistencias, a value past
+// Dinero::kMaxPesos): applying it through aplicar then gives the refusal.
+struct Apertura {
+    struct Entrada {
+        QString tipoStock;
+        double cantidad = 0;
+        qint64 costo = 0;
+        double saldo = 0;
+    };
+    double empaquetado = 0, menudeo = 0, total = 0;
+    QList<Entrada> entradas;
+};
+std::optional<Apertura> apertura(double empaquetado, double menudeo, qint64 unidadesPorEmpaque, qint64 costoUnitario);
 
 // Quantities are kept rounded to six decimals.
 double redondear(double cantidad);

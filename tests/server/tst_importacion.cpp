@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace libro_prueba;
@@ -488,6 +489,102 @@ private slots:
         QCOMPARE(filasDe(QStringLiteral("clientes"), n), 2);
         QCOMPARE(filasDe(QStringLiteral("productos"), n), 0);
         QCOMPARE(filasDe(QStringLiteral("proveedores"), n), 0);
+    }
+
+    // What a business holds of its products, its ids and times left out: records, words, pairs and
+    // kept counts, figures, branch rows, history and audit entries, in their order.
+    QStringList productosGuardados(const NegocioPrueba &n)
+    {
+        const QStringList consultas = {
+            QStringLiteral("SELECT codigo_comercial, codigo_clave, referencia, referencia_clave, codigo_barras, nombre, nombre_orden, "
+                           "unidad_medida, unidad_medida_base, precio_venta, permite_menudeo, unidades_por_empaque, iva_rate, tribute_id, "
+                           "iva_compra_rate, costo_unitario, ultimo_costo_neto, ultimo_costo_iva, costo_neto_base, stock_empaquetado, "
+                           "stock_menudeo, stock_actual, activo FROM productos WHERE id_negocio = :n "
+                           "ORDER BY id_producto"),
+            QStringLiteral("SELECT p.codigo_comercial, t.termino, t.orden, t.activo, t.bajo_stock FROM busqueda_terminos t "
+                           "JOIN productos p ON p.id_producto = t.id_registro WHERE t.id_negocio = :n AND t.entidad = 'producto' ORDER BY 1, 2"),
+            QStringLiteral("SELECT p.codigo_comercial, x.termino_a, x.termino_b FROM busqueda_pares x JOIN productos p "
+                           "ON p.id_producto = x.id_registro WHERE x.id_negocio = :n AND x.entidad = 'producto' ORDER BY 1, 2, 3"),
+            QStringLiteral("SELECT termino, registros, activos, bajo_stock, con_pares FROM busqueda_cuentas WHERE id_negocio = :n "
+                           "AND entidad = 'producto' ORDER BY termino"),
+            QStringLiteral("SELECT termino_a, termino_b, registros, activos, bajo_stock FROM busqueda_pares_cuentas WHERE id_negocio = :n "
+                           "ORDER BY 1, 2"),
+            QStringLiteral("SELECT cuenta_total, cuenta_activos, cuenta_menudeo, cuenta_menudeo_activos, cuenta_bajo_stock, "
+                           "cuenta_menudeo_bajo_stock, cuenta_con_stock, valor_inventario FROM resumen_productos WHERE id_negocio = :n"),
+            QStringLiteral("SELECT p.codigo_comercial, s.stock_empaquetado, s.stock_menudeo, e.es_principal FROM stock_sedes s JOIN productos p ON p.id_producto = s.id_producto "
+                           "JOIN sedes e ON e.id_sede = s.id_sede WHERE s.id_negocio = :n ORDER BY 1"),
+            QStringLiteral("SELECT p.codigo_comercial, k.tipo, k.referencia, k.documento, k.id_documento = k.id_producto, k.tipo_stock, "
+                           "k.cantidad, k.costo, k.neutro, k.saldo, k.id_sede_destino IS NULL, k.id_usuario = :u, k.usuario = :un "
+                           "FROM kardex k JOIN productos p ON p.id_producto = k.id_producto WHERE k.id_negocio = :n "
+                           "ORDER BY k.id_movimiento"),
+            QStringLiteral("SELECT a.accion, p.codigo_comercial, a.detalle, a.id_usuario = :u, a.usuario = :un "
+                           "FROM auditoria a JOIN productos p ON CAST(p.id_producto AS TEXT) = a.id_registro "
+                           "WHERE a.id_negocio = :n AND a.entidad = 'PRODUCTO' ORDER BY a.id_auditoria"),
+        };
+        QStringList lineas;
+        for (const QString &sql : consultas) {
+            QSqlQuery q = srv_->db().ejecutar(sql, {{":n", n.idNegocio}, {":u", n.idUsuario}, {":un", n.username}});
+            while (q.next()) {
+                QStringList valores;
+                for (int i = 0; i < q.record().count(); ++i)
+                    valores << (q.isNull(i) ? QStringLiteral("null") : q.value(i).toString());
+                lineas << valores.join(QLatin1Char('|'));
+            }
+            lineas << QStringLiteral("--");
+        }
+        return lineas;
+    }
+
+    // An imported product is the product the editor creates from the same values, in the same
+    // order: the same record, words and kept counts, branch row, history and audit entries. Forty
+    // of them share words, past the mark from which their pairs are counted.
+    void productoImportadoComoElCreado()
+    {
+        const NegocioPrueba importado = negocioNuevo(), creado = negocioNuevo();
+        struct P {
+            QString nombre;
+            double precio, iva;
+            QString barras, referencia, unidad;
+            int unidades;
+            bool menudeo;
+            double stock, costo;   // costo < 0: none
+        };
+        QList<P> lista = {
+            {QStringLiteral("Café Molido Águila 500g"), 12500.5, 19, QStringLiteral("7701234000011"), QStringLiteral("Ref-Café"),
+             QStringLiteral("Libra"), 1, false, 3, 8000.25},
+            {QStringLiteral("Aceite de oliva 1L"), 45900, 5, {}, QStringLiteral("AC-01"), {}, 1, false, 0, -1},
+            {QStringLiteral("Tornillo 3/8 x 100"), 250, 0, QStringLiteral("7709990000001"), {}, QStringLiteral("Caja"), 12, true, 2.333333, 150.5},
+            {QStringLiteral("Cemento gris 50 kg"), 32000, 19, {}, {}, {}, 1, false, 9999999.5, 27000},
+        };
+        for (int i = 0; i < 40; ++i)
+            lista.append({QStringLiteral("Gaseosa Cola sabor %1 botella").arg(i), 3000.0 + i, 19, QStringLiteral("77055500%1").arg(i, 5, 10, QLatin1Char('0')),
+                          {}, {}, 1, false, double(i % 9), i % 3 ? 1000.0 : -1});
+        QList<QVariantList> filas;
+        const qint64 sede = srv_->db().valor(QStringLiteral("SELECT id_sede FROM sedes WHERE id_negocio = :n AND es_principal = 1"),
+                                             {{":n", creado.idNegocio}}).toLongLong();
+        for (int i = 0; i < lista.size(); ++i) {
+            const P &p = lista.at(i);
+            filas.append({p.nombre, p.precio, p.iva, p.barras, p.referencia, p.unidad, double(p.unidades),
+                          p.menudeo ? QStringLiteral("SI") : QStringLiteral("NO"), p.stock, p.costo < 0 ? QVariant(QString()) : QVariant(p.costo)});
+            QJsonObject cuerpo{{QStringLiteral("nombre"), p.nombre}, {QStringLiteral("precio_venta"), p.precio},
+                               {QStringLiteral("iva_rate"), p.iva / 100}, {QStringLiteral("codigo_barras"), p.barras},
+                               {QStringLiteral("referencia"), p.referencia}, {QStringLiteral("unidad_medida"), p.unidad},
+                               {QStringLiteral("unidades_por_empaque"), p.unidades}, {QStringLiteral("permite_menudeo"), p.menudeo},
+                               {QStringLiteral("stock_inicial"), p.stock}, {QStringLiteral("id_sede"), sede},
+                               {QStringLiteral("codigo_comercial"), QStringLiteral("PR-%1").arg(i + 1, 5, 10, QLatin1Char('0'))}};
+            if (p.costo >= 0) {
+                cuerpo.insert(QStringLiteral("ultimo_costo_neto"), p.costo);
+                cuerpo.insert(QStringLiteral("costo_unitario"), p.costo);
+            }
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/productos"), cuerpo, creado.access);
+            QVERIFY2(r.status == 201, qPrintable(r.cuerpo.constData()));
+        }
+        const RespuestaHttp r = subir(*http_, importado, productos(filas), true, "como-creado");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(contador(r.json, "productos", "ok"), int(lista.size()));
+        const QStringList esperado = productosGuardados(creado);
+        QVERIFY(esperado.size() > 300);
+        QCOMPARE(productosGuardados(importado), esperado);
     }
 
     void idaYVueltaDeUnNegocioEntero()
