@@ -13,14 +13,13 @@ const QString kResolver = QStringLiteral(
     "u.activo AS usuario_activo, n.activo AS negocio_activo, r.nombre AS rol, r.es_admin, r.permisos, "
     "s.username AS super_username, s.nombre_completo AS super_nombre, s.activo AS super_activo, "
     "(SELECT v.version FROM version_accesos v WHERE v.id = 1) AS version_accesos, "
-    "(SELECT vs.version FROM version_sedes vs WHERE vs.id_negocio = u.id_negocio) AS version_sedes "
+    "(SELECT v.version_sedes FROM version_accesos v WHERE v.id = 1) AS version_sedes "
     "FROM tokens t LEFT JOIN usuarios u ON u.id_usuario = t.id_usuario "
     "LEFT JOIN negocios n ON n.id_negocio = u.id_negocio LEFT JOIN roles r ON r.id_rol = u.id_rol "
     "LEFT JOIN superusuarios s ON s.id_super = t.id_super "
     "WHERE t.hash_token = :h AND t.tipo = 'acceso'");
-// The access version and the version of the branches of the business `:n` (none: 0).
-const QString kVersiones = QStringLiteral(
-    "SELECT v.version, (SELECT s.version FROM version_sedes s WHERE s.id_negocio = :n) FROM version_accesos v WHERE v.id = 1");
+// The access version and the branches' version, one row.
+const QString kVersiones = QStringLiteral("SELECT version, version_sedes FROM version_accesos WHERE id = :i");
 
 qint64 entero(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toVariant().toLongLong(); }
 QString texto(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toString(); }
@@ -78,25 +77,18 @@ bool CacheLlamantes::vigente(const Entrada &e, qint64 version) const
 
 std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &hashToken, qint64 ahora)
 {
-    // A kept caller's business names the branches whose version is read with the access version.
-    std::optional<qint64> negocio;
+    // Straight through the engine's own interface where it has one: this read is made by every
+    // request, and costs less than the record of its result would.
+    static const ParametrosLista kFila{{QStringLiteral(":i"), 1}}; // read-only, shared by every thread
+    qint64 version = 0, versionSedes = 0;
+    db.leerFila(kVersiones, kFila, [&](const FilaSql &f) {
+        version = f.entero(0);
+        versionSedes = f.entero(1);
+    });
     {
         QMutexLocker bloqueo(&mutex_);
         const auto it = entradas_.constFind(hashToken);
-        if (it != entradas_.cend())
-            negocio = it->llamante.idNegocio;
-    }
-    if (negocio) {
-        // Straight through the engine's own interface where it has one: this read is made by every
-        // request, and costs less than the record of its result would.
-        qint64 version = 0, versionSedes = 0;
-        db.leerFila(kVersiones, {{QStringLiteral(":n"), *negocio}}, [&](const FilaSql &f) {
-            version = f.entero(0);
-            versionSedes = f.entero(1);
-        });
-        QMutexLocker bloqueo(&mutex_);
-        const auto it = entradas_.constFind(hashToken);
-        if (it != entradas_.cend() && it->llamante.idNegocio == *negocio && vigente(*it, version)) {
+        if (it != entradas_.cend() && vigente(*it, version)) {
             if (it->expiraEn < ahora)
                 return std::nullopt;
             Llamante l = it->llamante;
@@ -104,7 +96,6 @@ std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &h
             return l;
         }
     }
-    // Both versions come with the rows they belong to (kResolver).
     const auto f = db.fila(kResolver, {{":h", hashToken}});
     std::optional<Llamante> l = f ? deFila(*f, ahora) : std::nullopt;
     QMutexLocker bloqueo(&mutex_);
@@ -116,7 +107,7 @@ std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &h
     l->versionAccesos = entero(*f, "version_accesos");
     l->versionSedes = entero(*f, "version_sedes");
     if (entradas_.size() >= maxEntradas_ && !entradas_.contains(hashToken)) {
-        entradas_.removeIf([&](const QHash<QString, Entrada>::iterator &e) { return !vigente(*e, l->versionAccesos); });
+        entradas_.removeIf([&](const QHash<QString, Entrada>::iterator &e) { return !vigente(*e, version); });
         if (entradas_.size() >= maxEntradas_)
             entradas_.clear();
     }

@@ -13,9 +13,8 @@
 // request, also when another server process on the same database made it. The token's expiry is
 // checked against the server's clock on every use.
 //
-// The same read gives the version of the branches of the kept caller's business
-// (`version_sedes`, raised by triggers on every change of a branch), which the kept branch lists
-// (CacheSedes below) are checked against: one statement for both numbers.
+// The same row holds the branches' version (`version_sedes`, raised by triggers on every change of
+// a branch), read with it: the kept branch lists (CacheSedes below) are checked against it.
 //
 // Safe to use from several threads (the reading threads and the writing one share one cache).
 #include "core/llamante.h"
@@ -62,12 +61,13 @@ private:
     QHash<QString, Entrada> entradas_;
 };
 
-// The answer of each business's branch list, as JSON text, kept under the version of its branches
-// it was read with (Llamante::versionSedes). A request takes it only when the version it read with
-// its caller is the same, so a branch created, edited or deactivated answers from the very next
-// request, also when another server process on the same database made the change. The version is
-// read before the rows (with the caller, before the handler runs), so a list is never older than
-// the version it is kept under. Safe to use from several threads.
+// The answer of each business's branch list, as JSON text, kept under the branches' version it was
+// read with (Llamante::versionSedes, raised by triggers on every change of a branch). A request
+// takes it only when the version it read with its caller is the same, so a branch created, edited
+// or deactivated answers from the very next request, also when another server process on the same
+// database made the change. The version is read before the rows (with the caller, before the
+// handler runs), so a list is never older than the version it is kept under. Safe to use from
+// several threads.
 class CacheSedes {
 public:
     // At most `maxNegocios` lists are kept (when full, all go and are read again as asked for).

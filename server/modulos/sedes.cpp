@@ -67,21 +67,16 @@ QByteArray listaJson(BaseDatos &db, qint64 n)
 Respuesta listar(Contexto &c)
 {
     const qint64 n = c.negocio();
-    // Kept per business under the version of its branches that this request read with its caller
-    // (core/llamantes.h): that is the version of the caller's own business, so a super
-    // administrator's look at another business reads it anew.
-    const Llamante &yo = c.yo();
-    const bool propio = yo.idNegocio == n;
+    // Kept per business under the branches' version this request read with its caller
+    // (core/llamantes.h).
+    const qint64 version = c.yo().versionSedes;
     Respuesta r;
-    if (propio) {
-        if (std::optional<QByteArray> guardada = c.srv.sedes.tomar(n, yo.versionSedes)) {
-            r.json = std::move(*guardada);
-            return r;
-        }
+    if (std::optional<QByteArray> guardada = c.srv.sedes.tomar(n, version)) {
+        r.json = std::move(*guardada);
+        return r;
     }
     r.json = listaJson(c.db, n);
-    if (propio)
-        c.srv.sedes.guardar(n, yo.versionSedes, r.json);
+    c.srv.sedes.guardar(n, version, r.json);
     return r;
 }
 
