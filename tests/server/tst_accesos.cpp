@@ -2,8 +2,8 @@
 // changes who a caller is or what it may do answers from the very next request all the same: a
 // role losing or gaining a right, another role, a deactivated account or business, a password
 // changed by the account itself or replaced by an administrator. Also when the change goes
-// through another server process on the same database. On SQLite, and on PostgreSQL when one is
-// available.
+// through another server process on the same database. The branch list, kept per business, follows
+// every change of a branch the same way. On SQLite, and on PostgreSQL when one is available.
 #include "suite_servidor.h"
 #include "core/base_datos.h"
 #include "core/servicios.h"
