@@ -21,6 +21,7 @@ struct Llamante {
     QHash<QString, QStringList> permisos; // section -> actions
     QString hashToken;         // the access token in use as stored (core/llamantes.h keeps callers by it)
     qint64 versionAccesos = 0; // the access version it was resolved under (core/llamantes.h)
+    qint64 versionSedes = 0;   // the branches' version read with this request (core/llamantes.h)
     bool autenticado() const { return idUsuario > 0 || idSuper > 0; }
     // The (section, action) right of the caller's role; administrators and the super administrator pass.
     bool puede(const QString &seccion, const QString &accion) const;

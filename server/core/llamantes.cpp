@@ -12,12 +12,14 @@ const QString kResolver = QStringLiteral(
     "u.id_negocio, u.id_sede, u.username, u.nombre_completo, u.es_supernumerario, u.debe_cambiar_password, "
     "u.activo AS usuario_activo, n.activo AS negocio_activo, r.nombre AS rol, r.es_admin, r.permisos, "
     "s.username AS super_username, s.nombre_completo AS super_nombre, s.activo AS super_activo, "
-    "(SELECT v.version FROM version_accesos v WHERE v.id = 1) AS version_accesos "
+    "(SELECT v.version FROM version_accesos v WHERE v.id = 1) AS version_accesos, "
+    "(SELECT v.version_sedes FROM version_accesos v WHERE v.id = 1) AS version_sedes "
     "FROM tokens t LEFT JOIN usuarios u ON u.id_usuario = t.id_usuario "
     "LEFT JOIN negocios n ON n.id_negocio = u.id_negocio LEFT JOIN roles r ON r.id_rol = u.id_rol "
     "LEFT JOIN superusuarios s ON s.id_super = t.id_super "
     "WHERE t.hash_token = :h AND t.tipo = 'acceso'");
-const QString kVersion = QStringLiteral("SELECT version FROM version_accesos WHERE id = :i");
+// The access version and the branches' version, one row.
+const QString kVersiones = QStringLiteral("SELECT version, version_sedes FROM version_accesos WHERE id = :i");
 
 qint64 entero(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toVariant().toLongLong(); }
 QString texto(const QJsonObject &f, const char *clave) { return f.value(QLatin1String(clave)).toString(); }
@@ -77,14 +79,21 @@ std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &h
 {
     // Straight through the engine's own interface where it has one: this read is made by every
     // request, and costs less than the record of its result would.
-    const qint64 version = db.entero(kVersion, {{":i", 1}}).value_or(0);
+    static const ParametrosLista kFila{{QStringLiteral(":i"), 1}}; // read-only, shared by every thread
+    qint64 version = 0, versionSedes = 0;
+    db.leerFila(kVersiones, kFila, [&](const FilaSql &f) {
+        version = f.entero(0);
+        versionSedes = f.entero(1);
+    });
     {
         QMutexLocker bloqueo(&mutex_);
         const auto it = entradas_.constFind(hashToken);
         if (it != entradas_.cend() && vigente(*it, version)) {
             if (it->expiraEn < ahora)
                 return std::nullopt;
-            return it->llamante;
+            Llamante l = it->llamante;
+            l.versionSedes = versionSedes;
+            return l;
         }
     }
     const auto f = db.fila(kResolver, {{":h", hashToken}});
@@ -96,6 +105,7 @@ std::optional<Llamante> CacheLlamantes::resolver(BaseDatos &db, const QString &h
     }
     l->hashToken = hashToken;
     l->versionAccesos = entero(*f, "version_accesos");
+    l->versionSedes = entero(*f, "version_sedes");
     if (entradas_.size() >= maxEntradas_ && !entradas_.contains(hashToken)) {
         entradas_.removeIf([&](const QHash<QString, Entrada>::iterator &e) { return !vigente(*e, version); });
         if (entradas_.size() >= maxEntradas_)
@@ -127,4 +137,21 @@ qsizetype CacheLlamantes::entradas() const
 {
     QMutexLocker bloqueo(&mutex_);
     return entradas_.size();
+}
+
+std::optional<QByteArray> CacheSedes::tomar(qint64 negocio, qint64 version) const
+{
+    QMutexLocker bloqueo(&mutex_);
+    const auto it = listas_.constFind(negocio);
+    if (it == listas_.cend() || it->first != version)
+        return std::nullopt;
+    return it->second;
+}
+
+void CacheSedes::guardar(qint64 negocio, qint64 version, const QByteArray &json)
+{
+    QMutexLocker bloqueo(&mutex_);
+    if (listas_.size() >= maxNegocios_ && !listas_.contains(negocio))
+        listas_.clear();
+    listas_.insert(negocio, {version, json});
 }

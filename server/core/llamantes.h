@@ -13,12 +13,17 @@
 // request, also when another server process on the same database made it. The token's expiry is
 // checked against the server's clock on every use.
 //
+// The same row holds the branches' version (`version_sedes`, raised by triggers on every change of
+// a branch), read with it: the kept branch lists (CacheSedes below) are checked against it.
+//
 // Safe to use from several threads (the reading threads and the writing one share one cache).
 #include "core/llamante.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -31,7 +36,7 @@ public:
 
     // The caller of the access token whose hash is `hashToken`, at `ahora` (seconds since the
     // epoch, the server's clock); nothing when the token is unknown, revoked or expired or its
-    // account or business is inactive.
+    // account or business is inactive. Its `versionSedes` is the one read now.
     std::optional<Llamante> resolver(BaseDatos &db, const QString &hashToken, qint64 ahora);
 
     // The session record of a caller that `resolver` gave, as JSON text: built by `construir` once
@@ -54,4 +59,26 @@ private:
     QElapsedTimer reloj_;
     mutable QMutex mutex_;
     QHash<QString, Entrada> entradas_;
+};
+
+// The answer of each business's branch list, as JSON text, kept under the branches' version it was
+// read with (Llamante::versionSedes, raised by triggers on every change of a branch). A request
+// takes it only when the version it read with its caller is the same, so a branch created, edited
+// or deactivated answers from the very next request, also when another server process on the same
+// database made the change. The version is read before the rows (with the caller, before the
+// handler runs), so a list is never older than the version it is kept under. Safe to use from
+// several threads.
+class CacheSedes {
+public:
+    // At most `maxNegocios` lists are kept (when full, all go and are read again as asked for).
+    explicit CacheSedes(int maxNegocios = 20000) : maxNegocios_(std::max(1, maxNegocios)) {}
+
+    // The list of `negocio` kept under `version`; nothing when none is.
+    std::optional<QByteArray> tomar(qint64 negocio, qint64 version) const;
+    void guardar(qint64 negocio, qint64 version, const QByteArray &json);
+
+private:
+    const int maxNegocios_;
+    mutable QMutex mutex_;
+    QHash<qint64, std::pair<qint64, QByteArray>> listas_;
 };

@@ -54,5 +54,6 @@ public:
     CifradoSecretos secretos;               // the stored provider secrets (core/cifrado.h)
     Reloj reloj;
     CacheLlamantes llamantes;               // who holds each access token (core/llamantes.h)
+    CacheSedes sedes;                       // each business's branch list (core/llamantes.h)
     Trabajos *trabajos = nullptr;           // long work off the serving path (core/trabajos.h); the server's
 };

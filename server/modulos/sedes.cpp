@@ -2,6 +2,7 @@
 #include "core/base_datos.h"
 #include "core/claves.h"
 #include "core/http.h"
+#include "core/json_salida.h"
 #include "core/modulos.h"
 #include "core/servicios.h"
 
@@ -18,16 +19,65 @@ QJsonObject sedePorId(BaseDatos &db, qint64 id)
     return *s;
 }
 
+// The list's rows, their columns in the order of the keys of a JSON object (as its text has always
+// been written): each row is written straight from the statement.
+const QString kLista = QStringLiteral(
+    "SELECT activo, direccion, es_principal, id_negocio, id_sede, nombre, telefono FROM sedes WHERE id_negocio = :n "
+    "ORDER BY es_principal DESC, id_sede");
+
+// The answer of the list of business `n`, as its JSON text.
+QByteArray listaJson(BaseDatos &db, qint64 n)
+{
+    struct Columna {
+        QByteArray llave; // ,"name": (the first row key without its comma)
+        BaseDatos::Salida salida;
+    };
+    static const QList<Columna> columnas = [] {
+        QList<Columna> l;
+        for (const char *nombre : {"activo", "direccion", "es_principal", "id_negocio", "id_sede", "nombre", "telefono"}) {
+            Columna c{",", BaseDatos::salidaDe(QString::fromLatin1(nombre), kFormatoSede)};
+            json_salida::texto(c.llave, QString::fromLatin1(nombre));
+            c.llave.append(':');
+            l.append(c);
+        }
+        return l;
+    }();
+    const QByteArray filas = db.filasJson(kLista, {{QStringLiteral(":n"), n}}, [](QByteArray &out, const FilaSql &fila) {
+        out.append('{');
+        for (int i = 0; i < columnas.size(); ++i) {
+            json_salida::bytes(out, QByteArrayView(columnas.at(i).llave).sliced(i == 0 ? 1 : 0));
+            fila.escribir(out, i, columnas.at(i).salida);
+        }
+        out.append('}');
+    });
+    // Counted from the text, so a read that started over counts once: every row begins with its
+    // flag `activo` (the first key), and a text value never holds an unescaped quote.
+    const qsizetype total = filas.count("{\"activo\":");
+    const qsizetype activas = filas.count("{\"activo\":true");
+    QByteArray json;
+    json.reserve(filas.size() + 48);
+    json.append(activas > 1 ? "{\"multisede\":true,\"sedes\":" : "{\"multisede\":false,\"sedes\":");
+    json.append(filas);
+    json.append(",\"total\":");
+    json_salida::entero(json, total);
+    json.append('}');
+    return json;
+}
+
 Respuesta listar(Contexto &c)
 {
     const qint64 n = c.negocio();
-    const QJsonArray sedes = c.db.filas(QStringLiteral("SELECT %1 FROM sedes WHERE id_negocio = :n ORDER BY es_principal DESC, id_sede").arg(kColumnas),
-                                        {{":n", n}}, kFormatoSede);
-    int activas = 0;
-    for (const QJsonValue &s : sedes)
-        activas += s.toObject().value(QStringLiteral("activo")).toBool() ? 1 : 0;
-    return Respuesta::ok({{QStringLiteral("sedes"), sedes}, {QStringLiteral("multisede"), activas > 1},
-                          {QStringLiteral("total"), sedes.size()}});
+    // Kept per business under the branches' version this request read with its caller
+    // (core/llamantes.h).
+    const qint64 version = c.yo().versionSedes;
+    Respuesta r;
+    if (std::optional<QByteArray> guardada = c.srv.sedes.tomar(n, version)) {
+        r.json = std::move(*guardada);
+        return r;
+    }
+    r.json = listaJson(c.db, n);
+    c.srv.sedes.guardar(n, version, r.json);
+    return r;
 }
 
 Respuesta crear(Contexto &c)

@@ -2,12 +2,14 @@
 // changes who a caller is or what it may do answers from the very next request all the same: a
 // role losing or gaining a right, another role, a deactivated account or business, a password
 // changed by the account itself or replaced by an administrator. Also when the change goes
-// through another server process on the same database. On SQLite, and on PostgreSQL when one is
-// available.
+// through another server process on the same database. The branch list, kept per business, follows
+// every change of a branch the same way. On SQLite, and on PostgreSQL when one is available.
 #include "suite_servidor.h"
+#include "core/base_datos.h"
 #include "core/servicios.h"
 
 #include <QJsonArray>
+#include <functional>
 
 class PruebaAccesos : public SuiteServidor {
     Q_OBJECT
@@ -148,6 +150,86 @@ private slots:
         QCOMPARE(otro.get(lista(n), cuenta.access).status, 200);
         QCOMPARE(uno.put(QStringLiteral("/api/usuarios/%1").arg(cuenta.idUsuario), {{QStringLiteral("activo"), false}}, n.access).status, 200);
         QCOMPARE(otro.get(lista(n), cuenta.access).status, 401);
+    }
+
+    // The branch list is kept per business with the version of its branches (core/llamantes.h):
+    // a branch created, renamed, edited, deactivated or activated again through another server
+    // process on the same database shows in this one's very next list, as in the list of the
+    // process that made the change.
+    void sedesDeOtroProceso()
+    {
+        DosProcesos dos;
+        const QString error = dos.iniciar(motor_, QStringLiteral("acc-sedes"));
+        if (error == QStringLiteral("no database"))
+            QSKIP("no database for child processes");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ClienteHttp uno(dos.uno.url()), otro(dos.dos.url());
+        const NegocioPrueba &n = dos.negocio;
+        const QString lista = QStringLiteral("/api/sedes/%1").arg(n.idNegocio);
+        qint64 sede = 0;
+        const auto editar = [&](const QJsonObject &cuerpo) { return uno.put(QStringLiteral("/api/sedes/%1").arg(sede), cuerpo, n.access).status; };
+        struct Cambio {
+            const char *nombre;
+            std::function<int()> hacer;
+            QByteArray muestra; // in the list after it
+        };
+        const QList<Cambio> cambios = {
+            {"nueva", [&] {
+                 const RespuestaHttp r = uno.post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), QStringLiteral("Norte")}}, n.access);
+                 sede = r.json.value(QStringLiteral("id_sede")).toInteger();
+                 return r.status;
+             }, "\"multisede\":true"},
+            {"renombrada", [&] { return editar({{QStringLiteral("nombre"), QStringLiteral("Norte Ñ")}}); }, "\"nombre\":\"Norte Ñ\""},
+            {"dirección y teléfono", [&] {
+                 return editar({{QStringLiteral("direccion"), QStringLiteral("Carrera 7 # 8-9")}, {QStringLiteral("telefono"), QStringLiteral("6045551234")}});
+             }, "\"direccion\":\"Carrera 7 # 8-9\""},
+            {"desactivada", [&] { return editar({{QStringLiteral("activo"), false}}); }, "\"multisede\":false"},
+            {"activa otra vez", [&] { return editar({{QStringLiteral("activo"), true}}); }, "\"multisede\":true"},
+        };
+        for (const Cambio &c : cambios) {
+            // Twice: the second one is answered from the list the first one kept.
+            const QByteArray antes = otro.get(lista, n.access).cuerpo;
+            QCOMPARE(otro.get(lista, n.access).cuerpo, antes);
+            QVERIFY2(c.hacer() < 300, c.nombre);
+            const QByteArray despues = otro.get(lista, n.access).cuerpo;
+            QVERIFY2(despues != antes && despues.contains(c.muestra), c.nombre);
+            QCOMPARE(despues, uno.get(lista, n.access).cuerpo);
+        }
+        QVERIFY(otro.get(lista, n.access).cuerpo.contains("\"total\":2}"));
+    }
+
+    // The same for a change written straight into the database by another connection (no
+    // request does that, the triggers see it all the same), and for a branch of another business,
+    // which leaves this one's list as it was.
+    void sedesCambiadasEnLaBase_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("muestra");
+        QTest::newRow("nueva") << QStringLiteral("INSERT INTO sedes (id_negocio, nombre, nombre_clave, es_principal, creado_en) "
+                                                 "VALUES (:n, 'Bodega', 'bodega', 0, '2026-01-01T00:00:00')")
+                               << QByteArray("\"nombre\":\"Bodega\"");
+        QTest::newRow("renombrada") << QStringLiteral("UPDATE sedes SET nombre = 'Centro', nombre_clave = 'centro' WHERE id_negocio = :n")
+                                    << QByteArray("\"nombre\":\"Centro\"");
+        QTest::newRow("teléfono") << QStringLiteral("UPDATE sedes SET telefono = '6041112233' WHERE id_negocio = :n")
+                                  << QByteArray("\"telefono\":\"6041112233\"");
+        QTest::newRow("desactivada") << QStringLiteral("UPDATE sedes SET activo = 0 WHERE id_negocio = :n") << QByteArray("\"activo\":false");
+    }
+    void sedesCambiadasEnLaBase()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, muestra);
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("acc%1").arg(++negocios_));
+        const NegocioPrueba vecino = registrarNegocio(*http_, QStringLiteral("acc%1").arg(++negocios_));
+        QVERIFY(n.idNegocio > 0 && vecino.idNegocio > 0);
+        const QString lista = QStringLiteral("/api/sedes/%1").arg(n.idNegocio);
+        const QByteArray antes = http_->get(lista, n.access).cuerpo;
+        QCOMPARE(http_->get(lista, n.access).cuerpo, antes);
+        BaseDatos otra(srv_->urlBaseDatos(), QStringLiteral("acc-otra-conexion-%1").arg(negocios_));
+        otra.ejecutar(sql, {{":n", vecino.idNegocio}});
+        QCOMPARE(http_->get(lista, n.access).cuerpo, antes);
+        otra.ejecutar(sql, {{":n", n.idNegocio}});
+        const QByteArray despues = http_->get(lista, n.access).cuerpo;
+        QVERIFY2(despues != antes && despues.contains(muestra), despues.constData());
     }
 };
 

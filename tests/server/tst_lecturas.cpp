@@ -152,6 +152,46 @@ private slots:
         }
         QCOMPARE(lectores->hilosIniciados() > 0, conHilos);
     }
+
+    // The branch list is written straight as text (and kept as such): exactly what Qt's own writer
+    // gives for the same object (keys in order, the same escapes and numbers), whatever its texts
+    // hold, and its figures follow the branches it lists.
+    void sedesComoSuObjeto()
+    {
+        const NegocioPrueba n = registrarNegocio(*http_, QStringLiteral("lect-sedes"));
+        QVERIFY(n.idNegocio > 0);
+        const QString lista = QStringLiteral("/api/sedes/%1").arg(n.idNegocio);
+        const auto comprobar = [&](int total, bool multisede) {
+            const RespuestaHttp r = http_->get(lista, n.access);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.cuerpo, QJsonDocument(r.json).toJson(QJsonDocument::Compact));
+            QCOMPARE(r.json.value(QStringLiteral("total")).toInteger(), total);
+            QCOMPARE(r.json.value(QStringLiteral("sedes")).toArray().size(), total);
+            QCOMPARE(r.json.value(QStringLiteral("multisede")), QJsonValue(multisede));
+        };
+        comprobar(1, false);
+        const QStringList nombres = {QStringLiteral("Norte \"comillas\" \\ barra /"), QStringLiteral("Sur ñandú 😀 \u2028 línea"),
+                                     QStringLiteral("Tab\tcontrol\x01\x1f\x7f"), QStringLiteral("Оптика 中文 </script>")};
+        QList<qint64> ids;
+        for (const QString &nombre : nombres) {
+            const RespuestaHttp r = http_->post(QStringLiteral("/api/sedes"), {{QStringLiteral("nombre"), nombre},
+                                                                              {QStringLiteral("direccion"), nombre + QStringLiteral(" é")}},
+                                                n.access);
+            QCOMPARE(r.status, 201);
+            ids << r.json.value(QStringLiteral("id_sede")).toInteger();
+            comprobar(int(ids.size()) + 1, true);
+        }
+        const RespuestaHttp r = http_->get(lista, n.access);
+        for (const QString &nombre : nombres)
+            QVERIFY2(r.cuerpo.contains(QJsonDocument(QJsonObject{{QStringLiteral("nombre"), nombre}}).toJson(QJsonDocument::Compact).mid(1).chopped(1)),
+                     qPrintable(nombre));
+        // Every branch but the main one deactivated: one active branch left.
+        for (const qint64 id : std::as_const(ids))
+            QCOMPARE(http_->put(QStringLiteral("/api/sedes/%1").arg(id), {{QStringLiteral("activo"), false}}, n.access).status, 200);
+        comprobar(int(ids.size()) + 1, false);
+        QCOMPARE(http_->put(QStringLiteral("/api/sedes/%1").arg(ids.last()), {{QStringLiteral("activo"), true}}, n.access).status, 200);
+        comprobar(int(ids.size()) + 1, true);
+    }
 };
 
 int main(int argc, char **argv)
