@@ -878,12 +878,14 @@ private:
     // in cash, a block of panela (5.950, IVA 19 %), credited in full the same day. The 15th: a
     // bag of rice, the milk and a dozen eggs of S1 credited, and a debit note of 5.950 on S2.
     NegocioPrueba tarifas_;
+    qint64 sedeTarifas_ = 0;
     void sembrarTarifas()
     {
         if (tarifas_.idNegocio)
             return;
         srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 4, 14), QTime(15, 0), Qt::UTC));
         tarifas_ = registrarNegocio(*http_, QStringLiteral("reportestarifas"));
+        sedeTarifas_ = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", tarifas_.idNegocio}}).toLongLong();
         QVERIFY(abrirCaja(*http_, tarifas_, 100000) > 0);
         const auto producto = [&](const char *nombre, double precio, double tarifa, int tributo) {
             return sembrarProducto(*http_, tarifas_, cuerpoProducto(QString::fromUtf8(nombre), precio,
@@ -932,6 +934,9 @@ private slots:
         QTest::newRow("ítems, los dos días") << item << "14-15"
                                              << QStringList{"Arroz 1 - 10000 1900 11900", "Comida 1 - 10000 800 10800", "Leche 1 - 10000 500 10500",
                                                             "Huevos 2 - 10000 0 10000", "Cargos de notas débito 1 - 5000 950 5950"};
+        QTest::newRow("ítems de la sede, los dos días") << item + QStringLiteral("&id_sede=SEDE") << "14-15"
+                                                        << QStringList{"Arroz 1 - 10000 1900 11900", "Comida 1 - 10000 800 10800", "Leche 1 - 10000 500 10500",
+                                                                       "Huevos 2 - 10000 0 10000", "Cargos de notas débito 1 - 5000 950 5950"};
         QTest::newRow("ítems, el día de las ventas") << item << "14-14"
                                                      << QStringList{"Arroz 2 - 20000 3800 23800", "Leche 2 - 20000 1000 21000",
                                                                     "Huevos 3 - 15000 0 15000", "Comida 1 - 10000 800 10800"};
@@ -957,6 +962,7 @@ private slots:
         QFETCH(QStringList, filas);
         sembrarTarifas();
         alDia(tarifas_, 4, 15);
+        ruta.replace(QStringLiteral("SEDE"), QString::number(sedeTarifas_));
         const QJsonObject doc = reporte(QStringLiteral("/api/reportes/%1&id_negocio=%2&desde=2026-04-%3&hasta=2026-04-%4")
                                             .arg(ruta).arg(tarifas_.idNegocio).arg(periodo.section(QLatin1Char('-'), 0, 0), periodo.section(QLatin1Char('-'), 1, 1)),
                                         tarifas_);
