@@ -19,6 +19,23 @@ const QString kNotasDebito = QStringLiteral(
     "SELECT n.id_negocio, v.id_venta, v.id_sede, n.fecha, 'nota_debito' AS documento, n.id_nota_debito AS id_documento, "
     "n.codigo_comercial AS codigo, n.subtotal, n.iva, n.inc, n.total FROM notas_debito n JOIN ventas v ON v.id_venta = n.id_venta");
 
+// Each kind of document of the ledger by line (lineas()) as a SELECT of its columns, every
+// column named.
+const QString kLineasVentas = QStringLiteral(
+    "SELECT v.id_negocio, v.id_venta, v.id_sede, v.fecha, 'venta' AS documento, v.codigo_comercial AS codigo, d.posicion, "
+    "d.tipo_item, d.id_producto, d.id_servicio, d.nombre, d.cantidad, d.base_gravable AS base, d.valor_impuesto AS impuesto, "
+    "d.subtotal AS total, d.tributo, d.iva_rate FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta");
+const QString kLineasNotasCredito = QStringLiteral(
+    "SELECT n.id_negocio, v.id_venta, v.id_sede, n.fecha, 'nota_credito' AS documento, n.codigo_comercial AS codigo, d.posicion, "
+    "d.tipo_item, d.id_producto, d.id_servicio, d.nombre, -d.cantidad AS cantidad, -d.base AS base, -d.impuesto AS impuesto, "
+    "-d.subtotal AS total, d.tributo, d.iva_rate "
+    "FROM nota_credito_detalles d JOIN notas_credito n ON n.id_nota_credito = d.id_nota_credito JOIN ventas v ON v.id_venta = n.id_venta");
+const QString kLineasNotasDebito = QStringLiteral(
+    "SELECT n.id_negocio, v.id_venta, v.id_sede, n.fecha, 'nota_debito' AS documento, n.codigo_comercial AS codigo, d.posicion, "
+    "'cargo' AS tipo_item, CAST(NULL AS BIGINT) AS id_producto, CAST(NULL AS BIGINT) AS id_servicio, d.concepto AS nombre, d.cantidad, "
+    "d.base, d.impuesto, d.subtotal AS total, d.tributo, d.iva_rate "
+    "FROM nota_debito_detalles d JOIN notas_debito n ON n.id_nota_debito = d.id_nota_debito JOIN ventas v ON v.id_venta = n.id_venta");
+
 // Of a group of one sale's documents: whether the sale is among them and its credit notes among
 // them took all of it back (then it is no sale there), and whether a debit note is among them.
 const QString kAnulada = QStringLiteral(
@@ -34,16 +51,17 @@ QString documentos()
 
 QString lineas()
 {
-    return QStringLiteral(
-        "(SELECT v.id_negocio, v.id_venta, v.id_sede, v.fecha, 'venta' AS documento, v.codigo_comercial AS codigo, d.posicion, "
-        "d.tipo_item, d.id_producto, d.id_servicio, d.nombre, d.cantidad, d.base_gravable AS base, d.valor_impuesto AS impuesto, "
-        "d.subtotal AS total, d.tributo, d.iva_rate FROM venta_detalles d JOIN ventas v ON v.id_venta = d.id_venta "
-        "UNION ALL SELECT n.id_negocio, v.id_venta, v.id_sede, n.fecha, 'nota_credito', n.codigo_comercial, d.posicion, d.tipo_item, "
-        "d.id_producto, d.id_servicio, d.nombre, -d.cantidad, -d.base, -d.impuesto, -d.subtotal, d.tributo, d.iva_rate "
-        "FROM nota_credito_detalles d JOIN notas_credito n ON n.id_nota_credito = d.id_nota_credito JOIN ventas v ON v.id_venta = n.id_venta "
-        "UNION ALL SELECT n.id_negocio, v.id_venta, v.id_sede, n.fecha, 'nota_debito', n.codigo_comercial, d.posicion, 'cargo', "
-        "NULL, NULL, d.concepto, d.cantidad, d.base, d.impuesto, d.subtotal, d.tributo, d.iva_rate "
-        "FROM nota_debito_detalles d JOIN notas_debito n ON n.id_nota_debito = d.id_nota_debito JOIN ventas v ON v.id_venta = n.id_venta) l");
+    return QStringLiteral("(%1 UNION ALL %2 UNION ALL %3) l").arg(kLineasVentas, kLineasNotasCredito, kLineasNotasDebito);
+}
+
+QString lineasPor(const QString &claves, const QString &sumas, const QString &donde)
+{
+    // Each kind of document grouped on its own, the few groups of each then put together: the
+    // period's lines are grouped as they are read, without a row of the ledger made for each.
+    QStringList partes;
+    for (const QString *tipo : {&kLineasVentas, &kLineasNotasCredito, &kLineasNotasDebito})
+        partes << QStringLiteral("SELECT %1, %2 FROM (%3) l WHERE %4 GROUP BY %1").arg(claves, sumas, *tipo, donde);
+    return QStringLiteral("(%1) l").arg(partes.join(QStringLiteral(" UNION ALL ")));
 }
 
 QString porVenta(const QString &donde)
@@ -72,10 +90,15 @@ QString dias(const QString &donde)
                                  "SUM(CASE WHEN m.documento = 'venta' THEN 1 ELSE 0 END) AS ventas, COUNT(*) AS documentos "
                                  "FROM (%2) m WHERE %3 GROUP BY %1")
                       .arg(dia, *tipo, donde);
+    // The documents of those sales: each kind finds its sale among them by the sale's key (the
+    // period's conditions alone would have it read every document of the period).
+    const QString acreditadas = QStringLiteral(" WHERE v.id_venta IN (SELECT m.id_venta FROM (%1) m WHERE %2)").arg(kNotasCredito, donde);
+    const QString documentosAcreditados =
+        QStringLiteral("(%1 UNION ALL %2 UNION ALL %3) m").arg(kVentas + acreditadas, kNotasCredito + acreditadas, kNotasDebito + acreditadas);
     partes << QStringLiteral("SELECT %1, CASE WHEN %2 THEN 0 ELSE -SUM(m.subtotal) END, CASE WHEN %2 THEN 0 ELSE -SUM(m.iva + m.inc) END, "
                              "CASE WHEN %2 THEN 0 ELSE -SUM(m.total) END, -1, CASE WHEN %2 THEN 0 ELSE -COUNT(*) END FROM %3 WHERE %4 "
-                             "AND m.id_venta IN (SELECT m.id_venta FROM (%5) m WHERE %4) GROUP BY m.id_venta, %1 HAVING %6")
-                  .arg(dia, kConCargo, documentos(), donde, kNotasCredito, kAnulada);
+                             "GROUP BY m.id_venta, %1 HAVING %5")
+                  .arg(dia, kConCargo, documentosAcreditados, donde, kAnulada);
     return QStringLiteral("(SELECT x.dia, SUM(x.subtotal) AS subtotal, SUM(x.impuestos) AS impuestos, SUM(x.total) AS total, "
                           "SUM(x.ventas) AS ventas FROM (%1) x GROUP BY x.dia HAVING SUM(x.documentos) > 0) p")
         .arg(partes.join(QStringLiteral(" UNION ALL ")));

@@ -32,6 +32,12 @@ QString documentos();
 // impuesto), tributo ('IVA' or 'INC') and iva_rate.
 QString lineas();
 
+// The lines of `donde` (conditions over "l", as of lineas()) grouped by `claves` (columns of "l")
+// within each kind of document, as the derived table "l": the keys and `sumas` (aggregates over
+// "l", each named), one row per kind of document and group. Summed again by the keys (a count
+// of lines summed, a greatest value taken again) they are what lineas() grouped by them gives.
+QString lineasPor(const QString &claves, const QString &sumas, const QString &donde);
+
 // The documents of `donde` (conditions over "m") added up by sale, as the derived table "p":
 // id_venta, fecha (the first document's), subtotal, impuestos, total and ventas (1 when the sale
 // itself is among the documents, 0 for notes alone). A sale whose credit notes among them took

@@ -194,9 +194,10 @@ Respuesta reporteImpuestos(Contexto &c)
     const Periodo per = Periodo::leer(c);
     const Filtro f = filtroDocumentos(c, per, QStringLiteral("l"), false);
     const QJsonArray datos = c.db.filas(
-        QStringLiteral("SELECT l.tributo, l.iva_rate, SUM(l.base) AS base, SUM(l.impuesto) AS imp, COUNT(*) AS n FROM %1 WHERE %2 "
+        QStringLiteral("SELECT l.tributo, l.iva_rate, SUM(l.base) AS base, SUM(l.impuesto) AS imp, CAST(SUM(l.lineas) AS BIGINT) AS n FROM %1 "
                        "GROUP BY l.tributo, l.iva_rate ORDER BY l.tributo DESC, l.iva_rate DESC")
-            .arg(cifras_ventas::lineas(), f.where()),
+            .arg(cifras_ventas::lineasPor(QStringLiteral("l.tributo, l.iva_rate"),
+                                          QStringLiteral("SUM(l.base) AS base, SUM(l.impuesto) AS impuesto, COUNT(*) AS lineas"), f.where())),
         f.p);
     QJsonArray filas;
     Dinero base, imp, ivaGenerado;

@@ -113,11 +113,13 @@ Respuesta porGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QStri
 Respuesta porItem(Contexto &c, const Periodo &per, const Filtro &f, bool porRama)
 {
     const QString claves = porRama ? QStringLiteral("l.tipo_item") : QStringLiteral("l.tipo_item, l.id_producto, l.id_servicio");
+    const QString sumas = QStringLiteral("MAX(l.nombre) AS nombre, SUM(l.cantidad) AS cantidad, SUM(l.base) AS base, SUM(l.impuesto) AS impuesto, "
+                                         "SUM(l.total) AS total");
     const QJsonArray datos = c.db.filas(
         QStringLiteral("SELECT %1, MAX(l.nombre) AS nombre, SUM(l.cantidad) AS cant, SUM(l.base) AS sub, SUM(l.impuesto) AS imp, "
-                       "SUM(l.total) AS tot FROM %2 WHERE %3 GROUP BY %1 HAVING SUM(l.total) <> 0 OR ABS(SUM(l.cantidad)) > 0.000001 "
-                       "ORDER BY %4")
-            .arg(claves, cifras_ventas::lineas(), f.where(), porRama ? QStringLiteral("l.tipo_item") : QStringLiteral("tot DESC, nombre")),
+                       "SUM(l.total) AS tot FROM %2 GROUP BY %1 HAVING SUM(l.total) <> 0 OR ABS(SUM(l.cantidad)) > 0.000001 "
+                       "ORDER BY %3")
+            .arg(claves, cifras_ventas::lineasPor(claves, sumas, f.where()), porRama ? QStringLiteral("l.tipo_item") : QStringLiteral("tot DESC, nombre")),
         f.p);
     QJsonArray filas;
     Cifras cifras;

@@ -871,6 +871,115 @@ private slots:
         QCOMPARE(ayer.value(QStringLiteral("cantidad")).toInt(), 2);
     }
 
+private:
+    // Several rates, products and kinds of document on two days of April 2026. The 14th: S1 by
+    // card, 2 bags of rice (23.800, IVA 19 %), a litre of milk (10.500, IVA 5 %) and 3 dozen eggs
+    // (15.000, no IVA); S2 in cash, a litre of milk and a meal (10.800, consumption tax 8 %); S3
+    // in cash, a block of panela (5.950, IVA 19 %), credited in full the same day. The 15th: a
+    // bag of rice, the milk and a dozen eggs of S1 credited, and a debit note of 5.950 on S2.
+    NegocioPrueba tarifas_;
+    qint64 sedeTarifas_ = 0;
+    void sembrarTarifas()
+    {
+        if (tarifas_.idNegocio)
+            return;
+        srv_->servidor().servicios().reloj.fijar(QDateTime(QDate(2026, 4, 14), QTime(15, 0), Qt::UTC));
+        tarifas_ = registrarNegocio(*http_, QStringLiteral("reportestarifas"));
+        sedeTarifas_ = srv_->db().valor(QStringLiteral("SELECT MIN(id_sede) FROM sedes WHERE id_negocio = :n"), {{":n", tarifas_.idNegocio}}).toLongLong();
+        QVERIFY(abrirCaja(*http_, tarifas_, 100000) > 0);
+        const auto producto = [&](const char *nombre, double precio, double tarifa, int tributo) {
+            return sembrarProducto(*http_, tarifas_, cuerpoProducto(QString::fromUtf8(nombre), precio,
+                                                                    {{QStringLiteral("stock_inicial"), 20}, {QStringLiteral("iva_rate"), tarifa},
+                                                                     {QStringLiteral("tribute_id"), tributo}}));
+        };
+        const qint64 arroz = producto("Arroz", 11900, 0.19, 1), leche = producto("Leche", 10500, 0.05, 1), huevos = producto("Huevos", 5000, 0, 1);
+        const qint64 comida = producto("Comida", 10800, 0.08, 4), panela = producto("Panela", 5950, 0.19, 1);
+        const auto vender = [&](const QJsonArray &lineas, const char *metodo) {
+            const RespuestaHttp r = registrarVenta(*http_, tarifas_, cuerpoVenta(tarifas_, lineas, {{QStringLiteral("metodo_pago"), metodo}}));
+            [&] { QCOMPARE(r.status, 201); }();
+            return r.json.value(QStringLiteral("id_venta")).toInteger();
+        };
+        const auto nota = [&](const QString &ruta, const QJsonObject &cuerpo) {
+            const RespuestaHttp r = http_->post(ruta, cuerpo, tarifas_.access, claveNueva());
+            if (r.status != 201)
+                qWarning() << r.cuerpo;
+            [&] { QCOMPARE(r.status, 201); }();
+        };
+        const auto acreditar = [&](qint64 venta, const char *tipo, const QList<std::pair<qint64, double>> &items) {
+            QJsonArray a;
+            for (const auto &[id, cantidad] : items)
+                a.append(QJsonObject{{"tipo_item", "producto"}, {"id_producto", id}, {"cantidad", cantidad}});
+            nota(QStringLiteral("/api/notas-credito/crear"),
+                 {{"id_negocio", tarifas_.idNegocio}, {"id_venta", venta}, {"tipo", tipo}, {"motivo_codigo", "1"}, {"items", a}});
+        };
+        const qint64 s1 = vender({lineaProducto(arroz, 2, 23800), lineaProducto(leche, 1, 10500), lineaProducto(huevos, 3, 15000)}, "Datáfono");
+        const qint64 s2 = vender({lineaProducto(leche, 1, 10500), lineaProducto(comida, 1, 10800)}, "Efectivo");
+        acreditar(vender({lineaProducto(panela, 1, 5950)}, "Efectivo"), "total", {{panela, 1}});
+        alDia(tarifas_, 4, 15);
+        acreditar(s1, "parcial", {{arroz, 1}, {leche, 1}, {huevos, 1}});
+        nota(QStringLiteral("/api/notas-debito/crear"),
+             {{"id_negocio", tarifas_.idNegocio}, {"id_venta", s2}, {"motivo_codigo", "2"}, {"metodo_cobro", "no_efectivo"},
+              {"items", QJsonArray{QJsonObject{{"concepto", "Envío"}, {"cantidad", 1}, {"valor_total", 5950}, {"tributo", "IVA"}, {"iva_rate", 0.19}}}}});
+    }
+private slots:
+    // By item, by line of business and by rate, each row net of the notes on their own days: an
+    // item taken back in full is not listed, the debit note's charge is a row of its own, and a
+    // rate counts every line of the sales and notes at it.
+    void cifrasPorItemYTarifa_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("periodo");
+        QTest::addColumn<QStringList>("filas");   // item or tax, rate or quantity, lines, base, tax and total of each row
+        const QString item = QStringLiteral("ventas?agrupar=producto"), rama = QStringLiteral("ventas?agrupar=rama"), iva = QStringLiteral("impuestos?tipo=iva");
+        QTest::newRow("ítems, los dos días") << item << "14-15"
+                                             << QStringList{"Arroz 1 - 10000 1900 11900", "Comida 1 - 10000 800 10800", "Leche 1 - 10000 500 10500",
+                                                            "Huevos 2 - 10000 0 10000", "Cargos de notas débito 1 - 5000 950 5950"};
+        QTest::newRow("ítems de la sede, los dos días") << item + QStringLiteral("&id_sede=SEDE") << "14-15"
+                                                        << QStringList{"Arroz 1 - 10000 1900 11900", "Comida 1 - 10000 800 10800", "Leche 1 - 10000 500 10500",
+                                                                       "Huevos 2 - 10000 0 10000", "Cargos de notas débito 1 - 5000 950 5950"};
+        QTest::newRow("ítems, el día de las ventas") << item << "14-14"
+                                                     << QStringList{"Arroz 2 - 20000 3800 23800", "Leche 2 - 20000 1000 21000",
+                                                                    "Huevos 3 - 15000 0 15000", "Comida 1 - 10000 800 10800"};
+        QTest::newRow("ítems, el día de las notas") << item << "15-15"
+                                                    << QStringList{"Cargos de notas débito 1 - 5000 950 5950", "Huevos -1 - -5000 0 -5000",
+                                                                   "Leche -1 - -10000 -500 -10500", "Arroz -1 - -10000 -1900 -11900"};
+        QTest::newRow("ramas, los dos días") << rama << "14-15"
+                                             << QStringList{"Cargos de notas débito 1 - 5000 950 5950", "Productos 5 - 40000 3200 43200"};
+        QTest::newRow("tarifas, los dos días") << iva << "14-15"
+                                               << QStringList{"IVA generado 19 5 15000 2850 -", "IVA generado 5 3 10000 500 -",
+                                                              "IVA generado 0 2 10000 0 -", "Impuesto al consumo 8 1 10000 800 -"};
+        QTest::newRow("tarifas, el día de las ventas") << iva << "14-14"
+                                                       << QStringList{"IVA generado 19 3 20000 3800 -", "IVA generado 5 2 20000 1000 -",
+                                                                      "IVA generado 0 1 15000 0 -", "Impuesto al consumo 8 1 10000 800 -"};
+        QTest::newRow("tarifas, el día de las notas") << iva << "15-15"
+                                                      << QStringList{"IVA generado 19 2 -5000 -950 -", "IVA generado 5 1 -10000 -500 -",
+                                                                     "IVA generado 0 1 -5000 0 -"};
+    }
+    void cifrasPorItemYTarifa()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QString, periodo);
+        QFETCH(QStringList, filas);
+        sembrarTarifas();
+        alDia(tarifas_, 4, 15);
+        ruta.replace(QStringLiteral("SEDE"), QString::number(sedeTarifas_));
+        const QJsonObject doc = reporte(QStringLiteral("/api/reportes/%1&id_negocio=%2&desde=2026-04-%3&hasta=2026-04-%4")
+                                            .arg(ruta).arg(tarifas_.idNegocio).arg(periodo.section(QLatin1Char('-'), 0, 0), periodo.section(QLatin1Char('-'), 1, 1)),
+                                        tarifas_);
+        QStringList leidas;
+        const auto texto = [](const QJsonValue &v) { return v.isUndefined() ? QStringLiteral("-") : QString::number(v.toDouble(), 'g', 12); };
+        for (const QJsonValue &x : doc.value(QStringLiteral("filas")).toArray()) {
+            const QJsonObject f = x.toObject();
+            const bool porTarifa = f.contains(QStringLiteral("concepto"));
+            leidas << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(f.value(porTarifa ? QStringLiteral("concepto") : QStringLiteral("item")).toString(),
+                               texto(f.value(porTarifa ? QStringLiteral("tarifa") : QStringLiteral("cantidad"))), texto(f.value(QStringLiteral("lineas"))),
+                               texto(f.value(porTarifa ? QStringLiteral("base") : QStringLiteral("subtotal"))),
+                               texto(f.value(porTarifa ? QStringLiteral("impuesto") : QStringLiteral("impuestos"))), texto(f.value(QStringLiteral("total"))));
+        }
+        QCOMPARE(leidas, filas);
+    }
+
     // The panel counts the open service orders and those scheduled for today in the modes that
     // have them, and sends no such block in the others.
     void panelOrdenesDeServicio_data()
