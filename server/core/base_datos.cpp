@@ -469,6 +469,12 @@ void BaseDatos::ejecutarDespues(const QString &sql, const ParametrosLista &p)
     ++pendientes_;
 }
 
+void BaseDatos::planesGenericos()
+{
+    if (motor_ == Motor::PostgreSQL && enTransaccion_)
+        ejecutarDespues(QStringLiteral("SET LOCAL plan_cache_mode TO auto"), {});
+}
+
 bool BaseDatos::siguienteResultado(QSqlQuery &q)
 {
     return q.nextResult() && !q.lastError().isValid();
