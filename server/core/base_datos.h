@@ -265,6 +265,7 @@ private:
     QSqlDatabase db_;
     bool enTransaccion_ = false;
     qint64 idas_ = 0;
+    qint64 planesGenericos_ = 0;   // transactions that kept plans (planesGenericos)
 };
 
 // One row of a statement as the writers of rows read it: straight from SQLite's own interface (the

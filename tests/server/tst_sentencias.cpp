@@ -369,6 +369,18 @@ private slots:
         db.planesGenericos();
         QCOMPARE(db.idas(), antes);
         QCOMPARE(leer().value(QStringLiteral("m")).toString(), propio);
+
+        // Past the transactions whose kept plans are dropped (32, 64, ...): the statements this
+        // connection prepared still run, and give their own rows.
+        const QString uno = QStringLiteral("SELECT id, marca FROM prueba_sentencias WHERE id = :i");
+        for (int k = 0; k < 70; ++k) {
+            db.comenzar();
+            db.planesGenericos();
+            QCOMPARE(leer().value(QStringLiteral("c")).toInteger(), 5);
+            QCOMPARE(db.fila(uno, {{":i", 1 + k % 5}}).value_or(QJsonObject()).value(QStringLiteral("id")).toInteger(), 1 + k % 5);
+            k % 2 ? db.confirmar() : db.revertir();
+        }
+        QCOMPARE(leer().value(QStringLiteral("m")).toString(), propio);
     }
 
     void confirmacionQueFallaNoSeDaPorHecha()
