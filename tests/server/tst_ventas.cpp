@@ -548,7 +548,7 @@ private slots:
         QCOMPARE(cinco, una);
         qInfo("statements of a sale: %lld", cinco);
         // On PostgreSQL BEGIN goes with the first statement, the lines with the answer's three reads
-        // (one round trip), the products' lock with the branch rows and the exits, and the totals
+        // (one round trip), the products' lock with the exits, and the totals
         // with the history, the stored answer and the commit.
         QVERIFY2(cinco <= (srv_->db().motor() == BaseDatos::Motor::PostgreSQL ? 13 : 21), qPrintable(QString::number(cinco)));
         // 2 units per line: the first product in all six sales, the others in the four of five lines.
