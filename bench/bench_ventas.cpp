@@ -16,7 +16,8 @@
 // The servers of 1 and 2 are orvane-server processes of their own (--servidor PATH measures another
 // build of it).
 //
-//   bench_ventas [--ventas N] [--historial M] [--repeticiones R] [--servidor PATH] [--sin-postgres] [--sin-historial]
+//   bench_ventas [--ventas N] [--historial M] [--repeticiones R] [--servidor PATH] [--procesos 1,2,4] [--sin-postgres] [--sin-sqlite]
+//                [--sin-historial]
 #include "carga_http.h"
 #include "historial_ventas.h"
 #include "medicion.h"
@@ -278,7 +279,7 @@ QList<qint64> cincoProductos(ClienteHttp &http, const NegocioPrueba &n, int stoc
 
 // ---- 1. PostgreSQL, several processes -------------------------------------------------------------
 
-void postgres(const QString &programa, int ventas)
+void postgres(const QString &programa, int ventas, const QList<int> &cuantos)
 {
     // The round trips of one sale, counted on the connection of a server in this process.
     double idasPorVenta = 0;
@@ -304,7 +305,7 @@ void postgres(const QString &programa, int ventas)
     std::printf("One business on PostgreSQL, sales of 5 lines (the same 5 products), 4 cashiers at once, %d sales each\n", ventas);
     std::printf("round trips to PostgreSQL per sale: %.1f\n\n", idasPorVenta);
     std::printf("%-22s %12s %10s\n", "server processes", "sales/s", "refused");
-    for (const int procesos : {1, 2, 4}) {
+    for (const int procesos : cuantos) {
         QTemporaryDir carpeta;
         const QString url = ServidorPrueba::nuevaBasePostgres();
         if (url.isEmpty())
@@ -407,6 +408,11 @@ int main(int argc, char **argv)
     const int historial = opcion(args, QStringLiteral("--historial"), QStringLiteral("200000")).toInt();
     const int repeticiones = opcion(args, QStringLiteral("--repeticiones"), QStringLiteral("200")).toInt();
     const QString programa = opcion(args, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN));
+    // The numbers of server processes measured on PostgreSQL, in order (--procesos 4 or 1,4).
+    QList<int> cuantosProcesos;
+    for (const QString &k : opcion(args, QStringLiteral("--procesos"), QStringLiteral("1,2,4")).split(QLatin1Char(',')))
+        if (k.toInt() > 0)
+            cuantosProcesos << k.toInt();
     std::printf("bench_ventas: %d cores, load average %s at start; server %s\n\n", QThread::idealThreadCount(), qPrintable(promedioDeCarga()),
                 qPrintable(programa));
 
@@ -416,10 +422,10 @@ int main(int argc, char **argv)
     else if (!ServidorPrueba::hayPostgres())
         std::printf("PostgreSQL: ORVANE_TEST_PG_URL unset, skipped\n\n");
     else
-        postgres(programa, ventas);
+        postgres(programa, ventas, cuantosProcesos);
 
     // ---- 2. SQLite over HTTP beside the C API, the server's memory setting on and off, alternated ---------
-    {
+    if (!args.contains(QStringLiteral("--sin-sqlite"))) {
         std::printf("Sales of 5 lines, cash, SQLite (WAL, synchronous=FULL), one connection, %d sales each run\n\n", ventas);
         std::printf("%-6s %-44s %10s %12s %8s\n", "run", "server memory", "HTTP", "SQLite C API", "ratio");
         double cruda = 0;

@@ -469,6 +469,21 @@ void BaseDatos::ejecutarDespues(const QString &sql, const ParametrosLista &p)
     ++pendientes_;
 }
 
+void BaseDatos::planesGenericos()
+{
+    if (motor_ != Motor::PostgreSQL || !enTransaccion_)
+        return;
+    // A plan kept is made with the tables' sizes of its moment, and PostgreSQL makes it again only
+    // when their statistics change (autovacuum's ANALYZE, a minute apart at the most): a plan made
+    // while a table was still small (reading the few sales there were one by one instead of by
+    // their index) would stay while it grows. The kept plans are dropped each time the number of
+    // such transactions of this connection doubles from 32 on, and made again with the sizes of then.
+    ++planesGenericos_;
+    if (planesGenericos_ >= 32 && (planesGenericos_ & (planesGenericos_ - 1)) == 0)
+        ejecutarDespues(QStringLiteral("DISCARD PLANS"), {});
+    ejecutarDespues(QStringLiteral("SET LOCAL plan_cache_mode TO auto"), {});
+}
+
 bool BaseDatos::siguienteResultado(QSqlQuery &q)
 {
     return q.nextResult() && !q.lastError().isValid();

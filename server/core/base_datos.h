@@ -145,6 +145,13 @@ public:
     // order as if it had been sent at once; a failure of it is raised by that next statement.
     // Anywhere else it runs at once. (BEGIN travels the same way: with the first statement.)
     void ejecutarDespues(const QString &sql, const ParametrosLista &p);
+    // On PostgreSQL, for the rest of the transaction in course, a statement run again (a prepared
+    // one, or one of a PL/pgSQL function or trigger) may keep one plan for every run instead of
+    // being planned anew for its values (plan_cache_mode auto instead of the connection's
+    // force_custom_plan): for writes whose plans are lookups by key whatever their values (a
+    // sale's). It travels with the next statement (SET LOCAL); nothing on SQLite or outside a
+    // transaction.
+    void planesGenericos();
     // Reads that do not depend on each other, each with its values and format: the rows of each,
     // in order, as `filas` gives them. On PostgreSQL they go in one round trip (values as
     // literals, as above).
@@ -258,6 +265,7 @@ private:
     QSqlDatabase db_;
     bool enTransaccion_ = false;
     qint64 idas_ = 0;
+    qint64 planesGenericos_ = 0;   // transactions that kept plans (planesGenericos)
 };
 
 // One row of a statement as the writers of rows read it: straight from SQLite's own interface (the

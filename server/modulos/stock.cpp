@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 #include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
@@ -227,33 +228,34 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     // Every exit in one statement; an exit that would leave less than nothing where the business
     // forbids it changes nothing and comes back without its row. What the other branches hold
     // comes with it: their rows cannot change meanwhile, as every movement locks its product first.
-    ParametrosLista pSalidas{{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}};
-    QString sqlSalidas;
-    {
+    const auto salidasDe = [&](const QList<Movimiento> &estas, ParametrosLista &pSalidas) {
+        pSalidas = {{QStringLiteral(":t"), ahora}, {QStringLiteral(":s"), sede}};
         QStringList valores;
-        for (int k = 0; k < salidas.size(); ++k) {
-            const Movimiento &m = salidas.at(k);
+        for (int k = 0; k < estas.size(); ++k) {
+            const Movimiento &m = estas.at(k);
             valores << QStringLiteral("(CAST(:p%1 AS BIGINT), CAST(:d%1 AS DOUBLE PRECISION), CAST(:c%1 AS INTEGER))").arg(k);
             pSalidas.append({QStringLiteral(":p%1").arg(k), m.idProducto});
             pSalidas.append({QStringLiteral(":d%1").arg(k), m.cantidad});
             pSalidas.append({QStringLiteral(":c%1").arg(k), m.cantidad < 0 && m.sinExistencias ? 1 : 0});
         }
-        sqlSalidas = QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado + v.column2, actualizado_en = :t "
-                                    "FROM (VALUES %1) AS v WHERE stock_sedes.id_producto = v.column1 AND stock_sedes.id_sede = :s "
-                                    "AND (v.column3 = 0 OR stock_sedes.stock_empaquetado + v.column2 >= -0.000000001) "
-                                    "RETURNING stock_sedes.id_producto, stock_sedes.stock_empaquetado, stock_sedes.stock_menudeo, "
-                                    "(SELECT COALESCE(SUM(o.stock_empaquetado), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
-                                    "AND o.id_sede <> stock_sedes.id_sede) AS otras_e, "
-                                    "(SELECT COALESCE(SUM(o.stock_menudeo), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
-                                    "AND o.id_sede <> stock_sedes.id_sede) AS otras_m")
-                          .arg(valores.join(QStringLiteral(", ")));
-    }
+        return QStringLiteral("UPDATE stock_sedes SET stock_empaquetado = stock_empaquetado + v.column2, actualizado_en = :t "
+                              "FROM (VALUES %1) AS v WHERE stock_sedes.id_producto = v.column1 AND stock_sedes.id_sede = :s "
+                              "AND (v.column3 = 0 OR stock_sedes.stock_empaquetado + v.column2 >= -0.000000001) "
+                              "RETURNING stock_sedes.id_producto, stock_sedes.stock_empaquetado, stock_sedes.stock_menudeo, "
+                              "(SELECT COALESCE(SUM(o.stock_empaquetado), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                              "AND o.id_sede <> stock_sedes.id_sede) AS otras_e, "
+                              "(SELECT COALESCE(SUM(o.stock_menudeo), 0) FROM stock_sedes o WHERE o.id_producto = stock_sedes.id_producto "
+                              "AND o.id_sede <> stock_sedes.id_sede) AS otras_m")
+            .arg(valores.join(QStringLiteral(", ")));
+    };
+    ParametrosLista pSalidas;
+    const QString sqlSalidas = salidasDe(salidas, pSalidas);
     // On SQLite an update is what takes the write lock; on PostgreSQL the lock alone is enough (the
     // product's row is written once, with its totals), so it is a locking read there. On PostgreSQL
-    // the lock, the branch rows missing (made at the first movement of a product there, for a
-    // branch of the product's business that is active; no other writer makes one while its product
-    // is locked) and the exits go in one round trip, in that order: the exits do not depend on
-    // what the lock reads, and a document the checks below refuse is undone whole.
+    // the lock and the exits go in one round trip, in that order: the exits do not depend on what
+    // the lock reads, and a document the checks below refuse is undone whole. A product without its
+    // row in the branch (its first movement there) has no exit in it: its row is made after the
+    // checks, and its exit then (no other writer makes the row while its product is locked).
     QJsonArray filasSalidas;
     {
         ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede}};
@@ -267,20 +269,11 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
             "(SELECT COUNT(*) FROM stock_sedes WHERE id_producto = productos.id_producto AND id_sede = :s3) AS en_sede");
         QJsonArray filas;
         if (pg) {
-            ParametrosLista pFilas{{QStringLiteral(":s"), sede}, {QStringLiteral(":s2"), sede}, {QStringLiteral(":s3"), sede},
-                                   {QStringLiteral(":t"), ahora}};
-            const QString listaFilas = listas::enLista(ids, pFilas);
             const QList<QJsonArray> leidas = c.db.filasJuntas(
                 {{QStringLiteral("SELECT %2 FROM productos WHERE id_producto IN (%1) ORDER BY id_producto FOR NO KEY UPDATE").arg(lista, columnas), p},
-                 {QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, actualizado_en) "
-                                 "SELECT pr.id_producto, CAST(:s AS BIGINT), pr.id_negocio, 0, 0, :t FROM productos pr WHERE pr.id_producto IN (%1) "
-                                 "AND EXISTS (SELECT 1 FROM sedes WHERE id_sede = :s2 AND id_negocio = pr.id_negocio AND activo = 1) "
-                                 "AND NOT EXISTS (SELECT 1 FROM stock_sedes WHERE id_producto = pr.id_producto AND id_sede = :s3) "
-                                 "ORDER BY pr.id_producto ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(listaFilas),
-                  pFilas},
                  {sqlSalidas, pSalidas}});
             filas = leidas.at(0);
-            filasSalidas = leidas.at(2);
+            filasSalidas = leidas.at(1);
         } else {
             filas = c.db.filas(QStringLiteral("UPDATE productos SET actualizado_en = :t WHERE id_producto IN (SELECT id_producto FROM productos "
                                               "WHERE id_producto IN (%1) ORDER BY id_producto) RETURNING %2")
@@ -308,11 +301,16 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
     if (primero.sedeActiva.toInteger() == 0)
         err::noProcesable(QStringLiteral("La sede %1 está inactiva").arg(primero.sedeNombre.toString()));
 
-    if (!pg) {
-        // The branch rows missing, then every exit.
+    {
+        // The branch rows missing, then every exit (on PostgreSQL, the exits of those products only:
+        // the others went with the lock). A row another document made while this one waited for
+        // the product's lock is not in what the lock read, but its exit went already.
+        QSet<qint64> movidas;
+        for (const QJsonValue &v : std::as_const(filasSalidas))
+            movidas.insert(v.toObject().value(QStringLiteral("id_producto")).toInteger());
         QList<qint64> sinFila;
         for (const qint64 id : std::as_const(ids))
-            if (!productos.value(id).conFila)
+            if (!productos.value(id).conFila && !movidas.contains(id))
                 sinFila.append(id);
         if (!sinFila.isEmpty()) {
             ParametrosLista p{{QStringLiteral(":s"), sede}, {QStringLiteral(":n"), negocio}, {QStringLiteral(":t"), ahora}};
@@ -325,7 +323,18 @@ QList<qint64> sacarPaquetes(Contexto &c, const QList<Movimiento> &salidas)
                                          "actualizado_en) VALUES %1 ON CONFLICT (id_producto, id_sede) DO NOTHING").arg(filas.join(QStringLiteral(", "))),
                           p);
         }
-        filasSalidas = c.db.filas(sqlSalidas, pSalidas);
+        if (!pg) {
+            filasSalidas = c.db.filas(sqlSalidas, pSalidas);
+        } else if (!sinFila.isEmpty()) {
+            QList<Movimiento> nuevas;
+            for (const Movimiento &m : salidas)
+                if (sinFila.contains(m.idProducto))
+                    nuevas.append(m);
+            ParametrosLista pNuevas;
+            const QString sqlNuevas = salidasDe(nuevas, pNuevas);
+            for (const QJsonValue &v : c.db.filas(sqlNuevas, pNuevas))
+                filasSalidas.append(v);
+        }
     }
     struct Fila {
         double empaquetado = 0, menudeo = 0, otrasEmpaquetado = 0, otrasMenudeo = 0;

@@ -648,6 +648,10 @@ QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, const Opcione
 QJsonObject registrar(Contexto &c, qint64 n, const QJsonObject &b, ruta_documento::Ruta &ruta, const OpcionesRegistro &opciones)
 {
     const Llamante &yo = c.yo();
+    // Every statement of a sale finds its rows by key whatever their values: each keeps its plan
+    // from one sale to the next (the numbering, the stock's, the triggers that run at the commit),
+    // where planning them for every sale took about as long as running them.
+    c.db.planesGenericos();
     // The business's settings, read once: its clock, its stock rule, its credit term.
     const QJsonObject config = configNegocio(c.db, n);
     c.conocerZona(config.value(QStringLiteral("zona_horaria")).toString());

@@ -341,6 +341,48 @@ private slots:
         QCOMPARE(cuenta(), 0);
     }
 
+    void planesGenericosSoloEnSuTransaccion()
+    {
+        // The plans a transaction lets PostgreSQL keep go with its next statement (no round trip of
+        // their own) and end with it, committed or undone; the connection's own setting is back
+        // for the next one. Outside a transaction, and on SQLite, nothing is sent.
+        BaseDatos &db = srv_->db();
+        const bool pg = motor_ == ServidorPrueba::Motor::PostgreSQL;
+        const QString modo = pg ? QStringLiteral("SELECT current_setting('plan_cache_mode') AS m, COUNT(*) AS c FROM prueba_sentencias WHERE id >= :d")
+                                : QStringLiteral("SELECT 'sqlite' AS m, COUNT(*) AS c FROM prueba_sentencias WHERE id >= :d");
+        const auto leer = [&] { return db.fila(modo, {{":d", 1}}).value_or(QJsonObject()); };
+        const QString propio = pg ? QStringLiteral("force_custom_plan") : QStringLiteral("sqlite");
+        for (const bool confirmada : {true, false}) {
+            db.comenzar();
+            const qint64 antes = db.idas();
+            db.planesGenericos();
+            QCOMPARE(db.idas(), antes);
+            const QJsonObject f = leer();
+            QCOMPARE(f.value(QStringLiteral("m")).toString(), pg ? QStringLiteral("auto") : propio);
+            QCOMPARE(f.value(QStringLiteral("c")).toInteger(), 5);
+            QCOMPARE(db.idas() - antes, qint64(1)); // BEGIN, the setting and the read: one round trip on PostgreSQL
+            QCOMPARE(leer().value(QStringLiteral("m")).toString(), pg ? QStringLiteral("auto") : propio);
+            confirmada ? db.confirmar() : db.revertir();
+            QCOMPARE(leer().value(QStringLiteral("m")).toString(), propio);
+        }
+        const qint64 antes = db.idas();
+        db.planesGenericos();
+        QCOMPARE(db.idas(), antes);
+        QCOMPARE(leer().value(QStringLiteral("m")).toString(), propio);
+
+        // Past the transactions whose kept plans are dropped (32, 64, ...): the statements this
+        // connection prepared still run, and give their own rows.
+        const QString uno = QStringLiteral("SELECT id, marca FROM prueba_sentencias WHERE id = :i");
+        for (int k = 0; k < 70; ++k) {
+            db.comenzar();
+            db.planesGenericos();
+            QCOMPARE(leer().value(QStringLiteral("c")).toInteger(), 5);
+            QCOMPARE(db.fila(uno, {{":i", 1 + k % 5}}).value_or(QJsonObject()).value(QStringLiteral("id")).toInteger(), 1 + k % 5);
+            k % 2 ? db.confirmar() : db.revertir();
+        }
+        QCOMPARE(leer().value(QStringLiteral("m")).toString(), propio);
+    }
+
     void confirmacionQueFallaNoSeDaPorHecha()
     {
         // A check that runs at the commit (a deferred reference) fails the commit that carries the

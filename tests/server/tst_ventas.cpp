@@ -548,7 +548,7 @@ private slots:
         QCOMPARE(cinco, una);
         qInfo("statements of a sale: %lld", cinco);
         // On PostgreSQL BEGIN goes with the first statement, the lines with the answer's three reads
-        // (one round trip), the products' lock with the branch rows and the exits, and the totals
+        // (one round trip), the products' lock with the exits, and the totals
         // with the history, the stored answer and the commit.
         QVERIFY2(cinco <= (srv_->db().motor() == BaseDatos::Motor::PostgreSQL ? 13 : 21), qPrintable(QString::number(cinco)));
         // 2 units per line: the first product in all six sales, the others in the four of five lines.
@@ -638,6 +638,25 @@ private slots:
         QCOMPARE(stockDe(p), 7.0);
         QCOMPARE(srv_->db().valor(QStringLiteral("SELECT saldo FROM kardex WHERE documento = 'venta' AND id_documento = :v AND id_producto = :p"),
                                   {{":v", r.json.value(QStringLiteral("id_venta")).toInteger()}, {":p", p}}).toDouble(), 7.0);
+
+        // One product with its row there by now and one without: each leaves once.
+        QJsonObject otro = cuerpoProducto(QStringLiteral("Trapero"), 2380);
+        otro.insert(QStringLiteral("stock_inicial"), 4);
+        const qint64 q = sembrarProducto(*http_, b_, otro);
+        QVERIFY(q > 0);
+        const RespuestaHttp r2 = registrarVenta(*http_, b_, cuerpoVenta(b_, {lineaProducto(q, 2, 4760), lineaProducto(p, 1, 1190)}));
+        QCOMPARE(r2.status, 201);
+        const auto enBodega = [&](qint64 producto) {
+            return srv_->db().valor(QStringLiteral("SELECT stock_empaquetado FROM stock_sedes WHERE id_producto = :p AND id_sede = :s"),
+                                    {{":p", producto}, {":s", bodega}}).toDouble();
+        };
+        QCOMPARE(enBodega(p), -4.0);
+        QCOMPARE(enBodega(q), -2.0);
+        QCOMPARE(stockDe(p), 6.0);
+        QCOMPARE(stockDe(q), 2.0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM kardex WHERE documento = 'venta' AND id_documento = %1")
+                            .arg(r2.json.value(QStringLiteral("id_venta")).toInteger())),
+                 2);
     }
 
     // Retail: loose fractions first, then whole packages are opened.
