@@ -20,8 +20,9 @@ namespace todas_las_cifras {
 
 using Valores = QMap<QByteArray, QList<double>>;
 
-// Runs one benchmark of this program's folder, its output passed on to ours as it comes and its
-// figures added to `valores`; empty when it ran to the end, otherwise what went wrong.
+// Runs one benchmark of this program's folder, its output passed on to ours as it comes; empty when
+// it ran to the end, its figures then added to `valores`, otherwise what went wrong (and its figures,
+// of a run that did not end well, are left out).
 inline QString correrUno(const QString &nombre, const QStringList &argumentos, Valores &valores)
 {
     std::printf("\n\n==== %s ====\n\n", qPrintable((QStringList{nombre} + argumentos).join(QLatin1Char(' '))));
@@ -47,12 +48,14 @@ inline QString correrUno(const QString &nombre, const QStringList &argumentos, V
         pasar();
     p.waitForFinished(-1);
     pasar();
+    if (p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("ended abnormally");
+    if (p.exitCode() != 0)
+        return QStringLiteral("failed, exit code %1").arg(p.exitCode());
     const Valores suyos = cifras::leer(salida);
     for (auto it = suyos.cbegin(); it != suyos.cend(); ++it)
         valores[it.key()] += it.value();
-    if (p.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("ended abnormally");
-    return p.exitCode() == 0 ? QString() : QStringLiteral("failed, exit code %1").arg(p.exitCode());
+    return {};
 }
 
 // The table's cells from the gathered figures; a figure that is not there reads "no medido".
@@ -107,8 +110,9 @@ inline int correr(const QStringList &args, bool propioBien)
     const bool hayPostgres = !qEnvironmentVariableIsEmpty("ORVANE_TEST_PG_URL");
 
     Valores valores;
-    for (const auto &[nombre, valor] : std::as_const(cifras::anotadas()))
-        valores[nombre].append(valor);
+    if (propioBien)
+        for (const auto &[nombre, valor] : std::as_const(cifras::anotadas()))
+            valores[nombre].append(valor);
     // Why a benchmark's figures are missing, by the benchmark's command: those that failed, and those
     // left out by design (PostgreSQL without ORVANE_TEST_PG_URL).
     QMap<QString, QString> fallos, omitidos;
