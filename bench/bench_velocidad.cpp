@@ -26,9 +26,9 @@
 #include "carga_http.h"
 #include "catalogo_grande.h"
 #include "cifras.h"
-#include "todas_las_cifras.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
+#include "todas_las_cifras.h"
 #include "models/reporte_data.h"
 #include "modulos/productos.h"
 #include "modulos/registro.h"
@@ -68,7 +68,7 @@ double tiempoMs(int veces, const std::function<void()> &una)
     return medir(veces, [&](int) { una(); }).mediana;
 }
 
-// The summary table: one row per figure of the issue, with its baseline and goal.
+// The summary table: one row per figure, with its baseline and goal.
 struct Fila {
     QString que, nuestro, base, razon, meta;
 };
