@@ -6,6 +6,7 @@
 // at most 10 ms.
 //
 //   bench_recibo [--repeticiones R]
+#include "cifras.h"
 #include "utils/export/recibo_venta_pdf.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ QByteArray logo()
     return b;
 }
 
-void medir(const char *que, const QJsonObject &v, const QJsonObject &sesion, const std::optional<QByteArray> &l, int repeticiones)
+void medir(const char *que, const QByteArray &clave, const QJsonObject &v, const QJsonObject &sesion, const std::optional<QByteArray> &l, int repeticiones)
 {
     qsizetype bytes = ReciboVentaPdf::documento(v, sesion, l).pdf().size();   // warm-up: fonts, caches
     auto cpu = [] {
@@ -83,12 +84,15 @@ void medir(const char *que, const QJsonObject &v, const QJsonObject &sesion, con
     std::printf("%-52s %8.2f %8.2f %8.2f   %7lld\n", que, ms.at(ms.size() / 2),
                 ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))), cpuMs.at(cpuMs.size() / 2),
                 qlonglong(bytes));
+    cifras::anotar(clave + ".mediana_ms", ms.at(ms.size() / 2));
+    cifras::anotar(clave + ".p95_ms", ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))));
 }
 }
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    cifras::salidaPorLineas();
     int repeticiones = 200;
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--repeticiones")
@@ -97,9 +101,10 @@ int main(int argc, char **argv)
                              {"telefono_negocio", "604 444 5566"},
                              {"ajustes_operativos", QJsonObject{{"doc_pie_legal", "Régimen común. Resolución DIAN 18764000001."}}}};
     std::printf("receipt PDF render (build + bytes), %d runs          median ms   p95 ms   cpu ms    bytes\n", repeticiones);
-    medir("cash receipt, 5 lines, no logo", venta(5, false), sesion, std::nullopt, repeticiones);
-    medir("cash receipt, 5 lines, logo", venta(5, false), sesion, logo(), repeticiones);
-    medir("electronic invoice, 5 lines, logo, QR, withholdings", venta(5, true), sesion, logo(), repeticiones);
-    medir("electronic invoice, 40 lines, logo, QR, withholdings", venta(40, true), sesion, logo(), repeticiones);
+    medir("cash receipt, 5 lines, no logo", "recibo.contado_5", venta(5, false), sesion, std::nullopt, repeticiones);
+    medir("cash receipt, 5 lines, logo", "recibo.contado_5_logo", venta(5, false), sesion, logo(), repeticiones);
+    medir("electronic invoice, 5 lines, logo, QR, withholdings", "recibo.factura_5", venta(5, true), sesion, logo(), repeticiones);
+    medir("electronic invoice, 40 lines, logo, QR, withholdings", "recibo.factura_40", venta(40, true), sesion, logo(), repeticiones);
+    cifras::imprimir();
     return 0;
 }

@@ -14,6 +14,7 @@
 // middle and last pages, of the two in turn (--vueltas rounds, 3 by default), with whether their rows and
 // totals are the same. --conservar keeps the database (and the data folder) after the run and prints
 // where it is and the business's account, for EXPLAIN afterwards.
+#include "cifras.h"
 #include "historial_ventas.h"
 #include "medicion.h"
 #include "servidor_bench.h"
@@ -103,6 +104,7 @@ void comparar(const QList<std::pair<QString, QString>> &rutas, int vueltas, Clie
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    cifras::salidaPorLineas();
     const QStringList a = app.arguments();
     const int ventas = argumento(a, QStringLiteral("--ventas"), 200000);
     const bool pg = a.contains(QStringLiteral("--postgres"));
@@ -133,24 +135,35 @@ int main(int argc, char **argv)
                                 .arg(QDate::currentDate().addDays(-366).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
     struct Reporte {
         const char *nombre;
+        QByteArray clave;   // of its figures: <engine>.<clave>.primera_s and the like
         QString ruta;
         const char *antes;   // measured over 220,000 sales before the reports were paged
     };
     const QList<Reporte> reportes = {
-        {"Libro auxiliar", QStringLiteral("/api/contabilidad/%1/libro-auxiliar?").arg(n.idNegocio),
+        {"Libro auxiliar", "libro", QStringLiteral("/api/contabilidad/%1/libro-auxiliar?").arg(n.idNegocio),
          "11.8 s, 140 MB, peak 1.48 GB; paged in memory: first page 7.5 s, peak 291 MB"},
-        {"Comprobante de diario", QStringLiteral("/api/contabilidad/%1/comprobante-diario?").arg(n.idNegocio), "1.70 s"},
-        {"Ventas, una por venta", QStringLiteral("/api/reportes/ventas?agrupar=general&"), "2.75 s, 37 MB"},
-        {"Ventas por producto", QStringLiteral("/api/reportes/ventas?agrupar=producto&"), "1.62 s"},
-        {"Ventas por día", QStringLiteral("/api/reportes/ventas?agrupar=periodo&"), "-"},
-        {"Resumen de IVA", QStringLiteral("/api/reportes/impuestos?"), "0.85 s"},
+        {"Comprobante de diario", "comprobante", QStringLiteral("/api/contabilidad/%1/comprobante-diario?").arg(n.idNegocio), "1.70 s"},
+        {"Ventas, una por venta", "por_venta", QStringLiteral("/api/reportes/ventas?agrupar=general&"), "2.75 s, 37 MB"},
+        {"Ventas por producto", "por_producto", QStringLiteral("/api/reportes/ventas?agrupar=producto&"), "1.62 s"},
+        {"Ventas por día", "por_dia", QStringLiteral("/api/reportes/ventas?agrupar=periodo&"), "-"},
+        {"Resumen de IVA", "iva", QStringLiteral("/api/reportes/impuestos?"), "0.85 s"},
     };
     std::printf("| report | first page (100 rows) | whole report | rows | answer | server peak VmHWM (first page / whole) | server's own "
                 "memory peak, RssAnon (first page / whole) | before |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
+    const QByteArray motor = pg ? "postgresql." : "sqlite.";
     for (const Reporte &r : reportes) {
         const Medida pagina = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=1&per_page=100"));
         const Medida todo = pedir(http, n.access, servidor.pid(), r.ruta + periodo);
+        // A figure of an answer that failed is not noted.
+        const auto anotar = [&](const char *que, const Medida &m, double valor) {
+            if (m.status == 200)
+                cifras::anotar(motor + r.clave + que, valor);
+        };
+        anotar(".primera_s", pagina, pagina.segundos);
+        anotar(".primera_propia_mb", pagina, double(pagina.picoPropioMb));
+        anotar(".todo_s", todo, todo.segundos);
+        anotar(".todo_propia_mb", todo, double(todo.picoPropioMb));
         std::printf("| %s | %.2f s | %.2f s | %lld | %.1f MB | %lld MB / %lld MB | %lld MB / %lld MB | %s |%s\n", r.nombre, pagina.segundos,
                     todo.segundos, qint64(todo.filas), double(todo.bytes) / (1024.0 * 1024.0), pagina.picoMb, todo.picoMb, pagina.picoPropioMb,
                     todo.picoPropioMb, r.antes,
@@ -161,6 +174,8 @@ int main(int argc, char **argv)
             const Medida m = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=%1&per_page=100").arg(medio));
             std::printf("| %s, page %lld of %lld | %.2f s | | | | %lld MB | %lld MB | |%s\n", r.nombre, medio, (pagina.total + 99) / 100, m.segundos,
                         m.picoMb, m.picoPropioMb, m.status != 200 ? qPrintable(QStringLiteral("  (status %1)").arg(m.status)) : "");
+            anotar(".medio_s", m, m.segundos);
+            anotar(".medio_propia_mb", m, double(m.picoPropioMb));
         }
     }
     std::printf("\nload average at the end %s\n", qPrintable(cargaDeLaMaquina()));
@@ -197,5 +212,6 @@ int main(int argc, char **argv)
         std::printf("\ndatabase kept: %s (data folder %s); business %lld, account %s / %s\n", qPrintable(base), qPrintable(datos.path()),
                     n.idNegocio, qPrintable(n.username), qPrintable(n.password));
     }
+    cifras::imprimir();
     return 0;
 }

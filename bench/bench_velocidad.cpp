@@ -19,10 +19,16 @@
 // (bench/carga_http.h). A summary table closes the run.
 //
 //   bench_velocidad [--servidor PATH] [--hasta N] [--repeticiones R] [--sin-reportes | --solo-reportes] [--conservar DIR]
+//                   [--todo [--ventas-anio N]]
+//
+// --todo then runs the other benchmarks of the figures at a glance one after another and closes with
+// that table (bench/todas_las_cifras.h); --ventas-anio sets the sales of their year of reports.
 #include "carga_http.h"
 #include "catalogo_grande.h"
+#include "cifras.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
+#include "todas_las_cifras.h"
 #include "models/reporte_data.h"
 #include "modulos/productos.h"
 #include "modulos/registro.h"
@@ -62,7 +68,7 @@ double tiempoMs(int veces, const std::function<void()> &una)
     return medir(veces, [&](int) { una(); }).mediana;
 }
 
-// The summary table: one row per figure of the issue, with its baseline and goal.
+// The summary table: one row per figure, with its baseline and goal.
 struct Fila {
     QString que, nuestro, base, razon, meta;
 };
@@ -244,12 +250,9 @@ void medirEscritores()
 }
 }
 
-int main(int argc, char **argv)
+// This program's own run; 0 when it ran to the end.
+int velocidad(const QStringList &args)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
     const QString programa = opcion(args, QStringLiteral("--servidor"), QStringLiteral(ORVANE_SERVER_BIN));
     const int hasta = opcion(args, QStringLiteral("--hasta"), QStringLiteral("300000")).toInt();
     const int rep = opcion(args, QStringLiteral("--repeticiones"), QStringLiteral("200")).toInt();
@@ -299,6 +302,10 @@ int main(int argc, char **argv)
                     v.porSegundo / b.porSegundo, qPrintable(n0(s.porSegundo)), s.porSegundo / b.porSegundo,
                     qPrintable(fallos(v) + fallos(s)));
         const QString sufijo = conexiones == 1 ? QStringLiteral("1 keep-alive connection") : QStringLiteral("32 connections");
+        const QByteArray clave = "." + QByteArray::number(conexiones);
+        cifras::anotar("bare_req_s" + clave, b.porSegundo);
+        cifras::anotar("verify_ratio" + clave, v.porSegundo / b.porSegundo);
+        cifras::anotar("sedes_ratio" + clave, s.porSegundo / b.porSegundo);
         anotar(QStringLiteral("verify, ") + sufijo, n0(v.porSegundo) + QStringLiteral(" req/s"), n0(b.porSegundo),
                n2(v.porSegundo / b.porSegundo), conexiones == 1 ? QStringLiteral("≥ 0.5") : QString());
         anotar(QStringLiteral("branch list, ") + sufijo, n0(s.porSegundo) + QStringLiteral(" req/s"), n0(b.porSegundo),
@@ -345,6 +352,7 @@ int main(int argc, char **argv)
         const auto par = [](const carga::Resultado &r) { return QStringLiteral("%1 / %2").arg(r.medianaMs, 6, 'f', 2).arg(r.p95Ms, 6, 'f', 2); };
         std::printf("%10d %9.1f   %-17s %-17s %-17s %-17s%s\n", paso, segundos, qPrintable(par(p)), qPrintable(par(b3)), qPrintable(par(b2)),
                     qPrintable(par(c)), qPrintable(fallos(p) + fallos(b3) + fallos(b2) + fallos(c)));
+        cifras::anotar("dos_palabras_p95_ms." + QByteArray::number(paso), b2.p95Ms);
         if (paso == 300000) {
             anotar(QStringLiteral("search p95 at 300k products, 3 letters"), n2(b3.p95Ms) + QStringLiteral(" ms"), QStringLiteral("—"),
                    QString(), QStringLiteral("≤ 50 ms, flat with size"));
@@ -556,4 +564,17 @@ int main(int argc, char **argv)
 
     imprimirResumen();
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    cifras::salidaPorLineas();
+    const int propio = velocidad(app.arguments());
+    cifras::imprimir();
+    if (!app.arguments().contains(QStringLiteral("--todo")))
+        return propio;
+    return todas_las_cifras::correr(app.arguments(), propio == 0);
 }

@@ -19,6 +19,7 @@
 //   bench_ventas [--ventas N] [--historial M] [--repeticiones R] [--servidor PATH] [--procesos 1,2,4] [--sin-postgres] [--sin-sqlite]
 //                [--sin-historial]
 #include "carga_http.h"
+#include "cifras.h"
 #include "historial_ventas.h"
 #include "medicion.h"
 #include "servidor_prueba.h"
@@ -304,6 +305,7 @@ void postgres(const QString &programa, int ventas, const QList<int> &cuantos)
 
     std::printf("One business on PostgreSQL, sales of 5 lines (the same 5 products), 4 cashiers at once, %d sales each\n", ventas);
     std::printf("round trips to PostgreSQL per sale: %.1f\n\n", idasPorVenta);
+    cifras::anotar("pg_idas_por_venta", idasPorVenta);
     std::printf("%-22s %12s %10s\n", "server processes", "sales/s", "refused");
     for (const int procesos : cuantos) {
         QTemporaryDir carpeta;
@@ -338,6 +340,7 @@ void postgres(const QString &programa, int ventas, const QList<int> &cuantos)
         venderALaVez(cajeros, 3, "calor", &fallidas); // warm-up: connections, statements
         const double porSegundo = venderALaVez(cajeros, ventas, "bench", &fallidas);
         std::printf("%-22d %12.1f %10d\n", procesos, porSegundo, fallidas);
+        cifras::anotar("pg_ventas_s." + QByteArray::number(procesos), porSegundo);
     }
     std::printf("\n");
 }
@@ -403,6 +406,7 @@ SqliteHttp sqlite(const QString &programa, int ventas, bool memoriaGlibc, bool c
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    cifras::salidaPorLineas();
     const QStringList args = app.arguments();
     const int ventas = opcion(args, QStringLiteral("--ventas"), QStringLiteral("500")).toInt();
     const int historial = opcion(args, QStringLiteral("--historial"), QStringLiteral("200000")).toInt();
@@ -436,11 +440,16 @@ int main(int argc, char **argv)
                 cruda = cruda > 0 ? (cruda + r.cruda) / 2 : r.cruda;
             std::printf("%-6d %-44s %10.1f %12.1f %8.2f\n", vuelta + 1, glibc ? "glibc's defaults" : "freed memory kept (mallopt at start)",
                         r.porSegundo, cruda, r.porSegundo / cruda);
+            cifras::anotar(glibc ? "sqlite_http_api_c_glibc" : "sqlite_http_api_c", r.porSegundo / cruda);
+            cifras::anotar("sqlite_http_ventas_s", r.porSegundo);
         }
         std::printf("(goal: HTTP at least 0.6 of the C API)\n\n");
+        cifras::anotar("sqlite_api_c_ventas_s", cruda);
     }
-    if (args.contains(QStringLiteral("--sin-historial")))
+    if (args.contains(QStringLiteral("--sin-historial"))) {
+        cifras::imprimir();
         return 0;
+    }
 
     // ---- 3. history's first page -------------------------------------------------------------------
     {
@@ -503,5 +512,6 @@ int main(int argc, char **argv)
                                                                          QStringLiteral("fecha")), n.access)); }),
              medir(repeticiones, [&](int i) { directa(QStringLiteral("v.fecha DESC"), QStringLiteral("VEN-%1").arg(1000 + i * 97, 6, 10, QLatin1Char('0'))); }));
     }
+    cifras::imprimir();
     return 0;
 }
