@@ -15,6 +15,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -36,6 +39,7 @@ class PruebaVariosProcesos : public QObject {
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<ServidorHijo>> procesos_;
     QStringList urls_;
+    QString base_;
     NegocioPrueba n_;
     qint64 principal_ = 0;
     qint64 norte_ = 0;
@@ -193,6 +197,19 @@ class PruebaVariosProcesos : public QObject {
         return filas.isEmpty() ? 0.0 : filas.first().toObject().value(QStringLiteral("stock_empaquetado")).toDouble();
     }
 
+    // A connection of the test's own to the processes' database, named `nombre`.
+    QSqlDatabase conexionDirecta(const QString &nombre) const
+    {
+        const QUrl u(base_);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
+        db.setHostName(u.host());
+        db.setPort(u.port(5432));
+        db.setUserName(u.userName());
+        db.setPassword(u.password());
+        db.setDatabaseName(u.path().mid(1));
+        return db;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -200,6 +217,7 @@ private slots:
             QSKIP("PostgreSQL not available (ORVANE_TEST_PG_URL unset)");
         const QString base = ServidorPrueba::nuevaBasePostgres();
         QVERIFY2(!base.isEmpty(), "no PostgreSQL database could be created");
+        base_ = base;
         // The first one migrates the database; the others start on it afterwards.
         for (int i = 0; i < kProcesos; ++i) {
             auto p = std::make_unique<ServidorHijo>();
@@ -454,6 +472,59 @@ private slots:
         QCOMPARE(estados.count(201), 1);
         QCOMPARE(estados.count(409), 11);
         QCOMPARE(stockEn(producto, principal_), 5.0);
+    }
+
+    void filaDeSedeHechaMientrasLaVentaEspera()
+    {
+        // A sale of a product with no row in its branch waits for the product, which another
+        // writer holds while it makes that row with the 10 units: the sale takes its 3 once, from
+        // the row that is there by then.
+        ClienteHttp h(urls_.at(0));
+        cajaAbierta(h);
+        const qint64 producto = sembrarProducto(h, n_, cuerpoProducto(QStringLiteral("Recién llegado"), 1190, {{QStringLiteral("stock_inicial"), 10}}));
+        QVERIFY(producto > 0);
+        {
+            QSqlDatabase otro = conexionDirecta(QStringLiteral("fila-sede"));
+            QSqlDatabase mira = conexionDirecta(QStringLiteral("fila-sede-mira"));
+            QVERIFY2(otro.open() && mira.open(), qPrintable(otro.lastError().text()));
+            QSqlQuery q(otro);
+            const QString fila = QStringLiteral("id_producto = %1 AND id_sede = %2").arg(producto).arg(principal_);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM stock_sedes WHERE ") + fila));
+            QVERIFY(otro.transaction());
+            QVERIFY(q.exec(QStringLiteral("SELECT 1 FROM productos WHERE id_producto = %1 FOR NO KEY UPDATE").arg(producto)));
+
+            QNetworkAccessManager red;
+            QNetworkRequest req(QUrl(url(0, QStringLiteral("/api/ventas/registrar"))));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            req.setRawHeader("Authorization", "Bearer " + n_.access.toUtf8());
+            req.setRawHeader("Idempotency-Key", "fila-sede-" + QByteArray::number(++claves_));
+            req.setTransferTimeout(60000);
+            QNetworkReply *r = red.post(req, json(cuerpoVenta(n_, {lineaProducto(producto, 3, 3570)})));
+            // Until the sale waits for the product's lock.
+            QSqlQuery espera(mira);
+            const bool esperando = QTest::qWaitFor([&] {
+                return espera.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+                       && espera.next() && espera.value(0).toInt() > 0;
+            }, 30000);
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO stock_sedes (id_producto, id_sede, id_negocio, stock_empaquetado, stock_menudeo, actualizado_en) "
+                                           "VALUES (%1, %2, %3, 10, 0, '2026-01-01T00:00:00')").arg(producto).arg(principal_).arg(n_.idNegocio)),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(otro.commit());
+            QVERIFY(esperando);
+            QVERIFY(QTest::qWaitFor([&] { return r->isFinished(); }, 60000));
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+            r->deleteLater();
+            QSqlQuery f(mira);
+            QVERIFY(f.exec(QStringLiteral("SELECT COUNT(*) FROM stock_sedes WHERE ") + fila) && f.next());
+            QCOMPARE(f.value(0).toInt(), 1);
+            QVERIFY(f.exec(QStringLiteral("SELECT stock_actual FROM productos WHERE id_producto = %1").arg(producto)) && f.next());
+            QCOMPARE(f.value(0).toDouble(), 7.0);
+            otro.close();
+            mira.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fila-sede"));
+        QSqlDatabase::removeDatabase(QStringLiteral("fila-sede-mira"));
+        QCOMPARE(stockEn(producto, principal_), 7.0);
     }
 };
 
