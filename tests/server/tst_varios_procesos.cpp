@@ -3,9 +3,9 @@
 // exits from one drawer, names that must stay unique, and documents that take what is left of
 // another (credit notes of a sale's last unit, payments of a receivable's or a payable's whole
 // balance, annulments of one support document, charges of one quotation, service order or table
-// account). Stock and cash never go below what the rules allow, each name is stored once, and what
-// is left of a document is taken once; the others are refused in Spanish. PostgreSQL only (skipped
-// without one).
+// account), and a sale whose product gets its branch row while the sale waits for it. Stock and
+// cash never go below what the rules allow, each name is stored once, and what is left of a
+// document is taken once; the others are refused in Spanish. PostgreSQL only (skipped without one).
 #include "facturacion_prueba.h"
 #include "servidor_prueba.h"
 #include "productos_prueba.h"
