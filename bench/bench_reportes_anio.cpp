@@ -152,6 +152,7 @@ int main(int argc, char **argv)
                 "memory peak, RssAnon (first page / whole) | before |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     const QByteArray motor = pg ? "postgresql." : "sqlite.";
+    int fallidas = 0; // answers other than 200: the run says so in its exit code
     for (const Reporte &r : reportes) {
         const Medida pagina = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=1&per_page=100"));
         const Medida todo = pedir(http, n.access, servidor.pid(), r.ruta + periodo);
@@ -160,6 +161,7 @@ int main(int argc, char **argv)
             if (m.status == 200)
                 cifras::anotar(motor + r.clave + que, valor);
         };
+        fallidas += (pagina.status != 200) + (todo.status != 200);
         anotar(".primera_s", pagina, pagina.segundos);
         anotar(".primera_propia_mb", pagina, double(pagina.picoPropioMb));
         anotar(".todo_s", todo, todo.segundos);
@@ -174,6 +176,7 @@ int main(int argc, char **argv)
             const Medida m = pedir(http, n.access, servidor.pid(), r.ruta + periodo + QStringLiteral("&page=%1&per_page=100").arg(medio));
             std::printf("| %s, page %lld of %lld | %.2f s | | | | %lld MB | %lld MB | |%s\n", r.nombre, medio, (pagina.total + 99) / 100, m.segundos,
                         m.picoMb, m.picoPropioMb, m.status != 200 ? qPrintable(QStringLiteral("  (status %1)").arg(m.status)) : "");
+            fallidas += m.status != 200;
             anotar(".medio_s", m, m.segundos);
             anotar(".medio_propia_mb", m, double(m.picoPropioMb));
         }
@@ -213,5 +216,9 @@ int main(int argc, char **argv)
                     n.idNegocio, qPrintable(n.username), qPrintable(n.password));
     }
     cifras::imprimir();
+    if (fallidas > 0) {
+        std::fprintf(stderr, "%d report answers failed (status other than 200)\n", fallidas);
+        return 1;
+    }
     return 0;
 }
