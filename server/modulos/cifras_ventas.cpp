@@ -111,8 +111,7 @@ std::map<QString, Dia> porDia(BaseDatos &db, qint64 idNegocio, const QDate &desd
     QStringList cond{QStringLiteral("m.id_negocio = :n")};
     ParametrosLista p{{QStringLiteral(":n"), idNegocio}};
     periodo.condiciones(QStringLiteral("m.fecha"), cond, p);
-    if (db.motor() == BaseDatos::Motor::SQLite)
-        periodo.condicionesDelDia(QStringLiteral("m.fecha"), cond);
+    periodo.condicionesDelDia(db, QStringLiteral("m.fecha"), cond);
     for (const QJsonValue &x : db.filas(QStringLiteral("SELECT p.dia, p.total, p.ventas FROM %1").arg(dias(cond.join(QStringLiteral(" AND ")))), p)) {
         const QJsonObject o = x.toObject();
         r[o.value(QStringLiteral("dia")).toString()] = {Dinero::centavos(o.value(QStringLiteral("total")).toVariant().toLongLong()),

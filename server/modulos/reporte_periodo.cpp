@@ -45,8 +45,10 @@ void Periodo::condiciones(const QString &columna, QStringList &cond, ParametrosL
     }
 }
 
-void Periodo::condicionesDelDia(const QString &columna, QStringList &cond) const
+void Periodo::condicionesDelDia(const BaseDatos &db, const QString &columna, QStringList &cond) const
 {
+    if (db.motor() != BaseDatos::Motor::SQLite)
+        return;
     // A text starts with its day: it is at least the day `desde` exactly when its day is, and
     // before the day `hasta` exactly when its day is. They go with condiciones' own, never instead
     // of them: the day of a NULL column is '', before every day.

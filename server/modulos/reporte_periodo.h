@@ -32,10 +32,11 @@ struct Periodo {
     static Periodo leer(const Contexto &c);
     // Conditions on a local ISO date-time text column, appended with their parameters.
     void condiciones(const QString &columna, QStringList &cond, QList<std::pair<QString, QVariant>> &p) const;
-    // The same bounds on the column's day (diaSql), added to condiciones' own: they select the same
-    // rows, as the bounds are whole days, and an index of the day can find them. Their values are
-    // the ones condiciones binds.
-    void condicionesDelDia(const QString &columna, QStringList &cond) const;
+    // On SQLite, the same bounds on the column's day (diaSql), added to condiciones' own: they
+    // select the same rows, as the bounds are whole days, and SQLite's index of the sales' days
+    // (ventas_dia) can find them. Their values are the ones condiciones binds. Nothing on
+    // PostgreSQL, which has no such index.
+    void condicionesDelDia(const BaseDatos &db, const QString &columna, QStringList &cond) const;
     // {desde, hasta} of the document, or an empty object when neither is set.
     QJsonObject json() const;
 };

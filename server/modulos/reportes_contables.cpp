@@ -190,11 +190,9 @@ Movimientos movimientos(const Contexto &c, const Periodo &per)
     // Their concepts follow from the kind of sale and its method: summed by day, kind and method, on
     // SQLite in the order of its index of the sales' days (ventas_dia), found by the period's days.
     propias.agruparPor = QStringList{QStringLiteral("v.tipo_venta"), QStringLiteral("v.metodo_pago")};
-    if (c.db.motor() == BaseDatos::Motor::SQLite) {
-        QStringList dias;
-        per.condicionesDelDia(QStringLiteral("v.fecha"), dias);
-        propias.condicionesGrupo = dias.join(QStringLiteral(" AND "));
-    }
+    QStringList dias;
+    per.condicionesDelDia(c.db, QStringLiteral("v.fecha"), dias);
+    propias.condicionesGrupo = dias.join(QStringLiteral(" AND "));
     brazos << propias;
     brazos << AsientosSql{
         2, QStringLiteral("nc.fecha"), QStringLiteral("nc.codigo_comercial"), cliente, QStringLiteral("nc.id_nota_credito"),

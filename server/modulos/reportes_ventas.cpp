@@ -93,8 +93,7 @@ Respuesta porGrupo(Contexto &c, const Periodo &per, const Filtro &f, const QStri
         // Summed by day without a group of each sale; on SQLite the sales are read in the order of
         // their day (index ventas_dia), found by the period's bounds on it.
         Filtro dias = f;
-        if (c.db.motor() == BaseDatos::Motor::SQLite)
-            per.condicionesDelDia(QStringLiteral("m.fecha"), dias.cond);
+        per.condicionesDelDia(c.db, QStringLiteral("m.fecha"), dias.cond);
         desde = QStringLiteral("FROM %1").arg(cifras_ventas::dias(dias.where()));
     } else {
         desde = QStringLiteral("FROM %1 JOIN ventas v ON v.id_venta = p.id_venta LEFT JOIN sedes s ON s.id_sede = v.id_sede")
