@@ -12,9 +12,8 @@ const QString kResolver = QStringLiteral(
     "u.id_negocio, u.id_sede, u.username, u.nombre_completo, u.es_supernumerario, u.debe_cambiar_password, "
     "u.activo AS usuario_activo, n.activo AS negocio_activo, r.nombre AS rol, r.es_admin, r.permisos, "
     "s.username AS super_username, s.nombre_completo AS super_nombre, s.activo AS super_activo, "
-    "(SELECT v.version FROM version_accesos v WHERE v.id = 1) AS version_accesos, "
-    "(SELECT v.version_sedes FROM version_accesos v WHERE v.id = 1) AS version_sedes "
-    "FROM tokens t LEFT JOIN usuarios u ON u.id_usuario = t.id_usuario "
+    "v.version AS version_accesos, v.version_sedes AS version_sedes "
+    "FROM tokens t LEFT JOIN version_accesos v ON v.id = 1 LEFT JOIN usuarios u ON u.id_usuario = t.id_usuario "
     "LEFT JOIN negocios n ON n.id_negocio = u.id_negocio LEFT JOIN roles r ON r.id_rol = u.id_rol "
     "LEFT JOIN superusuarios s ON s.id_super = t.id_super "
     "WHERE t.hash_token = :h AND t.tipo = 'acceso'");
