@@ -81,11 +81,10 @@ void medir(const char *que, const QByteArray &clave, const QJsonObject &v, const
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpuMs.begin(), cpuMs.end());
-    std::printf("%-52s %8.2f %8.2f %8.2f   %7lld\n", que, ms.at(ms.size() / 2),
-                ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))), cpuMs.at(cpuMs.size() / 2),
-                qlonglong(bytes));
-    cifras::anotar(clave + ".mediana_ms", ms.at(ms.size() / 2));
-    cifras::anotar(clave + ".p95_ms", ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95))));
+    const double mediana = ms.at(ms.size() / 2), p95 = ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(ms.size() * 0.95)));
+    std::printf("%-52s %8.2f %8.2f %8.2f   %7lld\n", que, mediana, p95, cpuMs.at(cpuMs.size() / 2), qlonglong(bytes));
+    cifras::anotar(clave + ".mediana_ms", mediana);
+    cifras::anotar(clave + ".p95_ms", p95);
 }
 }
 

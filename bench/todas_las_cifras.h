@@ -153,7 +153,7 @@ inline int correr(const QStringList &args, bool propioBien)
             todasPropias << motor + r + ".todo_propia_mb";
         }
     const auto parDeMotores = [&](const QByteArray &r) {
-        return c.uno("sqlite." + r + ".primera_s", 2, QStringLiteral(" s")) + QStringLiteral(" / ") + c.uno("postgresql." + r + ".primera_s", 2, QStringLiteral(" s"));
+        return c.uno("sqlite." + r + ".primera_s", 2, seg) + QStringLiteral(" / ") + c.uno("postgresql." + r + ".primera_s", 2, seg);
     };
 
     struct Fila {
