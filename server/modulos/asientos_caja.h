@@ -41,8 +41,8 @@ struct AsientosSql {
     // groups the documents by the day and them instead of by each line's concept (the same sums,
     // in more groups), so that an index in that order serves the grouping; and conditions added
     // to the grouping's own (the period's bounds on the day that index can find).
-    QStringList agruparPor;
-    QString condicionesGrupo;
+    QStringList agruparPor = {};
+    QString condicionesGrupo = {};
 
     // One row per line: fecha, comprobante, tercero, concepto, detalle, debito, credito, bloque,
     // id, linea, pos.
